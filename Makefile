@@ -8,7 +8,9 @@ JOBS       ?= $(shell nproc)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
-            libgtest-dev libgmock-dev libbenchmark-dev
+            libgtest-dev libgmock-dev libbenchmark-dev \
+            qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
+            libleptonica-dev
 
 .PHONY: all deps configure build test bench clean
 

@@ -1,0 +1,121 @@
+// Reference-counted objects and the named-object factory.
+#include "OxObj/Object.h"
+
+#include <mutex>
+
+#include "OxObj/Array.h"
+#include "ProcessWide.h"
+
+namespace OxObj {
+
+namespace {
+
+struct CFactoryEntry {
+    CUnicodeString name;
+    const std::type_info* type;
+    TCreateObjectFunction creator;
+};
+
+struct CFactory {
+    std::mutex lock;
+    CArray<CFactoryEntry> entries;
+
+    int Find(const WCHAR* name) const
+    {
+        for (int i = 0; i < entries.Size(); i++)
+            if (entries[i].name.CompareNoCase(name) == 0)
+                return i;
+        return -1;
+    }
+};
+
+CFactory& Factory()
+{
+    return ProcessWideObject<CFactory>();
+}
+
+} // namespace
+
+void IObject::Serialize(CArchive&)
+{
+}
+
+void RegisterCreateObjectFunction(TCreateObjectFunction creator, const std::type_info& type, const WCHAR* name)
+{
+    if (!creator || !name || !*name) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    CFactory& factory = Factory();
+    std::unique_lock<std::mutex> lock(factory.lock);
+    int index = factory.Find(name);
+    if (index < 0) {
+        factory.entries.Add(CFactoryEntry{CUnicodeString(name), &type, creator});
+        return;
+    }
+    if (*factory.entries[index].type != type) {
+        lock.unlock();
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    factory.entries[index].creator = creator;
+}
+
+void UnregisterCreateObjectFunction(const std::type_info& type)
+{
+    CFactory& factory = Factory();
+    std::unique_lock<std::mutex> lock(factory.lock);
+    bool found = false;
+    for (int i = factory.entries.Size() - 1; i >= 0; i--) {
+        if (*factory.entries[i].type == type) {
+            factory.entries.DeleteAt(i);
+            found = true;
+        }
+    }
+    if (!found) {
+        lock.unlock();
+        OX_INTERNAL_ERROR();
+    }
+}
+
+CPtr<IObject> DoCreateObject(const WCHAR* name)
+{
+    TCreateObjectFunction creator = nullptr;
+    {
+        CFactory& factory = Factory();
+        std::lock_guard<std::mutex> lock(factory.lock);
+        int index = name ? factory.Find(name) : -1;
+        if (index >= 0)
+            creator = factory.entries[index].creator;
+    }
+    // The creator runs outside the lock: it may create further objects by name.
+    if (!creator)
+        return CPtr<IObject>();
+    return creator();
+}
+
+bool IsObjectOfClass(const IObject* object, const WCHAR* name)
+{
+    if (!object || !name)
+        return false;
+    CFactory& factory = Factory();
+    std::lock_guard<std::mutex> lock(factory.lock);
+    int index = factory.Find(name);
+    return index >= 0 && typeid(*object) == *factory.entries[index].type;
+}
+
+bool IsObjectOfClass(const IObject* object, const std::type_info& type)
+{
+    return object && typeid(*object) == type;
+}
+
+bool IsClassRegistered(const WCHAR* name)
+{
+    if (!name)
+        return false;
+    CFactory& factory = Factory();
+    std::lock_guard<std::mutex> lock(factory.lock);
+    return factory.Find(name) >= 0;
+}
+
+} // namespace OxObj
