@@ -33,6 +33,11 @@ function(calvex_library target kind)
     # Modules keep their own names: OxbelObj.so, LA.so, Res.Calvex0.so.
     set_target_properties(${target} PROPERTIES PREFIX "")
   endif()
+  if(kind STREQUAL "MODULE")
+    # Unique-symbol binding would keep a loaded module in memory for good;
+    # modules must unload when their last user frees them.
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   foreach(inc IN LISTS A_INCLUDES)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${inc})
   endforeach()

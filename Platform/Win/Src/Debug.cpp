@@ -9,38 +9,11 @@
 
 #include <atomic>
 
+#include "Win/Unicode.h"
+
 namespace {
 
 std::atomic<Win::DebugOutputHook> debugOutputHook{nullptr};
-
-// Standard error takes UTF-8; a lone surrogate becomes U+FFFD.
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -75,7 +48,7 @@ void OutputDebugStringW(const WCHAR* text)
         hook(value);
     const char* wanted = std::getenv("CALVEX_DEBUG_OUTPUT");
     if ((wanted && std::strcmp(wanted, "1") == 0) || IsDebuggerPresent()) {
-        std::string utf8 = ToUtf8(value);
+        std::string utf8 = Win::Utf16ToUtf8(value);
         std::fwrite(utf8.data(), 1, utf8.size(), stderr);
         std::fflush(stderr);
     }

@@ -1,0 +1,147 @@
+// A local server for the tests: serves one class until a client releases the
+// object it created, then writes what it saw to the marker file and ends.
+//
+//   ComTestServer -Marker <file>
+//
+// Exit codes: 0 after a final release, 2 when no client came in time, 3 for a
+// bad command line or a failed registration.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "Com/Com.h"
+#include "../TestIdentifiers.h"
+#include "Win/Unicode.h"
+
+namespace {
+
+constexpr int ServeTimeoutMs = 30000;
+
+std::u16string journal;
+
+const Com::CDispatchMember TestMembers[] = {
+    { u"Join", TSM_Join, DISPATCH_METHOD, 2, 2 },
+    { u"Fail", TSM_Fail, DISPATCH_METHOD, 1, 1 },
+    { u"Raise", TSM_Raise, DISPATCH_METHOD, 0, 0 },
+    { u"Echo", TSM_Echo, DISPATCH_METHOD, 1, 1 },
+    { u"Flag", TSM_Flag, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, 0, 1 },
+};
+
+class CTestObject final : public Com::CDispatchImpl {
+public:
+    CTestObject() : CDispatchImpl(IID_IDispatch, TestMembers) {}
+
+    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+        EXCEPINFO* exception, UINT* argumentError) override
+    {
+        // Raise reports through EXCEPINFO, which the helper base leaves to the class.
+        if (id == TSM_Raise && exception != nullptr) {
+            *exception = EXCEPINFO {};
+            exception->wCode = 1001;
+            exception->bstrSource = SysAllocString(u"ComTestServer");
+            exception->bstrDescription = SysAllocString(u"Raised on request");
+            return DISP_E_EXCEPTION;
+        }
+        return CDispatchImpl::Invoke(id, iid, lcid, flags, parameters, result, exception, argumentError);
+    }
+
+protected:
+    HRESULT InvokeMember(DISPID id, WORD kind, const std::vector<VARIANT*>& arguments, VARIANT* result) override
+    {
+        switch (id) {
+        case TSM_Join: return Join(arguments, result);
+        case TSM_Fail: {
+            std::u16string text;
+            if (FAILED(ArgumentText(arguments[0], text))) return DISP_E_TYPEMISMATCH;
+            Com::SetErrorText(text, u"ComTestServer");
+            return E_FAIL;
+        }
+        case TSM_Echo:
+            return result == nullptr ? S_OK : VariantCopy(result, &Value(arguments[0]));
+        case TSM_Flag:
+            if (kind == DISPATCH_PROPERTYPUT) {
+                const VARIANT& value = Value(arguments[0]);
+                if (value.vt != VT_BOOL) return DISP_E_TYPEMISMATCH;
+                flag = value.boolVal != VARIANT_FALSE;
+                return S_OK;
+            }
+            if (result != nullptr) *result = Com::MakeVariantBool(flag);
+            return S_OK;
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    HRESULT Join(const std::vector<VARIANT*>& arguments, VARIANT* result)
+    {
+        const VARIANT& names = Value(arguments[0]);
+        std::u16string separator;
+        std::vector<std::u16string> texts;
+        if (names.vt != (VT_ARRAY | VT_BSTR) || !Com::ReadBStrArray(names.parray, texts)) {
+            Com::SetErrorText(u"Join takes a one-dimensional array of texts", u"ComTestServer");
+            return E_INVALIDARG;
+        }
+        if (FAILED(ArgumentText(arguments[1], separator))) return DISP_E_TYPEMISMATCH;
+        std::u16string joined;
+        for (size_t i = 0; i < texts.size(); ++i) joined += (i > 0 ? separator : u"") + texts[i];
+        journal += u"Join:" + joined + u"\n";
+        if (result != nullptr) *result = Com::MakeVariantBStr(joined);
+        return S_OK;
+    }
+
+    bool flag = false;
+};
+
+class CTestFactory final : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives as long as the program.
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        CTestObject* created = new CTestObject;
+        created->AddRef();
+        HRESULT hr = created->QueryInterface(iid, object);
+        created->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override { return S_OK; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::string(argv[1]) != "-Marker") {
+        std::fprintf(stderr, "usage: ComTestServer -Marker <file>\n");
+        return 3;
+    }
+    CoInitialize(nullptr);
+    CTestFactory factory;
+    DWORD cookie = 0;
+    HRESULT hr = CoRegisterClassObject(CLSID_ComTestServer, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "ComTestServer: registration failed: 0x%08X\n", static_cast<unsigned>(hr));
+        return 3;
+    }
+    bool released = false;
+    Com::SetClientReleaseHook([&released] { released = true; });
+    Com::ServeUntil([&released] { return !released; }, ServeTimeoutMs);
+    CoRevokeClassObject(cookie);
+    CoUninitialize();
+    journal += released ? u"released\n" : u"timeout\n";
+    std::ofstream(argv[2]) << Win::Utf16ToUtf8(journal);
+    return released ? 0 : 2;
+}

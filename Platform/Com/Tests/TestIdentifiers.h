@@ -1,0 +1,20 @@
+// Identifiers of the test classes, shared by the tests and the test servers.
+#pragma once
+
+#include "Com/Guid.h"
+
+// Served by the ComTestServer executable as a local server.
+constexpr CLSID CLSID_ComTestServer = { 0x5B1C6F0E, 0x3F7A, 0x4C1D, { 0x9E, 0x57, 0x6A, 0x1B, 0x2C, 0x3D, 0x4E, 0x01 } };
+constexpr const char16_t* ProgID_ComTestServer = u"Calvex.ComTestServer.1";
+
+// Made by the ComTestInproc module as an in-process server.
+constexpr CLSID CLSID_ComTestInproc = { 0x5B1C6F0E, 0x3F7A, 0x4C1D, { 0x9E, 0x57, 0x6A, 0x1B, 0x2C, 0x3D, 0x4E, 0x02 } };
+
+// Dispatch ids of the local test server's object.
+enum TTestServerMember {
+    TSM_Join = 1,
+    TSM_Fail = 2,
+    TSM_Raise = 3,
+    TSM_Echo = 4,
+    TSM_Flag = 5,
+};

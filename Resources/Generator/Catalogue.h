@@ -1,0 +1,32 @@
+// The message catalogue of the resource modules: names with their texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ResGen {
+
+struct TMessage {
+    std::string name;
+    std::u16string text;
+    int line = 0; // where the catalogue file states it
+};
+
+// Reads a catalogue file: lines `NAME "text"`, blank lines and "#" comments.
+// Names are letters, digits and "_"; texts are UTF-8 with the escapes \n \r
+// \t \" \\ and \uXXXX and must not be empty. False with a message
+// "file:line: reason" for the first fault (a duplicate name among them).
+bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std::string& error);
+
+// Sorts the messages by name as unsigned 16-bit code units.
+void SortMessages(std::vector<TMessage>& messages);
+
+// Replaces the texts of the sorted messages with those of a language's file,
+// which must name every message of the catalogue once and no other.
+bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated,
+                      const std::string& path, std::string& error);
+
+// The text as the body of a C++ u"" literal.
+std::string CxxLiteralBody(const std::u16string& text);
+
+} // namespace ResGen

@@ -1,0 +1,154 @@
+// ResGen: writes the C++ source of a resource module's message table, its
+// texts and its version block from the message catalogue.
+//
+//   ResGen --messages Messages.txt [--texts Messages.<n>.txt] --module Res.Calvex<n>
+//          --language-id 0x0409 --version 9.0.102.46 --output <file.cpp>
+//
+// The names are sorted by unsigned 16-bit code units and numbered from 4096;
+// the text of a name is the catalogue's (English) or that of the --texts file.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Catalogue.h"
+
+namespace {
+
+const int firstMessageId = 4096;
+
+struct TOptions {
+    std::string messages;
+    std::string texts;
+    std::string module;
+    std::string languageId = "0x0409";
+    std::string version;
+    std::string output;
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
+{
+    std::map<std::string, std::string*> known = {
+        {"--messages", &options.messages}, {"--texts", &options.texts}, {"--module", &options.module},
+        {"--language-id", &options.languageId}, {"--version", &options.version}, {"--output", &options.output},
+    };
+    for (int i = 1; i < argc; i += 2) {
+        auto option = known.find(argv[i]);
+        if (option == known.end() || i + 1 >= argc) {
+            error = std::string("unknown option or missing value: ") + argv[i];
+            return false;
+        }
+        *option->second = argv[i + 1];
+    }
+    if (options.messages.empty() || options.module.empty() || options.version.empty() || options.output.empty()) {
+        error = "usage: ResGen --messages <catalogue> [--texts <language texts>] --module <name> "
+                "[--language-id <id>] --version <a.b.c.d> --output <file.cpp>";
+        return false;
+    }
+    // The language id becomes part of the version block's translation.
+    char* end = nullptr;
+    unsigned long id = std::strtoul(options.languageId.c_str(), &end, 0);
+    if (options.languageId.empty() || *end != 0 || id > 0xFFFF) {
+        error = "bad --language-id: " + options.languageId;
+        return false;
+    }
+    return true;
+}
+
+std::string VersionPair(const std::string& key, const std::string& value)
+{
+    std::string out = "    \"" + key + "=";
+    for (char c : value)
+        out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return out + "\"";
+}
+
+std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const TOptions& options)
+{
+    unsigned long languageId = std::strtoul(options.languageId.c_str(), nullptr, 0);
+    char translation[16];
+    std::snprintf(translation, sizeof translation, "%04lx04b0", languageId);
+    std::string internalName = options.module;
+    if (internalName.rfind("Res.", 0) == 0)
+        internalName = internalName.substr(4);
+
+    std::ostringstream out;
+    out << "// Message table, texts and version block of " << options.module << ".\n"
+        << "// Made by ResGen from the message catalogue: edit the catalogue, not this file.\n"
+        << "#include \"MessageTable.h\"\n"
+        << "#include \"Win/Version.h\"\n\n"
+        << "namespace Res {\n\n"
+        << "const TMessageEntry messageTable[] = {\n";
+    for (size_t i = 0; i < messages.size(); i++)
+        out << "    {" << firstMessageId + static_cast<int>(i) << ", u\"" << ResGen::CxxLiteralBody(
+                   std::u16string(messages[i].name.begin(), messages[i].name.end())) << "\"},\n";
+    out << "};\n\n"
+        << "const int messageCount = " << messages.size() << ";\n\n"
+        << "const char16_t* const messageTexts[] = {\n";
+    for (size_t i = 0; i < messages.size(); i++)
+        out << "    u\"" << ResGen::CxxLiteralBody(messages[i].text) << "\", // " << messages[i].name << "\n";
+    out << "};\n\n"
+        << "} // namespace Res\n\n"
+        << "CALVEX_VERSION_INFO(\n"
+        << VersionPair("FileDescription", "Resource DLL") << ",\n"
+        << VersionPair("FileVersion", options.version) << ",\n"
+        << VersionPair("ProductVersion", options.version) << ",\n"
+        << VersionPair("InternalName", internalName) << ",\n"
+        << VersionPair("OriginalFilename", options.module + ".so") << ",\n"
+        << VersionPair("CompanyName", "Zentu") << ",\n"
+        << VersionPair("ProductName", "Zentu PDF Calvex 3.0") << ",\n"
+        << VersionPair("Translation", translation) << ")\n";
+    return out.str();
+}
+
+// Writes beside the target and renames, so a failed run leaves no half file.
+bool WriteFile(const std::string& path, const std::string& text, std::string& error)
+{
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            error = temporary + ": cannot be written";
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be replaced";
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TOptions options;
+    std::string error;
+    std::vector<ResGen::TMessage> messages;
+    bool ok = ParseOptions(argc, argv, options, error) && ResGen::ReadCatalogue(options.messages, messages, error);
+    if (ok && messages.empty()) {
+        error = options.messages + ": the catalogue holds no message";
+        ok = false;
+    }
+    if (ok)
+        ResGen::SortMessages(messages);
+    if (ok && !options.texts.empty()) {
+        std::vector<ResGen::TMessage> translated;
+        ok = ResGen::ReadCatalogue(options.texts, translated, error)
+            && ResGen::ApplyTranslation(messages, translated, options.texts, error);
+    }
+    if (ok)
+        ok = WriteFile(options.output, GenerateSource(messages, options), error);
+    if (!ok) {
+        std::fprintf(stderr, "ResGen: error: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
