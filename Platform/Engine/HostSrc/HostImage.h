@@ -1,0 +1,62 @@
+// Host images over an image buffer: information, readers and writers of
+// the three kinds.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Host/Image.h"
+#include "ImageBuffer.h"
+
+namespace EngineHost {
+
+class CImageInfo : public Image::IImageInfo {
+public:
+    CImageInfo(int colorKind, int width, int height, int xResolution, int yResolution) :
+        colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution)
+    {
+    }
+
+    int GetColorKind() const override { return colorKind; }
+    int GetBitsPerPixel() const override { return colorKind == Image::CK_Color ? 24 : colorKind == Image::CK_Gray ? 8 : 1; }
+    int GetWidth() const override { return width; }
+    int GetHeight() const override { return height; }
+    int GetHorizontalResolution() const override { return xResolution; }
+    int GetVerticalResolution() const override { return yResolution; }
+
+private:
+    int colorKind;
+    int width;
+    int height;
+    int xResolution;
+    int yResolution;
+};
+
+// An image; its pixels are shared with its readers and writers, which stay
+// usable while they are held.
+class CHostImage : public Image::IImage {
+public:
+    explicit CHostImage(CImageBuffer buffer) : buffer(std::make_shared<CImageBuffer>(std::move(buffer))) {}
+
+    Image::IImageInfo* GetInfo() override;
+    int GetColorKind() const override { return buffer->ColorKind(); }
+    OxObj::CPtr<Image::IImageReader> GetReader() override;
+    OxObj::CPtr<Image::IImageWriter> GetWriter() override;
+    int GetKindSetting() const override { return kindSetting; }
+    void SetKindSetting(int value) override { kindSetting = value; }
+
+    const CImageBuffer& Buffer() const { return *buffer; }
+    void SetResolution(int x, int y);
+
+    // The pixels of any image: a host image's own, or read row by row.
+    static CImageBuffer BufferOf(const Image::IImage* image);
+    static OxObj::CPtr<Image::IImage> Create(CImageBuffer buffer);
+
+private:
+    std::shared_ptr<CImageBuffer> buffer;
+    OxObj::CPtr<Image::IImageInfo> info;
+    int kindSetting = 0;
+};
+
+} // namespace EngineHost

@@ -1,0 +1,258 @@
+#include "ImageBuffer.h"
+
+#include <algorithm>
+
+#include "OxObj/Exception.h"
+
+namespace EngineHost {
+
+using OxObj::CPoint;
+using OxObj::CRect;
+using OxObj::CSize;
+
+CImageBuffer::CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution) :
+    colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution)
+{
+    if (colorKind < Image::CK_BlackWhite || colorKind > Image::CK_Color || width < 0 || height < 0)
+        OX_INTERNAL_ERROR();
+    pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel(), colorKind == Image::CK_BlackWhite ? 0 : 255);
+}
+
+int CImageBuffer::Luma(int x, int y) const
+{
+    const BYTE* pixel = Row(y) + static_cast<size_t>(x) * BytesPerPixel();
+    switch (colorKind) {
+    case Image::CK_BlackWhite:
+        return pixel[0] != 0 ? 0 : 255;
+    case Image::CK_Gray:
+        return pixel[0];
+    default:
+        // The same weights as the colour values: (9798 R + 19235 G + 3735 B) >> 15.
+        return (9798 * pixel[2] + 19235 * pixel[1] + 3735 * pixel[0]) >> 15;
+    }
+}
+
+void CImageBuffer::Paint(int x, int y, const Image::CColorValue& color)
+{
+    BYTE* pixel = Row(y) + static_cast<size_t>(x) * BytesPerPixel();
+    switch (colorKind) {
+    case Image::CK_BlackWhite:
+        pixel[0] = color.Darkness >= 128 ? 1 : 0;
+        break;
+    case Image::CK_Gray:
+        pixel[0] = static_cast<BYTE>(255 - color.Darkness);
+        break;
+    default:
+        pixel[0] = color.Blue;
+        pixel[1] = color.Green;
+        pixel[2] = color.Red;
+    }
+}
+
+void CImageBuffer::CopyPixel(int x, int y, const CImageBuffer& from, int fromX, int fromY)
+{
+    const int bytes = BytesPerPixel();
+    if (from.colorKind != colorKind)
+        OX_INTERNAL_ERROR();
+    std::copy_n(from.Row(fromY) + static_cast<size_t>(fromX) * bytes, bytes, Row(y) + static_cast<size_t>(x) * bytes);
+}
+
+CImageBuffer CImageBuffer::ConvertedTo(int kind) const
+{
+    if (kind == colorKind)
+        return *this;
+    CImageBuffer result(kind, width, height, xResolution, yResolution);
+    for (int y = 0; y < height; y++) {
+        BYTE* target = result.Row(y);
+        for (int x = 0; x < width; x++) {
+            const int luma = Luma(x, y);
+            if (kind == Image::CK_BlackWhite) {
+                target[x] = luma < 128 ? 1 : 0;
+            } else if (kind == Image::CK_Gray) {
+                target[x] = static_cast<BYTE>(luma);
+            } else if (colorKind == Image::CK_Gray || colorKind == Image::CK_BlackWhite) {
+                std::fill_n(target + 3 * x, 3, static_cast<BYTE>(luma));
+            }
+        }
+    }
+    return result;
+}
+
+CImageBuffer CImageBuffer::Binarized(int threshold) const
+{
+    CImageBuffer result(Image::CK_BlackWhite, width, height, xResolution, yResolution);
+    for (int y = 0; y < height; y++) {
+        BYTE* target = result.Row(y);
+        for (int x = 0; x < width; x++)
+            target[x] = Luma(x, y) < threshold ? 1 : 0;
+    }
+    return result;
+}
+
+CImageBuffer CImageBuffer::Inverted() const
+{
+    CImageBuffer result(*this);
+    for (BYTE& value : result.pixels)
+        value = colorKind == Image::CK_BlackWhite ? static_cast<BYTE>(value ^ 1) : static_cast<BYTE>(255 - value);
+    return result;
+}
+
+CImageBuffer CImageBuffer::Rotated(int rotationCode) const
+{
+    if (rotationCode == Image::RC_None)
+        return *this;
+    const CSize size = RotatedSize(width, height, rotationCode);
+    const bool quarter = rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90;
+    CImageBuffer result(colorKind, size.cx, size.cy, quarter ? yResolution : xResolution,
+        quarter ? xResolution : yResolution);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const CPoint target = RotatePoint(CPoint(x, y), width, height, rotationCode);
+            result.CopyPixel(target.x, target.y, *this, x, y);
+        }
+    }
+    return result;
+}
+
+CImageBuffer CImageBuffer::Cropped(const CRect& rect) const
+{
+    CRect clipped;
+    clipped.Intersect(rect, CRect(0, 0, width, height));
+    CImageBuffer result(colorKind, clipped.Width(), clipped.Height(), xResolution, yResolution);
+    for (int y = 0; y < clipped.Height(); y++) {
+        std::copy_n(Row(clipped.top + y) + static_cast<size_t>(clipped.left) * BytesPerPixel(),
+            static_cast<size_t>(clipped.Width()) * BytesPerPixel(), result.Row(y));
+    }
+    return result;
+}
+
+CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const
+{
+    if (numerator <= 0 || denominator <= 0)
+        OX_INTERNAL_ERROR();
+    if (numerator == denominator)
+        return *this;
+    const int newWidth = static_cast<int>(static_cast<int64_t>(width) * numerator / denominator);
+    const int newHeight = static_cast<int>(static_cast<int64_t>(height) * numerator / denominator);
+    CImageBuffer result(colorKind, newWidth, newHeight,
+        static_cast<int>(static_cast<int64_t>(xResolution) * numerator / denominator),
+        static_cast<int>(static_cast<int64_t>(yResolution) * numerator / denominator));
+    const int bytes = BytesPerPixel();
+    for (int y = 0; y < newHeight; y++) {
+        const int top = static_cast<int>(static_cast<int64_t>(y) * denominator / numerator);
+        const int bottom = std::max(top + 1, static_cast<int>(static_cast<int64_t>(y + 1) * denominator / numerator));
+        for (int x = 0; x < newWidth; x++) {
+            const int left = static_cast<int>(static_cast<int64_t>(x) * denominator / numerator);
+            const int right = std::max(left + 1, static_cast<int>(static_cast<int64_t>(x + 1) * denominator / numerator));
+            BYTE* target = result.Row(y) + static_cast<size_t>(x) * bytes;
+            for (int channel = 0; channel < bytes; channel++) {
+                int sum = 0;
+                int any = 0;
+                int count = 0;
+                for (int sy = top; sy < std::min(bottom, height); sy++) {
+                    for (int sx = left; sx < std::min(right, width); sx++) {
+                        const BYTE value = Row(sy)[static_cast<size_t>(sx) * bytes + channel];
+                        sum += value;
+                        any |= value;
+                        count++;
+                    }
+                }
+                if (colorKind == Image::CK_BlackWhite)
+                    target[channel] = any != 0 ? 1 : 0;
+                else
+                    target[channel] = static_cast<BYTE>(count > 0 ? sum / count : 255);
+            }
+        }
+    }
+    return result;
+}
+
+void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const
+{
+    runs.clear();
+    const BYTE* row = Row(y);
+    for (int x = 0; x < width;) {
+        if (row[x] == 0) {
+            x++;
+            continue;
+        }
+        const int start = x;
+        while (x < width && row[x] != 0)
+            x++;
+        runs.push_back({static_cast<int16_t>(start), static_cast<int16_t>(x)});
+    }
+    runs.push_back(Image::RLETerminator);
+}
+
+void CImageBuffer::SetRuns(int y, const Image::CRLEPair* runs, int count)
+{
+    BYTE* row = Row(y);
+    std::fill_n(row, width, 0);
+    for (int i = 0; i < count && !runs[i].IsTerminator(); i++) {
+        const int start = std::clamp<int>(runs[i].Start, 0, width);
+        const int end = std::clamp<int>(runs[i].End, start, width);
+        std::fill(row + start, row + end, 1);
+    }
+}
+
+CPoint RotatePoint(const CPoint& point, int width, int height, int rotationCode)
+{
+    switch (rotationCode) {
+    case Image::RC_Turn90:
+        return CPoint(height - 1 - point.y, point.x);
+    case Image::RC_TurnMinus90:
+        return CPoint(point.y, width - 1 - point.x);
+    case Image::RC_Turn180:
+        return CPoint(width - 1 - point.x, height - 1 - point.y);
+    default:
+        return point;
+    }
+}
+
+CRect RotateRect(const CRect& rect, int width, int height, int rotationCode)
+{
+    switch (rotationCode) {
+    case Image::RC_Turn90:
+        return CRect(height - rect.bottom, rect.left, height - rect.top, rect.right);
+    case Image::RC_TurnMinus90:
+        return CRect(rect.top, width - rect.right, rect.bottom, width - rect.left);
+    case Image::RC_Turn180:
+        return CRect(width - rect.right, height - rect.bottom, width - rect.left, height - rect.top);
+    default:
+        return rect;
+    }
+}
+
+int InverseRotation(int rotationCode)
+{
+    switch (rotationCode) {
+    case Image::RC_Turn90:
+        return Image::RC_TurnMinus90;
+    case Image::RC_TurnMinus90:
+        return Image::RC_Turn90;
+    default:
+        return rotationCode;
+    }
+}
+
+CSize RotatedSize(int width, int height, int rotationCode)
+{
+    if (rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90)
+        return CSize(height, width);
+    return CSize(width, height);
+}
+
+int RotationCodeOfAngle(const OxObj::rational& degrees)
+{
+    if (degrees == 0)
+        return Image::RC_None;
+    if (degrees == 90 || degrees == -270)
+        return Image::RC_Turn90;
+    if (degrees == -90 || degrees == 270)
+        return Image::RC_TurnMinus90;
+    if (degrees == 180 || degrees == -180)
+        return Image::RC_Turn180;
+    return -1;
+}
+
+} // namespace EngineHost

@@ -1,0 +1,119 @@
+// Image documents in memory and the document-creation mode.
+#pragma once
+
+#include <vector>
+
+#include "Host/ImageDocument.h"
+#include "HostImage.h"
+
+namespace EngineHost {
+
+// Regions with repaint values (ICreateDocumentMode::GetRepaintList,
+// IImageModification::GetRepaintList).
+class CRepaintList : public Image::IRepaintList {
+public:
+    void Clear() override { items.clear(); }
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    void Add(const Image::IRegion* region, DWORD value, int which) override;
+    void GetItem(int index, OxObj::CPtr<Image::IRegion>& region, DWORD& value, int& which) const override;
+
+    // Paints every item with a value into the image (value - 1 is the COLORREF).
+    void PaintInto(CImageBuffer& image, int offsetX, int offsetY) const;
+
+private:
+    struct CItem {
+        OxObj::CPtr<Image::IRegion> region;
+        DWORD value;
+        int which;
+    };
+    std::vector<CItem> items;
+};
+
+class CCreateDocumentMode : public CBinaryAttributesImpl<Image::ICreateDocumentMode> {
+public:
+    OxObj::rational GetRotation() const override { return rotation; }
+    void SetRotation(int numerator, int denominator) override;
+    Image::CColorValue GetFill() const override { return fill; }
+    void SetScale(int numerator, int denominator) override;
+    void GetScale(int& numerator, int& denominator) const override;
+    void SetResolution(int dpi) override { resolution = dpi; }
+    int GetResolution() const override { return resolution; }
+    void Reset() override;
+    void SetFill(Image::CColorValue value) override { fill = value; }
+    Image::IRepaintList* GetRepaintList() override { return repaint.Get(); }
+
+    // The rotation code of the angle; an angle that is not a quarter turn is
+    // an internal error.
+    int RotationCode() const;
+    const CRepaintList& Repaint() const { return *repaint; }
+
+private:
+    OxObj::rational rotation;
+    Image::CColorValue fill = Image::WhiteColorValue;
+    int scaleNumerator = 1;
+    int scaleDenominator = 1;
+    int resolution = 0;
+    OxObj::CPtr<CRepaintList> repaint{new CRepaintList};
+};
+
+class CImageDocument : public Image::IImageDocument {
+public:
+    // A page document over the image (no copy).
+    explicit CImageDocument(Image::IImage* image, const OxObj::CUnicodeString& name = {});
+
+    IImageDocument* GetSourceDocument() const override { return source.Get(); }
+    OxObj::CUnicodeString GetName() const override { return name; }
+    int GetWidth() const override;
+    int GetHeight() const override;
+    Image::IImage* GetColorImage() override;
+    void SetResolution(int horizontal, int vertical) override;
+    Image::IImage* GetImage() override;
+    int GetColorKind() const override;
+    OxObj::CPtr<IImageDocument> Copy() const override;
+    bool HasCleanBackground() const override { return cleanBackground; }
+    OxObj::rational GetSkew() const override { return skew; }
+    void GetTransformations(OxObj::CArray<Image::CImageTransformation>& steps) const override;
+    bool KeepsImageMode() const override { return GetColorKind() != Image::CK_BlackWhite; }
+    bool IsInverted() const override { return inverted; }
+    int GetRotationCode() const override { return rotationCode; }
+    void SetSkew(OxObj::rational degrees) override { skew = degrees; }
+    void GetReferenceObject(OxObj::CPtr<OxObj::IObject>& out, int kind) override;
+    void SetImage(Image::IImage* image) override;
+    OxObj::CPtr<IImageDocument> CreateModifiedDocument(const Image::IRegion* region, Image::ICreateDocumentMode* mode,
+        DWORD flags, const OxObj::CUnicodeString& name) override;
+    void SetCleanBackground(bool clean) override { cleanBackground = clean; }
+    bool RegionToSource(int steps, int reserved, Image::IRegion* region) const override;
+    bool RectToSource(int steps, int reserved, OxObj::CRect& rect) const override;
+    bool PointToSource(int steps, int reserved, OxObj::CPoint& point) const override;
+    bool RegionFromSource(int steps, int reserved, Image::IRegion* region) const override;
+    bool RectFromSource(int steps, int reserved, OxObj::CRect& rect) const override;
+    bool PointFromSource(int steps, int reserved, OxObj::CPoint& point) const override;
+    void GetBorderRegion(OxObj::CPtr<Image::IRegion>& out, int margin) const override;
+
+private:
+    // One level of the mapping: source coordinates <-> this document's.
+    OxObj::CRect RectToSourceOnce(const OxObj::CRect& rect) const;
+    OxObj::CRect RectFromSourceOnce(const OxObj::CRect& rect) const;
+    OxObj::CPoint PointToSourceOnce(const OxObj::CPoint& point) const;
+    OxObj::CPoint PointFromSourceOnce(const OxObj::CPoint& point) const;
+    // The chain of documents from this one up `steps` levels; false when
+    // the chain is shorter. reserved must be 1.
+    bool Chain(int steps, int reserved, std::vector<const CImageDocument*>& chain) const;
+
+    OxObj::CPtr<Image::IImage> image;
+    OxObj::CPtr<Image::IImage> blackWhite; // made from a grey or colour image when asked
+    uint64_t blackWhiteChanges = 0;        // the image's write count when it was made
+    OxObj::CUnicodeString name;
+    OxObj::CPtr<IImageDocument> source;
+    OxObj::CRect crop;       // the part of the source kept, in source coordinates
+    int rotationCode = Image::RC_None;
+    bool inverted = false;
+    bool cleanBackground = false;
+    OxObj::rational skew;
+    std::vector<Image::CImageTransformation> transformations;
+};
+
+// A page document over a buffer.
+OxObj::CPtr<Image::IImageDocument> CreatePageDocument(CImageBuffer buffer, const OxObj::CUnicodeString& name = {});
+
+} // namespace EngineHost

@@ -1,0 +1,20 @@
+// Reading and writing image files with Leptonica.
+#pragma once
+
+#include <string>
+
+#include "ImageBuffer.h"
+
+namespace EngineHost {
+
+// Reads a PNG, TIFF, PNM, JPEG or BMP file (UTF-8 path): 1-bit images become
+// black-and-white, 8-bit grey (a colour map is resolved), others colour. A
+// file without resolution gets 300 dpi. A missing file is a file exception;
+// a file Leptonica cannot read is a check error naming it.
+CImageBuffer ReadImageFile(const std::string& path);
+
+// Writes the image as PNG to a temporary file beside path and renames it
+// into place; a failure is a check error and leaves no partial file.
+void WriteImageFile(const CImageBuffer& image, const std::string& path);
+
+} // namespace EngineHost

@@ -1,0 +1,396 @@
+// Image documents: kinds, turns, inversion, modified documents and the
+// mapping between a modified document and its page document.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "HostTestSupport.h"
+
+namespace EngineHost::Testing {
+namespace {
+
+using OxObj::CPoint;
+using OxObj::CPtr;
+using OxObj::CRect;
+
+CPtr<Image::ICreateDocumentMode> Mode(DWORD attributes, int degrees)
+{
+    CPtr<Image::ICreateDocumentMode> mode = Create<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
+    mode->ModifyAttributes(0, attributes);
+    mode->SetRotation(degrees, 1);
+    return mode;
+}
+
+TEST(ImageDocument, DrawnPicturesReadBackInEveryKind)
+{
+    const TPicture picture = {"#+.", ".##", "+.#"};
+    for (int kind : {Image::CK_Gray, Image::CK_Color}) {
+        CPtr<Image::IImageDocument> document = DrawDocument(kind, picture);
+        EXPECT_EQ(document->GetColorKind(), kind);
+        EXPECT_EQ(PictureOf(document.Get()), picture);
+        // The black-and-white image of a grey or colour document: mid grey is white.
+        EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"#..", ".##", "..#"}));
+    }
+    CPtr<Image::IImageDocument> blackWhite = DrawDocument(Image::CK_BlackWhite, {"#..", ".##"});
+    EXPECT_EQ(blackWhite->GetColorImage(), nullptr);
+    EXPECT_EQ(PictureOf(blackWhite.Get()), (TPicture{"#..", ".##"}));
+    Image::IImageInfo* info = blackWhite->GetImage()->GetInfo();
+    EXPECT_EQ(info->GetWidth(), 3);
+    EXPECT_EQ(info->GetHeight(), 2);
+    EXPECT_EQ(info->GetHorizontalResolution(), 300);
+    EXPECT_EQ(info->GetColorKind(), Image::CK_BlackWhite);
+    EXPECT_TRUE(RaisesInternalError([] { DrawDocument(Image::CK_Gray, {"##", "#"}); }));
+}
+
+TEST(ImageDocument, BlackAndWhiteImageFollowsWritesToTheGrayImage)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"...", "..."});
+    EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"...", "..."}));
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* gray = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    ASSERT_NE(gray, nullptr);
+    gray->GetRow(1)[2].Value = 0;
+    gray->CommitRow(1);
+    gray->ReleaseRow(1);
+    EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"...", "..#"}));
+}
+
+TEST(ImageDocument, ImagesConvertBetweenKinds)
+{
+    struct Case {
+        int from;
+        int to;
+        TPicture expected;
+    };
+    const TPicture source = {"#+.", "+.#"};
+    const Case cases[] = {
+        {Image::CK_Gray, Image::CK_BlackWhite, {"#..", "..#"}},
+        {Image::CK_Gray, Image::CK_Color, {"#+.", "+.#"}},
+        {Image::CK_Color, Image::CK_Gray, {"#+.", "+.#"}},
+        {Image::CK_Color, Image::CK_BlackWhite, {"#..", "..#"}},
+        {Image::CK_BlackWhite, Image::CK_Gray, {"#..", "..#"}},
+    };
+    for (const Case& c : cases) {
+        CPtr<Image::IImageDocument> document = DrawDocument(c.from, c.from == Image::CK_BlackWhite ? TPicture{"#..", "..#"} : source);
+        Image::IImage* image = c.from == Image::CK_BlackWhite ? document->GetImage() : document->GetColorImage();
+        CPtr<Image::IImage> converted;
+        Services()->ConvertImage(converted, image, c.to);
+        EXPECT_EQ(converted->GetColorKind(), c.to);
+        EXPECT_EQ(PictureOf(converted.Get()), c.expected) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(ImageDocument, ImagesTurnByQuarterTurns)
+{
+    struct Case {
+        int code;
+        int degrees;
+        TPicture expected;
+    };
+    const TPicture source = {"##.", "#.."};
+    const Case cases[] = {
+        {Image::RC_None, 0, {"##.", "#.."}},
+        {Image::RC_Turn90, 90, {"##", ".#", ".."}},
+        {Image::RC_TurnMinus90, -90, {"..", "#.", "##"}},
+        {Image::RC_Turn180, 180, {"..#", ".##"}},
+    };
+    for (int kind : {Image::CK_BlackWhite, Image::CK_Gray, Image::CK_Color}) {
+        CPtr<Image::IImageDocument> document = DrawDocument(kind, source);
+        for (const Case& c : cases) {
+            CPtr<Image::IImage> turned;
+            Services()->RotateImage(turned, document->GetImage(), c.code);
+            EXPECT_EQ(PictureOf(turned.Get()), c.expected) << "code " << c.code;
+            CPtr<Image::IImage> byAngle;
+            Create<Image::IImageTransformationServices>(u"Image.ImageTransformationServices")
+                ->Turn(byAngle, document->GetImage(), OxObj::rational(c.degrees), Image::WhiteColorValue);
+            EXPECT_EQ(PictureOf(byAngle.Get()), c.expected) << "angle " << c.degrees;
+            // The modified document turns the same way and keeps the kind (bits 0x30).
+            CPtr<Image::IImageDocument> modified =
+                document->CreateModifiedDocument(nullptr, Mode(Image::CDM_KeepGrayOrColor, c.degrees).Get(), 0, u"");
+            EXPECT_EQ(modified->GetColorKind(), kind);
+            EXPECT_EQ(PictureOf(modified.Get()), c.expected) << "document, kind " << kind << ", code " << c.code;
+            EXPECT_EQ(modified->GetRotationCode(), c.code);
+        }
+    }
+}
+
+TEST(ImageDocument, TurnsOtherThanQuarterTurnsAreRefused)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"#."});
+    CPtr<Image::IImage> turned;
+    EXPECT_TRUE(RaisesInternalError([&] {
+        Create<Image::IImageTransformationServices>(u"Image.ImageTransformationServices")
+            ->Turn(turned, document->GetImage(), OxObj::rational(45), Image::WhiteColorValue);
+    }));
+    EXPECT_TRUE(RaisesInternalError([&] { document->CreateModifiedDocument(nullptr, Mode(0, 30).Get(), 0, u""); }));
+    // A modified document keeps its source's size; only a new page document is scaled.
+    CPtr<Image::ICreateDocumentMode> halving = Mode(0, 0);
+    halving->SetScale(1, 2);
+    EXPECT_TRUE(RaisesInternalError([&] { document->CreateModifiedDocument(nullptr, halving.Get(), 0, u""); }));
+    CPtr<Image::IImageDocument> halved;
+    Services()->CreateDocument(halved, document->GetImage(), halving.Get(), u"");
+    EXPECT_EQ(halved->GetWidth(), 1);
+    EXPECT_EQ(halved->GetImage()->GetInfo()->GetHorizontalResolution(), 150);
+}
+
+TEST(ImageDocument, InversionOfEveryKind)
+{
+    CPtr<Image::IImageDocument> blackWhite = DrawDocument(Image::CK_BlackWhite, {"#..", ".##"});
+    CPtr<Image::IImage> inverted;
+    Services()->InvertImage(inverted, blackWhite->GetImage());
+    EXPECT_EQ(PictureOf(inverted.Get()), (TPicture{".##", "#.."}));
+
+    CPtr<Image::IImageDocument> gray = DrawDocument(Image::CK_Gray, {"#+."});
+    CPtr<Image::IImageDocument> modified =
+        gray->CreateModifiedDocument(nullptr, Mode(Image::CDM_KeepGrayOrColor | Image::CDM_Inverted, 0).Get(), 0, u"");
+    EXPECT_TRUE(modified->IsInverted());
+    EXPECT_EQ(PictureOf(modified.Get()), (TPicture{".+#"}));
+}
+
+TEST(ImageDocument, ModeWithoutKeepBitsMakesBlackAndWhite)
+{
+    CPtr<Image::IImageDocument> gray = DrawDocument(Image::CK_Gray, {"#+."});
+    EXPECT_TRUE(gray->KeepsImageMode());
+    CPtr<Image::IImageDocument> modified = gray->CreateModifiedDocument(nullptr, Mode(0, 0).Get(), 0, u"");
+    EXPECT_EQ(modified->GetColorKind(), Image::CK_BlackWhite);
+    EXPECT_FALSE(modified->KeepsImageMode());
+    EXPECT_EQ(PictureOf(modified.Get()), (TPicture{"#.."}));
+    OxObj::CArray<Image::CImageTransformation> steps;
+    modified->GetTransformations(steps);
+    ASSERT_EQ(steps.Size(), 1);
+    EXPECT_EQ(steps[0].Kind, Image::TK_ColorChange);
+}
+
+// The page used by the mapping tests and a modified document cut to
+// (2, 1, 7, 5) and turned a quarter turn clockwise.
+struct MappingFixture : ::testing::Test {
+    const TPicture page = {
+        "........",
+        "..#.....",
+        "..##..#.",
+        "....#...",
+        "......##",
+        "........",
+    };
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, page);
+    CPtr<Image::IImageDocument> modified = document->CreateModifiedDocument(
+        RegionOf({CRect(2, 1, 7, 5)}).Get(), Mode(0, 90).Get(), Image::MDF_Crop, u"part");
+};
+
+TEST_F(MappingFixture, ModifiedDocumentIsTheTurnedPart)
+{
+    EXPECT_EQ(modified->GetSourceDocument(), document.Get());
+    EXPECT_EQ(modified->GetName(), OxObj::CUnicodeString(u"part"));
+    // The part (2,1)-(7,5):  "#....", "##..#", "..#..", "....#"; turned clockwise.
+    EXPECT_EQ(PictureOf(modified.Get()), (TPicture{"..##", "..#.", ".#..", "....", "#.#."}));
+}
+
+TEST_F(MappingFixture, EveryBlackPixelMapsToABlackPixel)
+{
+    const TPicture turned = PictureOf(modified.Get());
+    for (int y = 1; y < 5; y++) {
+        for (int x = 2; x < 7; x++) {
+            CPoint point(x, y);
+            ASSERT_TRUE(modified->PointFromSource(1, 1, point));
+            EXPECT_EQ(turned[point.y][point.x], page[y][x]) << x << "," << y;
+            ASSERT_TRUE(modified->PointToSource(1, 1, point));
+            EXPECT_EQ(point, CPoint(x, y));
+        }
+    }
+}
+
+TEST_F(MappingFixture, RectanglesAndRegionsMapBothWays)
+{
+    struct Case {
+        CRect page;
+        CRect modified;
+    };
+    // The crop moves by (-2, -1); the turn takes (l, t, r, b) of the 5 x 4
+    // part to (4 - b, l, 4 - t, r).
+    const Case cases[] = {
+        {CRect(2, 1, 4, 2), CRect(3, 0, 4, 2)},
+        {CRect(2, 1, 7, 5), CRect(0, 0, 4, 5)},
+        {CRect(4, 3, 5, 4), CRect(1, 2, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        CRect rect = c.page;
+        ASSERT_TRUE(modified->RectFromSource(1, 1, rect));
+        EXPECT_EQ(rect, c.modified);
+        ASSERT_TRUE(modified->RectToSource(1, 1, rect));
+        EXPECT_EQ(rect, c.page);
+    }
+    CPtr<Image::IRegion> region = RegionOf({CRect(2, 1, 4, 2), CRect(4, 3, 5, 4)});
+    ASSERT_TRUE(modified->RegionFromSource(1, 1, region.Get()));
+    EXPECT_TRUE(region->IsEqual(RegionOf({CRect(3, 0, 4, 2), CRect(1, 2, 2, 3)}).Get()));
+    ASSERT_TRUE(modified->RegionToSource(1, 1, region.Get()));
+    EXPECT_TRUE(region->IsEqual(RegionOf({CRect(2, 1, 4, 2), CRect(4, 3, 5, 4)}).Get()));
+}
+
+TEST_F(MappingFixture, MappingGoesThroughSeveralLevels)
+{
+    // Turned back by -90 degrees: the second document is the upright part.
+    CPtr<Image::IImageDocument> upright = modified->CreateModifiedDocument(nullptr, Mode(0, -90).Get(), 0, u"");
+    EXPECT_EQ(PictureOf(upright.Get()), (TPicture{"#....", "##..#", "..#..", "....#"}));
+    CPoint point(6, 2);
+    ASSERT_TRUE(upright->PointFromSource(2, 1, point));
+    EXPECT_EQ(point, CPoint(4, 1));
+    ASSERT_TRUE(upright->PointToSource(2, 1, point));
+    EXPECT_EQ(point, CPoint(6, 2));
+    // Three levels are more than there are: nothing is mapped.
+    EXPECT_FALSE(upright->PointToSource(3, 1, point));
+    EXPECT_EQ(point, CPoint(6, 2));
+}
+
+TEST_F(MappingFixture, PageDocumentMapsNothing)
+{
+    CRect rect(1, 1, 2, 2);
+    EXPECT_FALSE(document->RectToSource(1, 1, rect));
+    EXPECT_FALSE(document->RectFromSource(1, 1, rect));
+    EXPECT_EQ(rect, CRect(1, 1, 2, 2));
+    EXPECT_TRUE(RaisesInternalError([&] { modified->RectToSource(1, 0, rect); }));
+}
+
+TEST(ImageDocument, CropPaintsOutsideTheRegionWithTheFill)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"####", "####", "####"});
+    CPtr<Image::IRegion> region = RegionOf({CRect(0, 0, 2, 1), CRect(0, 1, 4, 3)});
+    CPtr<Image::IImageDocument> kept =
+        document->CreateModifiedDocument(region.Get(), Mode(0, 0).Get(), Image::MDF_Crop, u"");
+    EXPECT_EQ(PictureOf(kept.Get()), (TPicture{"##..", "####", "####"}));
+    // A black fill paints the outside black.
+    CPtr<Image::IImageDocument> white = DrawDocument(Image::CK_BlackWhite, {"....", "...."});
+    CPtr<Image::ICreateDocumentMode> mode = Mode(0, 0);
+    mode->SetFill(Image::BlackColorValue);
+    CPtr<Image::IImageDocument> filled =
+        white->CreateModifiedDocument(RegionOf({CRect(1, 0, 3, 2)}).Get(), mode.Get(), Image::MDF_Crop, u"");
+    EXPECT_EQ(PictureOf(filled.Get()), (TPicture{"..", ".."}));
+    filled = white->CreateModifiedDocument(RegionOf({CRect(1, 0, 4, 1), CRect(1, 1, 2, 2)}).Get(), mode.Get(),
+        Image::MDF_Crop, u"");
+    EXPECT_EQ(PictureOf(filled.Get()), (TPicture{"...", ".##"}));
+}
+
+TEST(ImageDocument, RepaintValuesPaintTheirRegions)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"....", "...."});
+    CPtr<Image::ICreateDocumentMode> mode = Mode(Image::CDM_KeepGrayOrColor, 0);
+    mode->GetRepaintList()->Add(RegionOf({CRect(1, 0, 3, 1)}).Get(), 0x000000 + 1, 0);
+    CPtr<Image::IImageDocument> page(document);
+    CPtr<Image::IImageDocument> repainted = page->CreateModifiedDocument(
+        RegionOf({CRect(0, 0, 4, 2)}).Get(), mode.Get(), Image::MDF_Repaint | Image::MDF_KeepPage, u"");
+    EXPECT_EQ(PictureOf(repainted.Get()), (TPicture{".##.", "...."}));
+}
+
+TEST(ImageDocument, ReferenceObjectAndBorder)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"....", "....", "....", "...."});
+    CPtr<OxObj::IObject> reference;
+    document->GetReferenceObject(reference, 1);
+    ASSERT_FALSE(reference.IsNull());
+    EXPECT_TRUE(RegionOf({CRect(1, 1, 3, 3)})->TestObject(reference.Get()));
+    EXPECT_FALSE(RegionOf({CRect(3, 3, 5, 5)})->TestObject(reference.Get()));
+    CPtr<Image::IRegion> border;
+    document->GetBorderRegion(border, 1);
+    EXPECT_EQ(border->GetArea(), 12);
+    EXPECT_FALSE(border->IntersectsRect(CRect(1, 1, 3, 3)));
+    EXPECT_TRUE(border->IntersectsRect(CRect(0, 2, 1, 3)));
+}
+
+TEST(ImageReaders, RowsAreHeldUntilReleasedAsOftenAsTaken)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"#.#", "..."});
+    CPtr<Image::IImageReader> reader = document->GetImage()->GetReader();
+    auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get());
+    ASSERT_NE(rle, nullptr);
+    const Image::CRLEPair* first = rle->GetRow(0);
+    const Image::CRLEPair* again = rle->GetRow(0);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first[0].Start, 0);
+    EXPECT_EQ(first[0].End, 1);
+    EXPECT_EQ(first[1].Start, 2);
+    EXPECT_TRUE(first[2].IsTerminator());
+    EXPECT_TRUE(rle->GetRow(1)[0].IsTerminator());
+    rle->ReleaseRow(0);
+    rle->ReleaseRow(0);
+    rle->ReleaseRow(1);
+    EXPECT_TRUE(RaisesInternalError([&] { rle->ReleaseRow(0); }));
+    EXPECT_TRUE(RaisesInternalError([&] { rle->GetRow(2); }));
+}
+
+TEST(ImageServices, ReadImageAppliesTheModification)
+{
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"####", "####", "#+..", "#+.."});
+    CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");
+    modification->GetRegionPart()->SetRect(CRect(0, 0, 4, 2));
+    modification->SetFill(Image::WhiteColorValue);
+    CPtr<Image::IImage> read;
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    EXPECT_EQ(read->GetColorKind(), Image::CK_Gray);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"####", "####", "....", "...."}));
+    modification->SetScale(1, 2);
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), Image::RIF_BlackWhite);
+    EXPECT_EQ(read->GetColorKind(), Image::CK_BlackWhite);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##", ".."}));
+    EXPECT_EQ(read->GetInfo()->GetHorizontalResolution(), 150);
+}
+
+// A fetcher that makes a left-to-right ramp and counts the rows asked for.
+class CRampFetcher : public Image::IGrayImageFetcher {
+public:
+    bool FetchLine(int y, Image::IGrayRowSink* sink) override
+    {
+        Image::CGrayColor* row = sink->GetRowBuffer(y);
+        for (int x = 0; x < 3; x++)
+            row[x].Value = static_cast<BYTE>(x * 127);
+        rows++;
+        return sink->RowDone(y);
+    }
+    int rows = 0;
+};
+
+TEST(ImageServices, GrayImageFromAFetcher)
+{
+    CPtr<Image::IImageInfo> info;
+    Services()->CreateImageInfo(info, Image::CK_Gray, 3, 2, 200, 200);
+    CPtr<CRampFetcher> fetcher(new CRampFetcher);
+    CPtr<Image::IImage> image;
+    Services()->CreateGrayImage(image, info.Get(), fetcher.Get());
+    EXPECT_EQ(fetcher->rows, 2);
+    EXPECT_EQ(PictureOf(image.Get()), (TPicture{"#+.", "#+."}));
+    CPtr<Image::IImageInfo> colorInfo;
+    Services()->CreateImageInfo(colorInfo, Image::CK_Color, 3, 2, 200, 200);
+    EXPECT_TRUE(RaisesInternalError([&] { Services()->CreateGrayImage(image, colorInfo.Get(), fetcher.Get()); }));
+}
+
+TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors)
+{
+    const std::string folder = ::testing::TempDir();
+    const std::string path = folder + "host-round-trip.png";
+    for (int kind : {Image::CK_BlackWhite, Image::CK_Gray, Image::CK_Color}) {
+        CPtr<Image::IImageDocument> document = DrawDocument(kind, {"#+..", ".#+#"}, 200);
+        Image::IImage* image = kind == Image::CK_BlackWhite ? document->GetImage() : document->GetColorImage();
+        Services()->SaveImage(image, OxObj::CUnicodeString::FromUtf8(path));
+        CPtr<IAnalysisPage> page = CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+        Image::IImageDocument* loaded = page->GetImageDocument();
+        EXPECT_EQ(loaded->GetColorKind(), kind);
+        EXPECT_EQ(PictureOf(loaded), PictureOf(image));
+        EXPECT_EQ(page->GetLayout()->GetResolution(), 200);
+        EXPECT_EQ(page->GetLayout()->GetSize(), OxObj::CSize(4, 2));
+    }
+    unlink(path.c_str());
+
+    bool fileError = false;
+    try {
+        CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(folder + "no-such-image.png"));
+    } catch (OxObj::CFileException* error) {
+        fileError = true;
+        error->Delete();
+    }
+    EXPECT_TRUE(fileError);
+    const std::string garbage = folder + "host-garbage.png";
+    std::ofstream(garbage) << "not an image";
+    EXPECT_TRUE(RaisesCheckError([&] { CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(garbage)); }));
+    unlink(garbage.c_str());
+}
+
+} // namespace
+} // namespace EngineHost::Testing
