@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-            libleptonica-dev
+            libleptonica-dev xdg-utils
 
 .PHONY: all deps configure build test bench clean
 

@@ -1,0 +1,210 @@
+#include "Tesk/App.h"
+#include "Tesk/Menu.h"
+#include "Tesk/Window.h"
+
+#include "Win/Errors.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Tesk {
+
+namespace {
+
+CWinApp*& CurrentApp()
+{
+    static CWinApp* app = nullptr;
+    return app;
+}
+
+std::u16string& AppTitle()
+{
+    static std::u16string title;
+    return title;
+}
+
+int& OleInitCount()
+{
+    static int count = 0;
+    return count;
+}
+
+int& MessageBoxType()
+{
+    static int type = 0;
+    return type;
+}
+
+TExceptionFilter& ExceptionFilter()
+{
+    static TExceptionFilter filter = nullptr;
+    return filter;
+}
+
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+} // namespace
+
+void EnsureApplication()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    if (!HasDisplay()) {
+        // Without a display the windows still exist and work, unseen.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    // QApplication keeps references to the argument count and vector.
+    static int argc = 1;
+    static char name[] = "Calvex";
+    static char* argv[] = {program_invocation_short_name != nullptr ? program_invocation_short_name : name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
+}
+
+bool IsHeadless()
+{
+    EnsureApplication();
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+CWinApp::CWinApp()
+{
+    CurrentApp() = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (CurrentApp() == this) {
+        CurrentApp() = nullptr;
+    }
+}
+
+bool CWinApp::InitInstance()
+{
+    return true;
+}
+
+int CWinApp::ExitInstance()
+{
+    return GetQuitCode();
+}
+
+bool CWinApp::PreTranslateMessage(MSG& message)
+{
+    // Accelerators of the window the key went to, or of the nearest parent
+    // that has a table.
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    BYTE modifiers = 0;
+    if (GetKeyState(VK_SHIFT) < 0) {
+        modifiers |= FSHIFT;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        modifiers |= FCONTROL;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        modifiers |= FALT;
+    }
+    for (HWND window = message.hwnd; window != nullptr; window = ::GetParent(window)) {
+        CWindow* object = CWindow::FromHandle(window);
+        const CAcceleratorTable* table = object != nullptr ? object->GetAccelerators() : nullptr;
+        if (table == nullptr) {
+            continue;
+        }
+        WORD command = table->FindCommand(static_cast<WORD>(message.wParam), modifiers);
+        if (command != 0) {
+            // The command arrives as from an accelerator: notification code 1.
+            ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWinApp::OnIdle(LONG idleCount)
+{
+    return false;
+}
+
+CWinApp* GetApp()
+{
+    return CurrentApp();
+}
+
+int TeskMain(const WCHAR* userRegistryRoot, const WCHAR* machineRegistryRoot)
+{
+    CWinApp* app = CurrentApp();
+    if (app == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return -1;
+    }
+    EnsureApplication();
+    app->m_userRoot = userRegistryRoot != nullptr ? userRegistryRoot : u"";
+    app->m_machineRoot = machineRegistryRoot != nullptr ? machineRegistryRoot : u"";
+    if (app->InitInstance()) {
+        app->DoMessageLoop();
+    }
+    return app->ExitInstance();
+}
+
+void TeskSetAppTitle(const std::u16string& title)
+{
+    AppTitle() = title;
+}
+
+const std::u16string& TeskGetAppTitle()
+{
+    return AppTitle();
+}
+
+bool TeskOleInit()
+{
+    EnsureApplication();
+    ++OleInitCount();
+    return true;
+}
+
+void TeskOleExit()
+{
+    if (OleInitCount() > 0) {
+        --OleInitCount();
+    }
+}
+
+bool TeskIsOleInitialized()
+{
+    return OleInitCount() > 0;
+}
+
+void CTeskMessageHandler::SetMessageBoxType(int type)
+{
+    MessageBoxType() = type;
+}
+
+int CTeskMessageHandler::GetMessageBoxType()
+{
+    return MessageBoxType();
+}
+
+void SetExceptionFilter(TExceptionFilter filter)
+{
+    ExceptionFilter() = filter;
+}
+
+TExceptionFilter GetExceptionFilter()
+{
+    return ExceptionFilter();
+}
+
+} // namespace Tesk

@@ -1,0 +1,691 @@
+#include "Tesk/Window.h"
+
+#include "Tesk/App.h"
+#include "Tesk/Menu.h"
+
+#include "WindowRegistry.h"
+#include "WindowWidget.h"
+
+#include "Win/Errors.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+namespace Tesk {
+
+struct CWindowAccess {
+    static void Forget(CWindow* window)
+    {
+        window->m_hWnd = nullptr;
+        window->m_ownsWindow = false;
+    }
+};
+
+namespace Detail {
+
+Qt::KeyboardModifiers& KeyModifiersOfCurrentEvent()
+{
+    static Qt::KeyboardModifiers modifiers;
+    return modifiers;
+}
+
+CWindowWidget::CWindowWidget(QWidget* parent, Qt::WindowFlags flags, bool isDialog)
+    : QWidget(parent, flags)
+    , m_isDialog(isDialog)
+{
+}
+
+void CWindowWidget::SetMinimumTrack(SIZE size)
+{
+    setMinimumSize(static_cast<int>(size.cx), static_cast<int>(size.cy));
+}
+
+void CWindowWidget::closeEvent(QCloseEvent* event)
+{
+    // The close button asks the window; whether it closes is the window's choice.
+    event->ignore();
+    HWND window = HandleOf(this);
+    if (window != nullptr) {
+        CallGuarded([window] { ::SendMessageW(window, WM_CLOSE, 0, 0); });
+    }
+}
+
+void CWindowWidget::keyPressEvent(QKeyEvent* event)
+{
+    HWND window = HandleOf(this);
+    if (!m_isDialog || window == nullptr || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        HWND cancel = ::GetDlgItem(window, IDCANCEL);
+        CallGuarded([=] { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel)); });
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The focused push button acts; otherwise the default button.
+        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr && isAncestorOf(focused)) {
+            focused->click();
+            return;
+        }
+        int defaultId = IDOK;
+        HWND defaultButton = nullptr;
+        ForEachWindow([&](HWND handle, CWindowRecord& record) {
+            if (record.Kind == CK_DefaultPushButton && isAncestorOf(record.Widget.data())) {
+                defaultId = record.Id;
+                defaultButton = handle;
+                return false;
+            }
+            return true;
+        });
+        if (defaultButton == nullptr) {
+            defaultButton = ::GetDlgItem(window, defaultId);
+        }
+        if (defaultButton != nullptr && !::IsWindowEnabled(defaultButton)) {
+            return;
+        }
+        CallGuarded([=] {
+            ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(defaultId), BN_CLICKED), reinterpret_cast<LPARAM>(defaultButton));
+        });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CWindowWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    HWND window = HandleOf(this);
+    if (window != nullptr) {
+        const QSize size = event->size();
+        CallGuarded([=] {
+            ::SendMessageW(window, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+        });
+    }
+}
+
+} // namespace Detail
+
+CWindow::CWindow() = default;
+
+CWindow::CWindow(HWND window)
+    : m_hWnd(window)
+{
+}
+
+CWindow::~CWindow()
+{
+    if (m_ownsWindow && IsWindow()) {
+        ::DestroyWindow(m_hWnd);
+    } else if (Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd); record != nullptr && record->Object == this) {
+        record->Object = nullptr;
+    }
+    delete m_accelerators;
+}
+
+bool CWindow::Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, HWND parent, UINT id)
+{
+    EnsureApplication();
+    if (IsWindow()) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    QWidget* parentWidget = Detail::WidgetOf(parent);
+    if (parent != nullptr && parentWidget == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    const bool child = (style & WS_CHILD) != 0;
+    if (child && parentWidget == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    QWidget* widget = nullptr;
+    if (child) {
+        widget = new Detail::CWindowWidget(parentWidget, Qt::WindowFlags(), false);
+    } else {
+        Qt::WindowFlags flags = Qt::Window;
+        if ((style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION) {
+            flags |= Qt::FramelessWindowHint;
+        }
+        widget = new Detail::CWindowWidget(parentWidget, flags, false);
+    }
+    Detail::CWindowRecord record;
+    record.Object = this;
+    record.Id = child ? static_cast<int>(id) : 0;
+    record.ClassName = className != nullptr ? className : u"";
+    record.Style = style;
+    record.Text = title != nullptr ? title : u"";
+    m_hWnd = Detail::RegisterWindow(widget, record);
+    m_ownsWindow = true;
+    widget->setWindowTitle(Detail::ToQString(record.Text));
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    if ((style & WS_DISABLED) != 0) {
+        widget->setEnabled(false);
+    }
+    SendMessage(WM_CREATE, 0, 0);
+    if ((style & WS_VISIBLE) != 0 && IsWindow()) {
+        widget->show();
+    }
+    return IsWindow();
+}
+
+bool CWindow::DestroyWindow()
+{
+    return ::DestroyWindow(m_hWnd) != FALSE;
+}
+
+void CWindow::Attach(HWND window)
+{
+    m_hWnd = window;
+    m_ownsWindow = false;
+}
+
+HWND CWindow::Detach()
+{
+    HWND window = m_hWnd;
+    if (Detail::CWindowRecord* record = Detail::FindWindowRecord(window); record != nullptr && record->Object == this) {
+        record->Object = nullptr;
+    }
+    m_hWnd = nullptr;
+    m_ownsWindow = false;
+    return window;
+}
+
+void CWindow::AdoptWindow(HWND window)
+{
+    m_hWnd = window;
+    m_ownsWindow = true;
+    if (Detail::CWindowRecord* record = Detail::FindWindowRecord(window)) {
+        record->Object = this;
+    }
+}
+
+bool CWindow::IsWindow() const
+{
+    return ::IsWindow(m_hWnd) != FALSE;
+}
+
+CWindow* CWindow::FromHandle(HWND window)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    return record != nullptr ? record->Object : nullptr;
+}
+
+BOOL CWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::PostMessageW(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR CWindow::SetTimer(UINT_PTR id, UINT milliseconds)
+{
+    return ::SetTimer(m_hWnd, id, milliseconds, nullptr);
+}
+
+BOOL CWindow::KillTimer(UINT_PTR id)
+{
+    return ::KillTimer(m_hWnd, id);
+}
+
+void CWindow::SetWindowText(const std::u16string& text)
+{
+    ::SetWindowTextW(m_hWnd, text.c_str());
+}
+
+std::u16string CWindow::GetWindowText() const
+{
+    return ::GetWindowTextW(m_hWnd);
+}
+
+bool CWindow::ShowWindow(int command)
+{
+    return ::ShowWindow(m_hWnd, command) != FALSE;
+}
+
+bool CWindow::IsWindowVisible() const
+{
+    return ::IsWindowVisible(m_hWnd) != FALSE;
+}
+
+bool CWindow::EnableWindow(bool enable)
+{
+    return ::EnableWindow(m_hWnd, enable ? TRUE : FALSE) != FALSE;
+}
+
+bool CWindow::IsWindowEnabled() const
+{
+    return ::IsWindowEnabled(m_hWnd) != FALSE;
+}
+
+bool CWindow::IsEnabledWithParents() const
+{
+    if (!IsWindow()) {
+        return false;
+    }
+    for (HWND window = m_hWnd; window != nullptr; window = ::GetParent(window)) {
+        if (!::IsWindowEnabled(window)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HWND CWindow::GetParent() const
+{
+    return ::GetParent(m_hWnd);
+}
+
+int CWindow::GetDlgCtrlID() const
+{
+    return ::GetDlgCtrlID(m_hWnd);
+}
+
+RECT CWindow::GetClientRect() const
+{
+    RECT rect{0, 0, 0, 0};
+    ::GetClientRect(m_hWnd, &rect);
+    return rect;
+}
+
+RECT CWindow::GetWindowRect() const
+{
+    RECT rect{0, 0, 0, 0};
+    ::GetWindowRect(m_hWnd, &rect);
+    return rect;
+}
+
+bool CWindow::MoveWindow(const RECT& rect, bool repaint)
+{
+    return ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint) != FALSE;
+}
+
+void CWindow::CenterWindow(HWND alternateOwner)
+{
+    QWidget* widget = Detail::WidgetOf(m_hWnd);
+    if (widget == nullptr) {
+        return;
+    }
+    QWidget* owner = Detail::WidgetOf(alternateOwner != nullptr ? alternateOwner : GetParent());
+    QRect area;
+    if (owner != nullptr && owner->isVisible()) {
+        area = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    QRect frame = widget->frameGeometry();
+    frame.moveCenter(area.center());
+    widget->move(frame.topLeft());
+}
+
+HWND CWindow::GetDlgItem(int id) const
+{
+    return ::GetDlgItem(m_hWnd, id);
+}
+
+void CWindow::SetAccelerators(const CAcceleratorTable& table)
+{
+    delete m_accelerators;
+    m_accelerators = new CAcceleratorTable(table);
+}
+
+const CAcceleratorTable* CWindow::GetAccelerators() const
+{
+    return m_accelerators;
+}
+
+LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) {
+            return 0;
+        }
+        break;
+    case WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
+            LRESULT result = 0;
+            if (OnNotify(*header, result)) {
+                return result;
+            }
+        }
+        break;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd);
+    if (record == nullptr) {
+        return 0;
+    }
+    if (message == WM_CLOSE) {
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    }
+    return Detail::ControlProc(m_hWnd, *record, message, wParam, lParam);
+}
+
+bool CWindow::OnCommand(WORD id, WORD notifyCode, HWND control)
+{
+    return false;
+}
+
+bool CWindow::OnNotify(const NMHDR& header, LRESULT& result)
+{
+    return false;
+}
+
+void CWindow::OnTimer(UINT_PTR id)
+{
+}
+
+void CWindow::OnClose()
+{
+    DestroyWindow();
+}
+
+void CWindow::OnDestroy()
+{
+}
+
+HWND FindWindowByClass(const WCHAR* className)
+{
+    if (className == nullptr) {
+        return nullptr;
+    }
+    HWND found = nullptr;
+    Detail::ForEachWindow([&](HWND handle, Detail::CWindowRecord& record) {
+        if (record.ClassName == className && record.Widget->isWindow()) {
+            found = handle;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+} // namespace Tesk
+
+using namespace Tesk;
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    if (record == nullptr) {
+        return 0;
+    }
+    if (record->Object != nullptr) {
+        return record->Object->WindowProc(message, wParam, lParam);
+    }
+    if (message == WM_CLOSE) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return Detail::ControlProc(window, *record, message, wParam, lParam);
+}
+
+BOOL IsWindow(HWND window)
+{
+    return Detail::FindWindowRecord(window) != nullptr ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    QWidget* widget = record->Widget.data();
+    widget->hide();
+    Detail::UnregisterWindowTree(window, [](HWND handle, Detail::CWindowRecord& each) {
+        if (CWindow* object = each.Object) {
+            Detail::CallGuarded([=] { object->WindowProc(WM_DESTROY, 0, 0); });
+            CWindowAccess::Forget(object);
+        }
+    });
+    // Deleted outside the handler that may be running inside the widget.
+    widget->deleteLater();
+    return TRUE;
+}
+
+HWND GetParent(HWND window)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr ? Detail::HandleOf(widget->parentWidget(), true) : nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    QWidget* parent = Detail::WidgetOf(dialog);
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    HWND found = nullptr;
+    Detail::ForEachWindow([&](HWND handle, Detail::CWindowRecord& record) {
+        // A direct child control of the dialog.
+        if (record.Id == id && Detail::HandleOf(record.Widget->parentWidget(), true) == dialog && !record.Widget->isWindow()) {
+            found = handle;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+int GetDlgCtrlID(HWND window)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    return record != nullptr ? record->Id : 0;
+}
+
+BOOL SetWindowTextW(HWND window, const WCHAR* text)
+{
+    return ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : u"")) != 0 ? TRUE : FALSE;
+}
+
+std::u16string GetWindowTextW(HWND window)
+{
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    return record != nullptr ? Detail::ReadWindowText(*record) : std::u16string();
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        return FALSE;
+    }
+    // The result tells whether the window was disabled before.
+    const bool wasDisabled = !widget->isEnabled();
+    widget->setEnabled(enable != FALSE);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        return FALSE;
+    }
+    const bool wasVisible = widget->isVisible();
+    switch (command) {
+    case SW_HIDE: widget->hide(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE: widget->showMinimized(); break;
+    case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    case SW_RESTORE: widget->showNormal(); break;
+    default: widget->show(); break;
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr && widget->isVisible() ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        return FALSE;
+    }
+    widget->repaint();
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr || rect == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *rect = RECT{0, 0, widget->width(), widget->height()};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr || rect == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    QRect frame = widget->isWindow() ? widget->frameGeometry()
+                                     : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    *rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr || point == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    QPoint local = widget->mapFromGlobal(QPoint(point->x, point->y));
+    *point = POINT{local.x(), local.y()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr || point == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    QPoint global = widget->mapToGlobal(QPoint(point->x, point->y));
+    *point = POINT{global.x(), global.y()};
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((flags & SWP_NOMOVE) == 0) {
+        widget->move(x, y);
+    }
+    if ((flags & SWP_NOSIZE) == 0) {
+        widget->resize(std::max(0, width), std::max(0, height));
+    }
+    if ((flags & SWP_NOZORDER) == 0) {
+        // After the given window in the z-order, and so in the tab order.
+        if (QWidget* after = Detail::WidgetOf(insertAfter); after != nullptr && after->parentWidget() == widget->parentWidget()) {
+            widget->stackUnder(after);
+            QWidget::setTabOrder(after, widget);
+        }
+    }
+    if ((flags & SWP_SHOWWINDOW) != 0) {
+        widget->show();
+    }
+    if ((flags & SWP_HIDEWINDOW) != 0) {
+        widget->hide();
+    }
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND SetFocus(HWND window)
+{
+    HWND previous = GetFocus();
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return Detail::HandleOf(QApplication::focusWidget(), true);
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        return FALSE;
+    }
+    widget->window()->raise();
+    widget->window()->activateWindow();
+    return TRUE;
+}
+
+short GetKeyState(int virtualKey)
+{
+    Qt::KeyboardModifiers modifiers = Detail::KeyModifiersOfCurrentEvent();
+    if (QCoreApplication::instance() != nullptr) {
+        modifiers |= QGuiApplication::queryKeyboardModifiers();
+    }
+    bool down = false;
+    switch (virtualKey) {
+    case VK_SHIFT: down = (modifiers & Qt::ShiftModifier) != 0; break;
+    case VK_CONTROL: down = (modifiers & Qt::ControlModifier) != 0; break;
+    case VK_MENU: down = (modifiers & Qt::AltModifier) != 0; break;
+    default: break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}

@@ -1,0 +1,28 @@
+// The widget behind every top-level window and dialog of the library: its
+// close button and keys become the window's messages.
+#pragma once
+
+#include "Tesk/WinUser.h"
+
+#include <QWidget>
+
+namespace Tesk::Detail {
+
+class CWindowWidget : public QWidget {
+public:
+    CWindowWidget(QWidget* parent, Qt::WindowFlags flags, bool isDialog);
+
+    bool IsDialog() const { return m_isDialog; }
+    // Smallest size of a resizable dialog (zero: none).
+    void SetMinimumTrack(SIZE size);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool m_isDialog;
+};
+
+} // namespace Tesk::Detail
