@@ -10,7 +10,8 @@ JOBS       ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-            libleptonica-dev xdg-utils
+            libleptonica-dev xdg-utils \
+            libpoppler-cpp-dev libfontconfig-dev qpdf
 
 .PHONY: all deps configure build test bench clean
 

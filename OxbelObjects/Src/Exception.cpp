@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "OxObj/MessageHandlers.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "ThreadRecord.h"
@@ -57,12 +58,6 @@ int StandardErrorMessageBox(HWND, const CUnicodeString& text, const CUnicodeStri
 }
 
 constinit std::atomic<TMessageBoxHandler> messageBoxHandler{&StandardErrorMessageBox};
-
-std::recursive_mutex& MessageLock()
-{
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
 
 std::recursive_mutex& WarningLock()
 {
@@ -479,8 +474,7 @@ void Warning(CException* exception)
         return;
     std::lock_guard<std::recursive_mutex> lock(WarningLock());
     WriteToMessageLog(exception->GetErrorText());
-    CReportGuard guard(CReportGuard::RM_Box);
-    exception->Report();
+    GetCurrentMessageHandler()->DoWarning(exception);
 }
 
 bool IsInsideWarning()
@@ -495,8 +489,11 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler)
 
 int ShowMessageBox(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags)
 {
-    std::lock_guard<std::recursive_mutex> lock(MessageLock());
-    WriteToMessageLog(text);
+    return CMessageHandlerSwitcher::DoMessage(owner, text, caption, flags);
+}
+
+int ShowSystemMessageBox(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags)
+{
     return messageBoxHandler.load()(owner, text, caption, flags);
 }
 

@@ -17,13 +17,17 @@
 #include "OxObj/AnsiString.h"
 #include "OxObj/Array.h"
 #include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
 #include "OxObj/Memory.h"
 #include "OxObj/Messages.h"
+#include "OxObj/RegistryKey.h"
+#include "OxObj/ResourceInfo.h"
 #include "ProcessWide.h"
 #include "ThreadRecord.h"
 #include "Win/Debug.h"
 #include "Win/Errors.h"
 #include "Win/Module.h"
+#include "Win/Registry.h"
 #include "Win/Threads.h"
 
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dsoHandle);
@@ -33,6 +37,8 @@ namespace OxObj {
 namespace {
 
 constexpr DWORD errorDllInitFailed = 1114;
+// The library's own debug key, the same for every product.
+constexpr const WCHAR* LibraryDebugKey = u"Software\\Zentu\\Oxbel Objects";
 constexpr UINT systemModalStop = 0x1010;
 
 struct CModuleRecord {
@@ -235,6 +241,22 @@ void ReadDebugFlags()
     Win::AbortProcess("Unhandled Internal Error");
 }
 
+// The product's application-data folders; where they cannot be found, the
+// folder of the library serves for all three kinds.
+void InitializeApplicationDataPath()
+{
+    try {
+        FileSystem::SetRelativeApplicationDataPath(CUnicodeString(u"Zentu\\") + GetExecutableName());
+    } catch (CException* exception) {
+        exception->Delete();
+        CUnicodeString folder = GetLibraryFolder();
+        FileSystem::SetApplicationDataPath(FileSystem::ADPT_Roaming, folder);
+        FileSystem::SetApplicationDataPath(FileSystem::ADPT_Local, folder);
+        FileSystem::SetApplicationDataPath(FileSystem::ADPT_AllUsers, folder);
+    }
+    Log(u"OxbelObj: Application data path initialized.");
+}
+
 // The steps of the first Initialize; a library exception ends them.
 void InitializeSteps(CLibraryData& library, const WCHAR* userRoot, const WCHAR* machineRoot)
 {
@@ -246,10 +268,16 @@ void InitializeSteps(CLibraryData& library, const WCHAR* userRoot, const WCHAR* 
         std::setlocale(LC_ALL, "");
         Log(u"OxbelObj: CRT locale changed.");
     }
+    InitializeApplicationDataPath();
     CUnicodeString defaultRoot = CUnicodeString(u"Software\\Zentu\\") + GetExecutableName();
     library.userRoot = userRoot ? CUnicodeString(userRoot) : defaultRoot;
     library.machineRoot = machineRoot ? CUnicodeString(machineRoot) : defaultRoot;
     Log(u"OxbelObj: Registry paths initialized.");
+    GetResourceBase().Initialize();
+    Log(u"OxbelObj: Resource base initialized.");
+    CUnicodeString temporaryFolder;
+    if (ReadLibraryDebugValue(true, u"Temp", temporaryFolder) && !temporaryFolder.IsEmpty())
+        TempFile::SetTemporaryDir(temporaryFolder);
     library.state = LS_Initialized;
     if (!StartModules(library))
         library.state = LS_InitializationFailed;
@@ -545,14 +573,37 @@ void Clean()
     Log(u"OxbelObj: Deinitializing...");
     {
         CExceptionsOn exceptionsOn;
+        if ((GetDebugFlags() & DF_SaveUndefinedMessages) != 0) {
+            try {
+                SaveUndefinedMessages(UndefinedMessagesFilePath());
+                Log(u"OxbelObj: Undefined messages saved.");
+            } catch (CFileException* exception) {
+                exception->Delete();
+            } catch (CException* exception) {
+                ReportAndDelete(exception);
+            }
+        }
         try {
             TerminateModules(library);
             Log(u"OxbelObj: All modules terminated.");
         } catch (CException* exception) {
             ReportAndDelete(exception);
         }
+        try {
+            TempFile::Terminate();
+            Log(u"OxbelObj: Temporary files system terminated.");
+        } catch (CException* exception) {
+            ReportAndDelete(exception);
+        }
+        try {
+            FileSystem::Terminate();
+        } catch (CException* exception) {
+            ReportAndDelete(exception);
+        }
     }
     library.state = LS_Cleaned;
+    GetResourceBase().Terminate();
+    Log(u"OxbelObj: Resource base deinitialized.");
     Log(u"OxbelObj: Deinitialization complete.");
 }
 
@@ -711,16 +762,25 @@ void SetDebugFlags(DWORD flags)
 
 // ---- debug values and the message log ----
 
-// Until the registry store serves the library's debug key, its values come
-// from the environment: OXOBJ_<name> (the same for both hives).
+// The values of the library's debug key. The environment variable
+// OXOBJ_<name>, when set, overrides the registry value (for both hives): the
+// library's start-up tests set debug values that way.
 bool ReadLibraryDebugValue(bool machine, const WCHAR* name, CUnicodeString& value)
 {
     std::string variable = "OXOBJ_" + CUnicodeString(name).ToUtf8();
-    const char* text = std::getenv(variable.c_str());
-    if (!text)
-        return false;
-    value = CUnicodeString::FromUtf8(text);
-    return true;
+    if (const char* text = std::getenv(variable.c_str())) {
+        value = CUnicodeString::FromUtf8(text);
+        return true;
+    }
+    DWORD savedError = GetLastError();
+    CRegistryKey key;
+    bool found = key.Open(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, LibraryDebugKey, CRegistryKey::AM_Read) &&
+        key.GetValueType(name) != 0;
+    if (found)
+        value = key.GetStringValue(name);
+    key.Close();
+    SetLastError(savedError);
+    return found;
 }
 
 CUnicodeString GetLibraryFolder()
@@ -783,6 +843,7 @@ void ResetLibraryState()
     exceptionsSwitch.store(true);
     SetDebugFlags(DefaultDebugFlags);
     ResetStopModes();
+    GetResourceBase().Terminate();
 }
 
 } // namespace OxObj

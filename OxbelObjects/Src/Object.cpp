@@ -118,4 +118,16 @@ bool IsClassRegistered(const WCHAR* name)
     return factory.Find(name) >= 0;
 }
 
+CUnicodeString GetObjectClassName(const IObject* object)
+{
+    if (!object)
+        return CUnicodeString();
+    CFactory& factory = Factory();
+    std::lock_guard<std::mutex> lock(factory.lock);
+    for (const CFactoryEntry& entry : factory.entries)
+        if (*entry.type == typeid(*object))
+            return entry.name;
+    return CUnicodeString();
+}
+
 } // namespace OxObj

@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include "OxObj/MessageHandlers.h"
+
 #include <cstdlib>
 
 // The test program is a module built on the library, as every program is.
@@ -13,6 +15,21 @@ extern "C" void OxObjTestRecordEvent(const char* event)
 namespace CoreTest {
 
 namespace {
+
+// Hands every message to the recording box with the flags the library asked
+// for, so that these tests see what MessageBoxW was given (the box handler's
+// own additions are tested with it).
+class CPassThroughHandler : public OxObj::CMessageHandler {
+public:
+    int DoMessage(HWND owner, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption,
+        UINT flags) override
+    {
+        return OxObj::ShowSystemMessageBox(owner, text, caption, flags);
+    }
+};
+
+CPassThroughHandler passThroughHandler;
+thread_local OxObj::CMessageHandlerSwitcher* passThrough = nullptr;
 
 int boxAnswer = 1;
 
@@ -82,6 +99,7 @@ void CCoreTest::SetUp()
     OxObj::ResetLibraryState();
     OxObj::EndStaticPart();
     OxObj::SetMessageBoxHandler(&RecordingMessageBox);
+    passThrough = new OxObj::CMessageHandlerSwitcher(&passThroughHandler);
     Boxes().clear();
     Events().clear();
     boxAnswer = 1;
@@ -89,6 +107,8 @@ void CCoreTest::SetUp()
 
 void CCoreTest::TearDown()
 {
+    delete passThrough;
+    passThrough = nullptr;
     OxObj::SetMessageBoxHandler(nullptr);
     OxObj::EndStaticPart();
     OxObj::ResetLibraryState();

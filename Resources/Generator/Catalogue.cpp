@@ -58,8 +58,9 @@ bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c)
     return true;
 }
 
-// Parses the quoted text that starts at line[pos].
-bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::string& reason)
+} // namespace
+
+bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std::string& reason)
 {
     if (pos >= line.size() || line[pos] != '"') {
         reason = "the text in double quotes is missing";
@@ -137,7 +138,18 @@ bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::s
         reason = "the text has no closing double quote";
         return false;
     }
-    if (line.find_first_not_of(" \t", i + 1) != std::string::npos) {
+    pos = i + 1;
+    return true;
+}
+
+namespace {
+
+// Parses the quoted text that starts at line[pos], the last item of its line.
+bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::string& reason)
+{
+    if (!ParseQuoted(line, pos, text, reason))
+        return false;
+    if (line.find_first_not_of(" \t", pos) != std::string::npos) {
         reason = "unexpected characters after the closing double quote";
         return false;
     }

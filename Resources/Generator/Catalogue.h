@@ -18,6 +18,11 @@ struct TMessage {
 // "file:line: reason" for the first fault (a duplicate name among them).
 bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std::string& error);
 
+// Parses the double-quoted text at line[pos] with the escapes above (an empty
+// text is allowed here); pos then stands after the closing quote. False with
+// the reason of the first fault.
+bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std::string& reason);
+
 // Sorts the messages by name as unsigned 16-bit code units.
 void SortMessages(std::vector<TMessage>& messages);
 

@@ -1,8 +1,12 @@
-// ResGen: writes the C++ source of a resource module's message table, its
-// texts and its version block from the message catalogue.
+// ResGen: writes the C++ source of a resource module from the catalogue: its
+// message table and texts, dialogs, menus, accelerator tables, command
+// strings, binary resources and version block.
 //
 //   ResGen --messages Messages.txt [--texts Messages.<n>.txt] --module Res.Calvex<n>
 //          --language-id 0x0409 --version 9.0.102.46 --output <file.cpp>
+//          [--dialogs Dialogs.txt] [--menus Menus.txt] [--commands Commands.txt]
+//          [--accelerators Accelerators.txt] [--resources Resources.txt]
+//          [--internal-name NAME] [--original-filename NAME]
 //
 // The names are sorted by unsigned 16-bit code units and numbered from 4096;
 // the text of a name is the catalogue's (English) or that of the --texts file.
@@ -14,6 +18,8 @@
 #include <string>
 
 #include "Catalogue.h"
+#include "Resources.h"
+#include "Templates.h"
 
 namespace {
 
@@ -26,6 +32,22 @@ struct TOptions {
     std::string languageId = "0x0409";
     std::string version;
     std::string output;
+    std::string dialogs;
+    std::string menus;
+    std::string commands;
+    std::string accelerators;
+    std::string resources;
+    std::string internalName;
+    std::string originalFilename;
+};
+
+// What the catalogue's other files give besides the messages.
+struct TTemplates {
+    std::vector<ResGen::TDialog> dialogs;
+    std::vector<ResGen::TMenu> menus;
+    std::vector<ResGen::TCommandString> commands;
+    std::vector<ResGen::TAcceleratorTable> accelerators;
+    std::vector<ResGen::TResource> resources;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
@@ -33,6 +55,9 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
     std::map<std::string, std::string*> known = {
         {"--messages", &options.messages}, {"--texts", &options.texts}, {"--module", &options.module},
         {"--language-id", &options.languageId}, {"--version", &options.version}, {"--output", &options.output},
+        {"--dialogs", &options.dialogs}, {"--menus", &options.menus}, {"--commands", &options.commands},
+        {"--accelerators", &options.accelerators}, {"--resources", &options.resources},
+        {"--internal-name", &options.internalName}, {"--original-filename", &options.originalFilename},
     };
     for (int i = 1; i < argc; i += 2) {
         auto option = known.find(argv[i]);
@@ -44,7 +69,9 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
     }
     if (options.messages.empty() || options.module.empty() || options.version.empty() || options.output.empty()) {
         error = "usage: ResGen --messages <catalogue> [--texts <language texts>] --module <name> "
-                "[--language-id <id>] --version <a.b.c.d> --output <file.cpp>";
+                "[--language-id <id>] --version <a.b.c.d> --output <file.cpp> [--dialogs <file>] "
+                "[--menus <file>] [--commands <file>] [--accelerators <file>] [--resources <file>] "
+                "[--internal-name <name>] [--original-filename <name>]";
         return false;
     }
     // The language id becomes part of the version block's translation.
@@ -65,7 +92,8 @@ std::string VersionPair(const std::string& key, const std::string& value)
     return out + "\"";
 }
 
-std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const TOptions& options)
+std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const TTemplates& templates,
+                           const TOptions& options)
 {
     unsigned long languageId = std::strtoul(options.languageId.c_str(), nullptr, 0);
     char translation[16];
@@ -73,6 +101,9 @@ std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const 
     std::string internalName = options.module;
     if (internalName.rfind("Res.", 0) == 0)
         internalName = internalName.substr(4);
+    if (!options.internalName.empty())
+        internalName = options.internalName;
+    std::string originalFilename = options.originalFilename.empty() ? options.module + ".so" : options.originalFilename;
 
     std::ostringstream out;
     out << "// Message table, texts and version block of " << options.module << ".\n"
@@ -91,16 +122,40 @@ std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const 
         out << "    u\"" << ResGen::CxxLiteralBody(messages[i].text) << "\", // " << messages[i].name << "\n";
     out << "};\n\n"
         << "} // namespace Res\n\n"
-        << "CALVEX_VERSION_INFO(\n"
+        << ResGen::TemplateSource(templates.dialogs, templates.menus, templates.accelerators, templates.commands)
+        << "\n";
+    if (!options.resources.empty())
+        out << ResGen::ResourceSource(templates.resources) << "\n";
+    out << "CALVEX_VERSION_INFO(\n"
         << VersionPair("FileDescription", "Resource DLL") << ",\n"
         << VersionPair("FileVersion", options.version) << ",\n"
         << VersionPair("ProductVersion", options.version) << ",\n"
         << VersionPair("InternalName", internalName) << ",\n"
-        << VersionPair("OriginalFilename", options.module + ".so") << ",\n"
+        << VersionPair("OriginalFilename", originalFilename) << ",\n"
         << VersionPair("CompanyName", "Zentu") << ",\n"
         << VersionPair("ProductName", "Zentu PDF Calvex 3.0") << ",\n"
         << VersionPair("Translation", translation) << ")\n";
     return out.str();
+}
+
+bool ReadTemplates(const TOptions& options, int messageCount, TTemplates& templates, std::string& error)
+{
+    if ((!options.dialogs.empty() && !ResGen::ReadDialogs(options.dialogs, templates.dialogs, error))
+        || (!options.menus.empty() && !ResGen::ReadMenus(options.menus, templates.menus, error))
+        || (!options.commands.empty() && !ResGen::ReadCommandStrings(options.commands, templates.commands, error))
+        || (!options.accelerators.empty()
+            && !ResGen::ReadAccelerators(options.accelerators, templates.accelerators, error))
+        || (!options.resources.empty() && !ResGen::ReadResources(options.resources, templates.resources, error)))
+        return false;
+    // A command string must not take the id of a message.
+    for (const ResGen::TCommandString& entry : templates.commands)
+        if (entry.id >= firstMessageId && entry.id < firstMessageId + messageCount) {
+            error = options.commands + ":" + std::to_string(entry.line) + ": the string id " + std::to_string(entry.id)
+                + " is taken by a message (messages have " + std::to_string(firstMessageId) + " to "
+                + std::to_string(firstMessageId + messageCount - 1) + ")";
+            return false;
+        }
+    return true;
 }
 
 // Writes beside the target and renames, so a failed run leaves no half file.
@@ -144,8 +199,11 @@ int main(int argc, char** argv)
         ok = ResGen::ReadCatalogue(options.texts, translated, error)
             && ResGen::ApplyTranslation(messages, translated, options.texts, error);
     }
+    TTemplates templates;
     if (ok)
-        ok = WriteFile(options.output, GenerateSource(messages, options), error);
+        ok = ReadTemplates(options, static_cast<int>(messages.size()), templates, error);
+    if (ok)
+        ok = WriteFile(options.output, GenerateSource(messages, templates, options), error);
     if (!ok) {
         std::fprintf(stderr, "ResGen: error: %s\n", error.c_str());
         return 1;

@@ -1,5 +1,5 @@
 // The exports of a resource module: message names to string ids, the names
-// by position, the format version and the string of an id. Constant data only:
+// by position, the format version, the string of an id and the templates. Constant data only:
 // any thread may call at any time.
 #include "MessageTable.h"
 
@@ -60,11 +60,31 @@ RESOURCE_EXPORT int GetMessageSystemVersion()
     return messageSystemVersion;
 }
 
-// The string resource of an id, ended by 0; null when the module has none.
+// The string resource of an id, ended by 0: a message text or a command
+// string; null when the module has none.
 RESOURCE_EXPORT const char16_t* OxGetStringResource(unsigned id)
 {
     unsigned position = id - static_cast<unsigned>(Res::firstMessageId);
-    if (id < static_cast<unsigned>(Res::firstMessageId) || position >= static_cast<unsigned>(Res::messageCount))
-        return nullptr;
-    return Res::messageTexts[position];
+    if (id >= static_cast<unsigned>(Res::firstMessageId) && position < static_cast<unsigned>(Res::messageCount))
+        return Res::messageTexts[position];
+    int low = 0;
+    int high = Res::commandStringCount - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        unsigned middleId = static_cast<unsigned>(Res::commandStrings[middle].id);
+        if (middleId == id)
+            return Res::commandStrings[middle].text;
+        if (id < middleId)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+// The dialogs, menus and accelerator tables of the module, for the window
+// library's template search.
+RESOURCE_EXPORT const Tesk::CTemplateSet* OxGetTemplateSet()
+{
+    return &Res::templateSet;
 }

@@ -183,7 +183,9 @@ int NeededLibraries(const std::string& path)
 
 TEST(EnglishModuleFile, NeedsNoOtherLibrary)
 {
-    EXPECT_EQ(NeededLibraries(ModulePath()), 0); // data only: neither the base library nor the run time
+    // Data only: neither the base library nor the run time.
+    EXPECT_EQ(NeededLibraries(ModulePath()), 0);
+    EXPECT_EQ(NeededLibraries(Win::GetProgramFolder() + "/Res.Shared.Calvex.so"), 0);
 }
 
 namespace {
@@ -295,4 +297,43 @@ TEST(ResourceGenerator, SortsByCodeUnitsAndTakesTranslations)
     EXPECT_NE(errors.find("'unknown' is not a message of the catalogue"), std::string::npos) << errors;
     for (const std::string& path : {catalogue, output, complete, incomplete})
         unlink(path.c_str());
+}
+
+TEST(ResourceGenerator, RefusesFaultyTemplates)
+{
+    struct Case {
+        const char* option;
+        const char* text;
+        const char* expectedError;
+    } cases[] = {
+        {"--dialogs", "dialog D popup 10x10 \"D\"\n    slider 5 1,1 2x2\nend\n",
+         ":2: unknown control kind 'slider' (known: text icon"},
+        {"--dialogs", "dialog D pane 10x10\n    button 5 \"A\" 1,1 2x2\n    edit 5 1,1 2x2\nend\n",
+         ":3: duplicate control id 5 in D (first on line 2)"},
+        {"--dialogs", "dialog D pane 10x10\n    text - \"bad \\x\" 1,1 2x2\nend\n", ":2: bad escape '\\x'"},
+        {"--dialogs", "dialog D pane 10x10\n    text - 1,1\nend\n", ":2: the control's rectangle"},
+        {"--dialogs", "dialog D pane 10x10\n    edit 3 1,1 2x2 sorted\nend\n",
+         ":2: flag 'sorted' does not apply to a control of kind edit"},
+        {"--dialogs", "dialog D pane 10x10\nend\ndialog D pane 5x5\nend\n", ":3: duplicate dialog name 'D'"},
+        {"--dialogs", "dialog D pane 10x10\n    text 1 1,1 2x2\n", ": the dialog D (line 1) has no \"end\""},
+        {"--menus", "menu 5\n    popup \"P\"\n        item 7 \"\\q\"\n    end\nend\n", ":3: bad escape '\\q'"},
+        {"--menus", "menu 5\n    popup \"P\"\n    end\n", ": the menu 5 is not closed"},
+        {"--commands", "40000 \"a\"\n40000 \"b\"\n", ":2: duplicate string id 40000 (first stated on line 1)"},
+        {"--commands", "4096 \"a\"\n", ":1: the string id 4096 is taken by a message"},
+        {"--accelerators", "accelerators T\n    Ctrl+Pause 5\nend\n", ":2: unknown key 'Pause'"},
+        {"--resources", "bitmap B 4x1 8\n    row ab\nend\n", ":3: line 2: a row must be 4 characters"},
+        {"--resources", "bitmap B 2x2 7\nend\n", ":1: bits per pixel must be"},
+    };
+    std::string catalogue = WriteTemporary("A \"one\"\n");
+    for (const Case& c : cases) {
+        std::string input = WriteTemporary(c.text);
+        std::string output = input + ".cpp";
+        std::string errors;
+        EXPECT_EQ(RunGenerator({"--messages", catalogue, c.option, input, "--module", "Res.Test0", "--version",
+                                "1.2.3.4", "--output", output}, errors), 1) << c.text;
+        EXPECT_NE(errors.find(input + c.expectedError), std::string::npos) << errors;
+        EXPECT_NE(access(output.c_str(), F_OK), 0) << "no output after an error";
+        unlink(input.c_str());
+    }
+    unlink(catalogue.c_str());
 }

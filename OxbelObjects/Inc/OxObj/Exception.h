@@ -199,8 +199,12 @@ using TMessageBoxHandler = int (*)(HWND owner, const CUnicodeString& text, const
 // Installs a handler (null restores the default, which writes the text to
 // standard error and answers OK); returns the previous one.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
-// Shows a box through the handler, after the text went to the message log.
+// Shows a box through the current message handler, after the text went to
+// the message log (CMessageHandlerSwitcher::DoMessage).
 int ShowMessageBox(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags);
+// The system message box itself: the installed box handler, unconditionally
+// (the box message handler ends here).
+int ShowSystemMessageBox(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags);
 
 // Access to COM error information, installed by the COM layer: without it an
 // error-information object is neither held nor read.

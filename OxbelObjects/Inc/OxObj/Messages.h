@@ -4,6 +4,7 @@
 // A message nobody carries shows its name followed by its parameters.
 #pragma once
 
+#include "OxObj/Array.h"
 #include "OxObj/UnicodeString.h"
 #include "Win/Types.h"
 
@@ -12,11 +13,11 @@ namespace OxObj {
 class CMessage {
 public:
     // name points to static text and is not copied; fallbackText (may be
-    // null) is the built-in text used when no resource module carries the name.
-    constexpr CMessage(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr) :
-        name(name), parameterCount(parameterCount), fallbackText(fallbackText)
-    {
-    }
+    // null) is the built-in text used when the library is not initialised or
+    // no resource module carries the name. The object joins the process-wide
+    // list of message objects until it is destroyed.
+    CMessage(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr);
+    ~CMessage();
     CMessage(const CMessage&) = delete;
     CMessage& operator=(const CMessage&) = delete;
 
@@ -38,8 +39,14 @@ public:
     CUnicodeString GetText(const CUnicodeString& p0 = {}, const CUnicodeString& p1 = {},
         const CUnicodeString& p2 = {}) const;
 
+    // The process-wide list, newest first (walk it under LockMessages).
+    static const CMessage* First();
+    const CMessage* Next() const { return next; }
+
 private:
     const WCHAR* name;
+    CMessage* next;
+    CMessage* previous;
     int parameterCount;
     const WCHAR* fallbackText;
 };
@@ -47,7 +54,7 @@ private:
 // A message used as a user-visible error (GenerateCheck, CCheckException).
 class CError {
 public:
-    constexpr CError(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr) :
+    CError(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr) :
         message(name, parameterCount, fallbackText)
     {
     }
@@ -66,10 +73,30 @@ private:
     CMessage message;
 };
 
+// The messages lock guards the process-wide list of message objects.
+void LockMessages();
+void UnlockMessages();
+
+// The names of the process's message objects that no resource module
+// carries, sorted by code units, once each (appended to names).
+void GetMissingMessages(CArray<CUnicodeString>& names);
+// The names the resource modules carry that no message object uses, sorted,
+// once each (appended to names).
+void GetUnusedMessages(CArray<CUnicodeString>& names);
+// Writes the missing-messages file: the missing names, then, when there are
+// unused ones, the line "********** Unused messages ********" and those names;
+// UTF-16 LE with a byte-order mark, lines joined by CR LF. The file is
+// replaced. Throws CFileException when it cannot be written.
+void SaveUndefinedMessages(const CUnicodeString& path);
+// The path of the missing-messages file: the executable's path with its
+// extension replaced by ".txt".
+CUnicodeString UndefinedMessagesFilePath();
+
 // Finds the text a resource module carries for a message; false when none
-// does (or the library is not initialised).
+// does. Normally the resource base answers; a provider installed here answers
+// in its place (tests fix texts this way).
 using TMessageTextProvider = bool (*)(const CMessage& message, CUnicodeString& text);
-// Installs the provider (null: no module carries any text); returns the previous one.
+// Installs a provider (null: the resource base answers again); returns the previous one.
 TMessageTextProvider SetMessageTextProvider(TMessageTextProvider provider);
 // The carried text of a message through the provider.
 bool FindMessageText(const CMessage& message, CUnicodeString& text);
@@ -78,6 +105,18 @@ bool FindMessageText(const CMessage& message, CUnicodeString& text);
 extern const CError ERR_CANT_LOAD_DLL;
 extern const CError ERR_RATIONAL_OVERFLOW;
 extern const CError ERR_DIVIDE_ZERO;
+extern const CError ERR_CREATE_TEMP_FILE;
+extern const CError ERR_CANT_WRITE_TO_SETUP;
+extern const CError ERR_CANT_WRITE_TO_REGISTRY;
+extern const CError ERR_NO_TLS;
+extern const CError ERR_BAD_TEXT_FILE;
+extern const CError ERR_BAD_ARCHIVE;
+extern const CError ERR_BAD_ARCHIVE_VERSION;
+extern const CError ERR_CANT_LOAD_RESOURCE;
+extern const CError ERR_NO_GDI_RESOURCE;
+extern const CError ERR_BAD_INI_FILE;
+extern const CMessage CURRENT_LANGUAGE_NAME;
+extern const CMessage MSG_MEMORY_FILE;
 extern const CMessage MSG_ASSERT;
 extern const CMessage MSG_ASSERTLASTERROR;
 extern const CMessage MSG_PRESUME;

@@ -176,6 +176,9 @@ bool IsObjectOfClass(const IObject* object, const WCHAR* name);
 bool IsObjectOfClass(const IObject* object, const std::type_info& type);
 // Whether a class is registered under the name.
 bool IsClassRegistered(const WCHAR* name);
+// The name the object's class is registered under; empty when it is not
+// registered (or the object is null).
+CUnicodeString GetObjectClassName(const IObject* object);
 
 // Casts an object to an interface; a failed cast is an internal error
 // ("Errors.h" 128).

@@ -1,0 +1,119 @@
+// The engine's smaller named objects: user session, batch support, image
+// formats, undo stack, shell layouts, data objects, send-to and install.
+#pragma once
+
+#include "Engine/Batch.h"
+#include "Engine/Slots.h"
+
+// "UserSession": the user's engine folder.
+class IUserSession : public virtual OxObj::IObject {
+public:
+    ENGINE_RESERVED_SLOT(0)
+    ENGINE_RESERVED_SLOT(1)
+    ENGINE_RESERVED_SLOT(2)
+    ENGINE_RESERVED_SLOT(3)
+    ENGINE_RESERVED_SLOT(4)
+    ENGINE_RESERVED_SLOT(5)
+    ENGINE_RESERVED_SLOT(6)
+    ENGINE_RESERVED_SLOT(7)
+    ENGINE_RESERVED_SLOT(8)
+    ENGINE_RESERVED_SLOT(9)
+    virtual OxObj::CUnicodeString GetUserFolder() const = 0; // slot 10: empty before Open
+    virtual bool IsOpen() const = 0;                         // slot 11
+    // slot 12: makes the user's engine folder (mode 0700, owner checked: a
+    // folder of another owner or a link is the check error ERR_ENGINE_UNSAFE_FOLDER).
+    virtual void Open() = 0;
+};
+
+// "Engine:BatchSupport".
+class IBatchSupport : public virtual OxObj::IObject {
+public:
+    virtual OxObj::CUnicodeString GetEngineVersion() const = 0; // slot 0
+    virtual int GetRenderResolution() const = 0;                // slot 1: 300
+    // slot 2: whether the file can be added to a batch (a readable PDF).
+    virtual bool CanAddFile(const OxObj::CUnicodeString& path) = 0;
+};
+
+// Image format numbers of IImageFormatRegistry.
+enum TImageFormat {
+    IF_PDF = 8
+};
+
+class IImageFormat : public virtual OxObj::IObject {
+public:
+    virtual int GetFormat() const = 0;                 // slot 0: TImageFormat
+    virtual OxObj::CUnicodeString GetName() const = 0; // slot 1
+    ENGINE_RESERVED_SLOT(2)
+    ENGINE_RESERVED_SLOT(3)
+    ENGINE_RESERVED_SLOT(4)
+    ENGINE_RESERVED_SLOT(5)
+    ENGINE_RESERVED_SLOT(6)
+    // slot 7: whether the file is readable in this format (never raises).
+    virtual bool IsFileOfFormat(const OxObj::CUnicodeString& path) = 0;
+};
+
+class IImageFormatRegistry : public virtual OxObj::IObject {
+public:
+    virtual int GetCount() const = 0;                                 // slot 0
+    ENGINE_RESERVED_SLOT(1)
+    virtual OxObj::CPtr<IImageFormat> GetFormat(int format) = 0;      // slot 2: empty when unknown
+};
+
+// "Engine:ImageFormatServices": the format check of files to be added.
+class IImageFormatServices : public virtual OxObj::IObject {
+public:
+    ENGINE_RESERVED_SLOT(0)
+    ENGINE_RESERVED_SLOT(1)
+    virtual IImageFormatRegistry* GetFormats() = 0; // slot 2
+};
+
+// One step of an undo stack.
+class IUndoAction : public virtual OxObj::IObject {
+public:
+    virtual void Undo() = 0; // slot 0
+    virtual void Redo() = 0; // slot 1
+};
+
+// "UndoStack".
+class IUndoStack : public virtual OxObj::IObject {
+public:
+    virtual bool CanUndo() const = 0;          // slot 0
+    virtual bool CanRedo() const = 0;          // slot 1
+    virtual void Undo() = 0;                   // slot 2: nothing to undo: internal error
+    virtual void Redo() = 0;                   // slot 3: nothing to redo: internal error
+    virtual void Push(IUndoAction* action) = 0; // slot 4: done already; drops the redo steps
+    virtual void Clear() = 0;                  // slot 5
+};
+
+// "ShellLayoutSupport": page layouts for previews.
+class IShellLayoutSupport : public virtual OxObj::IObject {
+public:
+    // slot 0: an empty page layout of the size and resolution.
+    virtual void CreateLayout(OxObj::CPtr<IPageLayout>& out, int width, int height, int resolution) = 0;
+};
+
+// "DataObjectSupport": the clipboard form of a result file.
+class IDataObjectSupport : public virtual OxObj::IObject {
+public:
+    // slot 0: the file's URI list for the clipboard ("file://" and the
+    // percent-encoded absolute path); an empty path is an internal error.
+    virtual OxObj::CUnicodeString GetUriList(const OxObj::CUnicodeString& path) const = 0;
+};
+
+// "SendToSupport": hands a result file to a word processor's document.
+class ISendToSupport : public virtual OxObj::IObject {
+public:
+    // slot 0: whether a document range can take the file's content; this
+    // engine knows no word processor and answers false.
+    virtual bool CanInsert(OxObj::IObject* range) const = 0;
+};
+
+// "InstallSupportClass".
+class IInstallSupport : public virtual OxObj::IObject {
+public:
+    virtual OxObj::CUnicodeString GetFontCachePath() const = 0; // slot 0: the user's font cache file
+    ENGINE_RESERVED_SLOT(1)
+    // slot 2: writes the font cache: one line per font file, "path<TAB>family<TAB>style".
+    virtual bool Install() = 0;
+    virtual void Uninstall() = 0; // slot 3: removes the font cache (missing: nothing)
+};

@@ -1,0 +1,19 @@
+// The engine's named check errors.
+#pragma once
+
+#include "OxObj/Messages.h"
+
+namespace Engine {
+
+extern const OxObj::CError ERR_ENGINE_NOT_PDF_FILE;          // %0 the file
+extern const OxObj::CError ERR_ENGINE_CANT_ACCESS_PDF_FILE;  // %0 the file
+extern const OxObj::CError ERR_ENGINE_PDF_PASSWORD_REQUIRED; // %0 the file
+extern const OxObj::CError ERR_ENGINE_PDF_WRONG_PASSWORD;    // %0 the file
+extern const OxObj::CError ERR_ENGINE_PDF_RENDER_FAILED;     // %0 the file, %1 the page number
+extern const OxObj::CError ERR_ENGINE_UNSAFE_FOLDER;         // %0 the folder, %1 the reason
+extern const OxObj::CError ERR_ENGINE_STAGE_NOT_AVAILABLE;   // %0 the stage
+
+// The file name with extension of a path (for messages).
+OxObj::CUnicodeString FileNameOf(const OxObj::CUnicodeString& path);
+
+} // namespace Engine

@@ -1,0 +1,29 @@
+// Engine.so is a module of the base library; its names are registered with
+// the factory while the library is loaded.
+#include "Batch.h"
+#include "Engine/Engine.h"
+#include "OxObj/Module.h"
+#include "PdfReader.h"
+#include "Support.h"
+
+OXOBJ_MODULE(nullptr, nullptr)
+
+namespace Engine {
+
+namespace {
+
+const OxObj::CRegisterCreateObject<CUserSession> userSession(UserSessionName);
+const OxObj::CRegisterCreateObject<CBatch> batch(BatchName);
+const OxObj::CRegisterCreateObject<CBatchOptionsLanguage> batchOptionsLanguage(BatchOptionsLanguageName);
+const OxObj::CRegisterCreateObject<CBatchSupport> batchSupport(BatchSupportName);
+const OxObj::CRegisterCreateObject<CImageFormatServices> imageFormatServices(ImageFormatServicesName);
+const OxObj::CRegisterCreateObject<CPdfReader> pdfReader(PdfReaderName);
+const OxObj::CRegisterCreateObject<CUndoStack> undoStack(UndoStackName);
+const OxObj::CRegisterCreateObject<CShellLayoutSupport> shellLayoutSupport(ShellLayoutSupportName);
+const OxObj::CRegisterCreateObject<CDataObjectSupport> dataObjectSupport(DataObjectSupportName);
+const OxObj::CRegisterCreateObject<CSendToSupport> sendToSupport(SendToSupportName);
+const OxObj::CRegisterCreateObject<CInstallSupport> installSupport(InstallSupportName);
+
+} // namespace
+
+} // namespace Engine

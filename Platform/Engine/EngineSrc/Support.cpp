@@ -1,0 +1,189 @@
+#include "Support.h"
+
+#include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+#include "Engine/Engine.h"
+#include "OxObj/Exception.h"
+#include "PdfReader.h"
+#include "SafeFolder.h"
+
+namespace Engine {
+
+namespace {
+
+std::mutex rootLock;
+std::string userRoot;
+
+} // namespace
+
+void SetUserFolderRoot(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(rootLock);
+    userRoot = folder;
+}
+
+std::string GetUserFolderRoot()
+{
+    std::lock_guard<std::mutex> guard(rootLock);
+    if (!userRoot.empty())
+        return userRoot;
+    // The runtime folder is the user's own; /tmp is shared, so the name
+    // carries the user id and the folder is checked before use.
+    if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+        return std::string(runtime) + "/calvex-engine";
+    return "/tmp/calvex-engine-" + std::to_string(geteuid());
+}
+
+void CUserSession::Open()
+{
+    const std::string root = GetUserFolderRoot();
+    EnsurePrivateFolder(root);
+    folder = OxObj::CUnicodeString::FromUtf8(root);
+}
+
+int CBatchSupport::GetRenderResolution() const
+{
+    return RenderResolution;
+}
+
+bool CBatchSupport::CanAddFile(const OxObj::CUnicodeString& path)
+{
+    return IsReadablePdf(path.ToUtf8());
+}
+
+bool CPdfFormat::IsFileOfFormat(const OxObj::CUnicodeString& path)
+{
+    return IsReadablePdf(path.ToUtf8());
+}
+
+OxObj::CPtr<IImageFormat> CImageFormatRegistry::GetFormat(int format)
+{
+    if (format != IF_PDF)
+        return OxObj::CPtr<IImageFormat>();
+    return OxObj::CPtr<IImageFormat>(new CPdfFormat);
+}
+
+void CUndoStack::Undo()
+{
+    if (!CanUndo()) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    actions[done - 1]->Undo();
+    done--;
+}
+
+void CUndoStack::Redo()
+{
+    if (!CanRedo()) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    actions[done]->Redo();
+    done++;
+}
+
+void CUndoStack::Push(IUndoAction* action)
+{
+    if (!action) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    actions.resize(done);
+    actions.emplace_back(action);
+    done++;
+}
+
+void CUndoStack::Clear()
+{
+    actions.clear();
+    done = 0;
+}
+
+void CShellLayoutSupport::CreateLayout(OxObj::CPtr<IPageLayout>& out, int width, int height, int resolution)
+{
+    if (width <= 0 || height <= 0 || resolution <= 0) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    out = OxObj::CreateObject<IPageLayout>(u"PageLayout");
+    out->SetSize(width, height);
+    out->SetResolution(resolution);
+}
+
+OxObj::CUnicodeString CDataObjectSupport::GetUriList(const OxObj::CUnicodeString& path) const
+{
+    const std::string text = path.ToUtf8();
+    if (text.empty() || text[0] != '/') {
+        OX_INTERNAL_ERROR();
+        return {};
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : text) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            uri += static_cast<char>(c);
+        else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return OxObj::CUnicodeString::FromUtf8(uri + "\r\n");
+}
+
+OxObj::CUnicodeString CInstallSupport::GetFontCachePath() const
+{
+    return OxObj::CUnicodeString::FromUtf8(GetUserFolderRoot() + "/fonts.cache");
+}
+
+bool CInstallSupport::Install()
+{
+    EnsurePrivateFolder(GetUserFolderRoot());
+    const std::string path = GetFontCachePath().ToUtf8();
+    const std::string temporary = path + ".new";
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* fields = FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_STYLE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, fields);
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (int i = 0; fonts && i < fonts->nfont; i++) {
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            FcChar8* style = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family);
+            FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style);
+            out << file << '\t' << (family ? reinterpret_cast<char*>(family) : "") << '\t'
+                << (style ? reinterpret_cast<char*>(style) : "") << '\n';
+        }
+        written = static_cast<bool>(out.flush());
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    // The cache is replaced whole, never left half written.
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CInstallSupport::Uninstall()
+{
+    std::remove(GetFontCachePath().ToUtf8().c_str());
+}
+
+} // namespace Engine

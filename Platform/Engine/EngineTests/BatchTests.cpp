@@ -1,0 +1,422 @@
+// Adding PDF files to a batch, the PDF reader and its password questions,
+// the working folder, the language database and the registered names.
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "Engine/Engine.h"
+#include "Host/ImageTypes.h"
+#include "Host/PageObjects.h"
+#include "TestPdf.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// Records what the batch tells and answers passwords from a list.
+class CRecordingCallback : public IBatchAddImagesCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return continues-- > 0; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnProgress(int, int) override {}
+    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override
+    {
+        errors.push_back(text.ToUtf8());
+    }
+    int continues = 1000; // answers of Continue that are true
+    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString& password) override
+    {
+        if (questions >= static_cast<int>(passwords.size()))
+            return PA_NoAnswer;
+        password = passwords[questions++].c_str();
+        return PA_Given;
+    }
+    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override
+    {
+        for (int i = 0; i < count; i++)
+            pages.Set(i);
+    }
+
+    std::vector<std::string> passwords;
+    int questions = 0;
+    std::vector<std::string> errors;
+};
+
+class CAnswers : public Image::IPDFPasswordCallback, public OxObj::CObject {
+public:
+    bool GetPassword(OxObj::CUnicodeString& password, bool permissions, int attempt) override
+    {
+        OxObj::CString narrow;
+        const bool given = QueryPassword(narrow, permissions, attempt);
+        password = OxObj::CUnicodeString::FromUtf8(narrow.Ptr());
+        return given;
+    }
+    bool QueryPassword(OxObj::CString& password, bool, int) override
+    {
+        if (asked >= static_cast<int>(answers.size()))
+            return false;
+        password = answers[asked++].c_str();
+        return true;
+    }
+
+    std::vector<std::string> answers;
+    int asked = 0;
+};
+
+OxObj::CUnicodeString Wide(const std::string& text)
+{
+    return OxObj::CUnicodeString::FromUtf8(text);
+}
+
+DWORD AddFiles(IBatch* batch, const std::vector<std::string>& files, CRecordingCallback* callback)
+{
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    for (const std::string& file : files)
+        paths.Add(Wide(file));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    return batch->AddImages(paths, added, callback);
+}
+
+} // namespace
+
+TEST(AddImages, ThreePagePdf_AddsNumberedPagesAt300Dpi)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("three.pdf");
+    WritePdf(path, {{72, 72, "", false}, {144, 72, "", false}, {72, 36, "", false}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    EXPECT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
+    ASSERT_EQ(batch->GetPages()->GetCount(), 3);
+    const OxObj::CSize sizes[] = {{300, 300}, {600, 300}, {300, 150}};
+    for (int i = 0; i < 3; i++) {
+        IBatchPage* page = batch->GetPages()->GetAt(i);
+        EXPECT_EQ(page->GetPageNumber(), i + 1);
+        EXPECT_EQ(page->GetResolution(), 300);
+        EXPECT_EQ(page->GetSize().cx, sizes[i].cx);
+        EXPECT_EQ(page->GetSize().cy, sizes[i].cy);
+        EXPECT_EQ(page->GetSource()->GetKind(), PSK_File);
+        EXPECT_EQ(page->GetSource()->GetPath().ToUtf8(), path);
+        EXPECT_EQ(page->GetSource()->GetIndex(), i);
+        EXPECT_NE(page->GetImageDocument()->GetImage(), nullptr); // black-and-white image for the layout
+    }
+}
+
+TEST(AddImages, RotatedPageIsUpright)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("turned.pdf");
+    WritePdf(path, {{144, 72, "Turned", false, 90}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
+    IBatchPage* page = batch->GetPages()->GetAt(0);
+    EXPECT_EQ(page->GetSize().cx, 300);
+    EXPECT_EQ(page->GetSize().cy, 600);
+    // The words are in the turned page's pixels.
+    auto* block = dynamic_cast<IPageTextBlock*>(page->GetOwnObjects()->GetTextBlocks()->GetItem(0));
+    const OxObj::CRect rect = block->GetRect();
+    EXPECT_GE(rect.left, 0);
+    EXPECT_LE(rect.right, 300);
+    EXPECT_LE(rect.bottom, 600);
+    EXPECT_GT(rect.Height(), rect.Width()); // the line runs down the page
+    auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
+    OxObj::CPtr<Image::IPDFDocument> document;
+    reader->Open(document, Wide(path), nullptr);
+    OxObj::CPtr<Image::IPDFPage> pdfPage;
+    document->GetPage(0, pdfPage);
+    const OxObj::CRect pixels = pdfPage->GetPixelRect(OxObj::rational(72));
+    EXPECT_EQ(pixels.Width(), 72);
+    EXPECT_EQ(pixels.Height(), 144);
+}
+
+TEST(AddImages, StopKeepsTheFilesAlreadyAdded)
+{
+    CScratchFolder folder;
+    const std::string first = folder.File("first.pdf");
+    const std::string second = folder.File("second.pdf");
+    WritePdf(first, {{72, 72, "", false}});
+    WritePdf(second, {{72, 72, "", false}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    callback->continues = 2; // before the first file and before its page
+    EXPECT_EQ(AddFiles(batch.Get(), {first, second}, callback.Get()), static_cast<DWORD>(BR_Incomplete));
+    ASSERT_EQ(batch->GetPages()->GetCount(), 1);
+    EXPECT_EQ(batch->GetPages()->GetAt(0)->GetSource()->GetPath().ToUtf8(), first);
+}
+
+TEST(AddImages, PagesKeepColourKindAndOwnWords)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("mixed.pdf");
+    WritePdf(path, {{144, 72, "Hello world", false}, {72, 72, "", true}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
+    IBatchPage* text = batch->GetPages()->GetAt(0);
+    IBatchPage* red = batch->GetPages()->GetAt(1);
+    EXPECT_EQ(text->GetImageDocument()->GetColorKind(), Image::CK_Gray);
+    EXPECT_EQ(red->GetImageDocument()->GetColorKind(), Image::CK_Color);
+    ASSERT_TRUE(text->HasOwnText());
+    EXPECT_FALSE(red->HasOwnText());
+    IObjectCollection* blocks = text->GetOwnObjects()->GetTextBlocks();
+    ASSERT_EQ(blocks->GetCount(), 1);
+    auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(0));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->GetRuns()->GetCount(), 2);
+    auto* first = dynamic_cast<IPageTextRun*>(block->GetRuns()->GetItem(0));
+    EXPECT_EQ(first->GetText().ToUtf8(), "Hello");
+    EXPECT_EQ(first->GetCharCount(), 5);
+    EXPECT_NE(first->GetAttributes()->GetFontName().ToUtf8().find("Helvetica"), std::string::npos);
+    EXPECT_EQ(static_cast<int>(first->GetAttributes()->GetFontSize()), 12);
+    // The word sits 10 points (about 42 pixels) from the left, in the page's lower half.
+    const OxObj::CRect rect = first->GetRect();
+    EXPECT_NEAR(rect.left, 42, 3);
+    EXPECT_GT(rect.top, 150);
+    EXPECT_LT(rect.bottom, 300);
+}
+
+TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
+{
+    CScratchFolder folder;
+    const std::string plain = folder.File("plain.pdf");
+    const std::string locked = folder.File("locked.pdf");
+    WritePdf(plain, {{72, 72, "", false}});
+    ASSERT_TRUE(EncryptPdf(plain, locked, "secret", "owner"));
+    struct Case {
+        std::vector<std::string> passwords;
+        int pages;
+        int questions;
+        DWORD result;
+        std::string error;
+    } cases[] = {
+        {{"secret"}, 1, 1, 0, ""},
+        {{"wrong", "secret"}, 1, 2, 0, ""},
+        {{"owner"}, 1, 1, 0, ""},
+        // No answer: the file is dropped with a clear message.
+        {{}, 0, 0, BR_Failed | BR_Incomplete, "The file 'locked.pdf' is password-protected."},
+        // The same wrong answer again is not asked forever.
+        {{"wrong", "wrong"}, 0, 2, BR_Failed | BR_Incomplete, "The password of the file 'locked.pdf' is not correct."},
+    };
+    for (const Case& test : cases) {
+        auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+        callback->passwords = test.passwords;
+        EXPECT_EQ(AddFiles(batch.Get(), {locked}, callback.Get()), test.result);
+        EXPECT_EQ(batch->GetPages()->GetCount(), test.pages);
+        EXPECT_EQ(callback->questions, test.questions);
+        ASSERT_EQ(callback->errors.size(), test.error.empty() ? 0u : 1u);
+        if (!test.error.empty()) {
+            EXPECT_EQ(callback->errors[0], test.error);
+        }
+    }
+}
+
+TEST(AddImages, DamagedFileIsReportedAndOthersAreAdded)
+{
+    CScratchFolder folder;
+    const std::string good = folder.File("good.pdf");
+    const std::string bad = folder.File("bad.pdf");
+    WritePdf(good, {{72, 72, "", false}});
+    std::ofstream(bad) << "%PDF-1.4\nthis is no PDF at all\n";
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    EXPECT_EQ(AddFiles(batch.Get(), {bad, good}, callback.Get()), static_cast<DWORD>(BR_Incomplete));
+    EXPECT_EQ(batch->GetPages()->GetCount(), 1);
+    ASSERT_EQ(callback->errors.size(), 1u);
+    EXPECT_EQ(callback->errors[0], "bad.pdf is not a valid PDF file.");
+}
+
+TEST(PdfReader, OpenRefusesWithNamedErrors)
+{
+    CScratchFolder folder;
+    const std::string plain = folder.File("plain.pdf");
+    const std::string locked = folder.File("locked.pdf");
+    const std::string text = folder.File("notes.txt");
+    const std::string truncated = folder.File("truncated.pdf");
+    WritePdf(plain, {{72, 72, "", false}, {72, 72, "", false}});
+    ASSERT_TRUE(EncryptPdf(plain, locked, "secret", "owner"));
+    std::ofstream(text) << "plain text";
+    std::ofstream(truncated) << "%PDF-1.4\n1 0 obj\n<< /Type";
+    struct Case {
+        std::string path;
+        std::vector<std::string> answers;
+        std::u16string error;
+        int asked;
+    } cases[] = {
+        {plain, {}, u"", 0},
+        {locked, {"secret"}, u"", 1},
+        {locked, {"bad", "worse", "secret"}, u"", 3},
+        {locked, {"bad"}, u"ERR_ENGINE_PDF_PASSWORD_REQUIRED", 1},
+        {text, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
+        {truncated, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
+        {folder.File("missing.pdf"), {}, u"ERR_ENGINE_CANT_ACCESS_PDF_FILE", 0},
+    };
+    auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
+    for (const Case& test : cases) {
+        OxObj::CPtr<CAnswers> answers(new CAnswers);
+        answers->answers = test.answers;
+        OxObj::CPtr<Image::IPDFDocument> document;
+        EXPECT_EQ(CheckErrorOf([&] { reader->Open(document, Wide(test.path), answers.Get()); }), test.error)
+            << test.path;
+        EXPECT_EQ(answers->asked, test.asked) << test.path;
+        if (test.error.empty()) {
+            EXPECT_EQ(document->GetPageCount(), 2);
+        }
+    }
+}
+
+TEST(PdfReader, RendersRgbRowsPaddedToFourBytes)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("red.pdf");
+    WritePdf(path, {{72, 36, "", true}});
+    auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
+    OxObj::CPtr<Image::IPDFDocument> document;
+    reader->Open(document, Wide(path), nullptr);
+    OxObj::CPtr<Image::IPDFPage> page;
+    document->GetPage(0, page);
+    OxObj::rational box[4];
+    page->GetBox(box);
+    EXPECT_EQ(static_cast<int>(box[2]), 72);
+    const OxObj::rational dpi(25);
+    const OxObj::CRect rect = page->GetPixelRect(dpi);
+    EXPECT_EQ(rect.Width(), 25);
+    EXPECT_EQ(rect.Height(), 13);
+    const size_t size = page->GetBufferSize(dpi, rect, 1, Image::PPF_RGB24);
+    EXPECT_EQ(size, 76u * 13u); // 25 * 3 = 75 bytes padded to 76
+    std::vector<BYTE> buffer(size);
+    EXPECT_EQ(page->Render(dpi, 1, rect, buffer.data(), buffer.size(), Image::PPF_RGB24), size);
+    // The red square fills the lower left corner; the top right is white.
+    const BYTE* lowerLeft = &buffer[12 * 76];
+    EXPECT_GT(lowerLeft[0], 200);
+    EXPECT_LT(lowerLeft[1], 60);
+    EXPECT_EQ(buffer[24 * 3], 255);
+}
+
+TEST(ImageFormatServices, PdfCheck)
+{
+    CScratchFolder folder;
+    const std::string good = folder.File("good.pdf");
+    WritePdf(good, {{72, 72, "", false}});
+    std::ofstream(folder.File("bad.pdf")) << "GIF89a";
+    auto services = OxObj::CreateObject<IImageFormatServices>(u"Engine:ImageFormatServices");
+    OxObj::CPtr<IImageFormat> pdf = services->GetFormats()->GetFormat(IF_PDF);
+    ASSERT_FALSE(pdf.IsNull());
+    EXPECT_TRUE(pdf->IsFileOfFormat(Wide(good)));
+    EXPECT_FALSE(pdf->IsFileOfFormat(Wide(folder.File("bad.pdf"))));
+    EXPECT_FALSE(pdf->IsFileOfFormat(Wide(folder.File("missing.pdf"))));
+}
+
+TEST(Batch, RemovePagesRenumbersTheRest)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("four.pdf");
+    WritePdf(path, {{72, 72, "", false}, {72, 72, "", false}, {72, 72, "", false}, {72, 72, "", false}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    AddFiles(batch.Get(), {path}, callback.Get());
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> removed;
+    OxObj::CPtr<IBatchPage> second(batch->GetPages()->GetAt(1));
+    removed.Add(second);
+    batch->GetPages()->Remove(removed);
+    ASSERT_EQ(batch->GetPages()->GetCount(), 3);
+    EXPECT_TRUE(second->IsDeleted());
+    EXPECT_EQ(second->GetOwner(), nullptr);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(batch->GetPages()->GetAt(i)->GetPageNumber(), i + 1);
+    EXPECT_EQ(batch->GetPages()->GetAt(1)->GetSource()->GetIndex(), 2);
+}
+
+TEST(Batch, WorkingFolderIsPrivateAndCleanedWithoutFollowingLinks)
+{
+    CScratchFolder scratch;
+    const std::string outside = scratch.File("outside.txt");
+    std::ofstream(outside) << "keep me";
+    const std::string work = scratch.File("work0");
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    std::ofstream(work + "/leftover.tmp") << "old";
+    ASSERT_EQ(symlink(outside.c_str(), (work + "/link").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.Path().c_str(), (work + "/dirlink").c_str()), 0);
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    batch->Bind(Wide(work), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    OxObj::CUnicodeString bound;
+    batch->GetFolder(bound);
+    EXPECT_EQ(bound.ToUtf8(), work);
+    std::ofstream(work + "/page.tmp") << "x";
+    batch->Close();
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    batch->GetFolder(bound);
+    EXPECT_TRUE(bound.IsEmpty());
+
+    // A fresh folder is made 0700; a link or a folder others may write is refused.
+    const std::string fresh = scratch.File("fresh/work1");
+    auto second = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    second->Bind(Wide(fresh), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string linked = scratch.File("linked");
+    ASSERT_EQ(symlink(work.c_str(), linked.c_str()), 0);
+    const std::string open = scratch.File("open");
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    for (const std::string& refused : {linked, open}) {
+        auto third = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        EXPECT_EQ(CheckErrorOf([&] { third->Bind(Wide(refused), 0); }), u"ERR_ENGINE_UNSAFE_FOLDER") << refused;
+    }
+}
+
+TEST(LanguageDatabase, NamesOfTheRecognitionData)
+{
+    CScratchFolder folder;
+    for (const char* file : {"eng.traineddata", "deu.traineddata", "osd.traineddata", "readme.txt"})
+        std::ofstream(folder.File(file)) << "x";
+    Engine::SetLanguageDataFolder(folder.Path());
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    ILanguageDatabase* database = batch->GetLanguageDatabase();
+    IDatabaseLanguageList* list = database->GetLanguages();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetAt(0)->GetName().ToUtf8(), "deu");
+    EXPECT_EQ(list->GetAt(1)->GetDisplayName().ToUtf8(), "English");
+    EXPECT_EQ(list->Find(u"eng"), 1);
+    EXPECT_EQ(list->Find(u"osd"), -1);
+    // The default language set is valid exactly when English is installed.
+    EXPECT_TRUE(batch->GetOptions()->GetLanguages()->IsValid(database));
+
+    Engine::SetLanguageDataFolder(folder.File("none"));
+    database->Reload();
+    EXPECT_EQ(database->GetLanguages()->GetCount(), 0);
+    EXPECT_FALSE(batch->GetOptions()->GetLanguages()->IsValid(database));
+    Engine::SetLanguageDataFolder("");
+}
+
+TEST(Registration, EveryEngineNameCreates)
+{
+    for (const WCHAR* name : {u"UserSession", u"Engine:Batch", u"Engine:BatchOptionsLanguage",
+             u"Engine:BatchSupport", u"Engine:ImageFormatServices", u"Image.PdfReader", u"UndoStack",
+             u"ShellLayoutSupport", u"DataObjectSupport", u"SendToSupport", u"InstallSupportClass"}) {
+        EXPECT_FALSE(OxObj::DoCreateObject(name).IsNull()) << OxObj::CUnicodeString(name).ToUtf8();
+    }
+}
+
+TEST(InstallSupport, FontCacheWrittenAndRemoved)
+{
+    CScratchFolder folder;
+    Engine::SetUserFolderRoot(folder.File("user"));
+    auto install = OxObj::CreateObject<IInstallSupport>(u"InstallSupportClass");
+    ASSERT_TRUE(install->Install());
+    const std::string cache = install->GetFontCachePath().ToUtf8();
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    install->Uninstall();
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    Engine::SetUserFolderRoot("");
+}
+
+} // namespace EngineTesting

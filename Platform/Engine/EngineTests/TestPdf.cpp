@@ -1,0 +1,84 @@
+#include "TestPdf.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "OxObj/Module.h"
+
+namespace EngineTesting {
+
+namespace {
+
+class CAttachExecutable : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(OxObj::AttachExecutable()); }
+};
+
+const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestEnvironment(new CAttachExecutable);
+
+} // namespace
+
+void WritePdf(const std::string& path, const std::vector<CTestPage>& pages)
+{
+    // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); i++)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t i = 0; i < pages.size(); i++) {
+        const CTestPage& page = pages[i];
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
+            std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) + " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+            std::to_string(5 + 2 * i) + " 0 R >>");
+        std::string content;
+        if (page.redBox)
+            content += "1 0 0 rg 0 0 20 20 re f\n";
+        if (!page.text.empty())
+            content += "0 0 0 rg BT /F1 12 Tf 10 20 Td (" + page.text + ") Tj ET\n";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
+    std::ostringstream out;
+    out << "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(static_cast<size_t>(out.tellp()));
+        out << i + 1 << " 0 obj\n" << objects[i] << "\nendobj\n";
+    }
+    const size_t xref = static_cast<size_t>(out.tellp());
+    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
+        out << line;
+    }
+    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << out.str();
+}
+
+bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
+    const std::string& ownerPassword)
+{
+    // Fixed test words only: nothing from outside reaches the command line.
+    const std::string command = "qpdf --encrypt " + userPassword + " " + ownerPassword + " 256 -- '" + source +
+        "' '" + target + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+CScratchFolder::CScratchFolder()
+{
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/engine-test-XXXXXX";
+    path = mkdtemp(pattern.data());
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace EngineTesting

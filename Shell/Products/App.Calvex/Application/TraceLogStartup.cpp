@@ -1,0 +1,14 @@
+// Opening the main program's trace log at start-up.
+#include "TraceLogStartup.h"
+
+#include "SharedToolset/FileLog.h"
+#include "StartupTables.h"
+
+bool OpenTraceLogAtStartUp()
+{
+    if (!StartupSettings::WriteLog.Get())
+        return false;
+    if (!IsTraceLogOpen())
+        OpenTraceLog(GetTraceLogPath(nullptr, true));
+    return IsTraceLogOpen();
+}

@@ -1,0 +1,42 @@
+// COM errors of the main program.
+#include "ComErrorSupport.h"
+
+#include "OxObj/Exception.h"
+
+void ThrowCOMError(HRESULT hr)
+{
+    IErrorInfo* info = nullptr;
+    GetErrorInfo(0, &info);
+    // The exception holds its own reference to the error information.
+    OxObj::CCOMException* exception = new OxObj::CCOMException(hr, info);
+    if (info != nullptr)
+        info->Release();
+    throw exception;
+}
+
+void ComWrapperErrorHook(HRESULT hr, IErrorInfo* info)
+{
+    OxObj::ThrowCOMException(hr, info);
+}
+
+HRESULT CheckComResult(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowCOMError(hr);
+    return hr;
+}
+
+IUnknown* GetActiveComObject(REFCLSID clsid)
+{
+    IUnknown* object = nullptr;
+    if (FAILED(GetActiveObject(clsid, nullptr, &object)))
+        return nullptr;
+    return object;
+}
+
+IUnknown* GetActiveComObjectByProgID(const WCHAR* progId)
+{
+    CLSID clsid = CLSID_NULL;
+    CheckComResult(CLSIDFromProgID(progId, &clsid));
+    return GetActiveComObject(clsid);
+}
