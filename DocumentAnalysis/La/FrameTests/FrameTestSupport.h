@@ -1,0 +1,55 @@
+// Helpers of the frame tests: a memory manager that counts what passes
+// through it, a scripted progress callback, and the loaded LA module.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Host/DocumentAnalyzer.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
+
+// A manager over malloc that counts its blocks. Once Retire is called it
+// must not be used any more: a use is a test failure.
+class CCountingManager : public OxObj::IMemoryManager {
+public:
+	void* Alloc(size_t size) override;
+	void Free(void* block) override;
+	void Retire() { retired = true; }
+	int Allocations() const { return allocations; }
+
+private:
+	int allocations = 0;
+	bool retired = false;
+};
+
+// Records every call of the host's callback and the manager current at it.
+class CRecordingCallback : public IAnalysisProgressCallback {
+public:
+	bool OnStep(int step, int stepCount) override;
+	bool OnProgress(int percent) override;
+	void OnMessage(int code, const OxObj::CUnicodeString& text, int value) override;
+
+	std::vector<int> Positions;
+	std::vector<int> MessageCodes;
+	// Managers current at each call.
+	std::vector<OxObj::IMemoryManager*> Managers;
+	// Answer false from this progress report on (-1: never).
+	int StopAtReport = -1;
+	// Called at each progress report (may throw).
+	std::function<void()> OnReport;
+};
+
+// The user registry root the tests initialise the base library with.
+inline constexpr const WCHAR* FrameTestUserRoot = u"Software\\Zentu\\LAFrameTests";
+
+// The analyzer of LA.so, loaded by path from the program folder.
+OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
+
+// The exception's internal-error source name ("" when it raised none).
+std::string InternalErrorSource(const std::function<void()>& call);
+
+// A small page image (two text-like bars) as a host page.
+OxObj::CPtr<IAnalysisPage> CreateTestPage();

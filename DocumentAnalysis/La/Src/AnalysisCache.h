@@ -1,0 +1,33 @@
+// The process-wide caches of one analysis pass (the table analyzer's, the
+// table-properties detector's and the drop-cap expert's): switched on when a
+// pass starts and cleared when it ends, normally or by an exception.
+#pragma once
+
+#include "OxObj/Array.h"
+#include "OxObj/Object.h"
+
+class CAnalysisCache {
+public:
+	// Switching on a cache that is on is an internal error.
+	void Enable();
+	// Empties the cache and switches it off; a cache that is off is an internal error.
+	void Clear();
+	bool IsEnabled() const { return enabled; }
+	void Add(OxObj::CFastObject* entry);
+	int GetEntryCount() const { return entries.Size(); }
+
+private:
+	bool enabled = false;
+	OxObj::CArray<OxObj::CPtr<OxObj::CFastObject>> entries;
+};
+
+CAnalysisCache& GetTableAnalyzerCache();
+CAnalysisCache& GetTablePropertiesCache();
+CAnalysisCache& GetDropCapCache();
+
+// Switches the three caches on, in that order.
+void EnableAnalysisCaches();
+// Clears all three caches, in that order, even when one fails; then each
+// failure is reported to the caller as a warning (code 16) and deleted.
+// Safe to call while an exception unwinds.
+void ClearAnalysisCaches();

@@ -1,0 +1,128 @@
+// The private memory of one analysis call: a private heap that is thrown
+// away in one step when the call ends, and four fixed-size block pools for
+// the very frequent small objects of the analysis.
+#pragma once
+
+#include <atomic>
+
+#include "OxObj/Memory.h"
+
+// A memory manager over a private heap: every block it gives out is kept on
+// one list, so that Destroy frees the whole heap at once.
+class CLAPrivateHeap : public OxObj::IMemoryManager {
+public:
+	CLAPrivateHeap() = default;
+	~CLAPrivateHeap() override;
+	CLAPrivateHeap(const CLAPrivateHeap&) = delete;
+	CLAPrivateHeap& operator=(const CLAPrivateHeap&) = delete;
+
+	// Gives the manager a heap; a heap already there is an internal error.
+	void Create();
+	// Non-null while the manager has a heap.
+	const void* Handle() const { return created ? this : nullptr; }
+	// Frees every block still allocated and drops the heap.
+	void Destroy(bool freeAll);
+	// Blocks allocated and not freed yet.
+	int BlockCount() const { return blockCount; }
+
+	// A block; without a heap an internal error. Never null.
+	void* Alloc(size_t size) override;
+	void Free(void* block) override;
+
+private:
+	struct CBlockLink;
+	CBlockLink* blocks = nullptr;
+	int blockCount = 0;
+	bool created = false;
+};
+
+// The four block sizes of the call's pools.
+enum TLABlockPool {
+	LBP_Link36 = 0, // the link records that connect image objects
+	LBP_Entry12 = 1, // the link entries of image objects
+	LBP_Simple80 = 2, // simple image objects
+	LBP_Old96 = 3, // old image objects of the legacy pipeline
+	LBP_Count = 4
+};
+
+// The current pool of one block size (null outside a call).
+OxObj::CBlockManager* GetCurrentBlockPool(TLABlockPool pool);
+
+// The library's one private heap; it owns memory only while a call runs.
+CLAPrivateHeap& GetLAPrivateHeap();
+
+// The memory manager that was current when the most recent call's private
+// memory was created (null before the first call).
+OxObj::IMemoryManager* GetRememberedCallerMemoryManager();
+
+// Whether an analysis call holds the private memory now.
+bool IsAnalysisCallRunning();
+
+// The manager under which objects for the host are made: the remembered
+// caller's manager while a call runs; between calls the thread's current one,
+// since a remembered manager may be gone by then.
+OxObj::IMemoryManager* GetCallerMemoryManager();
+
+// Makes the caller's manager current for the lifetime of the object.
+class CCallerMemoryScope {
+public:
+	CCallerMemoryScope() : switcher(GetCallerMemoryManager()) {}
+	CCallerMemoryScope(const CCallerMemoryScope&) = delete;
+	CCallerMemoryScope& operator=(const CCallerMemoryScope&) = delete;
+
+private:
+	OxObj::CMemoryManagerSwitcher switcher;
+};
+
+// Makes the private heap current while a call runs (for host callbacks into
+// library objects); does nothing between calls.
+class CPrivateHeapScope {
+public:
+	CPrivateHeapScope();
+	CPrivateHeapScope(const CPrivateHeapScope&) = delete;
+	CPrivateHeapScope& operator=(const CPrivateHeapScope&) = delete;
+
+private:
+	OxObj::CMemoryManagerSwitcher switcher;
+};
+
+// The private memory of one call. Construction claims the process's one call
+// slot atomically (a second call, from this or another thread, is an
+// internal error before any shared state is touched), creates the four pools
+// and the private heap and remembers the caller's manager. Destruction
+// destroys the heap with everything in it, puts the previous pools back and
+// frees the slot.
+class CLAHeapManager {
+public:
+	CLAHeapManager();
+	~CLAHeapManager();
+	CLAHeapManager(const CLAHeapManager&) = delete;
+	CLAHeapManager& operator=(const CLAHeapManager&) = delete;
+
+private:
+	// One pool with the pool of its size that was current before it.
+	class CPool {
+	public:
+		CPool(TLABlockPool pool, int blockSize, int pageSize);
+		~CPool();
+		CPool(const CPool&) = delete;
+		CPool& operator=(const CPool&) = delete;
+
+	private:
+		TLABlockPool pool;
+		OxObj::CBlockManager manager;
+		OxObj::CBlockManager* previous;
+	};
+
+	// Claims the call slot first, so that a refused call changes nothing.
+	struct CCallSlot {
+		CCallSlot();
+		~CCallSlot();
+	};
+
+	CCallSlot slot;
+	CPool pool1;
+	CPool pool2;
+	CPool pool3;
+	CPool pool4;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+// Separator image objects (kinds 6 to 9) and the inverted zone (kind 1): objects
+// that carry a quality, combined when one absorbs another.
+
+#include "ImageObject.h"
+
+// Base of the kinds that carry a quality: absorbing another of the same family unites
+// rectangles and flags and combines the two qualities as independent evidence.
+class CQualifiedImageObject : public CImageObject {
+public:
+	CQuality Quality() const { return quality; }
+	void SetQuality(CQuality newQuality) { quality = newQuality; }
+
+protected:
+	explicit CQualifiedImageObject(int kind) : CImageObject(kind) {}
+	// The common part of a merge: rectangle, flags and quality.
+	void UniteQualified(const CQualifiedImageObject& other);
+	void CopyQualifiedTo(CQualifiedImageObject& target, bool transpose) const;
+
+private:
+	CQuality quality;
+};
+
+// Kind 1: a light-on-dark zone with its region.
+class CInvertedZoneImageObject : public CQualifiedImageObject {
+public:
+	CInvertedZoneImageObject() : CQualifiedImageObject(IOK_InvertedZone) {}
+	const Rgn::CRegion& Region() const { return region; }
+	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+
+	bool IsRectangular() const override { return false; }
+	CImageObject* Clone(bool transpose) const override;
+	void AbsorbAndDelete(CImageObject* other) override;
+
+protected:
+	const Rgn::CRegion* ShapeRegion() const override { return &region; }
+
+private:
+	Rgn::CRegion region;
+};
+
+// Kind 6: a solid black separator line with its region and statistics.
+class CBlackSeparatorImageObject : public CQualifiedImageObject {
+public:
+	CBlackSeparatorImageObject() : CQualifiedImageObject(IOK_BlackSeparator) {}
+	const Rgn::CRegion& Region() const { return region; }
+	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+	const CComponentStatistics& Statistics() const { return statistics; }
+	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
+
+	bool IsRectangular() const override { return false; }
+	CImageObject* Clone(bool transpose) const override;
+	void AbsorbAndDelete(CImageObject* other) override;
+
+protected:
+	const Rgn::CRegion* ShapeRegion() const override { return &region; }
+
+private:
+	CComponentStatistics statistics;
+	Rgn::CRegion region;
+};
+
+// Kind 7: a dotted separator.
+class CDottedSeparatorImageObject : public CQualifiedImageObject {
+public:
+	CDottedSeparatorImageObject() : CQualifiedImageObject(IOK_DottedSeparator) {}
+	CImageObject* Clone(bool transpose) const override;
+	void AbsorbAndDelete(CImageObject* other) override;
+};
+
+// Kind 8: an edge between differently shaded areas.
+class CGradientSeparatorImageObject : public CQualifiedImageObject {
+public:
+	CGradientSeparatorImageObject() : CQualifiedImageObject(IOK_GradientSeparator) {}
+	std::int32_t Value() const { return value; }
+	void SetValue(std::int32_t newValue) { value = newValue; }
+	CImageObject* Clone(bool transpose) const override;
+	void AbsorbAndDelete(CImageObject* other) override;
+
+private:
+	std::int32_t value = 0;
+};
+
+// Kind 9: a white separator (a gap).
+class CWhiteSeparatorImageObject : public CQualifiedImageObject {
+public:
+	CWhiteSeparatorImageObject() : CQualifiedImageObject(IOK_WhiteSeparator) {}
+	CImageObject* Clone(bool transpose) const override;
+	void AbsorbAndDelete(CImageObject* other) override;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// Word-like image objects (simple objects of kinds 2 and 3): letters, word parts and
+// other connected-component objects, with the class word the classifiers write and
+// the two qualities read from it.
+
+#include "ImageObject.h"
+#include "ImageObjectClassBits.h"
+
+// Base of the word-like kinds: the letter quality, the bit-15 quality and the bounds.
+class CWordImageObject : public CImageObject {
+public:
+	virtual CQuality GetLetterQuality() const = 0;
+	virtual CQuality GetBit15Quality() const = 0;
+	// -1: no bound.
+	virtual int GetBottomBound() const { return -1; }
+	virtual int GetTopBound() const { return -1; }
+
+protected:
+	explicit CWordImageObject(int kind) : CImageObject(kind) {}
+};
+
+class CSimpleImageObject : public CWordImageObject {
+public:
+	CSimpleImageObject() : CWordImageObject(IOK_Simple) {}
+
+	CImageObjectClassBits ClassBits() const { return classBits; }
+	// Write access to the class word; both cached qualities are recomputed on next use.
+	CImageObjectClassBits& ClassBitsForUpdate();
+	const CComponentStatistics& Statistics() const { return statistics; }
+	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
+
+	// From the class word, first match wins: level 3 wide the maximum, level 2 level
+	// 512, bits 14, 8 or 11 level 341, bit 7 level 256, otherwise the minimum; cached.
+	CQuality GetLetterQuality() const override;
+	// The maximum when bit 15 is set, else the minimum; cached.
+	CQuality GetBit15Quality() const override;
+
+	CImageObject* Clone(bool transpose) const override;
+	// Unites rectangles and flags, combines class words and merges statistics.
+	void AbsorbAndDelete(CImageObject* other) override;
+
+protected:
+	explicit CSimpleImageObject(int kind) : CWordImageObject(kind) {}
+	// Copies the simple-object data into a new object (transposed: class word cleared,
+	// run counts swapped).
+	void CopySimpleDataTo(CSimpleImageObject& target, bool transpose) const;
+
+private:
+	CImageObjectClassBits classBits;
+	CComponentStatistics statistics;
+	mutable CQuality letterQuality;
+	mutable CQuality bit15Quality;
+	mutable bool letterQualityComputed = false;
+	mutable bool bit15QualityComputed = false;
+};
+
+// Kind 3: a simple object whose shape is its region.
+class CNonRectangularSimpleImageObject : public CSimpleImageObject {
+public:
+	CNonRectangularSimpleImageObject() : CSimpleImageObject(IOK_NonRectangularSimple) {}
+
+	const Rgn::CRegion& Region() const { return region; }
+	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+
+	bool IsRectangular() const override { return false; }
+	CImageObject* Clone(bool transpose) const override;
+	// As a simple object, and the region takes in the other's shape.
+	void AbsorbAndDelete(CImageObject* other) override;
+
+protected:
+	const Rgn::CRegion* ShapeRegion() const override { return &region; }
+
+private:
+	Rgn::CRegion region;
+};
