@@ -51,269 +51,61 @@ const CFeatureRangeRecord table1[FeatureCount] = {
 	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 2.
-const CFeatureRangeRecord table2[FeatureCount] = {
+// Table 2: the records that differ from table 1.
+const CFeatureRangeRecord table2[] = {
 	{0, {26, 20}, {215, 100}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
 	{17, {-2, 21}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
 	{19, {-2, 11}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 3.
-const CFeatureRangeRecord table3[FeatureCount] = {
+// Table 3: the records that differ from table 1.
+const CFeatureRangeRecord table3[] = {
 	{0, {43, 20}, {31, 10}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 4.
-const CFeatureRangeRecord table4[FeatureCount] = {
+// Table 4: the records that differ from table 1.
+const CFeatureRangeRecord table4[] = {
 	{0, {62, 20}, {41, 10}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 5.
-const CFeatureRangeRecord table5[FeatureCount] = {
+// Table 5: the records that differ from table 1.
+const CFeatureRangeRecord table5[] = {
 	{0, {82, 20}, {100, 1}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 6.
-const CFeatureRangeRecord table6[FeatureCount] = {
+// Table 6: the records that differ from table 1.
+const CFeatureRangeRecord table6[] = {
 	{0, {7, 55}, {127, 100}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
 	{22, {576, 29}, {1458944, 2295}},
-	{23, {150, 150}, {4800, 150}},
 	{24, {26, 1}, {300, 1}},
 };
 
-// Table 7.
-const CFeatureRangeRecord table7[FeatureCount] = {
+// Table 7: the records that differ from table 1.
+const CFeatureRangeRecord table7[] = {
 	{0, {127, 100}, {375, 100}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
 	{24, {26, 1}, {26550, 150}},
 };
 
-// Table 8.
-const CFeatureRangeRecord table8[FeatureCount] = {
+// Table 8: the records that differ from table 1.
+const CFeatureRangeRecord table8[] = {
 	{0, {375, 100}, {100, 1}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
 	{24, {26, 1}, {200, 1}},
 };
 
-// Table 9.
-const CFeatureRangeRecord table9[FeatureCount] = {
+// Table 9: the records that differ from table 1.
+const CFeatureRangeRecord table9[] = {
 	{0, {1, 16}, {73, 1}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
 	{17, {-4, 13}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
 	{19, {-4, 8}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 10.
-const CFeatureRangeRecord table10[FeatureCount] = {
+// Table 10: the records that differ from table 1.
+const CFeatureRangeRecord table10[] = {
 	{0, {1, 5}, {21, 10}},
-	{1, {1050, 2100}, {24750, 2700}},
-	{2, {24, 441}, {330, 324}},
-	{3, {54, 456}, {14, 14}},
-	{4, {2, 29}, {2100, 1050}},
-	{5, {8, 13}, {43, 8}},
-	{6, {7, 11}, {94, 19}},
-	{7, {8, 13}, {107, 25}},
-	{8, {24, 441}, {323, 324}},
-	{9, {0, 392}, {182, 364}},
-	{10, {5, 11}, {81, 16}},
-	{11, {1, 14}, {95, 15}},
-	{12, {78, 1273}, {14, 14}},
-	{13, {1, 14}, {22, 17}},
-	{14, {14, 14}, {2093, 135}},
-	{15, {15, 14}, {10000, 1}},
-	{16, {0, 9}, {504, 23}},
-	{17, {0, 9}, {378, 23}},
-	{18, {0, 15}, {378, 43}},
-	{19, {0, 15}, {273, 43}},
-	{20, {0, 15}, {21, 43}},
-	{21, {0, 56}, {4, 35}},
-	{22, {576, 29}, {12480, 40}},
-	{23, {150, 150}, {4800, 150}},
-	{24, {1500, 150}, {3900, 150}},
 };
 
-// Table 11.
-const CFeatureRangeRecord table11[FeatureCount] = {
+// Table 11: the records that differ from table 1.
+const CFeatureRangeRecord table11[] = {
 	{0, {1, 12}, {35, 2}},
 	{1, {425, 1000}, {429, 10}},
 	{2, {25, 576}, {70, 4}},
@@ -341,8 +133,26 @@ const CFeatureRangeRecord table11[FeatureCount] = {
 	{24, {3, 2}, {271, 1}},
 };
 
-const CFeatureRangeRecord* const tableRecords[FeatureRangeTableCount] = {table1, table2, table3, table4, table5,
-	table6, table7, table8, table9, table10, table11};
+struct CTableRecords {
+	const CFeatureRangeRecord* Records;
+	int Count;
+};
+
+// Every table but the first names only the records in which it differs from
+// table 1; the rest it shares with it.
+const CTableRecords tableRecords[FeatureRangeTableCount] = {
+	{table1, FeatureCount},
+	{table2, static_cast<int>(sizeof table2 / sizeof table2[0])},
+	{table3, static_cast<int>(sizeof table3 / sizeof table3[0])},
+	{table4, static_cast<int>(sizeof table4 / sizeof table4[0])},
+	{table5, static_cast<int>(sizeof table5 / sizeof table5[0])},
+	{table6, static_cast<int>(sizeof table6 / sizeof table6[0])},
+	{table7, static_cast<int>(sizeof table7 / sizeof table7[0])},
+	{table8, static_cast<int>(sizeof table8 / sizeof table8[0])},
+	{table9, static_cast<int>(sizeof table9 / sizeof table9[0])},
+	{table10, static_cast<int>(sizeof table10 / sizeof table10[0])},
+	{table11, static_cast<int>(sizeof table11 / sizeof table11[0])},
+};
 
 OxObj::rational Unreduced(const CFraction& fraction)
 {
@@ -352,18 +162,25 @@ OxObj::rational Unreduced(const CFraction& fraction)
 	return value;
 }
 
-// Every array starts with the widest ranges and then receives its table.
-CFeatureRanges BuildRanges(const CFeatureRangeRecord* records)
+void ApplyRecords(CFeatureRanges& ranges, const CTableRecords& table)
+{
+	for (int i = 0; i < table.Count; i++) {
+		ranges.Ranges[table.Records[i].Index].Low = Unreduced(table.Records[i].Low);
+		ranges.Ranges[table.Records[i].Index].High = Unreduced(table.Records[i].High);
+	}
+}
+
+// Every array starts with the widest ranges, receives table 1 and then the
+// records of its own table.
+CFeatureRanges BuildRanges(const CTableRecords& table)
 {
 	CFeatureRanges ranges;
 	for (CFeatureRange& range : ranges.Ranges) {
 		range.Low = OxObj::rational(-2147483647);
 		range.High = OxObj::rational(2147483647);
 	}
-	for (int i = 0; i < FeatureCount; i++) {
-		ranges.Ranges[records[i].Index].Low = Unreduced(records[i].Low);
-		ranges.Ranges[records[i].Index].High = Unreduced(records[i].High);
-	}
+	ApplyRecords(ranges, tableRecords[0]);
+	ApplyRecords(ranges, table);
 	return ranges;
 }
 
