@@ -123,20 +123,8 @@ void CListBase::InsertBefore(CListNodeBase* position, CListNodeBase* node)
     if (node == position) {
         return;
     }
-    node->Detach();
-    node->owner = this;
-    node->next = position;
-    node->prev = position != nullptr ? position->prev : last;
-    if (node->prev != nullptr) {
-        node->prev->next = node;
-    } else {
-        first = node;
-    }
-    if (position != nullptr) {
-        position->prev = node;
-    } else {
-        last = node;
-    }
+    // Before a node is after its predecessor; before none is at the end.
+    InsertAfter(position != nullptr ? position->prev : last, node);
 }
 
 void CListBase::AddListLast(CListBase& other)
