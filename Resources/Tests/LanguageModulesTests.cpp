@@ -1,0 +1,191 @@
+// Every language module carries the same messages, dialogs and menus as the
+// English one: the same names and ids, texts with the same parameter places,
+// the same controls in the same order, the same menu items.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Tesk/DialogTemplate.h"
+#include "Win/Module.h"
+
+namespace {
+
+using TNumberOfMessages = int (*)();
+using TGetMessageName = const char16_t* (*)(int);
+using TGetResourceID = int (*)(const char16_t*);
+using TGetString = const char16_t* (*)(unsigned);
+using TGetTemplateSet = const Tesk::CTemplateSet* (*)();
+
+const int languageNumbers[] = {CALVEX_LANGUAGE_NUMBERS};
+
+struct CLanguageModule {
+    int number = 0;
+    HMODULE module = nullptr;
+    TNumberOfMessages numberOfMessages = nullptr;
+    TGetMessageName getMessageName = nullptr;
+    TGetResourceID getResourceID = nullptr;
+    TGetString getString = nullptr;
+    TGetTemplateSet getTemplateSet = nullptr;
+};
+
+CLanguageModule Load(int number)
+{
+    CLanguageModule language;
+    language.number = number;
+    std::string path = Win::GetProgramFolder() + "/Res.Calvex" + std::to_string(number) + ".so";
+    language.module = Win::LoadLibraryPath(path);
+    if (!language.module)
+        return language;
+    language.numberOfMessages = reinterpret_cast<TNumberOfMessages>(Win::GetProcAddress(language.module, "NumberOfMessages"));
+    language.getMessageName = reinterpret_cast<TGetMessageName>(Win::GetProcAddress(language.module, "GetMessageName"));
+    language.getResourceID = reinterpret_cast<TGetResourceID>(Win::GetProcAddress(language.module, "GetResourceID"));
+    language.getString = reinterpret_cast<TGetString>(Win::GetProcAddress(language.module, "OxGetStringResource"));
+    language.getTemplateSet = reinterpret_cast<TGetTemplateSet>(Win::GetProcAddress(language.module, "OxGetTemplateSet"));
+    return language;
+}
+
+// The parameter places of a text: "%" followed by digits, each place once.
+std::multiset<std::u16string> ParameterPlaces(const std::u16string& text)
+{
+    std::multiset<std::u16string> places;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != u'%')
+            continue;
+        size_t end = i + 1;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+            end++;
+        if (end > i + 1)
+            places.insert(text.substr(i, end - i));
+        i = end - 1;
+    }
+    return places;
+}
+
+std::u16string Text(const char16_t* text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+
+void ExpectSameMenuItems(const Tesk::CMenuItemTemplate* english, int englishCount,
+    const Tesk::CMenuItemTemplate* other, int otherCount, const std::string& where)
+{
+    ASSERT_EQ(otherCount, englishCount) << where;
+    for (int i = 0; i < englishCount; i++) {
+        std::string item = where + "/" + std::to_string(i);
+        EXPECT_EQ(other[i].Flags, english[i].Flags) << item;
+        EXPECT_EQ(other[i].Id, english[i].Id) << item;
+        if (!(english[i].Flags & Tesk::MF_SEPARATOR)) {
+            EXPECT_FALSE(Text(other[i].Text).empty()) << item;
+        }
+        ExpectSameMenuItems(english[i].SubItems, english[i].SubItemCount, other[i].SubItems,
+            other[i].SubItemCount, item);
+    }
+}
+
+class LanguageModulesTest : public ::testing::Test {
+protected:
+    static std::vector<CLanguageModule> languages;
+
+    static void SetUpTestSuite()
+    {
+        for (int number : languageNumbers)
+            languages.push_back(Load(number));
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (CLanguageModule& language : languages)
+            if (language.module)
+                Win::FreeLibrary(language.module);
+        languages.clear();
+    }
+
+    const CLanguageModule& English() const { return languages.front(); }
+};
+
+std::vector<CLanguageModule> LanguageModulesTest::languages;
+
+TEST_F(LanguageModulesTest, EveryModuleLoadsWithAllExports)
+{
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(English().number, 0);
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        ASSERT_NE(language.module, nullptr) << Win::LastLoadErrorText();
+        EXPECT_NE(language.numberOfMessages, nullptr);
+        EXPECT_NE(language.getMessageName, nullptr);
+        EXPECT_NE(language.getResourceID, nullptr);
+        EXPECT_NE(language.getString, nullptr);
+        EXPECT_NE(language.getTemplateSet, nullptr);
+    }
+}
+
+TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces)
+{
+    const CLanguageModule& english = English();
+    ASSERT_NE(english.numberOfMessages, nullptr);
+    int count = english.numberOfMessages();
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        ASSERT_NE(language.numberOfMessages, nullptr);
+        ASSERT_EQ(language.numberOfMessages(), count);
+        for (int index = 0; index < count; index++) {
+            std::u16string name = Text(english.getMessageName(index));
+            EXPECT_EQ(Text(language.getMessageName(index)), name);
+            int id = language.getResourceID(name.c_str());
+            EXPECT_EQ(id, english.getResourceID(name.c_str()));
+            std::u16string text = Text(language.getString(static_cast<unsigned>(id)));
+            std::u16string englishText = Text(english.getString(static_cast<unsigned>(id)));
+            EXPECT_FALSE(text.empty()) << std::string(name.begin(), name.end());
+            EXPECT_EQ(ParameterPlaces(text), ParameterPlaces(englishText)) << std::string(name.begin(), name.end());
+        }
+    }
+}
+
+TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
+{
+    const Tesk::CTemplateSet* english = English().getTemplateSet();
+    ASSERT_NE(english, nullptr);
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        const Tesk::CTemplateSet* other = language.getTemplateSet();
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(other->DialogCount, english->DialogCount);
+        for (int d = 0; d < english->DialogCount; d++) {
+            const Tesk::CDialogTemplate& a = english->Dialogs[d];
+            const Tesk::CDialogTemplate& b = other->Dialogs[d];
+            std::u16string name = Text(a.Name);
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            EXPECT_EQ(Text(b.Name), name);
+            ASSERT_EQ(b.ControlCount, a.ControlCount);
+            for (int c = 0; c < a.ControlCount; c++) {
+                EXPECT_EQ(b.Controls[c].Id, a.Controls[c].Id) << c;
+                EXPECT_EQ(Text(b.Controls[c].ClassName), Text(a.Controls[c].ClassName)) << c;
+                // The low style bits say which kind of button or static a control is.
+                EXPECT_EQ(b.Controls[c].Style & 0x1F, a.Controls[c].Style & 0x1F) << c;
+                EXPECT_EQ(Text(b.Controls[c].Text).empty(), Text(a.Controls[c].Text).empty()) << c;
+            }
+        }
+    }
+}
+
+TEST_F(LanguageModulesTest, MenusHaveTheSameItems)
+{
+    const Tesk::CTemplateSet* english = English().getTemplateSet();
+    ASSERT_NE(english, nullptr);
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        const Tesk::CTemplateSet* other = language.getTemplateSet();
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(other->MenuCount, english->MenuCount);
+        for (int m = 0; m < english->MenuCount; m++) {
+            EXPECT_EQ(other->Menus[m].Number, english->Menus[m].Number);
+            ExpectSameMenuItems(english->Menus[m].Items, english->Menus[m].ItemCount, other->Menus[m].Items,
+                other->Menus[m].ItemCount, "menu " + std::to_string(english->Menus[m].Number));
+        }
+    }
+}
+
+} // namespace
