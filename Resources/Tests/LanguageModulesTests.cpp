@@ -144,6 +144,21 @@ TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces)
     }
 }
 
+TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage)
+{
+    std::set<std::u16string> names;
+    for (const CLanguageModule& language : languages) {
+        ASSERT_NE(language.getResourceID, nullptr);
+        int id = language.getResourceID(u"CURRENT_LANGUAGE_NAME");
+        ASSERT_NE(id, 0) << language.number;
+        std::u16string name = Text(language.getString(static_cast<unsigned>(id)));
+        EXPECT_FALSE(name.empty()) << language.number;
+        EXPECT_TRUE(names.insert(name).second) << language.number;
+    }
+    EXPECT_EQ(Text(English().getString(static_cast<unsigned>(English().getResourceID(u"CURRENT_LANGUAGE_NAME")))),
+        u"English");
+}
+
 TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
 {
     const Tesk::CTemplateSet* english = English().getTemplateSet();

@@ -78,17 +78,18 @@ TEST_F(EnglishModuleTest, NamedMessagesHaveTheirIdsAndEnglishTexts)
         int id;
         const char16_t* text;
     } cases[] = {
-        {u"ERR_CANT_ACCEESS_BATCH_HEADER", 4096, u"Cannot access conversion data. Operation canceled."},
-        {u"ERR_CV_CANT_PRINT", 4104, u"Cannot print the document.\n\n%0"},
-        {u"ERR_CV_NOT_RIGHTS_ENOUGH", 4119,
+        {u"CURRENT_LANGUAGE_NAME", 4096, u"English"},
+        {u"ERR_CANT_ACCEESS_BATCH_HEADER", 4097, u"Cannot access conversion data. Operation canceled."},
+        {u"ERR_CV_CANT_PRINT", 4105, u"Cannot print the document.\n\n%0"},
+        {u"ERR_CV_NOT_RIGHTS_ENOUGH", 4120,
          u"You must have local administrator rights. Please obtain local administrator rights and try again or "
          u"contact your system administrator.\r\n\r\n%0"},
-        {u"MSG_CV_BATES_SAMPLE", 4153, u"number <n/> \r\n from <d/>"},
-        {u"MSG_CV_PROCESS_DIALOG_CAPTION", 4249, u"%1 %0% complete"},
-        {u"MSG_CV_SDK_DPro_ERR_INVARG", 4282, u"Invalid argument"},
-        {u"MSG_CV_VISIO_TOOLTIP_APPEND", 4433,
+        {u"MSG_CV_BATES_SAMPLE", 4154, u"number <n/> \r\n from <d/>"},
+        {u"MSG_CV_PROCESS_DIALOG_CAPTION", 4250, u"%1 %0% complete"},
+        {u"MSG_CV_SDK_DPro_ERR_INVARG", 4283, u"Invalid argument"},
+        {u"MSG_CV_VISIO_TOOLTIP_APPEND", 4434,
          u"Create a PDF document from the active Visio document and append it to another PDF document "},
-        {u"MSG_SH_DONT_SHOW_AGAIN", 4454, u"&Don't show this message next time."},
+        {u"MSG_SH_DONT_SHOW_AGAIN", 4455, u"&Don't show this message next time."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getResourceID(c.name), c.id);
@@ -99,7 +100,7 @@ TEST_F(EnglishModuleTest, NamedMessagesHaveTheirIdsAndEnglishTexts)
 TEST_F(EnglishModuleTest, IdsRunFrom4096InSortedOrderWithoutGaps)
 {
     int count = numberOfMessages();
-    ASSERT_EQ(count, 359);
+    ASSERT_EQ(count, 360);
     for (int i = 0; i < count; i++) {
         const char16_t* name = getMessageName(i);
         ASSERT_NE(name, nullptr);
@@ -129,10 +130,10 @@ TEST_F(EnglishModuleTest, AbsentNamesGiveZero)
 TEST_F(EnglishModuleTest, StringLoadingCopiesAndTruncates)
 {
     WCHAR buffer[10];
-    EXPECT_EQ(LoadStringW(module, 4096, buffer, 10), 9);
+    EXPECT_EQ(LoadStringW(module, 4097, buffer, 10), 9);
     EXPECT_EQ(std::u16string(buffer), u"Cannot ac");
     const WCHAR* direct = nullptr;
-    EXPECT_EQ(LoadStringW(module, 4096, reinterpret_cast<LPWSTR>(&direct), 0), 50);
+    EXPECT_EQ(LoadStringW(module, 4097, reinterpret_cast<LPWSTR>(&direct), 0), 50);
     EXPECT_EQ(std::u16string(direct, 6), u"Cannot");
     EXPECT_EQ(LoadStringW(module, 1, buffer, 10), 0);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
