@@ -277,19 +277,28 @@ LONG DeliverName(const std::u16string& name, LPWSTR buffer, DWORD* length)
     return ERROR_SUCCESS;
 }
 
-} // namespace
-
-LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result)
+// The checks every open or create starts with: an out pointer (cleared), a
+// known parent key and a well-formed sub-key path.
+LONG PrepareKeyCall(HKEY key, LPCWSTR subKey, HKEY* result, CKeyHandle& parent, std::vector<std::u16string>& parts)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    CKeyHandle parent;
     if (!LookUpHandle(key, parent))
         return ERROR_INVALID_HANDLE;
-    std::vector<std::u16string> parts;
     if (!SplitKeyPath(subKey, parts))
         return ERROR_INVALID_NAME;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result)
+{
+    CKeyHandle parent;
+    std::vector<std::u16string> parts;
+    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS)
+        return error;
     CKeyHandle opened = parent;
     LONG status = OnHive(parent, false, [&](CRegistryKeyNode& root, bool&) -> LONG {
         DWORD error = ERROR_SUCCESS;
@@ -314,15 +323,10 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, DWORD access,
                      void* security, HKEY* result, DWORD* disposition)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
     CKeyHandle parent;
-    if (!LookUpHandle(key, parent))
-        return ERROR_INVALID_HANDLE;
     std::vector<std::u16string> parts;
-    if (!SplitKeyPath(subKey, parts))
-        return ERROR_INVALID_NAME;
+    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS)
+        return error;
     // An existing key opens without any change to the hive.
     HKEY existing = nullptr;
     LONG status = RegOpenKeyExW(key, subKey, 0, access, &existing);
