@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
-            libpoppler-cpp-dev libfontconfig-dev qpdf
+            libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf
 
 .PHONY: all deps configure build test bench clean
 

@@ -1,5 +1,5 @@
 // Adding a 20-page letter-size PDF to a batch: every page rendered at 300
-// dpi into a host image document with its own words. Reports pages per
+// dpi into a host image document with its own objects. Reports pages per
 // second and the process's peak memory.
 #include <benchmark/benchmark.h>
 

@@ -7,13 +7,14 @@
 #include "OxObj/BitSet.h"
 #include "OxObj/Exception.h"
 #include "PageImages.h"
+#include "PdfObjects.h"
 #include "PdfReader.h"
 #include "SafeFolder.h"
 
 namespace Engine {
 
 CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, OxObj::CPtr<IAnalysisPage> page_) :
-    owner(owner_), source(std::move(source_)), page(std::move(page_))
+    owner(owner_), source(std::move(source_)), page(std::move(page_)), image(new CBatchPageImage(page.Get()))
 {
 }
 
@@ -47,11 +48,6 @@ DWORD CBatchPage::ModifyMarks(DWORD clear, DWORD set)
 {
     marks = (marks & ~clear) | set;
     return marks;
-}
-
-Image::IImageDocument* CBatchPage::GetImageDocument()
-{
-    return page->GetImageDocument();
 }
 
 IPageObjectSource* CBatchPage::GetOwnObjects()
@@ -217,15 +213,18 @@ bool AskAddImagesCallback(void* context, int attempt, std::string& password)
 
 } // namespace
 
-bool CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
+CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
     OxObj::CArray<OxObj::CPtr<IBatchPage>>& added)
 {
     CPasswordQuestion question{callback, path, {}, false};
     std::vector<OxObj::CPtr<CBatchPage>> filePages;
+    TFileResult result = FR_Added;
     try {
         bool encrypted = false;
+        std::string password;
         std::shared_ptr<poppler::document> document =
-            OpenPopplerDocument(path.ToUtf8(), &AskAddImagesCallback, &question, encrypted);
+            OpenPopplerDocument(path.ToUtf8(), &AskAddImagesCallback, &question, encrypted, &password);
+        CPdfObjectReader objects(path.ToUtf8(), password);
         const int count = document->pages();
         OxObj::CDynamicBitSet chosen;
         callback->ChoosePages(path, 0, count, chosen);
@@ -233,13 +232,15 @@ bool CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback*
         for (int i = 0; i < count; i++) {
             if (!chosen.Has(i))
                 continue;
-            if (!callback->Continue())
+            if (!callback->Continue()) {
+                result = FR_Stopped;
                 break;
+            }
             std::unique_ptr<poppler::page> page(document->create_page(i));
             if (!page)
                 OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name, OxObj::CUnicodeString::FromUtf8(std::to_string(i + 1)));
             OxObj::CPtr<IBatchPageSource> source(new CPageSource(PSK_File, path, i));
-            OxObj::CPtr<IAnalysisPage> hostPage = MakeHostPage(*page, RenderResolution, name, i + 1);
+            OxObj::CPtr<IAnalysisPage> hostPage = MakeHostPage(*page, &objects, RenderResolution, name, i + 1);
             filePages.emplace_back(new CBatchPage(this, source, hostPage));
             callback->Pump();
         }
@@ -249,14 +250,14 @@ bool CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback*
             text = ERR_ENGINE_PDF_WRONG_PASSWORD.GetText(FileNameOf(path));
         exception->Delete();
         callback->OnError(path, 0, text);
-        return false;
+        return FR_Failed;
     }
     // A file's pages join the batch together, so a failure leaves no half file.
     for (OxObj::CPtr<CBatchPage>& page : filePages) {
         pages->Add(page);
         added.Add(OxObj::CPtr<IBatchPage>(page.Get()));
     }
-    return true;
+    return result;
 }
 
 DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
@@ -275,8 +276,13 @@ DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
             stopped = true;
             break;
         }
-        if (!AddFile(paths[i], callback, added))
+        const TFileResult result = AddFile(paths[i], callback, added);
+        if (result == FR_Failed)
             failed++;
+        if (result == FR_Stopped) {
+            stopped = true;
+            break;
+        }
     }
     callback->OnProgress(paths.Size(), 0);
     if (paths.Size() > 0 && failed == paths.Size())

@@ -27,6 +27,29 @@ private:
     int index;
 };
 
+class CBatchPageImage : public IBatchPageImage, public OxObj::CObject {
+public:
+    explicit CBatchPageImage(IAnalysisPage* page_) : page(page_) {}
+    Image::IImageDocument* GetDocument() override { return page->GetImageDocument(); }
+    ENGINE_RESERVED_BODY(1)
+    ENGINE_RESERVED_BODY(2)
+    ENGINE_RESERVED_BODY(3)
+    ENGINE_RESERVED_BODY(4)
+    ENGINE_RESERVED_BODY(5)
+    ENGINE_RESERVED_BODY(6)
+    ENGINE_RESERVED_BODY(7)
+    ENGINE_RESERVED_BODY(8)
+    ENGINE_RESERVED_BODY(9)
+    ENGINE_RESERVED_BODY(10)
+    ENGINE_RESERVED_BODY(11)
+    ENGINE_RESERVED_BODY(12)
+    Image::IImage* GetColorImage() override { return GetDocument()->GetColorImage(); }
+    Image::IImage* GetImage() override { return GetDocument()->GetImage(); }
+
+private:
+    IAnalysisPage* page; // the batch page holds both
+};
+
 class CBatchPage : public IBatchPage, public IUndoable, public OxObj::CObject {
 public:
     CBatchPage(CBatch* owner, OxObj::CPtr<IBatchPageSource> source, OxObj::CPtr<IAnalysisPage> page);
@@ -57,7 +80,7 @@ public:
     ENGINE_RESERVED_BODY(24)
     ENGINE_RESERVED_BODY(25)
     ENGINE_RESERVED_BODY(26)
-    Image::IImageDocument* GetImageDocument() override;
+    IBatchPageImage* GetPageImage() override { return image.Get(); }
     IAnalysisPage* GetLayoutPage() override { return page.Get(); }
     IPageObjectSource* GetOwnObjects() override;
     void SetUndoStack(IUndoStack* stack) override;
@@ -72,6 +95,7 @@ private:
     DWORD marks = 0;
     OxObj::CPtr<IBatchPageSource> source;
     OxObj::CPtr<IAnalysisPage> page;
+    OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;
 };
 
@@ -218,8 +242,12 @@ public:
     const std::vector<OxObj::CPtr<IBatchPage>>& GetLockedPages() const { return lockedPages; }
 
 private:
-    // Adds the pages of one file; false when it could not be opened (reported to the callback).
-    bool AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
+    enum TFileResult {
+        FR_Added,   // every chosen page was added
+        FR_Stopped, // the callback stopped the stage: the pages made so far were added
+        FR_Failed   // the file could not be read (reported to the callback); nothing was added
+    };
+    TFileResult AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
         OxObj::CArray<OxObj::CPtr<IBatchPage>>& added);
 
     OxObj::CPtr<CBatchPages> pages{new CBatchPages};

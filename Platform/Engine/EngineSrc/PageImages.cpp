@@ -10,6 +10,7 @@
 #include "EngineHost/PageObjects.h"
 #include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
+#include "PdfObjects.h"
 
 namespace Engine {
 
@@ -155,8 +156,8 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects)
 
 } // namespace
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, int resolution, const OxObj::CUnicodeString& name,
-    int pageNumber)
+OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, CPdfObjectReader* reader, int resolution,
+    const OxObj::CUnicodeString& name, int pageNumber)
 {
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
@@ -170,6 +171,9 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, int resolutio
     }
     OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(DocumentOf(image, resolution).Get());
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(0, 0, image.width(), image.height()), resolution));
+    if (reader)
+        reader->ReadPage(pageNumber - 1, resolution, objects->GetRasters(), objects->GetShadings(),
+            objects->GetDrawings());
     AddOwnWords(page, resolution / 72.0, *objects);
     if (!objects->IsEmpty())
         hostPage->SetOwnObjects(objects.Get());

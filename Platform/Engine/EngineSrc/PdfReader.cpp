@@ -58,7 +58,7 @@ OxObj::rational PointsOf(double value)
 } // namespace
 
 std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask,
-    void* context, bool& encrypted)
+    void* context, bool& encrypted, std::string* opened)
 {
     const OxObj::CUnicodeString name = FileNameOf(Wide(path));
     struct stat info {};
@@ -87,6 +87,8 @@ std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, 
         // Either password opens the file: the owner's or the user's. A wrong
         // one leaves it locked and the loop asks again.
         document->unlock(password, password);
+        if (opened)
+            *opened = password;
     }
     return document;
 }

@@ -12,10 +12,11 @@
 namespace Engine {
 
 // Opens a PDF, asking for a password through ask (attempt from 0; false
-// gives up). Raises the check errors of IPDFReader::Open.
+// gives up). Raises the check errors of IPDFReader::Open. password, when
+// given, receives the password that opened the file (empty: none was needed).
 using TPasswordQuestion = bool (*)(void* context, int attempt, std::string& password);
 std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask,
-    void* context, bool& encrypted);
+    void* context, bool& encrypted, std::string* password = nullptr);
 
 class CPdfDocument : public Image::IPDFDocument, public OxObj::CObject {
 public:

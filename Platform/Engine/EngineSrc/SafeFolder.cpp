@@ -32,6 +32,9 @@ void CheckOwnFolder(const std::string& folder)
         Refuse(folder, "it belongs to another user");
     else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         Refuse(folder, "other users can write to it");
+    // A folder of ours that others may read is closed to them.
+    else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && chmod(folder.c_str(), 0700) != 0)
+        Refuse(folder, std::strerror(errno));
 }
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)

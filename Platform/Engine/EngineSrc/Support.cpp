@@ -60,13 +60,6 @@ bool CPdfFormat::IsFileOfFormat(const OxObj::CUnicodeString& path)
     return IsReadablePdf(path.ToUtf8());
 }
 
-OxObj::CPtr<IImageFormat> CImageFormatRegistry::GetFormat(int format)
-{
-    if (format != IF_PDF)
-        return OxObj::CPtr<IImageFormat>();
-    return OxObj::CPtr<IImageFormat>(new CPdfFormat);
-}
-
 void CUndoStack::Undo()
 {
     if (!CanUndo()) {

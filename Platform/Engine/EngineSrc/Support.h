@@ -34,9 +34,10 @@ public:
     bool CanAddFile(const OxObj::CUnicodeString& path) override;
 };
 
-class CPdfFormat : public IImageFormat, public OxObj::CObject {
+// The PDF format of the image services' format check.
+class CPdfFormat : public Image::IImageFormat, public OxObj::CObject {
 public:
-    int GetFormat() const override { return IF_PDF; }
+    int GetFormat() const override { return Image::IF_PDF; }
     OxObj::CUnicodeString GetName() const override { return u"PDF"; }
     ENGINE_RESERVED_BODY(2)
     ENGINE_RESERVED_BODY(3)
@@ -44,23 +45,6 @@ public:
     ENGINE_RESERVED_BODY(5)
     ENGINE_RESERVED_BODY(6)
     bool IsFileOfFormat(const OxObj::CUnicodeString& path) override;
-};
-
-class CImageFormatRegistry : public IImageFormatRegistry, public OxObj::CObject {
-public:
-    int GetCount() const override { return 1; }
-    ENGINE_RESERVED_BODY(1)
-    OxObj::CPtr<IImageFormat> GetFormat(int format) override;
-};
-
-class CImageFormatServices : public IImageFormatServices, public OxObj::CObject {
-public:
-    ENGINE_RESERVED_BODY(0)
-    ENGINE_RESERVED_BODY(1)
-    IImageFormatRegistry* GetFormats() override { return formats.Get(); }
-
-private:
-    OxObj::CPtr<CImageFormatRegistry> formats{new CImageFormatRegistry};
 };
 
 class CUndoStack : public IUndoStack, public OxObj::CObject {

@@ -102,7 +102,7 @@ TEST(AddImages, ThreePagePdf_AddsNumberedPagesAt300Dpi)
         EXPECT_EQ(page->GetSource()->GetKind(), PSK_File);
         EXPECT_EQ(page->GetSource()->GetPath().ToUtf8(), path);
         EXPECT_EQ(page->GetSource()->GetIndex(), i);
-        EXPECT_NE(page->GetImageDocument()->GetImage(), nullptr); // black-and-white image for the layout
+        EXPECT_NE(page->GetPageImage()->GetImage(), nullptr); // black-and-white image for the layout
     }
 }
 
@@ -110,7 +110,7 @@ TEST(AddImages, RotatedPageIsUpright)
 {
     CScratchFolder folder;
     const std::string path = folder.File("turned.pdf");
-    WritePdf(path, {{144, 72, "Turned", false, 90}});
+    WritePdf(path, {{144, 72, "Turned", true, 90}});
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
     ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
@@ -124,6 +124,20 @@ TEST(AddImages, RotatedPageIsUpright)
     EXPECT_LE(rect.right, 300);
     EXPECT_LE(rect.bottom, 600);
     EXPECT_GT(rect.Height(), rect.Width()); // the line runs down the page
+    // The red square's drawing lies where the page image shows it.
+    ASSERT_EQ(page->GetOwnObjects()->GetDrawings()->GetCount(), 1);
+    auto* square = dynamic_cast<IPageDrawing*>(page->GetOwnObjects()->GetDrawings()->GetItem(0));
+    const OxObj::CRect box = square->GetRect();
+    EXPECT_NEAR(box.Width(), 84, 1);
+    EXPECT_NEAR(box.Height(), 84, 1);
+    auto imageReader = page->GetPageImage()->GetColorImage()->GetReader();
+    auto* rows = dynamic_cast<Image::IRGBImageReader*>(imageReader.Get());
+    ASSERT_NE(rows, nullptr);
+    const int middle = (box.top + box.bottom) / 2;
+    const Image::CRGBColor centre = rows->GetRow(middle)[(box.left + box.right) / 2];
+    rows->ReleaseRow(middle);
+    EXPECT_GT(centre.Red, 200);
+    EXPECT_LT(centre.Green, 60);
     auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
     OxObj::CPtr<Image::IPDFDocument> document;
     reader->Open(document, Wide(path), nullptr);
@@ -134,19 +148,37 @@ TEST(AddImages, RotatedPageIsUpright)
     EXPECT_EQ(pixels.Height(), 144);
 }
 
-TEST(AddImages, StopKeepsTheFilesAlreadyAdded)
+// A stop keeps what was added and is reported as an incomplete stage, also
+// when it comes inside the last file.
+TEST(AddImages, StopKeepsThePagesAlreadyAddedAndIsIncomplete)
 {
     CScratchFolder folder;
     const std::string first = folder.File("first.pdf");
     const std::string second = folder.File("second.pdf");
     WritePdf(first, {{72, 72, "", false}});
-    WritePdf(second, {{72, 72, "", false}});
-    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-    callback->continues = 2; // before the first file and before its page
-    EXPECT_EQ(AddFiles(batch.Get(), {first, second}, callback.Get()), static_cast<DWORD>(BR_Incomplete));
-    ASSERT_EQ(batch->GetPages()->GetCount(), 1);
-    EXPECT_EQ(batch->GetPages()->GetAt(0)->GetSource()->GetPath().ToUtf8(), first);
+    WritePdf(second, {{72, 72, "", false}, {72, 72, "", false}, {72, 72, "", false}});
+    struct Case {
+        std::vector<std::string> files;
+        int continues; // true answers: one before each file, one before each page
+        int pages;
+        DWORD result;
+    } const cases[] = {
+        {{first, second}, 2, 1, BR_Incomplete},  // before the second file
+        {{second}, 3, 2, BR_Incomplete},         // before the last page of the last file
+        {{first, second}, 6, 4, 0},              // never
+        {{first}, 0, 0, BR_Incomplete},          // before anything
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.continues);
+        auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+        callback->continues = test.continues;
+        EXPECT_EQ(AddFiles(batch.Get(), test.files, callback.Get()), test.result);
+        ASSERT_EQ(batch->GetPages()->GetCount(), test.pages);
+        if (test.pages > 0) {
+            EXPECT_EQ(batch->GetPages()->GetAt(0)->GetSource()->GetPath().ToUtf8(), test.files[0]);
+        }
+    }
 }
 
 TEST(AddImages, PagesKeepColourKindAndOwnWords)
@@ -159,8 +191,14 @@ TEST(AddImages, PagesKeepColourKindAndOwnWords)
     ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
     IBatchPage* text = batch->GetPages()->GetAt(0);
     IBatchPage* red = batch->GetPages()->GetAt(1);
-    EXPECT_EQ(text->GetImageDocument()->GetColorKind(), Image::CK_Gray);
-    EXPECT_EQ(red->GetImageDocument()->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(text->GetPageImage()->GetDocument()->GetColorKind(), Image::CK_Gray);
+    EXPECT_EQ(red->GetPageImage()->GetDocument()->GetColorKind(), Image::CK_Color);
+    // The page image gives its grey or colour image, then its black-and-white one.
+    ASSERT_NE(red->GetPageImage()->GetColorImage(), nullptr);
+    EXPECT_EQ(red->GetPageImage()->GetColorImage()->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(red->GetPageImage()->GetImage()->GetColorKind(), Image::CK_BlackWhite);
+    // The layout library works on the same document.
+    EXPECT_EQ(red->GetLayoutPage()->GetImageDocument(), red->GetPageImage()->GetDocument());
     ASSERT_TRUE(text->HasOwnText());
     EXPECT_FALSE(red->HasOwnText());
     IObjectCollection* blocks = text->GetOwnObjects()->GetTextBlocks();
@@ -180,12 +218,105 @@ TEST(AddImages, PagesKeepColourKindAndOwnWords)
     EXPECT_LT(rect.bottom, 300);
 }
 
+// A born-digital page keeps what it paints besides its words, in the pixels
+// of its 300 dpi image (a point is 300/72 pixels, y runs down the page).
+TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("objects.pdf");
+    CTestPage page{144, 72, "", true};
+    page.content = "0 0 1 RG 2 w 10 60 m 130 60 l S\n"                                 // a blue rule
+                   "q 40 0 0 20 30 30 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
+                   "ff0000 00ff00 0000ff ffffff> EI Q\n"                               // a 2x2 colour image
+                   "q 8 0 0 8 100 10 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 00ff> EI Q\n" // a grey one
+                   "q 100 32 40 40 re W n /Sh1 sh Q\n"                                 // a shading
+                   "/Pattern cs /P1 scn 0 50 20 20 re f\n";                            // a pattern fill
+    WritePdf(path, {page, {72, 72, "", false}});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    ASSERT_EQ(AddFiles(batch.Get(), {path}, callback.Get()), 0u);
+    IPageObjectSource* objects = batch->GetPages()->GetAt(0)->GetOwnObjects();
+    ASSERT_NE(objects, nullptr);
+    EXPECT_FALSE(batch->GetPages()->GetAt(0)->HasOwnText());
+    // A page that paints nothing has no objects of its own.
+    EXPECT_EQ(batch->GetPages()->GetAt(1)->GetOwnObjects(), nullptr);
+
+    // The red square filled first, then the blue rule stroked.
+    ASSERT_EQ(objects->GetDrawings()->GetCount(), 2);
+    struct Drawing {
+        DWORD paint;
+        OxObj::CRect rect;
+        std::vector<CPathElement> path;
+        int32_t stroke, fill;
+        OxObj::rational width;
+    } const drawings[] = {
+        {0x2, {0, 216, 84, 300}, {{5, {0, 300, 83, 217, 0, 0}}}, -1, 0x0000FF, OxObj::rational(0)},
+        {0x1, {37, 45, 546, 55}, {{0, {42, 50, 0, 0, 0, 0}}, {1, {542, 50, 0, 0, 0, 0}}}, 0xFF0000, -1,
+            OxObj::rational(833, 100)},
+    };
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        auto* drawing = dynamic_cast<IPageDrawing*>(objects->GetDrawings()->GetItem(i));
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(drawing->GetObjectKind(), POK_Drawing);
+        EXPECT_EQ(drawing->GetPaintFlags(), drawings[i].paint);
+        EXPECT_EQ(drawing->GetRect(), drawings[i].rect);
+        OxObj::CArray<CPathElement> path;
+        drawing->GetPath(path);
+        ASSERT_EQ(path.Size(), static_cast<int>(drawings[i].path.size()));
+        for (int e = 0; e < path.Size(); e++) {
+            EXPECT_EQ(path[e].Type, drawings[i].path[e].Type);
+            for (int v = 0; v < 6; v++)
+                EXPECT_EQ(path[e].Points[v], drawings[i].path[e].Points[v]) << "element " << e << " value " << v;
+        }
+        ASSERT_NE(drawing->GetGraphicsState(), nullptr);
+        CPageObjectDescription stroke {}, fill {};
+        drawing->GetGraphicsState()->GetStrokeDescription(stroke);
+        drawing->GetGraphicsState()->GetFillDescription(fill);
+        EXPECT_EQ(stroke.Values[10], drawings[i].stroke);
+        EXPECT_EQ(fill.Values[10], drawings[i].fill);
+        EXPECT_EQ(drawing->GetGraphicsState()->GetLineWidth(), drawings[i].width);
+    }
+
+    // The images with their own pixels, grey or colour as they are.
+    ASSERT_EQ(objects->GetRasters()->GetCount(), 2);
+    auto* colour = dynamic_cast<IPageImageObject*>(objects->GetRasters()->GetItem(0));
+    auto* grey = dynamic_cast<IPageImageObject*>(objects->GetRasters()->GetItem(1));
+    ASSERT_TRUE(colour && grey);
+    EXPECT_EQ(colour->GetObjectKind(), POK_Raster);
+    EXPECT_EQ(colour->GetRect(), OxObj::CRect(125, 91, 292, 175));
+    ASSERT_NE(colour->GetImage(), nullptr);
+    EXPECT_EQ(colour->GetImage()->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(colour->GetImage()->GetInfo()->GetWidth(), 2);
+    EXPECT_EQ(colour->GetResolution(), 4); // 2 pixels over 40 points
+    auto reader = colour->GetImage()->GetReader();
+    auto* rows = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
+    ASSERT_NE(rows, nullptr);
+    const Image::CRGBColor* top = rows->GetRow(0);
+    EXPECT_EQ(top[0].Red, 255);
+    EXPECT_EQ(top[0].Blue, 0);
+    EXPECT_EQ(top[1].Green, 255);
+    rows->ReleaseRow(0);
+    ASSERT_NE(grey->GetImage(), nullptr);
+    EXPECT_EQ(grey->GetImage()->GetColorKind(), Image::CK_Gray);
+
+    // The shading and the pattern fill, each as the area it paints (the
+    // pattern's tiles are not drawings of their own).
+    ASSERT_EQ(objects->GetShadings()->GetCount(), 2);
+    auto* shading = dynamic_cast<IPageImageObject*>(objects->GetShadings()->GetItem(0));
+    auto* pattern = dynamic_cast<IPageImageObject*>(objects->GetShadings()->GetItem(1));
+    ASSERT_TRUE(shading && pattern);
+    EXPECT_EQ(shading->GetObjectKind(), POK_Shading);
+    EXPECT_EQ(shading->GetRect(), OxObj::CRect(416, 0, 584, 167));
+    EXPECT_EQ(pattern->GetRect(), OxObj::CRect(0, 8, 84, 92));
+}
+
 TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
 {
     CScratchFolder folder;
     const std::string plain = folder.File("plain.pdf");
     const std::string locked = folder.File("locked.pdf");
-    WritePdf(plain, {{72, 72, "", false}});
+    WritePdf(plain, {{72, 72, "", true}});
     ASSERT_TRUE(EncryptPdf(plain, locked, "secret", "owner"));
     struct Case {
         std::vector<std::string> passwords;
@@ -208,6 +339,11 @@ TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
         callback->passwords = test.passwords;
         EXPECT_EQ(AddFiles(batch.Get(), {locked}, callback.Get()), test.result);
         EXPECT_EQ(batch->GetPages()->GetCount(), test.pages);
+        // The page's own objects are read with the password that opened it.
+        if (test.pages > 0) {
+            ASSERT_NE(batch->GetPages()->GetAt(0)->GetOwnObjects(), nullptr);
+            EXPECT_EQ(batch->GetPages()->GetAt(0)->GetOwnObjects()->GetDrawings()->GetCount(), 1);
+        }
         EXPECT_EQ(callback->questions, test.questions);
         ASSERT_EQ(callback->errors.size(), test.error.empty() ? 0u : 1u);
         if (!test.error.empty()) {
@@ -298,18 +434,39 @@ TEST(PdfReader, RendersRgbRowsPaddedToFourBytes)
     EXPECT_EQ(buffer[24 * 3], 255);
 }
 
-TEST(ImageFormatServices, PdfCheck)
+// The main program's file check and the layout library's image services are
+// one object created by one name, each interface with its own slots.
+TEST(ImageServices, OneNameServesThePdfCheckAndTheImageServices)
 {
     CScratchFolder folder;
     const std::string good = folder.File("good.pdf");
     WritePdf(good, {{72, 72, "", false}});
-    std::ofstream(folder.File("bad.pdf")) << "GIF89a";
-    auto services = OxObj::CreateObject<IImageFormatServices>(u"Engine:ImageFormatServices");
-    OxObj::CPtr<IImageFormat> pdf = services->GetFormats()->GetFormat(IF_PDF);
+    std::ofstream(folder.File("picture.pdf")) << "GIF89a";
+    std::ofstream(folder.File("damaged.pdf")) << "%PDF-1.4\n1 0 obj\n<< /Type";
+    ASSERT_TRUE(EncryptPdf(good, folder.File("locked.pdf"), "secret", "owner"));
+
+    auto check = OxObj::CreateObject<Image::IImageFormatServices>(u"Image.ImageServices");
+    Image::IImageFormatRegistry* formats = check->GetFormats();
+    EXPECT_EQ(formats->GetCount(), 1);
+    EXPECT_TRUE(formats->GetFormat(0).IsNull());
+    OxObj::CPtr<Image::IImageFormat> pdf = formats->GetFormat(Image::IF_PDF);
     ASSERT_FALSE(pdf.IsNull());
-    EXPECT_TRUE(pdf->IsFileOfFormat(Wide(good)));
-    EXPECT_FALSE(pdf->IsFileOfFormat(Wide(folder.File("bad.pdf"))));
-    EXPECT_FALSE(pdf->IsFileOfFormat(Wide(folder.File("missing.pdf"))));
+    EXPECT_EQ(pdf->GetFormat(), Image::IF_PDF);
+    const struct {
+        std::string file;
+        bool isPdf;
+    } cases[] = {{"good.pdf", true}, {"locked.pdf", true}, {"picture.pdf", false}, {"damaged.pdf", false},
+        {"missing.pdf", false}};
+    for (const auto& test : cases)
+        EXPECT_EQ(pdf->IsFileOfFormat(Wide(folder.File(test.file))), test.isPdf) << test.file;
+
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateBWDocument(document, 40, 30, 300);
+    EXPECT_EQ(document->GetWidth(), 40);
+    EXPECT_EQ(document->GetHeight(), 30);
+    EXPECT_TRUE(OxObj::IsObjectOfClass(check.Get(), u"Image.ImageServices"));
+    EXPECT_TRUE(OxObj::IsObjectOfClass(services.Get(), u"Image.ImageServices"));
 }
 
 TEST(Batch, RemovePagesRenumbersTheRest)
@@ -362,6 +519,13 @@ TEST(Batch, WorkingFolderIsPrivateAndCleanedWithoutFollowingLinks)
     struct stat info {};
     ASSERT_EQ(stat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A folder of ours that others may only read is closed to them.
+    const std::string readable = scratch.File("readable");
+    ASSERT_EQ(mkdir(readable.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(readable.c_str(), 0755), 0);
+    OxObj::CreateObject<IBatch>(u"Engine:Batch")->Bind(Wide(readable), 0);
+    ASSERT_EQ(stat(readable.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     const std::string linked = scratch.File("linked");
     ASSERT_EQ(symlink(work.c_str(), linked.c_str()), 0);
     const std::string open = scratch.File("open");
@@ -400,8 +564,8 @@ TEST(LanguageDatabase, NamesOfTheRecognitionData)
 TEST(Registration, EveryEngineNameCreates)
 {
     for (const WCHAR* name : {u"UserSession", u"Engine:Batch", u"Engine:BatchOptionsLanguage",
-             u"Engine:BatchSupport", u"Engine:ImageFormatServices", u"Image.PdfReader", u"UndoStack",
-             u"ShellLayoutSupport", u"DataObjectSupport", u"SendToSupport", u"InstallSupportClass"}) {
+             u"Engine:BatchSupport", u"Image.ImageServices", u"Image.ImageModification", u"Image.PdfReader",
+             u"UndoStack", u"ShellLayoutSupport", u"DataObjectSupport", u"SendToSupport", u"InstallSupportClass"}) {
         EXPECT_FALSE(OxObj::DoCreateObject(name).IsNull()) << OxObj::CUnicodeString(name).ToUtf8();
     }
 }

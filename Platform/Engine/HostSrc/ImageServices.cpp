@@ -134,6 +134,13 @@ void CImageServices::NotOffered()
     OX_INTERNAL_ERROR(); // a reserved slot of the image services
 }
 
+Image::IImageFormatRegistry* CImageServices::GetFormats()
+{
+    if (formats.IsNull())
+        formats = CPtr<CImageFormatRegistry>(new CImageFormatRegistry);
+    return formats.Get();
+}
+
 void CImageServices::CreateDocument(CPtr<Image::IImageDocument>& out, Image::IImage* image,
     Image::ICreateDocumentMode* mode, const OxObj::CUnicodeString& name)
 {

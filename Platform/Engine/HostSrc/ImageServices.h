@@ -6,6 +6,7 @@
 
 #include "Host/ImageServices.h"
 #include "ImageDocument.h"
+#include "ImageFormats.h"
 
 namespace EngineHost {
 
@@ -46,7 +47,8 @@ private:
     int scaleDenominator = 1;
 };
 
-class CImageServices : public Image::IImageServices {
+// The image services and, under the same name, the format check.
+class CImageServices : public Image::IImageServices, public Image::IImageFormatServices {
 public:
     void CreateDocument(OxObj::CPtr<Image::IImageDocument>& out, Image::IImage* image, Image::ICreateDocumentMode* mode,
         const OxObj::CUnicodeString& name) override;
@@ -93,8 +95,15 @@ public:
     void ReadImage(OxObj::CPtr<Image::IImage>& out, Image::IImage* image, int reserved,
         Image::IImageModification* modification, DWORD flags) override;
 
+    // Image::IImageFormatServices.
+    void ReservedSlot0() override { NotOffered(); }
+    void ReservedSlot1() override { NotOffered(); }
+    Image::IImageFormatRegistry* GetFormats() override;
+
 private:
     static void NotOffered();
+
+    OxObj::CPtr<CImageFormatRegistry> formats; // made on first use
 };
 
 class CReplacePaintRegion : public Image::IReplacePaintRegion {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "EngineHost/ImageFormats.h"
 #include "HostTestSupport.h"
 
 namespace EngineHost::Testing {
@@ -92,6 +93,57 @@ TEST(Registration, RegisteringAgainChangesNothing)
     RegisterEngineHostObjects();
     EXPECT_TRUE(OxObj::IsClassRegistered(u"Image.Region"));
     EXPECT_TRUE(RaisesInternalError([] { OxObj::CreateObject<Image::IRegion>(u"LATextBlock"); }));
+}
+
+// A format a loaded library would bring: files whose name ends in ".test".
+const int testFormat = 99;
+
+class CTestFormat : public Image::IImageFormat {
+public:
+    int GetFormat() const override { return testFormat; }
+    OxObj::CUnicodeString GetName() const override { return u"Test"; }
+    void ReservedSlot2() override {}
+    void ReservedSlot3() override {}
+    void ReservedSlot4() override {}
+    void ReservedSlot5() override {}
+    void ReservedSlot6() override {}
+    bool IsFileOfFormat(const OxObj::CUnicodeString& path) override { return path.ToUtf8().ends_with(".test"); }
+};
+
+OxObj::CPtr<Image::IImageFormat> CreateTestFormat()
+{
+    return OxObj::CPtr<Image::IImageFormat>(new CTestFormat);
+}
+
+// "Image.ImageServices" is also the format check; its formats come and go
+// with the libraries that register them.
+TEST(Registration, ImageServicesCheckTheFormatsLibrariesRegister)
+{
+    auto check = Create<Image::IImageFormatServices>(u"Image.ImageServices");
+    Image::IImageFormatRegistry* formats = check->GetFormats();
+    const int before = formats->GetCount();
+    EXPECT_TRUE(formats->GetFormat(testFormat).IsNull());
+    {
+        const CRegisterImageFormat<CTestFormat> registration(testFormat);
+        EXPECT_EQ(formats->GetCount(), before + 1);
+        OxObj::CPtr<Image::IImageFormat> format =
+            Create<Image::IImageFormatServices>(u"Image.ImageServices")->GetFormats()->GetFormat(testFormat);
+        ASSERT_FALSE(format.IsNull());
+        EXPECT_TRUE(format->IsFileOfFormat(u"page.test"));
+        EXPECT_FALSE(format->IsFileOfFormat(u"page.pdf"));
+        // Two libraries cannot both read one format.
+        EXPECT_TRUE(RaisesInternalError([] { RegisterImageFormat(testFormat, &CreateTestFormat); }));
+    }
+    EXPECT_EQ(formats->GetCount(), before);
+    EXPECT_TRUE(formats->GetFormat(testFormat).IsNull());
+    EXPECT_TRUE(RaisesInternalError([] { UnregisterImageFormat(testFormat); }));
+    EXPECT_TRUE(RaisesInternalError([&] { check->ReservedSlot0(); }));
+    // The same object keeps the layout library's slots.
+    auto* services = dynamic_cast<Image::IImageServices*>(check.Get());
+    ASSERT_NE(services, nullptr);
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateBWDocument(document, 8, 4, 300);
+    EXPECT_EQ(document->GetWidth(), 8);
 }
 
 } // namespace

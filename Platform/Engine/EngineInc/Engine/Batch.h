@@ -42,6 +42,27 @@ public:
     virtual int GetIndex() const = 0;                 // slot 5: 0-based page of the source file
 };
 
+// The image of a page (IBatchPage slot 27): grey or colour as the page is,
+// with its black-and-white image for the layout library.
+class IBatchPageImage : public virtual OxObj::IObject {
+public:
+    virtual Image::IImageDocument* GetDocument() = 0; // slot 0: the page's image document
+    ENGINE_RESERVED_SLOT(1)
+    ENGINE_RESERVED_SLOT(2)
+    ENGINE_RESERVED_SLOT(3)
+    ENGINE_RESERVED_SLOT(4)
+    ENGINE_RESERVED_SLOT(5)
+    ENGINE_RESERVED_SLOT(6)
+    ENGINE_RESERVED_SLOT(7)
+    ENGINE_RESERVED_SLOT(8)
+    ENGINE_RESERVED_SLOT(9)
+    ENGINE_RESERVED_SLOT(10)
+    ENGINE_RESERVED_SLOT(11)
+    ENGINE_RESERVED_SLOT(12)
+    virtual Image::IImage* GetColorImage() = 0; // slot 13: the grey or colour image; null for a black-and-white page
+    virtual Image::IImage* GetImage() = 0;      // slot 14: the black-and-white image
+};
+
 // A page's undo stack (the page casts to it).
 class IUndoStack;
 class IUndoable : public virtual OxObj::IObject {
@@ -79,9 +100,7 @@ public:
     ENGINE_RESERVED_SLOT(24)
     ENGINE_RESERVED_SLOT(25)
     ENGINE_RESERVED_SLOT(26)
-    // slot 27: the page image (grey or colour as the page is, with its
-    // black-and-white image for the layout library).
-    virtual Image::IImageDocument* GetImageDocument() = 0;
+    virtual IBatchPageImage* GetPageImage() = 0;      // slot 27: never null
     virtual IAnalysisPage* GetLayoutPage() = 0;      // slot 28: the page the layout library works on
     // slot 29: a born-digital page's own objects (text blocks of words), null when none.
     virtual IPageObjectSource* GetOwnObjects() = 0;

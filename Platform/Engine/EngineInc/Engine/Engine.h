@@ -17,13 +17,16 @@ inline constexpr const WCHAR* UserSessionName = u"UserSession";
 inline constexpr const WCHAR* BatchName = u"Engine:Batch";
 inline constexpr const WCHAR* BatchOptionsLanguageName = u"Engine:BatchOptionsLanguage";
 inline constexpr const WCHAR* BatchSupportName = u"Engine:BatchSupport";
-inline constexpr const WCHAR* ImageFormatServicesName = u"Engine:ImageFormatServices";
 inline constexpr const WCHAR* PdfReaderName = u"Image.PdfReader";
 inline constexpr const WCHAR* UndoStackName = u"UndoStack";
 inline constexpr const WCHAR* ShellLayoutSupportName = u"ShellLayoutSupport";
 inline constexpr const WCHAR* DataObjectSupportName = u"DataObjectSupport";
 inline constexpr const WCHAR* SendToSupportName = u"SendToSupport";
 inline constexpr const WCHAR* InstallSupportName = u"InstallSupportClass";
+// Registered by the engine host library; the engine adds its PDF format to
+// the image services' format check.
+inline constexpr const WCHAR* ImageServicesName = u"Image.ImageServices";
+inline constexpr const WCHAR* ImageModificationName = u"Image.ImageModification";
 
 // The resolution pages are rendered at.
 inline constexpr int RenderResolution = 300;

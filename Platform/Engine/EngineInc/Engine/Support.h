@@ -1,9 +1,16 @@
-// The engine's smaller named objects: user session, batch support, image
-// formats, undo stack, shell layouts, data objects, send-to and install.
+// The engine's smaller named objects: user session, batch support, undo
+// stack, shell layouts, data objects, send-to and install.
+//
+// "Image.ImageServices" and "Image.ImageModification" are the host's
+// (Host/ImageServices.h), registered by EngineHost.so, which Engine.so loads
+// first. The format check of files to be added is "Image.ImageServices" cast
+// to Image::IImageFormatServices; the engine brings its PDF format
+// (Image::IF_PDF) to it.
 #pragma once
 
 #include "Engine/Batch.h"
 #include "Engine/Slots.h"
+#include "Host/ImageServices.h"
 
 // "UserSession": the user's engine folder.
 class IUserSession : public virtual OxObj::IObject {
@@ -32,39 +39,6 @@ public:
     virtual int GetRenderResolution() const = 0;                // slot 1: 300
     // slot 2: whether the file can be added to a batch (a readable PDF).
     virtual bool CanAddFile(const OxObj::CUnicodeString& path) = 0;
-};
-
-// Image format numbers of IImageFormatRegistry.
-enum TImageFormat {
-    IF_PDF = 8
-};
-
-class IImageFormat : public virtual OxObj::IObject {
-public:
-    virtual int GetFormat() const = 0;                 // slot 0: TImageFormat
-    virtual OxObj::CUnicodeString GetName() const = 0; // slot 1
-    ENGINE_RESERVED_SLOT(2)
-    ENGINE_RESERVED_SLOT(3)
-    ENGINE_RESERVED_SLOT(4)
-    ENGINE_RESERVED_SLOT(5)
-    ENGINE_RESERVED_SLOT(6)
-    // slot 7: whether the file is readable in this format (never raises).
-    virtual bool IsFileOfFormat(const OxObj::CUnicodeString& path) = 0;
-};
-
-class IImageFormatRegistry : public virtual OxObj::IObject {
-public:
-    virtual int GetCount() const = 0;                                 // slot 0
-    ENGINE_RESERVED_SLOT(1)
-    virtual OxObj::CPtr<IImageFormat> GetFormat(int format) = 0;      // slot 2: empty when unknown
-};
-
-// "Engine:ImageFormatServices": the format check of files to be added.
-class IImageFormatServices : public virtual OxObj::IObject {
-public:
-    ENGINE_RESERVED_SLOT(0)
-    ENGINE_RESERVED_SLOT(1)
-    virtual IImageFormatRegistry* GetFormats() = 0; // slot 2
 };
 
 // One step of an undo stack.

@@ -1,4 +1,4 @@
-// "Image.ImageServices", "Image.ImageModification",
+// "Image.ImageServices" (with its format check), "Image.ImageModification",
 // "Image.ImageTransformationServices", "Image.ReplacePaintRegion(s)".
 #pragma once
 
@@ -37,9 +37,48 @@ enum TReadImageFlags : DWORD {
     RIF_PageImage = 0x100 // the image is the page's own (no effect on the result)
 };
 
-// "Image.ImageServices". Slots 8, 19 and 36 are fixed by the layout
-// library's calls; slots 20-35 are kept free for services this host does not
-// offer (each raises an internal error of source "ImageServices").
+// Format numbers of IImageFormatRegistry.
+enum TImageFormat {
+    IF_PDF = 8
+};
+
+// A file format the image services can tell.
+class IImageFormat : public virtual OxObj::IObject {
+public:
+    virtual int GetFormat() const = 0;                 // slot 0: TImageFormat
+    virtual OxObj::CUnicodeString GetName() const = 0; // slot 1
+    virtual void ReservedSlot2() = 0;                  // slots 2-6: not offered
+    virtual void ReservedSlot3() = 0;
+    virtual void ReservedSlot4() = 0;
+    virtual void ReservedSlot5() = 0;
+    virtual void ReservedSlot6() = 0;
+    // slot 7: whether the file (UTF-8 path) is readable in this format; never raises.
+    virtual bool IsFileOfFormat(const OxObj::CUnicodeString& path) = 0;
+};
+
+// The formats known in this process: each is brought by the library that
+// reads it (the engine brings IF_PDF).
+class IImageFormatRegistry : public virtual OxObj::IObject {
+public:
+    virtual int GetCount() const = 0;                                 // slot 0
+    virtual void ReservedSlot1() = 0;                                 // slot 1: not offered
+    virtual OxObj::CPtr<IImageFormat> GetFormat(int format) = 0;      // slot 2: empty when unknown
+};
+
+// The second face of "Image.ImageServices": the format check of files to be
+// added to a batch. The object casts to this interface and to IImageServices,
+// each with its own slots.
+class IImageFormatServices : public virtual OxObj::IObject {
+public:
+    virtual void ReservedSlot0() = 0;               // slots 0-1: not offered
+    virtual void ReservedSlot1() = 0;
+    virtual IImageFormatRegistry* GetFormats() = 0; // slot 2: never null
+};
+
+// "Image.ImageServices" (also an IImageFormatServices). Slots 8, 19 and 36
+// are fixed by the layout library's calls; slots 20-35 are kept free for
+// services this host does not offer (each raises an internal error of
+// source "ImageServices").
 class IImageServices : public virtual OxObj::IObject {
 public:
     // slot 0: a page document made from image by the mode (colour kind,

@@ -1,6 +1,7 @@
 // The slot number written beside each operation of the host interface set
-// is its position: the count of pure virtual functions declared before it in
-// the class, after those of its base interface.
+// and of the engine's interfaces is its position: the count of pure virtual
+// functions (and reserved slots) declared before it in the class, after those
+// of its base interface.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,9 +27,9 @@ void ReadHeader(const std::filesystem::path& path, std::map<std::string, CInterf
 {
     std::ifstream file(path);
     const std::regex classStart(R"(^(?:template<[^>]*>\s*)?class (\w+)(?:\s*:\s*public (?:virtual )?(?:\w+::)*(\w+))?)");
-    const std::regex pureVirtual(R"(^\s*virtual .*=\s*0;)");
+    const std::regex pureVirtual(R"(^\s*virtual .*=\s*0;|^\s*ENGINE_RESERVED_SLOT\(\d+\))");
     const std::regex slot(R"(slot (\d+))");
-    const std::regex reserved(R"(ReservedSlot(\d+)\(\))");
+    const std::regex reserved(R"(ReservedSlot(\d+)\(\)|ENGINE_RESERVED_SLOT\((\d+)\))");
     std::string line;
     std::string current;
     std::vector<std::string> comments;
@@ -58,8 +59,10 @@ void ReadHeader(const std::filesystem::path& path, std::map<std::string, CInterf
         if (!current.empty() && std::regex_search(line, pureVirtual)) {
             int written = -1;
             std::smatch found;
-            if (std::regex_search(line, found, slot) || std::regex_search(line, found, reserved)) {
+            if (std::regex_search(line, found, slot)) {
                 written = std::stoi(found[1]);
+            } else if (std::regex_search(line, found, reserved)) {
+                written = std::stoi(found[1].matched ? found[1] : found[2]);
             } else {
                 for (const std::string& comment : comments) {
                     if (std::regex_search(comment, found, slot))
@@ -71,6 +74,12 @@ void ReadHeader(const std::filesystem::path& path, std::map<std::string, CInterf
         }
         comments.clear();
     }
+}
+
+void ReadHeaders(const char* folder, std::map<std::string, CInterface>& interfaces)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        ReadHeader(entry.path(), interfaces);
 }
 
 int SlotCount(const std::map<std::string, CInterface>& interfaces, const std::string& name)
@@ -99,18 +108,53 @@ TEST(HostHeaders, WrittenSlotsAreTheDeclarationOrder)
     EXPECT_GT(checked, 300);
 }
 
+// The same for the engine's own interfaces (whose bases may be host interfaces).
+TEST(EngineHeaders, WrittenSlotsAreTheDeclarationOrder)
+{
+    std::map<std::string, CInterface> host;
+    ReadHeaders(ENGINE_HOST_HEADER_DIR, host);
+    std::map<std::string, CInterface> engine;
+    ReadHeaders(ENGINE_HEADER_DIR, engine);
+    ASSERT_GT(engine.size(), 20u);
+    std::map<std::string, CInterface> all = host;
+    all.insert(engine.begin(), engine.end());
+    int checked = 0;
+    for (const auto& [name, interface] : engine) {
+        const int first = SlotCount(all, interface.base);
+        for (size_t i = 0; i < interface.operations.size(); i++) {
+            EXPECT_EQ(interface.writtenSlots[i], first + static_cast<int>(i))
+                << name << ": " << interface.operations[i];
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+struct CFixedSlot {
+    const char* interface;
+    int slot;
+    const char* operation;
+};
+
+void ExpectFixedSlots(const std::map<std::string, CInterface>& interfaces, const std::vector<CFixedSlot>& cases)
+{
+    for (const CFixedSlot& c : cases) {
+        auto found = interfaces.find(c.interface);
+        ASSERT_NE(found, interfaces.end()) << c.interface;
+        const int index = c.slot - SlotCount(interfaces, found->second.base);
+        ASSERT_GE(index, 0) << c.interface;
+        ASSERT_LT(index, static_cast<int>(found->second.operations.size())) << c.interface;
+        EXPECT_NE(found->second.operations[index].find(std::string(" ") + c.operation + "("), std::string::npos)
+            << c.interface << " slot " << c.slot << ": " << found->second.operations[index];
+    }
+}
+
 // The slots the layout library's calls fix.
 TEST(HostHeaders, FixedSlotsOfTheLibrarysCalls)
 {
     std::map<std::string, CInterface> interfaces;
-    for (const auto& entry : std::filesystem::directory_iterator(ENGINE_HOST_HEADER_DIR))
-        ReadHeader(entry.path(), interfaces);
-    struct Case {
-        const char* interface;
-        int slot;
-        const char* operation;
-    };
-    const Case cases[] = {
+    ReadHeaders(ENGINE_HOST_HEADER_DIR, interfaces);
+    const std::vector<CFixedSlot> cases = {
         {"IRegion", 2, "SetRects"}, {"IRegion", 3, "SetRect"}, {"IRegion", 6, "GetRects"},
         {"IRegion", 30, "IsEmpty"}, {"IRegion", 32, "GetBoundingRect"}, {"IRegion", 34, "IntersectsRect"},
         {"IImageDocument", 4, "GetColorImage"}, {"IImageDocument", 6, "GetImage"}, {"IImageDocument", 10, "GetSkew"},
@@ -119,6 +163,8 @@ TEST(HostHeaders, FixedSlotsOfTheLibrarysCalls)
         {"IImageServices", 8, "CreateBWDocument"}, {"IImageServices", 19, "GetWriterSource"},
         {"IImageServices", 36, "ReadImage"}, {"IImageModification", 0, "GetRegionPart"},
         {"IImageModification", 2, "SetFill"}, {"IImageModification", 9, "SetScale"},
+        {"IImageFormatServices", 2, "GetFormats"}, {"IImageFormatRegistry", 2, "GetFormat"},
+        {"IImageFormat", 7, "IsFileOfFormat"},
         {"IModificationRegion", 0, "SetRegion"}, {"IModificationRegion", 3, "SetRect"},
         {"ICreateDocumentMode", 3, "SetRotation"}, {"ICreateDocumentMode", 10, "SetFill"},
         {"ICreateDocumentMode", 11, "GetRepaintList"}, {"IRepaintList", 2, "Add"},
@@ -136,15 +182,44 @@ TEST(HostHeaders, FixedSlotsOfTheLibrarysCalls)
         {"IRecognizerBlock", 11, "GetRecognizedText"}, {"IRecognizerBlock", 18, "PointFromPage"},
         {"ICheckmarkBlock", 9, "PassObject"}, {"IEnhancementParams", 12, "GetRegion"},
     };
-    for (const Case& c : cases) {
-        auto found = interfaces.find(c.interface);
-        ASSERT_NE(found, interfaces.end()) << c.interface;
-        const int index = c.slot - SlotCount(interfaces, found->second.base);
-        ASSERT_GE(index, 0) << c.interface;
-        ASSERT_LT(index, static_cast<int>(found->second.operations.size())) << c.interface;
-        EXPECT_NE(found->second.operations[index].find(std::string(" ") + c.operation + "("), std::string::npos)
-            << c.interface << " slot " << c.slot << ": " << found->second.operations[index];
-    }
+    ExpectFixedSlots(interfaces, cases);
+}
+
+// The slots the main program's calls fix.
+TEST(EngineHeaders, FixedSlotsOfTheMainProgramsCalls)
+{
+    std::map<std::string, CInterface> interfaces;
+    ReadHeaders(ENGINE_HOST_HEADER_DIR, interfaces);
+    ReadHeaders(ENGINE_HEADER_DIR, interfaces);
+    ExpectFixedSlots(interfaces, {
+        {"IBatch", 0, "GetPages"}, {"IBatch", 1, "GetOptions"}, {"IBatch", 5, "Bind"}, {"IBatch", 9, "GetFolder"},
+        {"IBatch", 10, "Close"}, {"IBatch", 12, "GetLanguageDatabase"}, {"IBatch", 17, "AddImages"},
+        {"IBatch", 25, "SetLockedPages"}, {"IBatch", 26, "Recognize"}, {"IBatch", 28, "RecognizeForConversion"},
+        {"IBatch", 34, "GetSynthesizer"}, {"IBatch", 35, "ProcessPageImages"}, {"IBatch", 36, "Export"},
+        {"IBatch", 39, "HasPendingWork"}, {"IBatch", 40, "FinishPendingWork"}, {"IBatch", 50, "SetExportObject"},
+        {"IBatch", 51, "HasBackgroundWork"}, {"IBatch", 52, "OnIdle"},
+        {"IBatchPages", 0, "GetCount"}, {"IBatchPages", 1, "GetAt"}, {"IBatchPages", 2, "Remove"},
+        {"IBatchPage", 0, "GetOwner"}, {"IBatchPage", 1, "IsDeleted"}, {"IBatchPage", 3, "GetPageNumber"},
+        {"IBatchPage", 5, "IsWorking"}, {"IBatchPage", 9, "GetMarks"}, {"IBatchPage", 17, "GetSource"},
+        {"IBatchPage", 27, "GetPageImage"}, {"IBatchPage", 28, "GetLayoutPage"},
+        {"IBatchPageImage", 13, "GetColorImage"}, {"IBatchPageImage", 14, "GetImage"},
+        {"IBatchPageSource", 3, "GetKind"}, {"IBatchPageSource", 4, "GetPath"}, {"IBatchPageSource", 5, "GetIndex"},
+        {"IUndoable", 0, "SetUndoStack"}, {"IUndoable", 1, "GetUndoStack"},
+        {"IBinaryAttributes", 1, "ModifyAttributes"}, {"IBatchOptions", 2, "GetLanguages"},
+        {"IBatchOptions", 18, "GetImageOptions"}, {"IBatchOptions", 19, "GetRecognitionOptions"},
+        {"IBatchOptions", 20, "GetLayoutOptions"}, {"IBatchOptions", 22, "GetExportOptions"},
+        {"IBatchOptions", 24, "GetSynthesisOptions"}, {"IBatchOptionGroup", 3, "SetValue1"},
+        {"IBatchOptionGroup", 11, "SetValue5"}, {"IBatchOptionGroup", 15, "SetValue7"},
+        {"IBatchOptionsLanguage", 4, "IsValid"}, {"ILanguageDatabase", 2, "GetLanguages"},
+        {"IDatabaseLanguageList", 1, "GetAt"}, {"IDatabaseLanguageList", 5, "Find"},
+        {"IDatabaseLanguage", 3, "GetDisplayName"}, {"IGenericNotifySource", 0, "Subscribe"},
+        {"IGenericNotifySource", 1, "Unsubscribe"}, {"IGenericNotifySink", 1, "OnChanged"},
+        {"IBatchAddImagesCallback", 6, "RequestPassword"}, {"IBatchAddImagesCallback", 7, "ChoosePages"},
+        {"IBatchProcessCallback", 11, "RotateSourcePage"}, {"IBatchExportCallback", 8, "Reserved8"},
+        {"IDocumentSynthesizer", 0, "Synthesize"}, {"IUserSession", 12, "Open"}, {"IBatchSupport", 2, "CanAddFile"},
+        {"IInstallSupport", 2, "Install"}, {"IInstallSupport", 3, "Uninstall"}, {"IPDFReader", 4, "Open"},
+        {"IPDFPasswordCallback", 0, "GetPassword"}, {"IPDFPasswordCallback", 1, "QueryPassword"},
+    });
 }
 
 // The header set is usable from a translation unit that includes nothing else.
