@@ -1,6 +1,8 @@
 // Path and folder operations, special folders and application-data folders.
 #include "OxObj/FileSystem.h"
 
+#include <string_view>
+
 #include "OxObj/Exception.h"
 #include "OxObj/File.h"
 #include "Win/Errors.h"
@@ -19,6 +21,10 @@ constexpr int componentLimit = 256;
 constexpr int driveLimit = 3;
 constexpr DWORD hiddenSystemDirectory = 0x16;
 constexpr int fullPathFirstBuffer = 261;
+constexpr int nameLimit = 255;
+constexpr int pathLimit = 4095;
+constexpr int driveColonPosition = 1;
+const std::u16string_view forbiddenNameCharacters = u"*?\"<>|";
 
 bool IsSeparator(WCHAR c)
 {
@@ -53,6 +59,53 @@ int LastSeparator(const CUnicodeString& path)
         if (IsSeparator(path[i]))
             return i;
     return -1;
+}
+
+bool IsForbiddenInName(WCHAR c)
+{
+    return forbiddenNameCharacters.find(c) != std::u16string_view::npos;
+}
+
+// The components of a path after its first skip characters, empty ones
+// (repeated separators) left out.
+CArray<CUnicodeString> ComponentsOf(const CUnicodeString& path, int skip)
+{
+    CArray<CUnicodeString> components;
+    int start = skip;
+    for (int i = skip; i <= path.Length(); i++) {
+        if (i < path.Length() && !IsSeparator(path[i]))
+            continue;
+        if (i > start)
+            components.Add(path.Mid(start, i - start));
+        start = i + 1;
+    }
+    return components;
+}
+
+// The root text of an absolute path with both separators spelled "\".
+CUnicodeString RootOf(const CUnicodeString& path)
+{
+    CUnicodeString root = GetRoot(path);
+    if (root.Length() > path.Length())
+        root = path;
+    root.ReplaceAll(u'/', u'\\');
+    return root;
+}
+
+// The full path of a name for comparing; the text itself where the system
+// gives none.
+CUnicodeString FullNameOf(const CUnicodeString& name)
+{
+    CUnicodeString full = name;
+    try {
+        NormalizePath(full);
+    } catch (CFileException* exception) {
+        exception->Delete();
+        full = name;
+    }
+    if (full.Length() > 1 && IsSeparator(full.Last()))
+        full.StrDel(full.Length() - 1);
+    return full;
 }
 
 } // namespace
@@ -269,6 +322,35 @@ CUnicodeString CombinePath(const CUnicodeString& base, const CUnicodeString& pat
     return path;
 }
 
+CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path)
+{
+    TPathType type = GetPathType(path);
+    if (type == PT_Relative || type == PT_DriveRelative || GetPathType(folder) != type)
+        return path;
+    CUnicodeString root = RootOf(path);
+    if (root.Compare(RootOf(folder).Ptr()) != 0)
+        return path;
+    CArray<CUnicodeString> folderParts = ComponentsOf(folder, root.Length());
+    CArray<CUnicodeString> pathParts = ComponentsOf(path, root.Length());
+    int common = 0;
+    while (common < folderParts.Size() && common < pathParts.Size() &&
+        folderParts[common].Compare(pathParts[common].Ptr()) == 0)
+        common++;
+    int last = LastSeparator(path);
+    WCHAR separator = last >= 0 ? path[last] : u'\\';
+    CUnicodeString relative;
+    auto append = [&](const CUnicodeString& component) {
+        if (!relative.IsEmpty())
+            relative += separator;
+        relative += component;
+    };
+    for (int i = common; i < folderParts.Size(); i++)
+        append(CUnicodeString(u".."));
+    for (int i = common; i < pathParts.Size(); i++)
+        append(pathParts[i]);
+    return relative.IsEmpty() ? CUnicodeString(u".") : relative;
+}
+
 void NormalizePath(CUnicodeString& path)
 {
     CUnicodeString trimmed = path;
@@ -347,6 +429,38 @@ CUnicodeString GetPath(const CUnicodeString& path)
         return folder;
     }
     return GetDrivePath(path);
+}
+
+// ---- file names ----
+
+bool CheckName(const CUnicodeString& name)
+{
+    CUnicodeString trimmed = name;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || name.Length() > pathLimit)
+        return false;
+    int componentLength = 0;
+    for (int i = 0; i < name.Length(); i++) {
+        WCHAR c = name[i];
+        if (IsSeparator(c)) {
+            componentLength = 0;
+            continue;
+        }
+        if (c < u' ' || IsForbiddenInName(c) || (c == u':' && i != driveColonPosition))
+            return false;
+        if (++componentLength > nameLimit)
+            return false;
+    }
+    int lastSeparator = LastSeparator(name);
+    CUnicodeString last = name.Mid(lastSeparator + 1);
+    if (lastSeparator < 0 && last.Length() > driveColonPosition && last[driveColonPosition] == u':')
+        last = last.Mid(driveColonPosition + 1); // "D:name": the drive is no part of the name
+    return !last.IsEmpty() && last != u"." && last != u"..";
+}
+
+int CmpNames(const CUnicodeString& first, const CUnicodeString& second)
+{
+    return FullNameOf(first).Compare(FullNameOf(second).Ptr());
 }
 
 // ---- module and executable ----

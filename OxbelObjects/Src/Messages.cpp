@@ -48,6 +48,24 @@ bool CarriedText(const CMessage& message, CUnicodeString& text)
     return FindMessageText(message, text);
 }
 
+// The carried text in an interface language; a text provider answers for
+// every language.
+bool CarriedTextInLanguage(const CMessage& message, int language, CUnicodeString& text)
+{
+    if (message.GetFallbackText() && !IsLibraryInitialized())
+        return false;
+    if (TMessageTextProvider provider = messageTextProvider.load())
+        return provider(message, text);
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    return GetResourceBase().FindMessageInLanguage(message.GetName(), language, text);
+}
+
+// What a message shows when no module carries it: its fallback text, else its name.
+CUnicodeString StandInText(const CMessage& message)
+{
+    return CUnicodeString(message.GetFallbackText() ? message.GetFallbackText() : message.GetName());
+}
+
 void SortUnique(CArray<CUnicodeString>& names)
 {
     QuickSort(names.Ptr(), names.Size());
@@ -116,11 +134,13 @@ bool CMessage::HasText() const
 CUnicodeString CMessage::UnicodeStr() const
 {
     CUnicodeString text;
-    if (CarriedText(*this, text))
-        return text;
-    if (fallbackText)
-        return CUnicodeString(fallbackText);
-    return CUnicodeString(name);
+    return CarriedText(*this, text) ? text : StandInText(*this);
+}
+
+CUnicodeString CMessage::UnicodeStr(int language) const
+{
+    CUnicodeString text;
+    return CarriedTextInLanguage(*this, language, text) ? text : StandInText(*this);
 }
 
 CUnicodeString CMessage::SubstParam(const CUnicodeString* parameters, int count) const

@@ -367,6 +367,7 @@ void DetachModule(void* argument)
         }
     }
     CallModuleEntry(entry, module, ModuleProcessDetach);
+    GetResourceBase().RemoveOwnModule(module);
     BeginStaticPart();
     UnregisterModule(module);
 }
@@ -390,10 +391,15 @@ bool AttachModules(long long firstSerial)
     threadRecord.inStaticPart = modules[0].wasInside;
     if (!succeeded)
         return false;
+    // From the end of its static start-up on, a module's own resources take
+    // part in the lookups, also in its entry routine.
+    for (const CPendingModule& module : modules)
+        GetResourceBase().AddOwnModule(module.module);
     for (const CPendingModule& module : modules)
         succeeded = succeeded && CallModuleEntry(module.entry, module.module, ModuleProcessAttach);
     for (const CPendingModule& module : modules) {
         if (!succeeded) {
+            GetResourceBase().RemoveOwnModule(module.module);
             UnregisterModule(module.module);
             continue;
         }
@@ -741,6 +747,11 @@ bool IsWindowsNT()
 }
 
 bool IsWindows2000()
+{
+    return true;
+}
+
+bool IsWindowsXP()
 {
     return true;
 }

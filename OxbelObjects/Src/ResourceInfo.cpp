@@ -16,6 +16,7 @@
 #include "Win/Folders.h"
 #include "Win/Locale.h"
 #include "Win/Module.h"
+#include "Win/ResourceData.h"
 #include "Win/Unicode.h"
 #include "Win/Version.h"
 
@@ -187,10 +188,10 @@ bool CResourceModule::FindMessage(const WCHAR* name, CUnicodeString& text) const
 bool CResourceModule::HoldsResource(const WCHAR* name, const WCHAR* type) const
 {
     if (!IsStringResourceType(type))
-        return false;
+        return ::FindResourceW(module, name, type) != nullptr;
     WCHAR buffer[2];
     UINT id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
-    return LoadStringW(module, id, buffer, 2) != 0;
+    return ::LoadStringW(module, id, buffer, 2) != 0;
 }
 
 void CResourceModule::GetMessageNames(CArray<CUnicodeString>& names) const
@@ -349,9 +350,12 @@ void CResourceBase::Reset()
 {
     Win::CLock guard(lock.Get());
     DestroyLanguageModules();
-    for (CResourceModule* module : addedModules)
-        delete module;
-    addedModules.Empty();
+    for (int i = addedModules.Size() - 1; i >= 0; i--) {
+        if (ownModules.Find(addedModules[i]->Module()) >= 0)
+            continue;
+        delete addedModules[i];
+        addedModules.DeleteAt(i);
+    }
     for (CResourceModuleFamily* family : families)
         delete family;
     families.Empty();
@@ -548,6 +552,31 @@ void CResourceBase::RemoveResourceModule(HMODULE module)
     addedModules.DeleteAt(existing);
 }
 
+void CResourceBase::AddOwnModule(HMODULE module)
+{
+    if (!module)
+        return;
+    Win::CLock guard(lock.Get());
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    if (ownModules.Find(module) < 0)
+        ownModules.Add(module);
+    AddResourceModule(module);
+}
+
+void CResourceBase::RemoveOwnModule(HMODULE module)
+{
+    Win::CLock guard(lock.Get());
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    int own = ownModules.Find(module);
+    if (own >= 0)
+        ownModules.DeleteAt(own);
+    int existing = IndexOfAddedModule(module);
+    if (existing < 0)
+        return;
+    delete addedModules[existing];
+    addedModules.DeleteAt(existing);
+}
+
 void CResourceBase::LoadFamilyModule(CResourceModuleFamily& family)
 {
     if (currentLanguage < 0)
@@ -640,10 +669,48 @@ bool CResourceBase::FindMessage(const WCHAR* name, CUnicodeString& text)
     for (int i = languageModules.Size() - 1; i >= 0; i--)
         if (languageModules[i]->FindMessage(name, text))
             return true;
+    return FindMessageInAddedModules(name, text);
+}
+
+bool CResourceBase::FindMessageInAddedModules(const WCHAR* name, CUnicodeString& text)
+{
     for (int i = addedModules.Size() - 1; i >= 0; i--)
         if (addedModules[i]->FindMessage(name, text))
             return true;
     return false;
+}
+
+bool CResourceBase::FindMessageInLanguage(const WCHAR* name, int language, CUnicodeString& text)
+{
+    Win::CLock guard(lock.Get());
+    if (language == currentLanguage)
+        return FindMessage(name, text);
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    if (language >= 0 && language <= MaxInterfaceLanguage) {
+        for (int i = families.Size() - 1; i >= 0; i--) {
+            CResourceModule* module = families[i]->OpenModule(language);
+            if (!module)
+                continue;
+            bool found = module->FindMessage(name, text);
+            delete module;
+            if (found)
+                return true;
+        }
+    }
+    return FindMessageInAddedModules(name, text);
+}
+
+bool CResourceBase::LoadString(UINT id, CUnicodeString& text)
+{
+    Win::CLock guard(lock.Get());
+    const WCHAR* name = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(id));
+    const WCHAR* stringType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(ResourceTypeString));
+    HMODULE module = FindResourceW(name, stringType);
+    if (!module) {
+        text.Empty();
+        return false;
+    }
+    return CUnicodeString::LoadModuleString(module, id, text);
 }
 
 HMODULE CResourceBase::FindResourceW(const WCHAR* name, const WCHAR* type)
@@ -739,6 +806,18 @@ CUnicodeString GetLanguageDisplayName(int language)
 HINSTANCE FindResourceW(const WCHAR* name, const WCHAR* type)
 {
     return GetResourceBase().FindResourceW(name, type);
+}
+
+bool LoadStringW(UINT id, CUnicodeString& text)
+{
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    return GetResourceBase().LoadString(id, text);
+}
+
+WORD GetSystemLanguageIdFromInterfaceCode(int language)
+{
+    const CInterfaceLanguage& row = InterfaceLanguageRow(language);
+    return MAKELANGID(row.primaryLanguage, row.subLanguage);
 }
 
 } // namespace OxObj

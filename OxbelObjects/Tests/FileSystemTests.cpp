@@ -119,6 +119,91 @@ TEST(PathPieces, Combining)
     EXPECT_EQ(JoinPath(CUnicodeString(u"/a/"), CUnicodeString(u"/b")), u"/a/b");
 }
 
+TEST(PathPieces, RelativePathCombinesBackToThePath)
+{
+    struct Case {
+        const char16_t* folder;
+        const char16_t* path;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {u"D:\\base", u"D:\\base\\sub\\x.pdf", u"sub\\x.pdf"},
+        {u"D:\\base\\", u"D:\\base\\x", u"x"},
+        {u"D:\\base\\a", u"D:\\base\\b\\x", u"..\\b\\x"},
+        {u"D:\\base", u"D:\\base", u"."},
+        {u"/home/u/docs", u"/home/u/docs/a/b.pdf", u"a/b.pdf"},
+        {u"/home/u/docs", u"/tmp/x.pdf", u"../../../tmp/x.pdf"},
+        {u"/a//b/", u"/a/b/c", u"c"},
+        {u"\\\\srv\\share\\a", u"\\\\srv\\share\\b\\c", u"..\\b\\c"},
+        {u"/home/U", u"/home/u/x", u"../u/x"}, // names are case-sensitive
+        // Relative paths and paths under another root stay as they are.
+        {u"/home/u", u"sub/x", u"sub/x"},
+        {u"D:\\base", u"E:\\x", u"E:\\x"},
+        {u"\\\\srv\\share\\a", u"\\\\other\\share\\a", u"\\\\other\\share\\a"},
+        {u"docs", u"/x", u"/x"},
+        {u"/home/u", u"", u""},
+    };
+    for (const Case& c : cases) {
+        CUnicodeString folder(c.folder);
+        CUnicodeString path(c.path);
+        CUnicodeString relative = RelativePath(folder, path);
+        EXPECT_EQ(relative, c.result) << folder.ToUtf8() << " : " << path.ToUtf8();
+        if (GetPathType(path) == PT_Rooted && GetPathType(folder) == PT_Rooted) {
+            EXPECT_EQ(CmpNames(CombinePath(folder, relative), path), 0) << relative.ToUtf8();
+        }
+    }
+}
+
+TEST(FileNames, CheckNameTable)
+{
+    const CUnicodeString longest(u'n', 255);
+    struct Case {
+        CUnicodeString name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"report.pdf", true},
+        {u"/home/u/My Documents/report 2.pdf", true},
+        {u"D:\\dir\\report.pdf", true},
+        {u"D:report.pdf", true},
+        {u"\\\\srv\\share\\report.pdf", true},
+        {u"/home/u/" + longest, true},
+        {u"", false},
+        {u"   ", false},
+        {u"/home/u/" + longest + u"x", false},
+        {CUnicodeString(u'a', 4096), false},
+        {u"re?port.pdf", false},
+        {u"a*b.pdf", false},
+        {u"x<y>.pdf", false},
+        {u"say \"hi\".pdf", false},
+        {u"a|b", false},
+        {u"tab\tname.pdf", false},
+        {u"10:30.pdf", false}, // a colon only names a drive
+        {u"D:", false},
+        {u"/home/u/", false},
+        {u"/home/u/..", false},
+        {u".", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckName(c.name), c.valid) << c.name.ToUtf8();
+}
+
+TEST_F(FileSystemTest, CmpNamesComparesFullPathsByCase)
+{
+    CreateDir(Scratch("dir"));
+    CUnicodeString file = Scratch("dir/a.pdf");
+    EXPECT_EQ(CmpNames(file, Scratch("dir/./sub/../a.pdf")), 0);
+    EXPECT_EQ(CmpNames(file, Scratch("dir\\a.pdf")), 0);
+    EXPECT_EQ(CmpNames(Scratch("dir/"), Scratch("dir")), 0);
+    EXPECT_NE(CmpNames(file, Scratch("dir/A.pdf")), 0);
+    EXPECT_LT(CmpNames(Scratch("dir/a.pdf"), Scratch("dir/b.pdf")), 0);
+    EXPECT_GT(CmpNames(Scratch("dir/b.pdf"), Scratch("dir/a.pdf")), 0);
+    // A relative name is taken from the working folder.
+    CUnicodeString workingFolder(u".");
+    NormalizePath(workingFolder);
+    EXPECT_EQ(CmpNames(CUnicodeString(u"x.pdf"), JoinPath(workingFolder, CUnicodeString(u"x.pdf"))), 0);
+}
+
 TEST_F(FileSystemTest, FoldersAndListings)
 {
     CUnicodeString deep = Scratch("a/b/c");

@@ -7,8 +7,10 @@
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
+#include "OxObj/MessageHandlers.h"
 #include "ResourceTestSupport.h"
 #include "Win/Module.h"
+#include "Win/ResourceData.h"
 
 using namespace OxObj;
 using ResourceTest::CModuleFolder;
@@ -21,6 +23,17 @@ namespace {
 
 class ResourceInfoTest : public ResourceTest::CResourceTest {
 };
+
+const WCHAR* const goodModule = u"OxbelObjTestGoodModule.so";
+
+const WCHAR* Id(unsigned number)
+{
+    return reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(number));
+}
+
+const WCHAR* const stringType = Id(ResourceTypeString);
+const WCHAR* const bitmapType = Id(2);
+const WCHAR* const iconGroupType = Id(14);
 
 std::u16string MessageText(CResourceBase& base, const WCHAR* name)
 {
@@ -231,6 +244,145 @@ TEST_F(ResourceInfoTest, ProductModule_GivesEnglishTextsByName)
     Clean();
     // After Clean no language module is loaded: the name stands in.
     EXPECT_EQ(openFile.UnicodeStr(), CUnicodeString(u"ERR_CV_CANT_OPEN_FILE"));
+}
+
+// A module's own handle joins the resource base when its static start-up
+// ends, before Initialize, and leaves it when the module unloads.
+TEST_F(ResourceInfoTest, OwnResources_FromStaticStartUntilUnload)
+{
+    CMessage own(u"TEST_GOOD_MODULE_TEXT", 0);
+    HINSTANCE module = LoadModule(CUnicodeString(goodModule));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(FindResourceW(Id(100), stringType), module);
+    EXPECT_EQ(own.UnicodeStr(), CUnicodeString(u"from the good module itself"));
+    CUnicodeString text;
+    EXPECT_TRUE(LoadStringW(100, text));
+    EXPECT_EQ(text, CUnicodeString(u"from the good module itself"));
+    EXPECT_FALSE(LoadStringW(4242, text));
+    EXPECT_TRUE(text.IsEmpty());
+
+    // The test program is a module of its own: its strings are found too.
+    EXPECT_EQ(FindResourceW(Id(1), stringType), Win::GetExecutableModule());
+    EXPECT_TRUE(LoadStringW(1, text));
+    EXPECT_EQ(text, CUnicodeString(u"Short resource"));
+
+    // A module added later is asked first.
+    HMODULE english = Win::LoadLibraryPath(Win::GetProgramFolder() + "/" + ResourceTest::englishModule);
+    ASSERT_NE(english, nullptr);
+    AddResourceModule(english);
+    EXPECT_EQ(FindResourceW(Id(100), stringType), english);
+    RemoveResourceModule(english);
+    Win::FreeLibrary(english);
+
+    ASSERT_TRUE(Initialize());
+    Clean(); // frees the modules loaded by name
+    ASSERT_FALSE(Win::IsModuleLoaded(module));
+    EXPECT_EQ(FindResourceW(Id(100), stringType), nullptr);
+    EXPECT_EQ(own.UnicodeStr(), CUnicodeString(u"TEST_GOOD_MODULE_TEXT"));
+    EXPECT_EQ(FindResourceW(Id(1), stringType), Win::GetExecutableModule());
+}
+
+// Pictures, icons and template files of the language-neutral module are
+// found through the resource base by name or number.
+TEST_F(ResourceInfoTest, FindResource_BinaryResourcesOfTheSharedModule)
+{
+    CUnicodeString path = CUnicodeString::FromUtf8(Win::GetProgramFolder()) + u"/Res.Shared.Calvex.dll";
+    HINSTANCE shared = AddResourceModule(path);
+    ASSERT_NE(shared, nullptr);
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* type;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"IDB_CV_FONT_COLOR", bitmapType, true},
+        {u"idb_cv_font_mask", bitmapType, true},
+        {Id(107), iconGroupType, true},
+        {Id(148), u"RT_BINARY", true},
+        {u"#148", u"rt_binary", true},
+        {u"IDB_CV_NO_SUCH_PICTURE", bitmapType, false},
+        {u"IDB_CV_FONT_COLOR", iconGroupType, false},
+        {Id(9999), iconGroupType, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindResourceW(c.name, c.type), c.found ? shared : nullptr)
+            << (reinterpret_cast<std::uintptr_t>(c.name) < 0x10000 ? std::string("#number")
+                                                                : CUnicodeString(c.name).ToUtf8());
+
+    // The module found gives the bytes: the word-processor template is a
+    // compound file.
+    HRSRC resource = ::FindResourceW(FindResourceW(Id(148), u"RT_BINARY"), Id(148), u"RT_BINARY");
+    ASSERT_NE(resource, nullptr);
+    EXPECT_GT(SizeofResource(shared, resource), 512u);
+    auto bytes = static_cast<const unsigned char*>(LockResource(LoadResource(shared, resource)));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 0xD0);
+    EXPECT_EQ(bytes[1], 0xCF);
+
+    // A box with an icon of the module shows it as the user icon.
+    GetMessageBoxHandler().DoMessageWithIcon(nullptr, u"t", u"c", 0x10, 107);
+    ASSERT_EQ(CoreTest::Boxes().size(), 1u);
+    EXPECT_EQ(CoreTest::Boxes()[0].flags & 0xF0u, 0x80u);
+
+    // Added again: once in the list, loaded twice.
+    EXPECT_EQ(AddResourceModule(path), shared);
+    EXPECT_EQ(GetModuleLoadCount(shared), 2);
+    RemoveResourceModule(shared);
+    EXPECT_EQ(FindResourceW(u"IDB_CV_FONT_COLOR", bitmapType), nullptr);
+    ASSERT_TRUE(Initialize());
+    Clean(); // frees the modules loaded by name
+    EXPECT_FALSE(Win::IsModuleLoaded(shared));
+}
+
+// A message's text in another interface language than the current one.
+TEST_F(ResourceInfoTest, MessageText_InAGivenLanguage)
+{
+    CModuleFolder folder;
+    folder.Add(englishModule, "Res.Calvex0.so");
+    folder.Add(otherModule, "Res.Calvex2.so");
+    HMODULE added = Win::LoadLibraryPath(Win::GetProgramFolder() + "/" + otherModule);
+    ASSERT_NE(added, nullptr);
+    AddResourceModule(added);
+    AddResourcePrefix(folder.Folder().Ptr(), u"Res.Calvex");
+    ASSERT_TRUE(Initialize());
+    SetCurrentLanguageCode(0);
+
+    CMessage shared(u"TEST_SHARED_MESSAGE", 0);
+    CMessage otherOnly(u"TEST_OTHER_ONLY", 0);
+    CMessage nobody(u"TEST_NOBODY_CARRIES", 0);
+    struct Case {
+        const CMessage& message;
+        int language;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {shared, 0, u"from the English module"},
+        {shared, 2, u"from the other module"},
+        {shared, 5, u"from the other module"}, // no language module: the added module
+        {otherOnly, 0, u"only in the other module"},
+        {nobody, 2, u"TEST_NOBODY_CARRIES"},
+        {nobody, -1, u"TEST_NOBODY_CARRIES"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message.UnicodeStr(c.language), CUnicodeString(c.text)) << c.language;
+    // Asking changes neither the current language nor its texts.
+    EXPECT_EQ(GetCurrentLanguageCode(), 0);
+    EXPECT_EQ(shared.UnicodeStr(), CUnicodeString(u"from the English module"));
+    Clean();
+    RemoveResourceModule(added);
+    Win::FreeLibrary(added);
+}
+
+TEST_F(ResourceInfoTest, SystemLanguageIdOfInterfaceLanguage)
+{
+    struct Case {
+        int language;
+        WORD id;
+    };
+    const Case cases[] = {{0, 0x0409}, {1, 0x0419}, {2, 0x0407}, {13, 0x0816}, {64, 0x0804}, {12, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSystemLanguageIdFromInterfaceCode(c.language), c.id) << c.language;
+    EXPECT_TRUE(ProbeInternalError([] { GetSystemLanguageIdFromInterfaceCode(70); }).raised);
 }
 
 } // namespace

@@ -507,19 +507,28 @@ TCanvas Render(TReader& reader, const TDrawing& drawing, int width, int height, 
 
 // A derived picture: grey levels, the colours of the 4-bit palette, or the
 // mask (black where the picture is opaque, white elsewhere).
+// The button grey: the grey and low-colour strips have no alpha channel, so
+// their transparent pixels are painted in it; the program maps it to the
+// current button face or masks it out. No visible pixel is given it.
+const TColour buttonGrey = {192, 192, 192, 255};
+
 bool Derive(TCanvas& canvas, const std::string& how, int depth)
 {
     std::vector<TColour> low = FixedPalette(4);
+    low.erase(std::remove(low.begin(), low.end(), buttonGrey), low.end());
     for (size_t i = 0; i < canvas.rgba.size(); i += 4) {
         TColour c = {canvas.rgba[i], canvas.rgba[i + 1], canvas.rgba[i + 2], canvas.rgba[i + 3]};
-        if (how == "gray") {
+        if ((how == "gray" || how == "low") && c[3] == 0) {
+            c = buttonGrey;
+        } else if (how == "gray") {
             int grey = (c[0] * 299 + c[1] * 587 + c[2] * 114) / 1000;
             if (depth == 4)
                 grey = grey / 17 * 17;
+            if (grey == buttonGrey[0])
+                grey--;
             c = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), c[3]};
         } else if (how == "low") {
-            if (c[3] != 0)
-                c = Nearest(c, low);
+            c = Nearest(c, low);
         } else if (how == "mask") {
             std::uint8_t v = c[3] >= 128 ? 0 : 255;
             c = {v, v, v, 255};
@@ -576,10 +585,185 @@ bool NumberList(const std::string& word, std::vector<int>& numbers)
 
 // ---- the empty word-processor document ----
 
+// Writes value into bytes at offset, least significant byte first.
+void Set16(std::vector<std::uint8_t>& bytes, size_t offset, unsigned value)
+{
+    bytes[offset] = static_cast<std::uint8_t>(value);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Set32(std::vector<std::uint8_t>& bytes, size_t offset, std::uint32_t value)
+{
+    Set16(bytes, offset, value & 0xFFFF);
+    Set16(bytes, offset + 2, value >> 16);
+}
+
+// The two streams of an empty document of the Word 97-2003 binary format:
+// the main stream (file information block, the text - one paragraph mark -
+// and the character and paragraph property pages) and the table stream
+// (style sheet, section table, property bin tables, font table, document
+// properties and the piece table). Each is 4096 bytes.
+struct TWordStreams {
+    std::vector<std::uint8_t> main;
+    std::vector<std::uint8_t> table;
+};
+
+TWordStreams EmptyWordStreams()
+{
+    const std::uint32_t textAt = 1024;          // the paragraph mark, one byte (8-bit text)
+    const std::uint32_t characterPage = 3;       // 512-byte page of the character properties
+    const std::uint32_t paragraphPage = 4;       // and of the paragraph properties
+    const std::uint32_t mainUsed = 5 * 512;
+
+    TWordStreams streams;
+    std::vector<std::uint8_t>& table = streams.table;
+    // The places of the table stream's structures, in the order of the
+    // file information block's pairs (index, offset, size).
+    struct TPlace {
+        int pair;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::vector<TPlace> places;
+    auto begin = [&] { return static_cast<std::uint32_t>(table.size()); };
+    auto finish = [&](int pair, std::uint32_t at) {
+        places.push_back({pair, at, begin() - at});
+        if (table.size() % 2)
+            table.push_back(0);
+    };
+
+    // Style sheet: header of 18 bytes, 15 style slots, slot 0 the paragraph style "Normal".
+    std::uint32_t at = begin();
+    Put16(table, 18);
+    Put16(table, 15);     // style slots
+    Put16(table, 10);     // base size of a style
+    Put16(table, 1);      // built-in style names are written
+    Put16(table, 0x5B);   // highest built-in style id known
+    Put16(table, 15);     // fixed-index slots
+    Put16(table, 0);
+    for (int i = 0; i < 3; i++)
+        Put16(table, 0);  // default fonts: font 0
+    Put16(table, 32);     // slot 0: 32 bytes
+    Put16(table, 0x0000); // style id 0 (Normal)
+    Put16(table, 0xFFF1); // paragraph style, no base style
+    Put16(table, 0x0002); // two property groups, next style 0
+    Put16(table, 32);
+    Put16(table, 0);
+    const std::u16string normal = u"Normal";
+    Put16(table, static_cast<unsigned>(normal.size()));
+    for (char16_t c : normal)
+        Put16(table, c);
+    Put16(table, 0);
+    Put16(table, 2);      // paragraph properties: style 0, nothing else
+    Put16(table, 0);
+    Put16(table, 0);      // character properties: none
+    for (int i = 1; i < 15; i++)
+        Put16(table, 0);  // empty slots
+    finish(0, at);
+    places.push_back({1, at, places.back().size});
+
+    // Section table: one section over the text, without own properties.
+    at = begin();
+    Put32(table, 0);
+    Put32(table, 1);
+    Put16(table, 0);
+    Put32(table, 0xFFFFFFFF);
+    Put16(table, 0);
+    Put32(table, 0xFFFFFFFF);
+    finish(6, at);
+
+    // Character and paragraph property bins: one page each for the text's byte.
+    at = begin();
+    Put32(table, textAt);
+    Put32(table, textAt + 1);
+    Put32(table, characterPage);
+    finish(12, at);
+    at = begin();
+    Put32(table, textAt);
+    Put32(table, textAt + 1);
+    Put32(table, paragraphPage);
+    finish(13, at);
+
+    // Font table: Times New Roman.
+    at = begin();
+    Put16(table, 1);
+    Put16(table, 0);
+    const std::u16string face = u"Times New Roman";
+    const std::uint8_t panose[10] = {2, 2, 6, 3, 5, 4, 5, 2, 3, 4};
+    table.push_back(static_cast<std::uint8_t>(1 + 2 + 1 + 1 + 10 + 24 + 2 * (face.size() + 1)));
+    table.push_back(0x16); // variable pitch, TrueType, roman family
+    Put16(table, 400);     // weight
+    table.push_back(0);    // character set
+    table.push_back(0);    // no alternative name
+    table.insert(table.end(), panose, panose + 10);
+    table.resize(table.size() + 24, 0); // font signature
+    for (char16_t c : face)
+        Put16(table, c);
+    Put16(table, 0);
+    finish(15, at);
+
+    // Document properties (500 bytes): default tab stop of half an inch,
+    // footnotes numbered from 1; everything else as a new document has it.
+    at = begin();
+    table.resize(table.size() + 500, 0);
+    Set16(table, at + 2, 1 << 2);
+    Set16(table, at + 10, 720);
+    finish(31, at);
+
+    // Piece table: the one character is 8-bit text at textAt.
+    at = begin();
+    table.push_back(0x02);
+    Put32(table, 16);
+    Put32(table, 0);
+    Put32(table, 1);
+    Put16(table, 0);
+    Put32(table, 0x40000000 | (textAt * 2));
+    Put16(table, 0);
+    finish(33, at);
+    table.resize(4096, 0);
+
+    // Main stream: the file information block.
+    std::vector<std::uint8_t>& main = streams.main;
+    main.assign(4096, 0);
+    Set16(main, 0, 0xA5EC);  // identifier
+    Set16(main, 2, 0x00C1);  // format version (Word 97 and later)
+    Set16(main, 6, 0x0409);  // language
+    Set16(main, 10, 0x1200); // the table stream is 1Table; extended characters
+    Set16(main, 12, 0x00BF);
+    Set32(main, 24, textAt);     // the text's first and end offsets, as older readers take them
+    Set32(main, 28, textAt + 1);
+    Set16(main, 32, 14);     // 16-bit values
+    Set16(main, 62, 22);     // 32-bit values
+    Set32(main, 64, mainUsed);   // bytes of the stream in use
+    Set32(main, 64 + 3 * 4, 1);  // characters of the main text
+    Set16(main, 152, 0x5D);  // offset and size pairs
+    for (const TPlace& place : places) {
+        Set32(main, 154 + 8 * place.pair, place.offset);
+        Set32(main, 154 + 8 * place.pair + 4, place.size);
+    }
+    Set16(main, 154 + 8 * 0x5D, 0); // no further values
+    main[textAt] = 0x0D;            // the paragraph mark
+    // Character properties page: one run over the text, default properties.
+    const size_t characters = characterPage * 512;
+    Set32(main, characters, textAt);
+    Set32(main, characters + 4, textAt + 1);
+    main[characters + 8] = 0;
+    main[characters + 511] = 1;
+    // Paragraph properties page: one paragraph of style 0.
+    const size_t paragraphs = paragraphPage * 512;
+    Set32(main, paragraphs, textAt);
+    Set32(main, paragraphs + 4, textAt + 1);
+    main[paragraphs + 8] = 496 / 2;  // its properties at byte 496, in words
+    main[paragraphs + 496] = 0;      // length in the next byte, in words
+    main[paragraphs + 497] = 1;
+    Set16(main, paragraphs + 498, 0);
+    main[paragraphs + 511] = 1;
+    return streams;
+}
+
 // An OLE compound file (512-byte sectors) whose root has the class of
-// Word.Document.8 and which holds the streams WordDocument (a file
-// information block saying its table stream is 1Table and nothing else),
-// 1Table and \1CompObj naming the class. 21 sectors: header, FAT,
+// Word.Document.8 and which holds the streams WordDocument and 1Table of an
+// empty document and \1CompObj naming the class. 21 sectors: header, FAT,
 // directory, mini FAT, mini stream, 8 + 8 sectors of the two large streams.
 std::vector<std::uint8_t> EmptyWordDocument()
 {
@@ -600,6 +784,7 @@ std::vector<std::uint8_t> EmptyWordDocument()
         Put32(compObj, 0);
     const std::uint32_t compObjSize = static_cast<std::uint32_t>(compObj.size());
     const std::uint32_t miniSectors = (compObjSize + 63) / 64;
+    const TWordStreams streams = EmptyWordStreams();
 
     std::vector<std::uint8_t> file;
     // Header.
@@ -653,6 +838,8 @@ std::vector<std::uint8_t> EmptyWordDocument()
         Put32(file, size);
         Put32(file, 0);
     };
+    // The siblings form a tree ordered by name length, then name:
+    // 1Table < \1CompObj < WordDocument, with \1CompObj at the top.
     entry("Root Entry", 5, free, free, 3, wordClass, 3, miniSectors * 64);
     entry("WordDocument", 2, free, free, free, nullptr, 4, 4096);
     entry("1Table", 2, free, free, free, nullptr, 12, 4096);
@@ -663,18 +850,9 @@ std::vector<std::uint8_t> EmptyWordDocument()
     // Sector 3: the mini stream.
     file.insert(file.end(), compObj.begin(), compObj.end());
     file.resize(5 * 512, 0);
-    // Sectors 4-11: WordDocument, starting with its file information block.
-    size_t fib = file.size();
-    Put16(file, 0xA5EC); // identifier
-    Put16(file, 0x00C1); // format version
-    Put16(file, 0);
-    Put16(file, 0x0409); // language
-    Put16(file, 0);
-    Put16(file, 0x0200); // the table stream is 1Table
-    Put16(file, 0x00BF);
-    file.resize(fib + 4096, 0);
-    // Sectors 12-19: 1Table.
-    file.resize(fib + 8192, 0);
+    // Sectors 4-11: WordDocument; sectors 12-19: 1Table.
+    file.insert(file.end(), streams.main.begin(), streams.main.end());
+    file.insert(file.end(), streams.table.begin(), streams.table.end());
     return file;
 }
 

@@ -74,13 +74,17 @@ void CRecordingCallback::OnMessage(int code, const OxObj::CUnicodeString&, int)
 	MessageCodes.push_back(code);
 }
 
+OxObj::CUnicodeString ProgramFolderFile(const char* name)
+{
+	const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+	return OxObj::CUnicodeString::FromUtf8((folder / name).string());
+}
+
 OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer()
 {
 	static bool loaded = false;
 	if (!loaded) {
-		const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-		const std::string path = (folder / "LA.so").string();
-		OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(path));
+		OxObj::LoadModule(ProgramFolderFile("LA.so"));
 		loaded = true;
 	}
 	return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");

@@ -45,6 +45,9 @@ public:
 // The user registry root the tests initialise the base library with.
 inline constexpr const WCHAR* FrameTestUserRoot = u"Software\\Zentu\\LAFrameTests";
 
+// The path of a file of the program folder (where the modules are).
+OxObj::CUnicodeString ProgramFolderFile(const char* name);
+
 // The analyzer of LA.so, loaded by path from the program folder.
 OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
 

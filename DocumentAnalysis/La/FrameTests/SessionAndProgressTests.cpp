@@ -140,7 +140,8 @@ TEST(LAHeapManager, PrivateMemoryIsGoneAndPoolsRestoredAfterTheCall)
 		for (int pool = 0; pool < LBP_Count; pool++)
 			ASSERT_NE(GetCurrentBlockPool(static_cast<TLABlockPool>(pool)), nullptr);
 		EXPECT_EQ(GetCurrentBlockPool(LBP_Link36)->BlockSize(), 36);
-		EXPECT_EQ(GetCurrentBlockPool(LBP_Old96)->BlockSize(), 96);
+		// Old objects hold pointers: their blocks are at least the packed 96 bytes.
+		EXPECT_GE(GetCurrentBlockPool(LBP_Old96)->BlockSize(), 96);
 		// Left allocated on purpose: the heap goes in one piece.
 		OxObj::doAlloc(100);
 		OxObj::doAlloc(20);

@@ -6,23 +6,11 @@
 #include "LASettings.h"
 #include "LAStartup.h"
 #include "OxObj/Module.h"
+#include "OxbelObjectsVersionCheck.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 
 namespace {
-
-// The version of the base library this module is built for.
-constexpr int requiredOxbelObjectsVersion = 904;
-
-// Refuses the load under another base library: inside the static part the
-// internal error sets the error flag, and the module entry then fails.
-struct CVersionCheck {
-	CVersionCheck()
-	{
-		if (OxObj::GetOxbelObjectsVersion() != requiredOxbelObjectsVersion)
-			OX_INTERNAL_ERROR_AT("OxbelObjStatic", 117);
-	}
-};
 
 struct CStartupObjects {
 	CStartupObjects() { BuildLAStartupObjects(); }
@@ -38,6 +26,6 @@ const CSettingsStartup settingsStartup;
 const OxObj::CRegisterCreateObject<CDocumentAnalyzerImpl> documentAnalyzerRegistration(u"DocumentAnalyzer");
 const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
-const CVersionCheck versionCheck;
+const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace

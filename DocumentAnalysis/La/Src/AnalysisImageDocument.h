@@ -6,6 +6,10 @@
 
 #include "OxObj/Object.h"
 
+namespace Image {
+class IImageDocument;
+}
+
 class IAnalysisImageDocument : public virtual OxObj::IObject {
 public:
 	virtual int GetWidth() const = 0;
@@ -16,4 +20,6 @@ public:
 	virtual void GetSkewAngle(int& numerator, int& denominator) const = 0;
 	// The transformation kind (1: skew rotation) and its angle as a fraction of degrees.
 	virtual int GetTransformation(int& numerator, int& denominator) const = 0;
+	// The host's image document behind this one; null when there is none.
+	virtual Image::IImageDocument* GetHostDocument() const { return nullptr; }
 };

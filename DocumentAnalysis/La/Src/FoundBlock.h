@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BarcodeText.h"
 #include "Host/Blocks.h"
 #include "OxObj/Object.h"
 #include "Quality.h"
@@ -90,4 +91,11 @@ private:
 class CFoundBarcodeBlock : public CFoundBlock {
 public:
 	explicit CFoundBarcodeBlock(const CRect16& rect) : CFoundBlock(rect, FBK_Barcode) {}
+
+	// The recognised value; null when nothing was read.
+	Barcodes::CBarcodeText* GetBarcodeText() const { return barcodeText.Get(); }
+	void SetBarcodeText(Barcodes::CBarcodeText* text) { barcodeText = text; }
+
+private:
+	OxObj::CPtr<Barcodes::CBarcodeText> barcodeText;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "HostAnalysisImageDocument.h"
 #include "OxObj/Exception.h"
 
 namespace {
@@ -20,6 +21,11 @@ CImageForAnalysis::CImageForAnalysis(IAnalysisImageDocument* imageDocument) : do
 	int denominator = 1;
 	Document().GetSkewAngle(numerator, denominator);
 	skewTangent = static_cast<double>(std::tan(static_cast<long double>(numerator) / denominator * radiansPerDegree));
+}
+
+CImageForAnalysis::CImageForAnalysis(Image::IImageDocument* imageDocument) :
+	CImageForAnalysis(new CHostAnalysisImageDocument(imageDocument))
+{
 }
 
 const IAnalysisImageDocument& CImageForAnalysis::Document() const

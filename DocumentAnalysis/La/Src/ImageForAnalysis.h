@@ -12,6 +12,11 @@ public:
 	// Takes a reference to the document; the tangent of its skew angle is computed
 	// once. A null document is an internal error ("Object" 252) at first use.
 	explicit CImageForAnalysis(IAnalysisImageDocument* document);
+	// The same over the host's image document.
+	explicit CImageForAnalysis(Image::IImageDocument* document);
+
+	// The host's image document; null when the view was made over another document.
+	Image::IImageDocument* GetImageDocument() const { return Document().GetHostDocument(); }
 
 	// The common resolution; internal error "ImageInfo" 41 when the horizontal and
 	// vertical resolutions differ.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ConnectedComponent.h"
 #include "OxObj/Exception.h"
 
 void CComponentStatistics::Merge(const CComponentStatistics& other)
@@ -84,6 +85,13 @@ void CImageObject::CopyTransposed(CImageObject& target, bool transpose) const
 	} else {
 		target.SetRect(Rect());
 		target.flags = flags;
+	}
+}
+
+void CImageObject::CopyComponents(const CConnectedComponentList& source, CConnectedComponentList& target, bool transpose)
+{
+	for (const CConnectedComponentList::CNode* node = source.First(); node != nullptr; node = node->next) {
+		target.AddLast(transpose ? node->payload->CreateTransposed() : node->payload);
 	}
 }
 

@@ -11,6 +11,12 @@
 #include "RectangularArea.h"
 #include "RegionN.h"
 
+class CConnectedComponent;
+namespace OxObj {
+template<class TPayload>
+class CBlockNodeList;
+}
+
 // Kind codes of image objects.
 enum TImageObjectKind {
 	IOK_Anchor = 0,
@@ -83,6 +89,10 @@ public:
 	// Copies rectangle and flags into the target; with transpose x and y swap and the
 	// vertical flag toggles.
 	void CopyTransposed(CImageObject& target, bool transpose) const;
+	// Appends one node per source node: without transpose sharing the record, with it a
+	// transposed copy of the record (corners and run counts swapped, mark 0).
+	static void CopyComponents(const OxObj::CBlockNodeList<CConnectedComponent>& source,
+		OxObj::CBlockNodeList<CConnectedComponent>& target, bool transpose);
 	// Unset when either quality is unset, else the combination of independent evidence.
 	static CQuality CombineQualities(CQuality q1, CQuality q2);
 	// Whether two objects of the same direction run side by side: starts and ends

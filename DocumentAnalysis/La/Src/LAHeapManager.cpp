@@ -1,10 +1,21 @@
 #include "LAHeapManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "ConnectedComponent.h"
+#include "ImageObjectLegacy.h"
 #include "OxObj/Exception.h"
+#include "SimpleImageObject.h"
 
 namespace {
+
+constexpr int blocksPerPage = 1024;
+
+int BlockSizeFor(int blockSize, size_t objectSize)
+{
+	return std::max(blockSize, static_cast<int>(objectSize));
+}
 
 // The call slot: set while a call holds the private memory.
 std::atomic<bool> callRunning{false};
@@ -134,20 +145,33 @@ CLAHeapManager::CCallSlot::~CCallSlot()
 	callRunning.store(false);
 }
 
-CLAHeapManager::CPool::CPool(TLABlockPool pool, int blockSize, int pageSize) :
-	pool(pool), manager(blockSize, pageSize), previous(currentPools[pool])
+template<class T>
+CLAHeapManager::CPooledType CLAHeapManager::PooledTypeOf()
+{
+	return {sizeof(T), &OxObj::CBlockAllocated<T>::CurrentBlockManager,
+		&OxObj::CBlockAllocated<T>::SetCurrentBlockManager};
+}
+
+CLAHeapManager::CPool::CPool(TLABlockPool pool, int blockSize, const CPooledType& type) :
+	pool(pool), type(type),
+	manager(BlockSizeFor(blockSize, type.objectSize), BlockSizeFor(blockSize, type.objectSize) * blocksPerPage),
+	previous(currentPools[pool]), previousTypeManager(type.currentManager())
 {
 	currentPools[pool] = &manager;
+	type.installManager(&manager);
 }
 
 CLAHeapManager::CPool::~CPool()
 {
+	type.installManager(previousTypeManager);
 	currentPools[pool] = previous;
 }
 
 CLAHeapManager::CLAHeapManager() :
-	pool1(LBP_Link36, 36, 0x9000), pool2(LBP_Entry12, 12, 0x3000), pool3(LBP_Simple80, 80, 0x14000),
-	pool4(LBP_Old96, 96, 0x18000)
+	pool1(LBP_Link36, 36, PooledTypeOf<CConnectedComponent>()),
+	pool2(LBP_Entry12, 12, PooledTypeOf<CConnectedComponentList::CNode>()),
+	pool3(LBP_Simple80, 80, PooledTypeOf<CSimpleImageObject>()),
+	pool4(LBP_Old96, 96, PooledTypeOf<COldImageObject>())
 {
 	if (privateHeap.Handle() != nullptr) {
 		// The last call did not end: its heap is not ours to reuse.

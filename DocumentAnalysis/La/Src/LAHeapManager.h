@@ -36,12 +36,14 @@ private:
 	bool created = false;
 };
 
-// The four block sizes of the call's pools.
+// The four block sizes of the call's pools. Each pool is the current block
+// manager of the type it serves while the call runs; the sizes are those of
+// the packed records, widened where a type holds pointers.
 enum TLABlockPool {
-	LBP_Link36 = 0, // the link records that connect image objects
-	LBP_Entry12 = 1, // the link entries of image objects
-	LBP_Simple80 = 2, // simple image objects
-	LBP_Old96 = 3, // old image objects of the legacy pipeline
+	LBP_Link36 = 0, // component records shared by image objects (CConnectedComponent)
+	LBP_Entry12 = 1, // the nodes of component lists
+	LBP_Simple80 = 2, // simple image objects (CSimpleImageObject)
+	LBP_Old96 = 3, // old image objects of the legacy pipeline (COldImageObject)
 	LBP_Count = 4
 };
 
@@ -88,10 +90,13 @@ private:
 
 // The private memory of one call. Construction claims the process's one call
 // slot atomically (a second call, from this or another thread, is an
-// internal error before any shared state is touched), creates the four pools
-// and the private heap and remembers the caller's manager. Destruction
-// destroys the heap with everything in it, puts the previous pools back and
-// frees the slot.
+// internal error before any shared state is touched), creates the four pools,
+// installs each as the block manager of the type it serves, creates the
+// private heap and remembers the caller's manager. Destruction destroys the
+// heap with everything in it, puts the previous pools and type managers back
+// and frees the slot. Outside a call the pooled types come from the current
+// memory manager. A block goes back to the manager installed when it is
+// freed, so no pooled object may cross the start or the end of a call.
 class CLAHeapManager {
 public:
 	CLAHeapManager();
@@ -100,18 +105,31 @@ public:
 	CLAHeapManager& operator=(const CLAHeapManager&) = delete;
 
 private:
-	// One pool with the pool of its size that was current before it.
+	// The type one pool serves: its object size and its block-manager slot.
+	struct CPooledType {
+		size_t objectSize;
+		OxObj::IMemoryManager* (*currentManager)();
+		void (*installManager)(OxObj::IMemoryManager* manager);
+	};
+	template<class T>
+	static CPooledType PooledTypeOf();
+
+	// One pool with the pool of its size and the manager of its type that
+	// were current before it. Blocks have the given size, or the type's size
+	// where that is larger; a page holds 1024 blocks.
 	class CPool {
 	public:
-		CPool(TLABlockPool pool, int blockSize, int pageSize);
+		CPool(TLABlockPool pool, int blockSize, const CPooledType& type);
 		~CPool();
 		CPool(const CPool&) = delete;
 		CPool& operator=(const CPool&) = delete;
 
 	private:
 		TLABlockPool pool;
+		CPooledType type;
 		OxObj::CBlockManager manager;
 		OxObj::CBlockManager* previous;
+		OxObj::IMemoryManager* previousTypeManager;
 	};
 
 	// Claims the call slot first, so that a refused call changes nothing.

@@ -5,6 +5,7 @@
 #include "Host/Params.h"
 #include "LAHeapManager.h"
 #include "OxObj/Archive.h"
+#include "UniqueIdGenerator.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ CLASession::CLASession(OxObj::IObject* analyzerObject)
 	}
 	analyzer = analyzerObject;
 	opened = true;
+	// Ids of objects, models and blocks start at 0 in every call.
+	CUniqueIdGenerator::ResetAll();
 }
 
 CLASession::~CLASession()

@@ -33,8 +33,8 @@ public:
 	// The object of a number.
 	T* Object(int number) const { return static_cast<T*>(const_cast<CRectangularArea*>(body.Object(number))); }
 
-	// Appends to the array, in increasing number order, the objects whose numbers the
-	// map gives for the rectangle. Internal error "ObjectsMap.h" 127 before Build.
+	// Appends to the array, in increasing number order, the objects meeting the
+	// rectangle's part inside the map. Internal error "ObjectsMap.h" 127 before Build.
 	void FindObjects(const OxObj::CRect& rect, OxObj::CArray<T*>& found) const
 	{
 		if (!built) {

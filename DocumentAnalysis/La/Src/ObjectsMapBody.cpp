@@ -23,6 +23,11 @@ bool IsEmptyRect(const OxObj::CRect& rect)
 	return rect.left >= rect.right || rect.top >= rect.bottom;
 }
 
+bool Meets(const CRectangularArea& object, const OxObj::CRect& q)
+{
+	return object.left < q.right && q.left < object.right && object.top < q.bottom && q.top < object.bottom;
+}
+
 } // namespace
 
 void CObjectsMapBody::Build(const OxObj::CRect& mapRect)
@@ -85,9 +90,9 @@ void CObjectsMapBody::Reset()
 void CObjectsMapBody::AddBoundaryRows(OxObj::CDynamicPagedBitSet& result, int r1, int r2, int c1, int c2,
 	int s1, int s2, int d1, int d2) const
 {
-	OxObj::CDynamicPagedBitSet topRow;
+	OxObj::CDynamicPagedBitSet topRow = NewObjectSet();
 	firstGrid.AddRowCells(topRow, r1, c1, c2);
-	OxObj::CDynamicPagedBitSet bottomRow;
+	OxObj::CDynamicPagedBitSet bottomRow = NewObjectSet();
 	if (r1 == r2) {
 		bottomRow = topRow;
 	} else {
@@ -96,7 +101,7 @@ void CObjectsMapBody::AddBoundaryRows(OxObj::CDynamicPagedBitSet& result, int r1
 	// The second grid's cells are shifted by half a cell: where the query's edge lies
 	// in the half of a first-grid cell that the second grid cuts off, the objects of
 	// both cells are the ones that can reach the edge.
-	OxObj::CDynamicPagedBitSet working;
+	OxObj::CDynamicPagedBitSet working = NewObjectSet();
 	bool workingHasTop = false;
 	if (r1 != s1) {
 		secondGrid.AddRowCells(working, s1, d1, d2);
@@ -116,15 +121,15 @@ void CObjectsMapBody::AddBoundaryRows(OxObj::CDynamicPagedBitSet& result, int r1
 void CObjectsMapBody::AddBoundaryColumns(OxObj::CDynamicPagedBitSet& result, int r1, int r2, int c1, int c2,
 	int s1, int s2, int d1, int d2) const
 {
-	OxObj::CDynamicPagedBitSet leftColumn;
+	OxObj::CDynamicPagedBitSet leftColumn = NewObjectSet();
 	firstGrid.AddColumnCells(leftColumn, c1, r1, r2);
-	OxObj::CDynamicPagedBitSet rightColumn;
+	OxObj::CDynamicPagedBitSet rightColumn = NewObjectSet();
 	if (c1 == c2) {
 		rightColumn = leftColumn;
 	} else {
 		firstGrid.AddColumnCells(rightColumn, c2, r1, r2);
 	}
-	OxObj::CDynamicPagedBitSet working;
+	OxObj::CDynamicPagedBitSet working = NewObjectSet();
 	bool workingHasLeft = false;
 	if (c1 != d1) {
 		secondGrid.AddColumnCells(working, d1, s1, s2);
@@ -146,26 +151,14 @@ OxObj::CDynamicPagedBitSet CObjectsMapBody::GetObjectsInRect(const OxObj::CRect&
 	if (!built) {
 		OX_INTERNAL_ERROR_AT("ObjectsMapBody", 99);
 	}
-	OxObj::CDynamicPagedBitSet result;
 	const OxObj::CRect q = IntersectionOf(query, rect);
 	if (IsEmptyRect(q)) {
-		return result;
+		return NewObjectSet();
 	}
 	if (!gridUsed) {
-		for (int number = 0; number < objects.Size(); number++) {
-			const CRectangularArea& object = *objects[number];
-			if (object.bottom <= q.top) {
-				continue;
-			}
-			if (object.top >= q.bottom) {
-				break;
-			}
-			if (object.left < q.right && q.left < object.right) {
-				result.Set(number);
-			}
-		}
-		return result;
+		return ScanObjectsMeeting(q);
 	}
+	OxObj::CDynamicPagedBitSet candidates = NewObjectSet();
 	int r1 = 0, c1 = 0, r2 = 0, c2 = 0, s1 = 0, d1 = 0, s2 = 0, d2 = 0;
 	firstGrid.CellOf(q.left, q.top, r1, c1);
 	firstGrid.CellOf(q.right - 1, q.bottom - 1, r2, c2);
@@ -173,12 +166,12 @@ OxObj::CDynamicPagedBitSet CObjectsMapBody::GetObjectsInRect(const OxObj::CRect&
 	secondGrid.CellOf(q.right - 1, q.bottom - 1, s2, d2);
 	for (int row = r1 + 1; row < r2; row++) {
 		for (int column = c1 + 1; column < c2; column++) {
-			result |= firstGrid.Cell(row, column);
+			candidates |= firstGrid.Cell(row, column);
 		}
 	}
-	AddBoundaryRows(result, r1, r2, c1, c2, s1, s2, d1, d2);
-	AddBoundaryColumns(result, r1, r2, c1, c2, s1, s2, d1, d2);
-	return result;
+	AddBoundaryRows(candidates, r1, r2, c1, c2, s1, s2, d1, d2);
+	AddBoundaryColumns(candidates, r1, r2, c1, c2, s1, s2, d1, d2);
+	return KeepObjectsMeeting(candidates, q);
 }
 
 OxObj::CDynamicPagedBitSet CObjectsMapBody::GetObjectsInBand(int top, int bottom) const
@@ -186,36 +179,55 @@ OxObj::CDynamicPagedBitSet CObjectsMapBody::GetObjectsInBand(int top, int bottom
 	if (!built) {
 		OX_INTERNAL_ERROR_AT("ObjectsMapBody", 119);
 	}
-	OxObj::CDynamicPagedBitSet result;
 	const int a = std::max(top, rect.top);
 	const int b = std::min(bottom, rect.bottom);
 	if (a >= b) {
-		return result;
+		return NewObjectSet();
 	}
+	// Objects beside the map are never found, as with the grids.
+	const OxObj::CRect band(rect.left, a, rect.right, b);
 	if (!gridUsed) {
-		for (int number = 0; number < objects.Size(); number++) {
-			const CRectangularArea& object = *objects[number];
-			if (object.bottom <= a) {
-				continue;
-			}
-			if (object.top >= b) {
-				break;
-			}
-			// Objects beside the map are never found, as with the grids.
-			if (object.left < rect.right && rect.left < object.right) {
-				result.Set(number);
-			}
-		}
-		return result;
+		return ScanObjectsMeeting(band);
 	}
+	OxObj::CDynamicPagedBitSet candidates = NewObjectSet();
 	int r1 = 0, c1 = 0, r2 = 0, c2 = 0, s1 = 0, d1 = 0, s2 = 0, d2 = 0;
 	firstGrid.CellOf(rect.left, a, r1, c1);
 	firstGrid.CellOf(rect.right - 1, b - 1, r2, c2);
 	secondGrid.CellOf(rect.left, a, s1, d1);
 	secondGrid.CellOf(rect.right - 1, b - 1, s2, d2);
 	for (int row = r1 + 1; row < r2; row++) {
-		firstGrid.AddRowCells(result, row, c1, c2);
+		firstGrid.AddRowCells(candidates, row, c1, c2);
 	}
-	AddBoundaryRows(result, r1, r2, c1, c2, s1, s2, d1, d2);
+	AddBoundaryRows(candidates, r1, r2, c1, c2, s1, s2, d1, d2);
+	return KeepObjectsMeeting(candidates, band);
+}
+
+OxObj::CDynamicPagedBitSet CObjectsMapBody::ScanObjectsMeeting(const OxObj::CRect& q) const
+{
+	// The objects are sorted by top: the scan ends at the first one below q.
+	OxObj::CDynamicPagedBitSet result = NewObjectSet();
+	for (int number = 0; number < objects.Size(); number++) {
+		const CRectangularArea& object = *objects[number];
+		if (object.top >= q.bottom) {
+			break;
+		}
+		if (Meets(object, q)) {
+			result.Set(number);
+		}
+	}
+	return result;
+}
+
+OxObj::CDynamicPagedBitSet CObjectsMapBody::KeepObjectsMeeting(const OxObj::CDynamicPagedBitSet& candidates,
+	const OxObj::CRect& q) const
+{
+	// The grids give every object that reaches into the cells along the query's edges;
+	// those that stop short of the query itself are dropped here.
+	OxObj::CDynamicPagedBitSet result = NewObjectSet();
+	for (int number = candidates.FindFirst(); number >= 0; number = candidates.FindNext(number)) {
+		if (Meets(*objects[number], q)) {
+			result.Set(number);
+		}
+	}
 	return result;
 }

@@ -40,12 +40,11 @@ public:
 	const CObjectsMapBodyGrid& FirstGrid() const { return firstGrid; }
 	const CObjectsMapBodyGrid& SecondGrid() const { return secondGrid; }
 
-	// The numbers of every object meeting the rectangle; with the grids the set may
-	// also hold objects that only reach into the cells along its edges. Internal error
-	// "ObjectsMapBody" 99 before Build.
+	// The numbers of exactly the objects meeting the rectangle's part inside the map.
+	// Internal error "ObjectsMapBody" 99 before Build.
 	OxObj::CDynamicPagedBitSet GetObjectsInRect(const OxObj::CRect& query) const;
-	// The numbers of every object meeting the rows [top, bottom) across the map (with
-	// the same tolerance at the band's edges). Internal error "ObjectsMapBody" 119 before Build.
+	// The numbers of exactly the objects meeting the rows [top, bottom) of the map.
+	// Internal error "ObjectsMapBody" 119 before Build.
 	OxObj::CDynamicPagedBitSet GetObjectsInBand(int top, int bottom) const;
 
 private:
@@ -59,6 +58,11 @@ private:
 	OxObj::CArray<const CRectangularArea*> objects;
 
 	void RegisterObjects();
+	// The objects meeting q (inside the map), by a scan of the sorted objects.
+	OxObj::CDynamicPagedBitSet ScanObjectsMeeting(const OxObj::CRect& q) const;
+	// The candidates from the grids that really meet q.
+	OxObj::CDynamicPagedBitSet KeepObjectsMeeting(const OxObj::CDynamicPagedBitSet& candidates,
+		const OxObj::CRect& q) const;
 	// Adds the boundary rows (top and bottom) of a query whose cells span rows
 	// r1..r2 and columns c1..c2 of the first grid and s1..s2, d1..d2 of the second.
 	void AddBoundaryRows(OxObj::CDynamicPagedBitSet& result, int r1, int r2, int c1, int c2, int s1, int s2,

@@ -6,6 +6,52 @@
 #include "OxObj/Exception.h"
 #include "RoundingDivisions.h"
 
+namespace {
+
+// Pages of 128 bits with their number and link, in chunks of 64 KiB.
+const int setPageBlockSize = 36;
+const int setPageChunkSize = 0x10000;
+
+CObjectsSetPageAllocator* installedAllocator = nullptr;
+
+// The library's pool, made and installed with its static objects.
+CObjectsSetPageAllocator libraryAllocator;
+
+} // namespace
+
+CObjectsSetPageAllocator::CObjectsSetPageAllocator()
+{
+	static_assert(sizeof(OxObj::CDynamicPagedBitSet::CPage) <= setPageBlockSize);
+	if (installedAllocator != nullptr) {
+		OX_INTERNAL_ERROR_AT("ObjectsMapBodyGrid", 34);
+	}
+	blocks = new OxObj::CBlockManager(setPageBlockSize, setPageChunkSize);
+	installedAllocator = this;
+}
+
+CObjectsSetPageAllocator::~CObjectsSetPageAllocator()
+{
+	if (installedAllocator == this) {
+		installedAllocator = nullptr;
+	}
+	// Sets still alive at shutdown (static objects of their own) give their pages back
+	// later: the pool is then left to the end of the process rather than freed under them.
+	if (blocks->BytesInUse() == 0) {
+		delete blocks;
+	}
+}
+
+CObjectsSetPageAllocator* CObjectsSetPageAllocator::Installed()
+{
+	return installedAllocator;
+}
+
+OxObj::CDynamicPagedBitSet NewObjectSet()
+{
+	CObjectsSetPageAllocator* allocator = CObjectsSetPageAllocator::Installed();
+	return OxObj::CDynamicPagedBitSet(allocator != nullptr ? &allocator->Blocks() : nullptr);
+}
+
 void CObjectsMapBodyGrid::Create(const OxObj::CRect& gridRect, int newCellHeight, int newCellWidth)
 {
 	Reset();
@@ -21,6 +67,9 @@ void CObjectsMapBodyGrid::Create(const OxObj::CRect& gridRect, int newCellHeight
 		OX_INTERNAL_ERROR_AT("ObjectsMapBodyGrid", 78);
 	}
 	cells.SetSize(rows * columns);
+	for (int i = 0; i < cells.Size(); i++) {
+		cells[i] = NewObjectSet();
+	}
 }
 
 void CObjectsMapBodyGrid::Reset()
@@ -91,7 +140,7 @@ void IntersectObjectSets(OxObj::CDynamicPagedBitSet& set, const OxObj::CDynamicP
 {
 	// Both page lists are sorted by page number: walk them side by side and keep the
 	// bits of the pages present in both.
-	OxObj::CDynamicPagedBitSet result;
+	OxObj::CDynamicPagedBitSet result = NewObjectSet();
 	const OxObj::CDynamicPagedBitSet::CPage* page = set.FirstPage();
 	const OxObj::CDynamicPagedBitSet::CPage* otherPage = other.FirstPage();
 	const int bitsPerWord = 32;

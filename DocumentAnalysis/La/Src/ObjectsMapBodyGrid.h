@@ -6,6 +6,33 @@
 #include "OxObj/Array.h"
 #include "OxObj/BitSet.h"
 #include "OxObj/Geometry.h"
+#include "OxObj/Memory.h"
+
+// The pool the pages of object sets come from: fixed-size blocks carved from large
+// chunks, so that the many small pages of the grids' cells and of the query results
+// cost little. The library makes one at start-up and installs it; sets made while
+// none is installed take their pages from the current memory manager. Not locked:
+// object sets are made and freed by one analysis call at a time.
+class CObjectsSetPageAllocator {
+public:
+	// Installs the new pool; internal error "ObjectsMapBodyGrid" 34 when one is
+	// installed already.
+	CObjectsSetPageAllocator();
+	// Uninstalls the pool.
+	~CObjectsSetPageAllocator();
+	CObjectsSetPageAllocator(const CObjectsSetPageAllocator&) = delete;
+	CObjectsSetPageAllocator& operator=(const CObjectsSetPageAllocator&) = delete;
+
+	// The installed pool; null when none is.
+	static CObjectsSetPageAllocator* Installed();
+	OxObj::CBlockManager& Blocks() { return *blocks; }
+
+private:
+	OxObj::CBlockManager* blocks;
+};
+
+// An empty object set whose pages come from the installed pool.
+OxObj::CDynamicPagedBitSet NewObjectSet();
 
 class CObjectsMapBodyGrid {
 public:

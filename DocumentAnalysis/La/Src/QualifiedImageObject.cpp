@@ -54,6 +54,7 @@ CImageObject* CBlackSeparatorImageObject::Clone(bool transpose) const
 	if (transpose) {
 		copy->region.Transpose();
 	}
+	CopyComponents(components, copy->components, transpose);
 	return copy;
 }
 
@@ -63,6 +64,7 @@ void CBlackSeparatorImageObject::AbsorbAndDelete(CImageObject* other)
 	UniteQualified(*separator);
 	statistics.Merge(separator->statistics);
 	region.Combine(separator->region, Rgn::UniteRuns);
+	MoveComponents(separator->components, components);
 	delete other;
 }
 
@@ -70,12 +72,15 @@ CImageObject* CDottedSeparatorImageObject::Clone(bool transpose) const
 {
 	CDottedSeparatorImageObject* copy = new CDottedSeparatorImageObject();
 	CopyQualifiedTo(*copy, transpose);
+	CopyComponents(dots, copy->dots, transpose);
 	return copy;
 }
 
 void CDottedSeparatorImageObject::AbsorbAndDelete(CImageObject* other)
 {
-	UniteQualified(*SameKind<CDottedSeparatorImageObject>(*this, other));
+	CDottedSeparatorImageObject* separator = SameKind<CDottedSeparatorImageObject>(*this, other);
+	UniteQualified(*separator);
+	MoveComponents(separator->dots, dots);
 	delete other;
 }
 

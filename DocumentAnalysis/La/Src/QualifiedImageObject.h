@@ -3,6 +3,7 @@
 // Separator image objects (kinds 6 to 9) and the inverted zone (kind 1): objects
 // that carry a quality, combined when one absorbs another.
 
+#include "ConnectedComponent.h"
 #include "ImageObject.h"
 
 // Base of the kinds that carry a quality: absorbing another of the same family unites
@@ -40,7 +41,8 @@ private:
 	Rgn::CRegion region;
 };
 
-// Kind 6: a solid black separator line with its region and statistics.
+// Kind 6: a solid black separator line with its region, statistics and the
+// components it is made of.
 class CBlackSeparatorImageObject : public CQualifiedImageObject {
 public:
 	CBlackSeparatorImageObject() : CQualifiedImageObject(IOK_BlackSeparator) {}
@@ -48,6 +50,8 @@ public:
 	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
 	const CComponentStatistics& Statistics() const { return statistics; }
 	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
+	CConnectedComponentList& Components() { return components; }
+	const CConnectedComponentList& Components() const { return components; }
 
 	bool IsRectangular() const override { return false; }
 	CImageObject* Clone(bool transpose) const override;
@@ -59,14 +63,22 @@ protected:
 private:
 	CComponentStatistics statistics;
 	Rgn::CRegion region;
+	CConnectedComponentList components;
 };
 
-// Kind 7: a dotted separator.
+// Kind 7: a dotted separator with the components of its dots.
 class CDottedSeparatorImageObject : public CQualifiedImageObject {
 public:
 	CDottedSeparatorImageObject() : CQualifiedImageObject(IOK_DottedSeparator) {}
+	CConnectedComponentList& Dots() { return dots; }
+	const CConnectedComponentList& Dots() const { return dots; }
+
 	CImageObject* Clone(bool transpose) const override;
+	// Unites rectangles and flags, combines the qualities and takes over the other's dots.
 	void AbsorbAndDelete(CImageObject* other) override;
+
+private:
+	CConnectedComponentList dots;
 };
 
 // Kind 8: an edge between differently shaded areas.

@@ -255,6 +255,21 @@ CRun* ExtendRight(const CRun* source, CRun* destination, int d, int count)
 	return destination;
 }
 
+CRun* ShrinkRight(const CRun* source, CRun* destination, int d, int count)
+{
+	for (int row = 0; row < count; row++) {
+		for (; !source->IsTerminator(); source++) {
+			const int end = source->End() - d;
+			if (end > source->start) {
+				*destination++ = MakeRun(source->start, end);
+			}
+		}
+		source++;
+		*destination++ = Terminator;
+	}
+	return destination;
+}
+
 CRun* RemoveShortRuns(const CRun* source, CRun* destination, int maxLength, int count)
 {
 	for (int row = 0; row < count; row++) {
@@ -328,22 +343,30 @@ const CRun* RowStatistics(const CRun* rows, CRowStatistics* records, int width, 
 	return rows;
 }
 
-void CountColumnRuns(const CRun* rows, int* counters, int width, int height)
+namespace {
+
+// Walks the pairs of consecutive rows of an image, with an empty row before the first
+// and after the last, and calls visit(start, end, pair) for every interval of columns
+// where the two rows of pair number pair (0..height) differ. rowAt(i) gives row i, asked in order.
+template<class TRowAt, class TVisit>
+void ForEachVerticalChange(TRowAt rowAt, int height, TVisit visit)
+{
+	const CRun* previous = emptyRow;
+	for (int pair = 0; pair <= height; pair++) {
+		const CRun* row = pair < height ? rowAt(pair) : emptyRow;
+		ForEachDifference(previous, row, [&visit, pair](int start, int end) { visit(start, end, pair); });
+		previous = row;
+	}
+}
+
+template<class TRowAt>
+void CountColumnRunsOf(TRowAt rowAt, int* counters, int width, int height)
 {
 	std::fill(counters, counters + width + 1, 0);
-	const CRun* previous = emptyRow;
-	const CRun* current = rows;
-	for (int pair = 0; pair <= height; pair++) {
-		const CRun* row = pair < height ? current : emptyRow;
-		ForEachDifference(previous, row, [counters](int start, int end) {
-			counters[start]++;
-			counters[end]--;
-		});
-		if (pair < height) {
-			previous = current;
-			current = NextRow(current);
-		}
-	}
+	ForEachVerticalChange(rowAt, height, [counters](int start, int end, int) {
+		counters[start]++;
+		counters[end]--;
+	});
 	int sum = 0;
 	for (int x = 0; x <= width; x++) {
 		sum += counters[x];
@@ -351,23 +374,52 @@ void CountColumnRuns(const CRun* rows, int* counters, int width, int height)
 	}
 }
 
-void TransposeRuns(const CRun* rows, std::int16_t** columnPositions, int width, int height)
+template<class TRowAt>
+void TransposeRunsOf(TRowAt rowAt, std::int16_t** columnPositions, int height)
 {
-	const CRun* previous = emptyRow;
-	const CRun* current = rows;
-	for (int pair = 0; pair <= height; pair++) {
-		const CRun* row = pair < height ? current : emptyRow;
+	ForEachVerticalChange(rowAt, height, [columnPositions](int start, int end, int pair) {
 		const std::int16_t value = static_cast<std::int16_t>(pair);
-		ForEachDifference(previous, row, [columnPositions, value](int start, int end) {
-			for (int x = start; x < end; x++) {
-				*columnPositions[x]++ = value;
-			}
-		});
-		if (pair < height) {
-			previous = current;
-			current = NextRow(current);
+		for (int x = start; x < end; x++) {
+			*columnPositions[x]++ = value;
 		}
+	});
+}
+
+// Row i of rows that follow each other directly, read in order.
+class CConsecutiveRows {
+public:
+	explicit CConsecutiveRows(const CRun* rows) : next(rows) {}
+	const CRun* operator()(int)
+	{
+		const CRun* row = next;
+		next = NextRow(row);
+		return row;
 	}
+
+private:
+	const CRun* next;
+};
+
+} // namespace
+
+void CountColumnRuns(const CRun* rows, int* counters, int width, int height)
+{
+	CountColumnRunsOf(CConsecutiveRows(rows), counters, width, height);
+}
+
+void CountColumnRuns(const CRun* const* rowStarts, int* counters, int width, int height)
+{
+	CountColumnRunsOf([rowStarts](int row) { return rowStarts[row]; }, counters, width, height);
+}
+
+void TransposeRuns(const CRun* rows, std::int16_t** columnPositions, int /* width */, int height)
+{
+	TransposeRunsOf(CConsecutiveRows(rows), columnPositions, height);
+}
+
+void TransposeRuns(const CRun* const* rowStarts, std::int16_t** columnPositions, int height)
+{
+	TransposeRunsOf([rowStarts](int row) { return rowStarts[row]; }, columnPositions, height);
 }
 
 } // namespace RLELine

@@ -54,6 +54,8 @@ CRun* Halve(const CRun* source, CRun* destination, int count);
 CRun* CloseGaps(const CRun* source, CRun* destination, int maxGap, int count);
 // Moves every end right by d; a run that then reaches or passes the next start joins it.
 CRun* ExtendRight(const CRun* source, CRun* destination, int d, int count);
+// Moves every end left by d (d >= 0); runs that become empty vanish.
+CRun* ShrinkRight(const CRun* source, CRun* destination, int d, int count);
 // Keeps only the runs with end - start > maxLength.
 CRun* RemoveShortRuns(const CRun* source, CRun* destination, int maxLength, int count);
 
@@ -78,9 +80,13 @@ const CRun* RowStatistics(const CRun* rows, CRowStatistics* records, int width, 
 // For every column x in [0, width) the number of vertical runs of the image in that
 // column; counters has width + 1 entries.
 void CountColumnRuns(const CRun* rows, int* counters, int width, int height);
+// The same over rows given by their first words.
+void CountColumnRuns(const CRun* const* rowStarts, int* counters, int width, int height);
 // Writes the vertical runs of every column as the runs of the transposed image: the
 // 16-bit row numbers where the column turns black and white alternate, at each
 // column's write position (advanced as it writes). Terminators are not written.
 void TransposeRuns(const CRun* rows, std::int16_t** columnPositions, int width, int height);
+// The same over rows given by their first words.
+void TransposeRuns(const CRun* const* rowStarts, std::int16_t** columnPositions, int height);
 
 } // namespace RLELine

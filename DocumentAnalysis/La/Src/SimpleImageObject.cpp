@@ -51,6 +51,7 @@ void CSimpleImageObject::CopySimpleDataTo(CSimpleImageObject& target, bool trans
 	CopyTransposed(target, transpose);
 	target.classBits = transpose ? CImageObjectClassBits() : classBits;
 	target.statistics = transpose ? statistics.Transposed() : statistics;
+	CImageObject::CopyComponents(components, target.components, transpose);
 }
 
 CImageObject* CSimpleImageObject::Clone(bool transpose) const
@@ -67,6 +68,7 @@ void CSimpleImageObject::AbsorbAndDelete(CImageObject* other)
 	UniteWith(*simple);
 	ClassBitsForUpdate().Assign(simple->classBits);
 	statistics.Merge(simple->statistics);
+	MoveComponents(simple->components, components);
 	delete other;
 }
 

@@ -4,8 +4,12 @@
 // other connected-component objects, with the class word the classifiers write and
 // the two qualities read from it.
 
+#include <cstddef>
+
+#include "ConnectedComponent.h"
 #include "ImageObject.h"
 #include "ImageObjectClassBits.h"
+#include "OxObj/List.h"
 
 // Base of the word-like kinds: the letter quality, the bit-15 quality and the bounds.
 class CWordImageObject : public CImageObject {
@@ -20,8 +24,13 @@ protected:
 	explicit CWordImageObject(int kind) : CImageObject(kind) {}
 };
 
-class CSimpleImageObject : public CWordImageObject {
+// Kind 2. Simple objects are the most numerous of a page: they come from the block
+// pool the analysis session installs for them.
+class CSimpleImageObject : public CWordImageObject, public OxObj::CBlockAllocated<CSimpleImageObject> {
 public:
+	using OxObj::CBlockAllocated<CSimpleImageObject>::operator new;
+	using OxObj::CBlockAllocated<CSimpleImageObject>::operator delete;
+
 	CSimpleImageObject() : CWordImageObject(IOK_Simple) {}
 
 	CImageObjectClassBits ClassBits() const { return classBits; }
@@ -29,6 +38,9 @@ public:
 	CImageObjectClassBits& ClassBitsForUpdate();
 	const CComponentStatistics& Statistics() const { return statistics; }
 	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
+	// The components the object is made of.
+	CConnectedComponentList& Components() { return components; }
+	const CConnectedComponentList& Components() const { return components; }
 
 	// From the class word, first match wins: level 3 wide the maximum, level 2 level
 	// 512, bits 14, 8 or 11 level 341, bit 7 level 256, otherwise the minimum; cached.
@@ -37,27 +49,33 @@ public:
 	CQuality GetBit15Quality() const override;
 
 	CImageObject* Clone(bool transpose) const override;
-	// Unites rectangles and flags, combines class words and merges statistics.
+	// Unites rectangles and flags, combines class words, merges statistics and takes
+	// over the other's components.
 	void AbsorbAndDelete(CImageObject* other) override;
 
 protected:
 	explicit CSimpleImageObject(int kind) : CWordImageObject(kind) {}
 	// Copies the simple-object data into a new object (transposed: class word cleared,
-	// run counts swapped).
+	// run counts swapped, components copied transposed).
 	void CopySimpleDataTo(CSimpleImageObject& target, bool transpose) const;
 
 private:
 	CImageObjectClassBits classBits;
 	CComponentStatistics statistics;
+	CConnectedComponentList components;
 	mutable CQuality letterQuality;
 	mutable CQuality bit15Quality;
 	mutable bool letterQualityComputed = false;
 	mutable bool bit15QualityComputed = false;
 };
 
-// Kind 3: a simple object whose shape is its region.
+// Kind 3: a simple object whose shape is its region. Larger than the pool's blocks,
+// it comes from the ordinary heap.
 class CNonRectangularSimpleImageObject : public CSimpleImageObject {
 public:
+	static void* operator new(std::size_t size) { return ::operator new(size); }
+	static void operator delete(void* block) { ::operator delete(block); }
+
 	CNonRectangularSimpleImageObject() : CSimpleImageObject(IOK_NonRectangularSimple) {}
 
 	const Rgn::CRegion& Region() const { return region; }

@@ -81,7 +81,7 @@ TEST(ImageForAnalysis, ResolutionSkewAndBinarisedImage)
 
 TEST(ImageForAnalysis, NullDocumentIsInternalError)
 {
-	EXPECT_EQ(InternalErrorSourceOf([] { CImageForAnalysis view(nullptr); }), "Object");
+	EXPECT_EQ(InternalErrorSourceOf([] { CImageForAnalysis view(static_cast<IAnalysisImageDocument*>(nullptr)); }), "Object");
 }
 
 TEST(ImageForAnalysis, RunLengthImageValidity)

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <vector>
 
 #include "ImageObject.h"
 #include "InternalErrorCatcher.h"
@@ -20,7 +21,9 @@ std::set<int> NumbersOf(const OxObj::CDynamicPagedBitSet& set)
 
 bool Meets(const CRectangularArea& object, const OxObj::CRect& q)
 {
-	return object.left < q.right && q.left < object.right && object.top < q.bottom && q.top < object.bottom;
+	const bool queryEmpty = q.left >= q.right || q.top >= q.bottom;
+	return !queryEmpty && object.left < q.right && q.left < object.right && object.top < q.bottom &&
+		q.top < object.bottom;
 }
 
 // Objects of random size and place, some reaching outside the map rectangle.
@@ -49,8 +52,8 @@ OxObj::CRect RandomQuery(std::mt19937& random)
 
 } // namespace
 
-// The grid answer holds every object that meets the query, and any further object
-// lies within one grid cell of it; small sets are scanned and exact.
+// Rectangle and band queries, with the grids or by scanning, give exactly the
+// objects a brute-force scan finds meeting the query's part inside the map.
 TEST(ObjectsMap, QueriesAgreeWithBruteForceScan)
 {
 	std::mt19937 random(20261215);
@@ -62,38 +65,85 @@ TEST(ObjectsMap, QueriesAgreeWithBruteForceScan)
 		map.Build(mapRect);
 		const CObjectsMapBody& body = map.Body();
 		EXPECT_EQ(body.IsGridUsed(), objectCount >= 8);
-		const int gridCellWidth = 2 * body.CellWidth();
-		const int gridCellHeight = 2 * body.CellHeight();
-		for (int query = 0; query < 200; query++) {
+		for (int query = 0; query < 300; query++) {
 			const OxObj::CRect q = RandomQuery(random);
 			const OxObj::CRect clipped(std::max(q.left, 0), std::max(q.top, 0), std::min(q.right, 600),
 				std::min(q.bottom, 600));
-			const OxObj::CRect tolerated(clipped.left - gridCellWidth, clipped.top - gridCellHeight,
-				clipped.right + gridCellWidth, clipped.bottom + gridCellHeight);
 			const OxObj::CRect band(mapRect.left, clipped.top, mapRect.right, clipped.bottom);
-			const OxObj::CRect toleratedBand(mapRect.left, tolerated.top, mapRect.right, tolerated.bottom);
-			const std::set<int> inRect = NumbersOf(body.GetObjectsInRect(q));
-			const std::set<int> inBand = NumbersOf(body.GetObjectsInBand(q.top, q.bottom));
+			std::vector<CImageObject*> expectedObjects;
+			std::set<int> expectedInRect;
+			std::set<int> expectedInBand;
 			for (int n = 0; n < body.ObjectCount(); n++) {
-				const CRectangularArea& object = *body.Object(n);
-				const bool meetsMap = Meets(object, mapRect);
-				if (meetsMap && clipped.left < clipped.right && clipped.top < clipped.bottom) {
-					if (Meets(object, clipped)) {
-						EXPECT_TRUE(inRect.count(n)) << "rect query misses object " << n;
-					}
-					if (Meets(object, band)) {
-						EXPECT_TRUE(inBand.count(n)) << "band query misses object " << n;
-					}
+				if (Meets(*body.Object(n), clipped)) {
+					expectedInRect.insert(n);
+					expectedObjects.push_back(map.Object(n));
 				}
-				if (inRect.count(n)) {
-					EXPECT_TRUE(meetsMap && Meets(object, body.IsGridUsed() ? tolerated : clipped));
-				}
-				if (inBand.count(n)) {
-					EXPECT_TRUE(meetsMap && Meets(object, body.IsGridUsed() ? toleratedBand : band));
+				if (Meets(*body.Object(n), band)) {
+					expectedInBand.insert(n);
 				}
 			}
+			ASSERT_EQ(NumbersOf(body.GetObjectsInRect(q)), expectedInRect) << objectCount << " objects, query " << query;
+			ASSERT_EQ(NumbersOf(body.GetObjectsInBand(q.top, q.bottom)), expectedInBand) << objectCount << " objects";
+			OxObj::CArray<CImageObject*> found;
+			map.FindObjects(q, found);
+			ASSERT_EQ(std::vector<CImageObject*>(found.Ptr(), found.Ptr() + found.Size()), expectedObjects);
 		}
 	}
+}
+
+// Queries whose edges fall anywhere within the grid cells around a few objects.
+TEST(ObjectsMap, QueriesAreExactAtEveryEdgePosition)
+{
+	CImageObjectList owner;
+	CObjectsMap<CImageObject> map;
+	for (int i = 0; i < 8; i++) {
+		CAnchorImageObject* object = new CAnchorImageObject(CRectangularArea(10 + 37 * i, 15 + 23 * i, 14 + 37 * i,
+			19 + 23 * i));
+		owner.AddLast(object);
+		map.AddObject(object);
+	}
+	const OxObj::CRect mapRect(0, 0, 300, 200);
+	map.Build(mapRect);
+	const CObjectsMapBody& body = map.Body();
+	ASSERT_TRUE(body.IsGridUsed());
+	for (int edge = 0; edge < 120; edge++) {
+		const OxObj::CRect q(edge, edge / 2, edge + 41, edge / 2 + 29);
+		std::set<int> expected;
+		for (int n = 0; n < body.ObjectCount(); n++) {
+			if (Meets(*body.Object(n), q)) {
+				expected.insert(n);
+			}
+		}
+		EXPECT_EQ(NumbersOf(body.GetObjectsInRect(q)), expected) << "edge " << edge;
+	}
+}
+
+TEST(ObjectsMap, SetPagesComeFromTheLibraryPool)
+{
+	CObjectsSetPageAllocator* pool = CObjectsSetPageAllocator::Installed();
+	ASSERT_NE(pool, nullptr);
+	const int inUse = pool->Blocks().BytesInUse();
+	{
+		CImageObjectList owner;
+		CObjectsMap<CImageObject> map;
+		std::mt19937 random(34);
+		AddRandomObjects(map, owner, 50, random);
+		map.Build(OxObj::CRect(0, 0, 600, 600));
+		EXPECT_GT(pool->Blocks().BytesInUse(), inUse);
+		// Query results take their pages from the pool too.
+		const int afterBuild = pool->Blocks().BytesInUse();
+		{
+			const OxObj::CDynamicPagedBitSet found = map.Body().GetObjectsInRect(OxObj::CRect(0, 0, 600, 600));
+			EXPECT_FALSE(found.IsEmpty());
+			EXPECT_GT(pool->Blocks().BytesInUse(), afterBuild);
+		}
+		EXPECT_EQ(pool->Blocks().BytesInUse(), afterBuild);
+		map.Reset();
+	}
+	EXPECT_EQ(pool->Blocks().BytesInUse(), inUse);
+	// One pool for the library: a second one is refused.
+	EXPECT_EQ(InternalErrorSourceOf([] { CObjectsSetPageAllocator second; }), "ObjectsMapBodyGrid");
+	EXPECT_EQ(CObjectsSetPageAllocator::Installed(), pool);
 }
 
 TEST(ObjectsMap, FindObjectsReturnsObjectsInNumberOrder)

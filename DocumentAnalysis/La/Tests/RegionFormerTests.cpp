@@ -122,6 +122,58 @@ TEST(RegionFormer, StaircaseStepsOnlyWhereTheBandForcesIt)
 	}
 }
 
+// A new value is priced from the values of the previous position that reach into
+// its band, so a step that could wait for a later position is sometimes taken early:
+// here 3 steps where 2 would do (4, 4, 10, 10, 12 for instance).
+TEST(RegionFormer, StaircaseKeepsTheStepsItsLevelsGive)
+{
+	const std::vector<int> a = {0, 3, 6, 9, 12};
+	const std::vector<int> b = {4, 7, 10, 13, 16};
+	CBorderProfile outer(0, 5, 0);
+	CBorderProfile inner(0, 5, 0);
+	for (int i = 0; i < 5; i++) {
+		outer[i] = a[i];
+		inner[i] = b[i];
+	}
+	const CBorderProfile border = ChooseStaircase(outer, inner, false, 0, true);
+	const std::vector<int> expected = {3, 3, 6, 9, 12};
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(border[i], expected[i]) << i;
+	}
+}
+
+// Include objects on the steps of a drawn base region: the loose form follows the
+// steps out to the base region. The tight form needs no step on the left and bottom
+// and steps with the objects on the top and right; where the right side's bands of
+// two rows do not meet, both rows share one band, so each step comes one row late and
+// the include object is added back whole beside it.
+TEST(RegionFormer, DrawnStaircaseOfIncludeObjects)
+{
+	CRequest request;
+	request.letterHeight = 2;
+	request.base = Drawn({
+		"######..............",
+		"######..............",
+		"##########..........",
+		"##########..........",
+		"##############......",
+		"##############......",
+	});
+	request.include.push_back(RectArea(4, 0, 6, 2));
+	request.include.push_back(RectArea(8, 2, 10, 4));
+	request.include.push_back(RectArea(12, 4, 14, 6));
+	EXPECT_TRUE(request.Form(false).IsEqual(request.base));
+	const Rgn::CRegion tight = Drawn({
+		"....##..............",
+		"....##..............",
+		"....##..##..........",
+		"....######..........",
+		"....######..##......",
+		"....##########......",
+	});
+	EXPECT_TRUE(request.Form(true).IsEqual(tight));
+}
+
 TEST(RegionFormer, StaircaseLeansToLowOrMirroredHighValues)
 {
 	CBorderProfile outer(0, 4, 2);

@@ -120,6 +120,12 @@ CUnicodeString Merge(const CUnicodeString& folder, const CUnicodeString& name, c
 CUnicodeString JoinPath(const CUnicodeString& base, const CUnicodeString& path);
 // A path taken relative to base according to its type.
 CUnicodeString CombinePath(const CUnicodeString& base, const CUnicodeString& path);
+// The path relative to the folder, so that CombinePath(folder, result) names
+// the path again: the components after the ones both share, preceded by one
+// ".." per further folder component ("." when the path is the folder). A
+// relative path, or one under another root than the folder, is returned
+// unchanged. Text only: "." and ".." in the inputs are not resolved.
+CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path);
 // Replaces the path by its full path name (blanks trimmed; empty stays empty);
 // throws CFileException on a system failure.
 void NormalizePath(CUnicodeString& path);
@@ -128,6 +134,19 @@ CUnicodeString CanonicalizePath(const CUnicodeString& path);
 // The folder with trailing separator: the path itself when it names a folder,
 // else its drive and directory.
 CUnicodeString GetPath(const CUnicodeString& path);
+
+// ---- file names ----
+
+// Whether a text is a syntactically valid file name (with or without
+// folders): not empty nor only blanks, at most 4095 characters, a last component that is
+// neither empty nor "." or "..", every component at most 255 characters, no
+// character below 32 and none of * ? " < > |, and a colon only as the second
+// character (the drive).
+bool CheckName(const CUnicodeString& name);
+// Compares two file names as the file system does: their full paths (see
+// NormalizePath, a final separator dropped) by code units, so 0 when both
+// name the same file; file names are case-sensitive here.
+int CmpNames(const CUnicodeString& first, const CUnicodeString& second);
 
 // ---- module and executable ----
 

@@ -29,6 +29,9 @@ public:
     bool HasText() const;
     // The carried text, else the fallback text, else the name.
     CUnicodeString UnicodeStr() const;
+    // The same in the interface language of that number (0-127), whether it
+    // is the current language or not.
+    CUnicodeString UnicodeStr(int language) const;
     // The text with the parameters substituted; without a carried text or a
     // fallback, the name followed by each parameter, each after one space.
     CUnicodeString SubstParam(const CUnicodeString& p0) const;

@@ -98,6 +98,7 @@ HWND GetMainWindow();
 
 bool IsWindowsNT();
 bool IsWindows2000();
+bool IsWindowsXP();
 
 int GetOxbelObjectsVersion();
 

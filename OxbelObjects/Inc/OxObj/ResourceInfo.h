@@ -51,8 +51,9 @@ public:
     // The module's text of a message: found when its table has the name and
     // the string of that id loads non-empty.
     bool FindMessage(const WCHAR* name, CUnicodeString& text) const;
-    // Whether the module holds a resource; only string resources (type 6,
-    // name = the string id) exist in the system's modules.
+    // Whether the module holds a resource: for the string type (6, name =
+    // the string id) when that string loads non-empty, for any other type
+    // when the module's resource search finds it.
     bool HoldsResource(const WCHAR* name, const WCHAR* type) const;
     // Appends every message name of the module's table.
     void GetMessageNames(CArray<CUnicodeString>& names) const;
@@ -137,6 +138,11 @@ public:
     void AddResourceModule(HMODULE module);
     // Removes a module added by handle (unknown: internal error); not unloaded.
     void RemoveResourceModule(HMODULE module);
+    // A module's own handle, added when the module's static start-up ends
+    // (as AddResourceModule) and removed when it unloads; removing one that
+    // is no longer among the added modules does nothing. Reset keeps them.
+    void AddOwnModule(HMODULE module);
+    void RemoveOwnModule(HMODULE module);
 
     void SetCurrentLanguageCode(int language);
     int GetCurrentLanguageCode();
@@ -149,13 +155,21 @@ public:
     // modules from the last family to the first, then the added modules from
     // the most recently added.
     bool FindMessage(const WCHAR* name, CUnicodeString& text);
+    // The text of a message in an interface language: for the current
+    // language as FindMessage; for another one, each family's module for that
+    // language (loaded for the question, from the last family to the first),
+    // then the added modules from the most recently added.
+    bool FindMessageInLanguage(const WCHAR* name, int language, CUnicodeString& text);
+    // The string id from the first module, in lookup order, that holds it;
+    // false with an empty text when none does.
+    bool LoadString(UINT id, CUnicodeString& text);
     // The first module, in the same order, that holds the resource; null when none.
     HMODULE FindResourceW(const WCHAR* name, const WCHAR* type);
     // Every message name of the added and language modules, sorted, once each.
     void GetAllMessageNames(CArray<CUnicodeString>& names);
 
-    // Drops families, added modules and language modules and forgets the
-    // initialisation. For tests.
+    // Drops families, added modules (apart from the modules' own handles) and
+    // language modules and forgets the initialisation. For tests.
     void Reset();
 
 private:
@@ -167,6 +181,7 @@ private:
     CArray<CResourceModuleFamily*> families;
     CArray<CResourceModule*> addedModules;
     CArray<CResourceModule*> languageModules;
+    CArray<HMODULE> ownModules;
 
     void BuildLanguageList();
     void NameLanguages();
@@ -177,6 +192,8 @@ private:
     void CheckInitialized();
     int IndexOfFamily(const CUnicodeString& prefix) const;
     int IndexOfAddedModule(HMODULE module) const;
+    // The added modules' text of a message, the most recently added first.
+    bool FindMessageInAddedModules(const WCHAR* name, CUnicodeString& text);
 };
 
 // The resource base of the process (built on first use, never destroyed).
@@ -208,7 +225,15 @@ int FindLanguageIndex(int language);
 CUnicodeString GetLanguageDisplayName(int language);
 // Whether the system can show a language 0-69 (other numbers: internal error).
 bool CanDisplayLanguage(int language);
-// The module, in lookup order, that holds a resource; null when none.
+// The module, in lookup order, that holds a resource (a string by its id,
+// pictures, icons and other data by name or number); null when none.
 HINSTANCE FindResourceW(const WCHAR* name, const WCHAR* type);
+// Loads a string of the resource modules by id (lookup order as
+// FindResourceW); false with an empty text when no module carries it.
+bool LoadStringW(UINT id, CUnicodeString& text);
+// The system language id (primary and sub-language) of an interface
+// language 0-69; 0 for a number without a table row; other numbers are an
+// internal error.
+WORD GetSystemLanguageIdFromInterfaceCode(int language);
 
 } // namespace OxObj

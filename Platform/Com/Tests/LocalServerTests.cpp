@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ComTestFolders.h"
+#include "EmptyObjectFactory.h"
 #include "Com/Com.h"
 #include "TestIdentifiers.h"
 #include "Win/Module.h"
@@ -570,35 +571,7 @@ private:
     std::thread loop;
 };
 
-// Makes objects of a small class and notes the thread that asked.
-class CLoopFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
-    {
-        creatingThread = std::this_thread::get_id();
-        *object = nullptr;
-        if (fail) return E_OUTOFMEMORY;
-        class CEmpty final : public Com::CDispatchImpl {
-        public:
-            CEmpty() : CDispatchImpl(IID_IDispatch, {}) {}
-        protected:
-            HRESULT InvokeMember(DISPID, WORD, const std::vector<VARIANT*>&, VARIANT*) override { return S_OK; }
-        };
-        Com::CComPtr<IDispatch> created(new CEmpty);
-        return created->QueryInterface(iid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-
-    bool fail = false;
-    std::thread::id creatingThread;
-};
+using CLoopFactory = ComTest::CEmptyObjectFactory;
 
 TEST(LocalServerLoop, ServesOnTheRegisteringThread)
 {

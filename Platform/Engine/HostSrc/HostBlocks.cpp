@@ -190,8 +190,8 @@ void CLARasterPicture::CopyFrom(const IPictureObject* other)
 
 void CLACheckmarkBlock::SetCheckState(int state)
 {
-    if (state < 0 || state > 2)
-        OX_INTERNAL_ERROR(); // 3 and others are not states
+    if (state < 0 || state > 3)
+        OX_INTERNAL_ERROR(); // not a state
     checkState = state;
 }
 

@@ -294,7 +294,11 @@ TEST(CheckmarkBlocks, GroupHoldsItsMarksInOrder)
     ASSERT_EQ(group->GetItemCount(), 3);
     EXPECT_EQ(group->GetItem(2)->GetCheckmarkRect(), CRect(20, 0, 28, 8));
     EXPECT_EQ(group->GetRegion()->GetArea(), 3 * 64);
-    EXPECT_TRUE(RaisesInternalError([&] { group->GetItem(0)->SetCheckState(3); }));
+    // A mark the recogniser never read comes back as 3; anything else is refused.
+    group->GetItem(0)->SetCheckState(3);
+    EXPECT_EQ(group->GetItem(0)->GetCheckState(), 3);
+    EXPECT_TRUE(RaisesInternalError([&] { group->GetItem(0)->SetCheckState(4); }));
+    EXPECT_TRUE(RaisesInternalError([&] { group->GetItem(0)->SetCheckState(-1); }));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Tesk/Controls.h"
+#include "Tesk/DialogTemplate.h"
 
 #include "UpDownWidget.h"
 #include "WindowRegistry.h"
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -88,6 +90,66 @@ void SetProgressMarquee(Detail::CWindowRecord& record, bool on)
     }
 }
 
+unsigned Read16(const unsigned char* data)
+{
+    return data[0] | (data[1] << 8u);
+}
+
+// The image of an icon group that suits a square of the given side best: the
+// smallest one at least as large (else the largest), of the most colours.
+int ChooseIconImage(const unsigned char* group, unsigned size, int side)
+{
+    if (size < 6 || Read16(group + 2) != 1) {
+        return -1;
+    }
+    const unsigned count = std::min(Read16(group + 4), (size - 6) / 14);
+    int chosen = -1;
+    int chosenSide = 0;
+    unsigned chosenDepth = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned char* entry = group + 6 + 14 * i;
+        const int imageSide = entry[0] == 0 ? 256 : entry[0];
+        const unsigned depth = Read16(entry + 6);
+        bool better = chosen < 0;
+        if (!better && imageSide != chosenSide) {
+            const bool fits = imageSide >= side;
+            const bool chosenFits = chosenSide >= side;
+            better = fits != chosenFits ? fits : (fits ? imageSide < chosenSide : imageSide > chosenSide);
+        } else if (!better) {
+            better = depth > chosenDepth;
+        }
+        if (better) {
+            chosen = static_cast<int>(Read16(entry + 12));
+            chosenSide = imageSide;
+            chosenDepth = depth;
+        }
+    }
+    return chosen;
+}
+
+// The picture an icon or bitmap static names ("#101" or a name), from the
+// loaded resource modules, scaled into the control's box; empty when no
+// module holds it.
+QPixmap LoadStaticPicture(const std::u16string& name, DWORD style, const QSize& box)
+{
+    unsigned size = 0;
+    const void* data = nullptr;
+    if ((style & SS_TYPEMASK) == SS_BITMAP) {
+        data = FindModuleResource(RT_BITMAP, name, &size);
+    } else if (const void* group = FindModuleResource(RT_GROUP_ICON, name, &size)) {
+        const int image = ChooseIconImage(static_cast<const unsigned char*>(group), size, std::min(box.width(), box.height()));
+        data = image >= 0 ? FindModuleResource(RT_ICON, u"#" + QString::number(image).toStdU16String(), &size) : nullptr;
+    }
+    QPixmap picture;
+    if (data == nullptr || !picture.loadFromData(static_cast<const uchar*>(data), size)) {
+        return QPixmap();
+    }
+    if (!box.isEmpty() && (picture.width() > box.width() || picture.height() > box.height())) {
+        picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return picture;
+}
+
 } // namespace
 
 namespace Detail {
@@ -124,6 +186,8 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text)
         if (record.Kind == CK_Text) {
             QString shown = noPrefix ? ToQString(text).replace(QLatin1Char('&'), QStringLiteral("&&")) : ToQString(text);
             label->setText(label->buddy() != nullptr || noPrefix ? shown : DisplayText(text, false));
+        } else if (record.Kind == CK_Icon) {
+            label->setPixmap(LoadStaticPicture(text, record.Style, label->size()));
         }
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(ToQString(text));

@@ -6,11 +6,14 @@
 
 #include "WindowRegistry.h"
 
+#include "Com/Runtime.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QThread>
 #include <QTimer>
@@ -197,6 +200,36 @@ void InstallKeyFilter()
     }
 }
 
+// Calls from other processes to the class objects this thread serves arrive
+// on the COM descriptor; the window system's dispatcher watches it beside its
+// own events, so every loop of the thread (ours, modal dialogs, message boxes)
+// serves them. Calls are not served inside a call: the notifier is off while
+// one runs, and the rest wait for its end.
+void WatchPendingCalls()
+{
+    static thread_local QPointer<QSocketNotifier> notifier;
+    static thread_local int watched = -1;
+    const int descriptor = Com::GetPendingCallsDescriptor();
+    if (descriptor == watched && (descriptor < 0 || notifier != nullptr)) {
+        return;
+    }
+    delete notifier.data();
+    watched = descriptor;
+    if (descriptor < 0) {
+        return;
+    }
+    auto* created = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    QObject::connect(created, &QSocketNotifier::activated, created, [created] {
+        created->setEnabled(false);
+        struct CEnableAgain {
+            QSocketNotifier* Notifier;
+            ~CEnableAgain() { Notifier->setEnabled(true); }
+        } enableAgain{created};
+        Com::ProcessPendingCalls();
+    });
+    notifier = created;
+}
+
 // Processes window-system events; true when some were processed.
 bool ProcessWindowSystemEvents(bool wait, bool paintOnly)
 {
@@ -204,6 +237,7 @@ bool ProcessWindowSystemEvents(bool wait, bool paintOnly)
     if (dispatcher == nullptr) {
         return false;
     }
+    WatchPendingCalls();
     QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
     if (paintOnly) {
         flags |= QEventLoop::ExcludeUserInputEvents;

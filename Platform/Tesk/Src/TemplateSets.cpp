@@ -1,6 +1,12 @@
 #include "Tesk/DialogTemplate.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace Tesk {
@@ -16,6 +22,125 @@ std::vector<const CTemplateSet*>& Sets()
 bool SameName(const WCHAR* name, const std::u16string& wanted)
 {
     return name != nullptr && wanted == name;
+}
+
+using TGetTemplateSet = const CTemplateSet* (*)();
+using TFindResource = const void* (*)(const char16_t* type, const char16_t* name, unsigned* size);
+
+// The exports of one loaded resource module.
+struct CModuleExports {
+    const CTemplateSet* Set = nullptr;
+    TFindResource FindResource = nullptr;
+};
+
+// The resource modules loaded now, the most recently loaded first (the
+// program, whose own resources come last, included). The list is made again
+// whenever the process loaded or unloaded a library.
+class CLoadedModules {
+public:
+    std::vector<CModuleExports> Get()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        CLoadCounts counts;
+        dl_iterate_phdr(&CLoadedModules::ReadCounts, &counts);
+        if (!m_valid || counts.Adds != m_adds || counts.Subs != m_subs) {
+            Refresh();
+            m_adds = counts.Adds;
+            m_subs = counts.Subs;
+            m_valid = true;
+        }
+        return m_modules;
+    }
+
+private:
+    struct CLoadCounts {
+        unsigned long long Adds = 0;
+        unsigned long long Subs = 0;
+    };
+
+    static int ReadCounts(dl_phdr_info* info, size_t size, void* data)
+    {
+        auto* counts = static_cast<CLoadCounts*>(data);
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) {
+            counts->Adds = info->dlpi_adds;
+            counts->Subs = info->dlpi_subs;
+        }
+        return 1; // the counts are the same in every entry
+    }
+
+    // The program itself has an empty name.
+    static int CollectPath(dl_phdr_info* info, size_t, void* data)
+    {
+        static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name != nullptr ? info->dlpi_name : "");
+        return 0;
+    }
+
+    // A symbol of the module itself, not of one it depends on.
+    static void* OwnSymbol(void* handle, const char* name)
+    {
+        void* symbol = dlsym(handle, name);
+        link_map* module = nullptr;
+        link_map* holder = nullptr;
+        Dl_info where{};
+        if (symbol == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &module) != 0
+            || dladdr1(symbol, &where, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != module) {
+            return nullptr;
+        }
+        return symbol;
+    }
+
+    void Refresh()
+    {
+        // The paths first: the loader's list is not to be changed while it is walked.
+        std::vector<std::string> paths;
+        dl_iterate_phdr(&CLoadedModules::CollectPath, &paths);
+        m_modules.clear();
+        for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+            // Takes no new load: only a reference for the look-up, given back at once.
+            void* handle = dlopen(path->empty() ? nullptr : path->c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (handle == nullptr) {
+                continue;
+            }
+            CModuleExports exports;
+            if (void* getSet = OwnSymbol(handle, "OxGetTemplateSet")) {
+                exports.Set = reinterpret_cast<TGetTemplateSet>(getSet)();
+            }
+            exports.FindResource = reinterpret_cast<TFindResource>(OwnSymbol(handle, "OxFindResource"));
+            if (exports.Set != nullptr || exports.FindResource != nullptr) {
+                m_modules.push_back(exports);
+            }
+            dlclose(handle);
+        }
+    }
+
+    std::mutex m_lock;
+    bool m_valid = false;
+    unsigned long long m_adds = 0;
+    unsigned long long m_subs = 0;
+    std::vector<CModuleExports> m_modules;
+};
+
+CLoadedModules& LoadedModules()
+{
+    static CLoadedModules modules;
+    return modules;
+}
+
+// The added sets, then those of the loaded modules.
+std::vector<const CTemplateSet*> SearchOrder()
+{
+    std::vector<const CTemplateSet*> order = Sets();
+    for (const CModuleExports& module : LoadedModules().Get()) {
+        if (module.Set != nullptr && std::find(order.begin(), order.end(), module.Set) == order.end()) {
+            order.push_back(module.Set);
+        }
+    }
+    return order;
+}
+
+const char16_t* AsIdentifier(int number)
+{
+    return reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(number));
 }
 
 } // namespace
@@ -34,7 +159,7 @@ void RemoveTemplateSet(const CTemplateSet* set)
 
 const CDialogTemplate* FindDialogTemplate(const std::u16string& name)
 {
-    for (const CTemplateSet* set : Sets()) {
+    for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->DialogCount; ++i) {
             if (SameName(set->Dialogs[i].Name, name)) {
                 return &set->Dialogs[i];
@@ -46,7 +171,7 @@ const CDialogTemplate* FindDialogTemplate(const std::u16string& name)
 
 const CMenuTemplate* FindMenuTemplate(int number)
 {
-    for (const CTemplateSet* set : Sets()) {
+    for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->MenuCount; ++i) {
             if (set->Menus[i].Number == number) {
                 return &set->Menus[i];
@@ -58,11 +183,30 @@ const CMenuTemplate* FindMenuTemplate(int number)
 
 const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name)
 {
-    for (const CTemplateSet* set : Sets()) {
+    for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->AcceleratorCount; ++i) {
             if (SameName(set->Accelerators[i].Name, name)) {
                 return &set->Accelerators[i];
             }
+        }
+    }
+    return nullptr;
+}
+
+const void* FindModuleResource(int type, const std::u16string& name, unsigned* size)
+{
+    if (size != nullptr) {
+        *size = 0;
+    }
+    if (name.empty()) {
+        return nullptr;
+    }
+    for (const CModuleExports& module : LoadedModules().Get()) {
+        if (module.FindResource == nullptr) {
+            continue;
+        }
+        if (const void* data = module.FindResource(AsIdentifier(type), name.c_str(), size)) {
+            return data;
         }
     }
     return nullptr;

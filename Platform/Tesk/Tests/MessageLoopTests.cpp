@@ -2,6 +2,11 @@
 
 #include "Tesk/Window.h"
 
+#include "Com/Com.h"
+#include "ComTestFolders.h"
+#include "EmptyObjectFactory.h"
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -202,4 +207,57 @@ TEST_F(MessageLoopTest, FindWindowByClassFindsTheLiveWindow)
     EXPECT_EQ(window.GetWindowText(), u"Zentu PDF Calvex 3.0");
     window.DestroyWindow();
     EXPECT_EQ(FindWindowByClass(u"Zentu PDF Calvex 3.0 App Window"), nullptr);
+}
+
+namespace {
+
+constexpr CLSID CLSID_TeskLoopServer = {0x7D2E4A10, 0x5B3C, 0x4E2F, {0x8A, 0x61, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}};
+
+using CCountingFactory = ComTest::CEmptyObjectFactory;
+
+} // namespace
+
+// A client reaches a class object of this thread through its socket (a
+// single-use class is never served in process): the window loop serves the
+// creation and the release while it waits for window-system events.
+TEST_F(MessageLoopTest, LoopServesCallsOfLocalServerClients)
+{
+    CComTestFolders folders;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    CCountingFactory factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TeskLoopServer, &factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie), S_OK);
+    ASSERT_GE(Com::GetPendingCallsDescriptor(), 0);
+
+    std::atomic<bool> done = false;
+    std::atomic<HRESULT> created = E_FAIL;
+    std::thread client([&] {
+        CoInitialize(nullptr);
+        IDispatch* object = nullptr;
+        created = CoCreateInstance(CLSID_TeskLoopServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+            reinterpret_cast<void**>(&object));
+        if (object != nullptr) {
+            object->Release();
+        }
+        CoUninitialize();
+        done = true;
+    });
+    // A loop that does not serve the socket would wait for ever: give up
+    // after a long while, and serve by hand so that the client ends.
+    bool gaveUp = false;
+    AfterDelay(20000, [&] { gaveUp = true; });
+    CUntilLoop loop([&] { return done.load() || gaveUp; });
+    loop.DoMessageLoop();
+    if (!done) {
+        while (!done) {
+            Com::ProcessPendingCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    client.join();
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(created.load(), S_OK);
+    EXPECT_EQ(factory.creatingThread, std::this_thread::get_id());
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    CoUninitialize();
 }

@@ -106,6 +106,7 @@ const SystemText systemTexts[] = {
     {ERROR_BADDB, u"The configuration registry database is corrupt."},
     {ERROR_KEY_DELETED, u"Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_IO_DEVICE, u"The request could not be performed because of an I/O device error."},
+    {ERROR_NO_ASSOCIATION, u"No application is associated with the specified file for this operation."},
     {ERROR_CANCELLED, u"The operation was canceled by the user."},
     {ERROR_TIMEOUT, u"This operation returned because the timeout period expired."},
     {ERROR_RESOURCE_DATA_NOT_FOUND, u"The specified image file did not contain a resource section."},

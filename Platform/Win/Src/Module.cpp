@@ -172,10 +172,29 @@ bool FreeLibrary(HMODULE module)
 
 void* GetProcAddress(HMODULE module, const char* name)
 {
-    if (!module || !name)
+    if (!module || !name || !IsModuleLoaded(module)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
+    }
+    // A module linked at start-up is known by its entry in the loader's list,
+    // which the symbol search takes as a handle only once the module was
+    // opened by name; opening it again by its own name (nothing is loaded)
+    // gives the loader's handle for every module alike.
+    link_map* map = static_cast<link_map*>(module);
+    void* handle = map->l_name && *map->l_name ? dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD)
+                                               : dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     dlerror();
-    void* symbol = dlsym(module, name);
+    void* symbol = dlsym(handle, name);
+    dlclose(handle);
+    // The search also covers the modules this one depends on (for the
+    // executable: every module of the start-up); only the module's own
+    // exports count.
+    if (symbol && GetModuleOfAddress(symbol) != module)
+        symbol = nullptr;
     if (!symbol)
         SetLastError(ERROR_PROC_NOT_FOUND);
     return symbol;

@@ -1,11 +1,18 @@
 // A module that loads: it reports its static initialiser, its entry routine,
 // its start and end callbacks and its static destructor to the test program
-// that loaded it.
+// that loaded it. It carries a message table and strings of its own.
 #include "OxObj/Module.h"
+
+#include "../ResourceExports/TestResourceExports.h"
 
 extern "C" __attribute__((weak)) void OxObjTestRecordEvent(const char* event);
 
 namespace {
+
+const CTestMessage testMessages[] = {
+    {u"TEST_GOOD_MODULE_TEXT", u"from the good module itself"},
+};
+const int testMessageCount = sizeof testMessages / sizeof testMessages[0];
 
 void Record(const char* event)
 {

@@ -147,7 +147,7 @@ public:
 };
 
 // "LACheckmarkBlock": one check mark. State 0 unknown, 1 checked, 2 not
-// checked (3 is refused).
+// checked, 3 not read by the recogniser (other values are refused).
 class ILACheckmarkBlock : public ILABlock {
 public:
     virtual OxObj::CRect GetCheckmarkRect() const = 0;   // slot 7

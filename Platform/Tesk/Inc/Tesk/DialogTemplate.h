@@ -135,12 +135,31 @@ struct CTemplateSet {
     int AcceleratorCount;
 };
 
-// Template sets are searched in the order they were added; the first that
-// carries a name wins. The sets must outlive their registration.
+// Template sets are searched in the order they were added, then the sets of
+// the resource modules loaded in the process (modules that export
+// OxGetTemplateSet), the most recently loaded first, as the base library asks
+// its modules: the language module it loaded for the current language comes
+// before the language-neutral module added earlier, the program's own come
+// last, and a module it unloads drops out. The first set that carries a name wins. Added sets must outlive
+// their registration.
 void AddTemplateSet(const CTemplateSet* set);
 void RemoveTemplateSet(const CTemplateSet* set);
 const CDialogTemplate* FindDialogTemplate(const std::u16string& name);
 const CMenuTemplate* FindMenuTemplate(int number);
 const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name);
+
+// Resource types of the binary resources.
+constexpr int RT_CURSOR = 1;
+constexpr int RT_BITMAP = 2;
+constexpr int RT_ICON = 3;
+constexpr int RT_GROUP_CURSOR = 12;
+constexpr int RT_GROUP_ICON = 14;
+
+// A binary resource of the loaded resource modules (those that export
+// OxFindResource, the program among them), asked in the order of the
+// template sets. The type and name
+// are numbers or texts ("#101" is the number 101; other texts ignore ASCII
+// case). Null with size 0 when no module holds it.
+const void* FindModuleResource(int type, const std::u16string& name, unsigned* size);
 
 } // namespace Tesk

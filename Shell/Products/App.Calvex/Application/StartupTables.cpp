@@ -1,6 +1,8 @@
 // The main program's shared objects by name.
 #include "StartupTables.h"
 
+#include "Tesk/Clipboard.h"
+
 using OxObj::CRect;
 using OxObj::CUnicodeString;
 
@@ -91,6 +93,9 @@ void InvalidateCaches()
 const WCHAR* const ClipboardFormatFileContents = u"FileContents";
 const WCHAR* const ClipboardFormatFileGroupDescriptor = u"FileGroupDescriptor";
 const WCHAR* const ClipboardFormatFileGroupDescriptorW = u"FileGroupDescriptorW";
+const UINT FileContentsFormat = RegisterClipboardFormatW(ClipboardFormatFileContents);
+const UINT FileGroupDescriptorFormat = RegisterClipboardFormatW(ClipboardFormatFileGroupDescriptor);
+const UINT FileGroupDescriptorWFormat = RegisterClipboardFormatW(ClipboardFormatFileGroupDescriptorW);
 const WCHAR* const BannerChangedMessageName = u"{1f55fa85-32ee-4bec-9f4c-92ba3b4f6a96}";
 const WCHAR* const DownloadFinishedMessageName = u"{E04426EE-41DE-49ce-BF56-B30F17949E35}";
 const WCHAR* const TaskProcessorClassName = u"TaskProcessorClass";

@@ -71,6 +71,10 @@ void InvalidateCaches();
 extern const WCHAR* const ClipboardFormatFileContents;
 extern const WCHAR* const ClipboardFormatFileGroupDescriptor;
 extern const WCHAR* const ClipboardFormatFileGroupDescriptorW;
+// The numbers of the three clipboard formats, registered once at start-up.
+extern const UINT FileContentsFormat;
+extern const UINT FileGroupDescriptorFormat;
+extern const UINT FileGroupDescriptorWFormat;
 // Posted by the news banner's callback when the banner's content changes.
 extern const WCHAR* const BannerChangedMessageName;
 // Posted by the downloader to its owner: 1 finished, 0 failed.

@@ -1,8 +1,6 @@
 // Text helpers of the main program.
 #include "TextHelpers.h"
 
-#include <cstring>
-
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 
@@ -13,7 +11,6 @@ namespace {
 
 constexpr int escapeDigits = 4;
 constexpr WCHAR firstPrintable = 32;
-constexpr WORD idMarker = 0xFFFF;
 
 int HexValue(WCHAR c)
 {
@@ -149,51 +146,61 @@ CUnicodeString FitPathToWidth(const CUnicodeString& path, int width, const TText
     return lead + folders + name;
 }
 
-CResourceNameOrId::CResourceNameOrId(const BYTE*& data, int& bytesLeft)
+SIZE GetTextExtent(const CUnicodeString& text, HDC dc)
 {
-    if (data == nullptr || bytesLeft < 2) {
-        OX_INTERNAL_ERROR();
-        return;
-    }
-    WORD first = 0;
-    std::memcpy(&first, data, sizeof(first));
-    if (first == idMarker) {
-        if (bytesLeft < 4) {
+    SIZE size{0, 0};
+    if (!GetTextExtentPoint32W(dc, text.Ptr(), text.Length(), &size))
+        return SIZE{0, 0};
+    return size;
+}
+
+CUnicodeString FitPathToWidth(const CUnicodeString& path, int width, HDC dc, bool keepName)
+{
+    return FitPathToWidth(path, width, [dc](const CUnicodeString& text) { return GetTextExtent(text, dc).cx; },
+        keepName);
+}
+
+namespace {
+
+// The window's context with the window's font selected; the previous font is
+// put back and the context released at the end, also when measuring raises.
+class CWindowFontContext {
+public:
+    explicit CWindowFontContext(HWND window) : window(window), dc(GetDC(window))
+    {
+        HFONT font = GetWindowFont(window);
+        if (dc == nullptr || font == nullptr) {
             OX_INTERNAL_ERROR();
             return;
         }
-        isId = true;
-        std::memcpy(&id, data + 2, sizeof(id));
-        data += 4;
-        bytesLeft -= 4;
-        return;
+        previous = SelectObject(dc, font);
     }
-    int units = 0;
-    for (;; units++) {
-        if ((units + 1) * 2 > bytesLeft) {
-            OX_INTERNAL_ERROR();
+    ~CWindowFontContext()
+    {
+        if (dc == nullptr)
             return;
-        }
-        WORD unit = 0;
-        std::memcpy(&unit, data + units * 2, sizeof(unit));
-        if (unit == 0)
-            break;
-        name += static_cast<WCHAR>(unit);
+        if (previous != nullptr)
+            SelectObject(dc, previous);
+        ReleaseDC(window, dc);
     }
-    data += (units + 1) * 2;
-    bytesLeft -= (units + 1) * 2;
-}
+    CWindowFontContext(const CWindowFontContext&) = delete;
+    CWindowFontContext& operator=(const CWindowFontContext&) = delete;
+    HDC Get() const { return dc; }
+    bool IsReady() const { return previous != nullptr; }
 
-WORD CResourceNameOrId::GetId() const
-{
-    if (!isId)
-        OX_INTERNAL_ERROR();
-    return id;
-}
+private:
+    HWND window;
+    HDC dc;
+    HGDIOBJ previous = nullptr;
+};
 
-const CUnicodeString& CResourceNameOrId::GetName() const
+} // namespace
+
+CUnicodeString FitPathToControl(const CUnicodeString& path, HWND window, bool keepName)
 {
-    if (isId)
-        OX_INTERNAL_ERROR();
-    return name;
+    CWindowFontContext context(window);
+    RECT rect{};
+    if (!context.IsReady() || !GetWindowRect(window, &rect))
+        return CUnicodeString();
+    return FitPathToWidth(path, static_cast<int>(rect.right - rect.left), context.Get(), keepName);
 }

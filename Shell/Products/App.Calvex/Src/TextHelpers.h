@@ -1,12 +1,13 @@
 // Text helpers of the main program: escaping with an escape character,
-// joining and splitting lists, shortening a path to a width, and reading the
-// name-or-number fields of resource data.
+// joining and splitting lists, measuring text and shortening a path so that
+// it fits a width or a control.
 #pragma once
 
 #include <functional>
 
 #include "OxObj/Array.h"
 #include "OxObj/UnicodeString.h"
+#include "Tesk/DeviceContext.h"
 #include "Win/Types.h"
 
 // Replaces the escape character, every character below 32 and every special
@@ -36,21 +37,12 @@ using TTextWidth = std::function<int(const OxObj::CUnicodeString&)>;
 OxObj::CUnicodeString FitPathToWidth(const OxObj::CUnicodeString& path, int width, const TTextWidth& measure,
     bool keepName);
 
-// One name-or-number field read from a cursor over resource data.
-class CResourceNameOrId {
-public:
-    // Reads the field at data and advances data and bytesLeft past it; a
-    // field that does not fit into the bytes left is an internal error.
-    CResourceNameOrId(const BYTE*& data, int& bytesLeft);
-
-    bool IsId() const { return isId; }
-    // Internal error for a name.
-    WORD GetId() const;
-    // Internal error for a number.
-    const OxObj::CUnicodeString& GetName() const;
-
-private:
-    bool isId = false;
-    WORD id = 0;
-    OxObj::CUnicodeString name;
-};
+// The width and height of the text in the context's current font; (0, 0)
+// when the system cannot measure it.
+SIZE GetTextExtent(const OxObj::CUnicodeString& text, HDC dc);
+// FitPathToWidth measured in the context's current font.
+OxObj::CUnicodeString FitPathToWidth(const OxObj::CUnicodeString& path, int width, HDC dc, bool keepName);
+// FitPathToWidth with the width of the window's rectangle, measured in the
+// window's own font; a window without a context or a font is an internal
+// error.
+OxObj::CUnicodeString FitPathToControl(const OxObj::CUnicodeString& path, HWND window, bool keepName);

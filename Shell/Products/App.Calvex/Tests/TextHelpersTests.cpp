@@ -53,22 +53,6 @@ TEST(TextHelpersTest, FitPathToWidthKeepsRootDotsLastFoldersAndName)
     EXPECT_EQ(std::u16string(FitPathToWidth(path, 5, width, false).View()), u"");
 }
 
-TEST(TextHelpersTest, ResourceNameOrIdFields)
-{
-    const char16_t data[] = { 0xFFFF, 258, u'C', u'a', u't', 0, 7 };
-    const BYTE* cursor = reinterpret_cast<const BYTE*>(data);
-    int left = sizeof(data);
-    CResourceNameOrId id(cursor, left);
-    EXPECT_TRUE(id.IsId());
-    EXPECT_EQ(id.GetId(), 258);
-    CResourceNameOrId name(cursor, left);
-    EXPECT_FALSE(name.IsId());
-    EXPECT_EQ(std::u16string(name.GetName().View()), u"Cat");
-    EXPECT_EQ(left, 2);
-    EXPECT_TRUE(AppTest::RaisesInternalError([&] { name.GetId(); }));
-    EXPECT_TRUE(AppTest::RaisesInternalError([&] { CResourceNameOrId unterminated(cursor, left); }));
-}
-
 TEST(EnvironmentTest, FolderWritableOnlyWhenAFileCanBeMade)
 {
     AppTest::CTempFolder folder;

@@ -3,6 +3,9 @@
 
 #include "OxObj/Exception.h"
 #include "SharedToolset/FileLog.h"
+#include "Tesk/Foreground.h"
+#include "Win/Module.h"
+#include "Win/ResourceData.h"
 
 using OxObj::CUnicodeString;
 
@@ -38,6 +41,10 @@ bool GetErrorInfoDescription(IErrorInfo* info, CUnicodeString& description)
     SysFreeString(text);
     return true;
 }
+
+// The window library holds the foreground permission call.
+const WCHAR* const windowLibraryName = u"Tesk";
+const char* const allowForegroundName = "AllowSetForegroundWindow";
 
 const OxObj::CErrorInfoOperations errorInfoOperations = { &AddRefErrorInfo, &ReleaseErrorInfo,
     &GetErrorInfoDescription };
@@ -217,4 +224,62 @@ HRESULT CDispatchPropertyGuard::Restore()
     held->Release();
     VariantClear(&saved);
     return hr;
+}
+
+void AllowAnyForegroundWindow()
+{
+    // Looked up by name: a module that does not use the window library still
+    // links this toolset.
+    HMODULE windowLibrary = GetModuleHandleW(windowLibraryName);
+    if (windowLibrary == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    auto allow = reinterpret_cast<decltype(&::AllowSetForegroundWindow)>(
+        Win::GetProcAddress(windowLibrary, allowForegroundName));
+    if (allow == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    allow(ASFW_ANY);
+}
+
+IOleClientSite* GetOleClientSite(IUnknown* object)
+{
+    if (object == nullptr) {
+        OX_INTERNAL_ERROR();
+        return nullptr;
+    }
+    Com::CComPtr<IOleObject> embedded;
+    if (FAILED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&embedded))) || embedded.IsNull())
+        return nullptr;
+    IOleClientSite* site = nullptr;
+    if (FAILED(embedded->GetClientSite(&site)))
+        return nullptr;
+    return site;
+}
+
+IOleInPlaceFrame* GetInPlaceFrame(IUnknown* object)
+{
+    Com::CComPtr<IOleClientSite> site;
+    site.Attach(GetOleClientSite(object));
+    Com::CComPtr<IOleInPlaceSite> inPlace;
+    if (site.IsNull() || FAILED(site.QueryInterface(IID_IOleInPlaceSite, inPlace)) || inPlace.IsNull())
+        return nullptr;
+    Com::CComPtr<IOleInPlaceFrame> frame;
+    Com::CComPtr<IOleInPlaceUIWindow> document;
+    RECT position {};
+    RECT clip {};
+    OLEINPLACEFRAMEINFO frameInfo {};
+    frameInfo.cb = sizeof(frameInfo);
+    if (FAILED(inPlace->GetWindowContext(&frame, &document, &position, &clip, &frameInfo)))
+        return nullptr;
+    return frame.Detach();
+}
+
+bool IsDocumentHosted(IUnknown* object)
+{
+    Com::CComPtr<IOleClientSite> site;
+    site.Attach(GetOleClientSite(object));
+    return !site.IsNull();
 }

@@ -124,3 +124,14 @@ bool HasExactlyOneBit(DWORD value)
     DWORD bits = value & countedBits;
     return bits != 0 && (bits & (bits - 1)) == 0;
 }
+
+bool GetOSVersion(OSVERSIONINFOEXW& version)
+{
+    version = OSVERSIONINFOEXW{};
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (GetVersionExW(&version))
+        return true;
+    version = OSVERSIONINFOEXW{};
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    return GetVersionExW(&version) != FALSE;
+}

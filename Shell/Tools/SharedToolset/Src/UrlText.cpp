@@ -1,6 +1,11 @@
 // Escaping texts for web addresses and joining query parts.
 #include "SharedToolset/UrlText.h"
 
+#include "OxObj/Exception.h"
+#include "Shell/ShellExecute.h"
+#include "Tesk/WinUser.h"
+#include "Win/Errors.h"
+
 using OxObj::CUnicodeString;
 
 namespace {
@@ -80,4 +85,21 @@ CUnicodeString MakeParameter(const CUnicodeString& name, const CUnicodeString& v
 CUnicodeString AddParameter(const CUnicodeString& address, const CUnicodeString& name, const CUnicodeString& value)
 {
     return AddQuery(address, MakeParameter(name, value));
+}
+
+bool ShellOpen(const CUnicodeString& fileOrAddress)
+{
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = fileOrAddress.Ptr();
+    info.lpDirectory = u".";
+    info.nShow = SW_SHOW;
+    if (ShellExecuteExW(&info))
+        return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_NOT_ENOUGH_MEMORY)
+        OxObj::ThrowMemoryException();
+    OxObj::GenerateCheckLastError(code);
+    return false;
 }

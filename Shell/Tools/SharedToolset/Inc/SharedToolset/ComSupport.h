@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Com/Com.h"
+#include "Com/OleSite.h"
 #include "OxObj/UnicodeString.h"
 
 namespace OxObj {
@@ -68,6 +69,20 @@ private:
     Com::CVariant saved;
     IDispatch* object = nullptr;
 };
+
+// Lets every process bring its window to the front, before a call asks the
+// main program to show something. A window library without the permission
+// call is an internal error.
+void AllowAnyForegroundWindow();
+
+// The client site of an embedded object (one reference), or null when it
+// is not embedded or anything fails; a null object is an internal error.
+IOleClientSite* GetOleClientSite(IUnknown* object);
+// The frame window of the container that holds the object in place (one
+// reference), or null.
+IOleInPlaceFrame* GetInPlaceFrame(IUnknown* object);
+// Whether the object is embedded in a container (it has a client site).
+bool IsDocumentHosted(IUnknown* object);
 
 // The body of every COM boundary: catches what the call raised and turns it
 // into the HRESULT. Use as

@@ -1,8 +1,9 @@
 // Small file-system services: a free name beside an existing one, deleting a
-// folder's contents, and a bit test.
+// folder's contents, a bit test and the system's version record.
 #pragma once
 
 #include "OxObj/UnicodeString.h"
+#include "Win/SystemVersion.h"
 #include "Win/Types.h"
 
 // The path itself when nothing exists under it; otherwise the first of
@@ -18,3 +19,8 @@ bool DeleteFolderContents(const OxObj::CUnicodeString& folder, const OxObj::CUni
 
 // True when exactly one of the bits 0-28 is set (bits 29-31 do not count).
 bool HasExactlyOneBit(DWORD value);
+
+// Fills the extended system version record; when the system refuses it,
+// the plain record (the extended fields then stay 0). True when one of the
+// two calls succeeded.
+bool GetOSVersion(OSVERSIONINFOEXW& version);

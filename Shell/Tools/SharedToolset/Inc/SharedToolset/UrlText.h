@@ -1,4 +1,5 @@
-// Building web addresses: escaping texts and joining query parts.
+// Building web addresses (escaping texts and joining query parts) and
+// opening a file or address with the desktop's program for it.
 #pragma once
 
 #include "OxObj/UnicodeString.h"
@@ -14,3 +15,9 @@ OxObj::CUnicodeString AddQuery(const OxObj::CUnicodeString& address, const OxObj
 OxObj::CUnicodeString MakeParameter(const OxObj::CUnicodeString& name, const OxObj::CUnicodeString& value);
 OxObj::CUnicodeString AddParameter(const OxObj::CUnicodeString& address, const OxObj::CUnicodeString& name,
     const OxObj::CUnicodeString& value);
+
+// Opens an existing file or folder, or a web address, with the shell's
+// default verb and waits until the handler has taken it; returns the shell's
+// answer. A failure raises: not enough memory the memory exception, any
+// other system error a last-error check error.
+bool ShellOpen(const OxObj::CUnicodeString& fileOrAddress);

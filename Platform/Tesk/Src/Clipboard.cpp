@@ -1,0 +1,7 @@
+#include "Tesk/Clipboard.h"
+
+UINT RegisterClipboardFormatW(const WCHAR* name)
+{
+    // Formats and registered messages are one table of names.
+    return RegisterWindowMessageW(name);
+}
