@@ -129,25 +129,42 @@ TEST(SplitProgressRange, DividesTheWholeScale)
 
 TEST(LAHeapManager, PrivateMemoryIsGoneAndPoolsRestoredAfterTheCall)
 {
+	// The test framework keeps what a failed check writes until the process
+	// ends, so checks run under the process's own manager, never under the
+	// private heap or the test's short-lived caller manager.
+	OxObj::IMemoryManager* const process = OxObj::CMemoryManagerSwitcher::CurrentManager();
 	CCountingManager caller;
 	OxObj::CMemoryManagerSwitcher callerSwitch(&caller);
 	{
 		CLAHeapManager privateMemory;
 		OxObj::CMemoryManagerSwitcher privateHeap(&GetLAPrivateHeap());
-		EXPECT_NE(GetLAPrivateHeap().Handle(), nullptr);
-		EXPECT_EQ(GetRememberedCallerMemoryManager(), &caller);
-		EXPECT_EQ(GetCallerMemoryManager(), &caller);
+		const bool hasHandle = GetLAPrivateHeap().Handle() != nullptr;
+		OxObj::IMemoryManager* const remembered = GetRememberedCallerMemoryManager();
+		OxObj::IMemoryManager* const callerNow = GetCallerMemoryManager();
+		bool everyPool = true;
 		for (int pool = 0; pool < LBP_Count; pool++)
-			ASSERT_NE(GetCurrentBlockPool(static_cast<TLABlockPool>(pool)), nullptr);
-		EXPECT_EQ(GetCurrentBlockPool(LBP_Link36)->BlockSize(), 36);
-		// Old objects hold pointers: their blocks are at least the packed 96 bytes.
-		EXPECT_GE(GetCurrentBlockPool(LBP_Old96)->BlockSize(), 96);
+			everyPool = everyPool && GetCurrentBlockPool(static_cast<TLABlockPool>(pool)) != nullptr;
+		const int recordBlock = everyPool ? GetCurrentBlockPool(LBP_Link36)->BlockSize() : 0;
+		const int oldObjectBlock = everyPool ? GetCurrentBlockPool(LBP_Old96)->BlockSize() : 0;
 		// Left allocated on purpose: the heap goes in one piece.
 		OxObj::doAlloc(100);
 		OxObj::doAlloc(20);
-		EXPECT_GE(GetLAPrivateHeap().BlockCount(), 2);
-		EXPECT_EQ(InternalErrorSource([] { CLAHeapManager second; }), "LAHeapManager");
-		EXPECT_NE(GetCurrentBlockPool(LBP_Entry12), nullptr);
+		const int blocks = GetLAPrivateHeap().BlockCount();
+		const bool secondRefused = InternalErrorSource([] { CLAHeapManager second; }) == "LAHeapManager";
+		const bool entryPool = GetCurrentBlockPool(LBP_Entry12) != nullptr;
+
+		OxObj::CMemoryManagerSwitcher forChecks(process);
+		EXPECT_TRUE(hasHandle);
+		EXPECT_EQ(remembered, &caller);
+		EXPECT_EQ(callerNow, &caller);
+		ASSERT_TRUE(everyPool);
+		// Component records and old objects hold pointers and more: their blocks
+		// are at least the packed 36 and 96 bytes.
+		EXPECT_GE(recordBlock, 36);
+		EXPECT_GE(oldObjectBlock, 96);
+		EXPECT_GE(blocks, 2);
+		EXPECT_TRUE(secondRefused);
+		EXPECT_TRUE(entryPool);
 	}
 	EXPECT_EQ(GetLAPrivateHeap().Handle(), nullptr);
 	EXPECT_EQ(GetLAPrivateHeap().BlockCount(), 0);

@@ -28,6 +28,10 @@ public:
 	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
 	std::int32_t Mark() const { return mark; }
 	void SetMark(std::int32_t newMark) { mark = newMark; }
+	// The number the component's runs carry in the indexed image it was extracted
+	// into; 0 when it has none.
+	std::int32_t Number() const { return number; }
+	void SetNumber(std::int32_t newNumber) { number = newNumber; }
 
 	// A new record (count 0) with x and y of both corners and the two run counts
 	// swapped, the other statistics kept and the mark 0.
@@ -40,6 +44,7 @@ private:
 	std::uint32_t bottomRight = 0;
 	CComponentStatistics statistics;
 	std::int32_t mark = 0;
+	std::int32_t number = 0;
 };
 
 // The components of an object: nodes holding a reference each.

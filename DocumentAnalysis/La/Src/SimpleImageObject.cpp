@@ -11,6 +11,32 @@ const int candidateLetterQuality = 256;
 
 } // namespace
 
+namespace {
+
+CSimpleImageObject* TakeComponent(CSimpleImageObject* object, const CConnectedComponentList::CNode& node)
+{
+	object->SetRect(node.payload->Rect());
+	object->SetStatistics(node.payload->Statistics());
+	object->Components().AddLast(node.payload);
+	return object;
+}
+
+} // namespace
+
+CSimpleImageObject* CSimpleImageObject::CreateFromComponents(const CConnectedComponentList::CNode& node)
+{
+	return TakeComponent(new CSimpleImageObject(), node);
+}
+
+CSimpleImageObject* CSimpleImageObject::CreateNonRectangularFromComponent(const CConnectedComponentList::CNode& node)
+{
+	CNonRectangularSimpleImageObject* object = new CNonRectangularSimpleImageObject();
+	TakeComponent(object, node);
+	// The shape starts as the component's rectangle, so that the object is not empty.
+	object->SetRegion(Rgn::CRegion(node.payload->Rect().ToRect()));
+	return object;
+}
+
 CImageObjectClassBits& CSimpleImageObject::ClassBitsForUpdate()
 {
 	letterQualityComputed = false;

@@ -33,6 +33,13 @@ public:
 
 	CSimpleImageObject() : CWordImageObject(IOK_Simple) {}
 
+	// A new object whose only component is the node's record (shared: the list keeps
+	// its own reference until it is emptied), with the record's rectangle and
+	// statistics.
+	static CSimpleImageObject* CreateFromComponents(const CConnectedComponentList::CNode& node);
+	// The same as a non-rectangular simple object (kind 3) whose region is the record's rectangle.
+	static CSimpleImageObject* CreateNonRectangularFromComponent(const CConnectedComponentList::CNode& node);
+
 	CImageObjectClassBits ClassBits() const { return classBits; }
 	// Write access to the class word; both cached qualities are recomputed on next use.
 	CImageObjectClassBits& ClassBitsForUpdate();

@@ -7,58 +7,12 @@
 
 #include "IndexedRLEImage.h"
 #include "InternalErrorCatcher.h"
+#include "RLEPictures.h"
 #include "RegionTestHelpers.h"
 
 namespace {
 
-using TPicture = std::vector<std::string>;
 using TBody = OxObj::CPtr<CRLEImageBody>;
-
-// A body drawn as rows of '#' (black) and '.' (white).
-TBody BodyOf(const TPicture& picture, int chunkSize = CRLEImageBody::DefaultChunkSize)
-{
-	const int width = static_cast<int>(picture[0].size());
-	TBody body(new CRLEImageBody(width, static_cast<int>(picture.size()), chunkSize));
-	for (const std::string& line : picture) {
-		std::vector<RLELine::CRun> row;
-		for (int x = 0; x < width; x++) {
-			if (line[x] == '#' && (x == 0 || line[x - 1] != '#')) {
-				row.push_back(RLELine::CRun{static_cast<std::int16_t>(x), static_cast<std::int16_t>(x + 1)});
-			} else if (line[x] == '#') {
-				row.back().end++;
-			}
-		}
-		row.push_back(RLELine::Terminator);
-		body->AppendRow(row.data());
-	}
-	return body;
-}
-
-TPicture PictureOf(const CRLEImageBody& body)
-{
-	TPicture picture(body.Height(), std::string(body.Width(), '.'));
-	for (int y = 0; y < body.Height(); y++) {
-		for (const RLELine::CRun* run = body.RowStart(y); !run->IsTerminator(); run++) {
-			for (int x = run->start; x < run->End(); x++) {
-				picture[y][x] = '#';
-			}
-		}
-	}
-	return picture;
-}
-
-TPicture RandomPicture(std::mt19937& random)
-{
-	const int width = 1 + static_cast<int>(random() % 20);
-	const int height = 1 + static_cast<int>(random() % 8);
-	TPicture picture(height, std::string(width, '.'));
-	for (std::string& line : picture) {
-		for (char& pixel : line) {
-			pixel = random() % 5 < 2 ? '#' : '.';
-		}
-	}
-	return picture;
-}
 
 // Pixel-by-pixel forms of the operations.
 using TLineFilter = std::function<std::string(const std::string&)>;
