@@ -162,8 +162,20 @@ int releases = 0;
 struct IErrorInfoStandIn {
 };
 
+// Puts the process-wide error info operations back however the test ends.
+struct CScopedErrorInfoOperations {
+    explicit CScopedErrorInfoOperations(const CErrorInfoOperations* operations)
+    {
+        SetErrorInfoOperations(operations);
+    }
+    ~CScopedErrorInfoOperations() { SetErrorInfoOperations(nullptr); }
+};
+
 TEST_F(ExceptionTest, COMException_HoldsErrorInfoUntilDeleted)
 {
+    // The counters live past the test: start them afresh on every run.
+    addRefs = 0;
+    releases = 0;
     static const CErrorInfoOperations operations = {
         [](IErrorInfo*) { addRefs++; },
         [](IErrorInfo*) { releases++; },
@@ -172,20 +184,21 @@ TEST_F(ExceptionTest, COMException_HoldsErrorInfoUntilDeleted)
             return true;
         },
     };
-    SetErrorInfoOperations(&operations);
-    IErrorInfoStandIn standIn;
-    IErrorInfo* info = reinterpret_cast<IErrorInfo*>(&standIn);
-    CException* exception = Caught([info] { ThrowCOMException(E_FAIL, info); });
-    CCOMException* com = dynamic_cast<CCOMException*>(exception);
-    ASSERT_NE(com, nullptr);
-    EXPECT_EQ(com->GetHRESULT(), E_FAIL);
-    EXPECT_EQ(addRefs, 1);
-    EXPECT_EQ(TextOf(com), u"Described by the server");
-    com->Delete();
-    EXPECT_EQ(releases, 1);
-    SetErrorInfoOperations(nullptr);
+    {
+        CScopedErrorInfoOperations installed(&operations);
+        IErrorInfoStandIn standIn;
+        IErrorInfo* info = reinterpret_cast<IErrorInfo*>(&standIn);
+        CException* exception = Caught([info] { ThrowCOMException(E_FAIL, info); });
+        CCOMException* com = dynamic_cast<CCOMException*>(exception);
+        ASSERT_NE(com, nullptr);
+        EXPECT_EQ(com->GetHRESULT(), E_FAIL);
+        EXPECT_EQ(addRefs, 1);
+        EXPECT_EQ(TextOf(com), u"Described by the server");
+        com->Delete();
+        EXPECT_EQ(releases, 1);
+    }
 
-    exception = Caught([] { GenerateCheckHRESULT(static_cast<HRESULT>(0x80070002u)); });
+    CException* exception = Caught([] { GenerateCheckHRESULT(static_cast<HRESULT>(0x80070002u)); });
     EXPECT_EQ(TextOf(exception), u"The system cannot find the file specified.");
     CException::Delete(exception);
 }

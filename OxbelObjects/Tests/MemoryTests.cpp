@@ -2,9 +2,11 @@
 // allocators and the exception reserve.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "CoreTestSupport.h"
 #include "OxObj/Memory.h"
@@ -237,11 +239,22 @@ TEST_F(MemoryTest, StringBodies_SizeClasses)
         static_cast<char*>(block)[allocated - 1] = 'x';
         StringBodyFree(block, allocated);
     }
-    void* a = DefaultBlockPoolAlloc();
-    void* b = DefaultBlockPoolAlloc();
-    EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), DefaultBlockPoolBlockSize);
-    DefaultBlockPoolFree(b);
-    DefaultBlockPoolFree(a);
+
+    // The default pool lives as long as the process, so blocks that earlier
+    // tests gave back wait on its free list in whatever order they came. Take
+    // blocks until two in a row lie one block apart: once the free list is
+    // used up the pool cuts fresh blocks one after another, and blocks of any
+    // other size can never be exactly one block apart.
+    constexpr int blockLimit = 1 << 17;
+    std::vector<char*> taken{static_cast<char*>(DefaultBlockPoolAlloc())};
+    std::ptrdiff_t distance = 0;
+    while (distance != DefaultBlockPoolBlockSize && static_cast<int>(taken.size()) < blockLimit) {
+        taken.push_back(static_cast<char*>(DefaultBlockPoolAlloc()));
+        distance = taken.back() - taken[taken.size() - 2];
+    }
+    EXPECT_EQ(distance, DefaultBlockPoolBlockSize) << "after " << taken.size() << " blocks";
+    for (auto block = taken.rbegin(); block != taken.rend(); ++block)
+        DefaultBlockPoolFree(*block);
 }
 
 TEST_F(MemoryTest, ExceptionReserve_SlotsAndMisuse)

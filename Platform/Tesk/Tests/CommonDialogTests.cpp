@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <chrono>
@@ -63,11 +64,12 @@ QFileDialog* ShownFileDialog()
 
 std::string ReadWhenThere(const std::filesystem::path& path)
 {
-    // The opener runs as its own process; its output appears shortly.
-    for (int attempt = 0; attempt < 200 && !std::filesystem::exists(path); ++attempt) {
+    // The opener runs as its own process and moves its whole output into
+    // place at once; on a busy machine that may take a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ifstream stream(path);
     std::stringstream text;
     text << stream.rdbuf();
@@ -184,6 +186,8 @@ TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType)
 
     const std::string chosen = (folder / "report.pdf").string();
     // The dialog reads its folder in the background: the user tries again until it takes the name.
+    // The user types the name into the name box (selecting the file from code leaves the box alone
+    // while it has the focus, and whether it has depends on which windows were up before).
     QTimer user;
     int attempts = 0;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -192,7 +196,13 @@ TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType)
             return;
         }
         EXPECT_EQ(dialog->nameFilters().at(1), QStringLiteral("XPS documents (*.xps *.oxps)"));
-        dialog->selectFile(QString::fromStdString(chosen));
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameBox == nullptr) {
+            ADD_FAILURE() << "the file dialog has no name box";
+            dialog->reject();
+            return;
+        }
+        nameBox->setText(QString::fromStdString(chosen));
         static_cast<QDialog*>(dialog)->accept();
         if (dialog->isVisible() && attempts > 3) {
             // Still reading the folder: the name is taken as it stands.

@@ -64,6 +64,7 @@ public:
     bool OnIdle(LONG idleCount) override
     {
         ++IdleCalls;
+        WentIdle = true;
         return false;
     }
     bool PreTranslateMessage(MSG& message) override
@@ -72,6 +73,8 @@ public:
     }
     int Tests = 0;
     int IdleCalls = 0;
+    // Set on the loop's thread, read by others.
+    std::atomic<bool> WentIdle = false;
 
 private:
     std::function<bool()> m_stop;
@@ -87,8 +90,13 @@ TEST_F(MessageLoopTest, PostedNullFromAnotherThreadWakesTheWaitingLoop)
     ASSERT_TRUE(CreateHidden(window));
     HWND handle = window.GetSafeHwnd();
     CUntilLoop loop([&] { return window.Count(WM_NULL) > 0; });
-    std::thread poster([handle] {
-        // The loop is waiting by now; the post alone must wake it.
+    std::thread poster([handle, &loop] {
+        // Once the loop has done its idle work it goes to wait; a little
+        // later the post alone must wake it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!loop.WentIdle && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PostMessageW(handle, WM_NULL, 0, 0);
     });
@@ -241,6 +249,9 @@ TEST_F(MessageLoopTest, LoopServesCallsOfLocalServerClients)
         }
         CoUninitialize();
         done = true;
+        // The loop may have served the last call and gone back to waiting
+        // before the flag was set: a posted message makes it look again.
+        PostMessageW(nullptr, WM_NULL, 0, 0);
     });
     // A loop that does not serve the socket would wait for ever: give up
     // after a long while, and serve by hand so that the client ends.

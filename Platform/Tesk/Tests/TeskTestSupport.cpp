@@ -42,6 +42,12 @@ void TeskTest::SetUp()
 
 void TeskTest::TearDown()
 {
+    // A delay the test did not wait for must not fire after it, when what its
+    // handler refers to is gone: its timer may even have queued its message.
+    for (const auto& [id, handler] : Pending()) {
+        KillTimer(nullptr, id);
+    }
+    Pending().clear();
     Tesk::PumpMessages();
     Tesk::ResetMessageQueue();
 }

@@ -1,6 +1,8 @@
 // Engine.so loaded by name, as the main program loads it: the engine host
 // comes with it, and "Image.ImageServices" is the host's image services and
 // the engine's PDF check at once.
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,8 +21,15 @@ std::string BinaryFolder()
 TEST(LoadByName, ImageServicesServeTheLayoutLibraryAndThePdfCheck)
 {
     ASSERT_TRUE(OxObj::AttachExecutable());
-    EXPECT_FALSE(OxObj::IsClassRegistered(u"Image.ImageServices"));
-    OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(BinaryFolder() + "/Engine.so"));
+    const std::string engine = BinaryFolder() + "/Engine.so";
+    // A loaded module stays for the life of the process, so only a process
+    // that has not loaded the engine yet can show its classes missing.
+    if (void* loaded = dlopen(engine.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(loaded);
+    } else {
+        EXPECT_FALSE(OxObj::IsClassRegistered(u"Image.ImageServices"));
+    }
+    OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(engine));
     ASSERT_TRUE(OxObj::IsClassRegistered(u"Image.ImageServices"));
     EXPECT_TRUE(OxObj::IsClassRegistered(u"Engine:Batch"));
 

@@ -107,6 +107,17 @@ TEST_F(CallParamsTest, CopiesHoldTheirOwnReferences)
 
 TEST_F(CallParamsTest, CreationOptionsAreStoredInTheGivenSection)
 {
+    // The registry outlives the test: start with nothing stored and leave nothing behind.
+    struct CStoredOptionsRemover {
+        CStoredOptionsRemover() { Remove(); }
+        ~CStoredOptionsRemover() { Remove(); }
+        static void Remove()
+        {
+            for (const char16_t* name : {u"Size", u"Flags"})
+                OxObj::CSetup<CUnicodeString>(CUnicodeString(u"CreatePDF"), CUnicodeString(name), CUnicodeString())
+                    .RemoveValue();
+        }
+    } remover;
     CPDFCreationOptions options;
     options.Load(CUnicodeString(u"CreatePDF"));
     EXPECT_EQ(options.SizeOption, 1);
