@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 
 #include "Engine/Engine.h"
 #include "OxObj/Module.h"
+#include "TestPdfWriter.h"
 
 namespace {
 
@@ -43,25 +42,10 @@ std::string WriteBenchPdf()
         const std::string content = PageContent(i);
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     }
-    std::ostringstream out;
-    out << "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); i++) {
-        offsets.push_back(static_cast<size_t>(out.tellp()));
-        out << i + 1 << " 0 obj\n" << objects[i] << "\nendobj\n";
-    }
-    const size_t xref = static_cast<size_t>(out.tellp());
-    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
-        out << line;
-    }
-    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
     char path[] = "/tmp/engine-bench-XXXXXX";
     const int file = mkstemp(path);
     close(file);
-    std::ofstream(path, std::ios::binary) << out.str();
+    EngineTesting::WritePdfObjects(path, objects);
     return path;
 }
 

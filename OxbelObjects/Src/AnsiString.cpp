@@ -6,6 +6,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
+#include "StringBody.h"
 #include "Win/Threads.h"
 #include "Win/Unicode.h"
 
@@ -15,17 +16,12 @@ namespace {
 
 CStringBody emptyAnsiBody = {2, 0, 1, {0}};
 
-constexpr int exactGrowthLimit = 512;
-
 // Conversion flags of wide text to a code page.
 constexpr DWORD compositeAndSeparate = WC_COMPOSITECHECK | WC_SEPCHARS;                  // 0x220
 constexpr DWORD compositeSeparateDefault = WC_COMPOSITECHECK | WC_SEPCHARS | WC_DEFAULTCHAR; // 0x260
 constexpr UINT japaneseCodePage = 932;
 
-int BodyBytes(int n)
-{
-    return n + StringBodyOverhead;
-}
+using Bodies = CStringBodies<CStringBody, StringBodyOverhead>;
 
 int ToLowerAscii(int c)
 {
@@ -36,33 +32,22 @@ int ToLowerAscii(int c)
 
 CStringBody* CString::EmptyBody()
 {
-    InterlockedIncrement(&emptyAnsiBody.refCount);
-    return &emptyAnsiBody;
+    return Bodies::Share(emptyAnsiBody);
 }
 
 CStringBody* CString::NewBody(int capacity)
 {
-    int allocated = 0;
-    auto* body = static_cast<CStringBody*>(StringBodyAlloc(BodyBytes(capacity), allocated));
-    body->refCount = 1;
-    body->length = 0;
-    body->allocated = allocated;
-    body->text[0] = 0;
-    return body;
+    return Bodies::New(capacity);
 }
 
 void CString::ReleaseBody(CStringBody* body)
 {
-    if (InterlockedDecrement(&body->refCount) <= 0 && body != &emptyAnsiBody) {
-        StringBodyFree(body, body->allocated);
-    }
+    Bodies::Release(body, &emptyAnsiBody);
 }
 
 void CString::SetBody(CStringBody* newBody)
 {
-    CStringBody* old = body;
-    body = newBody;
-    ReleaseBody(old);
+    Bodies::Replace(body, newBody, &emptyAnsiBody);
 }
 
 CString::CString() : body(EmptyBody()) {}
@@ -155,21 +140,7 @@ CString& CString::operator=(const char* text)
 
 void CString::Assign(const char* text, int length)
 {
-    if (text == nullptr || length < 1) {
-        SetBody(EmptyBody());
-        return;
-    }
-    if (body->refCount == 1 && body->allocated >= BodyBytes(length)) {
-        std::memmove(body->text, text, length);
-        body->text[length] = 0;
-        body->length = length;
-        return;
-    }
-    CStringBody* fresh = NewBody(length);
-    std::memcpy(fresh->text, text, length);
-    fresh->text[length] = 0;
-    fresh->length = length;
-    SetBody(fresh);
+    Bodies::Assign(body, text, length, emptyAnsiBody);
 }
 
 int CString::Compare(const char* text) const
@@ -210,21 +181,7 @@ char* CString::GetBuffer(int n)
         OX_INTERNAL_ERROR();
         n = 0;
     }
-    int length = body->length;
-    if (body->allocated < BodyBytes(n)) {
-        int capacity = BodyBytes(n) <= exactGrowthLimit ? n : (n > length + length / 5 ? n : length + length / 5);
-        CStringBody* grown = NewBody(capacity > length ? capacity : length);
-        std::memcpy(grown->text, body->text, length + 1);
-        grown->length = length;
-        SetBody(grown);
-    } else if (body->refCount > 1) {
-        CStringBody* copy = NewBody(n > length ? n : length);
-        std::memcpy(copy->text, body->text, length + 1);
-        copy->length = length;
-        SetBody(copy);
-    }
-    body->text[n] = 0;
-    return body->text;
+    return Bodies::Writable(body, n, &emptyAnsiBody);
 }
 
 void CString::SetLength(int n)

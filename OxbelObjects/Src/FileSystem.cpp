@@ -148,46 +148,52 @@ void Split(const CUnicodeString& path, CUnicodeString& drive, CUnicodeString& di
     name = LimitComponent(rest, componentLimit);
 }
 
+namespace {
+
+// The four parts of a path, as Split gives them.
+struct CPathParts {
+    CUnicodeString drive, directory, name, extension;
+};
+
+CPathParts SplitParts(const CUnicodeString& path)
+{
+    CPathParts parts;
+    Split(path, parts.drive, parts.directory, parts.name, parts.extension);
+    return parts;
+}
+
+} // namespace
+
 CUnicodeString GetDrive(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return drive;
+    return SplitParts(path).drive;
 }
 
 CUnicodeString GetDir(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return directory;
+    return SplitParts(path).directory;
 }
 
 CUnicodeString GetDrivePath(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return drive + directory;
+    CPathParts parts = SplitParts(path);
+    return parts.drive + parts.directory;
 }
 
 CUnicodeString GetName(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return name;
+    return SplitParts(path).name;
 }
 
 CUnicodeString GetExt(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return extension;
+    return SplitParts(path).extension;
 }
 
 CUnicodeString GetNameExt(const CUnicodeString& path)
 {
-    CUnicodeString drive, directory, name, extension;
-    Split(path, drive, directory, name, extension);
-    return name + extension;
+    CPathParts parts = SplitParts(path);
+    return parts.name + parts.extension;
 }
 
 CUnicodeString Merge(const CUnicodeString& drive, const CUnicodeString& directory, const CUnicodeString& name,

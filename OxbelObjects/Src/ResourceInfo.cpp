@@ -12,6 +12,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/QuickSort.h"
 #include "ProcessWide.h"
+#include "Win/Errors.h"
 #include "Win/Files.h"
 #include "Win/Folders.h"
 #include "Win/Locale.h"
@@ -158,7 +159,8 @@ const CInterfaceLanguage& InterfaceLanguageRow(int language)
 // ---- module records ----
 
 CResourceModule::CResourceModule(HMODULE module, bool owned) :
-    module(module), owned(owned), getResourceID(nullptr), numberOfMessages(nullptr), getMessageName(nullptr)
+    module(module), owned(owned), getResourceID(nullptr), numberOfMessages(nullptr), getMessageName(nullptr),
+    getString(nullptr), findResource(nullptr)
 {
     if (!module) {
         OX_INTERNAL_ERROR();
@@ -167,6 +169,8 @@ CResourceModule::CResourceModule(HMODULE module, bool owned) :
     getResourceID = reinterpret_cast<TGetResourceID>(Win::GetProcAddress(module, "GetResourceID"));
     numberOfMessages = reinterpret_cast<TNumberOfMessages>(Win::GetProcAddress(module, "NumberOfMessages"));
     getMessageName = reinterpret_cast<TGetMessageName>(Win::GetProcAddress(module, "GetMessageName"));
+    getString = CUnicodeString::StringResourceLookup(module);
+    findResource = Win::FindResourceExport(module);
 }
 
 CResourceModule::~CResourceModule()
@@ -182,16 +186,29 @@ bool CResourceModule::FindMessage(const WCHAR* name, CUnicodeString& text) const
     int id = getResourceID(name);
     if (id == 0)
         return false;
-    return CUnicodeString::LoadModuleString(module, static_cast<UINT>(id), text) && !text.IsEmpty();
+    return LoadString(static_cast<UINT>(id), text) && !text.IsEmpty();
+}
+
+bool CResourceModule::LoadString(UINT id, CUnicodeString& text) const
+{
+    // Without the export the direct path leaves the lookup's error as before.
+    if (!getString)
+        return CUnicodeString::LoadModuleString(module, id, text);
+    return CUnicodeString::LoadStringThrough(getString, id, text);
 }
 
 bool CResourceModule::HoldsResource(const WCHAR* name, const WCHAR* type) const
 {
     if (!IsStringResourceType(type))
-        return ::FindResourceW(module, name, type) != nullptr;
-    WCHAR buffer[2];
+        return Win::FindResourceThrough(findResource, name, type) != nullptr;
+    // As LoadStringW into two units: held when the string is found non-empty.
     UINT id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
-    return ::LoadStringW(module, id, buffer, 2) != 0;
+    const char16_t* found = getString ? getString(id) : nullptr;
+    if (!found) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return false;
+    }
+    return found[0] != 0;
 }
 
 void CResourceModule::GetMessageNames(CArray<CUnicodeString>& names) const
@@ -705,23 +722,29 @@ bool CResourceBase::LoadString(UINT id, CUnicodeString& text)
     Win::CLock guard(lock.Get());
     const WCHAR* name = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(id));
     const WCHAR* stringType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(ResourceTypeString));
-    HMODULE module = FindResourceW(name, stringType);
+    CResourceModule* module = FindResourceModule(name, stringType);
     if (!module) {
         text.Empty();
         return false;
     }
-    return CUnicodeString::LoadModuleString(module, id, text);
+    return module->LoadString(id, text);
 }
 
 HMODULE CResourceBase::FindResourceW(const WCHAR* name, const WCHAR* type)
 {
+    CResourceModule* module = FindResourceModule(name, type);
+    return module ? module->Module() : nullptr;
+}
+
+CResourceModule* CResourceBase::FindResourceModule(const WCHAR* name, const WCHAR* type)
+{
     Win::CLock guard(lock.Get());
     for (int i = languageModules.Size() - 1; i >= 0; i--)
         if (languageModules[i]->HoldsResource(name, type))
-            return languageModules[i]->Module();
+            return languageModules[i];
     for (int i = addedModules.Size() - 1; i >= 0; i--)
         if (addedModules[i]->HoldsResource(name, type))
-            return addedModules[i]->Module();
+            return addedModules[i];
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "OxObj/Memory.h"
 #include "OxObj/UnicodeSet.h"
 #include "OxObj/WideText.h"
+#include "StringBody.h"
 #include "Win/Module.h"
 #include "Win/Threads.h"
 #include "Win/Unicode.h"
@@ -23,14 +24,7 @@ namespace {
 // allocated size is below what any in-place write needs.
 CUnicodeStringBody emptyUnicodeBody = {2, 0, 2, {0}};
 
-// Body size in bytes for a text of n code units.
-int BodyBytes(int n)
-{
-    return n * 2 + UnicodeStringBodyOverhead;
-}
-
-// Largest body the growth rule sizes exactly.
-constexpr int exactGrowthLimit = 512;
+using Bodies = CStringBodies<CUnicodeStringBody, UnicodeStringBodyOverhead>;
 
 // Size of the conversion buffer of the number-to-text functions.
 constexpr int numberBufferSize = 40;
@@ -124,15 +118,13 @@ CUnicodeString UnsignedText(std::uint64_t value, int radix)
     return CUnicodeString(buffer, length);
 }
 
-// The string resource lookup a module may export.
-using TStringResourceLookup = const char16_t* (*)(unsigned id);
 const char stringResourceExport[] = "OxGetStringResource";
 
 // Copies resource id into buffer as the system's string loading does: at most
-// maximum - 1 code units and a terminator; returns the units copied.
-int LoadStringFromModule(HMODULE module, UINT id, WCHAR* buffer, int maximum)
+// maximum - 1 code units and a terminator; returns the units copied (0 when
+// the module has no string lookup).
+int CopyStringThrough(CUnicodeString::TStringResourceLookup lookup, UINT id, WCHAR* buffer, int maximum)
 {
-    auto lookup = reinterpret_cast<TStringResourceLookup>(Win::GetProcAddress(module, stringResourceExport));
     const char16_t* text = lookup != nullptr ? lookup(id) : nullptr;
     int length = 0;
     if (text != nullptr) {
@@ -151,49 +143,34 @@ int LoadStringFromModule(HMODULE module, UINT id, WCHAR* buffer, int maximum)
 
 CUnicodeStringBody* CUnicodeString::EmptyBody()
 {
-    InterlockedIncrement(&emptyUnicodeBody.refCount);
-    return &emptyUnicodeBody;
+    return Bodies::Share(emptyUnicodeBody);
 }
 
 // A body for at least capacity code units, count 1, length 0.
 CUnicodeStringBody* CUnicodeString::NewBody(int capacity)
 {
-    int allocated = 0;
-    auto* body = static_cast<CUnicodeStringBody*>(StringBodyAlloc(BodyBytes(capacity), allocated));
-    body->refCount = 1;
-    body->length = 0;
-    body->allocated = allocated;
-    body->text[0] = 0;
-    return body;
+    return Bodies::New(capacity);
 }
 
 void CUnicodeString::ReleaseBody(CUnicodeStringBody* body)
 {
-    if (InterlockedDecrement(&body->refCount) <= 0 && body != &emptyUnicodeBody) {
-        StringBodyFree(body, body->allocated);
-    }
+    Bodies::Release(body, &emptyUnicodeBody);
 }
 
 void CUnicodeString::SetBody(CUnicodeStringBody* newBody)
 {
-    CUnicodeStringBody* old = body;
-    body = newBody;
-    ReleaseBody(old);
+    Bodies::Replace(body, newBody, &emptyUnicodeBody);
 }
 
 bool CUnicodeString::CanWriteInPlace(int length) const
 {
-    return body->refCount == 1 && body->allocated >= BodyBytes(length);
+    return Bodies::CanWriteInPlace(body, length);
 }
 
 void CUnicodeString::MakeUnique()
 {
     if (body->refCount > 1) {
-        int length = body->length;
-        CUnicodeStringBody* copy = NewBody(length);
-        std::memcpy(copy->text, body->text, sizeof(WCHAR) * (length + 1));
-        copy->length = length;
-        SetBody(copy);
+        Bodies::CopyTo(body, body->length, &emptyUnicodeBody);
     }
 }
 
@@ -321,21 +298,7 @@ CUnicodeString& CUnicodeString::operator=(const WCHAR* text)
 
 void CUnicodeString::Assign(const WCHAR* text, int length)
 {
-    if (text == nullptr || length < 1) {
-        SetBody(EmptyBody());
-        return;
-    }
-    if (CanWriteInPlace(length)) {
-        std::memmove(body->text, text, sizeof(WCHAR) * length); // the text may lie in this body
-        body->text[length] = 0;
-        body->length = length;
-        return;
-    }
-    CUnicodeStringBody* fresh = NewBody(length);
-    std::memcpy(fresh->text, text, sizeof(WCHAR) * length);
-    fresh->text[length] = 0;
-    fresh->length = length;
-    SetBody(fresh);
+    Bodies::Assign(body, text, length, emptyUnicodeBody);
 }
 
 CUnicodeString CUnicodeString::FromUtf8(std::string_view text)
@@ -500,21 +463,7 @@ WCHAR* CUnicodeString::GetBuffer(int n)
         OX_INTERNAL_ERROR();
         n = 0;
     }
-    int length = body->length;
-    if (body->allocated < BodyBytes(n)) {
-        int capacity = BodyBytes(n) <= exactGrowthLimit ? n : (n > length + length / 5 ? n : length + length / 5);
-        CUnicodeStringBody* grown = NewBody(capacity > length ? capacity : length);
-        std::memcpy(grown->text, body->text, sizeof(WCHAR) * (length + 1));
-        grown->length = length;
-        SetBody(grown);
-    } else if (body->refCount > 1) {
-        CUnicodeStringBody* copy = NewBody(n > length ? n : length);
-        std::memcpy(copy->text, body->text, sizeof(WCHAR) * (length + 1));
-        copy->length = length;
-        SetBody(copy);
-    }
-    body->text[n] = 0;
-    return body->text;
+    return Bodies::Writable(body, n, &emptyUnicodeBody);
 }
 
 WCHAR* CUnicodeString::GetBuffer()
@@ -875,12 +824,22 @@ CString CUnicodeString::CreateString(UINT codePage) const
     return CString(body->text, codePage);
 }
 
+CUnicodeString::TStringResourceLookup CUnicodeString::StringResourceLookup(HMODULE module)
+{
+    return reinterpret_cast<TStringResourceLookup>(Win::GetProcAddress(module, stringResourceExport));
+}
+
 bool CUnicodeString::LoadModuleString(HMODULE module, UINT id, CUnicodeString& out)
 {
     if (module == nullptr) {
         OX_INTERNAL_ERROR();
         return false;
     }
+    return LoadStringThrough(StringResourceLookup(module), id, out);
+}
+
+bool CUnicodeString::LoadStringThrough(TStringResourceLookup lookup, UINT id, CUnicodeString& out)
+{
     // The buffer is twice the maximum handed to the loader; the maximum doubles
     // while the loaded text fills it.
     int maximum = 127;
@@ -889,7 +848,7 @@ bool CUnicodeString::LoadModuleString(HMODULE module, UINT id, CUnicodeString& o
     for (;;) {
         int bufferSize = maximum * 2;
         WCHAR* buffer = loaded.GetBuffer(bufferSize);
-        length = LoadStringFromModule(module, id, buffer, maximum);
+        length = CopyStringThrough(lookup, id, buffer, maximum);
         if (length >= bufferSize) {
             OX_INTERNAL_ERROR();
             return false;

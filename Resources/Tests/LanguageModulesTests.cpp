@@ -103,6 +103,20 @@ protected:
     }
 
     const CLanguageModule& English() const { return languages.front(); }
+
+    // Hands the English template set and each language's in turn to the check.
+    template <class TCheck>
+    void ForEachTemplateSet(TCheck check)
+    {
+        const Tesk::CTemplateSet* english = English().getTemplateSet();
+        ASSERT_NE(english, nullptr);
+        for (const CLanguageModule& language : languages) {
+            SCOPED_TRACE(language.number);
+            const Tesk::CTemplateSet* other = language.getTemplateSet();
+            ASSERT_NE(other, nullptr);
+            check(*english, *other);
+        }
+    }
 };
 
 std::vector<CLanguageModule> LanguageModulesTest::languages;
@@ -161,16 +175,11 @@ TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage)
 
 TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
 {
-    const Tesk::CTemplateSet* english = English().getTemplateSet();
-    ASSERT_NE(english, nullptr);
-    for (const CLanguageModule& language : languages) {
-        SCOPED_TRACE(language.number);
-        const Tesk::CTemplateSet* other = language.getTemplateSet();
-        ASSERT_NE(other, nullptr);
-        ASSERT_EQ(other->DialogCount, english->DialogCount);
-        for (int d = 0; d < english->DialogCount; d++) {
-            const Tesk::CDialogTemplate& a = english->Dialogs[d];
-            const Tesk::CDialogTemplate& b = other->Dialogs[d];
+    ForEachTemplateSet([](const Tesk::CTemplateSet& english, const Tesk::CTemplateSet& other) {
+        ASSERT_EQ(other.DialogCount, english.DialogCount);
+        for (int d = 0; d < english.DialogCount; d++) {
+            const Tesk::CDialogTemplate& a = english.Dialogs[d];
+            const Tesk::CDialogTemplate& b = other.Dialogs[d];
             std::u16string name = Text(a.Name);
             SCOPED_TRACE(std::string(name.begin(), name.end()));
             EXPECT_EQ(Text(b.Name), name);
@@ -183,24 +192,19 @@ TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
                 EXPECT_EQ(Text(b.Controls[c].Text).empty(), Text(a.Controls[c].Text).empty()) << c;
             }
         }
-    }
+    });
 }
 
 TEST_F(LanguageModulesTest, MenusHaveTheSameItems)
 {
-    const Tesk::CTemplateSet* english = English().getTemplateSet();
-    ASSERT_NE(english, nullptr);
-    for (const CLanguageModule& language : languages) {
-        SCOPED_TRACE(language.number);
-        const Tesk::CTemplateSet* other = language.getTemplateSet();
-        ASSERT_NE(other, nullptr);
-        ASSERT_EQ(other->MenuCount, english->MenuCount);
-        for (int m = 0; m < english->MenuCount; m++) {
-            EXPECT_EQ(other->Menus[m].Number, english->Menus[m].Number);
-            ExpectSameMenuItems(english->Menus[m].Items, english->Menus[m].ItemCount, other->Menus[m].Items,
-                other->Menus[m].ItemCount, "menu " + std::to_string(english->Menus[m].Number));
+    ForEachTemplateSet([](const Tesk::CTemplateSet& english, const Tesk::CTemplateSet& other) {
+        ASSERT_EQ(other.MenuCount, english.MenuCount);
+        for (int m = 0; m < english.MenuCount; m++) {
+            EXPECT_EQ(other.Menus[m].Number, english.Menus[m].Number);
+            ExpectSameMenuItems(english.Menus[m].Items, english.Menus[m].ItemCount, other.Menus[m].Items,
+                other.Menus[m].ItemCount, "menu " + std::to_string(english.Menus[m].Number));
         }
-    }
+    });
 }
 
 } // namespace

@@ -56,8 +56,8 @@ TEST(BarcodeText, EachValueIsSetOnceAndNeverToZero)
 {
 	CBarcodeText text(OxObj::CRect(0, 0, 10, 10));
 	text.SetValue1(5);
-	EXPECT_EQ(InternalErrorSource([&] { text.SetValue1(6); }), "BarcodeText");
-	EXPECT_EQ(InternalErrorSource([&] { text.SetValue3(0); }), "BarcodeText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { text.SetValue1(6); }), "BarcodeText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { text.SetValue3(0); }), "BarcodeText");
 	EXPECT_EQ(text.GetValue(1), 5);
 	EXPECT_EQ(text.GetValue(3), 0);
 }
@@ -166,9 +166,9 @@ TEST(WriteBarcodeTextToBlock, WhatTheHostKeepsOutlivesThePrivateMemory)
 TEST(WriteBarcodeTextToBlock, ANullOrForeignBlockIsAnInternalErrorAndLosesNothing)
 {
 	OxObj::CPtr<CBarcodeText> barcode(new CBarcodeText(OxObj::CRect(0, 0, 40, 20)));
-	EXPECT_EQ(InternalErrorSource([&] { WriteBarcodeTextToBlock(barcode.Get(), nullptr); }), "FoundBarcodeBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { WriteBarcodeTextToBlock(barcode.Get(), nullptr); }), "FoundBarcodeBlock");
 	OxObj::CPtr<ILATextBlock> textBlock = OxObj::CreateObject<ILATextBlock>(u"LATextBlock");
 	textBlock->GetText()->AppendParagraph();
-	EXPECT_EQ(InternalErrorSource([&] { WriteBarcodeTextToBlock(barcode.Get(), textBlock.Get()); }), "Errors");
+	EXPECT_EQ(InternalErrorSourceOf([&] { WriteBarcodeTextToBlock(barcode.Get(), textBlock.Get()); }), "Errors");
 	EXPECT_EQ(textBlock->GetText()->GetLineCount(), 1);
 }

@@ -129,11 +129,11 @@ TEST_F(DocumentAnalyzerTest, NullCallbackRunsWithoutReports)
 TEST_F(DocumentAnalyzerTest, NullArgumentsAreInternalErrorsOfTheAnalyzer)
 {
 	int flags = 0;
-	EXPECT_EQ(InternalErrorSource([&] { analyzer->AnalyzeLayout(nullptr, params, &flags, nullptr); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(nullptr, params, &flags, nullptr); }),
 		"DocumentAnalyzerImpl");
-	EXPECT_EQ(InternalErrorSource([&] { analyzer->AnalyzeLayout(page, nullptr, &flags, nullptr); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(page, nullptr, &flags, nullptr); }),
 		"DocumentAnalyzerImpl");
-	EXPECT_EQ(InternalErrorSource([&] { analyzer->SplitPage(nullptr, nullptr, nullptr, nullptr, &flags, nullptr); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { analyzer->SplitPage(nullptr, nullptr, nullptr, nullptr, &flags, nullptr); }),
 		"DocumentAnalyzerImpl");
 	EXPECT_EQ(flags, 0);
 }
@@ -166,7 +166,7 @@ TEST_F(DocumentAnalyzerTest, PageWithoutLayoutFailsAndTheNextCallSucceeds)
 {
 	OxObj::CPtr<IAnalysisPage> broken(new CPageWithoutLayout(page));
 	int flags = 0;
-	EXPECT_EQ(InternalErrorSource([&] { analyzer->AnalyzeLayout(broken, params, &flags, nullptr); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(broken, params, &flags, nullptr); }),
 		"DocumentAnalyzerImpl");
 	EXPECT_EQ(flags, 0);
 	CRecordingCallback callback;
@@ -181,7 +181,7 @@ TEST_F(DocumentAnalyzerTest, CallFromInsideACallbackIsRefusedAndTheRunningCallGo
 	callback.OnReport = [&] {
 		if (nestedSource.empty()) {
 			nestedSource = "none";
-			nestedSource = InternalErrorSource([&] { analyzer->AnalyzeLayout(page, params, nullptr, nullptr); });
+			nestedSource = InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(page, params, nullptr, nullptr); });
 		}
 	};
 	int flags = 0;
@@ -214,7 +214,7 @@ TEST_F(DocumentAnalyzerTest, CallFromAnotherThreadWhileOneRunsIsRefused)
 	}
 	OxObj::CPtr<IAnalysisPage> otherPage = CreateTestPage();
 	OxObj::CPtr<IPageProcessingParams> otherParams = CreateProcessingParams();
-	secondSource = InternalErrorSource([&] { analyzer->AnalyzeLayout(otherPage, otherParams, nullptr, nullptr); });
+	secondSource = InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(otherPage, otherParams, nullptr, nullptr); });
 	{
 		std::lock_guard<std::mutex> guard(lock);
 		secondDone = true;

@@ -33,5 +33,5 @@ TEST(DocumentTransform, EachTransformationStartsFromTheUntransformedImage)
 	EXPECT_EQ(page->GetRotationCode(), 3);
 	transform.DropTransformedImage();
 	EXPECT_EQ(transform.GetCurrentDocument(), original);
-	EXPECT_EQ(InternalErrorSource([&] { transform.SetTransformation(4, 0); }), "DocumentTransform");
+	EXPECT_EQ(InternalErrorSourceOf([&] { transform.SetTransformation(4, 0); }), "DocumentTransform");
 }

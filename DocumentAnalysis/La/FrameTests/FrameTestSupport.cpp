@@ -90,18 +90,6 @@ OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer()
 	return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
 }
 
-std::string InternalErrorSource(const std::function<void()>& call)
-{
-	try {
-		call();
-	} catch (OxObj::CInternalError* error) {
-		const std::string source = error->SourceName().ToUtf8();
-		error->Delete();
-		return source.empty() ? std::string("?") : source;
-	}
-	return std::string();
-}
-
 OxObj::CPtr<IAnalysisPage> CreateTestPage()
 {
 	const EngineHost::TPicture picture = {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Host/DocumentAnalyzer.h"
+#include "InternalErrorCatcher.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
 
@@ -50,9 +51,6 @@ OxObj::CUnicodeString ProgramFolderFile(const char* name);
 
 // The analyzer of LA.so, loaded by path from the program folder.
 OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
-
-// The exception's internal-error source name ("" when it raised none).
-std::string InternalErrorSource(const std::function<void()>& call);
 
 // A small page image (two text-like bars) as a host page.
 OxObj::CPtr<IAnalysisPage> CreateTestPage();

@@ -125,9 +125,9 @@ TEST_F(GroupCheckmarkBlockTest, MembersReadTheBlackPixelsOfTheirOwnArea)
 	EXPECT_EQ(rows[0].End, 2);
 	EXPECT_TRUE(rows[1].IsTerminator());
 	EXPECT_FALSE(block->GetItem(0)->CompareBlackCount(OxObj::CRect(1, 1, 2, 3), nullptr, 4, resolution));
-	EXPECT_EQ(InternalErrorSource([&] { block->GetItem(0)->GetBlackCount(OxObj::CRect(0, 0, 13, 4)); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { block->GetItem(0)->GetBlackCount(OxObj::CRect(0, 0, 13, 4)); }),
 		"OMRImage");
-	EXPECT_EQ(InternalErrorSource([&] { block->GetItem(0)->GetBlackCount(OxObj::CRect(2, 0, 2, 4)); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { block->GetItem(0)->GetBlackCount(OxObj::CRect(2, 0, 2, 4)); }),
 		"OMRImage");
 }
 
@@ -137,7 +137,7 @@ TEST_F(GroupCheckmarkBlockTest, FinishWritesWhatTheRecogniserRead)
 	ICheckmarkBlock* ticked = block->GetItem(0);
 	ticked->SetState(1);
 	ticked->SetFlag(0);
-	EXPECT_EQ(InternalErrorSource([&] { ticked->SetState(3); }), "CheckmarkBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { ticked->SetState(3); }), "CheckmarkBlock");
 	block->GetItem(2)->SetState(2);
 	block->Finish();
 
@@ -165,8 +165,8 @@ TEST_F(GroupCheckmarkBlockTest, PassThroughMarksRefuseValueAndObject)
 	ICheckmarkBlock* passThrough = block->GetItem(2);
 	EXPECT_EQ(passThrough->GetFirstPassThrough(), 5);
 	EXPECT_EQ(passThrough->GetSecondPassThrough(), 6);
-	EXPECT_EQ(InternalErrorSource([&] { passThrough->GetValue(); }), "CheckmarkBlock");
-	EXPECT_EQ(InternalErrorSource([&] { passThrough->PassObject(object.Get()); }), "CheckmarkBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { passThrough->GetValue(); }), "CheckmarkBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { passThrough->PassObject(object.Get()); }), "CheckmarkBlock");
 	EXPECT_EQ(marks[2]->GetObject(), nullptr);
 }
 
@@ -238,6 +238,6 @@ TEST(OMRImage, RowsOfARectangleAreSizedThenFilled)
 	image.GetRows(OxObj::CRect(1, 0, 3, 1), cut.data());
 	EXPECT_EQ(cut[0].start, 1);
 	EXPECT_EQ(cut[0].end, 2);
-	EXPECT_EQ(InternalErrorSource([&] { image.GetRows(OxObj::CRect(0, 0, 5, 3), nullptr); }), "OMRImage");
-	EXPECT_EQ(InternalErrorSource([&] { image.GetRows(OxObj::CRect(0, -1, 4, 3), nullptr); }), "OMRImage");
+	EXPECT_EQ(InternalErrorSourceOf([&] { image.GetRows(OxObj::CRect(0, 0, 5, 3), nullptr); }), "OMRImage");
+	EXPECT_EQ(InternalErrorSourceOf([&] { image.GetRows(OxObj::CRect(0, -1, 4, 3), nullptr); }), "OMRImage");
 }

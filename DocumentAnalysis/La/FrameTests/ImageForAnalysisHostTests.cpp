@@ -49,7 +49,7 @@ TEST(ImageForAnalysisOverHost, DifferentResolutionsAreAnInternalErrorAtEveryCall
 	OxObj::CPtr<Image::IImageDocument> document = EngineHost::DrawDocument(Image::CK_Gray, picture);
 	OxObj::CPtr<CImageForAnalysis> view(new CImageForAnalysis(document.Get()));
 	document->SetResolution(300, 600);
-	EXPECT_EQ(InternalErrorSource([&] { view->GetResolution(); }), "ImageInfo");
+	EXPECT_EQ(InternalErrorSourceOf([&] { view->GetResolution(); }), "ImageInfo");
 	// Nothing is cached: the document's new resolution is read on the next call.
 	document->SetResolution(150, 150);
 	EXPECT_EQ(view->GetResolution(), 150);
@@ -67,7 +67,7 @@ TEST(ImageForAnalysisOverHost, TurnedDocumentIsNoSkewRotation)
 
 TEST(ImageForAnalysisOverHost, NullDocumentIsAnInternalError)
 {
-	EXPECT_EQ(InternalErrorSource([] {
+	EXPECT_EQ(InternalErrorSourceOf([] {
 		OxObj::CPtr<CImageForAnalysis> view(new CImageForAnalysis(static_cast<Image::IImageDocument*>(nullptr)));
 	}),
 		"Object");

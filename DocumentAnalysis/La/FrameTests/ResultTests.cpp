@@ -74,15 +74,15 @@ TEST(DocumentAnalysisResult, NewResultIsEmptyAndBlocksAreShared)
 
 TEST(FoundBlock, EmptyRegionsAndEdgesOfOtherTypesAreInternalErrors)
 {
-	EXPECT_EQ(InternalErrorSource([] { CFoundBarcodeBlock block(Rect16(5, 0, 5, 10)); }), "FoundBlock");
-	EXPECT_EQ(InternalErrorSource([] { CFoundPictureBlock block{Rgn::CRegion()}; }), "FoundBlock");
+	EXPECT_EQ(InternalErrorSourceOf([] { CFoundBarcodeBlock block(Rect16(5, 0, 5, 10)); }), "FoundBlock");
+	EXPECT_EQ(InternalErrorSourceOf([] { CFoundPictureBlock block{Rgn::CRegion()}; }), "FoundBlock");
 	CFoundTextBlock band(Rgn::CRegion(OxObj::CRect(0, 0, 10, 10)), 6, false, false);
 	EXPECT_EQ(band.GetTitleRightEdge(), -1);
 	EXPECT_EQ(band.GetNumberLeftEdge(), -1);
 	band.SetHorizontalRange(8, 9);
 	EXPECT_EQ(band.GetNumberLeftEdge(), 9);
 	CFoundTextBlock body(Rgn::CRegion(OxObj::CRect(0, 0, 10, 10)), 0, false, false);
-	EXPECT_EQ(InternalErrorSource([&] { body.SetHorizontalRange(1, 2); }), "FoundTextBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { body.SetHorizontalRange(1, 2); }), "FoundTextBlock");
 	EXPECT_FALSE(body.GetQuality().IsSet());
 }
 
@@ -119,12 +119,12 @@ TEST(FoundTableBlock, BadBoundariesAndUnknownCellsAreInternalErrors)
 	OxObj::CPtr<CFoundTableBlock> table(new CFoundTableBlock(Rect16(0, 0, 100, 100)));
 	OxObj::CArray<OxObj::CPtr<CSplitPoint>> rows;
 	rows.Add(Split(0));
-	EXPECT_EQ(InternalErrorSource([&] { table->SetHorizontalSeparators(rows); }), "FoundTableBlock");
+	EXPECT_EQ(InternalErrorSourceOf([&] { table->SetHorizontalSeparators(rows); }), "FoundTableBlock");
 	OxObj::CPtr<CSplitPoint> stray = Split(50);
-	EXPECT_EQ(InternalErrorSource([&] { table->AddCellBySeparators(Rect16(0, 0, 1, 1), stray, stray, stray, stray); }),
+	EXPECT_EQ(InternalErrorSourceOf([&] { table->AddCellBySeparators(Rect16(0, 0, 1, 1), stray, stray, stray, stray); }),
 		"FoundTableBlock");
 	CFoundTableCell cell(Rect16(0, 0, 1, 1), -1, -1, -1, -1);
-	EXPECT_EQ(InternalErrorSource([&] { cell.IsInverted(); }), "FoundTableCell");
+	EXPECT_EQ(InternalErrorSourceOf([&] { cell.IsInverted(); }), "FoundTableCell");
 	cell.SetOrientation(3);
 	EXPECT_EQ(cell.GetOrientation(), 3);
 	// Without interior boundaries a cell spans the whole grid and has no neighbours.
@@ -150,13 +150,13 @@ TEST(RestartSignal, RotationCodesAndKinds)
 	};
 	for (const Case& c : {Case{0, 0}, Case{1, 2}, Case{2, 1}, Case{3, 3}})
 		EXPECT_EQ(RotationCodeFromOrientation(c.orientation), c.rotation);
-	EXPECT_EQ(InternalErrorSource([] { RotationCodeFromOrientation(4); }), "Rotation");
+	EXPECT_EQ(InternalErrorSourceOf([] { RotationCodeFromOrientation(4); }), "Rotation");
 	try {
 		ThrowPageTurned(3);
 	} catch (CAnalyzeTerminateException* signal) {
 		EXPECT_EQ(signal->GetKind(), CAnalyzeTerminateException::K_PageTurned);
 		EXPECT_EQ(signal->GetOrientation(), 3);
-		EXPECT_EQ(InternalErrorSource([&] { signal->GetErrorText(); }), "AnalyzeTerminateException");
+		EXPECT_EQ(InternalErrorSourceOf([&] { signal->GetErrorText(); }), "AnalyzeTerminateException");
 		signal->Delete();
 	}
 }
@@ -180,12 +180,12 @@ TEST(OperationHelpers, RoundingAndPeaks)
 TEST(OperationHelpers, TableAnalysisParametersNeedTheTableFlagsAlone)
 {
 	OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-	EXPECT_EQ(InternalErrorSource([] { CheckTableAnalysisParameters(nullptr); }), "OperationHelpers");
-	EXPECT_EQ(InternalErrorSource([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
+	EXPECT_EQ(InternalErrorSourceOf([] { CheckTableAnalysisParameters(nullptr); }), "OperationHelpers");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
 	params->GetPageFlags()->ModifyAttributes(0, 0x20);
-	EXPECT_EQ(InternalErrorSource([&] { CheckTableAnalysisParameters(params); }), "");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "");
 	params->GetPageFlags()->ModifyAttributes(0, 0x4);
-	EXPECT_EQ(InternalErrorSource([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
 }
 
 TEST(FeatureRanges, BoundsAreInclusiveAndExact)
@@ -241,7 +241,7 @@ TEST(OperationHelpers, LayoutContentAndBlockKinds)
 	EXPECT_TRUE(IsPictureBlock(picture));
 	EXPECT_FALSE(IsTextBlock(picture));
 	EXPECT_TRUE(AsTableBlock(picture).IsNull());
-	EXPECT_EQ(InternalErrorSource([&] { CastToLATextBlock(picture); }), "Errors");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CastToLATextBlock(picture); }), "Errors");
 	layout->GetBlocks()->InsertAt(2, OxObj::CreateObject<ILABlock>(u"LABarcodeBlock"));
 	EXPECT_TRUE(LayoutHasContentBlocks(layout));
 

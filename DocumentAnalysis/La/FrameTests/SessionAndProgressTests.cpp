@@ -88,14 +88,14 @@ TEST_F(SessionTest, SilentMonitorPassesProgressButNoMessages)
 TEST_F(SessionTest, BadRangesAndPercentagesAreInternalErrors)
 {
 	CLAProgressMonitor top(Range(0, 100));
-	EXPECT_EQ(InternalErrorSource([&] { top.SetProgress(101); }), "LAProgressMonitor");
-	EXPECT_EQ(InternalErrorSource([&] { top.SetProgress(-1); }), "LAProgressMonitor");
-	EXPECT_EQ(InternalErrorSource([&] { CLAProgressMonitor bad(Range(40, 10)); }), "LAProgressMonitor");
+	EXPECT_EQ(InternalErrorSourceOf([&] { top.SetProgress(101); }), "LAProgressMonitor");
+	EXPECT_EQ(InternalErrorSourceOf([&] { top.SetProgress(-1); }), "LAProgressMonitor");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CLAProgressMonitor bad(Range(40, 10)); }), "LAProgressMonitor");
 }
 
 TEST_F(SessionTest, SecondSessionIsRefusedAndTheFirstStaysCurrent)
 {
-	EXPECT_EQ(InternalErrorSource([&] { CLASession second(analyzer.Get()); }), "LASession");
+	EXPECT_EQ(InternalErrorSourceOf([&] { CLASession second(analyzer.Get()); }), "LASession");
 	EXPECT_EQ(GetCurrentSession(), &session);
 }
 
@@ -150,7 +150,7 @@ TEST(LAHeapManager, PrivateMemoryIsGoneAndPoolsRestoredAfterTheCall)
 		OxObj::doAlloc(100);
 		OxObj::doAlloc(20);
 		const int blocks = GetLAPrivateHeap().BlockCount();
-		const bool secondRefused = InternalErrorSource([] { CLAHeapManager second; }) == "LAHeapManager";
+		const bool secondRefused = InternalErrorSourceOf([] { CLAHeapManager second; }) == "LAHeapManager";
 		const bool entryPool = GetCurrentBlockPool(LBP_Entry12) != nullptr;
 
 		OxObj::CMemoryManagerSwitcher forChecks(process);
@@ -187,7 +187,7 @@ TEST_F(SessionTest, ClearingCachesClearsAllThenReportsTheFailure)
 	ASSERT_EQ(callback.MessageCodes.size(), 1u);
 	EXPECT_EQ(callback.MessageCodes[0], 16);
 	EnableAnalysisCaches();
-	EXPECT_EQ(InternalErrorSource([] { GetDropCapCache().Enable(); }), "AnalysisCache");
+	EXPECT_EQ(InternalErrorSourceOf([] { GetDropCapCache().Enable(); }), "AnalysisCache");
 	ClearAnalysisCaches();
 	EXPECT_EQ(callback.MessageCodes.size(), 1u);
 }

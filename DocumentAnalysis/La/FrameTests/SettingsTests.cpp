@@ -56,8 +56,8 @@ TEST(LASettings, ValuesAreConvertedByKindAndReadOncePerProcess)
 
 TEST(LASettings, UndeclaredKeysAreInternalErrors)
 {
-	EXPECT_EQ(InternalErrorSource([] { GetDocumentAnalysisSetting(u"Final_NoSuchSetting"); }), "LASettings");
-	EXPECT_EQ(InternalErrorSource([] { GetDocumentAnalysisSetting(u"Final_StraightenLinesResultDirectory"); }),
+	EXPECT_EQ(InternalErrorSourceOf([] { GetDocumentAnalysisSetting(u"Final_NoSuchSetting"); }), "LASettings");
+	EXPECT_EQ(InternalErrorSourceOf([] { GetDocumentAnalysisSetting(u"Final_StraightenLinesResultDirectory"); }),
 		"LASettings");
 	TLASettingKind kind = LSK_Boolean;
 	ASSERT_TRUE(GetDocumentAnalysisSettingKind(u"Final_NoShadowsSetup", kind));

@@ -44,19 +44,19 @@ TEST(TextTree, NodeLinksCheckTheirOrder)
 	CLATextBlock node;
 	OxObj::CPtr<CFoundTextBlock> found(new CFoundTextBlock(Rgn::CRegion(OxObj::CRect(0, 0, 5, 5)), 0, false, false));
 	OxObj::CPtr<ILATextBlock> host = OxObj::CreateObject<ILATextBlock>(u"LATextBlock");
-	EXPECT_EQ(InternalErrorSource([&] { node.SetHostBlock(host); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { node.SetHostBlock(host); }), "LAText");
 	node.SetFoundBlock(found);
 	EXPECT_EQ(node.GetOrigin(), 1);
-	EXPECT_EQ(InternalErrorSource([&] { node.GetHostBlockText(); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { node.GetHostBlockText(); }), "LAText");
 	node.SetHostBlock(host);
 	EXPECT_EQ(node.GetFoundBlock(), nullptr);
 	EXPECT_NE(node.GetHostBlockText(), nullptr);
-	EXPECT_EQ(InternalErrorSource([&] { node.SetHostBlock(host); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { node.SetHostBlock(host); }), "LAText");
 
 	CLATextBlock given;
 	given.SetRecognitionHostBlock(host);
 	EXPECT_EQ(given.GetOrigin(), 0);
-	EXPECT_EQ(InternalErrorSource([&] { given.SetHostBlock(host); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { given.SetHostBlock(host); }), "LAText");
 	EXPECT_EQ(given.GetRecognizedText()->GetMode(), 2);
 }
 
@@ -79,8 +79,8 @@ TEST(TextTree, LeavesAreTextBlocksAndCells)
 	leaf = leaf->GetNextLeaf(&root);
 	EXPECT_EQ(leaf, block);
 	EXPECT_EQ(leaf->GetNextLeaf(&root), nullptr);
-	EXPECT_EQ(InternalErrorSource([&] { table->GetNextLeaf(&root); }), "LeafTree");
-	EXPECT_EQ(InternalErrorSource([] { CLATextTableCell cell(OxObj::CRect(), nullptr, TextParams()); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { table->GetNextLeaf(&root); }), "LeafTree");
+	EXPECT_EQ(InternalErrorSourceOf([] { CLATextTableCell cell(OxObj::CRect(), nullptr, TextParams()); }), "LAText");
 }
 
 TEST(TextTree, TableBoundariesNeverDecrease)
@@ -91,7 +91,7 @@ TEST(TextTree, TableBoundariesNeverDecrease)
 	table.AddColumnBoundary(90);
 	table.AddRowBoundary(5);
 	table.AddRowBoundary(50);
-	EXPECT_EQ(InternalErrorSource([&] { table.AddColumnBoundary(80); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { table.AddColumnBoundary(80); }), "LAText");
 	EXPECT_EQ(table.GetRect(), OxObj::CRect(10, 5, 90, 50));
 	EXPECT_EQ(table.GetCellRect(OxObj::CRect(1, 0, 2, 1)), OxObj::CRect(10, 5, 90, 50));
 }
@@ -122,7 +122,7 @@ TEST(TextTree, LineStatisticsCountWordsAndSkipPunctuation)
 	table.AddCellStatistics(*cell);
 	EXPECT_EQ(table.GetStatistics().Values[10], 2);
 	CLATextTableCell stranger(OxObj::CRect(0, 0, 1, 1), BlockParams(), TextParams());
-	EXPECT_EQ(InternalErrorSource([&] { table.AddCellStatistics(stranger); }), "LAText");
+	EXPECT_EQ(InternalErrorSourceOf([&] { table.AddCellStatistics(stranger); }), "LAText");
 }
 
 TEST(TextTree, ReliabilityOfStatistics)

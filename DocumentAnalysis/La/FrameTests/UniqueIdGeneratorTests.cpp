@@ -37,7 +37,7 @@ TEST(UniqueIdGenerator, TheLastPositiveIdIsGivenThenOverflowIsAnInternalError)
 	int counter = INT_MAX - 1;
 	EXPECT_EQ(TakeUniqueId(counter), INT_MAX - 1);
 	EXPECT_EQ(counter, INT_MAX);
-	EXPECT_EQ(InternalErrorSource([&] { TakeUniqueId(counter); }), "UniqueIdGenerator");
+	EXPECT_EQ(InternalErrorSourceOf([&] { TakeUniqueId(counter); }), "UniqueIdGenerator");
 	EXPECT_EQ(counter, INT_MAX);
 }
 
@@ -58,7 +58,7 @@ TEST(UniqueIdGenerator, UnlinkingOneNotInTheListIsAnInternalError)
 	CUniqueIdGenerator generator;
 	generator.Unlink();
 	EXPECT_FALSE(IsListed(generator));
-	EXPECT_EQ(InternalErrorSource([&] { generator.Unlink(); }), "SelfRegisterListNode");
+	EXPECT_EQ(InternalErrorSourceOf([&] { generator.Unlink(); }), "SelfRegisterListNode");
 }
 
 TEST(UniqueIdGenerator, EverySessionStartsTheIdsAtZero)

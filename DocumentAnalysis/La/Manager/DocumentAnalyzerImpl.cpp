@@ -88,6 +88,42 @@ auto WithoutStage(CSessionParameters parameters = CSessionParameters())
 	};
 }
 
+// The frame of the operations that run no stage: a page with its image document
+// and layout, one session with the given parameters, then the end of the run.
+void RunPageWithoutStage(OxObj::IObject* analyzer, IAnalysisPage* page, IAnalysisProgressCallback* callback,
+	int* flags, const CSessionParameters& parameters = CSessionParameters(), bool endRun = true)
+{
+	RunCallFrame(analyzer, page, nullptr, callback, flags, PageOptions(endRun), WithoutStage(parameters));
+}
+
+// The same for a given image document, without page checks and end of run.
+void RunDocumentWithoutStage(OxObj::IObject* analyzer, Image::IImageDocument* document,
+	IAnalysisProgressCallback* callback, int* flags, const CFrameOptions& options = DocumentOptions())
+{
+	RunCallFrame(analyzer, nullptr, document, callback, flags, options, WithoutStage());
+}
+
+// The recognition operations over the blocks of a page: page and synthesis
+// parameters are required.
+void RunWithSynthesis(OxObj::IObject* analyzer, IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
+	IAnalysisProgressCallback* callback)
+{
+	CheckNotNull(page);
+	CheckNotNull(params);
+	RunPageWithoutStage(analyzer, page, callback, flags, BuildSessionParametersWith(nullptr, params));
+}
+
+// The operations over processing and synthesis parameters: page and both
+// parameter objects are required.
+void RunWithProcessingAndSynthesis(OxObj::IObject* analyzer, IAnalysisPage* page, IPageProcessingParams* params,
+	IPageSynthesisParams* synthesisParams, int* flags, IAnalysisProgressCallback* callback)
+{
+	CheckNotNull(page);
+	CheckNotNull(params);
+	CheckNotNull(synthesisParams);
+	RunPageWithoutStage(analyzer, page, callback, flags, BuildSessionParametersWith(params, synthesisParams));
+}
+
 bool IsCollectionEmpty(IObjectCollection* collection)
 {
 	return collection == nullptr || collection->GetCount() == 0;
@@ -123,14 +159,14 @@ void CDocumentAnalyzerImpl::PrepareImagesAndObjects(IAnalysisPage* page, IPageAn
 	CheckNotNull(page);
 	CheckNotNull(params);
 	CheckNotNull(region);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(false), WithoutStage());
+	RunPageWithoutStage(this, page, callback, flags, CSessionParameters(), false);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutInRegions(IAnalysisPage* page, ILABlockArray* blocks, int* flags,
 	IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(page);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(), WithoutStage());
+	RunPageWithoutStage(this, page, callback, flags);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params,
@@ -138,7 +174,7 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPag
 {
 	CheckNotNull(page);
 	CheckNotNull(params);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(), WithoutStage(BuildSessionParameters(params)));
+	RunPageWithoutStage(this, page, callback, flags, BuildSessionParameters(params));
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
@@ -161,46 +197,32 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IP
 void CDocumentAnalyzerImpl::AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
 	ILABlockArray* blocks, int* flags, IAnalysisProgressCallback* callback)
 {
-	CheckNotNull(page);
-	CheckNotNull(params);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
-		WithoutStage(BuildSessionParametersWith(nullptr, params)));
+	RunWithSynthesis(this, page, params, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
 	IPageSynthesisParams* synthesisParams, int* flags, IAnalysisProgressCallback* callback)
 {
-	CheckNotNull(page);
-	CheckNotNull(params);
-	CheckNotNull(synthesisParams);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
-		WithoutStage(BuildSessionParametersWith(params, synthesisParams)));
+	RunWithProcessingAndSynthesis(this, page, params, synthesisParams, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params,
 	IPageSynthesisParams* synthesisParams, int* flags, IAnalysisProgressCallback* callback)
 {
-	CheckNotNull(page);
-	CheckNotNull(params);
-	CheckNotNull(synthesisParams);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
-		WithoutStage(BuildSessionParametersWith(params, synthesisParams)));
+	RunWithProcessingAndSynthesis(this, page, params, synthesisParams, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params,
 	ILABlockArray* blocks, int* flags, IAnalysisProgressCallback* callback)
 {
-	if (page == nullptr || params == nullptr)
-		CheckNotNull(nullptr);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
-		WithoutStage(BuildSessionParametersWith(nullptr, params)));
+	RunWithSynthesis(this, page, params, flags, callback);
 }
 
 bool CDocumentAnalyzerImpl::DetectOrientation(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation,
 	int* flags, IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(page);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(false), WithoutStage());
+	RunPageWithoutStage(this, page, callback, flags, CSessionParameters(), false);
 	// Without an orientation stage nothing was detected: the page counts as upright.
 	if (orientation != nullptr)
 		*orientation = 0;
@@ -211,7 +233,7 @@ void CDocumentAnalyzerImpl::SplitPage(Image::IImageDocument* document, IPageAnal
 	int* position, int* flags, IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(document);
-	RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(), WithoutStage());
+	RunDocumentWithoutStage(this, document, callback, flags);
 	// No division found: kind 2 (none), position -1.
 	if (kind != nullptr)
 		*kind = 2;
@@ -234,7 +256,7 @@ void CDocumentAnalyzerImpl::SplitBusinessCards(Image::IImageDocument* document, 
 	CheckNotNull(document);
 	CFrameOptions options = DocumentOptions();
 	options.CheckResolution = true;
-	RunCallFrame(this, nullptr, document, callback, flags, options, WithoutStage());
+	RunDocumentWithoutStage(this, document, callback, flags, options);
 }
 
 void CDocumentAnalyzerImpl::ExtractBarcodes(IAnalysisPage* page, IBarcodeParameters* params, int option,
@@ -242,14 +264,14 @@ void CDocumentAnalyzerImpl::ExtractBarcodes(IAnalysisPage* page, IBarcodeParamet
 {
 	CheckNotNull(page);
 	CheckNotNull(params);
-	RunCallFrame(this, page, nullptr, callback, flags, PageOptions(), WithoutStage());
+	RunPageWithoutStage(this, page, callback, flags);
 }
 
 OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateStraightenedLinesImage(Image::IImageDocument* document,
 	IPageAnalysisParams* params, int* flags, IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(document);
-	RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(), WithoutStage());
+	RunDocumentWithoutStage(this, document, callback, flags);
 	return OxObj::CPtr<Image::IImage>();
 }
 
@@ -268,14 +290,14 @@ void CDocumentAnalyzerImpl::PreprocessWithEnhancement(Image::IImageDocument* doc
 	ILABlockArray* pictures, int* flags, IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(document);
-	RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(), WithoutStage());
+	RunDocumentWithoutStage(this, document, callback, flags);
 }
 
 OxObj::CPtr<OxObj::IObject> CDocumentAnalyzerImpl::CreateEnhancedImage(Image::IImageDocument* document,
 	IEnhancementParams* params, int* flags, IAnalysisProgressCallback* callback)
 {
 	CheckNotNull(document);
-	RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(), WithoutStage());
+	RunDocumentWithoutStage(this, document, callback, flags);
 	return OxObj::CPtr<OxObj::IObject>();
 }
 
@@ -284,7 +306,7 @@ int CDocumentAnalyzerImpl::GetEffectiveResolution(Image::IImageDocument* documen
 	CheckNotNull(document);
 	// The session gets no callback and a word the host never sees.
 	int ownFlags = 0;
-	RunCallFrame(this, nullptr, document, nullptr, &ownFlags, DocumentOptions(), WithoutStage());
+	RunDocumentWithoutStage(this, document, nullptr, &ownFlags);
 	// Without text measurement the resolution is unknown.
 	return -1;
 }

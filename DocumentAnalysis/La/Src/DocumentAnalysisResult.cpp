@@ -46,13 +46,6 @@ Rgn::CRegion RegionOfBlock(ILABlock* block)
 	return Rgn::CRegion(rects);
 }
 
-// The content test of the analyses inside given regions.
-bool HasContent(ILABlock* block)
-{
-	return IsBarcodeBlock(block) || IsTableBlock(block) || IsCheckmarkBlock(block) || IsGroupCheckmarkBlock(block) ||
-		(IsTextBlock(block) && AsTextBlock(block)->GetTextType() != 7);
-}
-
 } // namespace
 
 void CollectCoveredPictureRects(IPageLayout* layout, OxObj::CArray<OxObj::CRect>& rects)
@@ -69,7 +62,7 @@ void CollectCoveredPictureRects(IPageLayout* layout, OxObj::CArray<OxObj::CRect>
 		const std::int64_t area = pictureRegion.Area();
 		for (int j = 0; j < count; j++) {
 			ILABlock* other = blocks->GetItem(j);
-			if (!HasContent(other))
+			if (!IsContentBlock(other))
 				continue;
 			const std::int64_t covered = RegionOfBlock(other).IntersectionArea(pictureRegion);
 			if (covered * 10 >= area * 9) {

@@ -114,6 +114,35 @@ private:
 	std::uint32_t flags = 0;
 };
 
+// The kinds whose shape is a region (1, 3 and 6), over the base of their family:
+// the region with its accessors and the shape answers built on it.
+template<class TBase>
+class CRegionShapedImageObject : public TBase {
+public:
+	const Rgn::CRegion& Region() const { return region; }
+	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+
+	bool IsRectangular() const override { return false; }
+
+protected:
+	using TBase::TBase;
+
+	const Rgn::CRegion* ShapeRegion() const override { return &region; }
+	// Copies the region into a clone, transposed when asked.
+	void CopyRegionTo(CRegionShapedImageObject& target, bool transpose) const
+	{
+		target.region = region;
+		if (transpose) {
+			target.region.Transpose();
+		}
+	}
+	// The region takes in the other shape.
+	void UniteRegion(const Rgn::CRegion& other) { region.Combine(other, Rgn::UniteRuns); }
+
+private:
+	Rgn::CRegion region;
+};
+
 // The list that owns its image objects: its destructor and DeleteAll delete them.
 class CImageObjectList : public OxObj::CList<CImageObject> {
 public:

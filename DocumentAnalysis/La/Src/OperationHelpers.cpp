@@ -101,14 +101,18 @@ bool IsTextOrTableContentBlock(ILABlock* block)
 	return !text.IsNull() && text->GetTextType() != 7;
 }
 
+bool IsContentBlock(ILABlock* block)
+{
+	return IsBarcodeBlock(block) || IsTextOrTableContentBlock(block) || IsCheckmarkBlock(block) ||
+		IsGroupCheckmarkBlock(block);
+}
+
 bool LayoutHasContentBlocks(IPageLayout* layout)
 {
 	ILABlockList* blocks = layout->GetBlocks();
 	const int count = blocks->GetCount();
 	for (int i = 0; i < count; i++) {
-		ILABlock* block = blocks->GetItem(i);
-		if (IsBarcodeBlock(block) || IsTextOrTableContentBlock(block) || IsCheckmarkBlock(block) ||
-			IsGroupCheckmarkBlock(block))
+		if (IsContentBlock(blocks->GetItem(i)))
 			return true;
 	}
 	return false;

@@ -32,8 +32,9 @@ OxObj::CPtr<ILABlock> CastTableBlockToLABlock(ILATableBlock* block);
 // A text block of any type but 7 (recognised only on request), or a table
 // block: a block whose content the recogniser counts.
 bool IsTextOrTableContentBlock(ILABlock* block);
-// True at the first barcode, text-or-table content, check-mark or group
-// check-mark block of the layout's list.
+// A barcode, text-or-table content, check-mark or group check-mark block.
+bool IsContentBlock(ILABlock* block);
+// True at the first content block of the layout's list.
 bool LayoutHasContentBlocks(IPageLayout* layout);
 
 // The cell (left column, top row, right column, bottom row boundary indexes)

@@ -30,10 +30,7 @@ CImageObject* CInvertedZoneImageObject::Clone(bool transpose) const
 {
 	CInvertedZoneImageObject* copy = new CInvertedZoneImageObject();
 	CopyQualifiedTo(*copy, transpose);
-	copy->region = region;
-	if (transpose) {
-		copy->region.Transpose();
-	}
+	CopyRegionTo(*copy, transpose);
 	return copy;
 }
 
@@ -41,7 +38,7 @@ void CInvertedZoneImageObject::AbsorbAndDelete(CImageObject* other)
 {
 	CInvertedZoneImageObject* zone = SameKind<CInvertedZoneImageObject>(*this, other);
 	UniteQualified(*zone);
-	region.Combine(zone->region, Rgn::UniteRuns);
+	UniteRegion(zone->Region());
 	delete other;
 }
 
@@ -50,10 +47,7 @@ CImageObject* CBlackSeparatorImageObject::Clone(bool transpose) const
 	CBlackSeparatorImageObject* copy = new CBlackSeparatorImageObject();
 	CopyQualifiedTo(*copy, transpose);
 	copy->statistics = transpose ? statistics.Transposed() : statistics;
-	copy->region = region;
-	if (transpose) {
-		copy->region.Transpose();
-	}
+	CopyRegionTo(*copy, transpose);
 	CopyComponents(components, copy->components, transpose);
 	return copy;
 }
@@ -63,7 +57,7 @@ void CBlackSeparatorImageObject::AbsorbAndDelete(CImageObject* other)
 	CBlackSeparatorImageObject* separator = SameKind<CBlackSeparatorImageObject>(*this, other);
 	UniteQualified(*separator);
 	statistics.Merge(separator->statistics);
-	region.Combine(separator->region, Rgn::UniteRuns);
+	UniteRegion(separator->Region());
 	MoveComponents(separator->components, components);
 	delete other;
 }

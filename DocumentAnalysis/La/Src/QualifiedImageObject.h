@@ -24,45 +24,29 @@ private:
 };
 
 // Kind 1: a light-on-dark zone with its region.
-class CInvertedZoneImageObject : public CQualifiedImageObject {
+class CInvertedZoneImageObject : public CRegionShapedImageObject<CQualifiedImageObject> {
 public:
-	CInvertedZoneImageObject() : CQualifiedImageObject(IOK_InvertedZone) {}
-	const Rgn::CRegion& Region() const { return region; }
-	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+	CInvertedZoneImageObject() : CRegionShapedImageObject(IOK_InvertedZone) {}
 
-	bool IsRectangular() const override { return false; }
 	CImageObject* Clone(bool transpose) const override;
 	void AbsorbAndDelete(CImageObject* other) override;
-
-protected:
-	const Rgn::CRegion* ShapeRegion() const override { return &region; }
-
-private:
-	Rgn::CRegion region;
 };
 
 // Kind 6: a solid black separator line with its region, statistics and the
 // components it is made of.
-class CBlackSeparatorImageObject : public CQualifiedImageObject {
+class CBlackSeparatorImageObject : public CRegionShapedImageObject<CQualifiedImageObject> {
 public:
-	CBlackSeparatorImageObject() : CQualifiedImageObject(IOK_BlackSeparator) {}
-	const Rgn::CRegion& Region() const { return region; }
-	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
+	CBlackSeparatorImageObject() : CRegionShapedImageObject(IOK_BlackSeparator) {}
 	const CComponentStatistics& Statistics() const { return statistics; }
 	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
 	CConnectedComponentList& Components() { return components; }
 	const CConnectedComponentList& Components() const { return components; }
 
-	bool IsRectangular() const override { return false; }
 	CImageObject* Clone(bool transpose) const override;
 	void AbsorbAndDelete(CImageObject* other) override;
 
-protected:
-	const Rgn::CRegion* ShapeRegion() const override { return &region; }
-
 private:
 	CComponentStatistics statistics;
-	Rgn::CRegion region;
 	CConnectedComponentList components;
 };
 

@@ -1,6 +1,7 @@
 #include "RegionN.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
@@ -54,37 +55,21 @@ struct CEdgeEvent {
 	int Y() const { return opens ? top : bottom; }
 };
 
+// The order of the active rectangles, and of edge events at the same y: left,
+// right, top, bottom.
+template<class T>
+bool IsBeforeByEdges(const T& a, const T& b)
+{
+	return std::tie(a.left, a.right, a.top, a.bottom) < std::tie(b.left, b.right, b.top, b.bottom);
+}
+
 // The sweep order: event y, then left, right, top and bottom (the kind is no key).
 bool IsEventBefore(const CEdgeEvent& a, const CEdgeEvent& b)
 {
 	if (a.Y() != b.Y()) {
 		return a.Y() < b.Y();
 	}
-	if (a.left != b.left) {
-		return a.left < b.left;
-	}
-	if (a.right != b.right) {
-		return a.right < b.right;
-	}
-	if (a.top != b.top) {
-		return a.top < b.top;
-	}
-	return a.bottom < b.bottom;
-}
-
-// The order of the active rectangles: left, right, top, bottom.
-bool IsRectBefore(const OxObj::CRect& a, const OxObj::CRect& b)
-{
-	if (a.left != b.left) {
-		return a.left < b.left;
-	}
-	if (a.right != b.right) {
-		return a.right < b.right;
-	}
-	if (a.top != b.top) {
-		return a.top < b.top;
-	}
-	return a.bottom < b.bottom;
+	return IsBeforeByEdges(a, b);
 }
 
 // Merges the ordered array opened into the ordered array active and empties it.
@@ -98,7 +83,7 @@ void MergeOpened(OxObj::CArray<OxObj::CRect>& active, OxObj::CArray<OxObj::CRect
 	int i = 0;
 	int j = 0;
 	while (i < active.Size() || j < opened.Size()) {
-		if (j >= opened.Size() || (i < active.Size() && !IsRectBefore(opened[j], active[i]))) {
+		if (j >= opened.Size() || (i < active.Size() && !IsBeforeByEdges(opened[j], active[i]))) {
 			scratch.Add(active[i++]);
 		} else {
 			scratch.Add(opened[j++]);
@@ -442,25 +427,24 @@ int CRegion::FindBand(int y) const
 // ---------------------------------------------------------------------------
 // Set operations
 
-void CRegion::Combine(const CRegion& other, TRunMerger merger)
-{
-	CombineInto(*this, *this, other, merger);
-}
+namespace {
 
-CRegion& CombineInto(CRegion& result, const CRegion& a, const CRegion& b, TRunMerger merger)
+// Calls visit(band of a, band of b) for every pair of bands of two regions that
+// overlap in y, from the top; stops when visit returns false. Returns whether the
+// sweep ran to the end.
+template<class TVisit>
+bool SweepBands(const CRegion& a, const CRegion& b, TVisit visit)
 {
-	const int lastA = a.RowIndexSize() - 1;
-	const int lastB = b.RowIndexSize() - 1;
 	const CRowEntry* rowsA = a.RowIndex();
 	const CRowEntry* rowsB = b.RowIndex();
-	CRegionBuilder builder;
+	const int lastA = a.RowIndexSize() - 1;
+	const int lastB = b.RowIndexSize() - 1;
 	int j = 0;
 	int i = 0;
 	while (j < lastA && i < lastB) {
-		const int runsA = rowsA[j + 1].firstRun - rowsA[j].firstRun;
-		const int runsB = rowsB[i + 1].firstRun - rowsB[i].firstRun;
-		CRun* room = builder.BeginBand(std::max(rowsA[j].y, rowsB[i].y), runsA + runsB + 1);
-		builder.EndBand(merger(a.Runs() + rowsA[j].firstRun, b.Runs() + rowsB[i].firstRun, room));
+		if (!visit(j, i)) {
+			return false;
+		}
 		const int endA = rowsA[j + 1].y;
 		const int endB = rowsB[i + 1].y;
 		if (endA >= endB) {
@@ -470,6 +454,28 @@ CRegion& CombineInto(CRegion& result, const CRegion& a, const CRegion& b, TRunMe
 			j++;
 		}
 	}
+	return true;
+}
+
+} // namespace
+
+void CRegion::Combine(const CRegion& other, TRunMerger merger)
+{
+	CombineInto(*this, *this, other, merger);
+}
+
+CRegion& CombineInto(CRegion& result, const CRegion& a, const CRegion& b, TRunMerger merger)
+{
+	const CRowEntry* rowsA = a.RowIndex();
+	const CRowEntry* rowsB = b.RowIndex();
+	CRegionBuilder builder;
+	SweepBands(a, b, [&](int j, int i) {
+		const int runsA = rowsA[j + 1].firstRun - rowsA[j].firstRun;
+		const int runsB = rowsB[i + 1].firstRun - rowsB[i].firstRun;
+		CRun* room = builder.BeginBand(std::max(rowsA[j].y, rowsB[i].y), runsA + runsB + 1);
+		builder.EndBand(merger(a.Runs() + rowsA[j].firstRun, b.Runs() + rowsB[i].firstRun, room));
+		return true;
+	});
 	builder.Finish(result);
 	return result;
 }
@@ -566,38 +572,6 @@ bool CRegion::IsRectangle() const
 		return false;
 	}
 }
-
-namespace {
-
-// Calls visit(band of a, band of b) for every pair of bands of two regions that
-// overlap in y, from the top; stops when visit returns false. Returns whether the
-// sweep ran to the end.
-template<class TVisit>
-bool SweepBands(const CRegion& a, const CRegion& b, TVisit visit)
-{
-	const CRowEntry* rowsA = a.RowIndex();
-	const CRowEntry* rowsB = b.RowIndex();
-	const int lastA = a.RowIndexSize() - 1;
-	const int lastB = b.RowIndexSize() - 1;
-	int j = 0;
-	int i = 0;
-	while (j < lastA && i < lastB) {
-		if (!visit(j, i)) {
-			return false;
-		}
-		const int endA = rowsA[j + 1].y;
-		const int endB = rowsB[i + 1].y;
-		if (endA >= endB) {
-			i++;
-		}
-		if (endB >= endA) {
-			j++;
-		}
-	}
-	return true;
-}
-
-} // namespace
 
 bool CRegion::Intersects(const CRegion& other) const
 {

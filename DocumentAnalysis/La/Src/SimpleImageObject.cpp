@@ -102,10 +102,7 @@ CImageObject* CNonRectangularSimpleImageObject::Clone(bool transpose) const
 {
 	CNonRectangularSimpleImageObject* copy = new CNonRectangularSimpleImageObject();
 	CopySimpleDataTo(*copy, transpose);
-	copy->region = region;
-	if (transpose) {
-		copy->region.Transpose();
-	}
+	CopyRegionTo(*copy, transpose);
 	return copy;
 }
 
@@ -114,6 +111,6 @@ void CNonRectangularSimpleImageObject::AbsorbAndDelete(CImageObject* other)
 	OX_ASSERT(other != nullptr);
 	Rgn::CRegion otherShape;
 	other->GetRegion(otherShape);
-	region.Combine(otherShape, Rgn::UniteRuns);
+	UniteRegion(otherShape);
 	CSimpleImageObject::AbsorbAndDelete(other);
 }

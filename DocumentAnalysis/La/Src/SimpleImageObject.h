@@ -78,24 +78,14 @@ private:
 
 // Kind 3: a simple object whose shape is its region. Larger than the pool's blocks,
 // it comes from the ordinary heap.
-class CNonRectangularSimpleImageObject : public CSimpleImageObject {
+class CNonRectangularSimpleImageObject : public CRegionShapedImageObject<CSimpleImageObject> {
 public:
 	static void* operator new(std::size_t size) { return ::operator new(size); }
 	static void operator delete(void* block) { ::operator delete(block); }
 
-	CNonRectangularSimpleImageObject() : CSimpleImageObject(IOK_NonRectangularSimple) {}
+	CNonRectangularSimpleImageObject() : CRegionShapedImageObject(IOK_NonRectangularSimple) {}
 
-	const Rgn::CRegion& Region() const { return region; }
-	void SetRegion(const Rgn::CRegion& newRegion) { region = newRegion; }
-
-	bool IsRectangular() const override { return false; }
 	CImageObject* Clone(bool transpose) const override;
 	// As a simple object, and the region takes in the other's shape.
 	void AbsorbAndDelete(CImageObject* other) override;
-
-protected:
-	const Rgn::CRegion* ShapeRegion() const override { return &region; }
-
-private:
-	Rgn::CRegion region;
 };

@@ -52,6 +52,54 @@ int TwoPairMean(int v1, int w1, int v2, int w2)
 	return static_cast<int>(sum / weight * CQuality::Maximum);
 }
 
+// The level of a / b for integer or double operands: the minimum for a < 0 or
+// b <= 0, the maximum for a > b, each after an internal error.
+template<class T>
+int LevelOfRatio(T a, T b)
+{
+	if (a < 0 || b <= 0) {
+		OX_INTERNAL_ERROR();
+		return CQuality::Minimum;
+	}
+	if (a > b) {
+		OX_INTERNAL_ERROR();
+		return CQuality::Maximum;
+	}
+	const double ratio = static_cast<double>(a) / b;
+	return LevelOfScale(static_cast<long long>(ratio * CQuality::Maximum));
+}
+
+// The weighted mean of the pairs of weight other than 0, arithmetic or (through
+// the fixed-point logarithm) geometric. An internal error and the minimum for a
+// quality out of bounds or when no pair is kept; a kept quality of 0 makes the
+// geometric mean the minimum at once.
+CQuality MeanOfKeptPairs(const OxObj::CArray<CWeightedQuality>& pairs, bool geometric)
+{
+	OxObj::CArray<int> values;
+	OxObj::CArray<int> weights;
+	for (int i = 0; i < pairs.Size(); i++) {
+		const CQuality quality = pairs[i].quality;
+		if (!quality.IsInBounds()) {
+			OX_INTERNAL_ERROR();
+			return CQuality::Minimum;
+		}
+		if (pairs[i].weight == 0) {
+			continue;
+		}
+		if (geometric && quality == CQuality::Minimum) {
+			return CQuality::Minimum;
+		}
+		values.Add(geometric ? CFixedNumber::Log2(quality) : static_cast<int>(quality));
+		weights.Add(pairs[i].weight);
+	}
+	if (values.Size() == 0) {
+		OX_INTERNAL_ERROR();
+		return CQuality::Minimum;
+	}
+	const int mean = CQuality::CombineArrays(values, weights);
+	return geometric ? CFixedNumber::Exp2(mean) : mean;
+}
+
 } // namespace
 
 CQuality CQuality::Level(int k)
@@ -61,30 +109,12 @@ CQuality CQuality::Level(int k)
 
 CQuality CQuality::FromRatio(int a, int b)
 {
-	if (a < 0 || b <= 0) {
-		OX_INTERNAL_ERROR();
-		return Minimum;
-	}
-	if (a > b) {
-		OX_INTERNAL_ERROR();
-		return Maximum;
-	}
-	const double ratio = static_cast<double>(a) / b;
-	return LevelOfScale(static_cast<long long>(ratio * Maximum));
+	return LevelOfRatio(a, b);
 }
 
 CQuality CQuality::FromRatio(double a, double b)
 {
-	if (a < 0 || b <= 0) {
-		OX_INTERNAL_ERROR();
-		return Minimum;
-	}
-	if (a > b) {
-		OX_INTERNAL_ERROR();
-		return Maximum;
-	}
-	const double ratio = a / b;
-	return LevelOfScale(static_cast<long long>(ratio * Maximum));
+	return LevelOfRatio(a, b);
 }
 
 CQuality CQuality::FromRationalRatio(const OxObj::rational& x, const OxObj::rational& y)
@@ -173,51 +203,12 @@ int CQuality::CombineArrays(const OxObj::CArray<int>& values, const OxObj::CArra
 
 CQuality CQuality::WeightedMean(const OxObj::CArray<CWeightedQuality>& pairs)
 {
-	OxObj::CArray<int> qualities;
-	OxObj::CArray<int> weights;
-	for (int i = 0; i < pairs.Size(); i++) {
-		const CQuality quality = pairs[i].quality;
-		if (!quality.IsInBounds()) {
-			OX_INTERNAL_ERROR();
-			return Minimum;
-		}
-		if (pairs[i].weight == 0) {
-			continue;
-		}
-		qualities.Add(quality);
-		weights.Add(pairs[i].weight);
-	}
-	if (qualities.Size() == 0) {
-		OX_INTERNAL_ERROR();
-		return Minimum;
-	}
-	return CombineArrays(qualities, weights);
+	return MeanOfKeptPairs(pairs, false);
 }
 
 CQuality CQuality::WeightedGeometricMean(const OxObj::CArray<CWeightedQuality>& pairs)
 {
-	OxObj::CArray<int> logarithms;
-	OxObj::CArray<int> weights;
-	for (int i = 0; i < pairs.Size(); i++) {
-		const CQuality quality = pairs[i].quality;
-		if (!quality.IsInBounds()) {
-			OX_INTERNAL_ERROR();
-			return Minimum;
-		}
-		if (pairs[i].weight == 0) {
-			continue;
-		}
-		if (quality == Minimum) {
-			return Minimum;
-		}
-		logarithms.Add(CFixedNumber::Log2(quality));
-		weights.Add(pairs[i].weight);
-	}
-	if (logarithms.Size() == 0) {
-		OX_INTERNAL_ERROR();
-		return Minimum;
-	}
-	return CFixedNumber::Exp2(CombineArrays(logarithms, weights));
+	return MeanOfKeptPairs(pairs, true);
 }
 
 CQuality CQuality::DecreasingInRange(int x, const CQualityRange<int>& range)

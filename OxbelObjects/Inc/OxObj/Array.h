@@ -119,11 +119,169 @@ void RelocateRange(T* target, T* source, int count)
     }
 }
 
+// The element operations CArray and CInlineBufferArray share. Derived keeps
+// size, buffer and capacity and reallocates; the growth rule's least step is
+// MinimumStep.
+template<class Derived, class T, int MinimumStep>
+class CArrayOperations {
+public:
+    int Size() const { return Self().size; }
+    int GetSize() const { return Self().size; }
+    int Capacity() const { return Self().capacity; }
+    bool IsEmpty() const { return Self().size == 0; }
+    T* Ptr() { return Self().buffer; }
+    const T* Ptr() const { return Self().buffer; }
+    T* begin() { return Self().buffer; }
+    T* end() { return Self().buffer + Self().size; }
+    const T* begin() const { return Self().buffer; }
+    const T* end() const { return Self().buffer + Self().size; }
+
+    // Element access; an index outside the array is an internal error.
+    T& operator[](int index)
+    {
+        CheckIndex(index);
+        return Self().buffer[index];
+    }
+    const T& operator[](int index) const
+    {
+        CheckIndex(index);
+        return Self().buffer[index];
+    }
+    T& Last() { return (*this)[Self().size - 1]; }
+    const T& Last() const { return (*this)[Self().size - 1]; }
+
+    // Copy-constructs the element at the end; returns the new size.
+    int Add(const T& element)
+    {
+        Derived& self = Self();
+        if (self.size + 1 > self.capacity) {
+            T copy(element); // the element may live in this array
+            Grow(self.size + 1);
+            new (self.buffer + self.size) T(std::move(copy));
+        } else {
+            new (self.buffer + self.size) T(element);
+        }
+        return ++self.size;
+    }
+
+    // Opens a gap of count elements at index holding copies of value.
+    void InsertAt(int index, int count, const T& value)
+    {
+        if (count <= 0) {
+            return;
+        }
+        T copy(value);
+        OpenGap(index, count);
+        FillRange(Self().buffer + index, count, copy);
+        Self().size += count;
+    }
+    void InsertAt(int index, const T& value) { InsertAt(index, 1, value); }
+
+    // Opens a gap of count default-constructed elements at index.
+    void InsertSpace(int index, int count)
+    {
+        if (count <= 0) {
+            return;
+        }
+        OpenGap(index, count);
+        ConstructRange(Self().buffer + index, count);
+        Self().size += count;
+    }
+
+    // Destroys count elements at index (last to first) and moves the tail down.
+    void DeleteAt(int index, int count = 1)
+    {
+        Derived& self = Self();
+        if (count <= 0) {
+            return;
+        }
+        if (index < 0 || index > self.size - count) {
+            ArrayRangeError();
+            return;
+        }
+        DestroyRange(self.buffer + index, count);
+        RelocateRange(self.buffer + index, self.buffer + index + count, self.size - index - count);
+        self.size -= count;
+    }
+
+    // Shrinking destroys the tail; growing applies the growth rule and
+    // default-constructs the new elements.
+    void SetSize(int n)
+    {
+        Derived& self = Self();
+        if (n < 0) {
+            ArrayRangeError();
+            return;
+        }
+        if (n < self.size) {
+            DeleteAt(n, self.size - n);
+            return;
+        }
+        Grow(n);
+        ConstructRange(self.buffer + self.size, n - self.size);
+        self.size = n;
+    }
+
+    // Size 0; the buffer is kept.
+    void Empty()
+    {
+        DestroyRange(Self().buffer, Self().size);
+        Self().size = 0;
+    }
+
+    // Applies the growth rule for needed elements.
+    void Grow(int needed)
+    {
+        int grown = GrownCapacity(Self().capacity, needed, MinimumStep);
+        if (grown != Self().capacity) {
+            Self().Reallocate(grown);
+        }
+    }
+
+    // Index of the first element equal to value; -1 when none is.
+    int Find(const T& value) const
+    {
+        for (int i = 0; i < Self().size; i++) {
+            if (Self().buffer[i] == value) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+protected:
+    void CheckIndex(int index) const
+    {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(Self().size)) {
+            ArrayRangeError();
+        }
+    }
+
+    // Makes raw room for count elements at index, growing by the rule.
+    void OpenGap(int index, int count)
+    {
+        Derived& self = Self();
+        if (index < 0 || index > self.size) {
+            ArrayRangeError();
+            index = self.size;
+        }
+        Grow(self.size + count);
+        RelocateRange(self.buffer + index + count, self.buffer + index, self.size - index);
+    }
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+};
+
 } // namespace ArrayDetail
 
 // The growable array.
 template<class T>
-class CArray {
+class CArray : public ArrayDetail::CArrayOperations<CArray<T>, T, 8> {
+    using Operations = ArrayDetail::CArrayOperations<CArray<T>, T, 8>;
+    friend Operations;
+
 public:
     using ElementType = T;
 
@@ -154,77 +312,18 @@ public:
         return *this;
     }
 
-    int Size() const { return size; }
-    int GetSize() const { return size; }
-    int Capacity() const { return capacity; }
-    bool IsEmpty() const { return size == 0; }
-    T* Ptr() { return buffer; }
-    const T* Ptr() const { return buffer; }
-    T* begin() { return buffer; }
-    T* end() { return buffer + size; }
-    const T* begin() const { return buffer; }
-    const T* end() const { return buffer + size; }
-
-    // Element access; an index outside the array is an internal error.
-    T& operator[](int index)
-    {
-        CheckIndex(index);
-        return buffer[index];
-    }
-    const T& operator[](int index) const
-    {
-        CheckIndex(index);
-        return buffer[index];
-    }
-    T& Last() { return (*this)[size - 1]; }
-    const T& Last() const { return (*this)[size - 1]; }
-
-    // Copy-constructs the element at the end; returns the new size.
-    int Add(const T& element)
-    {
-        if (size + 1 > capacity) {
-            T copy(element); // the element may live in this array
-            Grow(size + 1);
-            new (buffer + size) T(std::move(copy));
-        } else {
-            new (buffer + size) T(element);
-        }
-        return ++size;
-    }
+    using Operations::Add;
+    // Move-constructs the element at the end; returns the new size.
     int Add(T&& element)
     {
         if (size + 1 > capacity) {
             T moved(std::move(element));
-            Grow(size + 1);
+            this->Grow(size + 1);
             new (buffer + size) T(std::move(moved));
         } else {
             new (buffer + size) T(std::move(element));
         }
         return ++size;
-    }
-
-    // Opens a gap of count elements at index holding copies of value.
-    void InsertAt(int index, int count, const T& value)
-    {
-        if (count <= 0) {
-            return;
-        }
-        T copy(value);
-        OpenGap(index, count);
-        ArrayDetail::FillRange(buffer + index, count, copy);
-        size += count;
-    }
-    void InsertAt(int index, const T& value) { InsertAt(index, 1, value); }
-
-    // Opens a gap of count default-constructed elements at index.
-    void InsertSpace(int index, int count)
-    {
-        if (count <= 0) {
-            return;
-        }
-        OpenGap(index, count);
-        ArrayDetail::ConstructRange(buffer + index, count);
-        size += count;
     }
 
     // Opens a gap of other's size at index and copies other's elements into it.
@@ -238,48 +337,9 @@ public:
         if (other.size == 0) {
             return;
         }
-        OpenGap(index, other.size);
+        this->OpenGap(index, other.size);
         ArrayDetail::CopyRange(buffer + index, other.buffer, other.size);
         size += other.size;
-    }
-
-    // Destroys count elements at index (last to first) and moves the tail down.
-    void DeleteAt(int index, int count = 1)
-    {
-        if (count <= 0) {
-            return;
-        }
-        if (index < 0 || index > size - count) {
-            ArrayRangeError();
-            return;
-        }
-        ArrayDetail::DestroyRange(buffer + index, count);
-        ArrayDetail::RelocateRange(buffer + index, buffer + index + count, size - index - count);
-        size -= count;
-    }
-
-    // Shrinking destroys the tail; growing applies the growth rule and
-    // default-constructs the new elements.
-    void SetSize(int n)
-    {
-        if (n < 0) {
-            ArrayRangeError();
-            return;
-        }
-        if (n < size) {
-            DeleteAt(n, size - n);
-            return;
-        }
-        Grow(n);
-        ArrayDetail::ConstructRange(buffer + size, n - size);
-        size = n;
-    }
-
-    // Size 0; the buffer is kept.
-    void Empty()
-    {
-        ArrayDetail::DestroyRange(buffer, size);
-        size = 0;
     }
 
     // Destroys every element and frees the buffer.
@@ -330,29 +390,9 @@ public:
             return;
         }
         if (n < size) {
-            DeleteAt(n, size - n);
+            this->DeleteAt(n, size - n);
         }
         Reallocate(n);
-    }
-
-    // Applies the growth rule for needed elements.
-    void Grow(int needed)
-    {
-        int grown = ArrayDetail::GrownCapacity(capacity, needed, MinimumStep);
-        if (grown != capacity) {
-            Reallocate(grown);
-        }
-    }
-
-    // Index of the first element equal to value; -1 when none is.
-    int Find(const T& value) const
-    {
-        for (int i = 0; i < size; i++) {
-            if (buffer[i] == value) {
-                return i;
-            }
-        }
-        return -1;
     }
 
     void Swap(CArray& other) noexcept
@@ -363,26 +403,6 @@ public:
     }
 
 protected:
-    static constexpr int MinimumStep = 8;
-
-    void CheckIndex(int index) const
-    {
-        if (static_cast<unsigned>(index) >= static_cast<unsigned>(size)) {
-            ArrayRangeError();
-        }
-    }
-
-    // Makes raw room for count elements at index, growing by the rule.
-    void OpenGap(int index, int count)
-    {
-        if (index < 0 || index > size) {
-            ArrayRangeError();
-            index = size;
-        }
-        Grow(size + count);
-        ArrayDetail::RelocateRange(buffer + index + count, buffer + index, size - index);
-    }
-
     void Reallocate(int newCapacity)
     {
         T* newBuffer = ArrayDetail::AllocateElements<T>(newCapacity);
@@ -476,8 +496,10 @@ private:
 // moves to the heap when the array outgrows it and back when its capacity is
 // set to N or less. The least growth step is N.
 template<class T, int N>
-class CInlineBufferArray {
+class CInlineBufferArray : public ArrayDetail::CArrayOperations<CInlineBufferArray<T, N>, T, N> {
     static_assert(N > 0, "an inline buffer holds at least one element");
+    using Operations = ArrayDetail::CArrayOperations<CInlineBufferArray<T, N>, T, N>;
+    friend Operations;
 
 public:
     using ElementType = T;
@@ -489,7 +511,7 @@ public:
     CInlineBufferArray& operator=(const CInlineBufferArray& other)
     {
         if (this != &other) {
-            Empty();
+            this->Empty();
             CopyFrom(other);
         }
         return *this;
@@ -503,99 +525,7 @@ public:
         return *this;
     }
 
-    int Size() const { return size; }
-    int GetSize() const { return size; }
-    int Capacity() const { return capacity; }
-    bool IsEmpty() const { return size == 0; }
     bool IsInline() const { return buffer == InlineStorage(); }
-    T* Ptr() { return buffer; }
-    const T* Ptr() const { return buffer; }
-    T* begin() { return buffer; }
-    T* end() { return buffer + size; }
-    const T* begin() const { return buffer; }
-    const T* end() const { return buffer + size; }
-
-    T& operator[](int index)
-    {
-        CheckIndex(index);
-        return buffer[index];
-    }
-    const T& operator[](int index) const
-    {
-        CheckIndex(index);
-        return buffer[index];
-    }
-    T& Last() { return (*this)[size - 1]; }
-    const T& Last() const { return (*this)[size - 1]; }
-
-    int Add(const T& element)
-    {
-        if (size + 1 > capacity) {
-            T copy(element);
-            Grow(size + 1);
-            new (buffer + size) T(std::move(copy));
-        } else {
-            new (buffer + size) T(element);
-        }
-        return ++size;
-    }
-
-    void InsertAt(int index, int count, const T& value)
-    {
-        if (count <= 0) {
-            return;
-        }
-        T copy(value);
-        OpenGap(index, count);
-        ArrayDetail::FillRange(buffer + index, count, copy);
-        size += count;
-    }
-    void InsertAt(int index, const T& value) { InsertAt(index, 1, value); }
-
-    void InsertSpace(int index, int count)
-    {
-        if (count <= 0) {
-            return;
-        }
-        OpenGap(index, count);
-        ArrayDetail::ConstructRange(buffer + index, count);
-        size += count;
-    }
-
-    void DeleteAt(int index, int count = 1)
-    {
-        if (count <= 0) {
-            return;
-        }
-        if (index < 0 || index > size - count) {
-            ArrayRangeError();
-            return;
-        }
-        ArrayDetail::DestroyRange(buffer + index, count);
-        ArrayDetail::RelocateRange(buffer + index, buffer + index + count, size - index - count);
-        size -= count;
-    }
-
-    void SetSize(int n)
-    {
-        if (n < 0) {
-            ArrayRangeError();
-            return;
-        }
-        if (n < size) {
-            DeleteAt(n, size - n);
-            return;
-        }
-        Grow(n);
-        ArrayDetail::ConstructRange(buffer + size, n - size);
-        size = n;
-    }
-
-    void Empty()
-    {
-        ArrayDetail::DestroyRange(buffer, size);
-        size = 0;
-    }
 
     // Destroys every element and returns to the inline storage.
     void FreeBuffer()
@@ -616,7 +546,7 @@ public:
     {
         int target = n <= N ? N : n;
         if (size > target) {
-            DeleteAt(target, size - target);
+            this->DeleteAt(target, size - target);
         }
         if (n <= N) {
             if (IsInline()) {
@@ -632,14 +562,6 @@ public:
         Reallocate(n);
     }
 
-    void Grow(int needed)
-    {
-        int grown = ArrayDetail::GrownCapacity(capacity, needed, N);
-        if (grown != capacity) {
-            Reallocate(grown);
-        }
-    }
-
     void CopyTo(CInlineBufferArray& destination) const
     {
         if (&destination != this) {
@@ -647,36 +569,9 @@ public:
         }
     }
 
-    int Find(const T& value) const
-    {
-        for (int i = 0; i < size; i++) {
-            if (buffer[i] == value) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
 private:
     T* InlineStorage() { return reinterpret_cast<T*>(storage); }
     const T* InlineStorage() const { return reinterpret_cast<const T*>(storage); }
-
-    void CheckIndex(int index) const
-    {
-        if (static_cast<unsigned>(index) >= static_cast<unsigned>(size)) {
-            ArrayRangeError();
-        }
-    }
-
-    void OpenGap(int index, int count)
-    {
-        if (index < 0 || index > size) {
-            ArrayRangeError();
-            index = size;
-        }
-        Grow(size + count);
-        ArrayDetail::RelocateRange(buffer + index + count, buffer + index, size - index);
-    }
 
     void Reallocate(int newCapacity)
     {

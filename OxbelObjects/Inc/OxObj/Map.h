@@ -138,6 +138,17 @@ public:
         count--;
     }
 
+    // Removes key's entry; true when there was one.
+    bool Remove(std::uintptr_t key)
+    {
+        int index = FindSlot(key);
+        if (index < 0) {
+            return false;
+        }
+        RemoveAt(index);
+        return true;
+    }
+
     // Destroys every node, frees the table and the pool.
     void FreeAll()
     {
@@ -377,15 +388,7 @@ public:
     }
 
     // True when an entry was removed; its node goes back to the pool.
-    bool Remove(const TKey& key)
-    {
-        int index = FindIndex(key);
-        if (index < 0) {
-            return false;
-        }
-        table.RemoveAt(index);
-        return true;
-    }
+    bool Remove(const TKey& key) { return table.Remove(HashDetail::KeyValue(key)); }
 
     void RemoveAll() { table.FreeAll(); }
 
@@ -441,15 +444,7 @@ public:
     bool Has(const TKey& key) const { return table.FindSlot(HashDetail::KeyValue(key)) >= 0; }
     int FindIndex(const TKey& key) const { return table.FindSlot(HashDetail::KeyValue(key)); }
 
-    bool Remove(const TKey& key)
-    {
-        int index = FindIndex(key);
-        if (index < 0) {
-            return false;
-        }
-        table.RemoveAt(index);
-        return true;
-    }
+    bool Remove(const TKey& key) { return table.Remove(HashDetail::KeyValue(key)); }
 
     void RemoveAll() { table.FreeAll(); }
     int OverflowSlotsUsed() const { return table.OverflowSlotsUsed(); }

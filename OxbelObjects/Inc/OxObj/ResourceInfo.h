@@ -13,6 +13,7 @@
 #include "OxObj/BitSet.h"
 #include "OxObj/Map.h"
 #include "OxObj/UnicodeString.h"
+#include "Win/ResourceData.h"
 #include "Win/Threads.h"
 #include "Win/Types.h"
 
@@ -57,6 +58,8 @@ public:
     bool HoldsResource(const WCHAR* name, const WCHAR* type) const;
     // Appends every message name of the module's table.
     void GetMessageNames(CArray<CUnicodeString>& names) const;
+    // String resource id of the module (see CUnicodeString::LoadModuleString).
+    bool LoadString(UINT id, CUnicodeString& text) const;
 
 private:
     using TGetResourceID = int (*)(const WCHAR* name);
@@ -68,6 +71,10 @@ private:
     TGetResourceID getResourceID;
     TNumberOfMessages numberOfMessages;
     TGetMessageName getMessageName;
+    // The resource exports, looked up once: the module stays loaded while
+    // the record lives.
+    CUnicodeString::TStringResourceLookup getString;
+    Win::TFindResourceExport findResource;
 };
 
 // The language modules of one prefix in one folder.
@@ -192,6 +199,8 @@ private:
     void CheckInitialized();
     int IndexOfFamily(const CUnicodeString& prefix) const;
     int IndexOfAddedModule(HMODULE module) const;
+    // The record of FindResourceW's module; null when none holds the resource.
+    CResourceModule* FindResourceModule(const WCHAR* name, const WCHAR* type);
     // The added modules' text of a message, the most recently added first.
     bool FindMessageInAddedModules(const WCHAR* name, CUnicodeString& text);
 };

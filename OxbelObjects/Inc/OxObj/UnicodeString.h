@@ -168,6 +168,13 @@ public:
     // Loads string resource id of module into out; false (out emptied) when the
     // module has none. A null module is an internal error.
     static bool LoadModuleString(HMODULE module, UINT id, CUnicodeString& out);
+    // A module's string lookup (its export OxGetStringResource); null when it
+    // has none (the error as GetProcAddress sets it).
+    using TStringResourceLookup = const char16_t* (*)(unsigned id);
+    static TStringResourceLookup StringResourceLookup(HMODULE module);
+    // LoadModuleString through a lookup found before, for a caller that keeps
+    // the module loaded; a null lookup finds nothing.
+    static bool LoadStringThrough(TStringResourceLookup lookup, UINT id, CUnicodeString& out);
 
     // Whether a code unit is one of the library's blank characters.
     static bool IsSpace(WCHAR c);

@@ -64,16 +64,18 @@ HRESULT ReceiveReply(int fd, BYTE expectedKind, std::vector<BYTE>& payload)
     return S_OK;
 }
 
-// The IDispatch of an object in a local server; one connection per object.
-class CDispatchProxy final : public IDispatch {
+// The IUnknown side of an object of this file that has one interface; it
+// starts with one reference, and its final release deletes it.
+template <class TInterface>
+class TSingleInterfaceObject : public TInterface {
 public:
-    explicit CDispatchProxy(int fd) : fd(fd) {}
+    explicit TSingleInterfaceObject(REFIID ownInterface) : ownInterface(ownInterface) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (object == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *object = static_cast<IDispatch*>(this);
+        if (iid == IID_IUnknown || iid == ownInterface) {
+            *object = static_cast<TInterface*>(this);
             AddRef();
             return S_OK;
         }
@@ -89,6 +91,19 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    virtual ~TSingleInterfaceObject() = default;
+
+private:
+    const IID ownInterface;
+    volatile LONG references = 1;
+};
+
+// The IDispatch of an object in a local server; one connection per object.
+class CDispatchProxy final : public TSingleInterfaceObject<IDispatch> {
+public:
+    explicit CDispatchProxy(int fd) : TSingleInterfaceObject(IID_IDispatch), fd(fd) {}
 
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -180,7 +195,7 @@ public:
     }
 
 private:
-    ~CDispatchProxy()
+    ~CDispatchProxy() override
     {
         std::lock_guard<std::mutex> hold(lock);
         if (!broken) {
@@ -210,7 +225,6 @@ private:
         return hr;
     }
 
-    volatile LONG references = 1;
     int fd;
     std::mutex lock;
     bool broken = false;
@@ -328,28 +342,10 @@ HRESULT ConnectToServer(REFCLSID clsid, int& fd)
     return S_OK;
 }
 
-class CRemoteClassFactory final : public IClassFactory {
+class CRemoteClassFactory final : public TSingleInterfaceObject<IClassFactory> {
 public:
-    explicit CRemoteClassFactory(REFCLSID clsid) : clsid(clsid) {}
+    explicit CRemoteClassFactory(REFCLSID clsid) : TSingleInterfaceObject(IID_IClassFactory), clsid(clsid) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return InterlockedIncrement(&references); }
-    ULONG Release() override
-    {
-        LONG left = InterlockedDecrement(&references);
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (object == nullptr) return E_POINTER;
@@ -362,9 +358,8 @@ public:
     HRESULT LockServer(BOOL lock) override { return E_NOTIMPL; }
 
 private:
-    ~CRemoteClassFactory() = default;
+    ~CRemoteClassFactory() override = default;
     CLSID clsid;
-    volatile LONG references = 1;
 };
 
 } // namespace

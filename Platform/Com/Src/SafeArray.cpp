@@ -90,6 +90,19 @@ void ClearElement(SAFEARRAY* array, void* element)
     }
 }
 
+// Whether the elements of the array are pointers (texts or objects), which
+// SafeArrayPutElement takes by value rather than by address.
+bool HoldsPointers(const SAFEARRAY* array)
+{
+    return array->vt == VT_BSTR || array->vt == VT_UNKNOWN || array->vt == VT_DISPATCH;
+}
+
+// An element in the form SafeArrayPutElement takes.
+void* AsPutValue(const SAFEARRAY* array, void* element)
+{
+    return HoldsPointers(array) ? *static_cast<void**>(element) : element;
+}
+
 // Copies value (in the form SafeArrayPutElement takes) into an element that holds nothing.
 HRESULT StoreElement(SAFEARRAY* array, void* element, void* value)
 {
@@ -196,38 +209,14 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indexes, void* value)
     if (array == nullptr || indexes == nullptr || value == nullptr) return E_INVALIDARG;
     std::uint64_t index = 0;
     if (!ElementOffset(array, indexes, index)) return DISP_E_BADINDEX;
-    void* element = ElementAddress(array, index);
-    switch (array->vt) {
-    case VT_BSTR: {
-        BSTR source = *static_cast<BSTR*>(element);
-        BSTR copy = nullptr;
-        if (source != nullptr) {
-            copy = SysAllocStringLen(source, SysStringLen(source));
-            if (copy == nullptr) return E_OUTOFMEMORY;
-        }
-        *static_cast<BSTR*>(value) = copy;
-        return S_OK;
-    }
-    case VT_UNKNOWN: case VT_DISPATCH: {
-        IUnknown* object = *static_cast<IUnknown**>(element);
-        if (object != nullptr) object->AddRef();
-        *static_cast<IUnknown**>(value) = object;
-        return S_OK;
-    }
-    case VT_VARIANT:
-        VariantInit(static_cast<VARIANT*>(value));
-        return VariantCopy(static_cast<VARIANT*>(value), static_cast<const VARIANT*>(element));
-    default:
-        std::memcpy(value, element, array->cbElements);
-        return S_OK;
-    }
+    // The caller's value receives a copy, made as a put into an empty element would make it.
+    return StoreElement(array, value, AsPutValue(array, ElementAddress(array, index)));
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indexes, void* value)
 {
     if (array == nullptr || indexes == nullptr) return E_INVALIDARG;
-    bool pointerValue = array->vt == VT_BSTR || array->vt == VT_UNKNOWN || array->vt == VT_DISPATCH;
-    if (value == nullptr && !pointerValue) return E_INVALIDARG;
+    if (value == nullptr && !HoldsPointers(array)) return E_INVALIDARG;
     std::uint64_t index = 0;
     if (!ElementOffset(array, indexes, index)) return DISP_E_BADINDEX;
     void* element = ElementAddress(array, index);
@@ -243,10 +232,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
     if (result == nullptr) return E_OUTOFMEMORY;
     std::uint64_t count = ElementCount(source);
     for (std::uint64_t i = 0; i < count; ++i) {
-        void* from = ElementAddress(source, i);
-        void* value = source->vt == VT_BSTR || source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH
-            ? *static_cast<void**>(from) : from;
-        HRESULT hr = StoreElement(result, ElementAddress(result, i), value);
+        HRESULT hr = StoreElement(result, ElementAddress(result, i), AsPutValue(source, ElementAddress(source, i)));
         if (FAILED(hr)) {
             SafeArrayDestroy(result);
             return hr;

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "OxObj/Module.h"
 
@@ -19,54 +17,6 @@ public:
 const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestEnvironment(new CAttachExecutable);
 
 } // namespace
-
-void WritePdf(const std::string& path, const std::vector<CTestPage>& pages)
-{
-    // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content
-    // per page, then the tiling pattern /P1 (a 2-point square every 4 points).
-    std::vector<std::string> objects;
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); i++)
-        kids += std::to_string(4 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (size_t i = 0; i < pages.size(); i++) {
-        const CTestPage& page = pages[i];
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
-            std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) + " /Resources << /Font << /F1 3 0 R >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
-            "/Coords [0 0 72 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
-            "/Pattern << /P1 " + std::to_string(4 + 2 * pages.size()) + " 0 R >> >> "
-            "/Contents " +
-            std::to_string(5 + 2 * i) + " 0 R >>");
-        std::string content;
-        if (page.redBox)
-            content += "1 0 0 rg 0 0 20 20 re f\n";
-        if (!page.text.empty())
-            content += "0 0 0 rg BT /F1 12 Tf 10 20 Td (" + page.text + ") Tj ET\n";
-        content += page.content;
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
-    }
-    const std::string cell = "0 0 2 2 re f\n";
-    objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
-                      "/Resources << >> /Length " + std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
-    std::ostringstream out;
-    out << "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); i++) {
-        offsets.push_back(static_cast<size_t>(out.tellp()));
-        out << i + 1 << " 0 obj\n" << objects[i] << "\nendobj\n";
-    }
-    const size_t xref = static_cast<size_t>(out.tellp());
-    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
-        out << line;
-    }
-    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << out.str();
-}
 
 bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
     const std::string& ownerPassword)

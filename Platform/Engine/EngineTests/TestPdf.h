@@ -1,4 +1,5 @@
-// Small PDF files written by the tests, and a scratch folder per test.
+// Small PDF files written by the tests (Pdf/TestPdfWriter.h), and a scratch
+// folder per test.
 #pragma once
 
 #include <string>
@@ -6,24 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Pdf/TestPdfWriter.h"
+
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 
 namespace EngineTesting {
 
-struct CTestPage {
-    int width = 72;  // points
-    int height = 72; // points
-    std::string text;   // drawn in Helvetica 12 at (10, 20) when not empty
-    bool redBox = false; // a red square in the lower left corner
-    int rotate = 0;      // the page's /Rotate
-    // More content operators; the page's resources hold the shading /Sh1
-    // (red to blue, left to right) and the tiling pattern /P1.
-    std::string content;
-};
-
-// Writes a PDF of the pages.
-void WritePdf(const std::string& path, const std::vector<CTestPage>& pages);
 // Encrypts a PDF with qpdf (AES-256); false when qpdf is missing.
 bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
     const std::string& ownerPassword);

@@ -61,6 +61,19 @@ public:
     // Sets row y of a black-and-white image from runs (terminator or count ends them).
     void SetRuns(int y, const Image::CRLEPair* runs, int count);
 
+    // Calls visit(x, y) for each pixel of the rectangle that lies inside the image.
+    template <typename Visit>
+    void ForEachPixelIn(const OxObj::CRect& rect, Visit visit) const
+    {
+        OxObj::CRect clipped;
+        if (!clipped.Intersect(rect, OxObj::CRect(0, 0, width, height)))
+            return;
+        for (int y = clipped.top; y < clipped.bottom; y++) {
+            for (int x = clipped.left; x < clipped.right; x++)
+                visit(x, y);
+        }
+    }
+
 private:
     int colorKind = Image::CK_BlackWhite;
     int width = 0;

@@ -1,5 +1,7 @@
 #include "ImageDocument.h"
 
+#include <algorithm>
+
 #include "HostRegion.h"
 #include "OxObj/Exception.h"
 
@@ -36,13 +38,7 @@ void CRepaintList::PaintInto(CImageBuffer& buffer, int offsetX, int offsetY) con
         for (const CRect& rect : CHostRegion::RectsOf(item.region.Get())) {
             CRect area = rect;
             area.Offset(-offsetX, -offsetY);
-            CRect clipped;
-            if (!clipped.Intersect(area, CRect(0, 0, buffer.Width(), buffer.Height())))
-                continue;
-            for (int y = clipped.top; y < clipped.bottom; y++) {
-                for (int x = clipped.left; x < clipped.right; x++)
-                    buffer.Paint(x, y, color);
-            }
+            buffer.ForEachPixelIn(area, [&](int x, int y) { buffer.Paint(x, y, color); });
         }
     }
 }
@@ -246,34 +242,33 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     return result;
 }
 
-CRect CImageDocument::RectToSourceOnce(const CRect& rect) const
+namespace {
+
+// RotateRect and RotatePoint under one name for the mapping below.
+CRect Rotated(const CRect& rect, int width, int height, int rotationCode)
 {
-    const OxObj::CSize size = RotatedSize(crop.Width(), crop.Height(), rotationCode);
-    CRect result = RotateRect(rect, size.cx, size.cy, InverseRotation(rotationCode));
-    result.Offset(crop.left, crop.top);
-    return result;
+    return RotateRect(rect, width, height, rotationCode);
 }
 
-CRect CImageDocument::RectFromSourceOnce(const CRect& rect) const
+CPoint Rotated(const CPoint& point, int width, int height, int rotationCode)
 {
-    CRect moved = rect;
+    return RotatePoint(point, width, height, rotationCode);
+}
+
+} // namespace
+
+template <typename Value>
+Value CImageDocument::MapOnce(const Value& value, bool toSource) const
+{
+    if (toSource) {
+        const OxObj::CSize size = RotatedSize(crop.Width(), crop.Height(), rotationCode);
+        Value result = Rotated(value, size.cx, size.cy, InverseRotation(rotationCode));
+        result.Offset(crop.left, crop.top);
+        return result;
+    }
+    Value moved = value;
     moved.Offset(-crop.left, -crop.top);
-    return RotateRect(moved, crop.Width(), crop.Height(), rotationCode);
-}
-
-CPoint CImageDocument::PointToSourceOnce(const CPoint& point) const
-{
-    const OxObj::CSize size = RotatedSize(crop.Width(), crop.Height(), rotationCode);
-    CPoint result = RotatePoint(point, size.cx, size.cy, InverseRotation(rotationCode));
-    result.Offset(crop.left, crop.top);
-    return result;
-}
-
-CPoint CImageDocument::PointFromSourceOnce(const CPoint& point) const
-{
-    CPoint moved = point;
-    moved.Offset(-crop.left, -crop.top);
-    return RotatePoint(moved, crop.Width(), crop.Height(), rotationCode);
+    return Rotated(moved, crop.Width(), crop.Height(), rotationCode);
 }
 
 bool CImageDocument::Chain(int steps, int reserved, std::vector<const CImageDocument*>& chain) const
@@ -292,78 +287,64 @@ bool CImageDocument::Chain(int steps, int reserved, std::vector<const CImageDocu
     return steps > 0;
 }
 
-bool CImageDocument::RectToSource(int steps, int reserved, CRect& rect) const
+template <typename Value>
+bool CImageDocument::MapThroughChain(int steps, int reserved, bool toSource, std::span<Value> values) const
 {
     std::vector<const CImageDocument*> chain;
     if (!Chain(steps, reserved, chain))
         return false;
-    for (const CImageDocument* document : chain)
-        rect = document->RectToSourceOnce(rect);
+    // Towards the source the nearest document maps first; back from it, the farthest.
+    if (!toSource)
+        std::reverse(chain.begin(), chain.end());
+    for (Value& value : values) {
+        for (const CImageDocument* document : chain)
+            value = document->MapOnce(value, toSource);
+    }
     return true;
 }
 
-bool CImageDocument::RectFromSource(int steps, int reserved, CRect& rect) const
+bool CImageDocument::MapRegionThroughChain(int steps, int reserved, bool toSource, Image::IRegion* region) const
 {
-    std::vector<const CImageDocument*> chain;
-    if (!Chain(steps, reserved, chain))
+    if (region == nullptr)
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    std::vector<CRect> mapped = CHostRegion::RectsOf(region);
+    if (!MapThroughChain(steps, reserved, toSource, std::span<CRect>(mapped)))
         return false;
-    for (auto document = chain.rbegin(); document != chain.rend(); ++document)
-        rect = (*document)->RectFromSourceOnce(rect);
-    return true;
-}
-
-bool CImageDocument::PointToSource(int steps, int reserved, CPoint& point) const
-{
-    std::vector<const CImageDocument*> chain;
-    if (!Chain(steps, reserved, chain))
-        return false;
-    for (const CImageDocument* document : chain)
-        point = document->PointToSourceOnce(point);
-    return true;
-}
-
-bool CImageDocument::PointFromSource(int steps, int reserved, CPoint& point) const
-{
-    std::vector<const CImageDocument*> chain;
-    if (!Chain(steps, reserved, chain))
-        return false;
-    for (auto document = chain.rbegin(); document != chain.rend(); ++document)
-        point = (*document)->PointFromSourceOnce(point);
+    OxObj::CArray<CRect> rects;
+    for (const CRect& rect : mapped)
+        rects.Add(rect);
+    region->SetRects(rects);
     return true;
 }
 
 bool CImageDocument::RegionToSource(int steps, int reserved, Image::IRegion* region) const
 {
-    if (region == nullptr)
-        OX_INTERNAL_ERROR_AT("Object.h", 252);
-    std::vector<const CImageDocument*> chain;
-    if (!Chain(steps, reserved, chain))
-        return false;
-    OxObj::CArray<CRect> rects;
-    for (CRect rect : CHostRegion::RectsOf(region)) {
-        for (const CImageDocument* document : chain)
-            rect = document->RectToSourceOnce(rect);
-        rects.Add(rect);
-    }
-    region->SetRects(rects);
-    return true;
+    return MapRegionThroughChain(steps, reserved, true, region);
+}
+
+bool CImageDocument::RectToSource(int steps, int reserved, CRect& rect) const
+{
+    return MapThroughChain(steps, reserved, true, std::span<CRect>(&rect, 1));
+}
+
+bool CImageDocument::PointToSource(int steps, int reserved, CPoint& point) const
+{
+    return MapThroughChain(steps, reserved, true, std::span<CPoint>(&point, 1));
 }
 
 bool CImageDocument::RegionFromSource(int steps, int reserved, Image::IRegion* region) const
 {
-    if (region == nullptr)
-        OX_INTERNAL_ERROR_AT("Object.h", 252);
-    std::vector<const CImageDocument*> chain;
-    if (!Chain(steps, reserved, chain))
-        return false;
-    OxObj::CArray<CRect> rects;
-    for (CRect rect : CHostRegion::RectsOf(region)) {
-        for (auto document = chain.rbegin(); document != chain.rend(); ++document)
-            rect = (*document)->RectFromSourceOnce(rect);
-        rects.Add(rect);
-    }
-    region->SetRects(rects);
-    return true;
+    return MapRegionThroughChain(steps, reserved, false, region);
+}
+
+bool CImageDocument::RectFromSource(int steps, int reserved, CRect& rect) const
+{
+    return MapThroughChain(steps, reserved, false, std::span<CRect>(&rect, 1));
+}
+
+bool CImageDocument::PointFromSource(int steps, int reserved, CPoint& point) const
+{
+    return MapThroughChain(steps, reserved, false, std::span<CPoint>(&point, 1));
 }
 
 void CImageDocument::GetBorderRegion(CPtr<Image::IRegion>& out, int margin) const

@@ -1,6 +1,7 @@
 // Image documents in memory and the document-creation mode.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "Host/ImageDocument.h"
@@ -91,11 +92,17 @@ public:
     void GetBorderRegion(OxObj::CPtr<Image::IRegion>& out, int margin) const override;
 
 private:
-    // One level of the mapping: source coordinates <-> this document's.
-    OxObj::CRect RectToSourceOnce(const OxObj::CRect& rect) const;
-    OxObj::CRect RectFromSourceOnce(const OxObj::CRect& rect) const;
-    OxObj::CPoint PointToSourceOnce(const OxObj::CPoint& point) const;
-    OxObj::CPoint PointFromSourceOnce(const OxObj::CPoint& point) const;
+    // One level of the mapping: this document's coordinates to its source's
+    // (toSource) or back. Value is a CRect or a CPoint.
+    template <typename Value>
+    Value MapOnce(const Value& value, bool toSource) const;
+    // The values mapped through `steps` levels of the chain of sources,
+    // towards the source or back; false (values unchanged) when the chain is
+    // shorter. reserved must be 1.
+    template <typename Value>
+    bool MapThroughChain(int steps, int reserved, bool toSource, std::span<Value> values) const;
+    // The same for each rectangle of the region (null is an internal error).
+    bool MapRegionThroughChain(int steps, int reserved, bool toSource, Image::IRegion* region) const;
     // The chain of documents from this one up `steps` levels; false when
     // the chain is shorter. reserved must be 1.
     bool Chain(int steps, int reserved, std::vector<const CImageDocument*>& chain) const;

@@ -23,15 +23,8 @@ void CheckOutputKind(int kind)
 // Paints every pixel of the rectangles (clipped to the image).
 void PaintRects(CImageBuffer& buffer, const std::vector<CRect>& rects, const CColorValue& color)
 {
-    for (const CRect& rect : rects) {
-        CRect clipped;
-        if (!clipped.Intersect(rect, CRect(0, 0, buffer.Width(), buffer.Height())))
-            continue;
-        for (int y = clipped.top; y < clipped.bottom; y++) {
-            for (int x = clipped.left; x < clipped.right; x++)
-                buffer.Paint(x, y, color);
-        }
-    }
+    for (const CRect& rect : rects)
+        buffer.ForEachPixelIn(rect, [&](int x, int y) { buffer.Paint(x, y, color); });
 }
 
 CImageBuffer BufferFromInfo(const Image::IImageInfo* info)
@@ -384,15 +377,8 @@ void CImageTransformationServices::ReplacePaintFromSecond(CPtr<Image::IImage>& o
         auto* item = dynamic_cast<CReplacePaintRegion*>(regions->GetItem(i));
         if (item == nullptr)
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
-        for (const CRect& rect : item->CoveredRects()) {
-            CRect clipped;
-            if (!clipped.Intersect(rect, CRect(0, 0, result.Width(), result.Height())))
-                continue;
-            for (int y = clipped.top; y < clipped.bottom; y++) {
-                for (int x = clipped.left; x < clipped.right; x++)
-                    result.CopyPixel(x, y, other, x, y);
-            }
-        }
+        for (const CRect& rect : item->CoveredRects())
+            result.ForEachPixelIn(rect, [&](int x, int y) { result.CopyPixel(x, y, other, x, y); });
     }
     out = CHostImage::Create(std::move(result));
 }
@@ -412,15 +398,10 @@ void CImageTransformationServices::ReplacePaintWithColor(CPtr<Image::IImage>& ou
         if (item == nullptr)
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
         for (const CRect& rect : item->CoveredRects()) {
-            CRect clipped;
-            if (!clipped.Intersect(rect, CRect(0, 0, result.Width(), result.Height())))
-                continue;
-            for (int y = clipped.top; y < clipped.bottom; y++) {
-                for (int x = clipped.left; x < clipped.right; x++) {
-                    if (second == nullptr || mask.Luma(x, y) < 255)
-                        result.Paint(x, y, item->GetColor());
-                }
-            }
+            result.ForEachPixelIn(rect, [&](int x, int y) {
+                if (second == nullptr || mask.Luma(x, y) < 255)
+                    result.Paint(x, y, item->GetColor());
+            });
         }
     }
     out = CHostImage::Create(std::move(result));
@@ -435,28 +416,18 @@ void CImageTransformationServices::Normalize(CPtr<Image::IImage>& out, const Ima
     const std::vector<CRect> rects = CHostRegion::RectsOf(region);
     int darkest = 255;
     int lightest = 0;
-    const CRect page(0, 0, result.Width(), result.Height());
     for (const CRect& rect : rects) {
-        CRect clipped;
-        if (!clipped.Intersect(rect, page))
-            continue;
-        for (int y = clipped.top; y < clipped.bottom; y++) {
-            for (int x = clipped.left; x < clipped.right; x++) {
-                darkest = std::min<int>(darkest, result.Row(y)[x]);
-                lightest = std::max<int>(lightest, result.Row(y)[x]);
-            }
-        }
+        result.ForEachPixelIn(rect, [&](int x, int y) {
+            darkest = std::min<int>(darkest, result.Row(y)[x]);
+            lightest = std::max<int>(lightest, result.Row(y)[x]);
+        });
     }
     if (lightest > darkest) {
         for (const CRect& rect : rects) {
-            CRect clipped;
-            if (!clipped.Intersect(rect, page))
-                continue;
-            for (int y = clipped.top; y < clipped.bottom; y++) {
-                BYTE* row = result.Row(y);
-                for (int x = clipped.left; x < clipped.right; x++)
-                    row[x] = static_cast<BYTE>((row[x] - darkest) * 255 / (lightest - darkest));
-            }
+            result.ForEachPixelIn(rect, [&](int x, int y) {
+                BYTE& pixel = result.Row(y)[x];
+                pixel = static_cast<BYTE>((pixel - darkest) * 255 / (lightest - darkest));
+            });
         }
     }
     out = CHostImage::Create(std::move(result));

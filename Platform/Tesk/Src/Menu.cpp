@@ -21,6 +21,15 @@ namespace {
 
 constexpr UINT NoSuchItem = 0xFFFFFFFF;
 
+// Sets the bits of the mask in an item's flags as the given flags have them;
+// returns the bits the item had.
+UINT ReplaceFlags(UINT& itemFlags, UINT flags, UINT mask)
+{
+    const UINT previous = itemFlags & mask;
+    itemFlags = (itemFlags & ~mask) | (flags & mask);
+    return previous;
+}
+
 void FillFromTemplate(CMenu& menu, const CMenuItemTemplate* items, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -136,19 +145,22 @@ CMenu::CItem* CMenu::FindItem(UINT item, UINT flags, CMenu** holder, int* positi
     return nullptr;
 }
 
-UINT CMenu::GetMenuState(UINT item, UINT flags) const
+CMenu::CItem* CMenu::FindItem(UINT item, UINT flags) const
 {
     CMenu* holder = nullptr;
     int position = 0;
-    const CItem* found = FindItem(item, flags, &holder, &position);
+    return FindItem(item, flags, &holder, &position);
+}
+
+UINT CMenu::GetMenuState(UINT item, UINT flags) const
+{
+    const CItem* found = FindItem(item, flags);
     return found != nullptr ? (found->Flags & ~MF_BYPOSITION) : NoSuchItem;
 }
 
 std::u16string CMenu::GetMenuString(UINT item, UINT flags) const
 {
-    CMenu* holder = nullptr;
-    int position = 0;
-    const CItem* found = FindItem(item, flags, &holder, &position);
+    const CItem* found = FindItem(item, flags);
     return found != nullptr ? found->Text : std::u16string();
 }
 
@@ -198,15 +210,8 @@ bool CMenu::DeleteMenu(UINT item, UINT flags)
 
 UINT CMenu::CheckMenuItem(UINT item, UINT flags)
 {
-    CMenu* holder = nullptr;
-    int position = 0;
-    CItem* found = FindItem(item, flags, &holder, &position);
-    if (found == nullptr) {
-        return NoSuchItem;
-    }
-    const UINT previous = found->Flags & MF_CHECKED;
-    found->Flags = (found->Flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
+    CItem* found = FindItem(item, flags);
+    return found != nullptr ? ReplaceFlags(found->Flags, flags, MF_CHECKED) : NoSuchItem;
 }
 
 bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
@@ -232,15 +237,8 @@ bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
 
 UINT CMenu::EnableMenuItem(UINT item, UINT flags)
 {
-    CMenu* holder = nullptr;
-    int position = 0;
-    CItem* found = FindItem(item, flags, &holder, &position);
-    if (found == nullptr) {
-        return NoSuchItem;
-    }
-    const UINT previous = found->Flags & (MF_GRAYED | MF_DISABLED);
-    found->Flags = (found->Flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return previous;
+    CItem* found = FindItem(item, flags);
+    return found != nullptr ? ReplaceFlags(found->Flags, flags, (MF_GRAYED | MF_DISABLED)) : NoSuchItem;
 }
 
 bool CMenu::SetDefaultItem(UINT item, bool byPosition)

@@ -567,11 +567,39 @@ BOOL UpdateWindow(HWND window)
     return TRUE;
 }
 
-BOOL GetClientRect(HWND window, RECT* rect)
+namespace {
+
+// The window's widget when the window is known and the caller gave where the
+// answer goes; otherwise nothing, with the invalid-handle error set.
+QWidget* WidgetForCall(HWND window, bool answerGiven = true)
 {
     QWidget* widget = Detail::WidgetOf(window);
-    if (widget == nullptr || rect == nullptr) {
+    if (widget == nullptr || !answerGiven) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return widget;
+}
+
+// Maps the point through the widget's mapping (to or from the screen).
+template<class TMap>
+BOOL MapWindowPoint(HWND window, POINT* point, TMap map)
+{
+    QWidget* widget = WidgetForCall(window, point != nullptr);
+    if (widget == nullptr) {
+        return FALSE;
+    }
+    const QPoint mapped = map(*widget, QPoint(point->x, point->y));
+    *point = POINT{mapped.x(), mapped.y()};
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    QWidget* widget = WidgetForCall(window, rect != nullptr);
+    if (widget == nullptr) {
         return FALSE;
     }
     *rect = RECT{0, 0, widget->width(), widget->height()};
@@ -580,9 +608,8 @@ BOOL GetClientRect(HWND window, RECT* rect)
 
 BOOL GetWindowRect(HWND window, RECT* rect)
 {
-    QWidget* widget = Detail::WidgetOf(window);
-    if (widget == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    QWidget* widget = WidgetForCall(window, rect != nullptr);
+    if (widget == nullptr) {
         return FALSE;
     }
     QRect frame = widget->isWindow() ? widget->frameGeometry()
@@ -593,33 +620,18 @@ BOOL GetWindowRect(HWND window, RECT* rect)
 
 BOOL ScreenToClient(HWND window, POINT* point)
 {
-    QWidget* widget = Detail::WidgetOf(window);
-    if (widget == nullptr || point == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    QPoint local = widget->mapFromGlobal(QPoint(point->x, point->y));
-    *point = POINT{local.x(), local.y()};
-    return TRUE;
+    return MapWindowPoint(window, point, [](const QWidget& widget, QPoint global) { return widget.mapFromGlobal(global); });
 }
 
 BOOL ClientToScreen(HWND window, POINT* point)
 {
-    QWidget* widget = Detail::WidgetOf(window);
-    if (widget == nullptr || point == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    QPoint global = widget->mapToGlobal(QPoint(point->x, point->y));
-    *point = POINT{global.x(), global.y()};
-    return TRUE;
+    return MapWindowPoint(window, point, [](const QWidget& widget, QPoint local) { return widget.mapToGlobal(local); });
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    QWidget* widget = Detail::WidgetOf(window);
+    QWidget* widget = WidgetForCall(window);
     if (widget == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if ((flags & SWP_NOMOVE) == 0) {

@@ -1,9 +1,6 @@
 // The registry functions over the text hives.
 #include "Win/Registry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,6 +8,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "HomeFolder.h"
 #include "RegistryHive.h"
 #include "TextConversion.h"
 #include "Win/Errors.h"
@@ -44,15 +42,6 @@ CRegistryState& State()
     return *state;
 }
 
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    struct passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "/";
-}
-
 std::string HiveFileName(THive hive)
 {
     switch (hive) {
@@ -71,7 +60,7 @@ std::string HiveLocation(THive hive)
         return std::string(folder) + "/" + HiveFileName(hive);
     if (hive == THive::User) {
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::string base = (config && config[0] == '/') ? std::string(config) : HomeFolder() + "/.config";
+        std::string base = (config && config[0] == '/') ? std::string(config) : Win::Internal::HomeFolder() + "/.config";
         return base + "/Zentu/user.reg";
     }
     return Win::GetProgramFolder() + "/" + HiveFileName(hive);
@@ -243,6 +232,21 @@ LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action)
     return result;
 }
 
+// Runs an action on the node of an open key. Reading sees a missing
+// predefined key as empty; a change to one makes it first (createPredefined).
+using TKeyAction = std::function<LONG(CRegistryKeyNode& node, bool& modified)>;
+
+LONG OnKey(const CKeyHandle& handle, bool change, bool createPredefined, const TKeyAction& action)
+{
+    return OnHive(handle, change, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
+        DWORD error = ERROR_SUCCESS;
+        CRegistryKeyNode* node = KeyNode(&root, handle, createPredefined, error);
+        if (!node)
+            return static_cast<LONG>(error);
+        return action(*node, modified);
+    });
+}
+
 bool CanChange(const CKeyHandle& handle)
 {
     return (handle.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_DELETE)) != 0;
@@ -300,11 +304,8 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* 
     if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS)
         return error;
     CKeyHandle opened = parent;
-    LONG status = OnHive(parent, false, [&](CRegistryKeyNode& root, bool&) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, parent, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
+    LONG status = OnKey(parent, false, false, [&](CRegistryKeyNode& start, bool&) -> LONG {
+        CRegistryKeyNode* node = &start;
         for (const std::u16string& name : parts) {
             node = node->FindSubKey(name);
             if (!node)
@@ -342,11 +343,8 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
         return ERROR_ACCESS_DENIED;
     CKeyHandle opened = parent;
     bool created = false;
-    status = OnHive(parent, true, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, parent, true, error);
-        if (!node)
-            return static_cast<LONG>(error);
+    status = OnKey(parent, true, true, [&](CRegistryKeyNode& start, bool& modified) -> LONG {
+        CRegistryKeyNode* node = &start;
         for (const std::u16string& name : parts) {
             bool made;
             node = node->AddSubKey(name, made);
@@ -389,12 +387,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE
     if ((handle.access & KEY_QUERY_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     std::u16string valueName = NameOf(name);
-    return OnHive(handle, false, [&](CRegistryKeyNode& root, bool&) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        CRegistryValue* value = node->FindValue(valueName);
+    return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
+        CRegistryValue* value = node.FindValue(valueName);
         if (!value)
             return ERROR_FILE_NOT_FOUND;
         if (type)
@@ -413,12 +407,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BY
     if ((handle.access & KEY_SET_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     std::u16string valueName = NameOf(name);
-    return OnHive(handle, true, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, true, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        node->SetValue(valueName, type, data, size);
+    return OnKey(handle, true, true, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
+        node.SetValue(valueName, type, data, size);
         modified = true;
         return ERROR_SUCCESS;
     });
@@ -432,12 +422,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name)
     if ((handle.access & KEY_SET_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     std::u16string valueName = NameOf(name);
-    return OnHive(handle, true, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        if (!node->RemoveValue(valueName))
+    return OnKey(handle, true, false, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
+        if (!node.RemoveValue(valueName))
             return ERROR_FILE_NOT_FOUND;
         modified = true;
         return ERROR_SUCCESS;
@@ -495,14 +481,10 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
         return ERROR_INVALID_HANDLE;
     if (!CanChange(handle))
         return ERROR_ACCESS_DENIED;
-    return OnHive(handle, true, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        modified = !node->values.empty() || !node->subKeys.empty();
-        node->values.clear();
-        node->subKeys.clear();
+    return OnKey(handle, true, false, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
+        modified = !node.values.empty() || !node.subKeys.empty();
+        node.values.clear();
+        node.subKeys.clear();
         return ERROR_SUCCESS;
     });
 }
@@ -515,14 +497,10 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
         return ERROR_INVALID_HANDLE;
     if ((handle.access & KEY_ENUMERATE_SUB_KEYS) == 0)
         return ERROR_ACCESS_DENIED;
-    return OnHive(handle, false, [&](CRegistryKeyNode& root, bool&) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        if (index >= node->subKeys.size())
+    return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
+        if (index >= node.subKeys.size())
             return ERROR_NO_MORE_ITEMS;
-        LONG status = DeliverName(node->subKeys[index]->name, name, nameLength);
+        LONG status = DeliverName(node.subKeys[index]->name, name, nameLength);
         if (status != ERROR_SUCCESS)
             return status;
         if (keyClass && classLength && *classLength > 0)
@@ -545,14 +523,10 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
         return ERROR_INVALID_PARAMETER;
     if ((handle.access & KEY_QUERY_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
-    return OnHive(handle, false, [&](CRegistryKeyNode& root, bool&) -> LONG {
-        DWORD error = ERROR_SUCCESS;
-        CRegistryKeyNode* node = KeyNode(&root, handle, false, error);
-        if (!node)
-            return static_cast<LONG>(error);
-        if (index >= node->values.size())
+    return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
+        if (index >= node.values.size())
             return ERROR_NO_MORE_ITEMS;
-        const CRegistryValue& value = node->values[index];
+        const CRegistryValue& value = node.values[index];
         LONG status = DeliverName(value.name, name, nameLength);
         if (status != ERROR_SUCCESS)
             return status;

@@ -13,8 +13,6 @@
 
 namespace {
 
-using TFindResource = const void* (*)(const char16_t* type, const char16_t* name, unsigned* size);
-
 // A found resource: its bytes and their count. Records live for the process,
 // one per resource address, so that a handle stays valid.
 struct TResourceRecord {
@@ -31,9 +29,8 @@ std::map<const void*, TResourceRecord>& Records()
 
 } // namespace
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+HRSRC Win::FindResourceThrough(TFindResourceExport find, LPCWSTR name, LPCWSTR type)
 {
-    auto find = module ? reinterpret_cast<TFindResource>(Win::GetProcAddress(module, "OxFindResource")) : nullptr;
     if (!find) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
@@ -49,6 +46,17 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
     record.data = data;
     record.size = size;
     return &record;
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    auto find = module ? Win::FindResourceExport(module) : nullptr;
+    return Win::FindResourceThrough(find, name, type);
+}
+
+Win::TFindResourceExport Win::FindResourceExport(HMODULE module)
+{
+    return reinterpret_cast<TFindResourceExport>(GetProcAddress(module, "OxFindResource"));
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)

@@ -10,12 +10,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "HomeFolder.h"
 #include "TextConversion.h"
 #include "Win/Errors.h"
 
-namespace {
-
-std::string HomeFolder()
+std::string Win::Internal::HomeFolder()
 {
     const char* home = std::getenv("HOME");
     if (home && *home)
@@ -23,6 +22,10 @@ std::string HomeFolder()
     struct passwd* entry = getpwuid(getuid());
     return entry && entry->pw_dir ? entry->pw_dir : "/";
 }
+
+namespace {
+
+using Win::Internal::HomeFolder;
 
 // An XDG base folder: the variable when it holds an absolute path, else the default.
 std::string BaseFolder(const char* variable, const char* defaultBelowHome)

@@ -5,62 +5,6 @@
 
 namespace Win::Internal {
 
-namespace {
-
-void AppendUtf16(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Returns false for a
-// malformed, overlong or surrogate sequence (i then moves by one byte).
-bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c)
-{
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra;
-    char32_t minimum;
-    if (lead < 0x80) {
-        c = lead;
-        i++;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        i++;
-        return false;
-    }
-    if (i + extra >= text.size()) {
-        i++;
-        return false;
-    }
-    for (int k = 1; k <= extra; k++) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            i++;
-            return false;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-        i++;
-        return false;
-    }
-    i += extra + 1;
-    return true;
-}
-
-} // namespace
-
 std::string ToUtf8(const std::u16string& text)
 {
     return Utf16ToUtf8(text);
@@ -71,19 +15,7 @@ std::string ToUtf8(const char16_t* text)
     return text ? ToUtf8(std::u16string(text)) : std::string();
 }
 
-bool FromUtf8(const std::string& text, std::u16string& out)
-{
-    std::u16string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        char32_t c;
-        if (!DecodeUtf8(text, i, c))
-            return false;
-        AppendUtf16(result, c);
-    }
-    out = std::move(result);
-    return true;
-}
+// FromUtf8 is in Unicode.cpp, beside the decoder it uses.
 
 std::u16string ToUtf16(const std::string& text)
 {

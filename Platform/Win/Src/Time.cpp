@@ -67,6 +67,24 @@ bool FromUnixSeconds(long long seconds, ULONGLONG remainder, ULONGLONG& value)
     return true;
 }
 
+// Fails a conversion call: the last error says the argument was out of range.
+BOOL InvalidParameter()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+// Stores the file time of a moment in Unix seconds and 100 ns units past it;
+// a moment a file time cannot hold fails the call.
+BOOL DeliverFileTime(long long seconds, ULONGLONG remainder, FILETIME* out)
+{
+    ULONGLONG value;
+    if (!FromUnixSeconds(seconds, remainder, value))
+        return InvalidParameter();
+    *out = Win::MakeFileTime(value);
+    return TRUE;
+}
+
 void SystemTimeFromUnix(const struct timespec& now, bool local, SYSTEMTIME* out)
 {
     struct tm fields;
@@ -110,10 +128,8 @@ void GetLocalTime(SYSTEMTIME* time)
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
 {
     ULONGLONG value = Win::FileTimeValue(*fileTime);
-    if (value > maxFileTime) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (value > maxFileTime)
+        return InvalidParameter();
     ULONGLONG remainder;
     long long seconds = UnixSeconds(value, remainder);
     long long days = seconds / 86400, secondOfDay = seconds % 86400;
@@ -138,18 +154,10 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime)
     const SYSTEMTIME& t = *systemTime;
     if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1
         || t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59
-        || t.wMilliseconds > 999) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+        || t.wMilliseconds > 999)
+        return InvalidParameter();
     long long seconds = DaysFromCivil(t.wYear, t.wMonth, t.wDay) * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
-    ULONGLONG value;
-    if (!FromUnixSeconds(seconds, t.wMilliseconds * unitsPerMillisecond, value)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *fileTime = Win::MakeFileTime(value);
-    return TRUE;
+    return DeliverFileTime(seconds, t.wMilliseconds * unitsPerMillisecond, fileTime);
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local)
@@ -158,13 +166,9 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local)
     long long seconds = UnixSeconds(Win::FileTimeValue(*utc), remainder);
     std::time_t moment = static_cast<std::time_t>(seconds);
     struct tm fields;
-    ULONGLONG value;
-    if (!localtime_r(&moment, &fields) || !FromUnixSeconds(seconds + fields.tm_gmtoff, remainder, value)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *local = Win::MakeFileTime(value);
-    return TRUE;
+    if (!localtime_r(&moment, &fields))
+        return InvalidParameter();
+    return DeliverFileTime(seconds + fields.tm_gmtoff, remainder, local);
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc)
@@ -178,17 +182,9 @@ BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc)
     gmtime_r(&asUtc, &fields);
     fields.tm_isdst = -1;
     std::time_t moment = mktime(&fields);
-    ULONGLONG value;
-    if (moment == static_cast<std::time_t>(-1) && fields.tm_year + 1900 != 1969) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!FromUnixSeconds(static_cast<long long>(moment), remainder, value)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *utc = Win::MakeFileTime(value);
-    return TRUE;
+    if (moment == static_cast<std::time_t>(-1) && fields.tm_year + 1900 != 1969)
+        return InvalidParameter();
+    return DeliverFileTime(static_cast<long long>(moment), remainder, utc);
 }
 
 DWORD GetTickCount()

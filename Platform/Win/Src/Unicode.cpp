@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "TextConversion.h"
 #include "Win/Errors.h"
 
 namespace {
@@ -389,6 +390,19 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideC
     }
     std::memcpy(text, converted.data(), converted.size());
     return size;
+}
+
+// The layer's strict UTF-8 reading (TextConversion.h), on the decoder of
+// MultiByteToWideChar with MB_ERR_INVALID_CHARS.
+bool Win::Internal::FromUtf8(const std::string& text, std::u16string& out)
+{
+    std::u16string result;
+    result.reserve(text.size());
+    if (!DecodeUtf8(text.data(), text.size(), true, result)) {
+        return false;
+    }
+    out = std::move(result);
+    return true;
 }
 
 namespace Win {

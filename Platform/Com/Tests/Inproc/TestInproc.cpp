@@ -2,6 +2,7 @@
 // Add(a, b), a class factory, the lock count behind DllCanUnloadNow and a
 // registrar script for its registration.
 #include "Com/Com.h"
+#include "../StaticClassFactory.h"
 #include "../TestIdentifiers.h"
 #include "Win/Threads.h"
 
@@ -29,30 +30,15 @@ protected:
     }
 };
 
-class CAdderFactory final : public IClassFactory {
+// The class object is part of the module and holds no lock on it.
+class CAdderFactory final : public ComTest::CStaticClassFactory {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // The class object is part of the module and holds no lock on it.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        CAdder* adder = new CAdder;
-        adder->AddRef();
-        HRESULT hr = adder->QueryInterface(iid, object);
-        adder->Release();
-        return hr;
+        return CreateObject<CAdder>(iid, object);
     }
     HRESULT LockServer(BOOL lock) override
     {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Com/Com.h"
+#include "../StaticClassFactory.h"
 #include "../TestIdentifiers.h"
 #include "Win/Unicode.h"
 
@@ -93,29 +94,14 @@ private:
     bool flag = false;
 };
 
-class CTestFactory final : public IClassFactory {
+// Lives as long as the program.
+class CTestFactory final : public ComTest::CStaticClassFactory {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives as long as the program.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         *object = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        CTestObject* created = new CTestObject;
-        created->AddRef();
-        HRESULT hr = created->QueryInterface(iid, object);
-        created->Release();
-        return hr;
+        return CreateObject<CTestObject>(iid, object);
     }
     HRESULT LockServer(BOOL lock) override { return S_OK; }
 };

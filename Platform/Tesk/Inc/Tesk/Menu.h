@@ -61,6 +61,7 @@ public:
 private:
     struct CItem;
     CItem* FindItem(UINT item, UINT flags, CMenu** holder, int* position) const;
+    CItem* FindItem(UINT item, UINT flags) const;
     std::vector<std::unique_ptr<CItem>> m_items;
 };
 

@@ -22,6 +22,22 @@ inline LPCWSTR MakeIntResource(WORD id)
 // without binary resources, ERROR_RESOURCE_TYPE_NOT_FOUND when it has no
 // such resource.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+
+namespace Win {
+
+// A module's resource search (its export OxFindResource).
+using TFindResourceExport = const void* (*)(const char16_t* type, const char16_t* name, unsigned* size);
+
+// The module's export OxFindResource; null when it has none (the error as
+// GetProcAddress sets it).
+TFindResourceExport FindResourceExport(HMODULE module);
+// FindResourceW through a module's resource search looked up before, for a
+// caller that keeps the module loaded: the same result and errors (a null
+// search is a module without binary resources).
+HRSRC FindResourceThrough(TFindResourceExport find, LPCWSTR name, LPCWSTR type);
+
+} // namespace Win
+
 // The number of bytes of a found resource; 0 for null.
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 // The data of a found resource; it stays valid while the module is loaded.

@@ -5,13 +5,7 @@
 
 void ThrowCOMError(HRESULT hr)
 {
-    IErrorInfo* info = nullptr;
-    GetErrorInfo(0, &info);
-    // The exception holds its own reference to the error information.
-    OxObj::CCOMException* exception = new OxObj::CCOMException(hr, info);
-    if (info != nullptr)
-        info->Release();
-    throw exception;
+    ThrowComErrorWithInfo(hr);
 }
 
 void ComWrapperErrorHook(HRESULT hr, IErrorInfo* info)

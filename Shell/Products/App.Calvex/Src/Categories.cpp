@@ -13,13 +13,10 @@ CCategories::CCategories(LPCWSTR name)
 void CCategories::Load(const IResourceSource& source)
 {
     categories.clear();
-    DWORD size = 0;
-    const BYTE* data = source.Load(listName.Get(), ResourceTypeCategoriesList, size);
-    if (data == nullptr || size == 0) {
-        OX_INTERNAL_ERROR_AT("Categories", 41);
+    int left = 0;
+    const BYTE* data = LoadResourceFields(source, listName.Get(), ResourceTypeCategoriesList, left, "Categories", 41);
+    if (data == nullptr)
         return;
-    }
-    int left = static_cast<int>(size);
     while (left > 0) {
         categories.push_back(std::make_unique<CCategory>(CResourceName(CResourceNameOrId(data, left))));
         categories.back()->Load(source);

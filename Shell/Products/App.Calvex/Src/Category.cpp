@@ -123,13 +123,10 @@ void CCategory::Load(const IResourceSource& source)
     DestroyList(disabledImages);
     DestroyList(lowColourImages);
 
-    DWORD size = 0;
-    const BYTE* data = source.Load(resourceName.Get(), ResourceTypeCategory, size);
-    if (data == nullptr || size == 0) {
-        OX_INTERNAL_ERROR_AT("Category", 96);
+    int left = 0;
+    const BYTE* data = LoadResourceFields(source, resourceName.Get(), ResourceTypeCategory, left, "Category", 96);
+    if (data == nullptr)
         return;
-    }
-    int left = static_cast<int>(size);
     name = CResourceNameOrId(data, left).GetText();
     const CResourceNameOrId colour(data, left);
     const CResourceNameOrId mask(data, left);

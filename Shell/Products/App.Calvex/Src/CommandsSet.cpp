@@ -19,13 +19,10 @@ CCommandsSet::CCommandsSet(const CResourceName& name, const IResourceSource& sou
 
 void CCommandsSet::Read(const IResourceSource& source)
 {
-    DWORD size = 0;
-    const BYTE* data = source.Load(resourceName.Get(), ResourceTypeCommandList, size);
-    if (data == nullptr || size == 0) {
-        OX_INTERNAL_ERROR_AT("CommandsSet", 47);
+    int left = 0;
+    const BYTE* data = LoadResourceFields(source, resourceName.Get(), ResourceTypeCommandList, left, "CommandsSet", 47);
+    if (data == nullptr)
         return;
-    }
-    int left = static_cast<int>(size);
     name = CResourceNameOrId(data, left).GetText();
     if (left % 2 != 0) {
         OX_INTERNAL_ERROR_AT("CommandsSet", 54);

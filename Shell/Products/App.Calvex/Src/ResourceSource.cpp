@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "OxObj/Exception.h"
 #include "Win/ResourceData.h"
 
 namespace {
@@ -23,6 +24,20 @@ const IResourceSource& ResourceModules()
 {
     static const CResourceModulesSource modules;
     return modules;
+}
+
+const BYTE* LoadResourceFields(const IResourceSource& source, LPCWSTR name, WORD type, int& left,
+    const char* sourceName, int line)
+{
+    DWORD size = 0;
+    const BYTE* data = source.Load(name, type, size);
+    if (data == nullptr || size == 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, line);
+        left = 0;
+        return nullptr;
+    }
+    left = static_cast<int>(size);
+    return data;
 }
 
 CResourceName::CResourceName(LPCWSTR name)

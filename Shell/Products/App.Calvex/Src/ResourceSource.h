@@ -24,6 +24,12 @@ public:
 // The resource modules of the program, through LoadCustomResource.
 const IResourceSource& ResourceModules();
 
+// The bytes of a resource of fields and, in left, how many there are. A
+// missing or empty resource is an internal error at the caller's place
+// (sourceName, line) and gives null.
+const BYTE* LoadResourceFields(const IResourceSource& source, LPCWSTR name, WORD type, int& left,
+    const char* sourceName, int line);
+
 // A resource name that is a text or a number, kept by value.
 class CResourceName {
 public:

@@ -5,32 +5,15 @@
 #include <string>
 
 #include "Com/Com.h"
+#include "DispatchFake.h"
 
-class COfficeObjectFake : public IDispatch {
+class COfficeObjectFake : public ToolsetTest::CDispatchFake {
 public:
     COfficeObjectFake(const IID& documentInterface, std::u16string fullName) :
-        documentInterface(documentInterface), fullName(std::move(fullName))
+        CDispatchFake(documentInterface), fullName(std::move(fullName))
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == documentInterface) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
     {
         std::u16string name(names[0]);
@@ -57,9 +40,7 @@ public:
         return DISP_E_MEMBERNOTFOUND;
     }
 
-    IID documentInterface;
     std::u16string fullName;
     IDispatch* parent = nullptr;
     bool failFullName = false;
-    ULONG references = 1;
 };

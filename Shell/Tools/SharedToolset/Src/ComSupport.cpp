@@ -139,6 +139,17 @@ void SetErrorInfoText(const CUnicodeString& text)
     SetErrorInfo(0, info);
 }
 
+void ThrowComErrorWithInfo(HRESULT hr)
+{
+    IErrorInfo* info = nullptr;
+    GetErrorInfo(0, &info);
+    // The exception holds its own reference to the error information.
+    OxObj::CCOMException* exception = new OxObj::CCOMException(hr, info);
+    if (info != nullptr)
+        info->Release();
+    throw exception;
+}
+
 void* QueryInterfaceOrNull(IUnknown* object, REFIID iid)
 {
     if (object == nullptr) {
@@ -151,12 +162,7 @@ void* QueryInterfaceOrNull(IUnknown* object, REFIID iid)
         return found;
     if (hr == E_NOINTERFACE)
         return nullptr;
-    IErrorInfo* info = nullptr;
-    GetErrorInfo(0, &info);
-    OxObj::CCOMException* exception = new OxObj::CCOMException(hr, info);
-    if (info != nullptr)
-        info->Release();
-    throw exception;
+    ThrowComErrorWithInfo(hr);
 }
 
 HRESULT GetDispatchProperty(IDispatch* object, const CUnicodeString& name, VARIANT& value)

@@ -6,6 +6,7 @@
 #include "OxObj/Messages.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
+#include "DispatchFake.h"
 #include "ToolsetTestSupport.h"
 
 using OxObj::CUnicodeString;
@@ -57,8 +58,9 @@ TEST_F(ComSupportTest, ExceptionsBecomeTheirHResults)
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.exception, nullptr) << c.what;
-        if (dynamic_cast<OxObj::CMemoryException*>(c.exception) == nullptr)
+        if (dynamic_cast<OxObj::CMemoryException*>(c.exception) == nullptr) {
             EXPECT_EQ(ExceptionToHResult(c.exception), c.expected) << c.what;
+        }
         EXPECT_EQ(HandleComException(c.exception), c.expected) << c.what;
     }
 }
@@ -126,26 +128,8 @@ TEST_F(ComSupportTest, BoundaryCatchConvertsEveryKind)
 namespace {
 
 // An automation object with one boolean property "Visible".
-class CVisibleObject : public IDispatch {
+class CVisibleObject : public ToolsetTest::CDispatchFake {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
     {
         if (std::u16string(names[0]) != u"Visible") {
@@ -170,7 +154,6 @@ public:
         return DISP_E_MEMBERNOTFOUND;
     }
 
-    ULONG references = 1;
     bool visible = false;
     int puts = 0;
 };

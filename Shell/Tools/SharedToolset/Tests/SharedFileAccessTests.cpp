@@ -20,8 +20,9 @@ TEST(WaitTimeSourceTest, StepsDoubleUpToTheLongestAndWaitsStayInside)
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(waits.GetCurrentStep(), steps[i]) << i;
         int wait = waits.NextWait();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(wait, 100);
+        }
         EXPECT_GE(wait, 100);
         EXPECT_LE(wait, previousStep);
         previousStep = waits.GetCurrentStep();

@@ -38,6 +38,10 @@ HRESULT HandleStdException(const std::exception& exception);
 void SetErrorInfoText(const OxObj::CUnicodeString& text);
 inline void SetComErrorText(const OxObj::CUnicodeString& text) { SetErrorInfoText(text); }
 
+// Throws a COM exception of the code with the thread's current error
+// information, which the exception takes over.
+[[noreturn]] void ThrowComErrorWithInfo(HRESULT hr);
+
 // Asks object for an interface: null for E_NOINTERFACE, a COM exception for
 // any other failure; a null object is an internal error.
 void* QueryInterfaceOrNull(IUnknown* object, REFIID iid);

@@ -1,0 +1,26 @@
+// Small PDF files written by the engine's tests and benchmarks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace EngineTesting {
+
+struct CTestPage {
+    int width = 72;  // points
+    int height = 72; // points
+    std::string text;   // drawn in Helvetica 12 at (10, 20) when not empty
+    bool redBox = false; // a red square in the lower left corner
+    int rotate = 0;      // the page's /Rotate
+    // More content operators; the page's resources hold the shading /Sh1
+    // (red to blue, left to right) and the tiling pattern /P1.
+    std::string content;
+};
+
+// Writes a PDF of the pages.
+void WritePdf(const std::string& path, const std::vector<CTestPage>& pages);
+// Writes a PDF of the objects (object i + 1 is objects[i]; 1 is the
+// catalogue) with its cross-reference table.
+void WritePdfObjects(const std::string& path, const std::vector<std::string>& objects);
+
+} // namespace EngineTesting
