@@ -11,9 +11,10 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
-            libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf
+            libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
+            clang-format-16
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench clean format format-check
 
 all: build
 
@@ -34,8 +35,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every C and C++ file of the tree in the one format of .clang-format.
+CLANG_FORMAT ?= clang-format-16
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h' '*.c'
+
+format: deps
+	@$(FORMAT_FILES) | xargs -0 -r -P $(JOBS) -n 50 $(CLANG_FORMAT) -i
+
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 -r -P $(JOBS) -n 50 $(CLANG_FORMAT) --dry-run --Werror \
+	  || { echo "Files out of format: run 'make format'"; exit 1; }
 
 bench: build
 	@for b in $(BUILD_DIR)/Bench/*/*Bench; do [ -x "$$b" ] && "$$b"; done; true

@@ -17,48 +17,31 @@ namespace {
 CStringBody emptyAnsiBody = {2, 0, 1, {0}};
 
 // Conversion flags of wide text to a code page.
-constexpr DWORD compositeAndSeparate = WC_COMPOSITECHECK | WC_SEPCHARS;                  // 0x220
+constexpr DWORD compositeAndSeparate = WC_COMPOSITECHECK | WC_SEPCHARS;                      // 0x220
 constexpr DWORD compositeSeparateDefault = WC_COMPOSITECHECK | WC_SEPCHARS | WC_DEFAULTCHAR; // 0x260
 constexpr UINT japaneseCodePage = 932;
 
 using Bodies = CStringBodies<CStringBody, StringBodyOverhead>;
 
-int ToLowerAscii(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
+int ToLowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 } // namespace
 
-CStringBody* CString::EmptyBody()
-{
-    return Bodies::Share(emptyAnsiBody);
-}
+CStringBody* CString::EmptyBody() { return Bodies::Share(emptyAnsiBody); }
 
-CStringBody* CString::NewBody(int capacity)
-{
-    return Bodies::New(capacity);
-}
+CStringBody* CString::NewBody(int capacity) { return Bodies::New(capacity); }
 
-void CString::ReleaseBody(CStringBody* body)
-{
-    Bodies::Release(body, &emptyAnsiBody);
-}
+void CString::ReleaseBody(CStringBody* body) { Bodies::Release(body, &emptyAnsiBody); }
 
-void CString::SetBody(CStringBody* newBody)
-{
-    Bodies::Replace(body, newBody, &emptyAnsiBody);
-}
+void CString::SetBody(CStringBody* newBody) { Bodies::Replace(body, newBody, &emptyAnsiBody); }
 
 CString::CString() : body(EmptyBody()) {}
 
-CString::CString(const char* text) : body(EmptyBody())
-{
+CString::CString(const char* text) : body(EmptyBody()) {
     Assign(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
 }
 
-CString::CString(const char* text, int count) : body(EmptyBody())
-{
+CString::CString(const char* text, int count) : body(EmptyBody()) {
     int length = 0;
     while (text != nullptr && length < count && text[length] != 0) {
         length++;
@@ -66,8 +49,7 @@ CString::CString(const char* text, int count) : body(EmptyBody())
     Assign(text, length);
 }
 
-CString::CString(const WCHAR* text, UINT codePage) : body(EmptyBody())
-{
+CString::CString(const WCHAR* text, UINT codePage) : body(EmptyBody()) {
     int length = 0;
     while (text != nullptr && text[length] != 0) {
         length++;
@@ -102,55 +84,38 @@ CString::CString(const WCHAR* text, UINT codePage) : body(EmptyBody())
     SetBody(converted);
 }
 
-CString::CString(const CString& other) : body(other.body)
-{
-    InterlockedIncrement(&body->refCount);
-}
+CString::CString(const CString& other) : body(other.body) { InterlockedIncrement(&body->refCount); }
 
-CString::CString(CString&& other) noexcept : body(other.body)
-{
-    other.body = EmptyBody();
-}
+CString::CString(CString&& other) noexcept : body(other.body) { other.body = EmptyBody(); }
 
-CString::~CString()
-{
-    ReleaseBody(body);
-}
+CString::~CString() { ReleaseBody(body); }
 
-CString& CString::operator=(const CString& other)
-{
+CString& CString::operator=(const CString& other) {
     InterlockedIncrement(&other.body->refCount);
     SetBody(other.body);
     return *this;
 }
 
-CString& CString::operator=(CString&& other) noexcept
-{
+CString& CString::operator=(CString&& other) noexcept {
     CStringBody* mine = body;
     body = other.body;
     other.body = mine;
     return *this;
 }
 
-CString& CString::operator=(const char* text)
-{
+CString& CString::operator=(const char* text) {
     Assign(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
     return *this;
 }
 
-void CString::Assign(const char* text, int length)
-{
-    Bodies::Assign(body, text, length, emptyAnsiBody);
-}
+void CString::Assign(const char* text, int length) { Bodies::Assign(body, text, length, emptyAnsiBody); }
 
-int CString::Compare(const char* text) const
-{
+int CString::Compare(const char* text) const {
     int result = std::strcmp(body->text, text != nullptr ? text : "");
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-int CString::CompareNoCase(const char* text) const
-{
+int CString::CompareNoCase(const char* text) const {
     const char* a = body->text;
     const char* b = text != nullptr ? text : "";
     for (;; a++, b++) {
@@ -165,8 +130,7 @@ int CString::CompareNoCase(const char* text) const
     }
 }
 
-int CString::Find(char c, int start) const
-{
+int CString::Find(char c, int start) const {
     for (int i = start < 0 ? 0 : start; i < body->length; i++) {
         if (body->text[i] == c) {
             return i;
@@ -175,8 +139,7 @@ int CString::Find(char c, int start) const
     return -1;
 }
 
-char* CString::GetBuffer(int n)
-{
+char* CString::GetBuffer(int n) {
     if (n < 0) {
         OX_INTERNAL_ERROR();
         n = 0;
@@ -184,8 +147,7 @@ char* CString::GetBuffer(int n)
     return Bodies::Writable(body, n, &emptyAnsiBody);
 }
 
-void CString::SetLength(int n)
-{
+void CString::SetLength(int n) {
     if (body == &emptyAnsiBody) {
         if (n != 0) {
             OX_INTERNAL_ERROR();
@@ -200,8 +162,7 @@ void CString::SetLength(int n)
     body->text[n] = 0;
 }
 
-void CString::SetLength()
-{
+void CString::SetLength() {
     if (body == &emptyAnsiBody) {
         return;
     }
@@ -213,8 +174,7 @@ void CString::SetLength()
     SetLength(n);
 }
 
-CString& CString::operator+=(const CString& text)
-{
+CString& CString::operator+=(const CString& text) {
     if (text.IsEmpty()) {
         return *this;
     }
@@ -226,13 +186,9 @@ CString& CString::operator+=(const CString& text)
     return *this;
 }
 
-CString& CString::operator+=(const char* text)
-{
-    return *this += CString(text);
-}
+CString& CString::operator+=(const char* text) { return *this += CString(text); }
 
-CString& CString::operator+=(char c)
-{
+CString& CString::operator+=(char c) {
     if (c == 0) {
         return *this;
     }
@@ -243,8 +199,7 @@ CString& CString::operator+=(char c)
     return *this;
 }
 
-void CString::Empty()
-{
+void CString::Empty() {
     if (body->refCount == 1 && body != &emptyAnsiBody) {
         body->length = 0;
         body->text[0] = 0;
@@ -253,13 +208,9 @@ void CString::Empty()
     }
 }
 
-CUnicodeString CString::CreateUnicodeString(UINT codePage) const
-{
-    return CUnicodeString(body->text, codePage);
-}
+CUnicodeString CString::CreateUnicodeString(UINT codePage) const { return CUnicodeString(body->text, codePage); }
 
-CString CString::Str(int value, int radix)
-{
+CString CString::Str(int value, int radix) {
     if (radix < 2 || radix > 36) {
         OX_INTERNAL_ERROR();
         return CString();
@@ -279,8 +230,7 @@ CString CString::Str(int value, int radix)
     return CString(digits, count);
 }
 
-CStringBody* CString::concatStr(const char* text1, int length1, const char* text2, int length2)
-{
+CStringBody* CString::concatStr(const char* text1, int length1, const char* text2, int length2) {
     if (length1 + length2 <= 0) {
         return EmptyBody();
     }
@@ -296,24 +246,14 @@ CStringBody* CString::concatStr(const char* text1, int length1, const char* text
     return joined;
 }
 
-CString operator+(const CString& a, const CString& b)
-{
+CString operator+(const CString& a, const CString& b) {
     return CString(CString::concatStr(a.Ptr(), a.Length(), b.Ptr(), b.Length()));
 }
 
-bool operator==(const CString& a, const CString& b)
-{
-    return a.Length() == b.Length() && a.Compare(b.Ptr()) == 0;
-}
+bool operator==(const CString& a, const CString& b) { return a.Length() == b.Length() && a.Compare(b.Ptr()) == 0; }
 
-bool operator==(const CString& a, const char* b)
-{
-    return a.Compare(b) == 0;
-}
+bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }
 
-bool operator!=(const CString& a, const CString& b)
-{
-    return !(a == b);
-}
+bool operator!=(const CString& a, const CString& b) { return !(a == b); }
 
 } // namespace OxObj

@@ -18,35 +18,35 @@ constexpr int newObjectTag = 2;
 // SerializeSmallValue: values 0-254 take one byte; the marker announces four.
 constexpr int smallValueMarker = 0xFF;
 
-template<class T>
-void StoreLittleEndian(CArchive& archive, T value)
-{
+template <class T>
+void StoreLittleEndian(CArchive& archive, T value) {
     BYTE bytes[sizeof(T)];
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(T));
-    for (size_t i = 0; i < sizeof(T); i++)
+    for (size_t i = 0; i < sizeof(T); i++) {
         bytes[i] = static_cast<BYTE>(bits >> (8 * i));
+    }
     archive.Write(bytes, sizeof(T));
 }
 
-template<class T>
-void LoadLittleEndian(CArchive& archive, T& value)
-{
+template <class T>
+void LoadLittleEndian(CArchive& archive, T& value) {
     BYTE bytes[sizeof(T)];
     archive.ReadExactly(bytes, sizeof(T));
     std::uint64_t bits = 0;
-    for (size_t i = 0; i < sizeof(T); i++)
+    for (size_t i = 0; i < sizeof(T); i++) {
         bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
     std::memcpy(&value, &bits, sizeof(T));
 }
 
-template<class T>
-void SerializeLittleEndian(CArchive& archive, T& value)
-{
-    if (archive.IsStoring())
+template <class T>
+void SerializeLittleEndian(CArchive& archive, T& value) {
+    if (archive.IsStoring()) {
         StoreLittleEndian(archive, value);
-    else
+    } else {
         LoadLittleEndian(archive, value);
+    }
 }
 
 // A file in memory, for copying and comparing objects by their bytes.
@@ -54,26 +54,25 @@ class CMemoryFile : public CBaseFile {
 public:
     explicit CMemoryFile(CArray<BYTE>& data) : data(data) {}
     CUnicodeString GetFileName() const override { return CUnicodeString(u"<memory>"); }
-    int Read(void* buffer, int count) override
-    {
+    int Read(void* buffer, int count) override {
         int available = data.Size() - static_cast<int>(position);
         int taken = count < available ? count : available;
-        if (taken > 0)
+        if (taken > 0) {
             std::memcpy(buffer, data.Ptr() + position, static_cast<size_t>(taken));
+        }
         position += taken > 0 ? taken : 0;
         return taken > 0 ? taken : 0;
     }
-    void Write(const void* buffer, int count) override
-    {
+    void Write(const void* buffer, int count) override {
         long long end = position + count;
-        if (end > data.Size())
+        if (end > data.Size()) {
             data.SetSize(static_cast<int>(end));
+        }
         std::memcpy(data.Ptr() + position, buffer, static_cast<size_t>(count));
         position = end;
     }
     long long GetPosition() const override { return position; }
-    long long Seek(long long offset, int origin) override
-    {
+    long long Seek(long long offset, int origin) override {
         long long base = origin == 0 ? 0 : origin == 1 ? position : data.Size();
         position = base + offset;
         return position;
@@ -91,28 +90,27 @@ private:
 
 } // namespace
 
-CArchive::CArchive(CBaseFile* file, TMode mode, int bufferSize) :
-    mode(mode), buffer(inlineBuffer), bufferSize(bufferSize < DefaultBufferSize ? DefaultBufferSize : bufferSize)
-{
-    if (this->bufferSize > DefaultBufferSize)
+CArchive::CArchive(CBaseFile* file, TMode mode, int bufferSize)
+    : mode(mode), buffer(inlineBuffer), bufferSize(bufferSize < DefaultBufferSize ? DefaultBufferSize : bufferSize) {
+    if (this->bufferSize > DefaultBufferSize) {
         buffer = static_cast<BYTE*>(ProcessHeapAlloc(static_cast<size_t>(this->bufferSize)));
+    }
     Attach(file);
 }
 
-CArchive::~CArchive()
-{
+CArchive::~CArchive() {
     try {
         Close();
     } catch (CException* exception) {
         // A destructor cannot report; Close called before it does.
         exception->Delete();
     }
-    if (buffer != inlineBuffer)
+    if (buffer != inlineBuffer) {
         ProcessHeapFree(buffer);
+    }
 }
 
-void CArchive::Attach(CBaseFile* newFile)
-{
+void CArchive::Attach(CBaseFile* newFile) {
     if (!newFile || file) {
         OX_INTERNAL_ERROR_AT("Archive", 59);
         return;
@@ -123,13 +121,9 @@ void CArchive::Attach(CBaseFile* newFile)
     highWaterMark = bufferPosition;
 }
 
-long long CArchive::GetPosition() const
-{
-    return bufferPosition + offset;
-}
+long long CArchive::GetPosition() const { return bufferPosition + offset; }
 
-void CArchive::Write(const void* data, int length)
-{
+void CArchive::Write(const void* data, int length) {
     if (!file) {
         OX_INTERNAL_ERROR_AT("Archive.h", 199);
         return;
@@ -142,8 +136,9 @@ void CArchive::Write(const void* data, int length)
         OX_INTERNAL_ERROR_AT("Archive.h", 201);
         return;
     }
-    if (length == 0)
+    if (length == 0) {
         return;
+    }
     const BYTE* input = static_cast<const BYTE*>(data);
     if (length <= bufferSize - offset) {
         std::memcpy(buffer + offset, input, static_cast<size_t>(length));
@@ -167,13 +162,13 @@ void CArchive::Write(const void* data, int length)
         file->Write(input, length);
         bufferPosition += length;
     }
-    if (bufferPosition > highWaterMark)
+    if (bufferPosition > highWaterMark) {
         highWaterMark = bufferPosition;
+    }
     validBeyond = 0;
 }
 
-int CArchive::Read(void* data, int length)
-{
+int CArchive::Read(void* data, int length) {
     if (!file || length < 0 || mode != Load) {
         OX_INTERNAL_ERROR();
         return 0;
@@ -183,8 +178,9 @@ int CArchive::Read(void* data, int length)
     while (total < length) {
         if (validBeyond == 0) {
             FillBuffer();
-            if (validBeyond == 0)
+            if (validBeyond == 0) {
                 break;
+            }
         }
         int taken = length - total < validBeyond ? length - total : validBeyond;
         std::memcpy(output + total, buffer + offset, static_cast<size_t>(taken));
@@ -195,59 +191,59 @@ int CArchive::Read(void* data, int length)
     return total;
 }
 
-void CArchive::ReadExactly(void* data, int length)
-{
-    if (Read(data, length) != length)
+void CArchive::ReadExactly(void* data, int length) {
+    if (Read(data, length) != length) {
         BadArchive();
+    }
 }
 
-void CArchive::FillBuffer()
-{
+void CArchive::FillBuffer() {
     bufferPosition += offset;
     offset = 0;
     validBeyond = file->Read(buffer, bufferSize);
 }
 
-void CArchive::Flush()
-{
+void CArchive::Flush() {
     if (!file) {
         OX_INTERNAL_ERROR_AT("Archive", 92);
         return;
     }
-    if (mode == Store)
+    if (mode == Store) {
         FlushStoring();
-    else
+    } else {
         FlushLoading();
+    }
 }
 
-void CArchive::FlushStoring()
-{
+void CArchive::FlushStoring() {
     int count = offset + validBeyond;
     if (count > 0) {
         file->Write(buffer, count);
-        if (bufferPosition + count > highWaterMark)
+        if (bufferPosition + count > highWaterMark) {
             highWaterMark = bufferPosition + count;
-        if (validBeyond > 0)
+        }
+        if (validBeyond > 0) {
             file->Seek(-validBeyond, 1);
+        }
         bufferPosition += offset;
     }
     offset = 0;
     validBeyond = 0;
 }
 
-void CArchive::FlushLoading()
-{
-    if (validBeyond > 0)
+void CArchive::FlushLoading() {
+    if (validBeyond > 0) {
         file->Seek(-validBeyond, 1);
+    }
     bufferPosition += offset;
     offset = 0;
     validBeyond = 0;
 }
 
-void CArchive::Close()
-{
-    if (!file)
+void CArchive::Close() {
+    if (!file) {
         return;
+    }
     // Detached even when the flush fails, so the destructor does not retry it.
     try {
         Flush();
@@ -258,15 +254,13 @@ void CArchive::Close()
     file = nullptr;
 }
 
-void CArchive::BadArchive() const
-{
+void CArchive::BadArchive() const {
     GenerateCheck(ERR_BAD_ARCHIVE, fileName);
     // Where the check could not be thrown, the read still must not go on.
     ThrowFileException(ERROR_INVALID_DATA, fileName);
 }
 
-void CArchive::Serialize(bool& value)
-{
+void CArchive::Serialize(bool& value) {
     BYTE byte = value ? 1 : 0;
     SerializeLittleEndian(*this, byte);
     value = byte != 0;
@@ -281,17 +275,18 @@ void CArchive::Serialize(long long& value) { SerializeLittleEndian(*this, value)
 void CArchive::Serialize(unsigned long long& value) { SerializeLittleEndian(*this, value); }
 void CArchive::Serialize(double& value) { SerializeLittleEndian(*this, value); }
 
-void CArchive::Serialize(CUnicodeString& value)
-{
+void CArchive::Serialize(CUnicodeString& value) {
     int length = value.Length();
     SerializeSmallValue(length);
     if (IsStoring()) {
-        for (int i = 0; i < length; i++)
+        for (int i = 0; i < length; i++) {
             StoreLittleEndian(*this, static_cast<WORD>(value[i]));
+        }
         return;
     }
-    if (length < 0)
+    if (length < 0) {
         BadArchive();
+    }
     CUnicodeString text;
     WCHAR* units = text.GetBuffer(length);
     for (int i = 0; i < length; i++) {
@@ -303,13 +298,13 @@ void CArchive::Serialize(CUnicodeString& value)
     value = text;
 }
 
-int CArchive::SerializeVersion(int current)
-{
+int CArchive::SerializeVersion(int current) {
     int version = current;
     SerializeSmallValue(version);
     if (IsLoading()) {
-        if (version < 0)
+        if (version < 0) {
             BadArchive();
+        }
         if (version > current) {
             GenerateCheck(ERR_BAD_ARCHIVE_VERSION, fileName);
             ThrowFileException(ERROR_INVALID_DATA, fileName);
@@ -318,8 +313,7 @@ int CArchive::SerializeVersion(int current)
     return version;
 }
 
-void CArchive::SerializeSmallValue(int& value)
-{
+void CArchive::SerializeSmallValue(int& value) {
     if (IsStoring()) {
         if (value >= 0 && value < smallValueMarker) {
             StoreLittleEndian(*this, static_cast<BYTE>(value));
@@ -331,14 +325,14 @@ void CArchive::SerializeSmallValue(int& value)
     }
     BYTE first = 0;
     LoadLittleEndian(*this, first);
-    if (first != smallValueMarker)
+    if (first != smallValueMarker) {
         value = first;
-    else
+    } else {
         LoadLittleEndian(*this, value);
+    }
 }
 
-void CArchive::WriteObject(const IObject* object)
-{
+void CArchive::WriteObject(const IObject* object) {
     if (!object) {
         int tag = nullObjectTag;
         SerializeSmallValue(tag);
@@ -363,33 +357,35 @@ void CArchive::WriteObject(const IObject* object)
     const_cast<IObject*>(object)->Serialize(*this);
 }
 
-CPtr<IObject> CArchive::ReadObject()
-{
+CPtr<IObject> CArchive::ReadObject() {
     int tag = 0;
     SerializeSmallValue(tag);
-    if (tag == nullObjectTag)
+    if (tag == nullObjectTag) {
         return CPtr<IObject>();
+    }
     if (tag == objectReferenceTag) {
         int number = 0;
         SerializeSmallValue(number);
-        if (number < 1 || number > readObjects.Size())
+        if (number < 1 || number > readObjects.Size()) {
             BadArchive();
+        }
         return readObjects[number - 1];
     }
-    if (tag != newObjectTag)
+    if (tag != newObjectTag) {
         BadArchive();
+    }
     CUnicodeString className;
     Serialize(className);
     CPtr<IObject> object = DoCreateObject(className);
-    if (object.IsNull())
+    if (object.IsNull()) {
         BadArchive();
+    }
     readObjects.Add(object);
     object->Serialize(*this);
     return object;
 }
 
-CArray<BYTE> SerializeToBytes(const IObject* object)
-{
+CArray<BYTE> SerializeToBytes(const IObject* object) {
     CArray<BYTE> bytes;
     CMemoryFile file(bytes);
     CArchive archive(&file, CArchive::Store);
@@ -398,8 +394,7 @@ CArray<BYTE> SerializeToBytes(const IObject* object)
     return bytes;
 }
 
-void CopyObject(const IObject* source, IObject* destination)
-{
+void CopyObject(const IObject* source, IObject* destination) {
     if (!source || !destination || typeid(*source) != typeid(*destination)) {
         OX_INTERNAL_ERROR();
         return;
@@ -417,10 +412,10 @@ void CopyObject(const IObject* source, IObject* destination)
     archive.Close();
 }
 
-CPtr<IObject> DuplicateObject(const IObject* source)
-{
-    if (!source)
+CPtr<IObject> DuplicateObject(const IObject* source) {
+    if (!source) {
         return CPtr<IObject>();
+    }
     CPtr<IObject> copy = DoCreateObject(GetObjectClassName(source));
     if (copy.IsNull()) {
         OX_INTERNAL_ERROR(); // the class is not registered with the factory
@@ -430,10 +425,10 @@ CPtr<IObject> DuplicateObject(const IObject* source)
     return copy;
 }
 
-bool IsEqualBySerialization(const IObject* first, const IObject* second)
-{
-    if (!first || !second)
+bool IsEqualBySerialization(const IObject* first, const IObject* second) {
+    if (!first || !second) {
         return first == second;
+    }
     CArray<BYTE> a = SerializeToBytes(first);
     CArray<BYTE> b = SerializeToBytes(second);
     return a.Size() == b.Size() && (a.Size() == 0 || std::memcmp(a.Ptr(), b.Ptr(), a.Size()) == 0);

@@ -6,19 +6,10 @@
 
 namespace OxObj {
 
-void ArrayRangeError()
-{
-    OX_INTERNAL_ERROR();
-}
+void ArrayRangeError() { OX_INTERNAL_ERROR(); }
 
-void PointerArrayRangeError(int line)
-{
-    OX_INTERNAL_ERROR_AT("PointerArray", line);
-}
+void PointerArrayRangeError(int line) { OX_INTERNAL_ERROR_AT("PointerArray", line); }
 
-void ArraySelfMoveError()
-{
-    OX_INTERNAL_ERROR();
-}
+void ArraySelfMoveError() { OX_INTERNAL_ERROR(); }
 
 } // namespace OxObj

@@ -8,28 +8,20 @@ namespace OxObj {
 
 namespace {
 
-constexpr unsigned char BitCount(int byte)
-{
-    return static_cast<unsigned char>((byte & 1) + (byte >> 1 & 1) + (byte >> 2 & 1) + (byte >> 3 & 1)
-        + (byte >> 4 & 1) + (byte >> 5 & 1) + (byte >> 6 & 1) + (byte >> 7 & 1));
+constexpr unsigned char BitCount(int byte) {
+    return static_cast<unsigned char>((byte & 1) + (byte >> 1 & 1) + (byte >> 2 & 1) + (byte >> 3 & 1) +
+                                      (byte >> 4 & 1) + (byte >> 5 & 1) + (byte >> 6 & 1) + (byte >> 7 & 1));
 }
 
 // Lowest set bit of a non-zero word.
-int LowestBit(DWORD word)
-{
-    return __builtin_ctz(word);
-}
+int LowestBit(DWORD word) { return __builtin_ctz(word); }
 
 // Highest set bit of a non-zero word.
-int HighestBit(DWORD word)
-{
-    return 31 - __builtin_clz(word);
-}
+int HighestBit(DWORD word) { return 31 - __builtin_clz(word); }
 
-int WordBitCount(DWORD word)
-{
-    return BitSetElementsTable[word & 0xFF] + BitSetElementsTable[word >> 8 & 0xFF]
-        + BitSetElementsTable[word >> 16 & 0xFF] + BitSetElementsTable[word >> 24];
+int WordBitCount(DWORD word) {
+    return BitSetElementsTable[word & 0xFF] + BitSetElementsTable[word >> 8 & 0xFF] +
+           BitSetElementsTable[word >> 16 & 0xFF] + BitSetElementsTable[word >> 24];
 }
 
 } // namespace
@@ -38,7 +30,7 @@ const unsigned char BitSetElementsTable[256] = {
 #define OX_COUNTS4(n) BitCount(n), BitCount(n + 1), BitCount(n + 2), BitCount(n + 3)
 #define OX_COUNTS16(n) OX_COUNTS4(n), OX_COUNTS4(n + 4), OX_COUNTS4(n + 8), OX_COUNTS4(n + 12)
 #define OX_COUNTS64(n) OX_COUNTS16(n), OX_COUNTS16(n + 16), OX_COUNTS16(n + 32), OX_COUNTS16(n + 48)
-    OX_COUNTS64(0), OX_COUNTS64(64), OX_COUNTS64(128), OX_COUNTS64(192)
+        OX_COUNTS64(0), OX_COUNTS64(64), OX_COUNTS64(128), OX_COUNTS64(192)
 #undef OX_COUNTS64
 #undef OX_COUNTS16
 #undef OX_COUNTS4
@@ -46,8 +38,7 @@ const unsigned char BitSetElementsTable[256] = {
 
 // CDynamicBitSet
 
-CDynamicBitSet& CDynamicBitSet::operator=(const CDynamicBitSet& other)
-{
+CDynamicBitSet& CDynamicBitSet::operator=(const CDynamicBitSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -62,8 +53,7 @@ CDynamicBitSet& CDynamicBitSet::operator=(const CDynamicBitSet& other)
     return *this;
 }
 
-void CDynamicBitSet::SetLength(int wordCount)
-{
+void CDynamicBitSet::SetLength(int wordCount) {
     if (wordCount < words.Size()) {
         OX_INTERNAL_ERROR();
         return;
@@ -71,8 +61,7 @@ void CDynamicBitSet::SetLength(int wordCount)
     words.SetSize(wordCount);
 }
 
-void CDynamicBitSet::Set(int bit)
-{
+void CDynamicBitSet::Set(int bit) {
     if (bit < 0) {
         OX_INTERNAL_ERROR();
         return;
@@ -84,23 +73,20 @@ void CDynamicBitSet::Set(int bit)
     words.Ptr()[word] |= DWORD(1) << (bit & 31);
 }
 
-void CDynamicBitSet::Reset(int bit)
-{
+void CDynamicBitSet::Reset(int bit) {
     int word = bit >> 5;
     if (bit >= 0 && word < words.Size()) {
         words.Ptr()[word] &= ~(DWORD(1) << (bit & 31));
     }
 }
 
-void CDynamicBitSet::ClearAll()
-{
+void CDynamicBitSet::ClearAll() {
     for (int i = 0; i < words.Size(); i++) {
         words.Ptr()[i] = 0;
     }
 }
 
-bool CDynamicBitSet::IsEmpty() const
-{
+bool CDynamicBitSet::IsEmpty() const {
     for (int i = 0; i < words.Size(); i++) {
         if (words.Ptr()[i] != 0) {
             return false;
@@ -109,8 +95,7 @@ bool CDynamicBitSet::IsEmpty() const
     return true;
 }
 
-int CDynamicBitSet::Count() const
-{
+int CDynamicBitSet::Count() const {
     int count = 0;
     for (int i = 0; i < words.Size(); i++) {
         count += WordBitCount(words.Ptr()[i]);
@@ -118,8 +103,7 @@ int CDynamicBitSet::Count() const
     return count;
 }
 
-CDynamicBitSet& CDynamicBitSet::operator|=(const CDynamicBitSet& other)
-{
+CDynamicBitSet& CDynamicBitSet::operator|=(const CDynamicBitSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -132,8 +116,7 @@ CDynamicBitSet& CDynamicBitSet::operator|=(const CDynamicBitSet& other)
     return *this;
 }
 
-void CDynamicBitSet::Subtract(const CDynamicBitSet& other)
-{
+void CDynamicBitSet::Subtract(const CDynamicBitSet& other) {
     int common = words.Size() < other.words.Size() ? words.Size() : other.words.Size();
     if (this == &other) {
         ClearAll();
@@ -144,8 +127,7 @@ void CDynamicBitSet::Subtract(const CDynamicBitSet& other)
     }
 }
 
-int CDynamicBitSet::FindNextSet(int bit) const
-{
+int CDynamicBitSet::FindNextSet(int bit) const {
     int start = bit + 1;
     if (start < 0) {
         start = 0;
@@ -166,8 +148,7 @@ int CDynamicBitSet::FindNextSet(int bit) const
     }
 }
 
-int CDynamicBitSet::FindPreviousSet(int bit) const
-{
+int CDynamicBitSet::FindPreviousSet(int bit) const {
     if (bit <= 0 || words.Size() == 0) {
         return -1;
     }
@@ -194,8 +175,7 @@ int CDynamicBitSet::FindPreviousSet(int bit) const
 
 // CDynamicPagedBitSet
 
-int CDynamicPagedBitSet::CPage::GetCount() const
-{
+int CDynamicPagedBitSet::CPage::GetCount() const {
     int count = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(bits);
     for (size_t i = 0; i < sizeof(bits); i++) {
@@ -204,8 +184,7 @@ int CDynamicPagedBitSet::CPage::GetCount() const
     return count;
 }
 
-int CDynamicPagedBitSet::CPage::FindFrom(int position) const
-{
+int CDynamicPagedBitSet::CPage::FindFrom(int position) const {
     for (int word = position >> 5; word < 4; word++) {
         DWORD value = bits[word];
         if (word == position >> 5) {
@@ -218,19 +197,16 @@ int CDynamicPagedBitSet::CPage::FindFrom(int position) const
     return -1;
 }
 
-CDynamicPagedBitSet::CDynamicPagedBitSet(const CDynamicPagedBitSet& other) : allocator(other.allocator)
-{
+CDynamicPagedBitSet::CDynamicPagedBitSet(const CDynamicPagedBitSet& other) : allocator(other.allocator) {
     *this = other;
 }
 
 CDynamicPagedBitSet::CDynamicPagedBitSet(CDynamicPagedBitSet&& other) noexcept
-    : first(other.first), allocator(other.allocator)
-{
+    : first(other.first), allocator(other.allocator) {
     other.first = nullptr;
 }
 
-CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(const CDynamicPagedBitSet& other)
-{
+CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(const CDynamicPagedBitSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -247,8 +223,7 @@ CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(const CDynamicPagedBitSet& o
     return *this;
 }
 
-CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(CDynamicPagedBitSet&& other) noexcept
-{
+CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(CDynamicPagedBitSet&& other) noexcept {
     if (this != &other) {
         Empty();
         first = other.first;
@@ -258,8 +233,7 @@ CDynamicPagedBitSet& CDynamicPagedBitSet::operator=(CDynamicPagedBitSet&& other)
     return *this;
 }
 
-CDynamicPagedBitSet::CPage* CDynamicPagedBitSet::NewPage(int number, CPage* next)
-{
+CDynamicPagedBitSet::CPage* CDynamicPagedBitSet::NewPage(int number, CPage* next) {
     void* block = allocator != nullptr ? allocator->Alloc(sizeof(CPage)) : doAlloc(sizeof(CPage));
     auto* page = static_cast<CPage*>(block);
     page->next = next;
@@ -270,8 +244,7 @@ CDynamicPagedBitSet::CPage* CDynamicPagedBitSet::NewPage(int number, CPage* next
     return page;
 }
 
-void CDynamicPagedBitSet::FreePage(CPage* page)
-{
+void CDynamicPagedBitSet::FreePage(CPage* page) {
     if (allocator != nullptr) {
         allocator->Free(page);
     } else {
@@ -279,8 +252,7 @@ void CDynamicPagedBitSet::FreePage(CPage* page)
     }
 }
 
-void CDynamicPagedBitSet::Empty()
-{
+void CDynamicPagedBitSet::Empty() {
     CPage* page = first;
     first = nullptr;
     while (page != nullptr) {
@@ -290,8 +262,7 @@ void CDynamicPagedBitSet::Empty()
     }
 }
 
-bool CDynamicPagedBitSet::Has(int bit) const
-{
+bool CDynamicPagedBitSet::Has(int bit) const {
     if (bit < 0) {
         return false;
     }
@@ -305,8 +276,7 @@ bool CDynamicPagedBitSet::Has(int bit) const
     return false;
 }
 
-void CDynamicPagedBitSet::Set(int bit)
-{
+void CDynamicPagedBitSet::Set(int bit) {
     if (bit < 0) {
         OX_INTERNAL_ERROR();
         return;
@@ -323,8 +293,7 @@ void CDynamicPagedBitSet::Set(int bit)
     (*link)->bits[offset >> 5] |= DWORD(1) << (offset & 31);
 }
 
-void CDynamicPagedBitSet::Reset(int bit)
-{
+void CDynamicPagedBitSet::Reset(int bit) {
     if (bit < 0) {
         return;
     }
@@ -338,8 +307,7 @@ void CDynamicPagedBitSet::Reset(int bit)
     }
 }
 
-bool CDynamicPagedBitSet::IsEmpty() const
-{
+bool CDynamicPagedBitSet::IsEmpty() const {
     for (const CPage* page = first; page != nullptr; page = page->next) {
         if ((page->bits[0] | page->bits[1] | page->bits[2] | page->bits[3]) != 0) {
             return false;
@@ -348,8 +316,7 @@ bool CDynamicPagedBitSet::IsEmpty() const
     return true;
 }
 
-int CDynamicPagedBitSet::Count() const
-{
+int CDynamicPagedBitSet::Count() const {
     int count = 0;
     for (const CPage* page = first; page != nullptr; page = page->next) {
         count += page->GetCount();
@@ -357,8 +324,7 @@ int CDynamicPagedBitSet::Count() const
     return count;
 }
 
-int CDynamicPagedBitSet::PageCount() const
-{
+int CDynamicPagedBitSet::PageCount() const {
     int count = 0;
     for (const CPage* page = first; page != nullptr; page = page->next) {
         count++;
@@ -366,8 +332,7 @@ int CDynamicPagedBitSet::PageCount() const
     return count;
 }
 
-CDynamicPagedBitSet& CDynamicPagedBitSet::operator|=(const CDynamicPagedBitSet& other)
-{
+CDynamicPagedBitSet& CDynamicPagedBitSet::operator|=(const CDynamicPagedBitSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -386,8 +351,7 @@ CDynamicPagedBitSet& CDynamicPagedBitSet::operator|=(const CDynamicPagedBitSet& 
     return *this;
 }
 
-int CDynamicPagedBitSet::FindFirst() const
-{
+int CDynamicPagedBitSet::FindFirst() const {
     for (const CPage* page = first; page != nullptr; page = page->next) {
         int found = page->FindFrom(0);
         if (found >= 0) {
@@ -397,8 +361,7 @@ int CDynamicPagedBitSet::FindFirst() const
     return -1;
 }
 
-int CDynamicPagedBitSet::FindNext(int position) const
-{
+int CDynamicPagedBitSet::FindNext(int position) const {
     if (position < -1) {
         position = -1;
     }

@@ -12,10 +12,7 @@ constexpr int pageHeaderSize = 8;
 // Pages of this size or more come from virtual memory.
 constexpr int virtualMemoryPageSize = 65536;
 
-int RoundUp(int value, int multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
+int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 } // namespace
 
@@ -26,28 +23,23 @@ struct CBlockManager::CPage {
 };
 static_assert(sizeof(void*) == pageHeaderSize);
 
-CBlockManager::CBlockManager(int blockSize, int pageSize) : blockSize(blockSize)
-{
+CBlockManager::CBlockManager(int blockSize, int pageSize) : blockSize(blockSize) {
     slotSize = blockSize <= slotAlignment ? slotAlignment : RoundUp(blockSize, slotAlignment);
     int payload = pageSize - pageHeaderSize;
-    if (payload < slotSize)
+    if (payload < slotSize) {
         payload = slotSize;
+    }
     pagePayload = RoundUp(payload, slotSize);
 }
 
-CBlockManager::~CBlockManager()
-{
+CBlockManager::~CBlockManager() {
     FreePages(usedPages);
     FreePages(sparePages);
 }
 
-bool CBlockManager::UsesVirtualMemory() const
-{
-    return pagePayload + pageHeaderSize >= virtualMemoryPageSize;
-}
+bool CBlockManager::UsesVirtualMemory() const { return pagePayload + pageHeaderSize >= virtualMemoryPageSize; }
 
-void CBlockManager::FreePages(CPage* pages)
-{
+void CBlockManager::FreePages(CPage* pages) {
     IMemoryManager* manager = UsesVirtualMemory() ? GetVirtualMemoryManager() : GetRuntimeHeapManager();
     while (pages) {
         CPage* next = pages->next;
@@ -56,8 +48,7 @@ void CBlockManager::FreePages(CPage* pages)
     }
 }
 
-void CBlockManager::StartPage()
-{
+void CBlockManager::StartPage() {
     CPage* page = sparePages;
     if (page) {
         sparePages = page->next;
@@ -71,8 +62,7 @@ void CBlockManager::StartPage()
     offset = 0;
 }
 
-void* CBlockManager::Alloc(size_t size)
-{
+void* CBlockManager::Alloc(size_t size) {
     if (size > static_cast<size_t>(blockSize > 0 ? blockSize : 0)) {
         OX_INTERNAL_ERROR_AT("Alloc.h", 602);
         return nullptr;
@@ -80,8 +70,7 @@ void* CBlockManager::Alloc(size_t size)
     return Alloc();
 }
 
-void* CBlockManager::Alloc()
-{
+void* CBlockManager::Alloc() {
     if (freeList) {
         void* block = freeList;
         freeList = *static_cast<void**>(block);
@@ -89,24 +78,26 @@ void* CBlockManager::Alloc()
         bytesInUse += blockSize;
         return block;
     }
-    if (!usedPages || offset + slotSize > pagePayload)
+    if (!usedPages || offset + slotSize > pagePayload) {
         StartPage();
+    }
     void* block = usedPages->Payload() + offset;
     offset += slotSize;
     bytesInUse += blockSize;
     return block;
 }
 
-void CBlockManager::Free(void* block)
-{
-    if (!block)
+void CBlockManager::Free(void* block) {
+    if (!block) {
         return;
+    }
     *static_cast<void**>(block) = freeList;
     freeList = block;
     bytesOnFreeList += blockSize;
     bytesInUse -= blockSize;
-    if (bytesInUse > 0)
+    if (bytesInUse > 0) {
         return;
+    }
     // The last block came back: every page becomes a spare, kept for the next fill.
     freeList = nullptr;
     while (usedPages) {

@@ -7,26 +7,22 @@ namespace OxObj {
 
 namespace {
 
-bool IsBlank(WCHAR c)
-{
-    return c == u' ' || c == u'\t';
-}
+bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
 
 // The program: quotes only group, backslashes stay as they are.
-const WCHAR* ParseProgram(const WCHAR* p, CUnicodeString& arg)
-{
+const WCHAR* ParseProgram(const WCHAR* p, CUnicodeString& arg) {
     bool inQuotes = false;
     for (; *p && (inQuotes || !IsBlank(*p)); p++) {
-        if (*p == u'"')
+        if (*p == u'"') {
             inQuotes = !inQuotes;
-        else
+        } else {
             arg += *p;
+        }
     }
     return p;
 }
 
-const WCHAR* ParseArgument(const WCHAR* p, CUnicodeString& arg)
-{
+const WCHAR* ParseArgument(const WCHAR* p, CUnicodeString& arg) {
     bool inQuotes = false;
     while (*p) {
         int backslashes = 0;
@@ -35,8 +31,9 @@ const WCHAR* ParseArgument(const WCHAR* p, CUnicodeString& arg)
             p++;
         }
         if (*p == u'"') {
-            for (int i = 0; i < backslashes / 2; i++)
+            for (int i = 0; i < backslashes / 2; i++) {
                 arg += u'\\';
+            }
             if (backslashes % 2 == 1) {
                 arg += u'"';
                 p++;
@@ -49,32 +46,35 @@ const WCHAR* ParseArgument(const WCHAR* p, CUnicodeString& arg)
             }
             continue;
         }
-        for (int i = 0; i < backslashes; i++)
+        for (int i = 0; i < backslashes; i++) {
             arg += u'\\';
-        if (!*p || (IsBlank(*p) && !inQuotes))
+        }
+        if (!*p || (IsBlank(*p) && !inQuotes)) {
             break;
+        }
         arg += *p++;
     }
     return p;
 }
 
-const WCHAR* SkipBlanks(const WCHAR* p)
-{
-    while (IsBlank(*p))
+const WCHAR* SkipBlanks(const WCHAR* p) {
+    while (IsBlank(*p)) {
         p++;
+    }
     return p;
 }
 
 } // namespace
 
-void ParseCommandLine(const WCHAR* commandLine, CArray<CUnicodeString>& args)
-{
+void ParseCommandLine(const WCHAR* commandLine, CArray<CUnicodeString>& args) {
     args.DeleteAll();
-    if (!commandLine)
+    if (!commandLine) {
         return;
+    }
     const WCHAR* p = SkipBlanks(commandLine);
-    if (!*p)
+    if (!*p) {
         return;
+    }
     CUnicodeString program;
     p = ParseProgram(p, program);
     args.Add(program);
@@ -85,15 +85,17 @@ void ParseCommandLine(const WCHAR* commandLine, CArray<CUnicodeString>& args)
     }
 }
 
-bool IsSwitch(const CUnicodeString& arg, const WCHAR* name, int length)
-{
-    if (arg.Length() < 2 || (arg[0] != u'-' && arg[0] != u'/'))
+bool IsSwitch(const CUnicodeString& arg, const WCHAR* name, int length) {
+    if (arg.Length() < 2 || (arg[0] != u'-' && arg[0] != u'/')) {
         return false;
-    if (!name)
+    }
+    if (!name) {
         return true;
+    }
     const WCHAR* text = arg.Ptr() + 1;
-    if (length < 0)
+    if (length < 0) {
         return WideCompareNoCase(text, name) == 0;
+    }
     return arg.Length() - 1 >= length && WideLength(name) >= length && WideCompareNoCase(text, name, length) == 0;
 }
 

@@ -15,8 +15,7 @@ namespace {
 constexpr DWORD hiddenAttribute = 0x2;
 constexpr DWORD normalAttribute = 0x80;
 
-DWORD DesiredAccess(DWORD mode)
-{
+DWORD DesiredAccess(DWORD mode) {
     switch (mode & FileMode::AccessMask) {
     case FileMode::Read:
         return GENERIC_READ;
@@ -30,8 +29,7 @@ DWORD DesiredAccess(DWORD mode)
     }
 }
 
-DWORD ShareMode(DWORD mode)
-{
+DWORD ShareMode(DWORD mode) {
     switch (mode & FileMode::ShareMask) {
     case FileMode::ShareCompat:
     case FileMode::ShareExclusive:
@@ -48,24 +46,21 @@ DWORD ShareMode(DWORD mode)
     }
 }
 
-DWORD Creation(DWORD mode)
-{
-    if (!(mode & FileMode::Create))
+DWORD Creation(DWORD mode) {
+    if (!(mode & FileMode::Create)) {
         return OPEN_EXISTING;
+    }
     return (mode & FileMode::NoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
 }
 
 } // namespace
 
-CFile::CFile(const CUnicodeString& name, DWORD mode)
-{
-    Open(name, mode, normalAttribute);
-}
+CFile::CFile(const CUnicodeString& name, DWORD mode) { Open(name, mode, normalAttribute); }
 
-CFile::~CFile()
-{
-    if (!IsOpen())
+CFile::~CFile() {
+    if (!IsOpen()) {
         return;
+    }
     try {
         Close();
     } catch (CException* exception) {
@@ -74,8 +69,7 @@ CFile::~CFile()
     }
 }
 
-void CFile::Open(const CUnicodeString& name, DWORD mode, DWORD attributes)
-{
+void CFile::Open(const CUnicodeString& name, DWORD mode, DWORD attributes) {
     if (IsOpen()) {
         OX_INTERNAL_ERROR_AT("File", 67);
         return;
@@ -87,37 +81,35 @@ void CFile::Open(const CUnicodeString& name, DWORD mode, DWORD attributes)
     FileSystem::NormalizePath(path);
     if (attributes == normalAttribute && (creation == OPEN_EXISTING || creation == CREATE_ALWAYS)) {
         DWORD existing = GetFileAttributesW(path);
-        if (existing != INVALID_FILE_ATTRIBUTES && (existing & hiddenAttribute))
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & hiddenAttribute)) {
             attributes |= hiddenAttribute;
+        }
     }
     HANDLE opened = CreateFileW(path, access, share, nullptr, creation, attributes, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    if (opened == INVALID_HANDLE_VALUE) {
         ThrowFileException(GetLastError(), path);
+    }
     handle = opened;
     fileName = path;
 }
 
-bool CFile::IsOpen() const
-{
-    return handle != invalidHandle();
-}
+bool CFile::IsOpen() const { return handle != invalidHandle(); }
 
-void CFile::CheckOpen(int line) const
-{
-    if (!IsOpen())
+void CFile::CheckOpen(int line) const {
+    if (!IsOpen()) {
         OX_INTERNAL_ERROR_AT("File", line);
+    }
 }
 
-void CFile::ThrowLastError() const
-{
+void CFile::ThrowLastError() const {
     DWORD code = GetLastError();
     ThrowFileException(code != ERROR_SUCCESS ? code : ERROR_GEN_FAILURE, fileName);
 }
 
-int CFile::Read(void* buffer, int count)
-{
-    if (count == 0)
+int CFile::Read(void* buffer, int count) {
+    if (count == 0) {
         return 0;
+    }
     if (!buffer) {
         OX_INTERNAL_ERROR_AT("File", 197);
         return 0;
@@ -131,15 +123,16 @@ int CFile::Read(void* buffer, int count)
         return 0;
     }
     DWORD read = 0;
-    if (!ReadFile(handle, buffer, static_cast<DWORD>(count), &read, nullptr))
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(count), &read, nullptr)) {
         ThrowLastError();
+    }
     return static_cast<int>(read);
 }
 
-void CFile::Write(const void* buffer, int count)
-{
-    if (count == 0)
+void CFile::Write(const void* buffer, int count) {
+    if (count == 0) {
         return;
+    }
     if (!buffer) {
         OX_INTERNAL_ERROR_AT("File", 213);
         return;
@@ -164,71 +157,72 @@ void CFile::Write(const void* buffer, int count)
             DWORD code = GetLastError();
             ThrowFileException(code != ERROR_SUCCESS ? code : ERROR_DISK_FULL, fileName);
         }
-        if (written == 0 || written > left)
+        if (written == 0 || written > left) {
             ThrowFileException(ERROR_DISK_FULL, fileName);
+        }
         rest += written;
         left -= written;
     }
 }
 
-long long CFile::GetPosition() const
-{
+long long CFile::GetPosition() const {
     CheckOpen(140);
     LONGLONG position = 0;
-    if (!SetFilePointerEx(handle, 0, &position, FILE_CURRENT))
+    if (!SetFilePointerEx(handle, 0, &position, FILE_CURRENT)) {
         ThrowLastError();
+    }
     return position;
 }
 
-long long CFile::Seek(long long offset, int origin)
-{
+long long CFile::Seek(long long offset, int origin) {
     CheckOpen(156);
     LONGLONG position = 0;
-    if (!SetFilePointerEx(handle, offset, &position, static_cast<DWORD>(origin)))
+    if (!SetFilePointerEx(handle, offset, &position, static_cast<DWORD>(origin))) {
         ThrowLastError();
+    }
     return position;
 }
 
-void CFile::SetLength(long long length)
-{
+void CFile::SetLength(long long length) {
     if (length < 0) {
         OX_INTERNAL_ERROR_AT("File", 172);
         return;
     }
     CheckOpen(173);
-    if (!SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+    if (!SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
         ThrowLastError();
+    }
 }
 
-long long CFile::GetLength() const
-{
+long long CFile::GetLength() const {
     CheckOpen(182);
     LONGLONG size = 0;
-    if (!GetFileSizeEx(handle, &size))
+    if (!GetFileSizeEx(handle, &size)) {
         ThrowLastError();
+    }
     return size;
 }
 
-void CFile::Abort()
-{
-    if (!IsOpen())
+void CFile::Abort() {
+    if (!IsOpen()) {
         return;
+    }
     CloseHandle(handle);
     handle = invalidHandle();
     fileName.Empty();
 }
 
-void CFile::Flush()
-{
+void CFile::Flush() {
     CheckOpen(124);
-    if (!FlushFileBuffers(handle))
+    if (!FlushFileBuffers(handle)) {
         ThrowLastError();
+    }
 }
 
-void CFile::Close()
-{
-    if (!IsOpen())
+void CFile::Close() {
+    if (!IsOpen()) {
         return;
+    }
     HANDLE closing = handle;
     handle = invalidHandle();
     CUnicodeString name = fileName;
@@ -239,24 +233,23 @@ void CFile::Close()
     }
 }
 
-void CFile::WriteANSIText(const CUnicodeString& path, const CUnicodeString& text, UINT codePage)
-{
+void CFile::WriteANSIText(const CUnicodeString& path, const CUnicodeString& text, UINT codePage) {
     CString bytes = text.CreateString(codePage);
     CFile file(path, FileMode::Write | FileMode::ShareDenyWrite | FileMode::Create);
     file.Write(bytes.Ptr(), bytes.Length());
     file.Close();
 }
 
-void WriteTextLines(const CUnicodeString& fileName, const CArray<CUnicodeString>& lines)
-{
+void WriteTextLines(const CUnicodeString& fileName, const CArray<CUnicodeString>& lines) {
     static const BYTE byteOrderMark[] = {0xFF, 0xFE};
     static const BYTE lineEnd[] = {0x0D, 0x00, 0x0A, 0x00};
     CFile file(fileName, FileMode::Write | FileMode::ShareDenyWrite | FileMode::Create);
     CArchive archive(&file, CArchive::Store, CArchive::DefaultBufferSize);
     archive.Write(byteOrderMark, sizeof byteOrderMark);
     for (int i = 0; i < lines.Size(); i++) {
-        if (i > 0)
+        if (i > 0) {
             archive.Write(lineEnd, sizeof lineEnd);
+        }
         // UTF-16 code units, low byte first.
         const CUnicodeString& line = lines[i];
         for (int k = 0; k < line.Length(); k++) {

@@ -26,10 +26,7 @@ constexpr int pathLimit = 4095;
 constexpr int driveColonPosition = 1;
 const std::u16string_view forbiddenNameCharacters = u"*?\"<>|";
 
-bool IsSeparator(WCHAR c)
-{
-    return c == u'\\' || c == u'/';
-}
+bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
 
 // The file-system lock and what it guards.
 struct CFileSystemState {
@@ -37,65 +34,62 @@ struct CFileSystemState {
     CUnicodeString applicationData[3];
 };
 
-CFileSystemState& State()
-{
+CFileSystemState& State() {
     static CFileSystemState* state = new CFileSystemState; // lives to process end
     return *state;
 }
 
 // Shell folder ids of TSpecialFolder, in its order; -1: no shell folder.
 constexpr int specialFolderIds[SF_Count] = {0x30, 0x1D, 0x1A, 0x0A, 0x2F, 0x1E, 0x23, 0x19, 0x2E, 0x1F, 0x17,
-    0x16, 0x18, 0x2D, 0x03, 0x21, 0x00, 0x10, 0x11, 0x06, 0x14, 0x22, 0x01, 0x20, 0x1C, -1, 0x27, 0x13, 0x12,
-    0x05, 0x04, 0x1B, 0x28, 0x26, 0x2B, 0x02, 0x08, 0x09, 0x0B, 0x07, 0x25, 0x15, 0x24};
+                                            0x16, 0x18, 0x2D, 0x03, 0x21, 0x00, 0x10, 0x11, 0x06, 0x14, 0x22,
+                                            0x01, 0x20, 0x1C, -1,   0x27, 0x13, 0x12, 0x05, 0x04, 0x1B, 0x28,
+                                            0x26, 0x2B, 0x02, 0x08, 0x09, 0x0B, 0x07, 0x25, 0x15, 0x24};
 
-CUnicodeString LimitComponent(const CUnicodeString& text, int limit)
-{
+CUnicodeString LimitComponent(const CUnicodeString& text, int limit) {
     return text.Length() > limit ? text.Left(limit) : text;
 }
 
-int LastSeparator(const CUnicodeString& path)
-{
-    for (int i = path.Length() - 1; i >= 0; i--)
-        if (IsSeparator(path[i]))
+int LastSeparator(const CUnicodeString& path) {
+    for (int i = path.Length() - 1; i >= 0; i--) {
+        if (IsSeparator(path[i])) {
             return i;
+        }
+    }
     return -1;
 }
 
-bool IsForbiddenInName(WCHAR c)
-{
-    return forbiddenNameCharacters.find(c) != std::u16string_view::npos;
-}
+bool IsForbiddenInName(WCHAR c) { return forbiddenNameCharacters.find(c) != std::u16string_view::npos; }
 
 // The components of a path after its first skip characters, empty ones
 // (repeated separators) left out.
-CArray<CUnicodeString> ComponentsOf(const CUnicodeString& path, int skip)
-{
+CArray<CUnicodeString> ComponentsOf(const CUnicodeString& path, int skip) {
     CArray<CUnicodeString> components;
     int start = skip;
     for (int i = skip; i <= path.Length(); i++) {
-        if (i < path.Length() && !IsSeparator(path[i]))
+        if (i < path.Length() && !IsSeparator(path[i])) {
             continue;
-        if (i > start)
+        }
+        if (i > start) {
             components.Add(path.Mid(start, i - start));
+        }
         start = i + 1;
     }
     return components;
 }
 
 // The root text of an absolute path with both separators spelled "\".
-CUnicodeString RootOf(const CUnicodeString& path)
-{
+CUnicodeString RootOf(const CUnicodeString& path) {
     CUnicodeString root = GetRoot(path);
-    if (root.Length() > path.Length())
+    if (root.Length() > path.Length()) {
         root = path;
+    }
     root.ReplaceAll(u'/', u'\\');
     return root;
 }
 
 // The full path of a name for comparing; the text itself where the system
 // gives none.
-CUnicodeString FullNameOf(const CUnicodeString& name)
-{
+CUnicodeString FullNameOf(const CUnicodeString& name) {
     CUnicodeString full = name;
     try {
         NormalizePath(full);
@@ -103,8 +97,9 @@ CUnicodeString FullNameOf(const CUnicodeString& name)
         exception->Delete();
         full = name;
     }
-    if (full.Length() > 1 && IsSeparator(full.Last()))
+    if (full.Length() > 1 && IsSeparator(full.Last())) {
         full.StrDel(full.Length() - 1);
+    }
     return full;
 }
 
@@ -112,20 +107,21 @@ CUnicodeString FullNameOf(const CUnicodeString& name)
 
 // ---- classification and pieces ----
 
-TPathType GetPathType(const CUnicodeString& path)
-{
-    if (path.Length() >= 2 && path[1] == u':')
+TPathType GetPathType(const CUnicodeString& path) {
+    if (path.Length() >= 2 && path[1] == u':') {
         return path.Length() > 2 && IsSeparator(path[2]) ? PT_DriveAbsolute : PT_DriveRelative;
-    if (path.Length() >= 2 && IsSeparator(path[0]) && path[1] == path[0])
+    }
+    if (path.Length() >= 2 && IsSeparator(path[0]) && path[1] == path[0]) {
         return PT_Network;
-    if (path.Length() >= 1 && IsSeparator(path[0]))
+    }
+    if (path.Length() >= 1 && IsSeparator(path[0])) {
         return PT_Rooted;
+    }
     return PT_Relative;
 }
 
 void Split(const CUnicodeString& path, CUnicodeString& drive, CUnicodeString& directory, CUnicodeString& name,
-    CUnicodeString& extension)
-{
+           CUnicodeString& extension) {
     drive.Empty();
     directory.Empty();
     name.Empty();
@@ -155,8 +151,7 @@ struct CPathParts {
     CUnicodeString drive, directory, name, extension;
 };
 
-CPathParts SplitParts(const CUnicodeString& path)
-{
+CPathParts SplitParts(const CUnicodeString& path) {
     CPathParts parts;
     Split(path, parts.drive, parts.directory, parts.name, parts.extension);
     return parts;
@@ -164,109 +159,103 @@ CPathParts SplitParts(const CUnicodeString& path)
 
 } // namespace
 
-CUnicodeString GetDrive(const CUnicodeString& path)
-{
-    return SplitParts(path).drive;
-}
+CUnicodeString GetDrive(const CUnicodeString& path) { return SplitParts(path).drive; }
 
-CUnicodeString GetDir(const CUnicodeString& path)
-{
-    return SplitParts(path).directory;
-}
+CUnicodeString GetDir(const CUnicodeString& path) { return SplitParts(path).directory; }
 
-CUnicodeString GetDrivePath(const CUnicodeString& path)
-{
+CUnicodeString GetDrivePath(const CUnicodeString& path) {
     CPathParts parts = SplitParts(path);
     return parts.drive + parts.directory;
 }
 
-CUnicodeString GetName(const CUnicodeString& path)
-{
-    return SplitParts(path).name;
-}
+CUnicodeString GetName(const CUnicodeString& path) { return SplitParts(path).name; }
 
-CUnicodeString GetExt(const CUnicodeString& path)
-{
-    return SplitParts(path).extension;
-}
+CUnicodeString GetExt(const CUnicodeString& path) { return SplitParts(path).extension; }
 
-CUnicodeString GetNameExt(const CUnicodeString& path)
-{
+CUnicodeString GetNameExt(const CUnicodeString& path) {
     CPathParts parts = SplitParts(path);
     return parts.name + parts.extension;
 }
 
 CUnicodeString Merge(const CUnicodeString& drive, const CUnicodeString& directory, const CUnicodeString& name,
-    const CUnicodeString& extension)
-{
+                     const CUnicodeString& extension) {
     CUnicodeString path = drive;
     if (!directory.IsEmpty()) {
         path += directory;
-        if (!IsSeparator(directory.Last()))
+        if (!IsSeparator(directory.Last())) {
             path += u'\\';
+        }
     }
     path += name;
     if (!extension.IsEmpty()) {
-        if (extension.First() != u'.')
+        if (extension.First() != u'.') {
             path += u'.';
+        }
         path += extension;
     }
     return path;
 }
 
-void ReplaceExt(CUnicodeString& path, const CUnicodeString& extension)
-{
+void ReplaceExt(CUnicodeString& path, const CUnicodeString& extension) {
     CUnicodeString drive, directory, name, oldExtension;
     Split(path, drive, directory, name, oldExtension);
     path = Merge(drive, directory, name, extension);
 }
 
-void AddTrailingSeparator(CUnicodeString& path)
-{
+void AddTrailingSeparator(CUnicodeString& path) {
     if (path.IsEmpty()) {
         path = u"\\";
         return;
     }
-    if (IsSeparator(path.Last()))
+    if (IsSeparator(path.Last())) {
         return;
+    }
     int last = LastSeparator(path);
     path += last >= 0 ? path[last] : u'\\';
 }
 
-bool RemoveLastComponent(CUnicodeString& path)
-{
-    if (path.IsEmpty())
+bool RemoveLastComponent(CUnicodeString& path) {
+    if (path.IsEmpty()) {
         return false;
+    }
     CUnicodeString work = path;
-    if (IsSeparator(work.Last()))
+    if (IsSeparator(work.Last())) {
         work.StrDel(work.Length() - 1);
-    if (work.IsEmpty())
+    }
+    if (work.IsEmpty()) {
         return false;
+    }
     int separator = LastSeparator(work);
-    if (separator < 0 || separator == 0)
+    if (separator < 0 || separator == 0) {
         return false;
-    if (separator == 1 && GetPathType(work) == PT_Network)
+    }
+    if (separator == 1 && GetPathType(work) == PT_Network) {
         return false;
-    if (separator == 2 && work[1] == u':')
+    }
+    if (separator == 2 && work[1] == u':') {
         return false;
+    }
     path = work.Left(separator);
     return true;
 }
 
-CUnicodeString GetRoot(const CUnicodeString& path)
-{
+CUnicodeString GetRoot(const CUnicodeString& path) {
     if (GetPathType(path) == PT_Network) {
         // "\\server\share\": the separator after the share name ends it.
         int afterServer = -1;
-        for (int i = 2; i < path.Length(); i++)
+        for (int i = 2; i < path.Length(); i++) {
             if (IsSeparator(path[i])) {
                 afterServer = i;
                 break;
             }
-        if (afterServer >= 0)
-            for (int i = afterServer + 1; i < path.Length(); i++)
-                if (IsSeparator(path[i]))
+        }
+        if (afterServer >= 0) {
+            for (int i = afterServer + 1; i < path.Length(); i++) {
+                if (IsSeparator(path[i])) {
                     return path.Left(i + 1);
+                }
+            }
+        }
         return path + path[0];
     }
     CUnicodeString drive = GetDrive(path);
@@ -276,12 +265,12 @@ CUnicodeString GetRoot(const CUnicodeString& path)
 
 // ---- combining ----
 
-CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& file)
-{
+CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& file) {
     CUnicodeString base = folder;
     base.Trim();
-    if (!base.IsEmpty())
+    if (!base.IsEmpty()) {
         AddTrailingSeparator(base);
+    }
     CUnicodeString drive, directory, name, extension;
     Split(base, drive, directory, name, extension);
     CUnicodeString fileDrive, fileDirectory, fileName, fileExtension;
@@ -289,19 +278,19 @@ CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& fil
     return Merge(drive, directory, fileName, fileExtension);
 }
 
-CUnicodeString Merge(const CUnicodeString& folder, const CUnicodeString& name, const CUnicodeString& extension)
-{
+CUnicodeString Merge(const CUnicodeString& folder, const CUnicodeString& name, const CUnicodeString& extension) {
     return MergePath(folder, name + extension);
 }
 
-CUnicodeString JoinPath(const CUnicodeString& base, const CUnicodeString& path)
-{
-    if (base.IsEmpty())
+CUnicodeString JoinPath(const CUnicodeString& base, const CUnicodeString& path) {
+    if (base.IsEmpty()) {
         return path;
+    }
     bool baseEnds = IsSeparator(base.Last());
     bool pathBegins = !path.IsEmpty() && IsSeparator(path.First());
-    if (baseEnds && pathBegins)
+    if (baseEnds && pathBegins) {
         return base.Left(base.Length() - 1) + path;
+    }
     if (!baseEnds && !pathBegins) {
         int last = LastSeparator(base);
         return base + (last >= 0 ? base[last] : u'\\') + path;
@@ -309,8 +298,7 @@ CUnicodeString JoinPath(const CUnicodeString& base, const CUnicodeString& path)
     return base + path;
 }
 
-CUnicodeString CombinePath(const CUnicodeString& base, const CUnicodeString& path)
-{
+CUnicodeString CombinePath(const CUnicodeString& base, const CUnicodeString& path) {
     switch (GetPathType(path)) {
     case PT_Relative:
         return JoinPath(base, path);
@@ -328,37 +316,41 @@ CUnicodeString CombinePath(const CUnicodeString& base, const CUnicodeString& pat
     return path;
 }
 
-CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path)
-{
+CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path) {
     TPathType type = GetPathType(path);
-    if (type == PT_Relative || type == PT_DriveRelative || GetPathType(folder) != type)
+    if (type == PT_Relative || type == PT_DriveRelative || GetPathType(folder) != type) {
         return path;
+    }
     CUnicodeString root = RootOf(path);
-    if (root.Compare(RootOf(folder).Ptr()) != 0)
+    if (root.Compare(RootOf(folder).Ptr()) != 0) {
         return path;
+    }
     CArray<CUnicodeString> folderParts = ComponentsOf(folder, root.Length());
     CArray<CUnicodeString> pathParts = ComponentsOf(path, root.Length());
     int common = 0;
     while (common < folderParts.Size() && common < pathParts.Size() &&
-        folderParts[common].Compare(pathParts[common].Ptr()) == 0)
+           folderParts[common].Compare(pathParts[common].Ptr()) == 0) {
         common++;
+    }
     int last = LastSeparator(path);
     WCHAR separator = last >= 0 ? path[last] : u'\\';
     CUnicodeString relative;
     auto append = [&](const CUnicodeString& component) {
-        if (!relative.IsEmpty())
+        if (!relative.IsEmpty()) {
             relative += separator;
+        }
         relative += component;
     };
-    for (int i = common; i < folderParts.Size(); i++)
+    for (int i = common; i < folderParts.Size(); i++) {
         append(CUnicodeString(u".."));
-    for (int i = common; i < pathParts.Size(); i++)
+    }
+    for (int i = common; i < pathParts.Size(); i++) {
         append(pathParts[i]);
+    }
     return relative.IsEmpty() ? CUnicodeString(u".") : relative;
 }
 
-void NormalizePath(CUnicodeString& path)
-{
+void NormalizePath(CUnicodeString& path) {
     CUnicodeString trimmed = path;
     trimmed.Trim();
     if (trimmed.IsEmpty()) {
@@ -384,51 +376,54 @@ void NormalizePath(CUnicodeString& path)
     }
 }
 
-CUnicodeString CanonicalizePath(const CUnicodeString& path)
-{
+CUnicodeString CanonicalizePath(const CUnicodeString& path) {
     // The kept prefix: server and share of a network path, a drive and its
     // colon, or the leading separator of a rooted path.
     int position = 0;
     TPathType type = GetPathType(path);
     if (type == PT_Network) {
         int separators = 0;
-        for (position = 2; position < path.Length() && separators < 2; position++)
-            if (IsSeparator(path[position]))
+        for (position = 2; position < path.Length() && separators < 2; position++) {
+            if (IsSeparator(path[position])) {
                 separators++;
+            }
+        }
     } else if (type == PT_DriveAbsolute || type == PT_DriveRelative) {
         position = type == PT_DriveAbsolute ? 3 : 2;
     } else if (type == PT_Rooted) {
         position = 1;
     }
-    if (position > path.Length())
+    if (position > path.Length()) {
         position = path.Length();
+    }
     CUnicodeString result = path.Left(position);
     while (position < path.Length()) {
         int end = position;
-        while (end < path.Length() && !IsSeparator(path[end]))
+        while (end < path.Length() && !IsSeparator(path[end])) {
             end++;
+        }
         CUnicodeString component = path.Mid(position, end - position);
         WIN32_FIND_DATAW data;
         CUnicodeString probe = result + component;
-        HANDLE find = component.IsEmpty() || component == u"." || component == u".."
-            ? INVALID_HANDLE_VALUE
-            : FindFirstFileW(probe, &data);
+        HANDLE find = component.IsEmpty() || component == u"." || component == u".." ? INVALID_HANDLE_VALUE
+                                                                                     : FindFirstFileW(probe, &data);
         if (find != INVALID_HANDLE_VALUE) {
             component = CUnicodeString(data.cFileName);
             FindClose(find);
         }
         result += component;
-        if (end < path.Length())
+        if (end < path.Length()) {
             result += path[end];
+        }
         position = end + 1;
     }
     return result;
 }
 
-CUnicodeString GetPath(const CUnicodeString& path)
-{
-    if (path.IsEmpty())
+CUnicodeString GetPath(const CUnicodeString& path) {
+    if (path.IsEmpty()) {
         return CUnicodeString();
+    }
     if (AccessDir(path)) {
         CUnicodeString folder = path;
         AddTrailingSeparator(folder);
@@ -439,12 +434,12 @@ CUnicodeString GetPath(const CUnicodeString& path)
 
 // ---- file names ----
 
-bool CheckName(const CUnicodeString& name)
-{
+bool CheckName(const CUnicodeString& name) {
     CUnicodeString trimmed = name;
     trimmed.Trim();
-    if (trimmed.IsEmpty() || name.Length() > pathLimit)
+    if (trimmed.IsEmpty() || name.Length() > pathLimit) {
         return false;
+    }
     int componentLength = 0;
     for (int i = 0; i < name.Length(); i++) {
         WCHAR c = name[i];
@@ -452,65 +447,63 @@ bool CheckName(const CUnicodeString& name)
             componentLength = 0;
             continue;
         }
-        if (c < u' ' || IsForbiddenInName(c) || (c == u':' && i != driveColonPosition))
+        if (c < u' ' || IsForbiddenInName(c) || (c == u':' && i != driveColonPosition)) {
             return false;
-        if (++componentLength > nameLimit)
+        }
+        if (++componentLength > nameLimit) {
             return false;
+        }
     }
     int lastSeparator = LastSeparator(name);
     CUnicodeString last = name.Mid(lastSeparator + 1);
-    if (lastSeparator < 0 && last.Length() > driveColonPosition && last[driveColonPosition] == u':')
+    if (lastSeparator < 0 && last.Length() > driveColonPosition && last[driveColonPosition] == u':') {
         last = last.Mid(driveColonPosition + 1); // "D:name": the drive is no part of the name
+    }
     return !last.IsEmpty() && last != u"." && last != u"..";
 }
 
-int CmpNames(const CUnicodeString& first, const CUnicodeString& second)
-{
+int CmpNames(const CUnicodeString& first, const CUnicodeString& second) {
     return FullNameOf(first).Compare(FullNameOf(second).Ptr());
 }
 
 // ---- module and executable ----
 
-CUnicodeString GetModuleFileNameW(HMODULE module)
-{
+CUnicodeString GetModuleFileNameW(HMODULE module) {
     std::string path = Win::GetModulePath(module);
-    if (path.empty())
+    if (path.empty()) {
         ThrowFileException(ERROR_MOD_NOT_FOUND, CUnicodeString());
+    }
     return CUnicodeString::FromUtf8(path);
 }
 
-CUnicodeString GetEXEFileName()
-{
-    return GetModuleFileNameW(Win::GetExecutableModule());
-}
+CUnicodeString GetEXEFileName() { return GetModuleFileNameW(Win::GetExecutableModule()); }
 
-CUnicodeString GetEXEDir()
-{
-    return GetDrivePath(GetEXEFileName());
-}
+CUnicodeString GetEXEDir() { return GetDrivePath(GetEXEFileName()); }
 
 // ---- existence and attributes ----
 
-bool Exists(const CUnicodeString& path)
-{
-    if (path.IsEmpty())
+bool Exists(const CUnicodeString& path) {
+    if (path.IsEmpty()) {
         return false;
+    }
     DWORD saved = GetLastError();
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(path, &data);
     bool found = find != INVALID_HANDLE_VALUE;
-    if (found)
+    if (found) {
         FindClose(find);
+    }
     SetLastError(saved);
     return found;
 }
 
-bool AccessFile(const CUnicodeString& path, DWORD mode)
-{
-    if (path.IsEmpty())
+bool AccessFile(const CUnicodeString& path, DWORD mode) {
+    if (path.IsEmpty()) {
         return false;
-    if (mode == AccessExists)
+    }
+    if (mode == AccessExists) {
         return Exists(path);
+    }
     if ((mode & FileMode::ShareMask) == 0) {
         OX_INTERNAL_ERROR_AT("FileSystem", 124);
         return false;
@@ -526,10 +519,10 @@ bool AccessFile(const CUnicodeString& path, DWORD mode)
     }
 }
 
-bool AccessDir(const CUnicodeString& path)
-{
-    if (path.IsEmpty())
+bool AccessDir(const CUnicodeString& path) {
+    if (path.IsEmpty()) {
         return false;
+    }
     try {
         CUnicodeString full = path;
         NormalizePath(full);
@@ -541,46 +534,43 @@ bool AccessDir(const CUnicodeString& path)
     }
 }
 
-void Remove(const CUnicodeString& path)
-{
-    if (!DeleteFileW(path))
+void Remove(const CUnicodeString& path) {
+    if (!DeleteFileW(path)) {
         ThrowFileException(GetLastError(), path);
+    }
 }
 
-void RemoveIgnoreErrors(const CUnicodeString& path)
-{
-    DeleteFileW(path);
-}
+void RemoveIgnoreErrors(const CUnicodeString& path) { DeleteFileW(path); }
 
 // ---- folders ----
 
-DWORD CreateDirectory(const CUnicodeString& path)
-{
+DWORD CreateDirectory(const CUnicodeString& path) {
     return CreateDirectoryW(path, nullptr) ? ERROR_SUCCESS : GetLastError();
 }
 
-void CreateDir(const CUnicodeString& path)
-{
+void CreateDir(const CUnicodeString& path) {
     DWORD code = CreateDirectory(path);
     if (code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND) {
         CUnicodeString parent = path;
-        if (RemoveLastComponent(parent) && !AccessDir(parent))
+        if (RemoveLastComponent(parent) && !AccessDir(parent)) {
             CreateDir(parent);
+        }
         code = CreateDirectory(path);
     }
-    if (code != ERROR_SUCCESS)
+    if (code != ERROR_SUCCESS) {
         ThrowFileException(code, path);
+    }
 }
 
-void GetFilesInDir(const CUnicodeString& folder, CArray<CFileInfo>& files, const CUnicodeString& mask)
-{
+void GetFilesInDir(const CUnicodeString& folder, CArray<CFileInfo>& files, const CUnicodeString& mask) {
     files.Empty();
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(MergePath(folder, mask), &data);
     if (find == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
-        if (code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND)
+        if (code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND) {
             return;
+        }
         ThrowFileException(code, folder);
     }
     DWORD code = ERROR_SUCCESS;
@@ -592,26 +582,28 @@ void GetFilesInDir(const CUnicodeString& folder, CArray<CFileInfo>& files, const
         }
     } while (true);
     bool closed = FindClose(find);
-    if (code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND)
+    if (code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND) {
         ThrowFileException(code, folder);
-    if (!closed)
+    }
+    if (!closed) {
         ThrowFileException(GetLastError(), folder);
+    }
 }
 
-void GetFileNamesInDir(const CUnicodeString& folder, CArray<CUnicodeString>& names, const CUnicodeString& mask)
-{
+void GetFileNamesInDir(const CUnicodeString& folder, CArray<CUnicodeString>& names, const CUnicodeString& mask) {
     names.Empty();
     CArray<CFileInfo> files;
     GetFilesInDir(folder, files, mask);
-    for (const CFileInfo& file : files)
-        if ((file.Attributes & hiddenSystemDirectory) == 0)
+    for (const CFileInfo& file : files) {
+        if ((file.Attributes & hiddenSystemDirectory) == 0) {
             names.Add(file.Name);
+        }
+    }
 }
 
 // ---- shell and application-data folders ----
 
-CUnicodeString GetSpecialFolder(TSpecialFolder folder, bool create)
-{
+CUnicodeString GetSpecialFolder(TSpecialFolder folder, bool create) {
     int id = folder >= 0 && folder < SF_Count ? specialFolderIds[folder] : -1;
     if (id < 0) {
         OX_INTERNAL_ERROR_AT("FileSystem", 1315);
@@ -619,22 +611,23 @@ CUnicodeString GetSpecialFolder(TSpecialFolder folder, bool create)
     }
     WCHAR path[MAX_PATH] = {};
     HRESULT result = SHGetFolderPathW(nullptr, id | (create ? CSIDL_FLAG_CREATE : 0), nullptr, 0, path);
-    if (result < 0 || path[0] == 0)
+    if (result < 0 || path[0] == 0) {
         return CUnicodeString();
+    }
     CUnicodeString text(path);
     AddTrailingSeparator(text);
     return text;
 }
 
-void SetRelativeApplicationDataPath(const CUnicodeString& relativePath)
-{
+void SetRelativeApplicationDataPath(const CUnicodeString& relativePath) {
     CUnicodeString localBase = GetSpecialFolder(SF_LocalApplicationData);
     CUnicodeString roamingBase = GetSpecialFolder(SF_ApplicationData);
     CUnicodeString commonBase = GetSpecialFolder(SF_CommonApplicationData);
     // Without the shell's folders the paths would be relative to whatever the
     // working folder is; the caller falls back to a folder of its own.
-    if (localBase.IsEmpty() || roamingBase.IsEmpty() || commonBase.IsEmpty())
+    if (localBase.IsEmpty() || roamingBase.IsEmpty() || commonBase.IsEmpty()) {
         ThrowFileException(ERROR_PATH_NOT_FOUND, relativePath);
+    }
     CUnicodeString local = CombinePath(localBase, relativePath);
     CUnicodeString roaming = CombinePath(roamingBase, relativePath);
     CUnicodeString common = CombinePath(commonBase, relativePath);
@@ -643,8 +636,7 @@ void SetRelativeApplicationDataPath(const CUnicodeString& relativePath)
     SetApplicationDataPath(ADPT_AllUsers, common);
 }
 
-void SetApplicationDataPath(TApplicationDataPathType type, const CUnicodeString& folder)
-{
+void SetApplicationDataPath(TApplicationDataPathType type, const CUnicodeString& folder) {
     if (type < ADPT_Roaming || type > ADPT_AllUsers) {
         OX_INTERNAL_ERROR_AT("FileSystem", 1434);
         return;
@@ -654,8 +646,7 @@ void SetApplicationDataPath(TApplicationDataPathType type, const CUnicodeString&
     state.applicationData[type] = folder;
 }
 
-CUnicodeString GetApplicationDataPath(TApplicationDataPathType type)
-{
+CUnicodeString GetApplicationDataPath(TApplicationDataPathType type) {
     if (type < ADPT_Roaming || type > ADPT_AllUsers) {
         OX_INTERNAL_ERROR_AT("FileSystem", 1453);
         return CUnicodeString();
@@ -663,13 +654,13 @@ CUnicodeString GetApplicationDataPath(TApplicationDataPathType type)
     CFileSystemState& state = State();
     Win::CLock lock(state.lock.Get());
     CUnicodeString folder = state.applicationData[type];
-    if (!folder.IsEmpty() && !AccessDir(folder))
+    if (!folder.IsEmpty() && !AccessDir(folder)) {
         CreateDir(folder);
+    }
     return folder;
 }
 
-void Terminate()
-{
+void Terminate() {
     // The platform layer answers every special-folder request afresh: there
     // is no folder table or shell library to release here.
     CFileSystemState& state = State();

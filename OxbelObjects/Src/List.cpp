@@ -6,26 +6,20 @@
 
 namespace OxObj {
 
-CListNodeBase::~CListNodeBase()
-{
-    Detach();
-}
+CListNodeBase::~CListNodeBase() { Detach(); }
 
-void CListNodeBase::Detach()
-{
+void CListNodeBase::Detach() {
     if (owner != nullptr) {
         owner->Unlink(this);
     }
 }
 
-void CListNodeBase::Delete()
-{
+void CListNodeBase::Delete() {
     Detach();
     delete this;
 }
 
-void CListNodeBase::InsertNext(CListNodeBase* node)
-{
+void CListNodeBase::InsertNext(CListNodeBase* node) {
     if (owner == nullptr) {
         OX_INTERNAL_ERROR();
         return;
@@ -36,8 +30,7 @@ void CListNodeBase::InsertNext(CListNodeBase* node)
     owner->InsertAfter(this, node);
 }
 
-void CListNodeBase::InsertPrev(CListNodeBase* node)
-{
+void CListNodeBase::InsertPrev(CListNodeBase* node) {
     if (owner == nullptr) {
         OX_INTERNAL_ERROR();
         return;
@@ -48,13 +41,9 @@ void CListNodeBase::InsertPrev(CListNodeBase* node)
     owner->InsertBefore(this, node);
 }
 
-CListBase::~CListBase()
-{
-    DetachAll();
-}
+CListBase::~CListBase() { DetachAll(); }
 
-void CListBase::Unlink(CListNodeBase* node)
-{
+void CListBase::Unlink(CListNodeBase* node) {
     if (node->prev != nullptr) {
         node->prev->next = node->next;
     } else {
@@ -70,8 +59,7 @@ void CListBase::Unlink(CListNodeBase* node)
     node->owner = nullptr;
 }
 
-int CListBase::NumberOfChildren() const
-{
+int CListBase::NumberOfChildren() const {
     int count = 0;
     for (CListNodeBase* node = first; node != nullptr; node = node->next) {
         count++;
@@ -79,18 +67,11 @@ int CListBase::NumberOfChildren() const
     return count;
 }
 
-void CListBase::AddFirst(CListNodeBase* node)
-{
-    InsertAfter(nullptr, node);
-}
+void CListBase::AddFirst(CListNodeBase* node) { InsertAfter(nullptr, node); }
 
-void CListBase::AddLast(CListNodeBase* node)
-{
-    InsertBefore(nullptr, node);
-}
+void CListBase::AddLast(CListNodeBase* node) { InsertBefore(nullptr, node); }
 
-void CListBase::InsertAfter(CListNodeBase* position, CListNodeBase* node)
-{
+void CListBase::InsertAfter(CListNodeBase* position, CListNodeBase* node) {
     if (node == nullptr || (position != nullptr && position->owner != this)) {
         OX_INTERNAL_ERROR();
         return;
@@ -114,8 +95,7 @@ void CListBase::InsertAfter(CListNodeBase* position, CListNodeBase* node)
     }
 }
 
-void CListBase::InsertBefore(CListNodeBase* position, CListNodeBase* node)
-{
+void CListBase::InsertBefore(CListNodeBase* position, CListNodeBase* node) {
     if (node == nullptr || (position != nullptr && position->owner != this)) {
         OX_INTERNAL_ERROR();
         return;
@@ -127,8 +107,7 @@ void CListBase::InsertBefore(CListNodeBase* position, CListNodeBase* node)
     InsertAfter(position != nullptr ? position->prev : last, node);
 }
 
-void CListBase::AddListLast(CListBase& other)
-{
+void CListBase::AddListLast(CListBase& other) {
     if (&other == this || other.first == nullptr) {
         return;
     }
@@ -146,8 +125,7 @@ void CListBase::AddListLast(CListBase& other)
     other.last = nullptr;
 }
 
-void CListBase::AddListFirst(CListBase& other)
-{
+void CListBase::AddListFirst(CListBase& other) {
     if (&other == this || other.first == nullptr) {
         return;
     }
@@ -165,8 +143,7 @@ void CListBase::AddListFirst(CListBase& other)
     other.last = nullptr;
 }
 
-void CListBase::DetachAll()
-{
+void CListBase::DetachAll() {
     CListNodeBase* node = first;
     first = nullptr;
     last = nullptr;
@@ -179,8 +156,7 @@ void CListBase::DetachAll()
     }
 }
 
-void CListBase::DeleteAll()
-{
+void CListBase::DeleteAll() {
     while (first != nullptr) {
         first->Delete();
     }

@@ -15,7 +15,7 @@ namespace {
 
 // Never destroyed: blocks freed by static destructors of any module still
 // find their manager.
-template<class T>
+template <class T>
 union CNeverDestroyed {
     constexpr CNeverDestroyed() : value() {}
     ~CNeverDestroyed() {}
@@ -31,10 +31,10 @@ constinit thread_local IMemoryManager* currentManager = nullptr;
 // Each region of the virtual-memory manager starts with its size.
 constexpr size_t regionHeaderSize = 16;
 
-IMemoryManager* AllocatingManager()
-{
-    if (currentManager && (GetDebugFlags() & DF_EnableHeapSwitching) != 0)
+IMemoryManager* AllocatingManager() {
+    if (currentManager && (GetDebugFlags() & DF_EnableHeapSwitching) != 0) {
         return currentManager;
+    }
     return &runtimeHeapManager.value;
 }
 
@@ -46,120 +46,96 @@ static_assert(sizeof(CBlockHeader) == MemoryBlockHeaderSize);
 
 } // namespace
 
-IMemoryManager* GetRuntimeHeapManager()
-{
-    return &runtimeHeapManager.value;
-}
+IMemoryManager* GetRuntimeHeapManager() { return &runtimeHeapManager.value; }
 
-IMemoryManager* GetVirtualMemoryManager()
-{
-    return &virtualMemoryManager.value;
-}
+IMemoryManager* GetVirtualMemoryManager() { return &virtualMemoryManager.value; }
 
-void* CRuntimeHeapManager::Alloc(size_t size)
-{
+void* CRuntimeHeapManager::Alloc(size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
+    if (!block) {
         ThrowMemoryException();
+    }
     return block;
 }
 
-void CRuntimeHeapManager::Free(void* block)
-{
-    std::free(block);
-}
+void CRuntimeHeapManager::Free(void* block) { std::free(block); }
 
-void* CVirtualMemoryManager::Alloc(size_t size)
-{
-    if (size > SIZE_MAX - regionHeaderSize)
+void* CVirtualMemoryManager::Alloc(size_t size) {
+    if (size > SIZE_MAX - regionHeaderSize) {
         ThrowMemoryException();
+    }
     size_t regionSize = size + regionHeaderSize;
     void* region = mmap(nullptr, regionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED)
+    if (region == MAP_FAILED) {
         ThrowMemoryException();
+    }
     *static_cast<size_t*>(region) = regionSize;
     return static_cast<char*>(region) + regionHeaderSize;
 }
 
-void CVirtualMemoryManager::Free(void* block)
-{
-    if (!block)
+void CVirtualMemoryManager::Free(void* block) {
+    if (!block) {
         return;
+    }
     void* region = static_cast<char*>(block) - regionHeaderSize;
-    if (munmap(region, *static_cast<size_t*>(region)) != 0)
+    if (munmap(region, *static_cast<size_t*>(region)) != 0) {
         OX_INTERNAL_ERROR_AT("PrivateAllocators", 132);
+    }
 }
 
-void* doAlloc(size_t size)
-{
-    if (size > SIZE_MAX - MemoryBlockHeaderSize)
+void* doAlloc(size_t size) {
+    if (size > SIZE_MAX - MemoryBlockHeaderSize) {
         ThrowMemoryException();
+    }
     IMemoryManager* manager = AllocatingManager();
     void* block = manager->Alloc(size + MemoryBlockHeaderSize);
-    if (!block)
+    if (!block) {
         ThrowMemoryException();
+    }
     CBlockHeader* header = static_cast<CBlockHeader*>(block);
     header->manager = manager;
     header->reserved = nullptr;
     return header + 1;
 }
 
-void doFree(void* block)
-{
-    if (!block)
+void doFree(void* block) {
+    if (!block) {
         return;
+    }
     CBlockHeader* header = static_cast<CBlockHeader*>(block) - 1;
     header->manager->Free(header);
 }
 
-CMemoryManagerSwitcher::CMemoryManagerSwitcher(IMemoryManager* manager) : previous(currentManager)
-{
+CMemoryManagerSwitcher::CMemoryManagerSwitcher(IMemoryManager* manager) : previous(currentManager) {
     currentManager = manager;
 }
 
-CMemoryManagerSwitcher::~CMemoryManagerSwitcher()
-{
-    currentManager = previous;
-}
+CMemoryManagerSwitcher::~CMemoryManagerSwitcher() { currentManager = previous; }
 
-IMemoryManager* CMemoryManagerSwitcher::CurrentManager()
-{
-    return currentManager;
-}
+IMemoryManager* CMemoryManagerSwitcher::CurrentManager() { return currentManager; }
 
-void* CAllocatedOn<RuntimeHeap>::operator new(size_t size)
-{
+void* CAllocatedOn<RuntimeHeap>::operator new(size_t size) {
     CMemoryManagerSwitcher none(nullptr);
     return doAlloc(size);
 }
 
-void CAllocatedOn<RuntimeHeap>::operator delete(void* block)
-{
-    doFree(block);
-}
+void CAllocatedOn<RuntimeHeap>::operator delete(void* block) { doFree(block); }
 
-void* CAllocatedOn<RuntimeHeap>::operator new[](size_t size)
-{
+void* CAllocatedOn<RuntimeHeap>::operator new[](size_t size) {
     CMemoryManagerSwitcher none(nullptr);
     return doAlloc(size);
 }
 
-void CAllocatedOn<RuntimeHeap>::operator delete[](void* block)
-{
-    doFree(block);
-}
+void CAllocatedOn<RuntimeHeap>::operator delete[](void* block) { doFree(block); }
 
-void* ProcessHeapAlloc(size_t size)
-{
+void* ProcessHeapAlloc(size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
+    if (!block) {
         ThrowMemoryException();
+    }
     return block;
 }
 
-void ProcessHeapFree(void* block)
-{
-    std::free(block);
-}
+void ProcessHeapFree(void* block) { std::free(block); }
 
 } // namespace OxObj

@@ -48,19 +48,17 @@ struct CDefaultAnswerRow {
     int answers[3];
 };
 const CDefaultAnswerRow DefaultAnswerTable[] = {
-    {0, EVENTLOG_INFORMATION_TYPE, {1, 1, 1}},
-    {1, EVENTLOG_WARNING_TYPE, {1, 2, 1}},
-    {4, EVENTLOG_INFORMATION_TYPE, {6, 7, 6}},
-    {3, EVENTLOG_INFORMATION_TYPE, {6, 7, 2}},
-    {5, EVENTLOG_ERROR_TYPE, {4, 2, 4}},
-    {2, EVENTLOG_ERROR_TYPE, {3, 4, 5}},
+        {0, EVENTLOG_INFORMATION_TYPE, {1, 1, 1}}, {1, EVENTLOG_WARNING_TYPE, {1, 2, 1}},
+        {4, EVENTLOG_INFORMATION_TYPE, {6, 7, 6}}, {3, EVENTLOG_INFORMATION_TYPE, {6, 7, 2}},
+        {5, EVENTLOG_ERROR_TYPE, {4, 2, 4}},       {2, EVENTLOG_ERROR_TYPE, {3, 4, 5}},
 };
 
-const CDefaultAnswerRow* RowOfFlags(UINT flags)
-{
-    for (const CDefaultAnswerRow& row : DefaultAnswerTable)
-        if (row.buttons == (flags & buttonsMask))
+const CDefaultAnswerRow* RowOfFlags(UINT flags) {
+    for (const CDefaultAnswerRow& row : DefaultAnswerTable) {
+        if (row.buttons == (flags & buttonsMask)) {
             return &row;
+        }
+    }
     return nullptr;
 }
 
@@ -68,13 +66,9 @@ constinit thread_local CMessageHandler* threadHandler = nullptr;
 constinit std::atomic<CMessageHandler*> processHandler{nullptr};
 
 struct CMessageOutputLockTag;
-std::recursive_mutex& MessageOutputLock()
-{
-    return ProcessWideObject<std::recursive_mutex, CMessageOutputLockTag>();
-}
+std::recursive_mutex& MessageOutputLock() { return ProcessWideObject<std::recursive_mutex, CMessageOutputLockTag>(); }
 
-CMessageHandler* DefaultHandler()
-{
+CMessageHandler* DefaultHandler() {
     static CMessageHandler* chosen = [] {
         std::string executable = Win::GetModulePath(Win::GetExecutableModule());
         CUnicodeString versionString(Win::GetFileVersionString(executable, u"MessageHandler"));
@@ -84,13 +78,13 @@ CMessageHandler* DefaultHandler()
 }
 
 // Writes all bytes; false when the output refuses them.
-bool WriteAll(int descriptor, const void* data, size_t size)
-{
+bool WriteAll(int descriptor, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t written = write(descriptor, bytes, size);
-        if (written <= 0)
+        if (written <= 0) {
             return false;
+        }
         bytes += written;
         size -= static_cast<size_t>(written);
     }
@@ -100,23 +94,22 @@ bool WriteAll(int descriptor, const void* data, size_t size)
 // Whether the file of a descriptor begins with FF FE. The bytes are read
 // from the start without moving the descriptor's position; an output opened
 // for writing only is read through a second, read-only opening of its file.
-bool BeginsWithByteOrderMark(int descriptor)
-{
+bool BeginsWithByteOrderMark(int descriptor) {
     unsigned char first[2] = {0, 0};
     ssize_t got = pread(descriptor, first, sizeof first, 0);
     if (got < 0) {
         std::string self = "/proc/self/fd/" + std::to_string(descriptor);
         int reader = open(self.c_str(), O_RDONLY | O_CLOEXEC);
-        if (reader < 0)
+        if (reader < 0) {
             return false;
+        }
         got = pread(reader, first, sizeof first, 0);
         close(reader);
     }
     return got == 2 && first[0] == 0xFF && first[1] == 0xFE;
 }
 
-std::string Utf16LeBytes(const CUnicodeString& text)
-{
+std::string Utf16LeBytes(const CUnicodeString& text) {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.Length()) * 2);
     for (WCHAR unit : text.View()) {
@@ -128,24 +121,28 @@ std::string Utf16LeBytes(const CUnicodeString& text)
 
 } // namespace
 
-int DefaultAnswer(UINT flags)
-{
+int DefaultAnswer(UINT flags) {
     const CDefaultAnswerRow* row = RowOfFlags(flags);
-    if (!row)
+    if (!row) {
         return answerAbort;
+    }
     UINT defaultBits = flags & defaultButtonMask;
     int column = defaultBits == secondDefault ? 1 : (defaultBits == thirdDefault ? 2 : 0);
     return row->answers[column];
 }
 
-WORD EventTypeOfFlags(UINT flags)
-{
+WORD EventTypeOfFlags(UINT flags) {
     switch (flags & iconMask) {
-    case iconStop: return EVENTLOG_ERROR_TYPE;
-    case iconQuestion: return EVENTLOG_INFORMATION_TYPE;
-    case iconExclamation: return EVENTLOG_WARNING_TYPE;
-    case iconInformation: return EVENTLOG_INFORMATION_TYPE;
-    default: break;
+    case iconStop:
+        return EVENTLOG_ERROR_TYPE;
+    case iconQuestion:
+        return EVENTLOG_INFORMATION_TYPE;
+    case iconExclamation:
+        return EVENTLOG_WARNING_TYPE;
+    case iconInformation:
+        return EVENTLOG_INFORMATION_TYPE;
+    default:
+        break;
     }
     const CDefaultAnswerRow* row = RowOfFlags(flags);
     return row ? row->eventType : EVENTLOG_INFORMATION_TYPE;
@@ -156,42 +153,40 @@ WORD EventTypeOfFlags(UINT flags)
 CMessageHandler::~CMessageHandler() = default;
 
 int CMessageHandler::DoMessageWithIcon(HWND owner, const CUnicodeString& text, const CUnicodeString& caption,
-    UINT flags, UINT)
-{
+                                       UINT flags, UINT) {
     return DoMessage(owner, text, caption, flags);
 }
 
-void CMessageHandler::DoWarning(CException* exception)
-{
+void CMessageHandler::DoWarning(CException* exception) {
     CReportGuard guard(CReportGuard::RM_Box);
     exception->Report();
 }
 
 // ---- the box ----
 
-UINT CMessageBoxHandler::BoxFlags(HWND owner, UINT flags, bool withIcon)
-{
+UINT CMessageBoxHandler::BoxFlags(HWND owner, UINT flags, bool withIcon) {
     // The window library shows the box over the owner's last active pop-up;
     // without an owner the box must come to the front by itself.
-    if (!owner)
+    if (!owner) {
         flags |= topmostAndForeground;
-    if (!withIcon && (flags & iconMask) == 0 && (flags & buttonsMask) <= lastButtonKindWithIcon)
+    }
+    if (!withIcon && (flags & iconMask) == 0 && (flags & buttonsMask) <= lastButtonKindWithIcon) {
         flags |= iconExclamation;
+    }
     return flags;
 }
 
-int CMessageBoxHandler::DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags)
-{
+int CMessageBoxHandler::DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) {
     CMemoryManagerSwitcher defaultManager(nullptr);
     return ShowSystemMessageBox(owner, text, caption, BoxFlags(owner, flags, false));
 }
 
 int CMessageBoxHandler::DoMessageWithIcon(HWND owner, const CUnicodeString& text, const CUnicodeString& caption,
-    UINT flags, UINT iconId)
-{
+                                          UINT flags, UINT iconId) {
     CMemoryManagerSwitcher defaultManager(nullptr);
-    if (iconId == 0)
+    if (iconId == 0) {
         return DoMessage(owner, text, caption, flags);
+    }
     const WCHAR* iconName = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(iconId));
     const WCHAR* iconType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(iconGroupResourceType));
     if (!FindResourceW(iconName, iconType)) {
@@ -204,31 +199,32 @@ int CMessageBoxHandler::DoMessageWithIcon(HWND owner, const CUnicodeString& text
 
 // ---- the console ----
 
-CConsoleMessageHandler::CConsoleMessageHandler(int descriptor) :
-    descriptor(descriptor), outputKind(KindOfDescriptor(descriptor))
-{
-}
+CConsoleMessageHandler::CConsoleMessageHandler(int descriptor)
+    : descriptor(descriptor), outputKind(KindOfDescriptor(descriptor)) {}
 
-CConsoleMessageHandler::TOutputKind CConsoleMessageHandler::KindOfDescriptor(int descriptor)
-{
+CConsoleMessageHandler::TOutputKind CConsoleMessageHandler::KindOfDescriptor(int descriptor) {
     struct stat status;
-    if (fstat(descriptor, &status) != 0)
+    if (fstat(descriptor, &status) != 0) {
         return OK_Unknown;
-    if (S_ISREG(status.st_mode))
+    }
+    if (S_ISREG(status.st_mode)) {
         return OK_Disk;
-    if (S_ISCHR(status.st_mode))
+    }
+    if (S_ISCHR(status.st_mode)) {
         return OK_Character;
-    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
         return OK_Pipe;
+    }
     return OK_Unknown;
 }
 
-CUnicodeString CConsoleMessageHandler::ConsoleLine(const CUnicodeString& text)
-{
+CUnicodeString CConsoleMessageHandler::ConsoleLine(const CUnicodeString& text) {
     CUnicodeString line;
     for (int i = 0; i < text.Length(); i++) {
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
             line += u'\r';
+        }
         line += text[i];
     }
     line += u"\r\n";
@@ -239,22 +235,23 @@ CUnicodeString CConsoleMessageHandler::ConsoleLine(const CUnicodeString& text)
 // wide characters (written in its UTF-8 form); a new file gets a byte-order
 // mark and UTF-16 LE; a file that already begins with the mark is continued
 // in UTF-16 LE; other files, pipes and unknown outputs take the ANSI code page.
-void CConsoleMessageHandler::DecideMode()
-{
+void CConsoleMessageHandler::DecideMode() {
     decided = true;
     ansiMode = true;
     if (outputKind == OK_Character) {
         ansiMode = false;
         return;
     }
-    if (outputKind != OK_Disk)
+    if (outputKind != OK_Disk) {
         return;
+    }
     // An output opened for appending writes at its end, whatever its offset says.
     off_t position = lseek(descriptor, 0, SEEK_CUR);
     struct stat status;
     int openFlags = fcntl(descriptor, F_GETFL);
-    if (openFlags != -1 && (openFlags & O_APPEND) != 0 && fstat(descriptor, &status) == 0)
+    if (openFlags != -1 && (openFlags & O_APPEND) != 0 && fstat(descriptor, &status) == 0) {
         position = status.st_size;
+    }
     static const unsigned char byteOrderMark[2] = {0xFF, 0xFE};
     if (position == 0) {
         ansiMode = !WriteAll(descriptor, byteOrderMark, sizeof byteOrderMark);
@@ -263,12 +260,12 @@ void CConsoleMessageHandler::DecideMode()
     ansiMode = !BeginsWithByteOrderMark(descriptor);
 }
 
-int CConsoleMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CUnicodeString&, UINT flags)
-{
+int CConsoleMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CUnicodeString&, UINT flags) {
     Win::CLock guard(lock.Get());
     CMemoryManagerSwitcher defaultManager(nullptr);
-    if (!decided)
+    if (!decided) {
         DecideMode();
+    }
     CUnicodeString line = ConsoleLine(text);
     // Write failures are ignored: nobody could be told.
     if (outputKind == OK_Character) {
@@ -286,17 +283,16 @@ int CConsoleMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CU
 
 // ---- the event log ----
 
-CEventLogMessageHandler::~CEventLogMessageHandler()
-{
-    if (source)
+CEventLogMessageHandler::~CEventLogMessageHandler() {
+    if (source) {
         DeregisterEventSource(source);
+    }
 }
 
 // Registers the event source under the application's name, with the event
 // message file beside the library; a key that cannot be written (no rights)
 // leaves the message file unset.
-bool CEventLogMessageHandler::Register()
-{
+bool CEventLogMessageHandler::Register() {
     if (source) {
         OX_INTERNAL_ERROR_AT("MessageHandlers", 432);
         return true;
@@ -307,98 +303,91 @@ bool CEventLogMessageHandler::Register()
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.Ptr(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
         ERROR_SUCCESS) {
         CUnicodeString messageFile =
-            GetLibraryFolder() + u"/" + CUnicodeString::FromUtf8(Win::ModuleFileName("OxObjEventSrc.dll"));
+                GetLibraryFolder() + u"/" + CUnicodeString::FromUtf8(Win::ModuleFileName("OxObjEventSrc.dll"));
         RegSetValueExW(key, u"EventMessageFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(messageFile.Ptr()),
-            static_cast<DWORD>((messageFile.Length() + 1) * sizeof(WCHAR)));
+                       static_cast<DWORD>((messageFile.Length() + 1) * sizeof(WCHAR)));
         RegCloseKey(key);
     }
     source = RegisterEventSourceW(nullptr, name.Ptr());
     return source != nullptr;
 }
 
-void CEventLogMessageHandler::Report(WORD type, const CUnicodeString& first, const CUnicodeString& second)
-{
+void CEventLogMessageHandler::Report(WORD type, const CUnicodeString& first, const CUnicodeString& second) {
     Win::CLock guard(lock.Get());
     CMemoryManagerSwitcher defaultManager(nullptr);
     // A failed registration drops this report; the next one tries again.
-    if (!source && !Register())
+    if (!source && !Register()) {
         return;
+    }
     LPCWSTR strings[] = {first.Ptr(), second.Ptr()};
     ReportEventW(source, type, 0, eventId, nullptr, 2, 0, strings, nullptr);
 }
 
-int CEventLogMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT flags)
-{
+int CEventLogMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) {
     Report(EventTypeOfFlags(flags), caption, text);
     return DefaultAnswer(flags);
 }
 
-void CEventLogMessageHandler::DoWarning(CException* exception)
-{
+void CEventLogMessageHandler::DoWarning(CException* exception) {
     Report(EVENTLOG_ERROR_TYPE, GetApplicationName(), exception->GetErrorText());
 }
 
 // ---- instances, the default handler and the switch ----
 
-CMessageBoxHandler& GetMessageBoxHandler()
-{
-    return ProcessWideObject<CMessageBoxHandler>();
-}
+CMessageBoxHandler& GetMessageBoxHandler() { return ProcessWideObject<CMessageBoxHandler>(); }
 
-CConsoleMessageHandler& GetConsoleMessageHandler()
-{
-    return ProcessWideObject<CConsoleMessageHandler>();
-}
+CConsoleMessageHandler& GetConsoleMessageHandler() { return ProcessWideObject<CConsoleMessageHandler>(); }
 
-CEventLogMessageHandler& GetEventLogMessageHandler()
-{
-    return ProcessWideObject<CEventLogMessageHandler>();
-}
+CEventLogMessageHandler& GetEventLogMessageHandler() { return ProcessWideObject<CEventLogMessageHandler>(); }
 
 CMessageHandler& ChooseDefaultMessageHandler(const CUnicodeString& versionString,
-    CConsoleMessageHandler::TOutputKind outputKind)
-{
-    if (versionString.CompareNoCase(u"EVENTLOG") == 0)
+                                             CConsoleMessageHandler::TOutputKind outputKind) {
+    if (versionString.CompareNoCase(u"EVENTLOG") == 0) {
         return GetEventLogMessageHandler();
-    if (versionString.CompareNoCase(u"MESSAGEBOX") == 0)
+    }
+    if (versionString.CompareNoCase(u"MESSAGEBOX") == 0) {
         return GetMessageBoxHandler();
-    if (versionString.CompareNoCase(u"CONSOLE") == 0)
+    }
+    if (versionString.CompareNoCase(u"CONSOLE") == 0) {
         return GetConsoleMessageHandler();
-    if (outputKind != CConsoleMessageHandler::OK_Unknown)
+    }
+    if (outputKind != CConsoleMessageHandler::OK_Unknown) {
         return GetConsoleMessageHandler();
+    }
     return GetMessageBoxHandler();
 }
 
-CMessageHandler* GetCurrentMessageHandler()
-{
-    if (threadHandler)
+CMessageHandler* GetCurrentMessageHandler() {
+    if (threadHandler) {
         return threadHandler;
-    if (CMessageHandler* handler = processHandler.load())
+    }
+    if (CMessageHandler* handler = processHandler.load()) {
         return handler;
+    }
     return DefaultHandler();
 }
 
-CMessageHandlerSwitcher::CMessageHandlerSwitcher(CMessageHandler* handler, bool processWide, bool keepOnExit) :
-    previous(processWide ? processHandler.exchange(handler) : threadHandler), processWide(processWide),
-    keepOnExit(keepOnExit)
-{
-    if (!processWide)
+CMessageHandlerSwitcher::CMessageHandlerSwitcher(CMessageHandler* handler, bool processWide, bool keepOnExit)
+    : previous(processWide ? processHandler.exchange(handler) : threadHandler), processWide(processWide),
+      keepOnExit(keepOnExit) {
+    if (!processWide) {
         threadHandler = handler;
+    }
 }
 
-CMessageHandlerSwitcher::~CMessageHandlerSwitcher()
-{
-    if (keepOnExit)
+CMessageHandlerSwitcher::~CMessageHandlerSwitcher() {
+    if (keepOnExit) {
         return;
-    if (processWide)
+    }
+    if (processWide) {
         processHandler.store(previous);
-    else
+    } else {
         threadHandler = previous;
+    }
 }
 
 int CMessageHandlerSwitcher::DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption,
-    UINT flags)
-{
+                                       UINT flags) {
     std::lock_guard<std::recursive_mutex> guard(MessageOutputLock());
     WriteToMessageLog(text);
     return GetCurrentMessageHandler()->DoMessage(owner, text, caption, flags);

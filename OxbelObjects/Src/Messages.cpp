@@ -23,14 +23,10 @@ constinit std::atomic<TMessageTextProvider> messageTextProvider{nullptr};
 constinit CMessage* firstMessage = nullptr;
 
 struct CMessagesLockTag;
-std::recursive_mutex& MessagesLock()
-{
-    return ProcessWideObject<std::recursive_mutex, CMessagesLockTag>();
-}
+std::recursive_mutex& MessagesLock() { return ProcessWideObject<std::recursive_mutex, CMessagesLockTag>(); }
 
 // The name followed by each parameter, each after one space.
-CUnicodeString NameWithParameters(const WCHAR* name, const CUnicodeString* parameters, int count)
-{
+CUnicodeString NameWithParameters(const WCHAR* name, const CUnicodeString* parameters, int count) {
     CUnicodeString text(name);
     for (int i = 0; i < count; i++) {
         text += u' ';
@@ -41,135 +37,126 @@ CUnicodeString NameWithParameters(const WCHAR* name, const CUnicodeString* param
 
 // The text a message shows before parameters: the carried text; for a
 // message with a built-in fallback only once the library is initialised.
-bool CarriedText(const CMessage& message, CUnicodeString& text)
-{
-    if (message.GetFallbackText() && !IsLibraryInitialized())
+bool CarriedText(const CMessage& message, CUnicodeString& text) {
+    if (message.GetFallbackText() && !IsLibraryInitialized()) {
         return false;
+    }
     return FindMessageText(message, text);
 }
 
 // The carried text in an interface language; a text provider answers for
 // every language.
-bool CarriedTextInLanguage(const CMessage& message, int language, CUnicodeString& text)
-{
-    if (message.GetFallbackText() && !IsLibraryInitialized())
+bool CarriedTextInLanguage(const CMessage& message, int language, CUnicodeString& text) {
+    if (message.GetFallbackText() && !IsLibraryInitialized()) {
         return false;
-    if (TMessageTextProvider provider = messageTextProvider.load())
+    }
+    if (TMessageTextProvider provider = messageTextProvider.load()) {
         return provider(message, text);
+    }
     CMemoryManagerSwitcher defaultManager(nullptr);
     return GetResourceBase().FindMessageInLanguage(message.GetName(), language, text);
 }
 
 // What a message shows when no module carries it: its fallback text, else its name.
-CUnicodeString StandInText(const CMessage& message)
-{
+CUnicodeString StandInText(const CMessage& message) {
     return CUnicodeString(message.GetFallbackText() ? message.GetFallbackText() : message.GetName());
 }
 
-void SortUnique(CArray<CUnicodeString>& names)
-{
+void SortUnique(CArray<CUnicodeString>& names) {
     QuickSort(names.Ptr(), names.Size());
-    for (int i = names.Size() - 1; i > 0; i--)
-        if (names[i].Compare(names[i - 1].Ptr()) == 0)
+    for (int i = names.Size() - 1; i > 0; i--) {
+        if (names[i].Compare(names[i - 1].Ptr()) == 0) {
             names.DeleteAt(i);
+        }
+    }
 }
 
 } // namespace
 
-void LockMessages()
-{
-    MessagesLock().lock();
-}
+void LockMessages() { MessagesLock().lock(); }
 
-void UnlockMessages()
-{
-    MessagesLock().unlock();
-}
+void UnlockMessages() { MessagesLock().unlock(); }
 
-CMessage::CMessage(const WCHAR* name, int parameterCount, const WCHAR* fallbackText) :
-    name(name), next(nullptr), previous(nullptr), parameterCount(parameterCount), fallbackText(fallbackText)
-{
+CMessage::CMessage(const WCHAR* name, int parameterCount, const WCHAR* fallbackText)
+    : name(name), next(nullptr), previous(nullptr), parameterCount(parameterCount), fallbackText(fallbackText) {
     std::lock_guard<std::recursive_mutex> lock(MessagesLock());
     next = firstMessage;
-    if (next)
+    if (next) {
         next->previous = this;
+    }
     firstMessage = this;
 }
 
-CMessage::~CMessage()
-{
+CMessage::~CMessage() {
     std::lock_guard<std::recursive_mutex> lock(MessagesLock());
-    if (previous)
+    if (previous) {
         previous->next = next;
-    else if (firstMessage == this)
+    } else if (firstMessage == this) {
         firstMessage = next;
-    if (next)
+    }
+    if (next) {
         next->previous = previous;
+    }
 }
 
-const CMessage* CMessage::First()
-{
-    return firstMessage;
-}
+const CMessage* CMessage::First() { return firstMessage; }
 
-TMessageTextProvider SetMessageTextProvider(TMessageTextProvider provider)
-{
+TMessageTextProvider SetMessageTextProvider(TMessageTextProvider provider) {
     return messageTextProvider.exchange(provider);
 }
 
-bool FindMessageText(const CMessage& message, CUnicodeString& text)
-{
-    if (TMessageTextProvider provider = messageTextProvider.load())
+bool FindMessageText(const CMessage& message, CUnicodeString& text) {
+    if (TMessageTextProvider provider = messageTextProvider.load()) {
         return provider(message, text);
+    }
     CMemoryManagerSwitcher defaultManager(nullptr);
     return GetResourceBase().FindMessage(message.GetName(), text);
 }
 
-bool CMessage::HasText() const
-{
+bool CMessage::HasText() const {
     CUnicodeString text;
     return FindMessageText(*this, text);
 }
 
-CUnicodeString CMessage::UnicodeStr() const
-{
+CUnicodeString CMessage::UnicodeStr() const {
     CUnicodeString text;
     return CarriedText(*this, text) ? text : StandInText(*this);
 }
 
-CUnicodeString CMessage::UnicodeStr(int language) const
-{
+CUnicodeString CMessage::UnicodeStr(int language) const {
     CUnicodeString text;
     return CarriedTextInLanguage(*this, language, text) ? text : StandInText(*this);
 }
 
-CUnicodeString CMessage::SubstParam(const CUnicodeString* parameters, int count) const
-{
+CUnicodeString CMessage::SubstParam(const CUnicodeString* parameters, int count) const {
     CUnicodeString text;
-    if (CarriedText(*this, text))
+    if (CarriedText(*this, text)) {
         return CUnicodeString::SubstParam(text, parameters, count);
-    if (fallbackText)
+    }
+    if (fallbackText) {
         return CUnicodeString::SubstParam(fallbackText, parameters, count);
+    }
     return NameWithParameters(name, parameters, count);
 }
 
-void GetMissingMessages(CArray<CUnicodeString>& names)
-{
+void GetMissingMessages(CArray<CUnicodeString>& names) {
     CMemoryManagerSwitcher defaultManager(nullptr);
     CArray<CUnicodeString> missing;
     {
         std::lock_guard<std::recursive_mutex> lock(MessagesLock());
-        for (const CMessage* message = firstMessage; message; message = message->Next())
-            if (!message->HasText())
+        for (const CMessage* message = firstMessage; message; message = message->Next()) {
+            if (!message->HasText()) {
                 missing.Add(CUnicodeString(message->GetName()));
+            }
+        }
         SortUnique(missing);
     }
-    for (const CUnicodeString& name : missing)
+    for (const CUnicodeString& name : missing) {
         names.Add(name);
+    }
 }
 
-void GetUnusedMessages(CArray<CUnicodeString>& names)
-{
+void GetUnusedMessages(CArray<CUnicodeString>& names) {
     CMemoryManagerSwitcher defaultManager(nullptr);
     CArray<CUnicodeString> carried;
     GetResourceBase().GetAllMessageNames(carried);
@@ -177,33 +164,35 @@ void GetUnusedMessages(CArray<CUnicodeString>& names)
     CArray<CUnicodeString> used;
     {
         std::lock_guard<std::recursive_mutex> lock(MessagesLock());
-        for (const CMessage* message = firstMessage; message; message = message->Next())
+        for (const CMessage* message = firstMessage; message; message = message->Next()) {
             used.Add(CUnicodeString(message->GetName()));
+        }
     }
     SortUnique(used);
     // A merge of the two sorted lists.
     int u = 0;
     for (const CUnicodeString& name : carried) {
-        while (u < used.Size() && used[u].Compare(name.Ptr()) < 0)
+        while (u < used.Size() && used[u].Compare(name.Ptr()) < 0) {
             u++;
-        if (u < used.Size() && used[u].Compare(name.Ptr()) == 0)
+        }
+        if (u < used.Size() && used[u].Compare(name.Ptr()) == 0) {
             continue;
+        }
         names.Add(name);
     }
 }
 
-CUnicodeString UndefinedMessagesFilePath()
-{
+CUnicodeString UndefinedMessagesFilePath() {
     std::string path = Win::GetModulePath(Win::GetExecutableModule());
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
         path.resize(dot);
+    }
     return CUnicodeString::FromUtf8(path + ".txt");
 }
 
-void SaveUndefinedMessages(const CUnicodeString& path)
-{
+void SaveUndefinedMessages(const CUnicodeString& path) {
     CArray<CUnicodeString> missing;
     CArray<CUnicodeString> unused;
     GetMissingMessages(missing);
@@ -211,13 +200,15 @@ void SaveUndefinedMessages(const CUnicodeString& path)
     CArray<CUnicodeString> lines(std::move(missing));
     if (!unused.IsEmpty()) {
         lines.Add(CUnicodeString(u"********** Unused messages ********"));
-        for (const CUnicodeString& name : unused)
+        for (const CUnicodeString& name : unused) {
             lines.Add(name);
+        }
     }
     std::u16string text(1, u'\xFEFF');
     for (int i = 0; i < lines.Size(); i++) {
-        if (i > 0)
+        if (i > 0) {
             text += u"\r\n";
+        }
         text += lines[i].View();
     }
     std::string bytes;
@@ -226,41 +217,39 @@ void SaveUndefinedMessages(const CUnicodeString& path)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }
-    HANDLE file = CreateFileW(path.Ptr(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    HANDLE file = CreateFileW(path.Ptr(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         ThrowFileException(GetLastError(), path);
+    }
     DWORD written = 0;
     BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     DWORD error = GetLastError();
     CloseHandle(file);
-    if (!ok || written != bytes.size())
+    if (!ok || written != bytes.size()) {
         ThrowFileException(ok ? ERROR_DISK_FULL : error, path);
+    }
 }
 
-CUnicodeString CMessage::SubstParam(const CUnicodeString& p0) const
-{
-    return SubstParam(&p0, 1);
-}
+CUnicodeString CMessage::SubstParam(const CUnicodeString& p0) const { return SubstParam(&p0, 1); }
 
-CUnicodeString CMessage::SubstParam(const CUnicodeString& p0, const CUnicodeString& p1) const
-{
+CUnicodeString CMessage::SubstParam(const CUnicodeString& p0, const CUnicodeString& p1) const {
     const CUnicodeString parameters[] = {p0, p1};
     return SubstParam(parameters, 2);
 }
 
-CUnicodeString CMessage::SubstParam(const CUnicodeString& p0, const CUnicodeString& p1, const CUnicodeString& p2) const
-{
+CUnicodeString CMessage::SubstParam(const CUnicodeString& p0, const CUnicodeString& p1,
+                                    const CUnicodeString& p2) const {
     const CUnicodeString parameters[] = {p0, p1, p2};
     return SubstParam(parameters, 3);
 }
 
-CUnicodeString CMessage::GetText(const CUnicodeString& p0, const CUnicodeString& p1, const CUnicodeString& p2) const
-{
+CUnicodeString CMessage::GetText(const CUnicodeString& p0, const CUnicodeString& p1, const CUnicodeString& p2) const {
     const CUnicodeString parameters[] = {p0, p1, p2};
     int count = 3;
-    while (count > 0 && parameters[count - 1].IsEmpty())
+    while (count > 0 && parameters[count - 1].IsEmpty()) {
         count--;
+    }
     return SubstParam(parameters, count);
 }
 
@@ -282,14 +271,15 @@ const CMessage MSG_MEMORY_FILE(u"MSG_MEMORY_FILE", 0);
 
 const CMessage MSG_INTERNAL_ERROR(u"MSG_INTERNAL_ERROR", 2, u"Internal Program Error:\n%0, %1.");
 const CMessage MSG_INTERNAL_ERROR_WITH_CODE(u"MSG_INTERNAL_ERROR_WITH_CODE", 3,
-    u"Internal Program Error:\n%0, %1.\nError code: %2");
+                                            u"Internal Program Error:\n%0, %1.\nError code: %2");
 const CMessage MSG_ASSERT(u"MSG_ASSERT", 4, u"Internal Program Error:\nAssertion failed: (%0)\n%2, %3.\n(%1).");
-const CMessage MSG_PRESUME(u"MSG_PRESUME", 4,
-    u"Internal Program Error:\nPresumption failed: (%0)\n%2, %3.\n(%1).");
-const CMessage MSG_ASSERTLASTERROR(u"MSG_ASSERTLASTERROR", 5,
-    u"Internal Program Error:\nAssertion failed: (%0)\n%2, %3.\n(%1).\nError code: %4 - %5");
-const CMessage MSG_PRESUMELASTERROR(u"MSG_PRESUMELASTERROR", 5,
-    u"Internal Program Error:\nPresumption failed: (%0)\n%2, %3.\n(%1).\nError code: %4 - %5");
+const CMessage MSG_PRESUME(u"MSG_PRESUME", 4, u"Internal Program Error:\nPresumption failed: (%0)\n%2, %3.\n(%1).");
+const CMessage
+        MSG_ASSERTLASTERROR(u"MSG_ASSERTLASTERROR", 5,
+                            u"Internal Program Error:\nAssertion failed: (%0)\n%2, %3.\n(%1).\nError code: %4 - %5");
+const CMessage
+        MSG_PRESUMELASTERROR(u"MSG_PRESUMELASTERROR", 5,
+                             u"Internal Program Error:\nPresumption failed: (%0)\n%2, %3.\n(%1).\nError code: %4 - %5");
 const CMessage ERR_UNKNOWN_LAST_ERROR_TEXT(u"ERR_UNKNOWN_LAST_ERROR_TEXT", 1);
 const CMessage ERR_UNKNOWN_COM_ERROR(u"ERR_UNKNOWN_COM_ERROR", 0);
 const CMessage ERR_UNCAUGHT_INTERNAL_ERROR(u"ERR_UNCAUGHT_INTERNAL_ERROR", 0);

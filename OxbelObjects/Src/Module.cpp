@@ -61,10 +61,7 @@ struct CLibraryData {
     HWND mainWindow = nullptr;
 };
 
-CLibraryData& Library()
-{
-    return ProcessWideObject<CLibraryData>();
-}
+CLibraryData& Library() { return ProcessWideObject<CLibraryData>(); }
 
 // A module whose static part began and that is not attached yet.
 struct CPendingModule {
@@ -95,20 +92,18 @@ struct CModuleStates {
     CArray<CAttachedModule> attached;
 };
 
-CModuleStates& ModuleStates()
-{
-    return ProcessWideObject<CModuleStates>();
-}
+CModuleStates& ModuleStates() { return ProcessWideObject<CModuleStates>(); }
 
 constinit thread_local CThreadRecord threadRecord;
 constinit std::atomic<bool> exceptionsSwitch{true};
 constinit std::atomic<DWORD> debugFlags{DefaultDebugFlags};
 
-int FindModule(const CLibraryData& library, HINSTANCE module)
-{
-    for (int i = 0; i < library.modules.Size(); i++)
-        if (library.modules[i].module == module)
+int FindModule(const CLibraryData& library, HINSTANCE module) {
+    for (int i = 0; i < library.modules.Size(); i++) {
+        if (library.modules[i].module == module) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -122,43 +117,36 @@ private:
     bool saved;
 };
 
-void Log(const WCHAR* text)
-{
-    WriteToMessageLog(CUnicodeString(text));
-}
+void Log(const WCHAR* text) { WriteToMessageLog(CUnicodeString(text)); }
 
-CUnicodeString ModuleFileNameText(HINSTANCE module)
-{
-    return CUnicodeString::FromUtf8(Win::GetModulePath(module));
-}
+CUnicodeString ModuleFileNameText(HINSTANCE module) { return CUnicodeString::FromUtf8(Win::GetModulePath(module)); }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
+    }
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void ReportAndDelete(CException* exception)
-{
+void ReportAndDelete(CException* exception) {
     Warning(exception);
     exception->Delete();
 }
 
 // Runs the start callbacks of the modules not started yet; the list may grow
 // while the walk runs (a callback may load further modules).
-bool StartModules(CLibraryData& library)
-{
+bool StartModules(CLibraryData& library) {
     try {
         for (int i = 0; i < library.modules.Size(); i++) {
-            if (library.modules[i].started)
+            if (library.modules[i].started) {
                 continue;
+            }
             library.modules[i].started = true;
             TModuleCallback start = library.modules[i].start;
             if (start) {
                 WriteToMessageLog(CUnicodeString(u"OxbelObj: Initializing ") +
-                    ModuleFileNameText(library.modules[i].module));
+                                  ModuleFileNameText(library.modules[i].module));
                 start();
             }
         }
@@ -171,15 +159,16 @@ bool StartModules(CLibraryData& library)
 
 // End callbacks from the last module to the first, then each library freed
 // as often as it was loaded, then the records of unloaded modules removed.
-void TerminateModules(CLibraryData& library)
-{
+void TerminateModules(CLibraryData& library) {
     for (int i = library.modules.Size() - 1; i >= 0; i--) {
-        if (!library.modules[i].started)
+        if (!library.modules[i].started) {
             continue;
+        }
         library.modules[i].started = false;
         TModuleCallback end = library.modules[i].end;
-        if (!end)
+        if (!end) {
             continue;
+        }
         try {
             end();
         } catch (CException* exception) {
@@ -187,64 +176,65 @@ void TerminateModules(CLibraryData& library)
         }
     }
     CArray<CModuleRecord> copy(library.modules);
-    for (int i = copy.Size() - 1; i >= 0; i--)
-        for (LONG load = 0; load < copy[i].loadCount; load++)
+    for (int i = copy.Size() - 1; i >= 0; i--) {
+        for (LONG load = 0; load < copy[i].loadCount; load++) {
             Win::FreeLibrary(copy[i].module);
+        }
+    }
     for (int i = library.modules.Size() - 1; i >= 0; i--) {
         library.modules[i].loadCount = 0;
-        if (!Win::IsModuleLoaded(library.modules[i].module))
+        if (!Win::IsModuleLoaded(library.modules[i].module)) {
             library.modules.DeleteAt(i);
+        }
     }
 }
 
-bool ReadBooleanValue(bool machine, const WCHAR* name, bool& value)
-{
+bool ReadBooleanValue(bool machine, const WCHAR* name, bool& value) {
     CUnicodeString text;
     return ReadLibraryDebugValue(machine, name, text) && text.Value(value);
 }
 
-void ReadDebugFlags()
-{
+void ReadDebugFlags() {
     struct CFlagName {
         const WCHAR* name;
         DWORD bit;
     };
     static const CFlagName names[] = {
-        {u"BreakOnMemoryException", DF_BreakOnMemoryException},
-        {u"EnableHeapSwitching", DF_EnableHeapSwitching},
-        {u"SaveUndefinedMessages", DF_SaveUndefinedMessages},
-        {u"KeepTempFiles", DF_KeepTempFiles},
-        {u"UnloadLibraries", DF_UnloadLibraries},
-        {u"ShowHeapMemoryLeaks", DF_ShowHeapMemoryLeaks},
-        {u"CheckAllResourceModulesExistance", DF_CheckAllResourceModulesExistance},
-        {u"ReportMemoryErrorInMessageBox", DF_ReportMemoryErrorInMessageBox},
+            {u"BreakOnMemoryException", DF_BreakOnMemoryException},
+            {u"EnableHeapSwitching", DF_EnableHeapSwitching},
+            {u"SaveUndefinedMessages", DF_SaveUndefinedMessages},
+            {u"KeepTempFiles", DF_KeepTempFiles},
+            {u"UnloadLibraries", DF_UnloadLibraries},
+            {u"ShowHeapMemoryLeaks", DF_ShowHeapMemoryLeaks},
+            {u"CheckAllResourceModulesExistance", DF_CheckAllResourceModulesExistance},
+            {u"ReportMemoryErrorInMessageBox", DF_ReportMemoryErrorInMessageBox},
     };
     DWORD flags = GetDebugFlags();
     for (const CFlagName& entry : names) {
         CUnicodeString text;
-        if (!ReadLibraryDebugValue(false, entry.name, text) || text.IsEmpty())
+        if (!ReadLibraryDebugValue(false, entry.name, text) || text.IsEmpty()) {
             continue;
+        }
         bool on = false;
-        if (text.Value(on) && on)
+        if (text.Value(on) && on) {
             flags |= entry.bit;
-        else
+        } else {
             flags &= ~entry.bit;
+        }
     }
     SetDebugFlags(flags);
     Log(u"OxbelObj: Debug flags initialized.");
 }
 
-[[noreturn]] void UnhandledErrorTermination()
-{
+[[noreturn]] void UnhandledErrorTermination() {
     ShowMessageBox(nullptr, CUnicodeString(u"Unhandled Internal Error"), CUnicodeString(u"Oxbel Objects"),
-        systemModalStop);
+                   systemModalStop);
     Win::AbortProcess("Unhandled Internal Error");
 }
 
 // The product's application-data folders; where they cannot be found, the
 // folder of the library serves for all three kinds.
-void InitializeApplicationDataPath()
-{
+void InitializeApplicationDataPath() {
     try {
         FileSystem::SetRelativeApplicationDataPath(CUnicodeString(u"Zentu\\") + GetExecutableName());
     } catch (CException* exception) {
@@ -258,12 +248,12 @@ void InitializeApplicationDataPath()
 }
 
 // The steps of the first Initialize; a library exception ends them.
-void InitializeSteps(CLibraryData& library, const WCHAR* userRoot, const WCHAR* machineRoot)
-{
+void InitializeSteps(CLibraryData& library, const WCHAR* userRoot, const WCHAR* machineRoot) {
     ReadDebugFlags();
     bool setLocale = true;
-    if (!ReadBooleanValue(false, u"SetLocale", setLocale))
+    if (!ReadBooleanValue(false, u"SetLocale", setLocale)) {
         setLocale = true;
+    }
     if (setLocale) {
         std::setlocale(LC_ALL, "");
         Log(u"OxbelObj: CRT locale changed.");
@@ -276,52 +266,54 @@ void InitializeSteps(CLibraryData& library, const WCHAR* userRoot, const WCHAR* 
     GetResourceBase().Initialize();
     Log(u"OxbelObj: Resource base initialized.");
     CUnicodeString temporaryFolder;
-    if (ReadLibraryDebugValue(true, u"Temp", temporaryFolder) && !temporaryFolder.IsEmpty())
+    if (ReadLibraryDebugValue(true, u"Temp", temporaryFolder) && !temporaryFolder.IsEmpty()) {
         TempFile::SetTemporaryDir(temporaryFolder);
+    }
     library.state = LS_Initialized;
-    if (!StartModules(library))
+    if (!StartModules(library)) {
         library.state = LS_InitializationFailed;
+    }
     Log(u"OxbelObj: All modules initialized.");
 }
 
 // The module file: searched as executables are; a name given with the
 // original platform's ".dll" (or none) also finds the ".so" file.
-std::string FindModuleFile(const CUnicodeString& name)
-{
+std::string FindModuleFile(const CUnicodeString& name) {
     std::string utf8 = name.ToUtf8();
     std::string path = Win::SearchExecutablePath(utf8);
     if (path.empty()) {
         std::string platformName = Win::ModuleFileName(utf8);
-        if (platformName != utf8)
+        if (platformName != utf8) {
             path = Win::SearchExecutablePath(platformName);
+        }
     }
-    if (path.empty())
+    if (path.empty()) {
         return path;
+    }
     // File names are case-sensitive here, so the path keeps its case.
     char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved))
+    if (realpath(path.c_str(), resolved)) {
         return resolved;
+    }
     return path;
 }
 
-CUnicodeString SystemTextOf(DWORD code)
-{
+CUnicodeString SystemTextOf(DWORD code) {
     std::u16string text;
-    if (Win::FormatSystemMessage(code, text))
+    if (Win::FormatSystemMessage(code, text)) {
         return CUnicodeString(std::u16string_view(text));
+    }
     return CUnicodeString();
 }
 
-long long NextPendingSerial()
-{
+long long NextPendingSerial() {
     CModuleStates& states = ModuleStates();
     std::lock_guard<std::mutex> lock(states.lock);
     return states.nextSerial;
 }
 
 // Takes this thread's pending modules whose static part began at or after serial.
-CArray<CPendingModule> TakePendingModules(long long firstSerial)
-{
+CArray<CPendingModule> TakePendingModules(long long firstSerial) {
     CModuleStates& states = ModuleStates();
     std::lock_guard<std::mutex> lock(states.lock);
     CArray<CPendingModule> taken;
@@ -338,10 +330,10 @@ CArray<CPendingModule> TakePendingModules(long long firstSerial)
 }
 
 // The module's entry routine inside a catch of the library's exceptions.
-bool CallModuleEntry(TModuleEntry entry, HINSTANCE module, DWORD reason)
-{
-    if (!entry)
+bool CallModuleEntry(TModuleEntry entry, HINSTANCE module, DWORD reason) {
+    if (!entry) {
         return true;
+    }
     try {
         return entry(module, reason, nullptr) != FALSE;
     } catch (CException* exception) {
@@ -350,8 +342,7 @@ bool CallModuleEntry(TModuleEntry entry, HINSTANCE module, DWORD reason)
     }
 }
 
-void DetachModule(void* argument)
-{
+void DetachModule(void* argument) {
     HINSTANCE module = static_cast<HINSTANCE>(argument);
     TModuleEntry entry = nullptr;
     {
@@ -376,27 +367,34 @@ void DetachModule(void* argument)
 // library version they were built for, registers them, runs their entry
 // routines and arranges their detach. False, with nothing registered, when a
 // static initialiser or an entry routine failed.
-bool AttachModules(long long firstSerial)
-{
+bool AttachModules(long long firstSerial) {
     CArray<CPendingModule> modules = TakePendingModules(firstSerial);
-    if (modules.IsEmpty())
+    if (modules.IsEmpty()) {
         return true;
-    for (const CPendingModule& module : modules)
-        if (module.version != GetOxbelObjectsVersion())
+    }
+    for (const CPendingModule& module : modules) {
+        if (module.version != GetOxbelObjectsVersion()) {
             OX_INTERNAL_ERROR();
+        }
+    }
     bool succeeded = GetErrorFlagCount() == modules[0].errorsBefore;
-    if (succeeded)
-        for (const CPendingModule& module : modules)
+    if (succeeded) {
+        for (const CPendingModule& module : modules) {
             RegisterModule(module.module, module.start, module.end);
+        }
+    }
     threadRecord.inStaticPart = modules[0].wasInside;
-    if (!succeeded)
+    if (!succeeded) {
         return false;
+    }
     // From the end of its static start-up on, a module's own resources take
     // part in the lookups, also in its entry routine.
-    for (const CPendingModule& module : modules)
+    for (const CPendingModule& module : modules) {
         GetResourceBase().AddOwnModule(module.module);
-    for (const CPendingModule& module : modules)
+    }
+    for (const CPendingModule& module : modules) {
         succeeded = succeeded && CallModuleEntry(module.entry, module.module, ModuleProcessAttach);
+    }
     for (const CPendingModule& module : modules) {
         if (!succeeded) {
             GetResourceBase().RemoveOwnModule(module.module);
@@ -415,8 +413,7 @@ bool AttachModules(long long firstSerial)
 
 // A refused module is unloaded inside a static part, as its static
 // destructors expect.
-void UnloadRefusedModule(HINSTANCE module)
-{
+void UnloadRefusedModule(HINSTANCE module) {
     bool wasInside = threadRecord.inStaticPart;
     BeginStaticPart();
     Win::FreeLibrary(module);
@@ -425,30 +422,27 @@ void UnloadRefusedModule(HINSTANCE module)
 
 } // namespace
 
-CThreadRecord& GetThreadRecord()
-{
-    return threadRecord;
-}
+CThreadRecord& GetThreadRecord() { return threadRecord; }
 
 // ---- registration and the static part ----
 
-void RegisterModule(HINSTANCE module, TModuleCallback start, TModuleCallback end)
-{
+void RegisterModule(HINSTANCE module, TModuleCallback start, TModuleCallback end) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     int index = FindModule(library, module);
     if (index >= 0) {
-        if (library.modules[index].start != start)
+        if (library.modules[index].start != start) {
             OX_INTERNAL_ERROR();
-        if (library.modules[index].end != end)
+        }
+        if (library.modules[index].end != end) {
             OX_INTERNAL_ERROR();
+        }
         return;
     }
     library.modules.Add(CModuleRecord{module, 0, start, end, false});
 }
 
-void UnregisterModule(HINSTANCE module)
-{
+void UnregisterModule(HINSTANCE module) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     int index = FindModule(library, module);
@@ -459,57 +453,39 @@ void UnregisterModule(HINSTANCE module)
     library.modules.DeleteAt(index);
 }
 
-void BeginStaticPart()
-{
-    threadRecord.inStaticPart = true;
-}
+void BeginStaticPart() { threadRecord.inStaticPart = true; }
 
-void EndStaticPart()
-{
-    threadRecord.inStaticPart = false;
-}
+void EndStaticPart() { threadRecord.inStaticPart = false; }
 
-bool IsInsideStaticPart()
-{
-    return threadRecord.inStaticPart;
-}
+bool IsInsideStaticPart() { return threadRecord.inStaticPart; }
 
-bool GetErrorFlag()
-{
-    return threadRecord.errorFlag;
-}
+bool GetErrorFlag() { return threadRecord.errorFlag; }
 
-void SetErrorFlag()
-{
+void SetErrorFlag() {
     threadRecord.errorFlag = true;
     threadRecord.errorFlagCount++;
 }
 
-int GetErrorFlagCount()
-{
-    return threadRecord.errorFlagCount;
-}
+int GetErrorFlagCount() { return threadRecord.errorFlagCount; }
 
-bool GetExceptionsSwitch()
-{
-    return exceptionsSwitch.load();
-}
+bool GetExceptionsSwitch() { return exceptionsSwitch.load(); }
 
-void SetExceptionsSwitch(bool on)
-{
-    exceptionsSwitch.store(on);
-}
+void SetExceptionsSwitch(bool on) { exceptionsSwitch.store(on); }
 
-bool CanThrow()
-{
-    return exceptionsSwitch.load() && !threadRecord.inStaticPart;
-}
+bool CanThrow() { return exceptionsSwitch.load() && !threadRecord.inStaticPart; }
 
 void CModuleStatic::Begin(HINSTANCE module, TModuleCallback start, TModuleCallback end, TModuleEntry entry,
-    int moduleVersion, void* dsoHandle)
-{
-    CPendingModule pending{0, GetCurrentThreadId(), module, start, end, entry, moduleVersion, dsoHandle,
-        threadRecord.inStaticPart, threadRecord.errorFlagCount};
+                          int moduleVersion, void* dsoHandle) {
+    CPendingModule pending{0,
+                           GetCurrentThreadId(),
+                           module,
+                           start,
+                           end,
+                           entry,
+                           moduleVersion,
+                           dsoHandle,
+                           threadRecord.inStaticPart,
+                           threadRecord.errorFlagCount};
     BeginStaticPart();
     CModuleStates& states = ModuleStates();
     std::lock_guard<std::mutex> lock(states.lock);
@@ -517,8 +493,7 @@ void CModuleStatic::Begin(HINSTANCE module, TModuleCallback start, TModuleCallba
     states.pending.Add(pending);
 }
 
-void CModuleStatic::End(HINSTANCE module)
-{
+void CModuleStatic::End(HINSTANCE module) {
     CModuleStates& states = ModuleStates();
     std::lock_guard<std::mutex> lock(states.lock);
     for (int i = 0; i < states.attached.Size(); i++) {
@@ -530,15 +505,14 @@ void CModuleStatic::End(HINSTANCE module)
     }
 }
 
-HINSTANCE CModuleStatic::CheckedModule(HINSTANCE module)
-{
-    if (!module)
+HINSTANCE CModuleStatic::CheckedModule(HINSTANCE module) {
+    if (!module) {
         OX_INTERNAL_ERROR();
+    }
     return module;
 }
 
-bool AttachExecutable()
-{
+bool AttachExecutable() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     return AttachModules(0);
@@ -546,12 +520,12 @@ bool AttachExecutable()
 
 // ---- Initialize and Clean ----
 
-bool Initialize(const WCHAR* userRoot, const WCHAR* machineRoot)
-{
+bool Initialize(const WCHAR* userRoot, const WCHAR* machineRoot) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
-    if (++library.users > 1)
+    if (++library.users > 1) {
         return library.state == LS_Initialized && StartModules(library);
+    }
     if (library.state != LS_NeverInitialized && library.state != LS_Cleaned) {
         OX_INTERNAL_ERROR();
         return false;
@@ -568,14 +542,15 @@ bool Initialize(const WCHAR* userRoot, const WCHAR* machineRoot)
     return library.state == LS_Initialized;
 }
 
-void Clean()
-{
+void Clean() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
-    if (library.state != LS_Initialized)
+    if (library.state != LS_Initialized) {
         return;
-    if (--library.users > 0)
+    }
+    if (--library.users > 0) {
         return;
+    }
     Log(u"OxbelObj: Deinitializing...");
     {
         CExceptionsOn exceptionsOn;
@@ -613,20 +588,15 @@ void Clean()
     Log(u"OxbelObj: Deinitialization complete.");
 }
 
-TLibraryState GetLibraryState()
-{
+TLibraryState GetLibraryState() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     return library.state;
 }
 
-bool IsLibraryInitialized()
-{
-    return GetLibraryState() == LS_Initialized;
-}
+bool IsLibraryInitialized() { return GetLibraryState() == LS_Initialized; }
 
-int GetUsersCount()
-{
+int GetUsersCount() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     return library.users;
@@ -634,8 +604,7 @@ int GetUsersCount()
 
 // ---- module loading ----
 
-HINSTANCE LoadModule(const CUnicodeString& name)
-{
+HINSTANCE LoadModule(const CUnicodeString& name) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     HINSTANCE module = nullptr;
@@ -652,8 +621,9 @@ HINSTANCE LoadModule(const CUnicodeString& name)
             DWORD error = GetLastError();
             failure = SystemTextOf(error);
             std::string loaderText = Win::LastLoadErrorText();
-            if (!loaderText.empty())
+            if (!loaderText.empty()) {
                 failure += CUnicodeString(u" (") + CUnicodeString::FromUtf8(loaderText) + u")";
+            }
             TakePendingModules(firstSerial);
         } else if (!AttachModules(firstSerial)) {
             UnloadRefusedModule(module);
@@ -667,24 +637,24 @@ HINSTANCE LoadModule(const CUnicodeString& name)
         return nullptr;
     }
     int index = FindModule(library, module);
-    if (index < 0)
+    if (index < 0) {
         index = library.modules.Add(CModuleRecord{module, 0, nullptr, nullptr, false}) - 1;
+    }
     library.modules[index].loadCount++;
-    if (library.state == LS_Initialized)
+    if (library.state == LS_Initialized) {
         StartModules(library);
+    }
     return module;
 }
 
-int GetModuleLoadCount(HINSTANCE module)
-{
+int GetModuleLoadCount(HINSTANCE module) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     int index = FindModule(library, module);
     return index < 0 ? 0 : library.modules[index].loadCount;
 }
 
-bool IsModuleRegistered(HINSTANCE module)
-{
+bool IsModuleRegistered(HINSTANCE module) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     return FindModule(library, module) >= 0;
@@ -692,92 +662,70 @@ bool IsModuleRegistered(HINSTANCE module)
 
 // ---- roots, names, window, version, flags ----
 
-CUnicodeString GetUserRegistrySection()
-{
+CUnicodeString GetUserRegistrySection() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
-    if (library.state != LS_Initialized)
+    if (library.state != LS_Initialized) {
         OX_INTERNAL_ERROR();
+    }
     return library.userRoot;
 }
 
-CUnicodeString GetMachineRegistrySection()
-{
+CUnicodeString GetMachineRegistrySection() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
-    if (library.state != LS_Initialized)
+    if (library.state != LS_Initialized) {
         OX_INTERNAL_ERROR();
+    }
     return library.machineRoot;
 }
 
-void SetApplicationName(const CUnicodeString& name)
-{
+void SetApplicationName(const CUnicodeString& name) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     library.applicationName = name;
 }
 
-CUnicodeString GetApplicationName()
-{
+CUnicodeString GetApplicationName() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
-    if (library.applicationName.IsEmpty())
+    if (library.applicationName.IsEmpty()) {
         return CUnicodeString(u"Oxbel Objects");
+    }
     return library.applicationName;
 }
 
-void SetMainWindow(HWND window)
-{
+void SetMainWindow(HWND window) {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     library.mainWindow = window;
 }
 
-HWND GetMainWindow()
-{
+HWND GetMainWindow() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     return library.mainWindow;
 }
 
 // The system behaves as the NT family did: Unicode throughout.
-bool IsWindowsNT()
-{
-    return true;
-}
+bool IsWindowsNT() { return true; }
 
-bool IsWindows2000()
-{
-    return true;
-}
+bool IsWindows2000() { return true; }
 
-bool IsWindowsXP()
-{
-    return true;
-}
+bool IsWindowsXP() { return true; }
 
-int GetOxbelObjectsVersion()
-{
-    return OxbelObjectsVersion;
-}
+int GetOxbelObjectsVersion() { return OxbelObjectsVersion; }
 
-DWORD GetDebugFlags()
-{
-    return debugFlags.load(std::memory_order_relaxed);
-}
+DWORD GetDebugFlags() { return debugFlags.load(std::memory_order_relaxed); }
 
-void SetDebugFlags(DWORD flags)
-{
-    debugFlags.store(flags, std::memory_order_relaxed);
-}
+void SetDebugFlags(DWORD flags) { debugFlags.store(flags, std::memory_order_relaxed); }
 
 // ---- debug values and the message log ----
 
 // The values of the library's debug key. The environment variable
 // OXOBJ_<name>, when set, overrides the registry value (for both hives): the
 // library's start-up tests set debug values that way.
-bool ReadLibraryDebugValue(bool machine, const WCHAR* name, CUnicodeString& value)
-{
+bool ReadLibraryDebugValue(bool machine, const WCHAR* name, CUnicodeString& value) {
     std::string variable = "OXOBJ_" + CUnicodeString(name).ToUtf8();
     if (const char* text = std::getenv(variable.c_str())) {
         value = CUnicodeString::FromUtf8(text);
@@ -786,51 +734,49 @@ bool ReadLibraryDebugValue(bool machine, const WCHAR* name, CUnicodeString& valu
     DWORD savedError = GetLastError();
     CRegistryKey key;
     bool found = key.Open(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, LibraryDebugKey, CRegistryKey::AM_Read) &&
-        key.GetValueType(name) != 0;
-    if (found)
+                 key.GetValueType(name) != 0;
+    if (found) {
         value = key.GetStringValue(name);
+    }
     key.Close();
     SetLastError(savedError);
     return found;
 }
 
-CUnicodeString GetLibraryFolder()
-{
+CUnicodeString GetLibraryFolder() {
     HMODULE library = Win::GetModuleOfAddress(reinterpret_cast<const void*>(&GetLibraryFolder));
     return CUnicodeString::FromUtf8(FolderOf(Win::GetModulePath(library)));
 }
 
-CUnicodeString GetExecutableName()
-{
+CUnicodeString GetExecutableName() {
     std::string path = Win::GetModulePath(Win::GetExecutableModule());
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
+    if (dot != std::string::npos && dot > 0) {
         name.resize(dot);
+    }
     return CUnicodeString::FromUtf8(name);
 }
 
-CUnicodeString GetMessageLogPath()
-{
-    return GetLibraryFolder() + u"/OxbelObjLog.txt";
-}
+CUnicodeString GetMessageLogPath() { return GetLibraryFolder() + u"/OxbelObjLog.txt"; }
 
-void WriteToMessageLog(const CUnicodeString& text)
-{
+void WriteToMessageLog(const CUnicodeString& text) {
     bool enabled = false;
-    if (!ReadBooleanValue(true, u"WriteMessageLog", enabled) || !enabled)
+    if (!ReadBooleanValue(true, u"WriteMessageLog", enabled) || !enabled) {
         return;
+    }
     std::string path = GetMessageLogPath().ToUtf8();
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (file < 0)
+    if (file < 0) {
         return;
+    }
     char time[16];
     std::time_t now = std::time(nullptr);
     std::tm local;
     localtime_r(&now, &local);
     std::strftime(time, sizeof time, "%H:%M:%S ", &local);
     CUnicodeString line = CUnicodeString::FromUtf8(time) + u"ProcessID:" +
-        UnicodeStr(static_cast<unsigned>(GetCurrentProcessId())) + u" " + text + u"\r\n";
+                          UnicodeStr(static_cast<unsigned>(GetCurrentProcessId())) + u" " + text + u"\r\n";
     CString ansi = line.CreateString(0);
     ssize_t written = write(file, ansi.Ptr(), static_cast<size_t>(ansi.Length()));
     (void)written;
@@ -839,8 +785,7 @@ void WriteToMessageLog(const CUnicodeString& text)
 
 // ---- reset for tests ----
 
-void ResetLibraryState()
-{
+void ResetLibraryState() {
     CLibraryData& library = Library();
     Win::CLock lock(library.lock.Get());
     library.state = LS_NeverInitialized;
@@ -849,8 +794,9 @@ void ResetLibraryState()
     library.machineRoot.Empty();
     library.applicationName.Empty();
     library.mainWindow = nullptr;
-    for (CModuleRecord& record : library.modules)
+    for (CModuleRecord& record : library.modules) {
         record.started = false;
+    }
     exceptionsSwitch.store(true);
     SetDebugFlags(DefaultDebugFlags);
     ResetStopModes();

@@ -26,18 +26,20 @@ union CAlignedBlockManagerStorage {
 };
 constinit CAlignedBlockManagerStorage alignedBlockManager;
 
-void* AllocAligned(size_t size, std::align_val_t alignment)
-{
+void* AllocAligned(size_t size, std::align_val_t alignment) {
     size_t align = static_cast<size_t>(alignment);
-    if (align <= OxObj::MemoryBlockHeaderSize)
+    if (align <= OxObj::MemoryBlockHeaderSize) {
         return OxObj::doAlloc(size);
-    if (size > SIZE_MAX - 2 * align)
+    }
+    if (size > SIZE_MAX - 2 * align) {
         OxObj::ThrowMemoryException();
+    }
     // One alignment step in front of the block holds the header.
     size_t total = (size + align + align - 1) / align * align;
     unsigned char* start = static_cast<unsigned char*>(std::aligned_alloc(align, total));
-    if (!start)
+    if (!start) {
         OxObj::ThrowMemoryException();
+    }
     unsigned char* block = start + align;
     void** header = reinterpret_cast<void**>(block - OxObj::MemoryBlockHeaderSize);
     header[0] = &alignedBlockManager.manager;
@@ -45,9 +47,8 @@ void* AllocAligned(size_t size, std::align_val_t alignment)
     return block;
 }
 
-template<class Allocate>
-void* AllocNoThrow(Allocate allocate) noexcept
-{
+template <class Allocate>
+void* AllocNoThrow(Allocate allocate) noexcept {
     try {
         return allocate();
     } catch (OxObj::CException* exception) {
@@ -58,102 +59,50 @@ void* AllocNoThrow(Allocate allocate) noexcept
 
 } // namespace
 
-void* operator new(size_t size)
-{
-    return OxObj::doAlloc(size);
-}
+void* operator new(size_t size) { return OxObj::doAlloc(size); }
 
-void* operator new[](size_t size)
-{
-    return OxObj::doAlloc(size);
-}
+void* operator new[](size_t size) { return OxObj::doAlloc(size); }
 
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
     return AllocNoThrow([size] { return OxObj::doAlloc(size); });
 }
 
-void* operator new[](size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     return AllocNoThrow([size] { return OxObj::doAlloc(size); });
 }
 
-void* operator new(size_t size, std::align_val_t alignment)
-{
-    return AllocAligned(size, alignment);
-}
+void* operator new(size_t size, std::align_val_t alignment) { return AllocAligned(size, alignment); }
 
-void* operator new[](size_t size, std::align_val_t alignment)
-{
-    return AllocAligned(size, alignment);
-}
+void* operator new[](size_t size, std::align_val_t alignment) { return AllocAligned(size, alignment); }
 
-void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     return AllocNoThrow([size, alignment] { return AllocAligned(size, alignment); });
 }
 
-void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     return AllocNoThrow([size, alignment] { return AllocAligned(size, alignment); });
 }
 
-void operator delete(void* block) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block) noexcept { OxObj::doFree(block); }
 
-void operator delete(void* block, size_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block, size_t) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block, size_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block, size_t) noexcept { OxObj::doFree(block); }
 
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block, const std::nothrow_t&) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block, const std::nothrow_t&) noexcept { OxObj::doFree(block); }
 
-void operator delete(void* block, std::align_val_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block, std::align_val_t) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block, std::align_val_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block, std::align_val_t) noexcept { OxObj::doFree(block); }
 
-void operator delete(void* block, size_t, std::align_val_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block, size_t, std::align_val_t) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block, size_t, std::align_val_t) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { OxObj::doFree(block); }
 
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { OxObj::doFree(block); }
 
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    OxObj::doFree(block);
-}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { OxObj::doFree(block); }

@@ -20,28 +20,23 @@ struct CFactory {
     std::mutex lock;
     CArray<CFactoryEntry> entries;
 
-    int Find(const WCHAR* name) const
-    {
-        for (int i = 0; i < entries.Size(); i++)
-            if (entries[i].name.CompareNoCase(name) == 0)
+    int Find(const WCHAR* name) const {
+        for (int i = 0; i < entries.Size(); i++) {
+            if (entries[i].name.CompareNoCase(name) == 0) {
                 return i;
+            }
+        }
         return -1;
     }
 };
 
-CFactory& Factory()
-{
-    return ProcessWideObject<CFactory>();
-}
+CFactory& Factory() { return ProcessWideObject<CFactory>(); }
 
 } // namespace
 
-void IObject::Serialize(CArchive&)
-{
-}
+void IObject::Serialize(CArchive&) {}
 
-void RegisterCreateObjectFunction(TCreateObjectFunction creator, const std::type_info& type, const WCHAR* name)
-{
+void RegisterCreateObjectFunction(TCreateObjectFunction creator, const std::type_info& type, const WCHAR* name) {
     if (!creator || !name || !*name) {
         OX_INTERNAL_ERROR();
         return;
@@ -61,8 +56,7 @@ void RegisterCreateObjectFunction(TCreateObjectFunction creator, const std::type
     factory.entries[index].creator = creator;
 }
 
-void UnregisterCreateObjectFunction(const std::type_info& type)
-{
+void UnregisterCreateObjectFunction(const std::type_info& type) {
     CFactory& factory = Factory();
     std::unique_lock<std::mutex> lock(factory.lock);
     bool found = false;
@@ -78,55 +72,55 @@ void UnregisterCreateObjectFunction(const std::type_info& type)
     }
 }
 
-CPtr<IObject> DoCreateObject(const WCHAR* name)
-{
+CPtr<IObject> DoCreateObject(const WCHAR* name) {
     TCreateObjectFunction creator = nullptr;
     {
         CFactory& factory = Factory();
         std::lock_guard<std::mutex> lock(factory.lock);
         int index = name ? factory.Find(name) : -1;
-        if (index >= 0)
+        if (index >= 0) {
             creator = factory.entries[index].creator;
+        }
     }
     // The creator runs outside the lock: it may create further objects by name.
-    if (!creator)
+    if (!creator) {
         return CPtr<IObject>();
+    }
     return creator();
 }
 
-bool IsObjectOfClass(const IObject* object, const WCHAR* name)
-{
-    if (!object || !name)
+bool IsObjectOfClass(const IObject* object, const WCHAR* name) {
+    if (!object || !name) {
         return false;
+    }
     CFactory& factory = Factory();
     std::lock_guard<std::mutex> lock(factory.lock);
     int index = factory.Find(name);
     return index >= 0 && typeid(*object) == *factory.entries[index].type;
 }
 
-bool IsObjectOfClass(const IObject* object, const std::type_info& type)
-{
-    return object && typeid(*object) == type;
-}
+bool IsObjectOfClass(const IObject* object, const std::type_info& type) { return object && typeid(*object) == type; }
 
-bool IsClassRegistered(const WCHAR* name)
-{
-    if (!name)
+bool IsClassRegistered(const WCHAR* name) {
+    if (!name) {
         return false;
+    }
     CFactory& factory = Factory();
     std::lock_guard<std::mutex> lock(factory.lock);
     return factory.Find(name) >= 0;
 }
 
-CUnicodeString GetObjectClassName(const IObject* object)
-{
-    if (!object)
+CUnicodeString GetObjectClassName(const IObject* object) {
+    if (!object) {
         return CUnicodeString();
+    }
     CFactory& factory = Factory();
     std::lock_guard<std::mutex> lock(factory.lock);
-    for (const CFactoryEntry& entry : factory.entries)
-        if (*entry.type == typeid(*object))
+    for (const CFactoryEntry& entry : factory.entries) {
+        if (*entry.type == typeid(*object)) {
             return entry.name;
+        }
+    }
     return CUnicodeString();
 }
 

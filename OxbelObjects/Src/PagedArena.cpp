@@ -12,16 +12,14 @@ constexpr int blockAlignment = 8;
 
 } // namespace
 
-CPagedArena::CPagedArena(int pageSize) : pageSize(pageSize)
-{
+CPagedArena::CPagedArena(int pageSize) : pageSize(pageSize) {
     if (pageSize <= 0) {
         OX_INTERNAL_ERROR();
         this->pageSize = 4096;
     }
 }
 
-void CPagedArena::NextPage()
-{
+void CPagedArena::NextPage() {
     int next = current + 1;
     if (next >= pages.Size()) {
         char* page = static_cast<char*>(doAlloc(static_cast<size_t>(pageSize)));
@@ -31,8 +29,7 @@ void CPagedArena::NextPage()
     pages[current].used = 0;
 }
 
-void* CPagedArena::Alloc(int bytes)
-{
+void* CPagedArena::Alloc(int bytes) {
     int size = (bytes + blockAlignment - 1) / blockAlignment * blockAlignment;
     if (bytes < 0 || size > pageSize) {
         OX_INTERNAL_ERROR();
@@ -47,16 +44,14 @@ void* CPagedArena::Alloc(int bytes)
     return block;
 }
 
-void CPagedArena::FreeUnusedPages()
-{
+void CPagedArena::FreeUnusedPages() {
     for (int i = current + 1; i < pages.Size(); i++) {
         doFree(pages[i].page);
     }
     pages.SetSize(current + 1);
 }
 
-void CPagedArena::FreeAll()
-{
+void CPagedArena::FreeAll() {
     current = -1;
     for (int i = 0; i < pages.Size(); i++) {
         doFree(pages[i].page);

@@ -18,13 +18,11 @@ constexpr int largestStringBodyClass = 512;
 
 class CStringBodyAllocator {
 public:
-    CStringBodyAllocator() :
-        pools{{32, poolPageSize}, {64, poolPageSize}, {128, poolPageSize}, {256, poolPageSize}, {512, poolPageSize}}
-    {
+    CStringBodyAllocator()
+        : pools{{32, poolPageSize}, {64, poolPageSize}, {128, poolPageSize}, {256, poolPageSize}, {512, poolPageSize}} {
     }
 
-    void* Alloc(int size, int& allocated)
-    {
+    void* Alloc(int size, int& allocated) {
         if (size < 0) {
             OX_INTERNAL_ERROR();
             allocated = 0;
@@ -41,10 +39,10 @@ public:
         return block;
     }
 
-    void Free(void* block, int size)
-    {
-        if (!block)
+    void Free(void* block, int size) {
+        if (!block) {
             return;
+        }
         int index = ClassOf(size);
         if (index < 0) {
             ProcessHeapFree(block);
@@ -55,13 +53,15 @@ public:
     }
 
 private:
-    static int ClassOf(int size)
-    {
-        if (size > largestStringBodyClass)
+    static int ClassOf(int size) {
+        if (size > largestStringBodyClass) {
             return -1;
-        for (int i = 0; i < stringBodyClassCount; i++)
-            if (size <= stringBodyClasses[i])
+        }
+        for (int i = 0; i < stringBodyClassCount; i++) {
+            if (size <= stringBodyClasses[i]) {
                 return i;
+            }
+        }
         return -1;
     }
 
@@ -71,13 +71,11 @@ private:
 
 class CDefaultBlockPool {
 public:
-    void* Alloc()
-    {
+    void* Alloc() {
         std::lock_guard<std::mutex> lock(mutex);
         return pool.Alloc();
     }
-    void Free(void* block)
-    {
+    void Free(void* block) {
         std::lock_guard<std::mutex> lock(mutex);
         pool.Free(block);
     }
@@ -92,8 +90,7 @@ constexpr size_t memoryExceptionSize = sizeof(void*);
 
 class CMemoryExceptionPool {
 public:
-    void* Alloc(size_t size)
-    {
+    void* Alloc(size_t size) {
         if (size != memoryExceptionSize) {
             OX_INTERNAL_ERROR_AT("PrivateAllocators", 235);
             return nullptr;
@@ -111,12 +108,12 @@ public:
         Win::AbortProcess("Not enough memory!");
     }
 
-    void Free(void* storage)
-    {
+    void Free(void* storage) {
         std::unique_lock<std::mutex> lock(mutex);
         for (CSlot& slot : slots) {
-            if (slot.storage != storage)
+            if (slot.storage != storage) {
                 continue;
+            }
             if (!slot.used) {
                 lock.unlock();
                 OX_INTERNAL_ERROR_AT("PrivateAllocators", 255);
@@ -129,12 +126,12 @@ public:
         OX_INTERNAL_ERROR_AT("PrivateAllocators", 261);
     }
 
-    int InUse()
-    {
+    int InUse() {
         std::lock_guard<std::mutex> lock(mutex);
         int count = 0;
-        for (const CSlot& slot : slots)
+        for (const CSlot& slot : slots) {
             count += slot.used ? 1 : 0;
+        }
         return count;
     }
 
@@ -150,39 +147,20 @@ private:
 
 } // namespace
 
-void* StringBodyAlloc(int size, int& allocated)
-{
+void* StringBodyAlloc(int size, int& allocated) {
     return ProcessWideObject<CStringBodyAllocator>().Alloc(size, allocated);
 }
 
-void StringBodyFree(void* block, int size)
-{
-    ProcessWideObject<CStringBodyAllocator>().Free(block, size);
-}
+void StringBodyFree(void* block, int size) { ProcessWideObject<CStringBodyAllocator>().Free(block, size); }
 
-void* DefaultBlockPoolAlloc()
-{
-    return ProcessWideObject<CDefaultBlockPool>().Alloc();
-}
+void* DefaultBlockPoolAlloc() { return ProcessWideObject<CDefaultBlockPool>().Alloc(); }
 
-void DefaultBlockPoolFree(void* block)
-{
-    ProcessWideObject<CDefaultBlockPool>().Free(block);
-}
+void DefaultBlockPoolFree(void* block) { ProcessWideObject<CDefaultBlockPool>().Free(block); }
 
-void* MemoryExceptionReserveAlloc(size_t size)
-{
-    return ProcessWideObject<CMemoryExceptionPool>().Alloc(size);
-}
+void* MemoryExceptionReserveAlloc(size_t size) { return ProcessWideObject<CMemoryExceptionPool>().Alloc(size); }
 
-void MemoryExceptionReserveFree(void* storage)
-{
-    ProcessWideObject<CMemoryExceptionPool>().Free(storage);
-}
+void MemoryExceptionReserveFree(void* storage) { ProcessWideObject<CMemoryExceptionPool>().Free(storage); }
 
-int MemoryExceptionReserveInUse()
-{
-    return ProcessWideObject<CMemoryExceptionPool>().InUse();
-}
+int MemoryExceptionReserveInUse() { return ProcessWideObject<CMemoryExceptionPool>().InUse(); }
 
 } // namespace OxObj

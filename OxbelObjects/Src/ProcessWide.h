@@ -7,9 +7,8 @@
 
 namespace OxObj {
 
-template<class T, class Tag = T>
-T& ProcessWideObject()
-{
+template <class T, class Tag = T>
+T& ProcessWideObject() {
     alignas(T) static unsigned char storage[sizeof(T)];
     static T* object = new (storage) T();
     return *object;

@@ -6,14 +6,8 @@
 
 namespace OxObj {
 
-void RationalDivideByZero()
-{
-    GenerateCheck(ERR_DIVIDE_ZERO);
-}
+void RationalDivideByZero() { GenerateCheck(ERR_DIVIDE_ZERO); }
 
-void RationalOverflow()
-{
-    GenerateCheck(ERR_RATIONAL_OVERFLOW);
-}
+void RationalOverflow() { GenerateCheck(ERR_RATIONAL_OVERFLOW); }
 
 } // namespace OxObj

@@ -17,36 +17,33 @@ constexpr DWORD nameBufferLength = 16384;
 
 } // namespace
 
-CRegistryKey::~CRegistryKey()
-{
-    Close();
-}
+CRegistryKey::~CRegistryKey() { Close(); }
 
-CUnicodeString CRegistryKey::RootName(HKEY root)
-{
+CUnicodeString CRegistryKey::RootName(HKEY root) {
     struct CRootName {
         std::uintptr_t handle;
         const WCHAR* name;
     };
     static const CRootName names[] = {
-        {0x80000000u, u"HKEY_CLASSES_ROOT"},
-        {0x80000001u, u"HKEY_CURRENT_USER"},
-        {0x80000002u, u"HKEY_LOCAL_MACHINE"},
-        {0x80000003u, u"HKEY_USERS"},
-        {0x80000004u, u"HKEY_PERFORMANCE_DATA"},
-        {0x80000050u, u"HKEY_PERFORMANCE_TEXT"},
-        {0x80000060u, u"HKEY_PERFORMANCE_NLSTEXT"},
-        {0x80000005u, u"HKEY_CURRENT_CONFIG"},
-        {0x80000006u, u"HKEY_DYN_DATA"},
+            {0x80000000u, u"HKEY_CLASSES_ROOT"},
+            {0x80000001u, u"HKEY_CURRENT_USER"},
+            {0x80000002u, u"HKEY_LOCAL_MACHINE"},
+            {0x80000003u, u"HKEY_USERS"},
+            {0x80000004u, u"HKEY_PERFORMANCE_DATA"},
+            {0x80000050u, u"HKEY_PERFORMANCE_TEXT"},
+            {0x80000060u, u"HKEY_PERFORMANCE_NLSTEXT"},
+            {0x80000005u, u"HKEY_CURRENT_CONFIG"},
+            {0x80000006u, u"HKEY_DYN_DATA"},
     };
-    for (const CRootName& entry : names)
-        if (reinterpret_cast<std::uintptr_t>(root) == entry.handle)
+    for (const CRootName& entry : names) {
+        if (reinterpret_cast<std::uintptr_t>(root) == entry.handle) {
             return CUnicodeString(entry.name);
+        }
+    }
     return CUnicodeString();
 }
 
-bool CRegistryKey::Open(HKEY root, const WCHAR* subKey, TAccessMode accessMode)
-{
+bool CRegistryKey::Open(HKEY root, const WCHAR* subKey, TAccessMode accessMode) {
     if (mode != AM_Closed || key) {
         OX_INTERNAL_ERROR_AT("RegistryKey", 65);
         return false;
@@ -60,8 +57,9 @@ bool CRegistryKey::Open(HKEY root, const WCHAR* subKey, TAccessMode accessMode)
         return false;
     }
     path = RootName(root);
-    if (*subKey)
+    if (*subKey) {
         path += CUnicodeString(u"\\") + subKey;
+    }
     LONG result = ERROR_SUCCESS;
     HKEY opened = nullptr;
     if (accessMode == AM_Read) {
@@ -82,67 +80,73 @@ bool CRegistryKey::Open(HKEY root, const WCHAR* subKey, TAccessMode accessMode)
     return true;
 }
 
-void CRegistryKey::Close()
-{
-    if (key)
+void CRegistryKey::Close() {
+    if (key) {
         SetLastError(static_cast<DWORD>(RegCloseKey(key)));
+    }
     key = nullptr;
     mode = AM_Closed;
     path.Empty();
 }
 
-void CRegistryKey::CheckReadable(const WCHAR* name, int line) const
-{
-    if (mode == AM_Closed || !name)
+void CRegistryKey::CheckReadable(const WCHAR* name, int line) const {
+    if (mode == AM_Closed || !name) {
         OX_INTERNAL_ERROR_AT("RegistryKey", line);
+    }
 }
 
-DWORD CRegistryKey::GetValueType(const WCHAR* name) const
-{
+DWORD CRegistryKey::GetValueType(const WCHAR* name) const {
     CheckReadable(name, 176);
-    if (!key)
+    if (!key) {
         return 0;
+    }
     DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr) != static_cast<LONG>(ERROR_SUCCESS))
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr) != static_cast<LONG>(ERROR_SUCCESS)) {
         return 0;
+    }
     return type;
 }
 
-DWORD CRegistryKey::GetValueSize(const WCHAR* name) const
-{
+DWORD CRegistryKey::GetValueSize(const WCHAR* name) const {
     CheckReadable(name, 190);
-    if (!key)
+    if (!key) {
         return 0;
+    }
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != static_cast<LONG>(ERROR_SUCCESS))
+    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != static_cast<LONG>(ERROR_SUCCESS)) {
         return 0;
+    }
     return size;
 }
 
-DWORD CRegistryKey::ReadValue(const WCHAR* name, void* buffer, DWORD size) const
-{
+DWORD CRegistryKey::ReadValue(const WCHAR* name, void* buffer, DWORD size) const {
     CheckReadable(name, 204);
-    if (!buffer && size != 0)
+    if (!buffer && size != 0) {
         OX_INTERNAL_ERROR_AT("RegistryKey", 211);
-    if (!key)
+    }
+    if (!key) {
         return 0;
+    }
     DWORD read = size;
     if (RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &read) !=
-        static_cast<LONG>(ERROR_SUCCESS))
+        static_cast<LONG>(ERROR_SUCCESS)) {
         return 0;
+    }
     return read;
 }
 
-CUnicodeString CRegistryKey::GetStringValue(const WCHAR* name, const CUnicodeString& defaultValue) const
-{
-    if (!key)
+CUnicodeString CRegistryKey::GetStringValue(const WCHAR* name, const CUnicodeString& defaultValue) const {
+    if (!key) {
         return defaultValue;
+    }
     DWORD type = GetValueType(name);
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
         return defaultValue;
+    }
     DWORD size = GetValueSize(name);
-    if (size == 0 || size % 2 != 0)
+    if (size == 0 || size % 2 != 0) {
         return defaultValue;
+    }
     int units = static_cast<int>(size / 2);
     CUnicodeString text;
     WCHAR* buffer = text.GetBuffer(units);
@@ -155,8 +159,7 @@ CUnicodeString CRegistryKey::GetStringValue(const WCHAR* name, const CUnicodeStr
     return text;
 }
 
-void CRegistryKey::SetStringValue(const WCHAR* name, const CUnicodeString& text)
-{
+void CRegistryKey::SetStringValue(const WCHAR* name, const CUnicodeString& text) {
     if (!name) {
         OX_INTERNAL_ERROR_AT("RegistryKey", 329);
         return;
@@ -177,8 +180,7 @@ void CRegistryKey::SetStringValue(const WCHAR* name, const CUnicodeString& text)
     }
 }
 
-void CRegistryKey::DeleteValue(const WCHAR* name)
-{
+void CRegistryKey::DeleteValue(const WCHAR* name) {
     if (!name || mode != AM_Write) {
         OX_INTERNAL_ERROR_AT("RegistryKey", 339);
         return;
@@ -194,13 +196,14 @@ void CRegistryKey::DeleteValue(const WCHAR* name)
     }
 }
 
-void CRegistryKey::GetNames(CArray<CUnicodeString>& names, bool textOnly) const
-{
+void CRegistryKey::GetNames(CArray<CUnicodeString>& names, bool textOnly) const {
     names.Empty();
-    if (mode == AM_Closed)
+    if (mode == AM_Closed) {
         OX_INTERNAL_ERROR_AT("RegistryKey", 360);
-    if (!key)
+    }
+    if (!key) {
         return;
+    }
     CUnicodeString name;
     for (DWORD index = 0;; index++) {
         WCHAR* buffer = name.GetBuffer(static_cast<int>(nameBufferLength));
@@ -212,19 +215,14 @@ void CRegistryKey::GetNames(CArray<CUnicodeString>& names, bool textOnly) const
             break;
         }
         name.ReleaseBuffer(static_cast<int>(length));
-        if (!textOnly || type == REG_SZ || type == REG_EXPAND_SZ)
+        if (!textOnly || type == REG_SZ || type == REG_EXPAND_SZ) {
             names.Add(CUnicodeString(name.Ptr()));
+        }
     }
 }
 
-void CRegistryKey::GetStringValueNames(CArray<CUnicodeString>& names) const
-{
-    GetNames(names, true);
-}
+void CRegistryKey::GetStringValueNames(CArray<CUnicodeString>& names) const { GetNames(names, true); }
 
-void CRegistryKey::GetValueNames(CArray<CUnicodeString>& names) const
-{
-    GetNames(names, false);
-}
+void CRegistryKey::GetValueNames(CArray<CUnicodeString>& names) const { GetNames(names, false); }
 
 } // namespace OxObj

@@ -18,16 +18,14 @@ template class CSetup<CUnicodeString>;
 template class CSetupArray<CArray<int>>;
 template class CSetupArray<CArray<CUnicodeString>>;
 
-Win::CCriticalSection& CacheSetupSection()
-{
+Win::CCriticalSection& CacheSetupSection() {
     static Win::CCriticalSection* section = new Win::CCriticalSection; // lives to process end
     return *section;
 }
 
 // ---- enumeration tables ----
 
-bool FindEnumValue(const CEnumItem* table, const CUnicodeString& name, int& value)
-{
+bool FindEnumValue(const CEnumItem* table, const CUnicodeString& name, int& value) {
     CUnicodeString trimmed = name;
     trimmed.Trim();
     for (const CEnumItem* item = table; item && item->Name; item++) {
@@ -39,35 +37,34 @@ bool FindEnumValue(const CEnumItem* table, const CUnicodeString& name, int& valu
     return false;
 }
 
-CUnicodeString FindEnumName(const CEnumItem* table, int value)
-{
-    for (const CEnumItem* item = table; item && item->Name; item++)
-        if (item->Value == value)
+CUnicodeString FindEnumName(const CEnumItem* table, int value) {
+    for (const CEnumItem* item = table; item && item->Name; item++) {
+        if (item->Value == value) {
             return CUnicodeString(item->Name);
+        }
+    }
     OX_INTERNAL_ERROR();
     return CUnicodeString();
 }
 
 // ---- the binding ----
 
-CUnicodeString JoinRegistryPath(const CUnicodeString& root, const CUnicodeString& section)
-{
-    if (root.IsEmpty())
+CUnicodeString JoinRegistryPath(const CUnicodeString& root, const CUnicodeString& section) {
+    if (root.IsEmpty()) {
         return section;
-    if (section.IsEmpty())
+    }
+    if (section.IsEmpty()) {
         return root;
+    }
     return root + u"\\" + section;
 }
 
-CSetupBase::CSetupBase(const CUnicodeString& section, const CUnicodeString& name, TSetupType type) :
-    type(type), section(section), name(name)
-{
-}
+CSetupBase::CSetupBase(const CUnicodeString& section, const CUnicodeString& name, TSetupType type)
+    : type(type), section(section), name(name) {}
 
 CSetupBase::~CSetupBase() = default;
 
-HKEY CSetupBase::GetRootKey() const
-{
+HKEY CSetupBase::GetRootKey() const {
     switch (type) {
     case ST_Machine:
     case ST_MachineAbsolute:
@@ -86,8 +83,7 @@ HKEY CSetupBase::GetRootKey() const
     return nullptr;
 }
 
-CUnicodeString CSetupBase::GetKeyPath() const
-{
+CUnicodeString CSetupBase::GetKeyPath() const {
     switch (type) {
     case ST_Machine:
         return JoinRegistryPath(GetMachineRegistrySection(), section);
@@ -104,36 +100,37 @@ CUnicodeString CSetupBase::GetKeyPath() const
     return CUnicodeString();
 }
 
-CUnicodeString CSetupBase::GetString() const
-{
+CUnicodeString CSetupBase::GetString() const {
     HKEY root = GetRootKey();
     CUnicodeString path = GetKeyPath();
     CRegistryKey key;
-    if (root)
+    if (root) {
         key.Open(root, path, CRegistryKey::AM_Read);
-    if (!key.IsOpen())
+    }
+    if (!key.IsOpen()) {
         return DefaultString();
+    }
     return key.GetStringValue(name, DefaultString());
 }
 
-void CSetupBase::SetString(const CUnicodeString& text) const
-{
+void CSetupBase::SetString(const CUnicodeString& text) const {
     HKEY root = GetRootKey();
     CUnicodeString path = GetKeyPath();
-    if (!root)
+    if (!root) {
         return;
+    }
     CRegistryKey key;
     key.Open(root, path, CRegistryKey::AM_Write);
     key.SetStringValue(name, text);
 }
 
-void CSetupBase::RemoveValue() const
-{
+void CSetupBase::RemoveValue() const {
     HKEY root = GetRootKey();
     CUnicodeString path = GetKeyPath();
     CRegistryKey key;
-    if (!root || !key.Open(root, path, CRegistryKey::AM_Read))
+    if (!root || !key.Open(root, path, CRegistryKey::AM_Read)) {
         return; // nothing stored
+    }
     key.Close();
     key.Open(root, path, CRegistryKey::AM_Write);
     key.DeleteValue(name);
@@ -141,77 +138,46 @@ void CSetupBase::RemoveValue() const
 
 // ---- text forms ----
 
-CUnicodeString CSetupTextForm<bool>::Format(const bool& value)
-{
-    return UnicodeStr(value);
-}
+CUnicodeString CSetupTextForm<bool>::Format(const bool& value) { return UnicodeStr(value); }
 
-bool CSetupTextForm<bool>::Parse(const CUnicodeString& text, bool& value)
-{
-    return text.Value(value);
-}
+bool CSetupTextForm<bool>::Parse(const CUnicodeString& text, bool& value) { return text.Value(value); }
 
-CUnicodeString CSetupTextForm<int>::Format(const int& value)
-{
-    return UnicodeStr(value);
-}
+CUnicodeString CSetupTextForm<int>::Format(const int& value) { return UnicodeStr(value); }
 
-bool CSetupTextForm<int>::Parse(const CUnicodeString& text, int& value)
-{
-    return text.Value(value, 10);
-}
+bool CSetupTextForm<int>::Parse(const CUnicodeString& text, int& value) { return text.Value(value, 10); }
 
-CUnicodeString CSetupTextForm<DWORD>::Format(const DWORD& value)
-{
-    return UnicodeStr(static_cast<unsigned>(value));
-}
+CUnicodeString CSetupTextForm<DWORD>::Format(const DWORD& value) { return UnicodeStr(static_cast<unsigned>(value)); }
 
-bool CSetupTextForm<DWORD>::Parse(const CUnicodeString& text, DWORD& value)
-{
+bool CSetupTextForm<DWORD>::Parse(const CUnicodeString& text, DWORD& value) {
     unsigned parsed = 0;
-    if (!text.Value(parsed, 10))
+    if (!text.Value(parsed, 10)) {
         return false;
+    }
     value = parsed;
     return true;
 }
 
-CUnicodeString CSetupTextForm<unsigned long>::Format(const unsigned long& value)
-{
-    return UnicodeStr(value);
-}
+CUnicodeString CSetupTextForm<unsigned long>::Format(const unsigned long& value) { return UnicodeStr(value); }
 
-bool CSetupTextForm<unsigned long>::Parse(const CUnicodeString& text, unsigned long& value)
-{
+bool CSetupTextForm<unsigned long>::Parse(const CUnicodeString& text, unsigned long& value) {
     return text.Value(value, 10);
 }
 
-CUnicodeString CSetupTextForm<CSize>::Format(const CSize& value)
-{
-    return UnicodeStr(value);
-}
+CUnicodeString CSetupTextForm<CSize>::Format(const CSize& value) { return UnicodeStr(value); }
 
-bool CSetupTextForm<CSize>::Parse(const CUnicodeString& text, CSize& value)
-{
+bool CSetupTextForm<CSize>::Parse(const CUnicodeString& text, CSize& value) {
     return CUnicodeString::Value(text, value);
 }
 
-CUnicodeString CSetupTextForm<CPoint>::Format(const CPoint& value)
-{
-    return UnicodeStr(value);
-}
+CUnicodeString CSetupTextForm<CPoint>::Format(const CPoint& value) { return UnicodeStr(value); }
 
-bool CSetupTextForm<CPoint>::Parse(const CUnicodeString& text, CPoint& value)
-{
+bool CSetupTextForm<CPoint>::Parse(const CUnicodeString& text, CPoint& value) {
     return CUnicodeString::Value(text, value);
 }
 
-CUnicodeString CSetupTextForm<CUnicodeString>::Format(const CUnicodeString& value)
-{
-    return value;
-}
+CUnicodeString CSetupTextForm<CUnicodeString>::Format(const CUnicodeString& value) { return value; }
 
-bool CSetupTextForm<CUnicodeString>::Parse(const CUnicodeString& text, CUnicodeString& value)
-{
+bool CSetupTextForm<CUnicodeString>::Parse(const CUnicodeString& text, CUnicodeString& value) {
     value = text;
     return true;
 }
@@ -219,25 +185,22 @@ bool CSetupTextForm<CUnicodeString>::Parse(const CUnicodeString& text, CUnicodeS
 // ---- enumerations ----
 
 CSetupEnum::CSetupEnum(const CUnicodeString& section, const CUnicodeString& name, int defaultValue,
-    const CEnumItem* table, TSetupType type) :
-    CSetup<int>(section, name, defaultValue, type), table(table)
-{
-    if (!table)
+                       const CEnumItem* table, TSetupType type)
+    : CSetup<int>(section, name, defaultValue, type), table(table) {
+    if (!table) {
         OX_INTERNAL_ERROR();
+    }
 }
 
-int CSetupEnum::StringToValue(const CUnicodeString& text) const
-{
+int CSetupEnum::StringToValue(const CUnicodeString& text) const {
     int value = 0;
-    if (!FindEnumValue(table, text, value))
+    if (!FindEnumValue(table, text, value)) {
         return GetDefault();
+    }
     return value;
 }
 
-CUnicodeString CSetupEnum::ValueToString(const int& value) const
-{
-    return FindEnumName(table, value);
-}
+CUnicodeString CSetupEnum::ValueToString(const int& value) const { return FindEnumName(table, value); }
 
 // ---- colours ----
 
@@ -249,107 +212,135 @@ struct CSystemColorName {
 };
 
 const CSystemColorName systemColorNames[] = {
-    {u"3DDKSHADOW", 21}, {u"3DFACE", 15}, {u"BTNFACE", 15}, {u"3DHILIGHT", 20}, {u"3DHIGHLIGHT", 20},
-    {u"BTNHILIGHT", 20}, {u"BTNHIGHLIGHT", 20}, {u"3DLIGHT", 22}, {u"3DSHADOW", 16}, {u"BTNSHADOW", 16},
-    {u"ACTIVEBORDER", 10}, {u"ACTIVECAPTION", 2}, {u"APPWORKSPACE", 12}, {u"BACKGROUND", 1}, {u"DESKTOP", 1},
-    {u"BTNTEXT", 18}, {u"CAPTIONTEXT", 9}, {u"GRAYTEXT", 17}, {u"HIGHLIGHT", 13}, {u"HIGHLIGHTTEXT", 14},
-    {u"INACTIVEBORDER", 11}, {u"INACTIVECAPTION", 3}, {u"INACTIVECAPTIONTEXT", 19}, {u"INFOBK", 24},
-    {u"INFOTEXT", 23}, {u"MENU", 4}, {u"MENUTEXT", 7}, {u"SCROLLBAR", 0}, {u"WINDOW", 5}, {u"WINDOWFRAME", 6},
-    {u"WINDOWTEXT", 8},
+        {u"3DDKSHADOW", 21},
+        {u"3DFACE", 15},
+        {u"BTNFACE", 15},
+        {u"3DHILIGHT", 20},
+        {u"3DHIGHLIGHT", 20},
+        {u"BTNHILIGHT", 20},
+        {u"BTNHIGHLIGHT", 20},
+        {u"3DLIGHT", 22},
+        {u"3DSHADOW", 16},
+        {u"BTNSHADOW", 16},
+        {u"ACTIVEBORDER", 10},
+        {u"ACTIVECAPTION", 2},
+        {u"APPWORKSPACE", 12},
+        {u"BACKGROUND", 1},
+        {u"DESKTOP", 1},
+        {u"BTNTEXT", 18},
+        {u"CAPTIONTEXT", 9},
+        {u"GRAYTEXT", 17},
+        {u"HIGHLIGHT", 13},
+        {u"HIGHLIGHTTEXT", 14},
+        {u"INACTIVEBORDER", 11},
+        {u"INACTIVECAPTION", 3},
+        {u"INACTIVECAPTIONTEXT", 19},
+        {u"INFOBK", 24},
+        {u"INFOTEXT", 23},
+        {u"MENU", 4},
+        {u"MENUTEXT", 7},
+        {u"SCROLLBAR", 0},
+        {u"WINDOW", 5},
+        {u"WINDOWFRAME", 6},
+        {u"WINDOWTEXT", 8},
 };
 
 constexpr int colorComponentMaximum = 255;
 
 } // namespace
 
-CSetupColor::CSetupColor(const CUnicodeString& section, const CUnicodeString& name, DWORD defaultColor,
-    TSetupType type) :
-    CSetup<DWORD>(section, name, defaultColor, type)
-{
-}
+CSetupColor::CSetupColor(const CUnicodeString& section, const CUnicodeString& name, DWORD defaultColor, TSetupType type)
+    : CSetup<DWORD>(section, name, defaultColor, type) {}
 
-int CSetupColor::SystemColorIndex(const CUnicodeString& name)
-{
+int CSetupColor::SystemColorIndex(const CUnicodeString& name) {
     CUnicodeString trimmed = name;
     trimmed.Trim();
-    for (const CSystemColorName& entry : systemColorNames)
-        if (trimmed.CompareNoCase(entry.name) == 0)
+    for (const CSystemColorName& entry : systemColorNames) {
+        if (trimmed.CompareNoCase(entry.name) == 0) {
             return entry.index;
+        }
+    }
     return -1;
 }
 
-DWORD CSetupColor::StringToValue(const CUnicodeString& text) const
-{
+DWORD CSetupColor::StringToValue(const CUnicodeString& text) const {
     int index = SystemColorIndex(text);
-    if (index >= 0)
+    if (index >= 0) {
         return SystemColorFlag | static_cast<DWORD>(index);
+    }
     // "[r, g, b]": the three components, each 0-255.
     CUnicodeString trimmed = text;
     trimmed.Trim();
-    if (trimmed.First() != u'[' || trimmed.Last() != u']')
+    if (trimmed.First() != u'[' || trimmed.Last() != u']') {
         return GetDefault();
+    }
     CArray<CUnicodeString> parts;
     CUnicodeString inner = trimmed.Mid(1, trimmed.Length() - 2);
     int start = 0;
     for (;;) {
         int comma = inner.Find(u',', start);
         parts.Add(comma < 0 ? inner.Mid(start) : inner.Mid(start, comma - start));
-        if (comma < 0)
+        if (comma < 0) {
             break;
+        }
         start = comma + 1;
     }
-    if (parts.Size() != 3)
+    if (parts.Size() != 3) {
         return GetDefault();
+    }
     DWORD color = 0;
     for (int i = 0; i < 3; i++) {
         int component = 0;
-        if (!parts[i].Value(component, 10) || component < 0 || component > colorComponentMaximum)
+        if (!parts[i].Value(component, 10) || component < 0 || component > colorComponentMaximum) {
             return GetDefault();
+        }
         color |= static_cast<DWORD>(component) << (8 * i);
     }
     return color;
 }
 
-CUnicodeString CSetupColor::ValueToString(const DWORD& value) const
-{
+CUnicodeString CSetupColor::ValueToString(const DWORD& value) const {
     if (value & SystemColorFlag) {
         int index = static_cast<int>(value & ~SystemColorFlag);
-        for (const CSystemColorName& entry : systemColorNames)
-            if (entry.index == index)
+        for (const CSystemColorName& entry : systemColorNames) {
+            if (entry.index == index) {
                 return CUnicodeString(entry.name);
+            }
+        }
         OX_INTERNAL_ERROR();
         return CUnicodeString();
     }
     return CUnicodeString(u"[") + UnicodeStr(static_cast<int>(value & 0xFF)) + u", " +
-        UnicodeStr(static_cast<int>((value >> 8) & 0xFF)) + u", " + UnicodeStr(static_cast<int>((value >> 16) & 0xFF)) +
-        u"]";
+           UnicodeStr(static_cast<int>((value >> 8) & 0xFF)) + u", " +
+           UnicodeStr(static_cast<int>((value >> 16) & 0xFF)) + u"]";
 }
 
 // ---- array text ----
 
-CUnicodeString JoinSetupArrayText(const CArray<CUnicodeString>& elements)
-{
+CUnicodeString JoinSetupArrayText(const CArray<CUnicodeString>& elements) {
     CUnicodeString text;
     for (int i = 0; i < elements.Size(); i++) {
-        if (i > 0)
+        if (i > 0) {
             text += u',';
+        }
         CUnicodeString element = elements[i];
         element.Trim();
         for (int k = 0; k < element.Length(); k++) {
             WCHAR c = element[k];
-            if (c == u',' || c == u'\\')
+            if (c == u',' || c == u'\\') {
                 text += u'\\';
+            }
             text += c;
         }
     }
     return text;
 }
 
-bool SplitSetupArrayText(const CUnicodeString& text, CArray<CUnicodeString>& elements)
-{
+bool SplitSetupArrayText(const CUnicodeString& text, CArray<CUnicodeString>& elements) {
     elements.Empty();
-    if (text.IsEmpty())
+    if (text.IsEmpty()) {
         return true;
+    }
     CUnicodeString current;
     for (int i = 0; i < text.Length(); i++) {
         WCHAR c = text[i];

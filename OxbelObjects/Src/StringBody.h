@@ -12,7 +12,7 @@
 
 namespace OxObj {
 
-template<class Body, int Overhead>
+template <class Body, int Overhead>
 struct CStringBodies {
     using Unit = std::remove_extent_t<decltype(Body::text)>;
 
@@ -23,15 +23,13 @@ struct CStringBodies {
     static int Bytes(int n) { return n * static_cast<int>(sizeof(Unit)) + Overhead; }
 
     // Another reference to the shared empty body.
-    static Body* Share(Body& empty)
-    {
+    static Body* Share(Body& empty) {
         InterlockedIncrement(&empty.refCount);
         return &empty;
     }
 
     // A body for at least capacity units, count 1, length 0.
-    static Body* New(int capacity)
-    {
+    static Body* New(int capacity) {
         int allocated = 0;
         auto* body = static_cast<Body*>(StringBodyAlloc(Bytes(capacity), allocated));
         body->refCount = 1;
@@ -42,29 +40,25 @@ struct CStringBodies {
     }
 
     // Drops a reference; the last one frees the body (the empty body never).
-    static void Release(Body* body, const Body* empty)
-    {
+    static void Release(Body* body, const Body* empty) {
         if (InterlockedDecrement(&body->refCount) <= 0 && body != empty) {
             StringBodyFree(body, body->allocated);
         }
     }
 
-    static void Replace(Body*& body, Body* newBody, const Body* empty)
-    {
+    static void Replace(Body*& body, Body* newBody, const Body* empty) {
         Body* old = body;
         body = newBody;
         Release(old, empty);
     }
 
     // Whether length units can be written into the body: not shared, big enough.
-    static bool CanWriteInPlace(const Body* body, int length)
-    {
+    static bool CanWriteInPlace(const Body* body, int length) {
         return body->refCount == 1 && body->allocated >= Bytes(length);
     }
 
     // Replaces the body by a new one for capacity units holding its text.
-    static void CopyTo(Body*& body, int capacity, const Body* empty)
-    {
+    static void CopyTo(Body*& body, int capacity, const Body* empty) {
         int length = body->length;
         Body* copy = New(capacity);
         std::memcpy(copy->text, body->text, sizeof(Unit) * (length + 1));
@@ -75,8 +69,7 @@ struct CStringBodies {
     // A private body for n units (n >= 0), the text kept and text[n] zero: a
     // body too small grows exactly up to the limit and by at least a fifth
     // beyond it; a shared one is copied.
-    static Unit* Writable(Body*& body, int n, const Body* empty)
-    {
+    static Unit* Writable(Body*& body, int n, const Body* empty) {
         int length = body->length;
         if (body->allocated < Bytes(n)) {
             int capacity = Bytes(n) <= exactGrowthLimit ? n : (n > length + length / 5 ? n : length + length / 5);
@@ -90,8 +83,7 @@ struct CStringBodies {
 
     // The text of length units (it may lie in this body); empty for null
     // text or length below 1.
-    static void Assign(Body*& body, const Unit* text, int length, Body& empty)
-    {
+    static void Assign(Body*& body, const Unit* text, int length, Body& empty) {
         if (text == nullptr || length < 1) {
             Replace(body, Share(empty), &empty);
             return;

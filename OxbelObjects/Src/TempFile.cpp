@@ -25,22 +25,21 @@ struct CTempFiles {
     CArray<CUnicodeString> files;
 };
 
-CTempFiles& TempFiles()
-{
+CTempFiles& TempFiles() {
     static CTempFiles* files = new CTempFiles; // lives to process end
     return *files;
 }
 
-int FindFile(const CTempFiles& files, const CUnicodeString& path)
-{
-    for (int i = 0; i < files.files.Size(); i++)
-        if (files.files[i] == path)
+int FindFile(const CTempFiles& files, const CUnicodeString& path) {
+    for (int i = 0; i < files.files.Size(); i++) {
+        if (files.files[i] == path) {
             return i;
+        }
+    }
     return -1;
 }
 
-CUnicodeString FullPath(const CUnicodeString& path)
-{
+CUnicodeString FullPath(const CUnicodeString& path) {
     CUnicodeString full = path;
     FileSystem::NormalizePath(full);
     return full;
@@ -48,16 +47,14 @@ CUnicodeString FullPath(const CUnicodeString& path)
 
 } // namespace
 
-void SetTemporaryDir(const CUnicodeString& folder)
-{
+void SetTemporaryDir(const CUnicodeString& folder) {
     CTempFiles& files = TempFiles();
     Win::CLock lock(files.lock.Get());
     CMemoryManagerSwitcher defaultManager(nullptr);
     files.folder = folder;
 }
 
-CUnicodeString GetTemporaryDir()
-{
+CUnicodeString GetTemporaryDir() {
     CUnicodeString folder;
     {
         CTempFiles& files = TempFiles();
@@ -67,21 +64,18 @@ CUnicodeString GetTemporaryDir()
     if (folder.IsEmpty()) {
         WCHAR buffer[MAX_PATH + 1] = {};
         DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-        if (length == 0 || length > MAX_PATH)
+        if (length == 0 || length > MAX_PATH) {
             ThrowFileException(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, CUnicodeString());
+        }
         folder = CUnicodeString(buffer);
     }
     FileSystem::AddTrailingSeparator(folder);
     return folder;
 }
 
-CUnicodeString New(const CUnicodeString& prefix)
-{
-    return NewInDir(GetTemporaryDir(), prefix);
-}
+CUnicodeString New(const CUnicodeString& prefix) { return NewInDir(GetTemporaryDir(), prefix); }
 
-CUnicodeString NewInDir(const CUnicodeString& folder, const CUnicodeString& prefix)
-{
+CUnicodeString NewInDir(const CUnicodeString& folder, const CUnicodeString& prefix) {
     // A name of the prefix, the process id and a counter; CREATE_NEW makes
     // sure that no other process or thread gets the same file.
     static volatile LONG counter = 0;
@@ -91,12 +85,13 @@ CUnicodeString NewInDir(const CUnicodeString& folder, const CUnicodeString& pref
     for (int attempt = 0; attempt < nameAttempts; attempt++) {
         LONG number = InterlockedIncrement(&counter);
         CUnicodeString path = base + prefix + UnicodeStr(static_cast<unsigned>(GetCurrentProcessId()), 16) + u"_" +
-            UnicodeStr(static_cast<unsigned>(number), 16) + u".tmp";
+                              UnicodeStr(static_cast<unsigned>(number), 16) + u".tmp";
         HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             lastError = GetLastError();
-            if (lastError == ERROR_FILE_EXISTS || lastError == ERROR_ALREADY_EXISTS)
+            if (lastError == ERROR_FILE_EXISTS || lastError == ERROR_ALREADY_EXISTS) {
                 continue;
+            }
             break;
         }
         CloseHandle(file);
@@ -107,19 +102,19 @@ CUnicodeString NewInDir(const CUnicodeString& folder, const CUnicodeString& pref
     ThrowFileException(lastError, base);
 }
 
-void Register(const CUnicodeString& path)
-{
+void Register(const CUnicodeString& path) {
     CTempFiles& files = TempFiles();
     Win::CLock lock(files.lock.Get());
     CMemoryManagerSwitcher defaultManager(nullptr);
-    if (FindFile(files, path) < 0)
+    if (FindFile(files, path) < 0) {
         files.files.Add(path);
+    }
 }
 
-bool IsTempFile(const CUnicodeString& path)
-{
-    if (path.IsEmpty())
+bool IsTempFile(const CUnicodeString& path) {
+    if (path.IsEmpty()) {
         return false;
+    }
     CUnicodeString full;
     try {
         full = FullPath(path);
@@ -132,8 +127,7 @@ bool IsTempFile(const CUnicodeString& path)
     return FindFile(files, full) >= 0;
 }
 
-void Delete(const CUnicodeString& path)
-{
+void Delete(const CUnicodeString& path) {
     CUnicodeString full = FullPath(path);
     CTempFiles& files = TempFiles();
     Win::CLock lock(files.lock.Get());
@@ -142,13 +136,13 @@ void Delete(const CUnicodeString& path)
         OX_INTERNAL_ERROR();
         return;
     }
-    if (!DeleteFileW(full) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!DeleteFileW(full) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         ThrowFileException(GetLastError(), full);
+    }
     files.files.DeleteAt(index);
 }
 
-void MakePermanent(const CUnicodeString& path, const CUnicodeString& newPath)
-{
+void MakePermanent(const CUnicodeString& path, const CUnicodeString& newPath) {
     CUnicodeString full = FullPath(path);
     CUnicodeString target = FullPath(newPath);
     CTempFiles& files = TempFiles();
@@ -158,20 +152,19 @@ void MakePermanent(const CUnicodeString& path, const CUnicodeString& newPath)
         OX_INTERNAL_ERROR();
         return;
     }
-    if (target != full && !MoveFileExW(full, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    if (target != full && !MoveFileExW(full, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         ThrowFileException(GetLastError(), target);
+    }
     files.files.DeleteAt(index);
 }
 
-int Count()
-{
+int Count() {
     CTempFiles& files = TempFiles();
     Win::CLock lock(files.lock.Get());
     return files.files.Size();
 }
 
-void Terminate()
-{
+void Terminate() {
     CTempFiles& files = TempFiles();
     Win::CLock lock(files.lock.Get());
     files.folder.Empty();

@@ -22,36 +22,34 @@ struct CThreadSlots {
 
 class CThreadLocalTable {
 public:
-    CThreadLocalTable() : index(TlsAlloc())
-    {
-        if (index == TLS_OUT_OF_INDEXES)
+    CThreadLocalTable() : index(TlsAlloc()) {
+        if (index == TLS_OUT_OF_INDEXES) {
             Trace(u"Not enough TLS indices\n");
+        }
     }
-    ~CThreadLocalTable()
-    {
+    ~CThreadLocalTable() {
         for (CThreadSlots* slots : threads) {
-            for (int i = 0; i < slots->count; i++)
+            for (int i = 0; i < slots->count; i++) {
                 ProcessHeapFree(slots->storage[i]);
+            }
             ProcessHeapFree(slots->storage);
             ProcessHeapFree(slots);
         }
-        if (index != TLS_OUT_OF_INDEXES)
+        if (index != TLS_OUT_OF_INDEXES) {
             TlsFree(index);
+        }
     }
 
-    int NewSlot()
-    {
+    int NewSlot() {
         Win::CLock lock(section.Get());
         return slotCount++;
     }
-    int SlotCount()
-    {
+    int SlotCount() {
         Win::CLock lock(section.Get());
         return slotCount;
     }
 
-    void* Storage(int slot, size_t size)
-    {
+    void* Storage(int slot, size_t size) {
         if (index == TLS_OUT_OF_INDEXES || slot < 0) {
             OX_INTERNAL_ERROR();
             return nullptr;
@@ -70,8 +68,9 @@ public:
             int count = slot + 1;
             void** grown = static_cast<void**>(ProcessHeapAlloc(sizeof(void*) * static_cast<size_t>(count)));
             std::memset(grown, 0, sizeof(void*) * static_cast<size_t>(count));
-            if (slots->count > 0)
+            if (slots->count > 0) {
                 std::memcpy(grown, slots->storage, sizeof(void*) * static_cast<size_t>(slots->count));
+            }
             ProcessHeapFree(slots->storage);
             slots->storage = grown;
             slots->count = count;
@@ -91,27 +90,17 @@ private:
     CArray<CThreadSlots*> threads;
 };
 
-CThreadLocalTable& Table()
-{
+CThreadLocalTable& Table() {
     static CThreadLocalTable table;
     return table;
 }
 
 } // namespace
 
-void* CThreadLocalStorage::GetSlotStorage(int slot, size_t size)
-{
-    return Table().Storage(slot, size);
-}
+void* CThreadLocalStorage::GetSlotStorage(int slot, size_t size) { return Table().Storage(slot, size); }
 
-int CThreadLocalStorage::NewSlot()
-{
-    return Table().NewSlot();
-}
+int CThreadLocalStorage::NewSlot() { return Table().NewSlot(); }
 
-int CThreadLocalStorage::SlotCount()
-{
-    return Table().SlotCount();
-}
+int CThreadLocalStorage::SlotCount() { return Table().SlotCount(); }
 
 } // namespace OxObj

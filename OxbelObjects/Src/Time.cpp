@@ -14,18 +14,16 @@ constexpr int formatBufferLength = 128;
 
 } // namespace
 
-CTime::CTime()
-{
+CTime::CTime() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     value = Win::FileTimeValue(now);
 }
 
-CTime::CTime(int year, int month, int day, int hour, int minute, int second, int milliseconds) : value(0)
-{
-    SYSTEMTIME local = {static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day),
-        static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second),
-        static_cast<WORD>(milliseconds)};
+CTime::CTime(int year, int month, int day, int hour, int minute, int second, int milliseconds) : value(0) {
+    SYSTEMTIME local = {static_cast<WORD>(year),   static_cast<WORD>(month),       0,
+                        static_cast<WORD>(day),    static_cast<WORD>(hour),        static_cast<WORD>(minute),
+                        static_cast<WORD>(second), static_cast<WORD>(milliseconds)};
     if (year < 1601 || year > 30827) {
         OX_INTERNAL_ERROR_AT("Time", 104);
         return;
@@ -42,25 +40,24 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
     value = Win::FileTimeValue(utc);
 }
 
-void CTime::GetAsFileTime(FILETIME& local) const
-{
+void CTime::GetAsFileTime(FILETIME& local) const {
     FILETIME utc = GetFileTime();
-    if (!FileTimeToLocalFileTime(&utc, &local))
+    if (!FileTimeToLocalFileTime(&utc, &local)) {
         OX_INTERNAL_ERROR_AT("Time", 249);
+    }
 }
 
-SYSTEMTIME CTime::GetLocalTime() const
-{
+SYSTEMTIME CTime::GetLocalTime() const {
     FILETIME local;
     GetAsFileTime(local);
     SYSTEMTIME fields = {};
-    if (!FileTimeToSystemTime(&local, &fields))
+    if (!FileTimeToSystemTime(&local, &fields)) {
         OX_INTERNAL_ERROR_AT("Time", 261);
+    }
     return fields;
 }
 
-CUnicodeString CTime::UnicodeFormat(const WCHAR* format) const
-{
+CUnicodeString CTime::UnicodeFormat(const WCHAR* format) const {
     if (!format || !*format) {
         OX_INTERNAL_ERROR_AT("Time", 273);
         return CUnicodeString();
@@ -88,9 +85,6 @@ CUnicodeString CTime::UnicodeFormat(const WCHAR* format) const
     return text;
 }
 
-DWORD CTime::GetTickCount()
-{
-    return ::GetTickCount();
-}
+DWORD CTime::GetTickCount() { return ::GetTickCount(); }
 
 } // namespace OxObj

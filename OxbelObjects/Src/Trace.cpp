@@ -10,8 +10,7 @@
 
 namespace OxObj {
 
-void Trace(const WCHAR* format, ...)
-{
+void Trace(const WCHAR* format, ...) {
     // 512 units, at most 511 of them text; doubled until the text fits. The
     // first buffer lives on the stack, so tracing works before the memory
     // managers are set up.

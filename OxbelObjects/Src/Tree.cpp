@@ -4,19 +4,14 @@
 
 namespace OxObj {
 
-CTreeBase::~CTreeBase()
-{
-    children.DeleteAll();
-}
+CTreeBase::~CTreeBase() { children.DeleteAll(); }
 
-CTreeBase* CTreeBase::Parent() const
-{
+CTreeBase* CTreeBase::Parent() const {
     CListBase* list = OwnerList();
     return list != nullptr ? list->OwnerNode() : nullptr;
 }
 
-void CTreeBase::AddTreeLast(CTreeBase& other)
-{
+void CTreeBase::AddTreeLast(CTreeBase& other) {
     if (&other != this) {
         children.AddListLast(other.children);
     }

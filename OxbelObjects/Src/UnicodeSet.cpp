@@ -16,38 +16,26 @@ static_assert(pageBytes == DefaultBlockPoolBlockSize, "a set page is one block o
 
 } // namespace
 
-CUnicodeSet::CUnicodeSet()
-{
+CUnicodeSet::CUnicodeSet() {
     for (DWORD*& page : pages) {
         page = nullptr;
     }
 }
 
-CUnicodeSet::CUnicodeSet(const WCHAR* members) : CUnicodeSet()
-{
-    Add(members);
-}
+CUnicodeSet::CUnicodeSet(const WCHAR* members) : CUnicodeSet() { Add(members); }
 
-CUnicodeSet::CUnicodeSet(const CUnicodeSet& other) : CUnicodeSet()
-{
-    *this = other;
-}
+CUnicodeSet::CUnicodeSet(const CUnicodeSet& other) : CUnicodeSet() { *this = other; }
 
-CUnicodeSet::CUnicodeSet(CUnicodeSet&& other) noexcept
-{
+CUnicodeSet::CUnicodeSet(CUnicodeSet&& other) noexcept {
     for (int i = 0; i < PageCount; i++) {
         pages[i] = other.pages[i];
         other.pages[i] = nullptr;
     }
 }
 
-CUnicodeSet::~CUnicodeSet()
-{
-    FreePages();
-}
+CUnicodeSet::~CUnicodeSet() { FreePages(); }
 
-CUnicodeSet& CUnicodeSet::operator=(const CUnicodeSet& other)
-{
+CUnicodeSet& CUnicodeSet::operator=(const CUnicodeSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -62,8 +50,7 @@ CUnicodeSet& CUnicodeSet::operator=(const CUnicodeSet& other)
     return *this;
 }
 
-CUnicodeSet& CUnicodeSet::operator=(CUnicodeSet&& other) noexcept
-{
+CUnicodeSet& CUnicodeSet::operator=(CUnicodeSet&& other) noexcept {
     if (this != &other) {
         for (int i = 0; i < PageCount; i++) {
             DWORD* mine = pages[i];
@@ -74,8 +61,7 @@ CUnicodeSet& CUnicodeSet::operator=(CUnicodeSet&& other) noexcept
     return *this;
 }
 
-void CUnicodeSet::FreePages()
-{
+void CUnicodeSet::FreePages() {
     for (DWORD*& page : pages) {
         if (page != nullptr) {
             DefaultBlockPoolFree(page);
@@ -85,8 +71,7 @@ void CUnicodeSet::FreePages()
 }
 
 // The page of a range, taken from the pool and zeroed on first use.
-DWORD* CUnicodeSet::Page(int index)
-{
+DWORD* CUnicodeSet::Page(int index) {
     if (pages[index] == nullptr) {
         auto* page = static_cast<DWORD*>(DefaultBlockPoolAlloc());
         std::memset(page, 0, pageBytes);
@@ -95,20 +80,15 @@ DWORD* CUnicodeSet::Page(int index)
     return pages[index];
 }
 
-void CUnicodeSet::Add(WCHAR c)
-{
-    Page(c / UnitsPerPage)[(c / 32) % wordsPerPage] |= DWORD(1) << (c % 32);
-}
+void CUnicodeSet::Add(WCHAR c) { Page(c / UnitsPerPage)[(c / 32) % wordsPerPage] |= DWORD(1) << (c % 32); }
 
-void CUnicodeSet::AddRange(WCHAR first, WCHAR last)
-{
+void CUnicodeSet::AddRange(WCHAR first, WCHAR last) {
     for (unsigned c = first; c <= last; c++) {
         Add(static_cast<WCHAR>(c));
     }
 }
 
-void CUnicodeSet::Add(const WCHAR* members)
-{
+void CUnicodeSet::Add(const WCHAR* members) {
     if (members == nullptr) {
         return;
     }
@@ -117,16 +97,14 @@ void CUnicodeSet::Add(const WCHAR* members)
     }
 }
 
-void CUnicodeSet::Remove(WCHAR c)
-{
+void CUnicodeSet::Remove(WCHAR c) {
     DWORD* page = pages[c / UnitsPerPage];
     if (page != nullptr) {
         page[(c / 32) % wordsPerPage] &= ~(DWORD(1) << (c % 32));
     }
 }
 
-void CUnicodeSet::Clear()
-{
+void CUnicodeSet::Clear() {
     for (DWORD* page : pages) {
         if (page != nullptr) {
             std::memset(page, 0, pageBytes);
@@ -134,8 +112,7 @@ void CUnicodeSet::Clear()
     }
 }
 
-bool CUnicodeSet::IsEmpty() const
-{
+bool CUnicodeSet::IsEmpty() const {
     for (const DWORD* page : pages) {
         if (page != nullptr) {
             for (int w = 0; w < wordsPerPage; w++) {
@@ -148,8 +125,7 @@ bool CUnicodeSet::IsEmpty() const
     return true;
 }
 
-CUnicodeSet& CUnicodeSet::operator|=(const CUnicodeSet& other)
-{
+CUnicodeSet& CUnicodeSet::operator|=(const CUnicodeSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -164,8 +140,7 @@ CUnicodeSet& CUnicodeSet::operator|=(const CUnicodeSet& other)
     return *this;
 }
 
-CUnicodeSet& CUnicodeSet::operator&=(const CUnicodeSet& other)
-{
+CUnicodeSet& CUnicodeSet::operator&=(const CUnicodeSet& other) {
     if (this == &other) {
         return *this;
     }
@@ -185,8 +160,7 @@ CUnicodeSet& CUnicodeSet::operator&=(const CUnicodeSet& other)
     return *this;
 }
 
-bool CUnicodeSet::operator==(const CUnicodeSet& other) const
-{
+bool CUnicodeSet::operator==(const CUnicodeSet& other) const {
     for (int i = 0; i < PageCount; i++) {
         for (int w = 0; w < wordsPerPage; w++) {
             DWORD a = pages[i] != nullptr ? pages[i][w] : 0;
@@ -199,8 +173,7 @@ bool CUnicodeSet::operator==(const CUnicodeSet& other) const
     return true;
 }
 
-int CUnicodeSet::FirstExcluding(const WCHAR* text) const
-{
+int CUnicodeSet::FirstExcluding(const WCHAR* text) const {
     if (text == nullptr) {
         return -1;
     }
@@ -212,8 +185,7 @@ int CUnicodeSet::FirstExcluding(const WCHAR* text) const
     return -1;
 }
 
-int CUnicodeSet::FirstIncluding(const WCHAR* text) const
-{
+int CUnicodeSet::FirstIncluding(const WCHAR* text) const {
     if (text == nullptr) {
         return -1;
     }
@@ -225,8 +197,7 @@ int CUnicodeSet::FirstIncluding(const WCHAR* text) const
     return -1;
 }
 
-int CUnicodeSet::AllocatedPages() const
-{
+int CUnicodeSet::AllocatedPages() const {
     int count = 0;
     for (const DWORD* page : pages) {
         count += page != nullptr ? 1 : 0;
@@ -237,8 +208,7 @@ int CUnicodeSet::AllocatedPages() const
 // The built-in sets are made on first use and never destroyed, so that they
 // stay usable while other static objects are torn down at process end.
 
-const CUnicodeSet& BlankCharacters()
-{
+const CUnicodeSet& BlankCharacters() {
     static const CUnicodeSet* blanks = [] {
         auto* set = new CUnicodeSet();
         set->AddRange(0x0009, 0x000D);
@@ -256,14 +226,12 @@ const CUnicodeSet& BlankCharacters()
     return *blanks;
 }
 
-const CUnicodeSet& DecimalDigits()
-{
+const CUnicodeSet& DecimalDigits() {
     static const CUnicodeSet* digits = new CUnicodeSet(u"0123456789");
     return *digits;
 }
 
-const CUnicodeSet& FileNameForbiddenCharacters()
-{
+const CUnicodeSet& FileNameForbiddenCharacters() {
     static const CUnicodeSet* forbidden = new CUnicodeSet(u"*?<>:\"|\\/");
     return *forbidden;
 }

@@ -32,17 +32,13 @@ constexpr int numberBufferSize = 40;
 const WCHAR* const trueWords[] = {u"true", u"on", u"yes", u"1"};
 const WCHAR* const falseWords[] = {u"false", u"off", u"no", u"0"};
 
-bool IsNarrowSpace(WCHAR c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
-}
+bool IsNarrowSpace(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
 
 // The pattern "[%d, %d, ...]" as a formatted scan reads it: '[' must come
 // first; each number may be preceded by white space; ',' must follow a number
 // and the blank of the pattern takes any white space. True when all count
 // numbers were read (what follows the last one does not matter).
-bool ScanBracketedNumbers(const WCHAR* text, int* numbers, int count)
-{
+bool ScanBracketedNumbers(const WCHAR* text, int* numbers, int count) {
     const WCHAR* p = text;
     if (*p != u'[') {
         return false;
@@ -69,23 +65,18 @@ bool ScanBracketedNumbers(const WCHAR* text, int* numbers, int count)
     return true;
 }
 
-const WCHAR* SkipBlanks(const WCHAR* p)
-{
+const WCHAR* SkipBlanks(const WCHAR* p) {
     while (*p != 0 && CUnicodeString::IsSpace(*p)) {
         p++;
     }
     return p;
 }
 
-bool OnlyBlanks(const WCHAR* p)
-{
-    return *SkipBlanks(p) == 0;
-}
+bool OnlyBlanks(const WCHAR* p) { return *SkipBlanks(p) == 0; }
 
 // Number parsing shared by the Value members.
-template<class T, class TParse>
-bool ParseNumber(const WCHAR* text, int radix, T& out, TParse parse)
-{
+template <class T, class TParse>
+bool ParseNumber(const WCHAR* text, int radix, T& out, TParse parse) {
     const WCHAR* p = SkipBlanks(text);
     T value{};
     CWideParse result = parse(p, radix, value);
@@ -96,8 +87,7 @@ bool ParseNumber(const WCHAR* text, int radix, T& out, TParse parse)
     return true;
 }
 
-CUnicodeString SignedText(std::int64_t value, int bitWidth, int radix)
-{
+CUnicodeString SignedText(std::int64_t value, int bitWidth, int radix) {
     if (radix < 2 || radix > 36) {
         OX_INTERNAL_ERROR();
         return CUnicodeString();
@@ -107,8 +97,7 @@ CUnicodeString SignedText(std::int64_t value, int bitWidth, int radix)
     return CUnicodeString(buffer, length);
 }
 
-CUnicodeString UnsignedText(std::uint64_t value, int radix)
-{
+CUnicodeString UnsignedText(std::uint64_t value, int radix) {
     if (radix < 2 || radix > 36) {
         OX_INTERNAL_ERROR();
         return CUnicodeString();
@@ -123,8 +112,7 @@ const char stringResourceExport[] = "OxGetStringResource";
 // Copies resource id into buffer as the system's string loading does: at most
 // maximum - 1 code units and a terminator; returns the units copied (0 when
 // the module has no string lookup).
-int CopyStringThrough(CUnicodeString::TStringResourceLookup lookup, UINT id, WCHAR* buffer, int maximum)
-{
+int CopyStringThrough(CUnicodeString::TStringResourceLookup lookup, UINT id, WCHAR* buffer, int maximum) {
     const char16_t* text = lookup != nullptr ? lookup(id) : nullptr;
     int length = 0;
     if (text != nullptr) {
@@ -141,41 +129,24 @@ int CopyStringThrough(CUnicodeString::TStringResourceLookup lookup, UINT id, WCH
 
 // Bodies.
 
-CUnicodeStringBody* CUnicodeString::EmptyBody()
-{
-    return Bodies::Share(emptyUnicodeBody);
-}
+CUnicodeStringBody* CUnicodeString::EmptyBody() { return Bodies::Share(emptyUnicodeBody); }
 
 // A body for at least capacity code units, count 1, length 0.
-CUnicodeStringBody* CUnicodeString::NewBody(int capacity)
-{
-    return Bodies::New(capacity);
-}
+CUnicodeStringBody* CUnicodeString::NewBody(int capacity) { return Bodies::New(capacity); }
 
-void CUnicodeString::ReleaseBody(CUnicodeStringBody* body)
-{
-    Bodies::Release(body, &emptyUnicodeBody);
-}
+void CUnicodeString::ReleaseBody(CUnicodeStringBody* body) { Bodies::Release(body, &emptyUnicodeBody); }
 
-void CUnicodeString::SetBody(CUnicodeStringBody* newBody)
-{
-    Bodies::Replace(body, newBody, &emptyUnicodeBody);
-}
+void CUnicodeString::SetBody(CUnicodeStringBody* newBody) { Bodies::Replace(body, newBody, &emptyUnicodeBody); }
 
-bool CUnicodeString::CanWriteInPlace(int length) const
-{
-    return Bodies::CanWriteInPlace(body, length);
-}
+bool CUnicodeString::CanWriteInPlace(int length) const { return Bodies::CanWriteInPlace(body, length); }
 
-void CUnicodeString::MakeUnique()
-{
+void CUnicodeString::MakeUnique() {
     if (body->refCount > 1) {
         Bodies::CopyTo(body, body->length, &emptyUnicodeBody);
     }
 }
 
-int CUnicodeString::Capacity() const
-{
+int CUnicodeString::Capacity() const {
     int units = (body->allocated - UnicodeStringBodyOverhead) / 2;
     return units > 0 ? units : 0;
 }
@@ -184,8 +155,7 @@ int CUnicodeString::Capacity() const
 
 CUnicodeString::CUnicodeString() : body(EmptyBody()) {}
 
-CUnicodeString::CUnicodeString(const WCHAR* text) : body(nullptr)
-{
+CUnicodeString::CUnicodeString(const WCHAR* text) : body(nullptr) {
     int length = WideLength(text);
     if (length == 0) {
         body = EmptyBody();
@@ -197,8 +167,7 @@ CUnicodeString::CUnicodeString(const WCHAR* text) : body(nullptr)
     body->length = length;
 }
 
-CUnicodeString::CUnicodeString(const WCHAR* text, int count) : body(nullptr)
-{
+CUnicodeString::CUnicodeString(const WCHAR* text, int count) : body(nullptr) {
     if (text == nullptr || count <= 0) {
         body = EmptyBody();
         return;
@@ -214,12 +183,9 @@ CUnicodeString::CUnicodeString(const WCHAR* text, int count) : body(nullptr)
     body->length = length;
 }
 
-CUnicodeString::CUnicodeString(std::u16string_view text) : CUnicodeString(text.data(), static_cast<int>(text.size()))
-{
-}
+CUnicodeString::CUnicodeString(std::u16string_view text) : CUnicodeString(text.data(), static_cast<int>(text.size())) {}
 
-CUnicodeString::CUnicodeString(const char* text, UINT codePage) : body(EmptyBody())
-{
+CUnicodeString::CUnicodeString(const char* text, UINT codePage) : body(EmptyBody()) {
     int bytes = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
     if (bytes == 0) {
         return;
@@ -245,8 +211,7 @@ CUnicodeString::CUnicodeString(const char* text, UINT codePage) : body(EmptyBody
     SetBody(converted);
 }
 
-CUnicodeString::CUnicodeString(WCHAR c, int count) : body(nullptr)
-{
+CUnicodeString::CUnicodeString(WCHAR c, int count) : body(nullptr) {
     if (count <= 0 || c == 0) {
         body = EmptyBody();
         return;
@@ -259,78 +224,55 @@ CUnicodeString::CUnicodeString(WCHAR c, int count) : body(nullptr)
     body->length = count;
 }
 
-CUnicodeString::CUnicodeString(const CUnicodeString& other) : body(other.body)
-{
+CUnicodeString::CUnicodeString(const CUnicodeString& other) : body(other.body) {
     InterlockedIncrement(&body->refCount);
 }
 
-CUnicodeString::CUnicodeString(CUnicodeString&& other) noexcept : body(other.body)
-{
-    other.body = EmptyBody();
-}
+CUnicodeString::CUnicodeString(CUnicodeString&& other) noexcept : body(other.body) { other.body = EmptyBody(); }
 
-CUnicodeString::~CUnicodeString()
-{
-    ReleaseBody(body);
-}
+CUnicodeString::~CUnicodeString() { ReleaseBody(body); }
 
-CUnicodeString& CUnicodeString::operator=(const CUnicodeString& other)
-{
+CUnicodeString& CUnicodeString::operator=(const CUnicodeString& other) {
     // The new body gains its reference before the old one is released.
     InterlockedIncrement(&other.body->refCount);
     SetBody(other.body);
     return *this;
 }
 
-CUnicodeString& CUnicodeString::operator=(CUnicodeString&& other) noexcept
-{
+CUnicodeString& CUnicodeString::operator=(CUnicodeString&& other) noexcept {
     CUnicodeStringBody* mine = body;
     body = other.body;
     other.body = mine;
     return *this;
 }
 
-CUnicodeString& CUnicodeString::operator=(const WCHAR* text)
-{
+CUnicodeString& CUnicodeString::operator=(const WCHAR* text) {
     Assign(text, WideLength(text));
     return *this;
 }
 
-void CUnicodeString::Assign(const WCHAR* text, int length)
-{
-    Bodies::Assign(body, text, length, emptyUnicodeBody);
-}
+void CUnicodeString::Assign(const WCHAR* text, int length) { Bodies::Assign(body, text, length, emptyUnicodeBody); }
 
-CUnicodeString CUnicodeString::FromUtf8(std::string_view text)
-{
+CUnicodeString CUnicodeString::FromUtf8(std::string_view text) {
     std::u16string wide = Win::Utf8ToUtf16(text);
     return CUnicodeString(wide.data(), static_cast<int>(wide.size()));
 }
 
-std::string CUnicodeString::ToUtf8() const
-{
-    return Win::Utf16ToUtf8(View());
-}
+std::string CUnicodeString::ToUtf8() const { return Win::Utf16ToUtf8(View()); }
 
 // Reading.
 
-int CUnicodeString::Compare(const WCHAR* text) const
-{
-    return WideCompare(body->text, text != nullptr ? text : u"");
-}
+int CUnicodeString::Compare(const WCHAR* text) const { return WideCompare(body->text, text != nullptr ? text : u""); }
 
-int CUnicodeString::CompareNoCase(const WCHAR* text) const
-{
+int CUnicodeString::CompareNoCase(const WCHAR* text) const {
     return WideCompareNoCase(body->text, text != nullptr ? text : u"");
 }
 
-int CUnicodeString::CmpNoCase(const WCHAR* a, const WCHAR* b)
-{
+int CUnicodeString::CmpNoCase(const WCHAR* a, const WCHAR* b) {
     return WideCompareNoCase(a != nullptr ? a : u"", b != nullptr ? b : u"");
 }
 
-int CUnicodeString::CommonPref(const WCHAR* other, int start) const
-{
+int CUnicodeString::CommonPref(const WCHAR* other, int start) const {
     if (other == nullptr || start < 0 || start >= body->length) {
         return 0;
     }
@@ -341,8 +283,7 @@ int CUnicodeString::CommonPref(const WCHAR* other, int start) const
     return count;
 }
 
-int CUnicodeString::Find(WCHAR c, int start) const
-{
+int CUnicodeString::Find(WCHAR c, int start) const {
     for (int i = start < 0 ? 0 : start; i < body->length; i++) {
         if (body->text[i] == c) {
             return i;
@@ -351,8 +292,7 @@ int CUnicodeString::Find(WCHAR c, int start) const
     return -1;
 }
 
-int CUnicodeString::Find(const WCHAR* text, int start) const
-{
+int CUnicodeString::Find(const WCHAR* text, int start) const {
     int textLength = WideLength(text);
     if (start < 0) {
         start = 0;
@@ -371,8 +311,7 @@ int CUnicodeString::Find(const WCHAR* text, int start) const
     return -1;
 }
 
-int CUnicodeString::ReverseFind(WCHAR c) const
-{
+int CUnicodeString::ReverseFind(WCHAR c) const {
     for (int i = body->length - 1; i >= 0; i--) {
         if (body->text[i] == c) {
             return i;
@@ -381,8 +320,7 @@ int CUnicodeString::ReverseFind(WCHAR c) const
     return -1;
 }
 
-int CUnicodeString::CharPos(const WCHAR* set, int start) const
-{
+int CUnicodeString::CharPos(const WCHAR* set, int start) const {
     if (set == nullptr) {
         return -1;
     }
@@ -396,14 +334,12 @@ int CUnicodeString::CharPos(const WCHAR* set, int start) const
     return -1;
 }
 
-CUnicodeString CUnicodeString::SpanExcluding(const WCHAR* set) const
-{
+CUnicodeString CUnicodeString::SpanExcluding(const WCHAR* set) const {
     int position = CharPos(set);
     return position < 0 ? *this : Left(position);
 }
 
-CUnicodeString CUnicodeString::Mid(int index, int count) const
-{
+CUnicodeString CUnicodeString::Mid(int index, int count) const {
     // Out-of-range requests are clamped to the text.
     if (index < 0) {
         index = 0;
@@ -427,26 +363,18 @@ CUnicodeString CUnicodeString::Mid(int index, int count) const
     return CUnicodeString(piece);
 }
 
-CUnicodeString CUnicodeString::Mid(int index) const
-{
-    return Mid(index, body->length - (index < 0 ? 0 : index));
-}
+CUnicodeString CUnicodeString::Mid(int index) const { return Mid(index, body->length - (index < 0 ? 0 : index)); }
 
-CUnicodeString CUnicodeString::Left(int count) const
-{
-    return Mid(0, count);
-}
+CUnicodeString CUnicodeString::Left(int count) const { return Mid(0, count); }
 
-CUnicodeString CUnicodeString::Right(int count) const
-{
+CUnicodeString CUnicodeString::Right(int count) const {
     if (count > body->length) {
         count = body->length;
     }
     return Mid(body->length - count, count);
 }
 
-unsigned CUnicodeString::HashKey() const
-{
+unsigned CUnicodeString::HashKey() const {
     // FNV-1a over the code units.
     unsigned hash = 2166136261u;
     for (int i = 0; i < body->length; i++) {
@@ -457,8 +385,7 @@ unsigned CUnicodeString::HashKey() const
 
 // Modification.
 
-WCHAR* CUnicodeString::GetBuffer(int n)
-{
+WCHAR* CUnicodeString::GetBuffer(int n) {
     if (n < 0) {
         OX_INTERNAL_ERROR();
         n = 0;
@@ -466,13 +393,9 @@ WCHAR* CUnicodeString::GetBuffer(int n)
     return Bodies::Writable(body, n, &emptyUnicodeBody);
 }
 
-WCHAR* CUnicodeString::GetBuffer()
-{
-    return GetBuffer(body->length);
-}
+WCHAR* CUnicodeString::GetBuffer() { return GetBuffer(body->length); }
 
-void CUnicodeString::ReleaseBuffer(int n)
-{
+void CUnicodeString::ReleaseBuffer(int n) {
     if (body == &emptyUnicodeBody) {
         return;
     }
@@ -492,8 +415,7 @@ void CUnicodeString::ReleaseBuffer(int n)
     body->text[n] = 0;
 }
 
-void CUnicodeString::SetBufferLength(int n)
-{
+void CUnicodeString::SetBufferLength(int n) {
     GetBuffer(n);
     if (body != &emptyUnicodeBody) {
         body->length = n;
@@ -501,13 +423,9 @@ void CUnicodeString::SetBufferLength(int n)
     }
 }
 
-void CUnicodeString::Append(const WCHAR* text)
-{
-    Append(text, WideLength(text));
-}
+void CUnicodeString::Append(const WCHAR* text) { Append(text, WideLength(text)); }
 
-void CUnicodeString::Append(const WCHAR* text, int count)
-{
+void CUnicodeString::Append(const WCHAR* text, int count) {
     if (text == nullptr || count < 1) {
         return;
     }
@@ -524,8 +442,7 @@ void CUnicodeString::Append(const WCHAR* text, int count)
     body->text[length + count] = 0;
 }
 
-CUnicodeString& CUnicodeString::operator+=(const CUnicodeString& text)
-{
+CUnicodeString& CUnicodeString::operator+=(const CUnicodeString& text) {
     if (&text == this) {
         CUnicodeString copy(text);
         Append(copy.Ptr(), copy.Length());
@@ -535,20 +452,17 @@ CUnicodeString& CUnicodeString::operator+=(const CUnicodeString& text)
     return *this;
 }
 
-CUnicodeString& CUnicodeString::operator+=(const WCHAR* text)
-{
+CUnicodeString& CUnicodeString::operator+=(const WCHAR* text) {
     Append(text);
     return *this;
 }
 
-CUnicodeString& CUnicodeString::operator+=(WCHAR c)
-{
+CUnicodeString& CUnicodeString::operator+=(WCHAR c) {
     Append(&c, 1);
     return *this;
 }
 
-void CUnicodeString::StrDel(int index, int count)
-{
+void CUnicodeString::StrDel(int index, int count) {
     if (count < 1 || index < 0 || index >= body->length) {
         return;
     }
@@ -561,16 +475,14 @@ void CUnicodeString::StrDel(int index, int count)
     body->length -= count;
 }
 
-void CUnicodeString::StrDel(int index)
-{
+void CUnicodeString::StrDel(int index) {
     if (index < 0) {
         index = 0;
     }
     StrDel(index, body->length - index);
 }
 
-void CUnicodeString::CharIns(int index, WCHAR c)
-{
+void CUnicodeString::CharIns(int index, WCHAR c) {
     int length = body->length;
     if (index < 0) {
         index = 0;
@@ -585,8 +497,7 @@ void CUnicodeString::CharIns(int index, WCHAR c)
     body->text[length + 1] = 0;
 }
 
-int CUnicodeString::ReplaceAll(WCHAR from, WCHAR to)
-{
+int CUnicodeString::ReplaceAll(WCHAR from, WCHAR to) {
     if (Find(from) < 0) {
         return 0;
     }
@@ -601,8 +512,7 @@ int CUnicodeString::ReplaceAll(WCHAR from, WCHAR to)
     return count;
 }
 
-int CUnicodeString::ReplaceAll(const WCHAR* from, const WCHAR* to)
-{
+int CUnicodeString::ReplaceAll(const WCHAR* from, const WCHAR* to) {
     int fromLength = WideLength(from);
     if (fromLength == 0 || Find(from) < 0) {
         return 0;
@@ -622,8 +532,7 @@ int CUnicodeString::ReplaceAll(const WCHAR* from, const WCHAR* to)
     return count;
 }
 
-void CUnicodeString::Empty()
-{
+void CUnicodeString::Empty() {
     if (body->refCount == 1 && body->allocated >= UnicodeStringBodyOverhead) {
         body->length = 0;
         body->text[0] = 0;
@@ -632,8 +541,7 @@ void CUnicodeString::Empty()
     }
 }
 
-void CUnicodeString::MakeLower()
-{
+void CUnicodeString::MakeLower() {
     if (body->length == 0) {
         return;
     }
@@ -643,8 +551,7 @@ void CUnicodeString::MakeLower()
     }
 }
 
-void CUnicodeString::MakeUpper()
-{
+void CUnicodeString::MakeUpper() {
     if (body->length == 0) {
         return;
     }
@@ -654,8 +561,7 @@ void CUnicodeString::MakeUpper()
     }
 }
 
-void CUnicodeString::TrimLeft()
-{
+void CUnicodeString::TrimLeft() {
     int count = 0;
     while (count < body->length && IsSpace(body->text[count])) {
         count++;
@@ -663,8 +569,7 @@ void CUnicodeString::TrimLeft()
     StrDel(0, count);
 }
 
-void CUnicodeString::TrimRight()
-{
+void CUnicodeString::TrimRight() {
     int length = body->length;
     while (length > 0 && IsSpace(body->text[length - 1])) {
         length--;
@@ -676,16 +581,14 @@ void CUnicodeString::TrimRight()
     }
 }
 
-void CUnicodeString::Trim()
-{
+void CUnicodeString::Trim() {
     TrimRight();
     TrimLeft();
 }
 
 // Conversions.
 
-bool CUnicodeString::Value(int& out, int radix) const
-{
+bool CUnicodeString::Value(int& out, int radix) const {
     std::int32_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToInt32)) {
         return false;
@@ -694,8 +597,7 @@ bool CUnicodeString::Value(int& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(unsigned& out, int radix) const
-{
+bool CUnicodeString::Value(unsigned& out, int radix) const {
     std::uint32_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToUInt32)) {
         return false;
@@ -704,8 +606,7 @@ bool CUnicodeString::Value(unsigned& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(long& out, int radix) const
-{
+bool CUnicodeString::Value(long& out, int radix) const {
     std::int64_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToInt64)) {
         return false;
@@ -714,8 +615,7 @@ bool CUnicodeString::Value(long& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(unsigned long& out, int radix) const
-{
+bool CUnicodeString::Value(unsigned long& out, int radix) const {
     std::uint64_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToUInt64)) {
         return false;
@@ -724,8 +624,7 @@ bool CUnicodeString::Value(unsigned long& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(long long& out, int radix) const
-{
+bool CUnicodeString::Value(long long& out, int radix) const {
     std::int64_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToInt64)) {
         return false;
@@ -734,8 +633,7 @@ bool CUnicodeString::Value(long long& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(unsigned long long& out, int radix) const
-{
+bool CUnicodeString::Value(unsigned long long& out, int radix) const {
     std::uint64_t value = 0;
     if (!ParseNumber(body->text, radix, value, WideToUInt64)) {
         return false;
@@ -744,8 +642,7 @@ bool CUnicodeString::Value(unsigned long long& out, int radix) const
     return true;
 }
 
-bool CUnicodeString::Value(bool& out) const
-{
+bool CUnicodeString::Value(bool& out) const {
     CUnicodeString word(*this);
     word.Trim();
     for (const WCHAR* text : trueWords) {
@@ -763,8 +660,7 @@ bool CUnicodeString::Value(bool& out) const
     return false;
 }
 
-bool CUnicodeString::Value(const CUnicodeString& text, CSize& size)
-{
+bool CUnicodeString::Value(const CUnicodeString& text, CSize& size) {
     int numbers[2];
     if (!ScanBracketedNumbers(text.Ptr(), numbers, 2)) {
         return false;
@@ -773,8 +669,7 @@ bool CUnicodeString::Value(const CUnicodeString& text, CSize& size)
     return true;
 }
 
-bool CUnicodeString::Value(const CUnicodeString& text, CPoint& point)
-{
+bool CUnicodeString::Value(const CUnicodeString& text, CPoint& point) {
     int numbers[2];
     if (!ScanBracketedNumbers(text.Ptr(), numbers, 2)) {
         return false;
@@ -783,8 +678,7 @@ bool CUnicodeString::Value(const CUnicodeString& text, CPoint& point)
     return true;
 }
 
-bool CUnicodeString::Value(const CUnicodeString& text, CRect& rect)
-{
+bool CUnicodeString::Value(const CUnicodeString& text, CRect& rect) {
     int numbers[4];
     if (!ScanBracketedNumbers(text.Ptr(), numbers, 4)) {
         return false;
@@ -793,8 +687,7 @@ bool CUnicodeString::Value(const CUnicodeString& text, CRect& rect)
     return true;
 }
 
-CUnicodeString CUnicodeString::Format(const WCHAR* format, ...)
-{
+CUnicodeString CUnicodeString::Format(const WCHAR* format, ...) {
     va_list args;
     va_start(args, format);
     CUnicodeString result = FormatV(format, args);
@@ -802,8 +695,7 @@ CUnicodeString CUnicodeString::Format(const WCHAR* format, ...)
     return result;
 }
 
-CUnicodeString CUnicodeString::FormatV(const WCHAR* format, va_list args)
-{
+CUnicodeString CUnicodeString::FormatV(const WCHAR* format, va_list args) {
     const int firstBufferSize = 256;
     CUnicodeString result;
     for (int size = firstBufferSize;; size *= 2) {
@@ -819,18 +711,13 @@ CUnicodeString CUnicodeString::FormatV(const WCHAR* format, va_list args)
     }
 }
 
-CString CUnicodeString::CreateString(UINT codePage) const
-{
-    return CString(body->text, codePage);
-}
+CString CUnicodeString::CreateString(UINT codePage) const { return CString(body->text, codePage); }
 
-CUnicodeString::TStringResourceLookup CUnicodeString::StringResourceLookup(HMODULE module)
-{
+CUnicodeString::TStringResourceLookup CUnicodeString::StringResourceLookup(HMODULE module) {
     return reinterpret_cast<TStringResourceLookup>(Win::GetProcAddress(module, stringResourceExport));
 }
 
-bool CUnicodeString::LoadModuleString(HMODULE module, UINT id, CUnicodeString& out)
-{
+bool CUnicodeString::LoadModuleString(HMODULE module, UINT id, CUnicodeString& out) {
     if (module == nullptr) {
         OX_INTERNAL_ERROR();
         return false;
@@ -838,8 +725,7 @@ bool CUnicodeString::LoadModuleString(HMODULE module, UINT id, CUnicodeString& o
     return LoadStringThrough(StringResourceLookup(module), id, out);
 }
 
-bool CUnicodeString::LoadStringThrough(TStringResourceLookup lookup, UINT id, CUnicodeString& out)
-{
+bool CUnicodeString::LoadStringThrough(TStringResourceLookup lookup, UINT id, CUnicodeString& out) {
     // The buffer is twice the maximum handed to the loader; the maximum doubles
     // while the loaded text fills it.
     int maximum = 127;
@@ -867,15 +753,11 @@ bool CUnicodeString::LoadStringThrough(TStringResourceLookup lookup, UINT id, CU
     return true;
 }
 
-bool CUnicodeString::IsSpace(WCHAR c)
-{
-    return BlankCharacters().Has(c);
-}
+bool CUnicodeString::IsSpace(WCHAR c) { return BlankCharacters().Has(c); }
 
 // Parameter substitution.
 
-CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString* params, int count)
-{
+CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString* params, int count) {
     CUnicodeString result;
     if (text == nullptr) {
         return result;
@@ -916,28 +798,24 @@ CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeStrin
     return result;
 }
 
-CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString& p0)
-{
+CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString& p0) {
     return SubstParam(text, &p0, 1);
 }
 
-CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString& p0, const CUnicodeString& p1)
-{
+CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString& p0, const CUnicodeString& p1) {
     const CUnicodeString params[] = {p0, p1};
     return SubstParam(text, params, 2);
 }
 
 CUnicodeString CUnicodeString::SubstParam(const WCHAR* text, const CUnicodeString& p0, const CUnicodeString& p1,
-    const CUnicodeString& p2)
-{
+                                          const CUnicodeString& p2) {
     const CUnicodeString params[] = {p0, p1, p2};
     return SubstParam(text, params, 3);
 }
 
 // Concatenation and comparison.
 
-CUnicodeString CUnicodeString::Concat(const WCHAR* a, int lengthA, const WCHAR* b, int lengthB)
-{
+CUnicodeString CUnicodeString::Concat(const WCHAR* a, int lengthA, const WCHAR* b, int lengthB) {
     int length = lengthA + lengthB;
     if (length <= 0) {
         return CUnicodeString();
@@ -954,121 +832,66 @@ CUnicodeString CUnicodeString::Concat(const WCHAR* a, int lengthA, const WCHAR* 
     return CUnicodeString(joined);
 }
 
-CUnicodeString operator+(const CUnicodeString& a, const CUnicodeString& b)
-{
+CUnicodeString operator+(const CUnicodeString& a, const CUnicodeString& b) {
     return CUnicodeString::Concat(a.Ptr(), a.Length(), b.Ptr(), b.Length());
 }
 
-CUnicodeString operator+(const CUnicodeString& a, const WCHAR* b)
-{
+CUnicodeString operator+(const CUnicodeString& a, const WCHAR* b) {
     return CUnicodeString::Concat(a.Ptr(), a.Length(), b, WideLength(b));
 }
 
-CUnicodeString operator+(const WCHAR* a, const CUnicodeString& b)
-{
+CUnicodeString operator+(const WCHAR* a, const CUnicodeString& b) {
     return CUnicodeString::Concat(a, WideLength(a), b.Ptr(), b.Length());
 }
 
-CUnicodeString operator+(const CUnicodeString& a, WCHAR c)
-{
+CUnicodeString operator+(const CUnicodeString& a, WCHAR c) {
     return CUnicodeString::Concat(a.Ptr(), a.Length(), &c, c != 0 ? 1 : 0);
 }
 
-bool operator==(const CUnicodeString& a, const CUnicodeString& b)
-{
+bool operator==(const CUnicodeString& a, const CUnicodeString& b) {
     return a.Length() == b.Length() && (a.Body() == b.Body() || a.Compare(b.Ptr()) == 0);
 }
 
-bool operator==(const CUnicodeString& a, const WCHAR* b)
-{
-    return a.Compare(b) == 0;
-}
+bool operator==(const CUnicodeString& a, const WCHAR* b) { return a.Compare(b) == 0; }
 
-bool operator==(const WCHAR* a, const CUnicodeString& b)
-{
-    return b.Compare(a) == 0;
-}
+bool operator==(const WCHAR* a, const CUnicodeString& b) { return b.Compare(a) == 0; }
 
-bool operator!=(const CUnicodeString& a, const CUnicodeString& b)
-{
-    return !(a == b);
-}
+bool operator!=(const CUnicodeString& a, const CUnicodeString& b) { return !(a == b); }
 
-bool operator!=(const CUnicodeString& a, const WCHAR* b)
-{
-    return !(a == b);
-}
+bool operator!=(const CUnicodeString& a, const WCHAR* b) { return !(a == b); }
 
-bool operator!=(const WCHAR* a, const CUnicodeString& b)
-{
-    return !(a == b);
-}
+bool operator!=(const WCHAR* a, const CUnicodeString& b) { return !(a == b); }
 
-bool operator<(const CUnicodeString& a, const CUnicodeString& b)
-{
-    return a.Compare(b.Ptr()) < 0;
-}
+bool operator<(const CUnicodeString& a, const CUnicodeString& b) { return a.Compare(b.Ptr()) < 0; }
 
 // Numbers as text.
 
-CUnicodeString UnicodeStr(int value, int radix)
-{
-    return SignedText(value, 32, radix);
-}
+CUnicodeString UnicodeStr(int value, int radix) { return SignedText(value, 32, radix); }
 
-CUnicodeString UnicodeStr(unsigned value, int radix)
-{
-    return UnsignedText(value, radix);
-}
+CUnicodeString UnicodeStr(unsigned value, int radix) { return UnsignedText(value, radix); }
 
-CUnicodeString UnicodeStr(long value, int radix)
-{
+CUnicodeString UnicodeStr(long value, int radix) {
     return SignedText(value, static_cast<int>(sizeof(long) * 8), radix);
 }
 
-CUnicodeString UnicodeStr(unsigned long value, int radix)
-{
-    return UnsignedText(value, radix);
-}
+CUnicodeString UnicodeStr(unsigned long value, int radix) { return UnsignedText(value, radix); }
 
-CUnicodeString UnicodeStr(long long value, int radix)
-{
-    return SignedText(value, 64, radix);
-}
+CUnicodeString UnicodeStr(long long value, int radix) { return SignedText(value, 64, radix); }
 
-CUnicodeString UnicodeStr(unsigned long long value, int radix)
-{
-    return UnsignedText(value, radix);
-}
+CUnicodeString UnicodeStr(unsigned long long value, int radix) { return UnsignedText(value, radix); }
 
-CUnicodeString UnicodeStr(unsigned short value, int radix)
-{
-    return UnsignedText(value, radix);
-}
+CUnicodeString UnicodeStr(unsigned short value, int radix) { return UnsignedText(value, radix); }
 
-CUnicodeString UnicodeStr(bool flag)
-{
-    return CUnicodeString(flag ? u"true" : u"false");
-}
+CUnicodeString UnicodeStr(bool flag) { return CUnicodeString(flag ? u"true" : u"false"); }
 
-CUnicodeString UnicodeStr(const CSize& size)
-{
-    return CUnicodeString::Format(u"[%d, %d]", size.cx, size.cy);
-}
+CUnicodeString UnicodeStr(const CSize& size) { return CUnicodeString::Format(u"[%d, %d]", size.cx, size.cy); }
 
-CUnicodeString UnicodeStr(const CPoint& point)
-{
-    return CUnicodeString::Format(u"[%d, %d]", point.x, point.y);
-}
+CUnicodeString UnicodeStr(const CPoint& point) { return CUnicodeString::Format(u"[%d, %d]", point.x, point.y); }
 
-CUnicodeString UnicodeStr(const CRect& rect)
-{
+CUnicodeString UnicodeStr(const CRect& rect) {
     return CUnicodeString::Format(u"[%d, %d, %d, %d]", rect.left, rect.top, rect.right, rect.bottom);
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 } // namespace OxObj

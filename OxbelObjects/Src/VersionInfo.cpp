@@ -7,25 +7,27 @@
 
 namespace OxObj {
 
-CVersionInfo::CVersionInfo(const CUnicodeString& path)
-{
+CVersionInfo::CVersionInfo(const CUnicodeString& path) {
     std::map<std::u16string, std::u16string> strings;
     present = Win::GetFileVersionStrings(path.ToUtf8(), strings);
-    if (!present)
+    if (!present) {
         return;
+    }
     for (const auto& [key, value] : strings) {
         keys.Add(CUnicodeString(std::u16string_view(key)));
         values.Add(CUnicodeString(std::u16string_view(value)));
     }
 }
 
-CUnicodeString CVersionInfo::GetString(const WCHAR* key) const
-{
-    if (!present || !key)
+CUnicodeString CVersionInfo::GetString(const WCHAR* key) const {
+    if (!present || !key) {
         return CUnicodeString();
-    for (int i = 0; i < keys.Size(); i++)
-        if (keys[i].CompareNoCase(key) == 0)
+    }
+    for (int i = 0; i < keys.Size(); i++) {
+        if (keys[i].CompareNoCase(key) == 0) {
             return values[i];
+        }
+    }
     return CUnicodeString();
 }
 

@@ -19,14 +19,12 @@ namespace {
 // The case tables of the C.UTF-8 locale: simple Unicode case mapping per code
 // unit, whatever locale the process has selected. Without that locale only
 // ASCII letters are mapped.
-locale_t CaseLocale()
-{
+locale_t CaseLocale() {
     static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     return locale;
 }
 
-int DigitValue(WCHAR c)
-{
+int DigitValue(WCHAR c) {
     if (c >= u'0' && c <= u'9') {
         return c - u'0';
     }
@@ -47,8 +45,7 @@ struct CDigits {
     std::uint64_t magnitude = 0;
 };
 
-CDigits ReadDigits(const WCHAR* text, int radix, std::uint64_t limit)
-{
+CDigits ReadDigits(const WCHAR* text, int radix, std::uint64_t limit) {
     CDigits result;
     if (text == nullptr || radix < 0 || radix == 1 || radix > 36) {
         return result;
@@ -80,9 +77,8 @@ CDigits ReadDigits(const WCHAR* text, int radix, std::uint64_t limit)
     return result;
 }
 
-template<class TSigned>
-CWideParse ParseSigned(const WCHAR* text, int radix, TSigned& value, std::uint64_t maxPositive)
-{
+template <class TSigned>
+CWideParse ParseSigned(const WCHAR* text, int radix, TSigned& value, std::uint64_t maxPositive) {
     CDigits digits = ReadDigits(text, radix, maxPositive + 1);
     CWideParse result;
     result.consumed = digits.consumed;
@@ -98,9 +94,8 @@ CWideParse ParseSigned(const WCHAR* text, int radix, TSigned& value, std::uint64
     return result;
 }
 
-template<class TUnsigned>
-CWideParse ParseUnsigned(const WCHAR* text, int radix, TUnsigned& value, std::uint64_t max)
-{
+template <class TUnsigned>
+CWideParse ParseUnsigned(const WCHAR* text, int radix, TUnsigned& value, std::uint64_t max) {
     CDigits digits = ReadDigits(text, radix, max);
     CWideParse result;
     result.consumed = digits.consumed;
@@ -121,8 +116,7 @@ class COutput {
 public:
     COutput(WCHAR* buffer, int capacity) : buffer(buffer), capacity(capacity) {}
 
-    void Put(WCHAR c)
-    {
+    void Put(WCHAR c) {
         if (length + 1 < capacity) {
             buffer[length] = c;
         } else {
@@ -130,20 +124,17 @@ public:
         }
         length++;
     }
-    void Put(WCHAR c, int count)
-    {
+    void Put(WCHAR c, int count) {
         for (int i = 0; i < count; i++) {
             Put(c);
         }
     }
-    void Put(const WCHAR* text, int count)
-    {
+    void Put(const WCHAR* text, int count) {
         for (int i = 0; i < count; i++) {
             Put(text[i]);
         }
     }
-    int Finish()
-    {
+    int Finish() {
         if (capacity <= 0) {
             return -1;
         }
@@ -170,8 +161,7 @@ struct CSpec {
 };
 
 // Pads and writes a piece of text (a converted string or character).
-void PutPadded(COutput& out, const CSpec& spec, const WCHAR* text, int count)
-{
+void PutPadded(COutput& out, const CSpec& spec, const WCHAR* text, int count) {
     int padding = spec.width > count ? spec.width - count : 0;
     if (!spec.left) {
         out.Put(u' ', padding);
@@ -184,8 +174,7 @@ void PutPadded(COutput& out, const CSpec& spec, const WCHAR* text, int count)
 
 // Writes an integer with sign, prefix, precision, zero padding and width.
 void PutInteger(COutput& out, const CSpec& spec, std::uint64_t magnitude, bool negative, bool isSigned, int radix,
-    bool upper, const WCHAR* prefix)
-{
+                bool upper, const WCHAR* prefix) {
     WCHAR digits[70];
     int count = 0;
     if (!(magnitude == 0 && spec.precision == 0)) {
@@ -234,8 +223,7 @@ void PutInteger(COutput& out, const CSpec& spec, std::uint64_t magnitude, bool n
 
 enum TSize { SizeDefault, SizeShort, SizeChar, SizeLong, SizeLongLong, SizeSizeT };
 
-std::int64_t SignedArgument(va_list& args, TSize size)
-{
+std::int64_t SignedArgument(va_list& args, TSize size) {
     switch (size) {
     case SizeChar:
         return static_cast<signed char>(va_arg(args, int));
@@ -252,8 +240,7 @@ std::int64_t SignedArgument(va_list& args, TSize size)
     }
 }
 
-std::uint64_t UnsignedArgument(va_list& args, TSize size)
-{
+std::uint64_t UnsignedArgument(va_list& args, TSize size) {
     switch (size) {
     case SizeChar:
         return static_cast<unsigned char>(va_arg(args, unsigned));
@@ -272,8 +259,7 @@ std::uint64_t UnsignedArgument(va_list& args, TSize size)
 
 // 8-bit text in the ANSI code page as wide text; bytes that do not convert
 // are widened one by one.
-std::u16string WidenNarrow(const char* text, int maxBytes)
-{
+std::u16string WidenNarrow(const char* text, int maxBytes) {
     int length = 0;
     while ((maxBytes < 0 || length < maxBytes) && text[length] != 0) {
         length++;
@@ -298,8 +284,7 @@ const WCHAR nullText[] = u"(null)";
 
 } // namespace
 
-int WideLength(const WCHAR* text)
-{
+int WideLength(const WCHAR* text) {
     if (text == nullptr) {
         return 0;
     }
@@ -310,8 +295,7 @@ int WideLength(const WCHAR* text)
     return static_cast<int>(p - text);
 }
 
-int WideCompare(const WCHAR* a, const WCHAR* b)
-{
+int WideCompare(const WCHAR* a, const WCHAR* b) {
     for (;; a++, b++) {
         if (*a != *b) {
             return *a < *b ? -1 : 1;
@@ -322,8 +306,7 @@ int WideCompare(const WCHAR* a, const WCHAR* b)
     }
 }
 
-WCHAR WideToLower(WCHAR c)
-{
+WCHAR WideToLower(WCHAR c) {
     if (c < 0x80) {
         return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c + 32) : c;
     }
@@ -335,8 +318,7 @@ WCHAR WideToLower(WCHAR c)
     return lower <= 0xFFFF ? static_cast<WCHAR>(lower) : c;
 }
 
-WCHAR WideToUpper(WCHAR c)
-{
+WCHAR WideToUpper(WCHAR c) {
     if (c < 0x80) {
         return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
     }
@@ -348,13 +330,9 @@ WCHAR WideToUpper(WCHAR c)
     return upper <= 0xFFFF ? static_cast<WCHAR>(upper) : c;
 }
 
-int WideCompareNoCase(const WCHAR* a, const WCHAR* b)
-{
-    return WideCompareNoCase(a, b, INT_MAX);
-}
+int WideCompareNoCase(const WCHAR* a, const WCHAR* b) { return WideCompareNoCase(a, b, INT_MAX); }
 
-int WideCompareNoCase(const WCHAR* a, const WCHAR* b, int count)
-{
+int WideCompareNoCase(const WCHAR* a, const WCHAR* b, int count) {
     for (int i = 0; i < count; i++) {
         WCHAR x = WideToLower(a[i]);
         WCHAR y = WideToLower(b[i]);
@@ -368,28 +346,23 @@ int WideCompareNoCase(const WCHAR* a, const WCHAR* b, int count)
     return 0;
 }
 
-CWideParse WideToInt32(const WCHAR* text, int radix, std::int32_t& value)
-{
+CWideParse WideToInt32(const WCHAR* text, int radix, std::int32_t& value) {
     return ParseSigned(text, radix, value, INT32_MAX);
 }
 
-CWideParse WideToUInt32(const WCHAR* text, int radix, std::uint32_t& value)
-{
+CWideParse WideToUInt32(const WCHAR* text, int radix, std::uint32_t& value) {
     return ParseUnsigned(text, radix, value, UINT32_MAX);
 }
 
-CWideParse WideToInt64(const WCHAR* text, int radix, std::int64_t& value)
-{
+CWideParse WideToInt64(const WCHAR* text, int radix, std::int64_t& value) {
     return ParseSigned(text, radix, value, INT64_MAX);
 }
 
-CWideParse WideToUInt64(const WCHAR* text, int radix, std::uint64_t& value)
-{
+CWideParse WideToUInt64(const WCHAR* text, int radix, std::uint64_t& value) {
     return ParseUnsigned(text, radix, value, UINT64_MAX);
 }
 
-int WideFromUInt64(std::uint64_t value, int radix, WCHAR* buffer)
-{
+int WideFromUInt64(std::uint64_t value, int radix, WCHAR* buffer) {
     const char* alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
     WCHAR reversed[66];
     int count = 0;
@@ -404,8 +377,7 @@ int WideFromUInt64(std::uint64_t value, int radix, WCHAR* buffer)
     return count;
 }
 
-int WideFromInt64(std::int64_t value, int bitWidth, int radix, WCHAR* buffer)
-{
+int WideFromInt64(std::int64_t value, int bitWidth, int radix, WCHAR* buffer) {
     if (radix == 10 && value < 0) {
         buffer[0] = u'-';
         return 1 + WideFromUInt64(0 - static_cast<std::uint64_t>(value), radix, buffer + 1);
@@ -417,8 +389,7 @@ int WideFromInt64(std::int64_t value, int bitWidth, int radix, WCHAR* buffer)
     return WideFromUInt64(pattern, radix, buffer);
 }
 
-int WideFormat(WCHAR* buffer, int capacity, const WCHAR* format, ...)
-{
+int WideFormat(WCHAR* buffer, int capacity, const WCHAR* format, ...) {
     va_list args;
     va_start(args, format);
     int result = WideFormatV(buffer, capacity, format, args);
@@ -426,8 +397,7 @@ int WideFormat(WCHAR* buffer, int capacity, const WCHAR* format, ...)
     return result;
 }
 
-int WideFormatV(WCHAR* buffer, int capacity, const WCHAR* format, va_list argsIn)
-{
+int WideFormatV(WCHAR* buffer, int capacity, const WCHAR* format, va_list argsIn) {
     va_list args;
     va_copy(args, argsIn);
     COutput out(buffer, capacity);
@@ -523,7 +493,8 @@ int WideFormatV(WCHAR* buffer, int capacity, const WCHAR* format, va_list argsIn
         case u'd':
         case u'i': {
             std::int64_t value = SignedArgument(args, size);
-            std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+            std::uint64_t magnitude =
+                    value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
             PutInteger(out, spec, magnitude, value < 0, true, 10, false, nullptr);
             break;
         }

@@ -10,8 +10,7 @@
 using OxObj::CString;
 using OxObj::CUnicodeString;
 
-TEST(AnsiString, EmptyTextGivesTheSharedEmptyBodyInEveryCodePage)
-{
+TEST(AnsiString, EmptyTextGivesTheSharedEmptyBodyInEveryCodePage) {
     const OxObj::CStringBody* empty = CString().Body();
     for (UINT codePage : {0u, 1u, 932u, 1252u, 65001u}) {
         EXPECT_EQ(CString(u"", codePage).Body(), empty);
@@ -19,21 +18,28 @@ TEST(AnsiString, EmptyTextGivesTheSharedEmptyBodyInEveryCodePage)
     }
 }
 
-TEST(AnsiString, ConversionsBetweenCodePages)
-{
+TEST(AnsiString, ConversionsBetweenCodePages) {
     struct Case {
         const char16_t* wide;
         UINT codePage;
         const char* bytes;
     };
     const Case cases[] = {
-        {u"Grüße", 1252, "Gr\xFC\xDF" "e"},
-        {u"Grüße", 65001, "Gr\xC3\xBC\xC3\x9F" "e"},
-        {u"Grüße", 0, "Gr\xC3\xBC\xC3\x9F" "e"},   // the ANSI code page is UTF-8 here
-        {u"Grüße", 1, "Gr\x81\xE1" "e"},          // the OEM code page is 437
-        {u"日本", 932, "\x93\xFA\x96\x7B"},
-        {u"Привет", 1251, "\xCF\xF0\xE8\xE2\xE5\xF2"},
-        {u"日本", 1252, "??"},                     // no mapping: the default character
+            {u"Grüße", 1252,
+             "Gr\xFC\xDF"
+             "e"},
+            {u"Grüße", 65001,
+             "Gr\xC3\xBC\xC3\x9F"
+             "e"},
+            {u"Grüße", 0,
+             "Gr\xC3\xBC\xC3\x9F"
+             "e"}, // the ANSI code page is UTF-8 here
+            {u"Grüße", 1,
+             "Gr\x81\xE1"
+             "e"}, // the OEM code page is 437
+            {u"日本", 932, "\x93\xFA\x96\x7B"},
+            {u"Привет", 1251, "\xCF\xF0\xE8\xE2\xE5\xF2"},
+            {u"日本", 1252, "??"}, // no mapping: the default character
     };
     for (const Case& c : cases) {
         CString converted(c.wide, c.codePage);
@@ -45,16 +51,14 @@ TEST(AnsiString, ConversionsBetweenCodePages)
     }
 }
 
-TEST(AnsiString, StrWritesTheUnsignedPattern)
-{
+TEST(AnsiString, StrWritesTheUnsignedPattern) {
     EXPECT_STREQ(CString::Str(-1, 10).Ptr(), "4294967295");
     EXPECT_STREQ(CString::Str(255, 16).Ptr(), "ff");
     EXPECT_STREQ(CString::Str(0, 10).Ptr(), "0");
     EXPECT_STREQ(CString::Str(-2, 2).Ptr(), "11111111111111111111111111111110");
 }
 
-TEST(AnsiString, GetBufferAndCopyOnWrite)
-{
+TEST(AnsiString, GetBufferAndCopyOnWrite) {
     CString text("abc");
     CString copy(text);
     EXPECT_EQ(text.Body(), copy.Body());

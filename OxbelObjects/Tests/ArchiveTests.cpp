@@ -18,12 +18,12 @@ public:
     CUnicodeString label;
     CPtr<IObject> child;
 
-    void Serialize(CArchive& archive) override
-    {
+    void Serialize(CArchive& archive) override {
         int version = archive.SerializeVersion(2);
         archive.SerializeSmallValue(corners);
-        if (version >= 2)
+        if (version >= 2) {
             archive.Serialize(label);
+        }
         if (archive.IsStoring()) {
             archive.WriteObject(child.Get());
         } else {
@@ -33,15 +33,13 @@ public:
 };
 
 // A class the factory does not know.
-class CUnregisteredShape : public CObject {
-};
+class CUnregisteredShape : public CObject {};
 
 CRegisterCreateObject<CTestShape> registerTestShape(u"Test.Shape");
 
 class ArchiveTest : public StorageTest::CStorageTest {
 protected:
-    CUnicodeString Store(const std::function<void(CArchive&)>& write)
-    {
+    CUnicodeString Store(const std::function<void(CArchive&)>& write) {
         CUnicodeString path = Scratch("objects.bin");
         CFile file(path, FileMode::Write | FileMode::ShareDenyWrite | FileMode::Create);
         CArchive archive(&file, CArchive::Store);
@@ -52,16 +50,14 @@ protected:
     }
 };
 
-CPtr<CTestShape> Shape(int corners, const char16_t* label)
-{
+CPtr<CTestShape> Shape(int corners, const char16_t* label) {
     CPtr<CTestShape> shape(new CTestShape);
     shape->corners = corners;
     shape->label = label;
     return shape;
 }
 
-TEST_F(ArchiveTest, ObjectsRoundTripWithSharedReferences)
-{
+TEST_F(ArchiveTest, ObjectsRoundTripWithSharedReferences) {
     CPtr<CTestShape> shared = Shape(3, u"triangle");
     CPtr<CTestShape> first = Shape(4, u"square");
     first->child = shared.Get();
@@ -84,8 +80,7 @@ TEST_F(ArchiveTest, ObjectsRoundTripWithSharedReferences)
     EXPECT_TRUE(readNull.IsNull());
 }
 
-TEST_F(ArchiveTest, SmallValuesAndTextsRoundTrip)
-{
+TEST_F(ArchiveTest, SmallValuesAndTextsRoundTrip) {
     const int values[] = {0, 1, 254, 255, 256, 70000, -1, -2147483647 - 1, 2147483647};
     const char16_t* texts[] = {u"", u"a", u"\u041F\u0440\u0438\u0432\u0435\u0442", u"line\r\nbreak"};
     CUnicodeString path = Store([&](CArchive& archive) {
@@ -123,8 +118,7 @@ TEST_F(ArchiveTest, SmallValuesAndTextsRoundTrip)
     EXPECT_TRUE(flag);
 }
 
-TEST_F(ArchiveTest, SmallValueTakesOneByteBelow255)
-{
+TEST_F(ArchiveTest, SmallValueTakesOneByteBelow255) {
     CUnicodeString path = Store([](CArchive& archive) {
         int small = 254;
         int large = 255;
@@ -135,8 +129,7 @@ TEST_F(ArchiveTest, SmallValueTakesOneByteBelow255)
     EXPECT_EQ(file.GetLength(), 1 + 5);
 }
 
-TEST_F(ArchiveTest, VersionsReadBackAndLaterVersionsAreRefused)
-{
+TEST_F(ArchiveTest, VersionsReadBackAndLaterVersionsAreRefused) {
     CUnicodeString path = Store([](CArchive& archive) {
         EXPECT_EQ(archive.SerializeVersion(1), 1);
         EXPECT_EQ(archive.SerializeVersion(7), 7);
@@ -155,32 +148,35 @@ TEST_F(ArchiveTest, VersionsReadBackAndLaterVersionsAreRefused)
     EXPECT_EQ(raised, &ERR_BAD_ARCHIVE_VERSION);
 }
 
-TEST_F(ArchiveTest, DamagedArchivesAreCheckErrors)
-{
+TEST_F(ArchiveTest, DamagedArchivesAreCheckErrors) {
     struct Case {
         const char* what;
         std::function<void(CArchive&)> write;
     };
     const Case cases[] = {
-        {"unknown class", [](CArchive& archive) {
-             int tag = 2;
-             CUnicodeString name(u"No.Such.Class");
-             archive.SerializeSmallValue(tag);
-             archive.Serialize(name);
-         }},
-        {"reference to nothing", [](CArchive& archive) {
-             int tag = 1, number = 5;
-             archive.SerializeSmallValue(tag);
-             archive.SerializeSmallValue(number);
-         }},
-        {"unknown tag", [](CArchive& archive) {
-             int tag = 9;
-             archive.SerializeSmallValue(tag);
-         }},
-        {"cut short", [](CArchive& archive) {
-             int tag = 2;
-             archive.SerializeSmallValue(tag);
-         }},
+            {"unknown class",
+             [](CArchive& archive) {
+                 int tag = 2;
+                 CUnicodeString name(u"No.Such.Class");
+                 archive.SerializeSmallValue(tag);
+                 archive.Serialize(name);
+             }},
+            {"reference to nothing",
+             [](CArchive& archive) {
+                 int tag = 1, number = 5;
+                 archive.SerializeSmallValue(tag);
+                 archive.SerializeSmallValue(number);
+             }},
+            {"unknown tag",
+             [](CArchive& archive) {
+                 int tag = 9;
+                 archive.SerializeSmallValue(tag);
+             }},
+            {"cut short",
+             [](CArchive& archive) {
+                 int tag = 2;
+                 archive.SerializeSmallValue(tag);
+             }},
     };
     for (const Case& c : cases) {
         CUnicodeString path = Store(c.write);
@@ -197,8 +193,7 @@ TEST_F(ArchiveTest, DamagedArchivesAreCheckErrors)
     }
 }
 
-TEST(ObjectCopies, CopyDuplicateAndCompareBySerialization)
-{
+TEST(ObjectCopies, CopyDuplicateAndCompareBySerialization) {
     CPtr<CTestShape> source = Shape(5, u"pentagon");
     source->child = Shape(1, u"dot").Get();
 
@@ -220,8 +215,7 @@ TEST(ObjectCopies, CopyDuplicateAndCompareBySerialization)
     EXPECT_FALSE(IsEqualBySerialization(source.Get(), nullptr));
 }
 
-TEST(ObjectCopies, MisuseIsAnInternalError)
-{
+TEST(ObjectCopies, MisuseIsAnInternalError) {
     CPtr<CTestShape> shape = Shape(3, u"x");
     CPtr<IObject> stranger(new CUnregisteredShape);
     EXPECT_TRUE(StringsTest::ProbeInternalError([&] { CopyObject(nullptr, shape.Get()); }).raised);

@@ -33,17 +33,15 @@ struct CSelfPointing {
     int* self;
     explicit CSelfPointing(int value = 0) : value(value), self(&this->value) {}
     CSelfPointing(const CSelfPointing& other) : value(other.value), self(&value) {}
-    CSelfPointing& operator=(const CSelfPointing& other)
-    {
+    CSelfPointing& operator=(const CSelfPointing& other) {
         value = other.value;
         return *this;
     }
     bool Intact() const { return self == &value; }
 };
 
-template<class TArray>
-std::vector<int> Capacities(TArray& array, int additions)
-{
+template <class TArray>
+std::vector<int> Capacities(TArray& array, int additions) {
     std::vector<int> seen;
     for (int i = 0; i < additions; i++) {
         int before = array.Capacity();
@@ -57,8 +55,7 @@ std::vector<int> Capacities(TArray& array, int additions)
 
 } // namespace
 
-TEST(Array, GrowthRule)
-{
+TEST(Array, GrowthRule) {
     CArray<int> numbers;
     EXPECT_EQ(numbers.Capacity(), 0);
     EXPECT_EQ(numbers.Ptr(), nullptr);
@@ -82,8 +79,7 @@ TEST(Array, GrowthRule)
     EXPECT_EQ(inserted[8], 7);
 }
 
-TEST(Array, ElementsAreMovedAndDestroyedAsDescribed)
-{
+TEST(Array, ElementsAreMovedAndDestroyedAsDescribed) {
     {
         CArray<CCounted> items;
         for (int i = 0; i < 30; i++) {
@@ -124,8 +120,7 @@ TEST(Array, ElementsAreMovedAndDestroyedAsDescribed)
     EXPECT_EQ(std::u16string(texts[20].View()), u"first");
 }
 
-TEST(Array, CopyToAndMoveTo)
-{
+TEST(Array, CopyToAndMoveTo) {
     CArray<int> source;
     for (int i = 0; i < 5; i++) {
         source.Add(i);
@@ -163,8 +158,7 @@ TEST(Array, CopyToAndMoveTo)
     EXPECT_EQ(fresh.Capacity(), 3);
 }
 
-TEST(Array, RangesOutsideTheArrayAreInternalErrors)
-{
+TEST(Array, RangesOutsideTheArrayAreInternalErrors) {
     CArray<int> numbers;
     numbers.SetSize(3);
     EXPECT_TRUE(ProbeInternalError([&] { numbers.DeleteAt(2, 2); }).raised);
@@ -174,8 +168,7 @@ TEST(Array, RangesOutsideTheArrayAreInternalErrors)
     EXPECT_EQ(numbers.Size(), 3);
 }
 
-TEST(PointerArray, DeleteAtChecksItsRange)
-{
+TEST(PointerArray, DeleteAtChecksItsRange) {
     CPointerArray<CCounted> owned;
     for (int i = 0; i < 4; i++) {
         owned.Add(new CCounted(i));
@@ -214,8 +207,7 @@ TEST(PointerArray, DeleteAtChecksItsRange)
     EXPECT_EQ(target.Ptr(), nullptr);
 }
 
-TEST(InlineBufferArray, StaysInlineUntilOutgrownAndComesBack)
-{
+TEST(InlineBufferArray, StaysInlineUntilOutgrownAndComesBack) {
     CInlineBufferArray<int, 5> slices;
     EXPECT_TRUE(slices.IsInline());
     EXPECT_EQ(slices.Capacity(), 5);

@@ -11,8 +11,7 @@ using OxObj::CDynamicPagedBitSet;
 
 namespace {
 
-CDynamicBitSet BitsOf(std::initializer_list<int> bits)
-{
+CDynamicBitSet BitsOf(std::initializer_list<int> bits) {
     CDynamicBitSet set;
     for (int bit : bits) {
         set.Set(bit);
@@ -20,8 +19,7 @@ CDynamicBitSet BitsOf(std::initializer_list<int> bits)
     return set;
 }
 
-std::vector<int> Members(const CDynamicPagedBitSet& set)
-{
+std::vector<int> Members(const CDynamicPagedBitSet& set) {
     std::vector<int> members;
     for (int bit = set.FindFirst(); bit >= 0; bit = set.FindNext(bit)) {
         members.push_back(bit);
@@ -31,8 +29,7 @@ std::vector<int> Members(const CDynamicPagedBitSet& set)
 
 } // namespace
 
-TEST(DynamicBitSet, SearchesForwardsAndBackwards)
-{
+TEST(DynamicBitSet, SearchesForwardsAndBackwards) {
     CDynamicBitSet set = BitsOf({0, 5, 31, 32, 100});
     EXPECT_EQ(set.Length(), 4);
     struct Case {
@@ -41,8 +38,8 @@ TEST(DynamicBitSet, SearchesForwardsAndBackwards)
         int previous;
     };
     const Case cases[] = {
-        {-1, 0, -1}, {0, 5, -1}, {4, 5, 0}, {5, 31, 0}, {31, 32, 5}, {32, 100, 31}, {33, 100, 32}, {100, -1, 32},
-        {127, -1, 100}, {500, -1, 100},
+            {-1, 0, -1},   {0, 5, -1},    {4, 5, 0},     {5, 31, 0},     {31, 32, 5},
+            {32, 100, 31}, {33, 100, 32}, {100, -1, 32}, {127, -1, 100}, {500, -1, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(set.FindNextSet(c.from), c.next) << "after " << c.from;
@@ -52,8 +49,7 @@ TEST(DynamicBitSet, SearchesForwardsAndBackwards)
     EXPECT_EQ(set.Count(), 5);
 }
 
-TEST(DynamicBitSet, AssignmentUnionAndSubtraction)
-{
+TEST(DynamicBitSet, AssignmentUnionAndSubtraction) {
     CDynamicBitSet small = BitsOf({1, 2});
     CDynamicBitSet large = BitsOf({2, 70});
     CDynamicBitSet copy;
@@ -82,8 +78,7 @@ TEST(DynamicBitSet, AssignmentUnionAndSubtraction)
     EXPECT_EQ(minus.Length(), 0);
 }
 
-TEST(DynamicPagedBitSet, FindNextAcrossPages)
-{
+TEST(DynamicPagedBitSet, FindNextAcrossPages) {
     CDynamicPagedBitSet set;
     EXPECT_EQ(set.FindFirst(), -1);
     set.Set(130);
@@ -106,8 +101,7 @@ TEST(DynamicPagedBitSet, FindNextAcrossPages)
     EXPECT_EQ(Members(set), (std::vector<int>{5, 130, 1000}));
 }
 
-TEST(DynamicPagedBitSet, PagesComeFromTheGivenAllocator)
-{
+TEST(DynamicPagedBitSet, PagesComeFromTheGivenAllocator) {
     OxObj::CBlockManager pool(sizeof(CDynamicPagedBitSet::CPage), 4096);
     {
         CDynamicPagedBitSet set(&pool);
@@ -124,8 +118,7 @@ TEST(DynamicPagedBitSet, PagesComeFromTheGivenAllocator)
     EXPECT_EQ(pool.BytesInUse(), 0);
 }
 
-TEST(DynamicPagedBitSet, PageCountsUseTheByteTable)
-{
+TEST(DynamicPagedBitSet, PageCountsUseTheByteTable) {
     EXPECT_EQ(OxObj::BitSetElementsTable[0], 0);
     EXPECT_EQ(OxObj::BitSetElementsTable[0xFF], 8);
     EXPECT_EQ(OxObj::BitSetElementsTable[0xA5], 4);

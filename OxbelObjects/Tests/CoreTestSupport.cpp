@@ -7,10 +7,7 @@
 // The test program is a module built on the library, as every program is.
 OXOBJ_MODULE(nullptr, nullptr)
 
-extern "C" void OxObjTestRecordEvent(const char* event)
-{
-    CoreTest::Events().push_back(event);
-}
+extern "C" void OxObjTestRecordEvent(const char* event) { CoreTest::Events().push_back(event); }
 
 namespace CoreTest {
 
@@ -22,8 +19,7 @@ namespace {
 class CPassThroughHandler : public OxObj::CMessageHandler {
 public:
     int DoMessage(HWND owner, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption,
-        UINT flags) override
-    {
+                  UINT flags) override {
         return OxObj::ShowSystemMessageBox(owner, text, caption, flags);
     }
 };
@@ -43,59 +39,53 @@ const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestE
 
 } // namespace
 
-std::vector<CBox>& Boxes()
-{
+std::vector<CBox>& Boxes() {
     static std::vector<CBox> boxes;
     return boxes;
 }
 
-void SetBoxAnswer(int answer)
-{
-    boxAnswer = answer;
-}
+void SetBoxAnswer(int answer) { boxAnswer = answer; }
 
-int RecordingMessageBox(HWND, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption, UINT flags)
-{
+int RecordingMessageBox(HWND, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption, UINT flags) {
     Boxes().push_back(CBox{std::u16string(text.View()), std::u16string(caption.View()), flags});
     return boxAnswer;
 }
 
-std::vector<std::string>& Events()
-{
+std::vector<std::string>& Events() {
     static std::vector<std::string> events;
     return events;
 }
 
-int CountEvents(const std::string& event)
-{
+int CountEvents(const std::string& event) {
     int count = 0;
-    for (const std::string& recorded : Events())
+    for (const std::string& recorded : Events()) {
         count += recorded == event ? 1 : 0;
+    }
     return count;
 }
 
-CScopedDebugValue::CScopedDebugValue(const char* name, const char* value) : variable(std::string("OXOBJ_") + name)
-{
+CScopedDebugValue::CScopedDebugValue(const char* name, const char* value) : variable(std::string("OXOBJ_") + name) {
     const char* old = std::getenv(variable.c_str());
     hadValue = old != nullptr;
-    if (old)
+    if (old) {
         oldValue = old;
-    if (value)
+    }
+    if (value) {
         setenv(variable.c_str(), value, 1);
-    else
+    } else {
         unsetenv(variable.c_str());
+    }
 }
 
-CScopedDebugValue::~CScopedDebugValue()
-{
-    if (hadValue)
+CScopedDebugValue::~CScopedDebugValue() {
+    if (hadValue) {
         setenv(variable.c_str(), oldValue.c_str(), 1);
-    else
+    } else {
         unsetenv(variable.c_str());
+    }
 }
 
-void CCoreTest::SetUp()
-{
+void CCoreTest::SetUp() {
     OxObj::ResetLibraryState();
     OxObj::EndStaticPart();
     OxObj::SetMessageBoxHandler(&RecordingMessageBox);
@@ -105,8 +95,7 @@ void CCoreTest::SetUp()
     boxAnswer = 1;
 }
 
-void CCoreTest::TearDown()
-{
+void CCoreTest::TearDown() {
     delete passThrough;
     passThrough = nullptr;
     OxObj::SetMessageBoxHandler(nullptr);
@@ -114,9 +103,6 @@ void CCoreTest::TearDown()
     OxObj::ResetLibraryState();
 }
 
-std::u16string TextOf(const OxObj::CException* exception)
-{
-    return std::u16string(exception->GetErrorText().View());
-}
+std::u16string TextOf(const OxObj::CException* exception) { return std::u16string(exception->GetErrorText().View()); }
 
 } // namespace CoreTest

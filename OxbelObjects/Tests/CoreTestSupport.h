@@ -23,7 +23,7 @@ struct CBox {
 std::vector<CBox>& Boxes();
 void SetBoxAnswer(int answer);
 int RecordingMessageBox(HWND owner, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption,
-    UINT flags);
+                        UINT flags);
 
 // Events the test modules reported (OxObjTestRecordEvent).
 std::vector<std::string>& Events();

@@ -17,9 +17,8 @@ class ExceptionTest : public CCoreTest {};
 
 const CError ERR_TEST_WITH_PARAMETERS(u"ERR_TEST_WITH_PARAMETERS", 2);
 
-template<class Raise>
-CException* Caught(Raise raise)
-{
+template <class Raise>
+CException* Caught(Raise raise) {
     try {
         raise();
     } catch (CException* exception) {
@@ -28,8 +27,7 @@ CException* Caught(Raise raise)
     return nullptr;
 }
 
-TEST_F(ExceptionTest, InternalError_ThrownWithSourceAndLine)
-{
+TEST_F(ExceptionTest, InternalError_ThrownWithSourceAndLine) {
     CException* exception = Caught([] { GenerateInternalError(IET_Assert, u"", u"", "/src/dir/Sample.cpp", 42, 0); });
     CInternalError* error = dynamic_cast<CInternalError*>(exception);
     ASSERT_NE(error, nullptr);
@@ -52,15 +50,13 @@ TEST_F(ExceptionTest, InternalError_ThrownWithSourceAndLine)
     CException::Delete(exception);
 }
 
-TEST_F(ExceptionTest, InternalError_WithLastErrorCarriesTheCode)
-{
+TEST_F(ExceptionTest, InternalError_WithLastErrorCarriesTheCode) {
     CException* exception = Caught([] { GenerateInternalError(IET_AssertLastError, u"", u"", "File.cpp", 7, 5); });
     EXPECT_EQ(TextOf(exception), u"Internal Program Error:\nFile, 7.\nError code: 0x5");
     CException::Delete(exception);
 }
 
-TEST_F(ExceptionTest, InsideStaticPart_InternalErrorShowsBoxAndSetsFlag)
-{
+TEST_F(ExceptionTest, InsideStaticPart_InternalErrorShowsBoxAndSetsFlag) {
     BeginStaticPart();
     EXPECT_FALSE(GenerateInternalError(IET_Assert, u"", u"", "/src/Sample.cpp", 42, 0));
     OX_ASSERT(1 == 2);
@@ -72,12 +68,11 @@ TEST_F(ExceptionTest, InsideStaticPart_InternalErrorShowsBoxAndSetsFlag)
     EXPECT_EQ(Boxes()[0].flags, 0x1010u);
     EXPECT_EQ(Boxes()[0].caption, u"Oxbel Objects");
     EXPECT_NE(Boxes()[1].text.find(u"Assertion failed: (1 == 2)\nExceptionTests, "), std::u16string::npos);
-    EXPECT_EQ(Boxes()[2].text,
-        u"Internal Program Error:\nPresumption failed: (x > 0)\nSample, 9.\n(param).\nError code: 0x5 - Access is denied.");
+    EXPECT_EQ(Boxes()[2].text, u"Internal Program Error:\nPresumption failed: (x > 0)\nSample, 9.\n(param).\nError "
+                               u"code: 0x5 - Access is denied.");
 }
 
-TEST_F(ExceptionTest, ExceptionsSwitchOff_ErrorsAreShown)
-{
+TEST_F(ExceptionTest, ExceptionsSwitchOff_ErrorsAreShown) {
     SetExceptionsSwitch(false);
     GenerateCheck(ERR_TEST_WITH_PARAMETERS, CUnicodeString(u"a"), CUnicodeString(u"b"));
     GenerateCheckLastError(ERROR_FILE_NOT_FOUND);
@@ -89,26 +84,26 @@ TEST_F(ExceptionTest, ExceptionsSwitchOff_ErrorsAreShown)
 }
 
 // What each kind of exception reports as its text.
-TEST_F(ExceptionTest, Texts)
-{
+TEST_F(ExceptionTest, Texts) {
     struct Case {
         const char* what;
         CException* exception;
         std::u16string text;
     };
     const Case cases[] = {
-        {"file 32", new CFileException(32, CUnicodeString(u"c:\\a.txt")), u"ERR_FILE_SHARING_VIOLATION c:\\a.txt"},
-        {"file 5000", new CFileException(5000, CUnicodeString(u"b")), u"ERR_FILE_GENERIC b"},
-        {"file 2", new CFileException(2, CUnicodeString(u"c")), u"ERR_FILE_NOT_FOUND c"},
-        {"COM Win32", new CCOMException(static_cast<HRESULT>(0x80070005u), nullptr), u"Access is denied."},
-        {"COM unknown", new CCOMException(static_cast<HRESULT>(0x8123ABCDu), nullptr), u"ERR_UNKNOWN_COM_ERROR 8123abcd"},
-        {"last error 0", new CLastErrorException(0), u"ERR_UNKNOWN_LAST_ERROR_TEXT 0"},
-        {"last error 2", new CLastErrorException(2), u"The system cannot find the file specified."},
-        {"last error unknown", new CLastErrorException(0xD431), u"ERR_UNKNOWN_LAST_ERROR_TEXT d431"},
-        {"memory", new CMemoryException, u"Not enough memory!"},
-        {"user", new CUserException, u""},
-        {"check", new CCheckException(ERR_TEST_WITH_PARAMETERS, CUnicodeString(u"x"), CUnicodeString(u"y"), {}),
-            u"ERR_TEST_WITH_PARAMETERS x y"},
+            {"file 32", new CFileException(32, CUnicodeString(u"c:\\a.txt")), u"ERR_FILE_SHARING_VIOLATION c:\\a.txt"},
+            {"file 5000", new CFileException(5000, CUnicodeString(u"b")), u"ERR_FILE_GENERIC b"},
+            {"file 2", new CFileException(2, CUnicodeString(u"c")), u"ERR_FILE_NOT_FOUND c"},
+            {"COM Win32", new CCOMException(static_cast<HRESULT>(0x80070005u), nullptr), u"Access is denied."},
+            {"COM unknown", new CCOMException(static_cast<HRESULT>(0x8123ABCDu), nullptr),
+             u"ERR_UNKNOWN_COM_ERROR 8123abcd"},
+            {"last error 0", new CLastErrorException(0), u"ERR_UNKNOWN_LAST_ERROR_TEXT 0"},
+            {"last error 2", new CLastErrorException(2), u"The system cannot find the file specified."},
+            {"last error unknown", new CLastErrorException(0xD431), u"ERR_UNKNOWN_LAST_ERROR_TEXT d431"},
+            {"memory", new CMemoryException, u"Not enough memory!"},
+            {"user", new CUserException, u""},
+            {"check", new CCheckException(ERR_TEST_WITH_PARAMETERS, CUnicodeString(u"x"), CUnicodeString(u"y"), {}),
+             u"ERR_TEST_WITH_PARAMETERS x y"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextOf(c.exception), c.text) << c.what;
@@ -116,16 +111,15 @@ TEST_F(ExceptionTest, Texts)
     }
 }
 
-TEST_F(ExceptionTest, FileException_KindsOfCodes)
-{
+TEST_F(ExceptionTest, FileException_KindsOfCodes) {
     struct Case {
         DWORD code;
         CFileException::TType kind;
     };
     const Case cases[] = {{32, CFileException::FET_SharingViolation}, {5000, CFileException::FET_Generic},
-        {2, CFileException::FET_FileNotFound}, {267, CFileException::FET_BadPath},
-        {999, CFileException::FET_AccessDenied}, {183, CFileException::FET_AlreadyExists},
-        {38, CFileException::FET_EndOfFile}, {112, CFileException::FET_DiskFull}};
+                          {2, CFileException::FET_FileNotFound},      {267, CFileException::FET_BadPath},
+                          {999, CFileException::FET_AccessDenied},    {183, CFileException::FET_AlreadyExists},
+                          {38, CFileException::FET_EndOfFile},        {112, CFileException::FET_DiskFull}};
     for (const Case& c : cases) {
         CException* exception = Caught([&c] { ThrowFileException(c.code, CUnicodeString(u"f")); });
         CFileException* file = dynamic_cast<CFileException*>(exception);
@@ -140,11 +134,11 @@ TEST_F(ExceptionTest, FileException_KindsOfCodes)
     CException::Delete(exception);
 }
 
-TEST_F(ExceptionTest, MessageTexts_ComeFromTheProviderWhenItCarriesThem)
-{
+TEST_F(ExceptionTest, MessageTexts_ComeFromTheProviderWhenItCarriesThem) {
     TMessageTextProvider previous = SetMessageTextProvider([](const CMessage& message, CUnicodeString& text) {
-        if (&message != &ERR_FILE_NOT_FOUND)
+        if (&message != &ERR_FILE_NOT_FOUND) {
             return false;
+        }
         text = u"File %0 not found";
         return true;
     });
@@ -159,30 +153,25 @@ TEST_F(ExceptionTest, MessageTexts_ComeFromTheProviderWhenItCarriesThem)
 
 int addRefs = 0;
 int releases = 0;
-struct IErrorInfoStandIn {
-};
+struct IErrorInfoStandIn {};
 
 // Puts the process-wide error info operations back however the test ends.
 struct CScopedErrorInfoOperations {
-    explicit CScopedErrorInfoOperations(const CErrorInfoOperations* operations)
-    {
-        SetErrorInfoOperations(operations);
-    }
+    explicit CScopedErrorInfoOperations(const CErrorInfoOperations* operations) { SetErrorInfoOperations(operations); }
     ~CScopedErrorInfoOperations() { SetErrorInfoOperations(nullptr); }
 };
 
-TEST_F(ExceptionTest, COMException_HoldsErrorInfoUntilDeleted)
-{
+TEST_F(ExceptionTest, COMException_HoldsErrorInfoUntilDeleted) {
     // The counters live past the test: start them afresh on every run.
     addRefs = 0;
     releases = 0;
     static const CErrorInfoOperations operations = {
-        [](IErrorInfo*) { addRefs++; },
-        [](IErrorInfo*) { releases++; },
-        [](IErrorInfo*, CUnicodeString& description) {
-            description = u"Described by the server";
-            return true;
-        },
+            [](IErrorInfo*) { addRefs++; },
+            [](IErrorInfo*) { releases++; },
+            [](IErrorInfo*, CUnicodeString& description) {
+                description = u"Described by the server";
+                return true;
+            },
     };
     {
         CScopedErrorInfoOperations installed(&operations);
@@ -203,8 +192,7 @@ TEST_F(ExceptionTest, COMException_HoldsErrorInfoUntilDeleted)
     CException::Delete(exception);
 }
 
-TEST_F(ExceptionTest, Delete_ReturnsMemoryExceptionsToTheReserve)
-{
+TEST_F(ExceptionTest, Delete_ReturnsMemoryExceptionsToTheReserve) {
     int before = MemoryExceptionReserveInUse();
     CException* exception = Caught([] { ThrowMemoryException(); });
     EXPECT_NE(dynamic_cast<CMemoryException*>(exception), nullptr);
@@ -214,8 +202,7 @@ TEST_F(ExceptionTest, Delete_ReturnsMemoryExceptionsToTheReserve)
     CException::Delete(nullptr);
 }
 
-TEST_F(ExceptionTest, Report_UserExceptionShowsNothingOthersShowTheirText)
-{
+TEST_F(ExceptionTest, Report_UserExceptionShowsNothingOthersShowTheirText) {
     CUserException user;
     user.Report();
     EXPECT_TRUE(Boxes().empty());
@@ -230,19 +217,17 @@ TEST_F(ExceptionTest, Report_UserExceptionShowsNothingOthersShowTheirText)
     EXPECT_EQ(Boxes()[1].flags, 0x1011u);
 }
 
-TEST_F(ExceptionTest, InternalErrorReport_CancelEndsTheProcess)
-{
+TEST_F(ExceptionTest, InternalErrorReport_CancelEndsTheProcess) {
     EXPECT_EXIT(
-        {
-            SetBoxAnswer(2);
-            CInternalError error("Sample.cpp", 3, IET_Assert, 0);
-            error.Report();
-        },
-        ::testing::ExitedWithCode(3), "");
+            {
+                SetBoxAnswer(2);
+                CInternalError error("Sample.cpp", 3, IET_Assert, 0);
+                error.Report();
+            },
+            ::testing::ExitedWithCode(3), "");
 }
 
-TEST_F(ExceptionTest, Warning_ShowsTheTextInsideABox)
-{
+TEST_F(ExceptionTest, Warning_ShowsTheTextInsideABox) {
     static bool insideWarning = false;
     SetMessageBoxHandler([](HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) {
         insideWarning = IsInsideWarning();
@@ -257,30 +242,28 @@ TEST_F(ExceptionTest, Warning_ShowsTheTextInsideABox)
     EXPECT_EQ(Boxes()[0].text, u"The system cannot find the file specified.");
 }
 
-TEST_F(ExceptionTest, Warning_InsideAWarningBoxEndsTheProcess)
-{
+TEST_F(ExceptionTest, Warning_InsideAWarningBoxEndsTheProcess) {
     EXPECT_EXIT(
-        {
-            SetMessageBoxHandler([](HWND, const CUnicodeString& text, const CUnicodeString&, UINT) {
-                if (text == u"first") {
-                    CCheckException second(ERR_TEST_WITH_PARAMETERS, CUnicodeString(u"second"), {}, {});
-                    Warning(&second);
-                }
-                return 1;
-            });
-            CCheckException first(ERR_TEST_WITH_PARAMETERS, {}, {}, {});
-            TMessageTextProvider provider = [](const CMessage&, CUnicodeString& text) {
-                text = u"first";
-                return true;
-            };
-            SetMessageTextProvider(provider);
-            Warning(&first);
-        },
-        ::testing::ExitedWithCode(3), "Double internal error");
+            {
+                SetMessageBoxHandler([](HWND, const CUnicodeString& text, const CUnicodeString&, UINT) {
+                    if (text == u"first") {
+                        CCheckException second(ERR_TEST_WITH_PARAMETERS, CUnicodeString(u"second"), {}, {});
+                        Warning(&second);
+                    }
+                    return 1;
+                });
+                CCheckException first(ERR_TEST_WITH_PARAMETERS, {}, {}, {});
+                TMessageTextProvider provider = [](const CMessage&, CUnicodeString& text) {
+                    text = u"first";
+                    return true;
+                };
+                SetMessageTextProvider(provider);
+                Warning(&first);
+            },
+            ::testing::ExitedWithCode(3), "Double internal error");
 }
 
-TEST_F(ExceptionTest, StopModes_ReadOnceByName)
-{
+TEST_F(ExceptionTest, StopModes_ReadOnceByName) {
     struct Case {
         const char* assertValue;
         TStopMode assertMode;
@@ -288,9 +271,9 @@ TEST_F(ExceptionTest, StopModes_ReadOnceByName)
         TStopMode errorMode;
     };
     const Case cases[] = {
-        {"never", SM_Never, "Always", SM_Always},
-        {nullptr, SM_Debug, nullptr, SM_Never},
-        {" DEBUG ", SM_Debug, "bogus", SM_Never},
+            {"never", SM_Never, "Always", SM_Always},
+            {nullptr, SM_Debug, nullptr, SM_Never},
+            {" DEBUG ", SM_Debug, "bogus", SM_Never},
     };
     for (const Case& c : cases) {
         CScopedDebugValue assertValue("AssertStopMode", c.assertValue);

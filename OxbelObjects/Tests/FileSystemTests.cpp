@@ -13,27 +13,26 @@ using namespace OxObj::FileSystem;
 
 namespace {
 
-class FileSystemTest : public StorageTest::CStorageTest {
-};
+class FileSystemTest : public StorageTest::CStorageTest {};
 
-TEST(PathPieces, PathTypes)
-{
+TEST(PathPieces, PathTypes) {
     struct Case {
         const char16_t* path;
         TPathType type;
     };
     const Case cases[] = {
-        {u"dir\\file", PT_Relative}, {u"\\dir", PT_Rooted}, {u"/usr/lib", PT_Rooted},
-        {u"\\\\server\\share", PT_Network}, {u"//server", PT_Network}, {u"\\/x", PT_Rooted},
-        {u"D:", PT_DriveRelative}, {u"D:file", PT_DriveRelative}, {u"D:\\file", PT_DriveAbsolute},
-        {u"", PT_Relative},
+            {u"dir\\file", PT_Relative},     {u"\\dir", PT_Rooted},
+            {u"/usr/lib", PT_Rooted},        {u"\\\\server\\share", PT_Network},
+            {u"//server", PT_Network},       {u"\\/x", PT_Rooted},
+            {u"D:", PT_DriveRelative},       {u"D:file", PT_DriveRelative},
+            {u"D:\\file", PT_DriveAbsolute}, {u"", PT_Relative},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(GetPathType(CUnicodeString(c.path)), c.type) << CUnicodeString(c.path).ToUtf8();
+    }
 }
 
-TEST(PathPieces, SplitAndMerge)
-{
+TEST(PathPieces, SplitAndMerge) {
     struct Case {
         const char16_t* path;
         const char16_t* drive;
@@ -42,11 +41,11 @@ TEST(PathPieces, SplitAndMerge)
         const char16_t* extension;
     };
     const Case cases[] = {
-        {u"D:\\dir\\name.ext", u"D:", u"\\dir\\", u"name", u".ext"},
-        {u"/home/user/archive.tar.gz", u"", u"/home/user/", u"archive.tar", u".gz"},
-        {u"name.", u"", u"", u"name", u"."},
-        {u"noext", u"", u"", u"noext", u""},
-        {u"", u"", u"", u"", u""},
+            {u"D:\\dir\\name.ext", u"D:", u"\\dir\\", u"name", u".ext"},
+            {u"/home/user/archive.tar.gz", u"", u"/home/user/", u"archive.tar", u".gz"},
+            {u"name.", u"", u"", u"name", u"."},
+            {u"noext", u"", u"", u"noext", u""},
+            {u"", u"", u"", u"", u""},
     };
     for (const Case& c : cases) {
         CUnicodeString drive, directory, name, extension;
@@ -65,8 +64,7 @@ TEST(PathPieces, SplitAndMerge)
     EXPECT_EQ(GetDrivePath(path), u"/a/b/");
 }
 
-TEST(PathPieces, SeparatorsParentsAndRoots)
-{
+TEST(PathPieces, SeparatorsParentsAndRoots) {
     struct Separator {
         const char16_t* path;
         const char16_t* result;
@@ -83,8 +81,9 @@ TEST(PathPieces, SeparatorsParentsAndRoots)
         const char16_t* result;
     };
     const Parent parents[] = {
-        {u"/a/b/c", true, u"/a/b"}, {u"/a/b/", true, u"/a"}, {u"/a", false, u"/a"}, {u"D:\\a", false, u"D:\\a"},
-        {u"D:\\a\\b", true, u"D:\\a"}, {u"name", false, u"name"}, {u"", false, u""}, {u"\\\\srv", false, u"\\\\srv"},
+            {u"/a/b/c", true, u"/a/b"},  {u"/a/b/", true, u"/a"},         {u"/a", false, u"/a"},
+            {u"D:\\a", false, u"D:\\a"}, {u"D:\\a\\b", true, u"D:\\a"},   {u"name", false, u"name"},
+            {u"", false, u""},           {u"\\\\srv", false, u"\\\\srv"},
     };
     for (const Parent& c : parents) {
         CUnicodeString path(c.path);
@@ -96,8 +95,7 @@ TEST(PathPieces, SeparatorsParentsAndRoots)
     EXPECT_EQ(GetRoot(CUnicodeString(u"D:\\x\\y")), u"D:\\");
 }
 
-TEST(PathPieces, Combining)
-{
+TEST(PathPieces, Combining) {
     EXPECT_EQ(MergePath(CUnicodeString(u"D:\\dir"), CUnicodeString(u"sub\\name.ext")), u"D:\\dir\\name.ext");
     EXPECT_EQ(MergePath(CUnicodeString(u" /tmp/x "), CUnicodeString(u"f.txt")), u"/tmp/x/f.txt");
     struct Case {
@@ -106,42 +104,42 @@ TEST(PathPieces, Combining)
         const char16_t* result;
     };
     const Case cases[] = {
-        {u"D:\\base", u"x", u"D:\\base\\x"},
-        {u"D:\\base", u"\\x", u"D:\\x"},
-        {u"D:\\base", u"\\\\srv\\s\\x", u"\\\\srv\\s\\x"},
-        {u"/base/", u"x", u"/base/x"},
-        {u"/base/", u"/x", u"/x"},
-        {u"", u"x", u"x"},
+            {u"D:\\base", u"x", u"D:\\base\\x"},
+            {u"D:\\base", u"\\x", u"D:\\x"},
+            {u"D:\\base", u"\\\\srv\\s\\x", u"\\\\srv\\s\\x"},
+            {u"/base/", u"x", u"/base/x"},
+            {u"/base/", u"/x", u"/x"},
+            {u"", u"x", u"x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CombinePath(CUnicodeString(c.base), CUnicodeString(c.path)), c.result)
-            << CUnicodeString(c.base).ToUtf8() << " + " << CUnicodeString(c.path).ToUtf8();
+                << CUnicodeString(c.base).ToUtf8() << " + " << CUnicodeString(c.path).ToUtf8();
+    }
     EXPECT_EQ(JoinPath(CUnicodeString(u"/a/"), CUnicodeString(u"/b")), u"/a/b");
 }
 
-TEST(PathPieces, RelativePathCombinesBackToThePath)
-{
+TEST(PathPieces, RelativePathCombinesBackToThePath) {
     struct Case {
         const char16_t* folder;
         const char16_t* path;
         const char16_t* result;
     };
     const Case cases[] = {
-        {u"D:\\base", u"D:\\base\\sub\\x.pdf", u"sub\\x.pdf"},
-        {u"D:\\base\\", u"D:\\base\\x", u"x"},
-        {u"D:\\base\\a", u"D:\\base\\b\\x", u"..\\b\\x"},
-        {u"D:\\base", u"D:\\base", u"."},
-        {u"/home/u/docs", u"/home/u/docs/a/b.pdf", u"a/b.pdf"},
-        {u"/home/u/docs", u"/tmp/x.pdf", u"../../../tmp/x.pdf"},
-        {u"/a//b/", u"/a/b/c", u"c"},
-        {u"\\\\srv\\share\\a", u"\\\\srv\\share\\b\\c", u"..\\b\\c"},
-        {u"/home/U", u"/home/u/x", u"../u/x"}, // names are case-sensitive
-        // Relative paths and paths under another root stay as they are.
-        {u"/home/u", u"sub/x", u"sub/x"},
-        {u"D:\\base", u"E:\\x", u"E:\\x"},
-        {u"\\\\srv\\share\\a", u"\\\\other\\share\\a", u"\\\\other\\share\\a"},
-        {u"docs", u"/x", u"/x"},
-        {u"/home/u", u"", u""},
+            {u"D:\\base", u"D:\\base\\sub\\x.pdf", u"sub\\x.pdf"},
+            {u"D:\\base\\", u"D:\\base\\x", u"x"},
+            {u"D:\\base\\a", u"D:\\base\\b\\x", u"..\\b\\x"},
+            {u"D:\\base", u"D:\\base", u"."},
+            {u"/home/u/docs", u"/home/u/docs/a/b.pdf", u"a/b.pdf"},
+            {u"/home/u/docs", u"/tmp/x.pdf", u"../../../tmp/x.pdf"},
+            {u"/a//b/", u"/a/b/c", u"c"},
+            {u"\\\\srv\\share\\a", u"\\\\srv\\share\\b\\c", u"..\\b\\c"},
+            {u"/home/U", u"/home/u/x", u"../u/x"}, // names are case-sensitive
+            // Relative paths and paths under another root stay as they are.
+            {u"/home/u", u"sub/x", u"sub/x"},
+            {u"D:\\base", u"E:\\x", u"E:\\x"},
+            {u"\\\\srv\\share\\a", u"\\\\other\\share\\a", u"\\\\other\\share\\a"},
+            {u"docs", u"/x", u"/x"},
+            {u"/home/u", u"", u""},
     };
     for (const Case& c : cases) {
         CUnicodeString folder(c.folder);
@@ -154,42 +152,41 @@ TEST(PathPieces, RelativePathCombinesBackToThePath)
     }
 }
 
-TEST(FileNames, CheckNameTable)
-{
+TEST(FileNames, CheckNameTable) {
     const CUnicodeString longest(u'n', 255);
     struct Case {
         CUnicodeString name;
         bool valid;
     };
     const Case cases[] = {
-        {u"report.pdf", true},
-        {u"/home/u/My Documents/report 2.pdf", true},
-        {u"D:\\dir\\report.pdf", true},
-        {u"D:report.pdf", true},
-        {u"\\\\srv\\share\\report.pdf", true},
-        {u"/home/u/" + longest, true},
-        {u"", false},
-        {u"   ", false},
-        {u"/home/u/" + longest + u"x", false},
-        {CUnicodeString(u'a', 4096), false},
-        {u"re?port.pdf", false},
-        {u"a*b.pdf", false},
-        {u"x<y>.pdf", false},
-        {u"say \"hi\".pdf", false},
-        {u"a|b", false},
-        {u"tab\tname.pdf", false},
-        {u"10:30.pdf", false}, // a colon only names a drive
-        {u"D:", false},
-        {u"/home/u/", false},
-        {u"/home/u/..", false},
-        {u".", false},
+            {u"report.pdf", true},
+            {u"/home/u/My Documents/report 2.pdf", true},
+            {u"D:\\dir\\report.pdf", true},
+            {u"D:report.pdf", true},
+            {u"\\\\srv\\share\\report.pdf", true},
+            {u"/home/u/" + longest, true},
+            {u"", false},
+            {u"   ", false},
+            {u"/home/u/" + longest + u"x", false},
+            {CUnicodeString(u'a', 4096), false},
+            {u"re?port.pdf", false},
+            {u"a*b.pdf", false},
+            {u"x<y>.pdf", false},
+            {u"say \"hi\".pdf", false},
+            {u"a|b", false},
+            {u"tab\tname.pdf", false},
+            {u"10:30.pdf", false}, // a colon only names a drive
+            {u"D:", false},
+            {u"/home/u/", false},
+            {u"/home/u/..", false},
+            {u".", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CheckName(c.name), c.valid) << c.name.ToUtf8();
+    }
 }
 
-TEST_F(FileSystemTest, CmpNamesComparesFullPathsByCase)
-{
+TEST_F(FileSystemTest, CmpNamesComparesFullPathsByCase) {
     CreateDir(Scratch("dir"));
     CUnicodeString file = Scratch("dir/a.pdf");
     EXPECT_EQ(CmpNames(file, Scratch("dir/./sub/../a.pdf")), 0);
@@ -204,8 +201,7 @@ TEST_F(FileSystemTest, CmpNamesComparesFullPathsByCase)
     EXPECT_EQ(CmpNames(CUnicodeString(u"x.pdf"), JoinPath(workingFolder, CUnicodeString(u"x.pdf"))), 0);
 }
 
-TEST_F(FileSystemTest, FoldersAndListings)
-{
+TEST_F(FileSystemTest, FoldersAndListings) {
     CUnicodeString deep = Scratch("a/b/c");
     CreateDir(deep);
     EXPECT_TRUE(AccessDir(deep));
@@ -247,8 +243,7 @@ TEST_F(FileSystemTest, FoldersAndListings)
     EXPECT_EQ(listing.code, ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(FileSystemTest, NormalizeAndCanonicalize)
-{
+TEST_F(FileSystemTest, NormalizeAndCanonicalize) {
     CreateDir(Scratch("Mixed/Case"));
     CUnicodeString path = CUnicodeString(u"  ") + Scratch("Mixed/./Case/../Case") + u" ";
     NormalizePath(path);
@@ -264,8 +259,7 @@ TEST_F(FileSystemTest, NormalizeAndCanonicalize)
     EXPECT_EQ(GetPath(Scratch("Mixed/file.txt")), Scratch("Mixed/"));
 }
 
-TEST_F(FileSystemTest, SpecialAndApplicationDataFolders)
-{
+TEST_F(FileSystemTest, SpecialAndApplicationDataFolders) {
     setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
     CUnicodeString local = GetSpecialFolder(SF_LocalApplicationData, true);
     EXPECT_FALSE(local.IsEmpty());
@@ -277,13 +271,13 @@ TEST_F(FileSystemTest, SpecialAndApplicationDataFolders)
     CUnicodeString folder = GetApplicationDataPath(ADPT_Local);
     EXPECT_EQ(folder, local + u"Zentu/Test");
     EXPECT_TRUE(AccessDir(folder)); // created on the first request
-    auto badType = StringsTest::ProbeInternalError([] { GetApplicationDataPath(static_cast<TApplicationDataPathType>(3)); });
+    auto badType =
+            StringsTest::ProbeInternalError([] { GetApplicationDataPath(static_cast<TApplicationDataPathType>(3)); });
     EXPECT_EQ(badType.line, 1453);
     unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(FileSystemTest, TemporaryFilesLiveUntilClean)
-{
+TEST_F(FileSystemTest, TemporaryFilesLiveUntilClean) {
     TempFile::SetTemporaryDir(CUnicodeString::FromUtf8(scratch));
     CUnicodeString first = TempFile::New(CUnicodeString(u"p3d"));
     CUnicodeString second = TempFile::New(CUnicodeString(u"sa2"));
@@ -311,8 +305,7 @@ TEST_F(FileSystemTest, TemporaryFilesLiveUntilClean)
     EXPECT_TRUE(StringsTest::ProbeInternalError([&] { TempFile::Delete(permanent); }).raised);
 }
 
-TEST_F(FileSystemTest, KeepTempFilesLeavesThemOnDisk)
-{
+TEST_F(FileSystemTest, KeepTempFilesLeavesThemOnDisk) {
     TempFile::SetTemporaryDir(CUnicodeString::FromUtf8(scratch));
     CUnicodeString file = TempFile::New(CUnicodeString(u"kep"));
     SetDebugFlags(GetDebugFlags() | DF_KeepTempFiles);

@@ -20,8 +20,7 @@ namespace {
 
 class FileTest : public StorageTest::CStorageTest {
 protected:
-    std::vector<unsigned char> Bytes(const CUnicodeString& path)
-    {
+    std::vector<unsigned char> Bytes(const CUnicodeString& path) {
         std::ifstream in(path.ToUtf8(), std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
@@ -29,8 +28,7 @@ protected:
 
 constexpr DWORD createForWriting = FileMode::Write | FileMode::ShareDenyWrite | FileMode::Create;
 
-TEST_F(FileTest, OpenFailuresCarryCodeAndPath)
-{
+TEST_F(FileTest, OpenFailuresCarryCodeAndPath) {
     CUnicodeString missing = Scratch("missing.bin");
     CUnicodeString inMissingFolder = Scratch("no-folder/file.bin");
     struct Case {
@@ -39,8 +37,8 @@ TEST_F(FileTest, OpenFailuresCarryCodeAndPath)
         DWORD code;
     };
     const Case cases[] = {
-        {missing, FileMode::Read | FileMode::ShareDenyNone, ERROR_FILE_NOT_FOUND},
-        {inMissingFolder, createForWriting, ERROR_PATH_NOT_FOUND},
+            {missing, FileMode::Read | FileMode::ShareDenyNone, ERROR_FILE_NOT_FOUND},
+            {inMissingFolder, createForWriting, ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
         auto seen = ProbeFileError([&] { CFile file(c.path, c.mode); });
@@ -49,8 +47,7 @@ TEST_F(FileTest, OpenFailuresCarryCodeAndPath)
     }
 }
 
-TEST_F(FileTest, WriteReadSeekAndLength)
-{
+TEST_F(FileTest, WriteReadSeekAndLength) {
     CUnicodeString path = Scratch("data.bin");
     {
         CFile file(path, FileMode::ReadWrite | FileMode::ShareExclusive | FileMode::Create);
@@ -72,8 +69,7 @@ TEST_F(FileTest, WriteReadSeekAndLength)
     EXPECT_EQ(Bytes(path), (std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o'}));
 }
 
-TEST_F(FileTest, CreateWithoutTruncationKeepsContents)
-{
+TEST_F(FileTest, CreateWithoutTruncationKeepsContents) {
     CUnicodeString path = Scratch("kept.txt");
     CFile::WriteANSIText(path, CUnicodeString(u"abc"), 65001);
     {
@@ -88,24 +84,24 @@ TEST_F(FileTest, CreateWithoutTruncationKeepsContents)
 
 // The mended fault: a target that takes no more bytes is a disk-full error,
 // never a silent success.
-TEST_F(FileTest, WriteToFullDeviceRaisesDiskFull)
-{
-    if (access("/dev/full", W_OK) != 0)
+TEST_F(FileTest, WriteToFullDeviceRaisesDiskFull) {
+    if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full here";
-    CFile file(CUnicodeString(u"/dev/full"), FileMode::Write | FileMode::ShareDenyNone | FileMode::Create |
-            FileMode::NoTruncate);
+    }
+    CFile file(CUnicodeString(u"/dev/full"),
+               FileMode::Write | FileMode::ShareDenyNone | FileMode::Create | FileMode::NoTruncate);
     char block[4096] = {};
     auto seen = ProbeFileError([&] { file.Write(block, sizeof block); });
     EXPECT_TRUE(seen.code == ERROR_DISK_FULL || seen.code == ERROR_HANDLE_DISK_FULL) << seen.code;
     EXPECT_EQ(seen.fileName, u"/dev/full");
 }
 
-TEST_F(FileTest, ArchiveCloseOnFullDeviceRaises)
-{
-    if (access("/dev/full", W_OK) != 0)
+TEST_F(FileTest, ArchiveCloseOnFullDeviceRaises) {
+    if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full here";
-    CFile file(CUnicodeString(u"/dev/full"), FileMode::Write | FileMode::ShareDenyNone | FileMode::Create |
-            FileMode::NoTruncate);
+    }
+    CFile file(CUnicodeString(u"/dev/full"),
+               FileMode::Write | FileMode::ShareDenyNone | FileMode::Create | FileMode::NoTruncate);
     CArchive archive(&file, CArchive::Store);
     archive.Write("x", 1);
     auto seen = ProbeFileError([&] { archive.Close(); });
@@ -113,8 +109,7 @@ TEST_F(FileTest, ArchiveCloseOnFullDeviceRaises)
     EXPECT_FALSE(archive.IsAttached());
 }
 
-TEST_F(FileTest, ExclusiveFileIsRefusedToAnotherProcess)
-{
+TEST_F(FileTest, ExclusiveFileIsRefusedToAnotherProcess) {
     CUnicodeString path = Scratch("exclusive.bin");
     CFile holder(path, FileMode::ReadWrite | FileMode::ShareExclusive | FileMode::Create);
     holder.Write("held", 4);
@@ -126,14 +121,14 @@ TEST_F(FileTest, ExclusiveFileIsRefusedToAnotherProcess)
     holder.Close();
     // Once released, the file opens in the other process.
     EXPECT_EQ(StorageTest::RunInChild([&] {
-        CFile other(path, FileMode::Read | FileMode::ShareDenyNone);
-        char data[4];
-        return other.Read(data, 4) == 4 ? 0 : 1;
-    }), 0);
+                  CFile other(path, FileMode::Read | FileMode::ShareDenyNone);
+                  char data[4];
+                  return other.Read(data, 4) == 4 ? 0 : 1;
+              }),
+              0);
 }
 
-TEST_F(FileTest, MisuseIsAnInternalError)
-{
+TEST_F(FileTest, MisuseIsAnInternalError) {
     CUnicodeString path = Scratch("misuse.bin");
     struct Case {
         const char* what;
@@ -144,13 +139,13 @@ TEST_F(FileTest, MisuseIsAnInternalError)
     CFile closed;
     char byte = 0;
     const Case cases[] = {
-        {"access 3", [&] { CFile f(path, 3 | FileMode::ShareDenyNone | FileMode::Create); }, u"File", 327},
-        {"sharing 0x50", [&] { CFile f(path, FileMode::Write | 0x50 | FileMode::Create); }, u"File", 345},
-        {"read closed", [&] { closed.Read(&byte, 1); }, u"File", 199},
-        {"write null", [&] { closed.Write(nullptr, 1); }, u"File", 213},
-        {"write closed", [&] { closed.Write(&byte, 1); }, u"File", 215},
-        {"length closed", [&] { closed.GetLength(); }, u"File", 182},
-        {"archive on null", [&] { CArchive a(nullptr, CArchive::Store); }, u"Archive", 59},
+            {"access 3", [&] { CFile f(path, 3 | FileMode::ShareDenyNone | FileMode::Create); }, u"File", 327},
+            {"sharing 0x50", [&] { CFile f(path, FileMode::Write | 0x50 | FileMode::Create); }, u"File", 345},
+            {"read closed", [&] { closed.Read(&byte, 1); }, u"File", 199},
+            {"write null", [&] { closed.Write(nullptr, 1); }, u"File", 213},
+            {"write closed", [&] { closed.Write(&byte, 1); }, u"File", 215},
+            {"length closed", [&] { closed.GetLength(); }, u"File", 182},
+            {"archive on null", [&] { CArchive a(nullptr, CArchive::Store); }, u"Archive", 59},
     };
     for (const Case& c : cases) {
         auto seen = StringsTest::ProbeInternalError(c.action);
@@ -162,33 +157,33 @@ TEST_F(FileTest, MisuseIsAnInternalError)
     EXPECT_EQ(closed.Read(&byte, 0), 0);
 }
 
-TEST_F(FileTest, HiddenFileIsReplacedAndStaysHidden)
-{
+TEST_F(FileTest, HiddenFileIsReplacedAndStaysHidden) {
     CUnicodeString path = Scratch("hidden.txt");
     CFile::WriteANSIText(path, CUnicodeString(u"old"), 65001);
-    if (!SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN))
+    if (!SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN)) {
         GTEST_SKIP() << "this file system keeps no hidden attribute";
+    }
     CFile::WriteANSIText(path, CUnicodeString(u"new text"), 65001);
     EXPECT_EQ(Bytes(path).size(), 8u);
     EXPECT_TRUE(GetFileAttributesW(path) & FILE_ATTRIBUTE_HIDDEN);
 }
 
-TEST_F(FileTest, LineWriterWritesUtf16WithLineEndsBetweenTexts)
-{
+TEST_F(FileTest, LineWriterWritesUtf16WithLineEndsBetweenTexts) {
     struct Case {
         std::vector<const char16_t*> lines;
         std::vector<unsigned char> bytes;
     };
     const Case cases[] = {
-        {{}, {0xFF, 0xFE}},
-        {{u"a", u"b"}, {0xFF, 0xFE, 0x61, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x62, 0x00}},
-        {{u"\u0416"}, {0xFF, 0xFE, 0x16, 0x04}},
+            {{}, {0xFF, 0xFE}},
+            {{u"a", u"b"}, {0xFF, 0xFE, 0x61, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x62, 0x00}},
+            {{u"\u0416"}, {0xFF, 0xFE, 0x16, 0x04}},
     };
     CUnicodeString path = Scratch("lines.txt");
     for (const Case& c : cases) {
         CArray<CUnicodeString> lines;
-        for (const char16_t* line : c.lines)
+        for (const char16_t* line : c.lines) {
             lines.Add(CUnicodeString(line));
+        }
         WriteTextLines(path, lines);
         EXPECT_EQ(Bytes(path), c.bytes);
     }
@@ -201,11 +196,10 @@ public:
     std::vector<unsigned char> data;
     CUnicodeString GetFileName() const override { return CUnicodeString(u"counting"); }
     int Read(void*, int) override { return 0; }
-    void Write(const void* buffer, int count) override
-    {
+    void Write(const void* buffer, int count) override {
         writes.push_back(count);
         data.insert(data.end(), static_cast<const unsigned char*>(buffer),
-            static_cast<const unsigned char*>(buffer) + count);
+                    static_cast<const unsigned char*>(buffer) + count);
     }
     long long GetPosition() const override { return static_cast<long long>(data.size()); }
     long long Seek(long long, int) override { return static_cast<long long>(data.size()); }
@@ -216,8 +210,7 @@ public:
     void Close() override {}
 };
 
-TEST(ArchiveBuffer, WritesGatherInBlocksOfTheBufferSize)
-{
+TEST(ArchiveBuffer, WritesGatherInBlocksOfTheBufferSize) {
     std::vector<unsigned char> block(4096 + 10, 0x5A);
     {
         CCountingFile file;
@@ -245,17 +238,18 @@ TEST(ArchiveBuffer, WritesGatherInBlocksOfTheBufferSize)
     }
 }
 
-TEST_F(FileTest, ArchiveReadsBackWhatItWroteThroughAFile)
-{
+TEST_F(FileTest, ArchiveReadsBackWhatItWroteThroughAFile) {
     CUnicodeString path = Scratch("archive.bin");
     std::vector<int> numbers(3000);
-    for (int i = 0; i < 3000; i++)
+    for (int i = 0; i < 3000; i++) {
         numbers[i] = i * 7 - 1000;
+    }
     {
         CFile file(path, createForWriting);
         CArchive archive(&file, CArchive::Store);
-        for (int number : numbers)
+        for (int number : numbers) {
             archive << number;
+        }
         archive.Close();
         file.Close();
     }

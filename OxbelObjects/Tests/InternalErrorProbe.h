@@ -14,9 +14,8 @@ struct CInternalErrorSeen {
     int line = 0;
 };
 
-template<class TAction>
-CInternalErrorSeen ProbeInternalError(TAction action)
-{
+template <class TAction>
+CInternalErrorSeen ProbeInternalError(TAction action) {
     CInternalErrorSeen seen;
     try {
         action();

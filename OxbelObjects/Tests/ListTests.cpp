@@ -22,8 +22,7 @@ struct CItem : CListNode<CItem> {
 };
 int CItem::alive = 0;
 
-std::vector<int> Ids(const CList<CItem>& list)
-{
+std::vector<int> Ids(const CList<CItem>& list) {
     std::vector<int> ids;
     for (CItem* item = list.First(); item != nullptr; item = item->Next()) {
         ids.push_back(item->id);
@@ -41,8 +40,7 @@ int CNode::alive = 0;
 
 } // namespace
 
-TEST(List, LinksMovesAndOwnership)
-{
+TEST(List, LinksMovesAndOwnership) {
     {
         CList<CItem> list;
         CItem* a = new CItem(0, 1);
@@ -82,8 +80,7 @@ TEST(List, LinksMovesAndOwnership)
     EXPECT_EQ(CItem::alive, 0);
 }
 
-TEST(List, SortPutsNodesThroughQuickSortInReverseOrder)
-{
+TEST(List, SortPutsNodesThroughQuickSortInReverseOrder) {
     const int keys[] = {3, 1, 2, 1, 3, 0, 2, 1, 0, 3, 2, 2, 1};
     const int count = static_cast<int>(sizeof(keys) / sizeof(keys[0]));
     CList<CItem> list;
@@ -117,8 +114,7 @@ TEST(List, SortPutsNodesThroughQuickSortInReverseOrder)
     EXPECT_EQ(single.First()->Next(), nullptr);
 }
 
-TEST(Tree, ChildrenBelongToTheirParent)
-{
+TEST(Tree, ChildrenBelongToTheirParent) {
     {
         CNode root(0);
         CNode* a = new CNode(1);
@@ -152,8 +148,7 @@ namespace {
 struct CPayload : OxObj::CBlockAllocated<CPayload> {
     int count = 0;
     void AddRef() { count++; }
-    void Release()
-    {
+    void Release() {
         if (--count == 0) {
             delete this;
         }
@@ -162,8 +157,7 @@ struct CPayload : OxObj::CBlockAllocated<CPayload> {
 
 } // namespace
 
-TEST(BlockNodeList, NodesAndPayloadsGoBackToTheirPools)
-{
+TEST(BlockNodeList, NodesAndPayloadsGoBackToTheirPools) {
     using TList = OxObj::CBlockNodeList<CPayload>;
     OxObj::CBlockManager nodePool(sizeof(TList::CNode), 4096);
     OxObj::CBlockManager payloadPool(sizeof(CPayload), 4096);

@@ -13,8 +13,7 @@
 using OxObj::CHashTable;
 using OxObj::CMap;
 
-TEST(HashSizes, UpperPrimeNumberTable)
-{
+TEST(HashSizes, UpperPrimeNumberTable) {
     struct Case {
         int n;
         int prime;
@@ -29,8 +28,7 @@ TEST(HashSizes, UpperPrimeNumberTable)
     EXPECT_EQ(seen.line, 72);
 }
 
-TEST(Map, CollidingKeysGoThroughOverflowGroups)
-{
+TEST(Map, CollidingKeysGoThroughOverflowGroups) {
     CMap<unsigned, int> map(31);
     // Every multiple of 31 starts its chain at slot 0.
     for (unsigned i = 0; i < 6; i++) {
@@ -58,8 +56,7 @@ TEST(Map, CollidingKeysGoThroughOverflowGroups)
     EXPECT_EQ(map.Count(), 6);
 }
 
-TEST(Map, FullOverflowAreaMakesTheTableGrow)
-{
+TEST(Map, FullOverflowAreaMakesTheTableGrow) {
     CMap<unsigned, unsigned> map(31);
     // 31 / 2 rounded up to groups of four is 16 overflow slots: four groups.
     // The primary slot and each full group's last slot become links, so one
@@ -77,8 +74,7 @@ TEST(Map, FullOverflowAreaMakesTheTableGrow)
     }
 }
 
-TEST(Map, RandomOperationsAgreeWithAReferenceMap)
-{
+TEST(Map, RandomOperationsAgreeWithAReferenceMap) {
     std::mt19937 random(7);
     CMap<const void*, int> map(31);
     std::map<const void*, int> reference;
@@ -110,8 +106,7 @@ TEST(Map, RandomOperationsAgreeWithAReferenceMap)
     EXPECT_EQ(walked, map.Count());
 }
 
-TEST(Map, ValuesWithDestructorsAndAbsentKeys)
-{
+TEST(Map, ValuesWithDestructorsAndAbsentKeys) {
     CMap<unsigned short, OxObj::CUnicodeString> names;
     names.Add(1, OxObj::CUnicodeString(u"one"));
     names.Add(2, OxObj::CUnicodeString(u"two"));
@@ -127,8 +122,7 @@ TEST(Map, ValuesWithDestructorsAndAbsentKeys)
     EXPECT_EQ(names.Count(), 1);
 }
 
-TEST(HashTable, InsertFindRemove)
-{
+TEST(HashTable, InsertFindRemove) {
     CHashTable<unsigned> set(31);
     for (unsigned i = 0; i < 200; i++) {
         EXPECT_TRUE(set.Insert(i * 7));

@@ -20,15 +20,14 @@ namespace {
 // A manager over malloc that counts what passes through it.
 class CCountingManager : public IMemoryManager {
 public:
-    void* Alloc(size_t size) override
-    {
+    void* Alloc(size_t size) override {
         allocations++;
         return std::malloc(size);
     }
-    void Free(void* block) override
-    {
-        if (block)
+    void Free(void* block) override {
+        if (block) {
             frees++;
+        }
         std::free(block);
     }
     int allocations = 0;
@@ -37,17 +36,15 @@ public:
 
 // Keeps the optimiser from dropping an allocation whose block is never used.
 void* volatile escaped = nullptr;
-template<class T>
-T* Escape(T* block)
-{
+template <class T>
+T* Escape(T* block) {
     escaped = block;
     return block;
 }
 
 class MemoryTest : public CCoreTest {};
 
-TEST_F(MemoryTest, Block_ReturnsToItsOwnManagerAcrossSwitches)
-{
+TEST_F(MemoryTest, Block_ReturnsToItsOwnManagerAcrossSwitches) {
     CCountingManager pool;
     int* fromPool = nullptr;
     {
@@ -73,8 +70,7 @@ TEST_F(MemoryTest, Block_ReturnsToItsOwnManagerAcrossSwitches)
     doFree(nullptr);
 }
 
-TEST_F(MemoryTest, HeapSwitchingOff_IgnoresTheSwitchedInManager)
-{
+TEST_F(MemoryTest, HeapSwitchingOff_IgnoresTheSwitchedInManager) {
     SetDebugFlags(DefaultDebugFlags & ~DF_EnableHeapSwitching);
     CCountingManager pool;
     int* block = nullptr;
@@ -90,8 +86,7 @@ TEST_F(MemoryTest, HeapSwitchingOff_IgnoresTheSwitchedInManager)
     EXPECT_EQ(pool.frees, 0);
 }
 
-TEST_F(MemoryTest, ExceptionsComeFromTheRuntimeHeap)
-{
+TEST_F(MemoryTest, ExceptionsComeFromTheRuntimeHeap) {
     CCountingManager pool;
     CMemoryManagerSwitcher switcher(&pool);
     CException* exception = Escape(new CLastErrorException(5));
@@ -99,8 +94,7 @@ TEST_F(MemoryTest, ExceptionsComeFromTheRuntimeHeap)
     EXPECT_EQ(pool.allocations, 0);
 }
 
-TEST_F(MemoryTest, OperatorNew_KeepsAlignments)
-{
+TEST_F(MemoryTest, OperatorNew_KeepsAlignments) {
     struct alignas(16) CSixteen {
         char bytes[16];
     };
@@ -120,8 +114,7 @@ TEST_F(MemoryTest, OperatorNew_KeepsAlignments)
     }
 }
 
-TEST_F(MemoryTest, OperatorNew_OutOfMemory)
-{
+TEST_F(MemoryTest, OperatorNew_OutOfMemory) {
     size_t huge = SIZE_MAX / 2;
     EXPECT_EQ(Escape(::operator new(huge, std::nothrow)), nullptr);
     try {
@@ -134,8 +127,7 @@ TEST_F(MemoryTest, OperatorNew_OutOfMemory)
     EXPECT_EQ(MemoryExceptionReserveInUse(), 0);
 }
 
-TEST_F(MemoryTest, BlockManager_SlotAndPayloadRules)
-{
+TEST_F(MemoryTest, BlockManager_SlotAndPayloadRules) {
     struct Case {
         int blockSize;
         int pageSize;
@@ -144,12 +136,8 @@ TEST_F(MemoryTest, BlockManager_SlotAndPayloadRules)
         bool virtualMemory;
     };
     const Case cases[] = {
-        {12, 65536, 16, 65536, true},
-        {1, 4096, 8, 4088, false},
-        {0, 4096, 8, 4088, false},
-        {36, 65536, 40, 65560, true},
-        {128, 100, 128, 128, false},
-        {24, 4096, 24, 4104, false},
+            {12, 65536, 16, 65536, true}, {1, 4096, 8, 4088, false},   {0, 4096, 8, 4088, false},
+            {36, 65536, 40, 65560, true}, {128, 100, 128, 128, false}, {24, 4096, 24, 4104, false},
     };
     for (const Case& c : cases) {
         CBlockManager pool(c.blockSize, c.pageSize);
@@ -158,22 +146,23 @@ TEST_F(MemoryTest, BlockManager_SlotAndPayloadRules)
         EXPECT_EQ(pool.UsesVirtualMemory(), c.virtualMemory) << c.blockSize;
         void* a = pool.Alloc();
         void* b = pool.Alloc();
-        if (c.payload >= 2 * c.slotSize)
+        if (c.payload >= 2 * c.slotSize) {
             EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), c.slotSize);
-        else
+        } else {
             EXPECT_EQ(pool.PagesAllocated(), 2);
+        }
         pool.Free(a);
         pool.Free(b);
     }
 }
 
-TEST_F(MemoryTest, BlockManager_FreeListAndPageReuse)
-{
+TEST_F(MemoryTest, BlockManager_FreeListAndPageReuse) {
     CBlockManager pool(24, 4096);
     int slotsPerPage = pool.PagePayload() / pool.SlotSize();
     std::vector<void*> blocks;
-    for (int i = 0; i < slotsPerPage + 1; i++)
+    for (int i = 0; i < slotsPerPage + 1; i++) {
         blocks.push_back(pool.Alloc());
+    }
     EXPECT_EQ(pool.PagesAllocated(), 2);
     EXPECT_EQ(pool.BytesInUse(), 24 * (slotsPerPage + 1));
 
@@ -185,18 +174,19 @@ TEST_F(MemoryTest, BlockManager_FreeListAndPageReuse)
     EXPECT_EQ(pool.Alloc(), blocks[3]);
 
     // Emptied completely, the pool keeps its pages for the next fill.
-    for (void* block : blocks)
+    for (void* block : blocks) {
         pool.Free(block);
+    }
     EXPECT_EQ(pool.BytesInUse(), 0);
     EXPECT_EQ(pool.BytesOnFreeList(), 0);
-    for (int i = 0; i < slotsPerPage + 1; i++)
+    for (int i = 0; i < slotsPerPage + 1; i++) {
         pool.Alloc();
+    }
     EXPECT_EQ(pool.PagesAllocated(), 2);
     pool.Free(nullptr);
 }
 
-TEST_F(MemoryTest, BlockManager_AsCurrentManager)
-{
+TEST_F(MemoryTest, BlockManager_AsCurrentManager) {
     CBlockManager pool(static_cast<int>(sizeof(double) + MemoryBlockHeaderSize), 4096);
     double* value = nullptr;
     {
@@ -208,8 +198,7 @@ TEST_F(MemoryTest, BlockManager_AsCurrentManager)
     EXPECT_EQ(pool.BytesInUse(), 0);
 }
 
-TEST_F(MemoryTest, BlockManager_LargerThanBlockIsInternalError)
-{
+TEST_F(MemoryTest, BlockManager_LargerThanBlockIsInternalError) {
     CBlockManager pool(16, 4096);
     try {
         pool.Alloc(17);
@@ -224,8 +213,7 @@ TEST_F(MemoryTest, BlockManager_LargerThanBlockIsInternalError)
     EXPECT_NE(pool.Alloc(16), nullptr);
 }
 
-TEST_F(MemoryTest, StringBodies_SizeClasses)
-{
+TEST_F(MemoryTest, StringBodies_SizeClasses) {
     struct Case {
         int size;
         int allocated;
@@ -253,18 +241,20 @@ TEST_F(MemoryTest, StringBodies_SizeClasses)
         distance = taken.back() - taken[taken.size() - 2];
     }
     EXPECT_EQ(distance, DefaultBlockPoolBlockSize) << "after " << taken.size() << " blocks";
-    for (auto block = taken.rbegin(); block != taken.rend(); ++block)
+    for (auto block = taken.rbegin(); block != taken.rend(); ++block) {
         DefaultBlockPoolFree(*block);
+    }
 }
 
-TEST_F(MemoryTest, ExceptionReserve_SlotsAndMisuse)
-{
+TEST_F(MemoryTest, ExceptionReserve_SlotsAndMisuse) {
     std::vector<void*> slots;
-    for (int i = 0; i < MemoryExceptionReserveSize; i++)
+    for (int i = 0; i < MemoryExceptionReserveSize; i++) {
         slots.push_back(MemoryExceptionReserveAlloc(sizeof(CMemoryException)));
+    }
     EXPECT_EQ(MemoryExceptionReserveInUse(), MemoryExceptionReserveSize);
-    for (void* slot : slots)
+    for (void* slot : slots) {
         MemoryExceptionReserveFree(slot);
+    }
     EXPECT_EQ(MemoryExceptionReserveInUse(), 0);
 
     struct Case {
@@ -274,13 +264,15 @@ TEST_F(MemoryTest, ExceptionReserve_SlotsAndMisuse)
     };
     static int notASlot;
     const Case cases[] = {
-        {"size", [] { MemoryExceptionReserveAlloc(4); }, 235},
-        {"slot not in use", [] {
-             void* slot = MemoryExceptionReserveAlloc(sizeof(CMemoryException));
-             MemoryExceptionReserveFree(slot);
-             MemoryExceptionReserveFree(slot);
-         }, 255},
-        {"not a slot", [] { MemoryExceptionReserveFree(&notASlot); }, 261},
+            {"size", [] { MemoryExceptionReserveAlloc(4); }, 235},
+            {"slot not in use",
+             [] {
+                 void* slot = MemoryExceptionReserveAlloc(sizeof(CMemoryException));
+                 MemoryExceptionReserveFree(slot);
+                 MemoryExceptionReserveFree(slot);
+             },
+             255},
+            {"not a slot", [] { MemoryExceptionReserveFree(&notASlot); }, 261},
     };
     for (const Case& c : cases) {
         try {
@@ -295,18 +287,17 @@ TEST_F(MemoryTest, ExceptionReserve_SlotsAndMisuse)
     }
 }
 
-TEST_F(MemoryTest, ExceptionReserve_ExhaustedEndsTheProcess)
-{
+TEST_F(MemoryTest, ExceptionReserve_ExhaustedEndsTheProcess) {
     EXPECT_EXIT(
-        {
-            for (int i = 0; i <= MemoryExceptionReserveSize; i++)
-                MemoryExceptionReserveAlloc(sizeof(CMemoryException));
-        },
-        ::testing::ExitedWithCode(3), "Not enough memory!");
+            {
+                for (int i = 0; i <= MemoryExceptionReserveSize; i++) {
+                    MemoryExceptionReserveAlloc(sizeof(CMemoryException));
+                }
+            },
+            ::testing::ExitedWithCode(3), "Not enough memory!");
 }
 
-TEST_F(MemoryTest, ProcessHeap)
-{
+TEST_F(MemoryTest, ProcessHeap) {
     void* block = ProcessHeapAlloc(100);
     ASSERT_NE(block, nullptr);
     CCountingManager pool;

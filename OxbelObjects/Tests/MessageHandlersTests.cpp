@@ -23,20 +23,18 @@ using namespace OxObj;
 
 namespace {
 
-class MessageHandlersTest : public ResourceTest::CResourceTest {
-};
+class MessageHandlersTest : public ResourceTest::CResourceTest {};
 
-TEST_F(MessageHandlersTest, DefaultAnswer_AndEventTypeByFlags)
-{
+TEST_F(MessageHandlersTest, DefaultAnswer_AndEventTypeByFlags) {
     struct Case {
         UINT flags;
         int answer;
         WORD eventType;
     };
     const Case cases[] = {
-        {0x0, 1, 4},   {0x1, 1, 2},     {0x101, 2, 2},   {0x4, 6, 4},   {0x124, 7, 4}, {0x3, 6, 4},
-        {0x203, 2, 4}, {0x5, 4, 1},     {0x105, 2, 1},   {0x2, 3, 1},   {0x102, 4, 1}, {0x202, 5, 1},
-        {0x6, 3, 4},   {0x1010, 1, 1},  {0x30, 1, 2},    {0x44, 6, 4},
+            {0x0, 1, 4},   {0x1, 1, 2},    {0x101, 2, 2}, {0x4, 6, 4},  {0x124, 7, 4}, {0x3, 6, 4},
+            {0x203, 2, 4}, {0x5, 4, 1},    {0x105, 2, 1}, {0x2, 3, 1},  {0x102, 4, 1}, {0x202, 5, 1},
+            {0x6, 3, 4},   {0x1010, 1, 1}, {0x30, 1, 2},  {0x44, 6, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DefaultAnswer(c.flags), c.answer) << std::hex << c.flags;
@@ -44,8 +42,7 @@ TEST_F(MessageHandlersTest, DefaultAnswer_AndEventTypeByFlags)
     }
 }
 
-TEST_F(MessageHandlersTest, DefaultHandler_ChosenByVersionStringThenOutput)
-{
+TEST_F(MessageHandlersTest, DefaultHandler_ChosenByVersionStringThenOutput) {
     using K = CConsoleMessageHandler;
     EXPECT_EQ(&ChooseDefaultMessageHandler(u"eventlog", K::OK_Pipe), &GetEventLogMessageHandler());
     EXPECT_EQ(&ChooseDefaultMessageHandler(u"MessageBox", K::OK_Disk), &GetMessageBoxHandler());
@@ -57,19 +54,16 @@ TEST_F(MessageHandlersTest, DefaultHandler_ChosenByVersionStringThenOutput)
 
 class CConsoleFile {
 public:
-    explicit CConsoleFile(const std::string& initial)
-    {
+    explicit CConsoleFile(const std::string& initial) {
         path = (std::filesystem::temp_directory_path() / ("oxobj-console-" + std::to_string(getpid()))).string();
         std::ofstream(path, std::ios::binary) << initial;
         descriptor = open(path.c_str(), O_WRONLY | O_APPEND);
     }
-    ~CConsoleFile()
-    {
+    ~CConsoleFile() {
         close(descriptor);
         std::remove(path.c_str());
     }
-    std::string Bytes() const
-    {
+    std::string Bytes() const {
         std::ifstream file(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
@@ -79,17 +73,16 @@ private:
     std::string path;
 };
 
-TEST_F(MessageHandlersTest, Console_FormOfTheOutput)
-{
+TEST_F(MessageHandlersTest, Console_FormOfTheOutput) {
     const std::string utf16Lines("a\0\r\0\n\0b\0\r\0\n\0", 12);
     struct Case {
         std::string initial;
         std::string expected;
     };
     const Case cases[] = {
-        {"", std::string("\xFF\xFE", 2) + utf16Lines},             // a new file gets the mark
-        {std::string("\xFF\xFE", 2), std::string("\xFF\xFE", 2) + utf16Lines}, // continued in UTF-16
-        {"xy", "xya\r\nb\r\n"},                                     // other bytes: ANSI
+            {"", std::string("\xFF\xFE", 2) + utf16Lines},                         // a new file gets the mark
+            {std::string("\xFF\xFE", 2), std::string("\xFF\xFE", 2) + utf16Lines}, // continued in UTF-16
+            {"xy", "xya\r\nb\r\n"},                                                // other bytes: ANSI
     };
     for (const Case& c : cases) {
         CConsoleFile file(c.initial);
@@ -118,15 +111,14 @@ struct CEvent {
     int priority;
     std::string line;
 };
-std::vector<CEvent>& Events()
-{
+std::vector<CEvent>& Events() {
     static std::vector<CEvent> events;
     return events;
 }
 
-TEST_F(MessageHandlersTest, EventLog_OneEventPerMessageWithTypeFromFlags)
-{
-    std::string registry = (std::filesystem::temp_directory_path() / ("oxobj-registry-" + std::to_string(getpid()))).string();
+TEST_F(MessageHandlersTest, EventLog_OneEventPerMessageWithTypeFromFlags) {
+    std::string registry =
+            (std::filesystem::temp_directory_path() / ("oxobj-registry-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(registry);
     const char* oldRegistry = std::getenv("CALVEX_REGISTRY_DIR");
     std::string savedRegistry = oldRegistry ? oldRegistry : "";
@@ -155,27 +147,28 @@ TEST_F(MessageHandlersTest, EventLog_OneEventPerMessageWithTypeFromFlags)
 
     std::u16string messageFile;
     EXPECT_TRUE(Win::RegGetString(HKEY_LOCAL_MACHINE,
-        u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Calvex Test", u"EventMessageFile", messageFile));
+                                  u"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Calvex Test",
+                                  u"EventMessageFile", messageFile));
     EXPECT_NE(CUnicodeString(messageFile.c_str()).Find(u"/OxObjEventSrc.so"), -1);
 
-    if (oldRegistry)
+    if (oldRegistry) {
         setenv("CALVEX_REGISTRY_DIR", savedRegistry.c_str(), 1);
-    else
+    } else {
         unsetenv("CALVEX_REGISTRY_DIR");
+    }
     Win::ResetRegistryForTests();
     std::filesystem::remove_all(registry);
 }
 
-TEST_F(MessageHandlersTest, Box_AddsExclamationAndForegroundFlags)
-{
+TEST_F(MessageHandlersTest, Box_AddsExclamationAndForegroundFlags) {
     struct Case {
         bool owner;
         UINT flags;
         UINT shown;
     };
     const Case cases[] = {
-        {false, 0x0, 0x50030}, {false, 0x5, 0x50005}, {false, 0x14, 0x50014},
-        {true, 0x0, 0x30},     {true, 0x4, 0x34},     {true, 0x1010, 0x1010},
+            {false, 0x0, 0x50030}, {false, 0x5, 0x50005}, {false, 0x14, 0x50014},
+            {true, 0x0, 0x30},     {true, 0x4, 0x34},     {true, 0x1010, 0x1010},
     };
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
     for (const Case& c : cases) {
@@ -197,20 +190,17 @@ TEST_F(MessageHandlersTest, Box_AddsExclamationAndForegroundFlags)
 
 class CRecordingHandler : public CMessageHandler {
 public:
-    int DoMessage(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT) override
-    {
+    int DoMessage(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT) override {
         texts += std::u16string(caption.View()) + u":" + std::u16string(text.View()) + u"|";
         return 6;
     }
-    void DoWarning(CException* exception) override
-    {
+    void DoWarning(CException* exception) override {
         texts += u"warning:" + std::u16string(exception->GetErrorText().View()) + u"|";
     }
     std::u16string texts;
 };
 
-TEST_F(MessageHandlersTest, Switcher_ThreadHandlerThenProcessHandlerThenDefault)
-{
+TEST_F(MessageHandlersTest, Switcher_ThreadHandlerThenProcessHandlerThenDefault) {
     CRecordingHandler mine;
     CRecordingHandler process;
     SetApplicationName(u"App");
@@ -235,8 +225,7 @@ TEST_F(MessageHandlersTest, Switcher_ThreadHandlerThenProcessHandlerThenDefault)
     EXPECT_EQ(GetCurrentMessageHandler(), &GetMessageBoxHandler());
 }
 
-TEST_F(MessageHandlersTest, DoMessage_WritesMessageLogWhenAsked)
-{
+TEST_F(MessageHandlersTest, DoMessage_WritesMessageLogWhenAsked) {
     std::string log = GetMessageLogPath().ToUtf8();
     std::remove(log.c_str());
     CRecordingHandler handler;

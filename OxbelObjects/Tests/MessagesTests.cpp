@@ -25,8 +25,7 @@ protected:
     CModuleFolder folder;
 
     // The test family with English (0) and the other module (2), initialised.
-    void InitializeWithTestFamily()
-    {
+    void InitializeWithTestFamily() {
         folder.Add(ResourceTest::englishModule, "TestRes0.so");
         folder.Add(ResourceTest::otherModule, "TestRes2.so");
         AddResourcePrefix(folder.Folder().Ptr(), u"TestRes");
@@ -35,16 +34,15 @@ protected:
     }
 };
 
-bool Contains(const CArray<CUnicodeString>& names, const WCHAR* name)
-{
+bool Contains(const CArray<CUnicodeString>& names, const WCHAR* name) {
     int count = 0;
-    for (const CUnicodeString& entry : names)
+    for (const CUnicodeString& entry : names) {
         count += entry == CUnicodeString(name) ? 1 : 0;
+    }
     return count == 1;
 }
 
-TEST_F(MessagesTest, Text_FromCurrentLanguageAtTimeOfUse)
-{
+TEST_F(MessagesTest, Text_FromCurrentLanguageAtTimeOfUse) {
     InitializeWithTestFamily();
     EXPECT_EQ(ERR_FILE_NOT_FOUND.SubstParam(u"c:\\a"), CUnicodeString(u"File c:\\a not found"));
     EXPECT_EQ(TEST_SHARED_MESSAGE.UnicodeStr(), CUnicodeString(u"from the English module"));
@@ -58,8 +56,7 @@ TEST_F(MessagesTest, Text_FromCurrentLanguageAtTimeOfUse)
     Clean();
 }
 
-TEST_F(MessagesTest, FallbackText_UntilInitialisedAndCarried)
-{
+TEST_F(MessagesTest, FallbackText_UntilInitialisedAndCarried) {
     const CMessage withFallback(u"TEST_SHARED_MESSAGE", 0, u"built in");
     folder.Add(ResourceTest::englishModule, "TestRes0.so");
     AddResourcePrefix(folder.Folder().Ptr(), u"TestRes");
@@ -70,8 +67,7 @@ TEST_F(MessagesTest, FallbackText_UntilInitialisedAndCarried)
     EXPECT_EQ(withFallback.UnicodeStr(), CUnicodeString(u"built in"));
 }
 
-TEST_F(MessagesTest, MissingAndUnused_SortedOnceEach)
-{
+TEST_F(MessagesTest, MissingAndUnused_SortedOnceEach) {
     InitializeWithTestFamily();
     CArray<CUnicodeString> missing;
     GetMissingMessages(missing);
@@ -79,8 +75,9 @@ TEST_F(MessagesTest, MissingAndUnused_SortedOnceEach)
     EXPECT_TRUE(Contains(missing, u"ERR_CANT_LOAD_DLL"));
     EXPECT_FALSE(Contains(missing, u"ERR_FILE_NOT_FOUND"));
     EXPECT_FALSE(Contains(missing, u"TEST_SHARED_MESSAGE"));
-    for (int i = 1; i < missing.Size(); i++)
+    for (int i = 1; i < missing.Size(); i++) {
         EXPECT_LT(missing[i - 1].Compare(missing[i].Ptr()), 0) << missing[i].ToUtf8();
+    }
 
     // Carried by the language module; only the English one is loaded now.
     CArray<CUnicodeString> unused;
@@ -90,8 +87,7 @@ TEST_F(MessagesTest, MissingAndUnused_SortedOnceEach)
     EXPECT_FALSE(Contains(unused, u"TEST_SHARED_MESSAGE"));
     EXPECT_FALSE(Contains(unused, u"CURRENT_LANGUAGE_NAME"));
     // A name carried twice (language module and added module) appears once.
-    HINSTANCE added = AddResourceModule(
-        CUnicodeString::FromUtf8(folder.Path() + "/TestRes2.so"));
+    HINSTANCE added = AddResourceModule(CUnicodeString::FromUtf8(folder.Path() + "/TestRes2.so"));
     ASSERT_NE(added, nullptr);
     unused.Empty();
     GetUnusedMessages(unused);
@@ -101,8 +97,7 @@ TEST_F(MessagesTest, MissingAndUnused_SortedOnceEach)
     Clean();
 }
 
-TEST_F(MessagesTest, UndefinedMessagesFile_Utf16WithMarkAndUnusedSection)
-{
+TEST_F(MessagesTest, UndefinedMessagesFile_Utf16WithMarkAndUnusedSection) {
     InitializeWithTestFamily();
     std::string path = folder.Path() + "/undefined.txt";
     {
@@ -117,8 +112,10 @@ TEST_F(MessagesTest, UndefinedMessagesFile_Utf16WithMarkAndUnusedSection)
     ASSERT_GE(bytes.size(), 2u);
     ASSERT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
     std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                                                     << 8);
+    }
     EXPECT_NE(text.find(u"TEST_DUPLICATE_MISSING\r\n"), std::u16string::npos);
     size_t separator = text.find(u"\r\n********** Unused messages ********\r\n");
     ASSERT_NE(separator, std::u16string::npos);
@@ -128,8 +125,7 @@ TEST_F(MessagesTest, UndefinedMessagesFile_Utf16WithMarkAndUnusedSection)
     EXPECT_EQ(text.find(u"older"), std::u16string::npos);
 }
 
-TEST_F(MessagesTest, Clean_WritesMissingMessagesFileWhenAsked)
-{
+TEST_F(MessagesTest, Clean_WritesMissingMessagesFileWhenAsked) {
     std::string path = UndefinedMessagesFilePath().ToUtf8();
     ASSERT_NE(path.find("OxbelObjTests.txt"), std::string::npos) << path;
     std::remove(path.c_str());

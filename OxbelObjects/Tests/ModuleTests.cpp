@@ -26,29 +26,24 @@ void ThrowingStart() { ThrowUserException(); }
 
 // A made-up module handle for modules registered by hand.
 int fakeModuleAnchor;
-HINSTANCE FakeModule()
-{
-    return &fakeModuleAnchor;
-}
+HINSTANCE FakeModule() { return &fakeModuleAnchor; }
 
 class ModuleTest : public CCoreTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CCoreTest::SetUp();
         startCalls = 0;
         endCalls = 0;
     }
-    void TearDown() override
-    {
-        if (IsModuleRegistered(FakeModule()))
+    void TearDown() override {
+        if (IsModuleRegistered(FakeModule())) {
             UnregisterModule(FakeModule());
+        }
         CCoreTest::TearDown();
     }
 };
 
-TEST_F(ModuleTest, InitializeAndClean_CountUsers)
-{
+TEST_F(ModuleTest, InitializeAndClean_CountUsers) {
     ASSERT_TRUE(Initialize(u"Software\\Zentu\\Test", nullptr));
     EXPECT_TRUE(Initialize(nullptr, nullptr));
     EXPECT_EQ(GetUsersCount(), 2);
@@ -66,8 +61,7 @@ TEST_F(ModuleTest, InitializeAndClean_CountUsers)
     Clean();
 }
 
-TEST_F(ModuleTest, RegistrySection_BeforeInitializeIsInternalError)
-{
+TEST_F(ModuleTest, RegistrySection_BeforeInitializeIsInternalError) {
     try {
         GetUserRegistrySection();
         FAIL() << "no internal error";
@@ -77,8 +71,7 @@ TEST_F(ModuleTest, RegistrySection_BeforeInitializeIsInternalError)
     }
 }
 
-TEST_F(ModuleTest, FailedFirstInitialize_LeavesLaterOnesFalse)
-{
+TEST_F(ModuleTest, FailedFirstInitialize_LeavesLaterOnesFalse) {
     RegisterModule(FakeModule(), &ThrowingStart, nullptr);
     EXPECT_FALSE(Initialize());
     EXPECT_EQ(GetLibraryState(), LS_InitializationFailed);
@@ -88,8 +81,7 @@ TEST_F(ModuleTest, FailedFirstInitialize_LeavesLaterOnesFalse)
     EXPECT_FALSE(Initialize());
 }
 
-TEST_F(ModuleTest, RegisteredModule_StartsOnceAndEndsAtLastClean)
-{
+TEST_F(ModuleTest, RegisteredModule_StartsOnceAndEndsAtLastClean) {
     RegisterModule(FakeModule(), &CountingStart, &CountingEnd);
     ASSERT_TRUE(Initialize());
     ASSERT_TRUE(Initialize());
@@ -102,8 +94,7 @@ TEST_F(ModuleTest, RegisteredModule_StartsOnceAndEndsAtLastClean)
     EXPECT_FALSE(IsModuleRegistered(FakeModule()));
 }
 
-TEST_F(ModuleTest, RegisterModule_OtherCallbacksAreInternalError)
-{
+TEST_F(ModuleTest, RegisterModule_OtherCallbacksAreInternalError) {
     RegisterModule(FakeModule(), &CountingStart, &CountingEnd);
     RegisterModule(FakeModule(), &CountingStart, &CountingEnd);
     try {
@@ -123,8 +114,7 @@ TEST_F(ModuleTest, RegisterModule_OtherCallbacksAreInternalError)
     }
 }
 
-TEST_F(ModuleTest, LoadModule_AfterInitializeStartsAtOnceAndEndsAtLastClean)
-{
+TEST_F(ModuleTest, LoadModule_AfterInitializeStartsAtOnceAndEndsAtLastClean) {
     ASSERT_TRUE(Initialize());
     HINSTANCE module = LoadModule(CUnicodeString(goodModule));
     ASSERT_NE(module, nullptr);
@@ -149,8 +139,7 @@ TEST_F(ModuleTest, LoadModule_AfterInitializeStartsAtOnceAndEndsAtLastClean)
     EXPECT_FALSE(IsInsideStaticPart());
 }
 
-TEST_F(ModuleTest, LoadModule_BeforeInitializeStartsAtInitialize)
-{
+TEST_F(ModuleTest, LoadModule_BeforeInitializeStartsAtInitialize) {
     HINSTANCE module = LoadModule(CUnicodeString(goodModule));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(CountEvents("GoodModule.Start"), 0);
@@ -161,8 +150,7 @@ TEST_F(ModuleTest, LoadModule_BeforeInitializeStartsAtInitialize)
     EXPECT_FALSE(Win::IsModuleLoaded(module));
 }
 
-TEST_F(ModuleTest, LoadModule_FailedStaticInitialiserIsRefused)
-{
+TEST_F(ModuleTest, LoadModule_FailedStaticInitialiserIsRefused) {
     try {
         LoadModule(CUnicodeString(failingModule));
         FAIL() << "the module loaded";
@@ -176,8 +164,7 @@ TEST_F(ModuleTest, LoadModule_FailedStaticInitialiserIsRefused)
     EXPECT_TRUE(GetErrorFlag());
     EXPECT_FALSE(IsInsideStaticPart());
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text,
-        u"Internal Program Error:\nAssertion failed: ()\nFailingModule, 42.\n().");
+    EXPECT_EQ(Boxes()[0].text, u"Internal Program Error:\nAssertion failed: ()\nFailingModule, 42.\n().");
     EXPECT_EQ(Boxes()[0].flags, 0x1010u);
     // A good module still loads on this thread afterwards.
     HINSTANCE module = LoadModule(CUnicodeString(goodModule));
@@ -186,8 +173,7 @@ TEST_F(ModuleTest, LoadModule_FailedStaticInitialiserIsRefused)
     Clean();
 }
 
-TEST_F(ModuleTest, LoadModule_MissingFileIsCantLoadDll)
-{
+TEST_F(ModuleTest, LoadModule_MissingFileIsCantLoadDll) {
     try {
         LoadModule(CUnicodeString(u"NoSuchModule.so"));
         FAIL() << "a module loaded";
@@ -200,8 +186,7 @@ TEST_F(ModuleTest, LoadModule_MissingFileIsCantLoadDll)
     }
 }
 
-TEST_F(ModuleTest, AttachExecutable_WrongLibraryVersionIsRefused)
-{
+TEST_F(ModuleTest, AttachExecutable_WrongLibraryVersionIsRefused) {
     BeginStaticPart();
     CModuleStatic::Begin(FakeModule(), nullptr, nullptr, nullptr, OxbelObjectsVersion - 1, &__dso_handle);
     EXPECT_FALSE(AttachExecutable());
@@ -212,8 +197,7 @@ TEST_F(ModuleTest, AttachExecutable_WrongLibraryVersionIsRefused)
     EXPECT_TRUE(IsInsideStaticPart());
 }
 
-TEST_F(ModuleTest, AttachExecutable_FailingEntryRoutineIsRefused)
-{
+TEST_F(ModuleTest, AttachExecutable_FailingEntryRoutineIsRefused) {
     TModuleEntry throwing = [](HINSTANCE, DWORD, void*) -> BOOL { ThrowFileException(5, CUnicodeString(u"x")); };
     CModuleStatic::Begin(FakeModule(), &CountingStart, nullptr, throwing, OxbelObjectsVersion, &__dso_handle);
     EXPECT_TRUE(IsInsideStaticPart());
@@ -225,17 +209,16 @@ TEST_F(ModuleTest, AttachExecutable_FailingEntryRoutineIsRefused)
     EXPECT_EQ(Boxes()[0].text, u"ERR_FILE_ACCESS_DENIED x");
 }
 
-TEST_F(ModuleTest, DebugFlags_ReadAtInitialize)
-{
+TEST_F(ModuleTest, DebugFlags_ReadAtInitialize) {
     struct Case {
         const char* keepTempFiles;
         DWORD expected;
     };
     const Case cases[] = {
-        {" Yes ", DefaultDebugFlags | DF_KeepTempFiles},
-        {"2", DefaultDebugFlags},
-        {"", DefaultDebugFlags},
-        {nullptr, DefaultDebugFlags},
+            {" Yes ", DefaultDebugFlags | DF_KeepTempFiles},
+            {"2", DefaultDebugFlags},
+            {"", DefaultDebugFlags},
+            {nullptr, DefaultDebugFlags},
     };
     for (const Case& c : cases) {
         ResetLibraryState();
@@ -252,8 +235,7 @@ TEST_F(ModuleTest, DebugFlags_ReadAtInitialize)
     Clean();
 }
 
-TEST_F(ModuleTest, MessageLog_WrittenOnlyWhenSwitchedOn)
-{
+TEST_F(ModuleTest, MessageLog_WrittenOnlyWhenSwitchedOn) {
     std::string path = GetMessageLogPath().ToUtf8();
     unlink(path.c_str());
     {
@@ -277,8 +259,7 @@ TEST_F(ModuleTest, MessageLog_WrittenOnlyWhenSwitchedOn)
     EXPECT_NE(lines.find(" second\r\n"), std::string::npos);
 }
 
-TEST_F(ModuleTest, ApplicationNameAndMainWindow)
-{
+TEST_F(ModuleTest, ApplicationNameAndMainWindow) {
     EXPECT_EQ(GetApplicationName(), CUnicodeString(u"Oxbel Objects"));
     SetApplicationName(CUnicodeString(u"Zentu PDF Calvex 3.0"));
     EXPECT_EQ(GetApplicationName(), CUnicodeString(u"Zentu PDF Calvex 3.0"));

@@ -29,8 +29,7 @@ public:
     virtual const WCHAR* Name() const = 0;
 };
 
-class IUnrelated : public virtual IObject {
-};
+class IUnrelated : public virtual IObject {};
 
 class CSquare : public CObject, public IShape, public INamed {
 public:
@@ -44,21 +43,20 @@ public:
     int Corners() const override { return 0; }
 };
 
-template<class Action>
-CInternalError* InternalErrorOf(Action action)
-{
+template <class Action>
+CInternalError* InternalErrorOf(Action action) {
     try {
         action();
     } catch (CException* exception) {
-        if (CInternalError* error = dynamic_cast<CInternalError*>(exception))
+        if (CInternalError* error = dynamic_cast<CInternalError*>(exception)) {
             return error;
+        }
         exception->Delete();
     }
     return nullptr;
 }
 
-void ExpectInternalErrorAt(CInternalError* error, const char16_t* source, int line)
-{
+void ExpectInternalErrorAt(CInternalError* error, const char16_t* source, int line) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->SourceName(), CUnicodeString(source));
     EXPECT_EQ(error->Line(), line);
@@ -67,15 +65,13 @@ void ExpectInternalErrorAt(CInternalError* error, const char16_t* source, int li
 
 class ObjectTest : public CCoreTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CCoreTest::SetUp();
         destroyed = 0;
     }
 };
 
-TEST_F(ObjectTest, CPtr_CountsReferences)
-{
+TEST_F(ObjectTest, CPtr_CountsReferences) {
     CPtr<CNode> a(new CNode(1));
     EXPECT_EQ(a->GetReferenceCount(), 1);
     {
@@ -100,8 +96,7 @@ TEST_F(ObjectTest, CPtr_CountsReferences)
     EXPECT_TRUE(a.IsNull());
 }
 
-TEST_F(ObjectTest, IObject_OneCountForEveryInterface)
-{
+TEST_F(ObjectTest, IObject_OneCountForEveryInterface) {
     CPtr<IShape> shape(new CSquare);
     CPtr<INamed> named(dynamic_cast<INamed*>(shape.Get()));
     EXPECT_EQ(shape->GetReferenceCount(), 2);
@@ -112,8 +107,7 @@ TEST_F(ObjectTest, IObject_OneCountForEveryInterface)
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST_F(ObjectTest, EmptyPointersAreInternalErrors)
-{
+TEST_F(ObjectTest, EmptyPointersAreInternalErrors) {
     CPtr<CNode> empty;
     ExpectInternalErrorAt(InternalErrorOf([&] { (void)empty->value; }), u"Object", 252);
     ExpectInternalErrorAt(InternalErrorOf([&] { (void)(*empty).value; }), u"Object", 245);
@@ -121,8 +115,7 @@ TEST_F(ObjectTest, EmptyPointersAreInternalErrors)
     ExpectInternalErrorAt(InternalErrorOf([&] { (void)owner->value; }), u"PtrOwner", 36);
 }
 
-TEST_F(ObjectTest, CPtrOwner_DeletesItsObject)
-{
+TEST_F(ObjectTest, CPtrOwner_DeletesItsObject) {
     {
         CPtrOwner<CNode> owner(new CNode(5));
         EXPECT_EQ(owner->value, 5);
@@ -139,11 +132,10 @@ TEST_F(ObjectTest, CPtrOwner_DeletesItsObject)
     EXPECT_EQ(destroyed, 3);
 }
 
-TEST_F(ObjectTest, Factory_CreatesAndCastsByName)
-{
+TEST_F(ObjectTest, Factory_CreatesAndCastsByName) {
     CRegisterCreateObject<CSquare> square(u"Test.Square");
     RegisterCreateObjectFunction([] { return CPtr<IObject>(static_cast<IShape*>(new CCircle)); }, typeid(CCircle),
-        u"Test.Circle");
+                                 u"Test.Circle");
 
     CPtr<IShape> shape = CreateObject<IShape>(u"test.square");
     ASSERT_FALSE(shape.IsNull());
@@ -161,8 +153,9 @@ TEST_F(ObjectTest, Factory_CreatesAndCastsByName)
 
     // A name belongs to one class.
     EXPECT_NE(InternalErrorOf([] {
-        RegisterCreateObjectFunction([] { return CPtr<IObject>(); }, typeid(CCircle), u"Test.Square");
-    }), nullptr);
+                  RegisterCreateObjectFunction([] { return CPtr<IObject>(); }, typeid(CCircle), u"Test.Square");
+              }),
+              nullptr);
 
     UnregisterCreateObjectFunction(typeid(CCircle));
     EXPECT_FALSE(IsClassRegistered(u"Test.Circle"));
@@ -170,8 +163,7 @@ TEST_F(ObjectTest, Factory_CreatesAndCastsByName)
     EXPECT_NE(InternalErrorOf([] { UnregisterCreateObjectFunction(typeid(CCircle)); }), nullptr);
 }
 
-TEST_F(ObjectTest, Factory_InsideStaticPartAFailedCastGivesEmptyPointer)
-{
+TEST_F(ObjectTest, Factory_InsideStaticPartAFailedCastGivesEmptyPointer) {
     CRegisterCreateObject<CCircle> circle(u"Test.Circle");
     BeginStaticPart();
     CPtr<IUnrelated> unrelated = CreateObject<IUnrelated>(u"Test.Circle");

@@ -5,8 +5,7 @@
 #include "InternalErrorProbe.h"
 #include "OxObj/PagedArena.h"
 
-TEST(PagedArena, AllocatesFromPagesInOrder)
-{
+TEST(PagedArena, AllocatesFromPagesInOrder) {
     OxObj::CPagedArena arena(64);
     EXPECT_EQ(arena.CurrentPage(), -1);
     char* a = static_cast<char*>(arena.Alloc(24));
@@ -26,8 +25,7 @@ TEST(PagedArena, AllocatesFromPagesInOrder)
     EXPECT_TRUE(StringsTest::ProbeInternalError([&] { arena.Alloc(65); }).raised);
 }
 
-TEST(PagedArena, FreeUnusedPagesAndFreeAll)
-{
+TEST(PagedArena, FreeUnusedPagesAndFreeAll) {
     OxObj::CPagedArena arena(128);
     for (int i = 0; i < 5; i++) {
         arena.NextPage();

@@ -18,13 +18,9 @@ struct CItem {
     int id;
 };
 
-bool KeyBefore(const CItem& a, const CItem& b)
-{
-    return a.key < b.key;
-}
+bool KeyBefore(const CItem& a, const CItem& b) { return a.key < b.key; }
 
-void ReferenceSelectionSort(std::vector<CItem>& v, int start, int count)
-{
+void ReferenceSelectionSort(std::vector<CItem>& v, int start, int count) {
     for (int last = start + count - 1; last > start; last--) {
         int best = last;
         for (int k = last - 1; k >= start; k--) {
@@ -36,8 +32,7 @@ void ReferenceSelectionSort(std::vector<CItem>& v, int start, int count)
     }
 }
 
-void ReferenceSort(std::vector<CItem>& v, int start, int count)
-{
+void ReferenceSort(std::vector<CItem>& v, int start, int count) {
     if (count < 2) {
         return;
     }
@@ -67,8 +62,7 @@ void ReferenceSort(std::vector<CItem>& v, int start, int count)
     ReferenceSort(v, j + 1, start + count - j - 1);
 }
 
-std::vector<int> IdsOf(const std::vector<CItem>& items)
-{
+std::vector<int> IdsOf(const std::vector<CItem>& items) {
     std::vector<int> ids;
     for (const CItem& item : items) {
         ids.push_back(item.id);
@@ -76,8 +70,7 @@ std::vector<int> IdsOf(const std::vector<CItem>& items)
     return ids;
 }
 
-std::vector<CItem> ItemsOf(const std::vector<int>& keys)
-{
+std::vector<CItem> ItemsOf(const std::vector<int>& keys) {
     std::vector<CItem> items;
     for (int i = 0; i < static_cast<int>(keys.size()); i++) {
         items.push_back(CItem{keys[i], i});
@@ -87,8 +80,7 @@ std::vector<CItem> ItemsOf(const std::vector<int>& keys)
 
 } // namespace
 
-TEST(QuickSort, MatchesTheReferenceProcedureOnRandomArraysWithTies)
-{
+TEST(QuickSort, MatchesTheReferenceProcedureOnRandomArraysWithTies) {
     std::mt19937 random(12345);
     for (int round = 0; round < 400; round++) {
         int count = static_cast<int>(random() % 300);
@@ -108,20 +100,19 @@ TEST(QuickSort, MatchesTheReferenceProcedureOnRandomArraysWithTies)
     }
 }
 
-TEST(QuickSort, SmallPartsUseTheSelectionSortOnly)
-{
+TEST(QuickSort, SmallPartsUseTheSelectionSortOnly) {
     struct Case {
         std::vector<int> keys;
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{1}, {0}},
-        {{2, 1}, {1, 0}},
-        {{1, 1, 1}, {0, 1, 2}},        // equal elements stay where they are
-        {{1, 0, 1}, {1, 0, 2}},        // the 1 nearest the end keeps the end
-        {{2, 1, 2, 0}, {3, 1, 0, 2}},  // the later 2 takes the end, the earlier one the place before it
-        {{5, 4, 3, 2, 1, 0, 9, 8}, {5, 4, 3, 2, 1, 0, 7, 6}},
+            {{}, {}},
+            {{1}, {0}},
+            {{2, 1}, {1, 0}},
+            {{1, 1, 1}, {0, 1, 2}},       // equal elements stay where they are
+            {{1, 0, 1}, {1, 0, 2}},       // the 1 nearest the end keeps the end
+            {{2, 1, 2, 0}, {3, 1, 0, 2}}, // the later 2 takes the end, the earlier one the place before it
+            {{5, 4, 3, 2, 1, 0, 9, 8}, {5, 4, 3, 2, 1, 0, 7, 6}},
     };
     for (const Case& c : cases) {
         std::vector<CItem> items = ItemsOf(c.keys);
@@ -136,8 +127,7 @@ TEST(QuickSort, SmallPartsUseTheSelectionSortOnly)
     }
 }
 
-TEST(QuickSort, NineElementsArePartitionedOnce)
-{
+TEST(QuickSort, NineElementsArePartitionedOnce) {
     // The middle element (index 4) is the pivot; both sides are then at most 8.
     std::vector<CItem> items = ItemsOf({8, 3, 6, 1, 5, 7, 2, 4, 0});
     std::vector<CItem> expected = items;

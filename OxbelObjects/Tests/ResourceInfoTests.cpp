@@ -21,30 +21,25 @@ using StringsTest::ProbeInternalError;
 
 namespace {
 
-class ResourceInfoTest : public ResourceTest::CResourceTest {
-};
+class ResourceInfoTest : public ResourceTest::CResourceTest {};
 
 const WCHAR* const goodModule = u"OxbelObjTestGoodModule.so";
 
-const WCHAR* Id(unsigned number)
-{
-    return reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(number));
-}
+const WCHAR* Id(unsigned number) { return reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(number)); }
 
 const WCHAR* const stringType = Id(ResourceTypeString);
 const WCHAR* const bitmapType = Id(2);
 const WCHAR* const iconGroupType = Id(14);
 
-std::u16string MessageText(CResourceBase& base, const WCHAR* name)
-{
+std::u16string MessageText(CResourceBase& base, const WCHAR* name) {
     CUnicodeString text;
-    if (!base.FindMessage(name, text))
+    if (!base.FindMessage(name, text)) {
         return u"<missing>";
+    }
     return std::u16string(text.View());
 }
 
-TEST_F(ResourceInfoTest, Scan_TakesWholeNumbersInRangeOfAcceptedModulesOnly)
-{
+TEST_F(ResourceInfoTest, Scan_TakesWholeNumbersInRangeOfAcceptedModulesOnly) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");
     folder.Add(otherModule, "Res.Calvex2.so");
@@ -57,8 +52,9 @@ TEST_F(ResourceInfoTest, Scan_TakesWholeNumbersInRangeOfAcceptedModulesOnly)
 
     CResourceModuleFamily family(folder.Folder(), u"Res.Calvex");
     const CDynamicBitSet& found = family.LanguagesFound();
-    for (int n = 0; n <= MaxInterfaceLanguage; n++)
+    for (int n = 0; n <= MaxInterfaceLanguage; n++) {
         EXPECT_EQ(found.Has(n), n == 0 || n == 2 || n == 75) << n;
+    }
     EXPECT_EQ(family.LanguageName(0), CUnicodeString(u"Test English"));
     EXPECT_TRUE(family.LanguageName(2).IsEmpty());
     // The module whose FileDescription is not "Resource DLL" is refused
@@ -70,8 +66,7 @@ TEST_F(ResourceInfoTest, Scan_TakesWholeNumbersInRangeOfAcceptedModulesOnly)
     EXPECT_EQ(family.ModulePath(0), folder.Folder() + u"/Res.Calvex0.so");
 }
 
-TEST_F(ResourceInfoTest, LanguageList_LeavesOutNumbersWithoutTableRow)
-{
+TEST_F(ResourceInfoTest, LanguageList_LeavesOutNumbersWithoutTableRow) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");
     folder.Add(otherModule, "Res.Calvex2.so");
@@ -94,8 +89,7 @@ TEST_F(ResourceInfoTest, LanguageList_LeavesOutNumbersWithoutTableRow)
     EXPECT_TRUE(CoreTest::Boxes().empty()) << CUnicodeString(ResourceTest::BoxTexts().c_str()).ToUtf8();
 }
 
-TEST_F(ResourceInfoTest, Families_OfferOnlyLanguagesEveryPrefixHas)
-{
+TEST_F(ResourceInfoTest, Families_OfferOnlyLanguagesEveryPrefixHas) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");
     folder.Add(otherModule, "Res.Calvex2.so");
@@ -115,8 +109,7 @@ TEST_F(ResourceInfoTest, Families_OfferOnlyLanguagesEveryPrefixHas)
     EXPECT_EQ(CoreTest::Boxes()[0].flags & 0xFFFFu, 0x1010u);
 }
 
-TEST_F(ResourceInfoTest, Lookup_LaterFamilyThenLanguageModulesThenAddedModules)
-{
+TEST_F(ResourceInfoTest, Lookup_LaterFamilyThenLanguageModulesThenAddedModules) {
     CModuleFolder folder;
     folder.Add(englishModule, "First0.so");
     folder.Add(otherModule, "Second0.so");
@@ -143,15 +136,16 @@ TEST_F(ResourceInfoTest, Lookup_LaterFamilyThenLanguageModulesThenAddedModules)
         CArray<CUnicodeString> names;
         base.GetAllMessageNames(names);
         std::u16string joined;
-        for (const CUnicodeString& name : names)
+        for (const CUnicodeString& name : names) {
             joined += std::u16string(name.View()) + u" ";
+        }
         EXPECT_EQ(joined, u"CURRENT_LANGUAGE_NAME ERR_FILE_NOT_FOUND TEST_EMPTY_TEXT TEST_OTHER_ONLY "
                           u"TEST_SHARED_MESSAGE TEST_UNUSED_MESSAGE ");
 
         // Strings are resources of the modules that carry them.
         const WCHAR* stringType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(ResourceTypeString));
         EXPECT_EQ(base.FindResourceW(reinterpret_cast<const WCHAR*>(std::uintptr_t{100}), stringType),
-            base.FindResourceW(reinterpret_cast<const WCHAR*>(std::uintptr_t{100}), stringType));
+                  base.FindResourceW(reinterpret_cast<const WCHAR*>(std::uintptr_t{100}), stringType));
         EXPECT_EQ(base.FindResourceW(reinterpret_cast<const WCHAR*>(std::uintptr_t{9999}), stringType), nullptr);
 
         base.RemoveResourceModule(added);
@@ -165,8 +159,7 @@ TEST_F(ResourceInfoTest, Lookup_LaterFamilyThenLanguageModulesThenAddedModules)
     Win::FreeLibrary(added);
 }
 
-TEST_F(ResourceInfoTest, Switch_ModuleDeletedAfterScanShowsCantLoadBox)
-{
+TEST_F(ResourceInfoTest, Switch_ModuleDeletedAfterScanShowsCantLoadBox) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");
     folder.Add(otherModule, "Res.Calvex2.so");
@@ -185,12 +178,12 @@ TEST_F(ResourceInfoTest, Switch_ModuleDeletedAfterScanShowsCantLoadBox)
     EXPECT_EQ(MessageText(base, u"TEST_SHARED_MESSAGE"), u"<missing>");
 }
 
-TEST_F(ResourceInfoTest, DefaultLanguage_ByLanguageThenCodePageThenFirstSupported)
-{
+TEST_F(ResourceInfoTest, DefaultLanguage_ByLanguageThenCodePageThenFirstSupported) {
     auto listOf = [](std::initializer_list<int> numbers) {
         CArray<int> list;
-        for (int n : numbers)
+        for (int n : numbers) {
             list.Add(n);
+        }
         return list;
     };
     struct Case {
@@ -200,24 +193,24 @@ TEST_F(ResourceInfoTest, DefaultLanguage_ByLanguageThenCodePageThenFirstSupporte
         int expected;
     };
     const Case cases[] = {
-        {{0, 2, 3}, 0x0407, 1252, 2}, // German system
-        {{0, 2, 3}, 0x0411, 932, 0},  // Japanese system: the first supported
-        {{0, 1, 3}, 0x0419, 1252, 1}, // Russian language wins over the code page
-        {{0, 1, 3}, 0x0409, 1251, 0}, // English language wins over the code page
-        {{1, 3}, 0x0411, 1252, 3},    // no language match: by code page
-        {{12, 3}, 0x0411, 932, 3},    // 12 has no row: not supported
-        {{12}, 0x0409, 1252, 12},     // only unsupported ones: the first available
-        {{12, 75}, 0x0409, 1252, 12}, // numbers above the table are not considered
+            {{0, 2, 3}, 0x0407, 1252, 2}, // German system
+            {{0, 2, 3}, 0x0411, 932, 0},  // Japanese system: the first supported
+            {{0, 1, 3}, 0x0419, 1252, 1}, // Russian language wins over the code page
+            {{0, 1, 3}, 0x0409, 1251, 0}, // English language wins over the code page
+            {{1, 3}, 0x0411, 1252, 3},    // no language match: by code page
+            {{12, 3}, 0x0411, 932, 3},    // 12 has no row: not supported
+            {{12}, 0x0409, 1252, 12},     // only unsupported ones: the first available
+            {{12, 75}, 0x0409, 1252, 12}, // numbers above the table are not considered
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ChooseDefaultLanguage(listOf(c.listed), c.systemLanguage, c.codePage), c.expected)
-            << c.systemLanguage << " " << c.codePage;
+                << c.systemLanguage << " " << c.codePage;
+    }
     EXPECT_TRUE(ProbeInternalError([&] { ChooseDefaultLanguage(listOf({75}), 0x0409, 1252); }).raised);
     EXPECT_TRUE(ProbeInternalError([&] { ChooseDefaultLanguage(listOf({}), 0x0409, 1252); }).raised);
 }
 
-TEST_F(ResourceInfoTest, PublicForwards_BeforeAndAfterInitialize)
-{
+TEST_F(ResourceInfoTest, PublicForwards_BeforeAndAfterInitialize) {
     EXPECT_TRUE(ProbeInternalError([] { NumberOfLanguages(); }).raised);
     EXPECT_TRUE(ProbeInternalError([] { AddResourceModule(HINSTANCE{nullptr}); }).raised);
     ASSERT_TRUE(Initialize());
@@ -228,8 +221,7 @@ TEST_F(ResourceInfoTest, PublicForwards_BeforeAndAfterInitialize)
 }
 
 // The product's own English module carries the product's texts.
-TEST_F(ResourceInfoTest, ProductModule_GivesEnglishTextsByName)
-{
+TEST_F(ResourceInfoTest, ProductModule_GivesEnglishTextsByName) {
     AddResourcePrefix(CUnicodeString::FromUtf8(Win::GetProgramFolder()).Ptr(), u"Res.Calvex");
     ASSERT_TRUE(Initialize());
     ASSERT_GE(FindLanguageIndex(0), 0);
@@ -248,8 +240,7 @@ TEST_F(ResourceInfoTest, ProductModule_GivesEnglishTextsByName)
 
 // A module's own handle joins the resource base when its static start-up
 // ends, before Initialize, and leaves it when the module unloads.
-TEST_F(ResourceInfoTest, OwnResources_FromStaticStartUntilUnload)
-{
+TEST_F(ResourceInfoTest, OwnResources_FromStaticStartUntilUnload) {
     CMessage own(u"TEST_GOOD_MODULE_TEXT", 0);
     HINSTANCE module = LoadModule(CUnicodeString(goodModule));
     ASSERT_NE(module, nullptr);
@@ -284,8 +275,7 @@ TEST_F(ResourceInfoTest, OwnResources_FromStaticStartUntilUnload)
 
 // Pictures, icons and template files of the language-neutral module are
 // found through the resource base by name or number.
-TEST_F(ResourceInfoTest, FindResource_BinaryResourcesOfTheSharedModule)
-{
+TEST_F(ResourceInfoTest, FindResource_BinaryResourcesOfTheSharedModule) {
     CUnicodeString path = CUnicodeString::FromUtf8(Win::GetProgramFolder()) + u"/Res.Shared.Calvex.dll";
     HINSTANCE shared = AddResourceModule(path);
     ASSERT_NE(shared, nullptr);
@@ -295,19 +285,20 @@ TEST_F(ResourceInfoTest, FindResource_BinaryResourcesOfTheSharedModule)
         bool found;
     };
     const Case cases[] = {
-        {u"IDB_CV_FONT_COLOR", bitmapType, true},
-        {u"idb_cv_font_mask", bitmapType, true},
-        {Id(107), iconGroupType, true},
-        {Id(148), u"RT_BINARY", true},
-        {u"#148", u"rt_binary", true},
-        {u"IDB_CV_NO_SUCH_PICTURE", bitmapType, false},
-        {u"IDB_CV_FONT_COLOR", iconGroupType, false},
-        {Id(9999), iconGroupType, false},
+            {u"IDB_CV_FONT_COLOR", bitmapType, true},
+            {u"idb_cv_font_mask", bitmapType, true},
+            {Id(107), iconGroupType, true},
+            {Id(148), u"RT_BINARY", true},
+            {u"#148", u"rt_binary", true},
+            {u"IDB_CV_NO_SUCH_PICTURE", bitmapType, false},
+            {u"IDB_CV_FONT_COLOR", iconGroupType, false},
+            {Id(9999), iconGroupType, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FindResourceW(c.name, c.type), c.found ? shared : nullptr)
-            << (reinterpret_cast<std::uintptr_t>(c.name) < 0x10000 ? std::string("#number")
-                                                                : CUnicodeString(c.name).ToUtf8());
+                << (reinterpret_cast<std::uintptr_t>(c.name) < 0x10000 ? std::string("#number")
+                                                                       : CUnicodeString(c.name).ToUtf8());
+    }
 
     // The module found gives the bytes: the word-processor template is a
     // compound file.
@@ -335,8 +326,7 @@ TEST_F(ResourceInfoTest, FindResource_BinaryResourcesOfTheSharedModule)
 }
 
 // A message's text in another interface language than the current one.
-TEST_F(ResourceInfoTest, MessageText_InAGivenLanguage)
-{
+TEST_F(ResourceInfoTest, MessageText_InAGivenLanguage) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");
     folder.Add(otherModule, "Res.Calvex2.so");
@@ -356,15 +346,14 @@ TEST_F(ResourceInfoTest, MessageText_InAGivenLanguage)
         const char16_t* text;
     };
     const Case cases[] = {
-        {shared, 0, u"from the English module"},
-        {shared, 2, u"from the other module"},
-        {shared, 5, u"from the other module"}, // no language module: the added module
-        {otherOnly, 0, u"only in the other module"},
-        {nobody, 2, u"TEST_NOBODY_CARRIES"},
-        {nobody, -1, u"TEST_NOBODY_CARRIES"},
+            {shared, 0, u"from the English module"},     {shared, 2, u"from the other module"},
+            {shared, 5, u"from the other module"}, // no language module: the added module
+            {otherOnly, 0, u"only in the other module"}, {nobody, 2, u"TEST_NOBODY_CARRIES"},
+            {nobody, -1, u"TEST_NOBODY_CARRIES"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.message.UnicodeStr(c.language), CUnicodeString(c.text)) << c.language;
+    }
     // Asking changes neither the current language nor its texts.
     EXPECT_EQ(GetCurrentLanguageCode(), 0);
     EXPECT_EQ(shared.UnicodeStr(), CUnicodeString(u"from the English module"));
@@ -373,15 +362,15 @@ TEST_F(ResourceInfoTest, MessageText_InAGivenLanguage)
     Win::FreeLibrary(added);
 }
 
-TEST_F(ResourceInfoTest, SystemLanguageIdOfInterfaceLanguage)
-{
+TEST_F(ResourceInfoTest, SystemLanguageIdOfInterfaceLanguage) {
     struct Case {
         int language;
         WORD id;
     };
     const Case cases[] = {{0, 0x0409}, {1, 0x0419}, {2, 0x0407}, {13, 0x0816}, {64, 0x0804}, {12, 0}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(GetSystemLanguageIdFromInterfaceCode(c.language), c.id) << c.language;
+    }
     EXPECT_TRUE(ProbeInternalError([] { GetSystemLanguageIdFromInterfaceCode(70); }).raised);
 }
 

@@ -25,19 +25,16 @@ const WCHAR* const machineRoot = u"Software\\Zentu\\SetupTestMachine";
 
 class SetupTest : public StorageTest::CStorageTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StorageTest::CStorageTest::SetUp();
         ASSERT_TRUE(Initialize(userRoot, machineRoot));
     }
 
     // Stores a text directly in the hive, as another program would.
-    void Store(HKEY root, const std::u16string& key, const std::u16string& name, const std::u16string& text)
-    {
+    void Store(HKEY root, const std::u16string& key, const std::u16string& name, const std::u16string& text) {
         ASSERT_EQ(Win::RegSetString(root, key, name, text), 0);
     }
-    std::u16string Stored(HKEY root, const std::u16string& key, const std::u16string& name)
-    {
+    std::u16string Stored(HKEY root, const std::u16string& key, const std::u16string& name) {
         std::u16string text;
         EXPECT_TRUE(Win::RegGetString(root, key, name, text));
         return text;
@@ -46,8 +43,7 @@ protected:
 
 const CEnumItem colours[] = {{1, u"Red"}, {2, u"Green"}, {7, u"Blue"}, {0, nullptr}};
 
-TEST_F(SetupTest, EveryKindRoundTripsAsText)
-{
+TEST_F(SetupTest, EveryKindRoundTripsAsText) {
     CSetup<bool> flag(u"General", u"Flag", false);
     CSetup<int> count(u"General", u"Count", 3);
     CSetup<unsigned long> big(u"General", u"Big", 0);
@@ -78,18 +74,20 @@ TEST_F(SetupTest, EveryKindRoundTripsAsText)
         const char16_t* text;
     };
     const Expected stored[] = {
-        {u"General", u"Flag", u"true"},
-        {u"General", u"Count", u"-42"},
-        {u"General", u"Big", u"4000000000"},
-        {u"Window", u"Size", u"[10, 20]"},
-        {u"Window", u"Point", u"[-5, 7]"},
-        {u"General", u"Text", u"\u041F\u0440\u0438\u0432\u0435\u0442, world"},
-        {u"General", u"Colour", u"Blue"},
-        {u"General", u"Numbers", u"1,-2"},
-        {u"General", u"Paint", u"[17, 34, 51]"},
+            {u"General", u"Flag", u"true"},
+            {u"General", u"Count", u"-42"},
+            {u"General", u"Big", u"4000000000"},
+            {u"Window", u"Size", u"[10, 20]"},
+            {u"Window", u"Point", u"[-5, 7]"},
+            {u"General", u"Text", u"\u041F\u0440\u0438\u0432\u0435\u0442, world"},
+            {u"General", u"Colour", u"Blue"},
+            {u"General", u"Numbers", u"1,-2"},
+            {u"General", u"Paint", u"[17, 34, 51]"},
     };
-    for (const Expected& e : stored)
-        EXPECT_EQ(Stored(HKEY_CURRENT_USER, user + u"\\" + e.section, e.name), e.text) << CUnicodeString(e.name).ToUtf8();
+    for (const Expected& e : stored) {
+        EXPECT_EQ(Stored(HKEY_CURRENT_USER, user + u"\\" + e.section, e.name), e.text)
+                << CUnicodeString(e.name).ToUtf8();
+    }
 
     EXPECT_TRUE(flag.Get());
     EXPECT_EQ(count.Get(), -42);
@@ -104,8 +102,7 @@ TEST_F(SetupTest, EveryKindRoundTripsAsText)
     EXPECT_EQ(paint.Get(), 0x00332211u);
 }
 
-TEST_F(SetupTest, StoredTextsParseOrGiveTheDefault)
-{
+TEST_F(SetupTest, StoredTextsParseOrGiveTheDefault) {
     const std::u16string key = std::u16string(userRoot) + u"\\Parse";
     CSetup<bool> flag(u"Parse", u"Value", false);
     CSetup<int> number(u"Parse", u"Value", 5);
@@ -119,15 +116,9 @@ TEST_F(SetupTest, StoredTextsParseOrGiveTheDefault)
         int colour;
     };
     const Case cases[] = {
-        {u"  Yes ", true, 5, 1, 2},
-        {u"2", false, 2, 1, 2},
-        {u"12abc", false, 5, 1, 2},
-        {u" -7 ", false, -7, 1, 2},
-        {u"[10, 20]", false, 5, 10, 2},
-        {u"10, 20", false, 5, 1, 2},
-        {u"bLUE", false, 5, 1, 7},
-        {u"Purple", false, 5, 1, 2},
-        {u"off", false, 5, 1, 2},
+            {u"  Yes ", true, 5, 1, 2}, {u"2", false, 2, 1, 2},         {u"12abc", false, 5, 1, 2},
+            {u" -7 ", false, -7, 1, 2}, {u"[10, 20]", false, 5, 10, 2}, {u"10, 20", false, 5, 1, 2},
+            {u"bLUE", false, 5, 1, 7},  {u"Purple", false, 5, 1, 2},    {u"off", false, 5, 1, 2},
     };
     for (const Case& c : cases) {
         Store(HKEY_CURRENT_USER, key, u"Value", c.text);
@@ -139,8 +130,7 @@ TEST_F(SetupTest, StoredTextsParseOrGiveTheDefault)
     }
 }
 
-TEST_F(SetupTest, MissingOrUnreadableValuesGiveTheDefault)
-{
+TEST_F(SetupTest, MissingOrUnreadableValuesGiveTheDefault) {
     CSetup<int> number(u"Absent", u"Number", 17);
     CSetup<CUnicodeString> text(u"Absent", u"Text", CUnicodeString(u"fallback"));
     EXPECT_EQ(number.Get(), 17);
@@ -148,7 +138,8 @@ TEST_F(SetupTest, MissingOrUnreadableValuesGiveTheDefault)
     // A value of another type than text.
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::u16string(userRoot) + u"\\Absent").c_str(), 0, nullptr, 0,
-                  KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
     DWORD binary = 99;
     ASSERT_EQ(RegSetValueExW(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&binary), sizeof binary), 0);
     RegCloseKey(key);
@@ -159,21 +150,20 @@ TEST_F(SetupTest, MissingOrUnreadableValuesGiveTheDefault)
     EXPECT_EQ(number.Get(), 17);
 }
 
-TEST_F(SetupTest, LocationTypesChooseRootAndPath)
-{
+TEST_F(SetupTest, LocationTypesChooseRootAndPath) {
     struct Case {
         TSetupType type;
         HKEY root;
         std::u16string key;
     };
     const Case cases[] = {
-        {ST_Machine, HKEY_LOCAL_MACHINE, std::u16string(machineRoot) + u"\\Sec"},
-        {ST_User, HKEY_CURRENT_USER, std::u16string(userRoot) + u"\\Sec"},
-        {ST_MachineAbsolute, HKEY_LOCAL_MACHINE, u"Sec"},
-        {ST_UserAbsolute, HKEY_CURRENT_USER, u"Sec"},
-        {ST_Users, HKEY_USERS, u"Sec"},
-        {ST_ClassesRoot, HKEY_CLASSES_ROOT, u"Sec"},
-        {ST_CurrentConfig, HKEY_CURRENT_CONFIG, u"Sec"},
+            {ST_Machine, HKEY_LOCAL_MACHINE, std::u16string(machineRoot) + u"\\Sec"},
+            {ST_User, HKEY_CURRENT_USER, std::u16string(userRoot) + u"\\Sec"},
+            {ST_MachineAbsolute, HKEY_LOCAL_MACHINE, u"Sec"},
+            {ST_UserAbsolute, HKEY_CURRENT_USER, u"Sec"},
+            {ST_Users, HKEY_USERS, u"Sec"},
+            {ST_ClassesRoot, HKEY_CLASSES_ROOT, u"Sec"},
+            {ST_CurrentConfig, HKEY_CURRENT_CONFIG, u"Sec"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -187,12 +177,12 @@ TEST_F(SetupTest, LocationTypesChooseRootAndPath)
     CSetup<int> direct(u"", u"Direct", 0);
     direct.Set(9);
     EXPECT_EQ(Stored(HKEY_CURRENT_USER, userRoot, u"Direct"), u"9");
-    auto seen = StringsTest::ProbeInternalError([] { CSetup<int>(u"s", u"n", 0, static_cast<TSetupType>(7)).GetRootKey(); });
+    auto seen = StringsTest::ProbeInternalError(
+            [] { CSetup<int>(u"s", u"n", 0, static_cast<TSetupType>(7)).GetRootKey(); });
     EXPECT_TRUE(seen.raised);
 }
 
-TEST_F(SetupTest, ArrayTextEscapesSeparators)
-{
+TEST_F(SetupTest, ArrayTextEscapesSeparators) {
     CSetupArray<CArray<CUnicodeString>> strings(u"Arrays", u"Strings");
     CSetupArray<CArray<int>> numbers(u"Arrays", u"Numbers");
     const std::u16string key = std::u16string(userRoot) + u"\\Arrays";
@@ -227,8 +217,7 @@ TEST_F(SetupTest, ArrayTextEscapesSeparators)
     EXPECT_EQ(strings.Get().Size(), 0);
 }
 
-TEST_F(SetupTest, EnumerationAndColourMisuse)
-{
+TEST_F(SetupTest, EnumerationAndColourMisuse) {
     EXPECT_TRUE(StringsTest::ProbeInternalError([] { CSetupEnum(u"s", u"n", 0, nullptr); }).raised);
     CSetupEnum colour(u"General", u"Colour", 1, colours);
     EXPECT_TRUE(StringsTest::ProbeInternalError([&] { colour.Set(99); }).raised);
@@ -240,18 +229,18 @@ TEST_F(SetupTest, EnumerationAndColourMisuse)
         DWORD value;
     };
     const Case cases[] = {
-        {u"btnface", CSetupColor::SystemColorFlag | 15},
-        {u"WINDOWTEXT", CSetupColor::SystemColorFlag | 8},
-        {u"[255, 0, 1]", 0x000100FFu},
-        {u"[256, 0, 0]", CSetupColor::SystemColorFlag | 15},
-        {u"red", CSetupColor::SystemColorFlag | 15},
+            {u"btnface", CSetupColor::SystemColorFlag | 15},
+            {u"WINDOWTEXT", CSetupColor::SystemColorFlag | 8},
+            {u"[255, 0, 1]", 0x000100FFu},
+            {u"[256, 0, 0]", CSetupColor::SystemColorFlag | 15},
+            {u"red", CSetupColor::SystemColorFlag | 15},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(face.StringToValue(CUnicodeString(c.text)), c.value) << CUnicodeString(c.text).ToUtf8();
+    }
 }
 
-TEST_F(SetupTest, CachedSettingReadsOnce)
-{
+TEST_F(SetupTest, CachedSettingReadsOnce) {
     const std::u16string key = std::u16string(userRoot) + u"\\Cache";
     Store(HKEY_CURRENT_USER, key, u"Level", u"3");
     CCacheSetup<int> level(u"Cache", u"Level", 0);
@@ -274,8 +263,7 @@ TEST_F(SetupTest, CachedSettingReadsOnce)
 }
 
 // Two processes writing different values of the same hive at once lose nothing.
-TEST_F(SetupTest, TwoProcessesWritingOneHiveLoseNothing)
-{
+TEST_F(SetupTest, TwoProcessesWritingOneHiveLoseNothing) {
     constexpr int valuesPerProcess = 25;
     auto writer = [](const char16_t* prefix) {
         return [prefix] {
@@ -307,13 +295,14 @@ TEST_F(SetupTest, TwoProcessesWritingOneHiveLoseNothing)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    for (const char16_t* prefix : {u"first", u"second"})
-        for (int i = 0; i < valuesPerProcess; i++)
+    for (const char16_t* prefix : {u"first", u"second"}) {
+        for (int i = 0; i < valuesPerProcess; i++) {
             EXPECT_EQ(CSetup<int>(u"Shared", CUnicodeString(prefix) + UnicodeStr(i), -1).Get(), i + 1000);
+        }
+    }
 }
 
-TEST_F(SetupTest, RegistryKeyReadsAndRefusesWrites)
-{
+TEST_F(SetupTest, RegistryKeyReadsAndRefusesWrites) {
     CRegistryKey key;
     EXPECT_FALSE(key.Open(HKEY_CURRENT_USER, u"No\\Such\\Key", CRegistryKey::AM_Read));
     EXPECT_EQ(key.GetStringValue(u"x", CUnicodeString(u"default")), u"default");
@@ -329,7 +318,8 @@ TEST_F(SetupTest, RegistryKeyReadsAndRefusesWrites)
     EXPECT_EQ(key.GetStringValue(u"B", CUnicodeString(u"d")), u"");
     key.DeleteValue(u"A");
     EXPECT_EQ(key.GetValueType(u"A"), 0u);
-    EXPECT_TRUE(StringsTest::ProbeInternalError([&] { key.Open(HKEY_CURRENT_USER, u"x", CRegistryKey::AM_Read); }).raised);
+    EXPECT_TRUE(
+            StringsTest::ProbeInternalError([&] { key.Open(HKEY_CURRENT_USER, u"x", CRegistryKey::AM_Read); }).raised);
     key.Close();
 
     // A key open for reading refuses writes with an internal error; a key
@@ -340,8 +330,7 @@ TEST_F(SetupTest, RegistryKeyReadsAndRefusesWrites)
     EXPECT_EQ(seen.line, 330);
 }
 
-TEST_F(SetupTest, LibraryDebugValuesComeFromTheRegistry)
-{
+TEST_F(SetupTest, LibraryDebugValuesComeFromTheRegistry) {
     const std::u16string debugKey = u"Software\\Zentu\\Oxbel Objects";
     CUnicodeString value;
     EXPECT_FALSE(ReadLibraryDebugValue(false, u"KeepTempFiles", value));
@@ -364,8 +353,7 @@ TEST_F(SetupTest, LibraryDebugValuesComeFromTheRegistry)
 }
 
 // A hive that does not parse is refused and kept as it is.
-TEST_F(SetupTest, UnreadableHiveGivesDefaultsAndRefusesWrites)
-{
+TEST_F(SetupTest, UnreadableHiveGivesDefaultsAndRefusesWrites) {
     std::string hive = Win::RegistryHivePath(HKEY_CURRENT_USER);
     const std::string garbage = "this is not a hive\n\x01\x02";
     {

@@ -19,15 +19,14 @@ struct CProgramRegistry {
     const pid_t owner = getpid();
     const bool inherited = std::getenv("OXOBJ_TEST_REGISTRY_DIR") != nullptr;
     const std::string folder = inherited ? std::getenv("OXOBJ_TEST_REGISTRY_DIR") : MakeScratchFolder();
-    CProgramRegistry()
-    {
+    CProgramRegistry() {
         setenv("OXOBJ_TEST_REGISTRY_DIR", folder.c_str(), 1);
         setenv("CALVEX_REGISTRY_DIR", folder.c_str(), 1);
     }
-    ~CProgramRegistry()
-    {
-        if (!inherited && getpid() == owner)
+    ~CProgramRegistry() {
+        if (!inherited && getpid() == owner) {
             RemoveFolder(folder);
+        }
     }
 };
 const CProgramRegistry programRegistryFolder;
@@ -35,23 +34,21 @@ const std::string& programRegistry = programRegistryFolder.folder;
 
 } // namespace
 
-std::string MakeScratchFolder()
-{
+std::string MakeScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "oxobj-storage-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    if (!made)
+    if (!made) {
         std::abort();
+    }
     return made;
 }
 
-void RemoveFolder(const std::string& folder)
-{
+void RemoveFolder(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
 
-void CStorageTest::SetUp()
-{
+void CStorageTest::SetUp() {
     CoreTest::CCoreTest::SetUp();
     scratch = MakeScratchFolder();
     registryFolder = MakeScratchFolder();
@@ -59,8 +56,7 @@ void CStorageTest::SetUp()
     Win::ResetRegistryForTests();
 }
 
-void CStorageTest::TearDown()
-{
+void CStorageTest::TearDown() {
     setenv("CALVEX_REGISTRY_DIR", programRegistry.c_str(), 1);
     Win::ResetRegistryForTests();
     RemoveFolder(scratch);
@@ -68,13 +64,11 @@ void CStorageTest::TearDown()
     CoreTest::CCoreTest::TearDown();
 }
 
-OxObj::CUnicodeString CStorageTest::Scratch(const char* name) const
-{
+OxObj::CUnicodeString CStorageTest::Scratch(const char* name) const {
     return OxObj::CUnicodeString::FromUtf8(scratch + "/" + name);
 }
 
-int RunInChild(const std::function<int()>& step)
-{
+int RunInChild(const std::function<int()>& step) {
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
@@ -88,8 +82,9 @@ int RunInChild(const std::function<int()>& step)
         _exit(result);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
         return -1;
+    }
     return WEXITSTATUS(status);
 }
 

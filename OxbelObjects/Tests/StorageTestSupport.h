@@ -43,9 +43,8 @@ struct CFileErrorSeen {
     DWORD code = 0;
     std::u16string fileName;
 };
-template<class TAction>
-CFileErrorSeen ProbeFileError(TAction action)
-{
+template <class TAction>
+CFileErrorSeen ProbeFileError(TAction action) {
     CFileErrorSeen seen;
     try {
         action();

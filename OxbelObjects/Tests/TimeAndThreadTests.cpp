@@ -14,8 +14,7 @@ using namespace OxObj;
 
 namespace {
 
-TEST(Time, ValuesCountHundredNanosecondsSince1601)
-{
+TEST(Time, ValuesCountHundredNanosecondsSince1601) {
     // 1970-01-01 UTC in file-time units, whatever the local zone.
     setenv("TZ", "UTC", 1);
     tzset();
@@ -30,8 +29,7 @@ TEST(Time, ValuesCountHundredNanosecondsSince1601)
     tzset();
 }
 
-TEST(Time, NowFormatsAndBadFormatsAreInternalErrors)
-{
+TEST(Time, NowFormatsAndBadFormatsAreInternalErrors) {
     CTime now;
     EXPECT_GT(now.GetValue(), CTime(2020, 1, 1, 0, 0, 0).GetValue());
     EXPECT_EQ(now.UnicodeFormat(u"%H:%M:%S").Length(), 8);
@@ -39,11 +37,9 @@ TEST(Time, NowFormatsAndBadFormatsAreInternalErrors)
     EXPECT_TRUE(StringsTest::ProbeInternalError([] { CTime(1600, 12, 31, 0, 0, 0); }).raised);
 }
 
-class VersionInfoTest : public StorageTest::CStorageTest {
-};
+class VersionInfoTest : public StorageTest::CStorageTest {};
 
-TEST_F(VersionInfoTest, StringsOfTheBlockOrEmpty)
-{
+TEST_F(VersionInfoTest, StringsOfTheBlockOrEmpty) {
     CVersionInfo program(FileSystem::GetEXEFileName());
     EXPECT_TRUE(program.IsPresent());
     EXPECT_EQ(program.GetString(u"MessageHandler"), u"MESSAGEBOX");
@@ -62,8 +58,7 @@ struct CCounter {
     int touched;
 };
 
-TEST(ThreadLocal, EachThreadSeesItsOwnZeroedValue)
-{
+TEST(ThreadLocal, EachThreadSeesItsOwnZeroedValue) {
     static CThreadLocal<CCounter> counter;
     counter->value = 7;
     std::vector<int> seen(4, -1);
@@ -75,8 +70,9 @@ TEST(ThreadLocal, EachThreadSeesItsOwnZeroedValue)
             counter->touched++;
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(seen, std::vector<int>(4, 0));
     EXPECT_EQ(counter->value, 7);
     EXPECT_EQ(counter->touched, 0);

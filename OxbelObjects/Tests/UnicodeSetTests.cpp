@@ -10,8 +10,7 @@
 
 using OxObj::CUnicodeSet;
 
-TEST(UnicodeSet, PagesExistOnlyWhereMembersAre)
-{
+TEST(UnicodeSet, PagesExistOnlyWhereMembersAre) {
     CUnicodeSet digits(u"0123456789");
     EXPECT_EQ(digits.AllocatedPages(), 1);
     EXPECT_TRUE(digits.Has(u'0'));
@@ -28,8 +27,7 @@ TEST(UnicodeSet, PagesExistOnlyWhereMembersAre)
     EXPECT_FALSE(mixed.Has(0xFFFF));
 }
 
-TEST(UnicodeSet, CopiesAndSetOperations)
-{
+TEST(UnicodeSet, CopiesAndSetOperations) {
     CUnicodeSet letters(u"abc");
     CUnicodeSet copy(letters);
     copy.Add(u'Ж');
@@ -48,8 +46,7 @@ TEST(UnicodeSet, CopiesAndSetOperations)
     EXPECT_EQ(letters.FirstIncluding(u"xyzb"), 3);
 }
 
-TEST(UnicodeSet, BuiltInSets)
-{
+TEST(UnicodeSet, BuiltInSets) {
     const CUnicodeSet& blanks = OxObj::BlankCharacters();
     for (char16_t c : u"\t\n\v\f\r \u0085\u00A0\u1680\u2000\u2005\u200A\u2028\u2029\u202F\u3000") {
         if (c != 0) {
@@ -73,21 +70,16 @@ TEST(UnicodeSet, BuiltInSets)
 
 namespace {
 
-std::u16string& TracedText()
-{
+std::u16string& TracedText() {
     static std::u16string text;
     return text;
 }
 
-void RecordTrace(const std::u16string& text)
-{
-    TracedText() = text;
-}
+void RecordTrace(const std::u16string& text) { TracedText() = text; }
 
 } // namespace
 
-TEST(Trace, LongTextsReachTheDebuggerOutputWhole)
-{
+TEST(Trace, LongTextsReachTheDebuggerOutputWhole) {
     Win::SetDebugOutputHook(RecordTrace);
     std::u16string long600(600, u'L');
     OxObj::Trace(u"%s", long600.c_str());

@@ -15,16 +15,12 @@ using OxObj::CUnicodeString;
 
 namespace {
 
-std::u16string Text(const CUnicodeString& s)
-{
-    return std::u16string(s.View());
-}
+std::u16string Text(const CUnicodeString& s) { return std::u16string(s.View()); }
 
 } // namespace
 
 // Resources of the test program, found by LoadModuleString as in any module.
-extern "C" const char16_t* OxGetStringResource(unsigned id)
-{
+extern "C" const char16_t* OxGetStringResource(unsigned id) {
     static const std::u16string longText(700, u'r');
     switch (id) {
     case 1:
@@ -38,8 +34,7 @@ extern "C" const char16_t* OxGetStringResource(unsigned id)
     }
 }
 
-TEST(UnicodeString, EmptyStringsShareOneBodyAndNeverAllocate)
-{
+TEST(UnicodeString, EmptyStringsShareOneBodyAndNeverAllocate) {
     CUnicodeString a;
     CUnicodeString b(u"");
     CUnicodeString c(static_cast<const WCHAR*>(nullptr));
@@ -52,8 +47,7 @@ TEST(UnicodeString, EmptyStringsShareOneBodyAndNeverAllocate)
     EXPECT_EQ(a.Ptr()[0], 0);
 }
 
-TEST(UnicodeString, CopiesShareTheBodyUntilOneIsModified)
-{
+TEST(UnicodeString, CopiesShareTheBodyUntilOneIsModified) {
     CUnicodeString first(u"shared text");
     CUnicodeString second(first);
     EXPECT_EQ(first.Body(), second.Body());
@@ -72,8 +66,7 @@ TEST(UnicodeString, CopiesShareTheBodyUntilOneIsModified)
     EXPECT_EQ(first.Body()->refCount, 1);
 }
 
-TEST(UnicodeString, AssignmentReusesAnUnsharedBodyThatIsLargeEnough)
-{
+TEST(UnicodeString, AssignmentReusesAnUnsharedBodyThatIsLargeEnough) {
     CUnicodeString s(u"0123456789");
     const OxObj::CUnicodeStringBody* body = s.Body();
     s = u"abc";
@@ -93,8 +86,7 @@ TEST(UnicodeString, AssignmentReusesAnUnsharedBodyThatIsLargeEnough)
     EXPECT_EQ(small.Capacity(), (small.Body()->allocated - 14) / 2);
 }
 
-TEST(UnicodeString, AssignmentFromItsOwnTextKeepsTheText)
-{
+TEST(UnicodeString, AssignmentFromItsOwnTextKeepsTheText) {
     CUnicodeString s(u"hello world");
     s = s.Ptr() + 6;
     EXPECT_EQ(Text(s), u"world");
@@ -104,8 +96,7 @@ TEST(UnicodeString, AssignmentFromItsOwnTextKeepsTheText)
     EXPECT_EQ(Text(s), u"worldworworldwor");
 }
 
-TEST(UnicodeString, PointerAndCountStopAtTheFirstZero)
-{
+TEST(UnicodeString, PointerAndCountStopAtTheFirstZero) {
     const WCHAR units[] = {u'a', u'b', 0, u'd', u'e'};
     CUnicodeString s(units, 5);
     EXPECT_EQ(s.Length(), 2);
@@ -113,8 +104,7 @@ TEST(UnicodeString, PointerAndCountStopAtTheFirstZero)
     EXPECT_GE(s.Capacity(), 5);
 }
 
-TEST(UnicodeString, GetBufferFollowsTheGrowthRule)
-{
+TEST(UnicodeString, GetBufferFollowsTheGrowthRule) {
     CUnicodeString empty;
     empty.GetBuffer(300);
     EXPECT_EQ(empty.Capacity(), 300);
@@ -143,8 +133,7 @@ TEST(UnicodeString, GetBufferFollowsTheGrowthRule)
     EXPECT_EQ(Text(copy), u"X12");
 }
 
-TEST(UnicodeString, AppendsGrowByAFifthOnceLarge)
-{
+TEST(UnicodeString, AppendsGrowByAFifthOnceLarge) {
     CUnicodeString s;
     for (int i = 0; i < 2000; i++) {
         s += u'a';
@@ -155,8 +144,7 @@ TEST(UnicodeString, AppendsGrowByAFifthOnceLarge)
     EXPECT_LE(s.Capacity(), 2000 + 2000 / 5 + 1);
 }
 
-TEST(UnicodeString, EmptyKeepsAnUnsharedBlock)
-{
+TEST(UnicodeString, EmptyKeepsAnUnsharedBlock) {
     CUnicodeString s(u"some text");
     const OxObj::CUnicodeStringBody* body = s.Body();
     s.Empty();
@@ -170,8 +158,7 @@ TEST(UnicodeString, EmptyKeepsAnUnsharedBlock)
     EXPECT_EQ(Text(other), u"some text");
 }
 
-TEST(UnicodeString, PiecesAndSearches)
-{
+TEST(UnicodeString, PiecesAndSearches) {
     CUnicodeString s(u"path/to/file.txt");
     EXPECT_EQ(Text(s.Left(4)), u"path");
     EXPECT_EQ(Text(s.Mid(5, 2)), u"to");
@@ -189,8 +176,7 @@ TEST(UnicodeString, PiecesAndSearches)
     EXPECT_EQ(s.CommonPref(u"txt and more", 13), 3);
 }
 
-TEST(UnicodeString, EditingMembers)
-{
+TEST(UnicodeString, EditingMembers) {
     CUnicodeString s(u"a-b-c");
     EXPECT_EQ(s.ReplaceAll(u'-', u'+'), 2);
     EXPECT_EQ(Text(s), u"a+b+c");
@@ -215,8 +201,7 @@ TEST(UnicodeString, EditingMembers)
     EXPECT_EQ(Text(upper), u"äbc straße");
 }
 
-TEST(UnicodeString, ComparisonsAndConcatenation)
-{
+TEST(UnicodeString, ComparisonsAndConcatenation) {
     CUnicodeString a(u"Alpha");
     EXPECT_EQ(a.CompareNoCase(u"aLPHA"), 0);
     EXPECT_LT(a.Compare(u"Beta"), 0);
@@ -229,8 +214,7 @@ TEST(UnicodeString, ComparisonsAndConcatenation)
     EXPECT_EQ(a.HashKey(), CUnicodeString(u"Alpha").HashKey());
 }
 
-TEST(UnicodeString, IntegerValueTable)
-{
+TEST(UnicodeString, IntegerValueTable) {
     struct Case {
         const char16_t* text;
         int radix;
@@ -238,21 +222,21 @@ TEST(UnicodeString, IntegerValueTable)
         int value;
     };
     const Case cases[] = {
-        {u" 42 ", 10, true, 42},
-        {u"42", 10, true, 42},
-        {u"\t-17\u3000", 10, true, -17},
-        {u"+8", 10, true, 8},
-        {u"42x", 10, false, 0},
-        {u"", 10, false, 0},
-        {u"   ", 10, false, 0},
-        {u"-", 10, false, 0},
-        {u"99999999999", 10, false, 0},
-        {u"2147483647", 10, true, 2147483647},
-        {u"-2147483648", 10, true, -2147483647 - 1},
-        {u"2147483648", 10, false, 0},
-        {u"ff", 16, true, 255},
-        {u"0x1F", 16, true, 31},
-        {u"4 2", 10, false, 0},
+            {u" 42 ", 10, true, 42},
+            {u"42", 10, true, 42},
+            {u"\t-17\u3000", 10, true, -17},
+            {u"+8", 10, true, 8},
+            {u"42x", 10, false, 0},
+            {u"", 10, false, 0},
+            {u"   ", 10, false, 0},
+            {u"-", 10, false, 0},
+            {u"99999999999", 10, false, 0},
+            {u"2147483647", 10, true, 2147483647},
+            {u"-2147483648", 10, true, -2147483647 - 1},
+            {u"2147483648", 10, false, 0},
+            {u"ff", 16, true, 255},
+            {u"0x1F", 16, true, 31},
+            {u"4 2", 10, false, 0},
     };
     for (const Case& c : cases) {
         int value = -999;
@@ -269,17 +253,16 @@ TEST(UnicodeString, IntegerValueTable)
     EXPECT_EQ(big, 99999999999LL);
 }
 
-TEST(UnicodeString, BooleanValueTable)
-{
+TEST(UnicodeString, BooleanValueTable) {
     struct Case {
         const char16_t* text;
         bool ok;
         bool value;
     };
     const Case cases[] = {
-        {u"Yes", true, true},   {u" ON ", true, true},  {u"true", true, true},  {u"1", true, true},
-        {u"FALSE", true, false}, {u"off", true, false}, {u"\tNo\n", true, false}, {u"0", true, false},
-        {u"2", false, false},   {u"", false, false},    {u"yes please", false, false},
+            {u"Yes", true, true},    {u" ON ", true, true}, {u"true", true, true},         {u"1", true, true},
+            {u"FALSE", true, false}, {u"off", true, false}, {u"\tNo\n", true, false},      {u"0", true, false},
+            {u"2", false, false},    {u"", false, false},   {u"yes please", false, false},
     };
     for (const Case& c : cases) {
         bool value = !c.value;
@@ -292,8 +275,7 @@ TEST(UnicodeString, BooleanValueTable)
     EXPECT_EQ(Text(OxObj::UnicodeStr(false)), u"false");
 }
 
-TEST(UnicodeString, PairsAndRectanglesAsBracketedText)
-{
+TEST(UnicodeString, PairsAndRectanglesAsBracketedText) {
     OxObj::CSize size;
     EXPECT_TRUE(CUnicodeString::Value(CUnicodeString(u"[10, 20]"), size));
     EXPECT_EQ(size, OxObj::CSize(10, 20));
@@ -312,8 +294,7 @@ TEST(UnicodeString, PairsAndRectanglesAsBracketedText)
     EXPECT_EQ(Text(OxObj::UnicodeStr(OxObj::CRect(1, 2, 30, 40))), u"[1, 2, 30, 40]");
 }
 
-TEST(UnicodeString, NumbersAsText)
-{
+TEST(UnicodeString, NumbersAsText) {
     EXPECT_EQ(Text(OxObj::UnicodeStr(-42)), u"-42");
     EXPECT_EQ(Text(OxObj::UnicodeStr(-1, 16)), u"ffffffff");
     EXPECT_EQ(Text(OxObj::UnicodeStr(255, 2)), u"11111111");
@@ -324,24 +305,23 @@ TEST(UnicodeString, NumbersAsText)
     EXPECT_EQ(Text(OxObj::UnicodeStr(35, 36)), u"z");
 }
 
-TEST(UnicodeString, ParameterSubstitutionTable)
-{
+TEST(UnicodeString, ParameterSubstitutionTable) {
     struct Case {
         const char16_t* text;
         std::u16string expected;
     };
     const CUnicodeString x[] = {CUnicodeString(u"X")};
     const Case single[] = {
-        {u"a%0b%5c%", u"aXbc%"},
-        {u"%%0", u"%X"},
-        {u"100%", u"100%"},
-        {u"%", u"%"},
-        {u"no parameters", u"no parameters"},
-        {u"%0%0", u"XX"},
-        {u"%x%0", u"%xX"},
-        {u"%99999999999 end", u"%99999999999 end"},
-        {u"%00", u"X"},
-        {u"", u""},
+            {u"a%0b%5c%", u"aXbc%"},
+            {u"%%0", u"%X"},
+            {u"100%", u"100%"},
+            {u"%", u"%"},
+            {u"no parameters", u"no parameters"},
+            {u"%0%0", u"XX"},
+            {u"%x%0", u"%xX"},
+            {u"%99999999999 end", u"%99999999999 end"},
+            {u"%00", u"X"},
+            {u"", u""},
     };
     for (const Case& c : single) {
         EXPECT_EQ(Text(CUnicodeString::SubstParam(c.text, x, 1)), c.expected);
@@ -351,12 +331,11 @@ TEST(UnicodeString, ParameterSubstitutionTable)
     EXPECT_EQ(Text(CUnicodeString::SubstParam(u"%2-%0-%1-%0", three, 3)), u"three-one-%1-one");
     EXPECT_EQ(Text(CUnicodeString::SubstParam(u"%1 %0", CUnicodeString(u"a"), CUnicodeString(u"b"))), u"b a");
     EXPECT_EQ(Text(CUnicodeString::SubstParam(u"%3|%2|%1|%0", CUnicodeString(u"a"), CUnicodeString(u"b"),
-                  CUnicodeString(u"c"))),
-        u"|c|b|a");
+                                              CUnicodeString(u"c"))),
+              u"|c|b|a");
 }
 
-TEST(UnicodeString, FormatLongerThanItsFirstBuffer)
-{
+TEST(UnicodeString, FormatLongerThanItsFirstBuffer) {
     std::u16string part(300, u'w');
     CUnicodeString s = CUnicodeString::Format(u"<%s|%d>", part.c_str(), 12345);
     EXPECT_EQ(Text(s), u"<" + part + u"|12345>");
@@ -368,13 +347,18 @@ TEST(UnicodeString, FormatLongerThanItsFirstBuffer)
     EXPECT_EQ(CUnicodeString::Format(u"%s", over.c_str()).Length(), 256);
 }
 
-TEST(UnicodeString, EightBitConversions)
-{
+TEST(UnicodeString, EightBitConversions) {
     // UTF-8 passes without flags: an invalid byte becomes U+FFFD.
-    EXPECT_EQ(Text(CUnicodeString("Gr\xC3\xBC\xC3\x9F" "e", 65001)), u"Grüße");
+    EXPECT_EQ(Text(CUnicodeString("Gr\xC3\xBC\xC3\x9F"
+                                  "e",
+                                  65001)),
+              u"Grüße");
     EXPECT_EQ(Text(CUnicodeString("bad\xFFtext", 65001)), u"bad\uFFFDtext");
     // Any other code page must convert every byte.
-    EXPECT_EQ(Text(CUnicodeString("Gr\xFC\xDF" "e", 1252)), u"Grüße");
+    EXPECT_EQ(Text(CUnicodeString("Gr\xFC\xDF"
+                                  "e",
+                                  1252)),
+              u"Grüße");
     EXPECT_TRUE(CUnicodeString("bad\x81text", 1252).IsEmpty());
     EXPECT_TRUE(CUnicodeString("bad\x80", 20127).IsEmpty());
     EXPECT_TRUE(CUnicodeString("\xFF\xFE", 0).IsEmpty()); // the ANSI code page here is UTF-8, strictly
@@ -383,11 +367,11 @@ TEST(UnicodeString, EightBitConversions)
 
     EXPECT_EQ(Text(CUnicodeString::FromUtf8("\xE2\x82\xAC 5")), u"€ 5");
     EXPECT_EQ(CUnicodeString(u"€ 5").ToUtf8(), "\xE2\x82\xAC 5");
-    EXPECT_STREQ(CUnicodeString(u"Grüße").CreateString(1252).Ptr(), "Gr\xFC\xDF" "e");
+    EXPECT_STREQ(CUnicodeString(u"Grüße").CreateString(1252).Ptr(), "Gr\xFC\xDF"
+                                                                    "e");
 }
 
-TEST(UnicodeString, LoadModuleStringDoublesItsBufferForLongTexts)
-{
+TEST(UnicodeString, LoadModuleStringDoublesItsBufferForLongTexts) {
     HMODULE program = Win::GetExecutableModule();
     ASSERT_NE(program, nullptr);
     CUnicodeString out(u"previous");

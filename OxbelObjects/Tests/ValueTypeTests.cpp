@@ -14,8 +14,7 @@ namespace {
 
 class ValueTypeTest : public CCoreTest {};
 
-TEST_F(ValueTypeTest, Rational_RoundsHalvesUp)
-{
+TEST_F(ValueTypeTest, Rational_RoundsHalvesUp) {
     struct Case {
         int numerator;
         int denominator;
@@ -24,8 +23,8 @@ TEST_F(ValueTypeTest, Rational_RoundsHalvesUp)
         int floor;
     };
     const Case cases[] = {
-        {3, 2, 2, 2, 1}, {-3, 2, -1, -1, -2}, {-1, 2, 0, 0, -1}, {5, 3, 2, 2, 1}, {1, 2, 1, 1, 0},
-        {-5, 2, -2, -2, -3}, {7, 1, 7, 7, 7}, {0, 5, 0, 0, 0}, {-7, 3, -2, -2, -3}, {4, -6, -1, 0, -1},
+            {3, 2, 2, 2, 1},     {-3, 2, -1, -1, -2}, {-1, 2, 0, 0, -1}, {5, 3, 2, 2, 1},     {1, 2, 1, 1, 0},
+            {-5, 2, -2, -2, -3}, {7, 1, 7, 7, 7},     {0, 5, 0, 0, 0},   {-7, 3, -2, -2, -3}, {4, -6, -1, 0, -1},
     };
     for (const Case& c : cases) {
         rational value(c.numerator, c.denominator);
@@ -35,8 +34,7 @@ TEST_F(ValueTypeTest, Rational_RoundsHalvesUp)
     }
 }
 
-TEST_F(ValueTypeTest, Rational_ConstructionReduces)
-{
+TEST_F(ValueTypeTest, Rational_ConstructionReduces) {
     struct Case {
         std::int64_t numerator;
         std::int64_t denominator;
@@ -44,8 +42,11 @@ TEST_F(ValueTypeTest, Rational_ConstructionReduces)
         int reducedDenominator;
     };
     const Case cases[] = {
-        {6, -4, -3, 2}, {0, -5, 0, 1}, {-8, -12, 2, 3}, {std::int64_t(1) << 40, std::int64_t(1) << 39, 2, 1},
-        {INT32_MIN, 1, INT32_MIN, 1},
+            {6, -4, -3, 2},
+            {0, -5, 0, 1},
+            {-8, -12, 2, 3},
+            {std::int64_t(1) << 40, std::int64_t(1) << 39, 2, 1},
+            {INT32_MIN, 1, INT32_MIN, 1},
     };
     for (const Case& c : cases) {
         rational value(c.numerator, c.denominator);
@@ -62,15 +63,15 @@ TEST_F(ValueTypeTest, Rational_ConstructionReduces)
     static_assert(threeQuarters.numerator == 3 && static_cast<int>(threeQuarters) == 1);
 }
 
-TEST_F(ValueTypeTest, Rational_ZeroDenominatorAndOverflowAreCheckErrors)
-{
+TEST_F(ValueTypeTest, Rational_ZeroDenominatorAndOverflowAreCheckErrors) {
     struct Case {
         std::int64_t numerator;
         std::int64_t denominator;
         const CError* error;
     };
-    const Case cases[] = {{1, 0, &ERR_DIVIDE_ZERO}, {std::int64_t(1) << 40, 3, &ERR_RATIONAL_OVERFLOW},
-        {1, std::int64_t(1) << 33, &ERR_RATIONAL_OVERFLOW}};
+    const Case cases[] = {{1, 0, &ERR_DIVIDE_ZERO},
+                          {std::int64_t(1) << 40, 3, &ERR_RATIONAL_OVERFLOW},
+                          {1, std::int64_t(1) << 33, &ERR_RATIONAL_OVERFLOW}};
     for (const Case& c : cases) {
         try {
             rational value(c.numerator, c.denominator);
@@ -84,8 +85,7 @@ TEST_F(ValueTypeTest, Rational_ZeroDenominatorAndOverflowAreCheckErrors)
     }
 }
 
-TEST_F(ValueTypeTest, Rational_ComparesExactly)
-{
+TEST_F(ValueTypeTest, Rational_ComparesExactly) {
     EXPECT_TRUE(rational(1, 3) < rational(2, 5));
     EXPECT_TRUE(rational(2, 4) == rational(1, 2));
     EXPECT_TRUE(rational(-1, 2) < rational(0));
@@ -96,8 +96,7 @@ TEST_F(ValueTypeTest, Rational_ComparesExactly)
     EXPECT_TRUE(1 < rational(3, 2));
 }
 
-TEST_F(ValueTypeTest, Rect_Operations)
-{
+TEST_F(ValueTypeTest, Rect_Operations) {
     CRect a(0, 0, 10, 10);
     CRect touching(10, 0, 20, 10);
     CRect result(1, 2, 3, 4);
@@ -129,43 +128,42 @@ TEST_F(ValueTypeTest, Rect_Operations)
     EXPECT_EQ(CRect(CPoint(1, 2), CSize(3, 4)), CRect(1, 2, 4, 6));
 }
 
-std::vector<std::u16string> Split(const WCHAR* line)
-{
+std::vector<std::u16string> Split(const WCHAR* line) {
     CArray<CUnicodeString> args;
     args.Add(CUnicodeString(u"left over"));
     ParseCommandLine(line, args);
     std::vector<std::u16string> result;
-    for (const CUnicodeString& arg : args)
+    for (const CUnicodeString& arg : args) {
         result.emplace_back(arg.View());
+    }
     return result;
 }
 
-TEST_F(ValueTypeTest, ParseCommandLine_SplitsAsProgramsReceiveIt)
-{
+TEST_F(ValueTypeTest, ParseCommandLine_SplitsAsProgramsReceiveIt) {
     struct Case {
         const WCHAR* line;
         std::vector<std::u16string> args;
     };
     const Case cases[] = {
-        {u"prog a b", {u"prog", u"a", u"b"}},
-        {u"\"C:\\Program Files\\Calvex.exe\" -scan \"a b\"", {u"C:\\Program Files\\Calvex.exe", u"-scan", u"a b"}},
-        {u"C:\\dir\\prog.exe \\\\server\\share", {u"C:\\dir\\prog.exe", u"\\\\server\\share"}},
-        {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},
-        {u"p \"a\\\\\"", {u"p", u"a\\"}},
-        {u"p \"\" x", {u"p", u"", u"x"}},
-        {u"p \"a\"\"b\"", {u"p", u"a\"b"}},
-        {u"p a\"b c\"d\t e", {u"p", u"ab cd", u"e"}},
-        {u"  p   ", {u"p"}},
-        {u"", {}},
-        {u" \t ", {}},
-        {nullptr, {}},
+            {u"prog a b", {u"prog", u"a", u"b"}},
+            {u"\"C:\\Program Files\\Calvex.exe\" -scan \"a b\"", {u"C:\\Program Files\\Calvex.exe", u"-scan", u"a b"}},
+            {u"C:\\dir\\prog.exe \\\\server\\share", {u"C:\\dir\\prog.exe", u"\\\\server\\share"}},
+            {u"p a\\\\\\\"b", {u"p", u"a\\\"b"}},
+            {u"p \"a\\\\\"", {u"p", u"a\\"}},
+            {u"p \"\" x", {u"p", u"", u"x"}},
+            {u"p \"a\"\"b\"", {u"p", u"a\"b"}},
+            {u"p a\"b c\"d\t e", {u"p", u"ab cd", u"e"}},
+            {u"  p   ", {u"p"}},
+            {u"", {}},
+            {u" \t ", {}},
+            {nullptr, {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Split(c.line), c.args) << (c.line ? CUnicodeString(c.line).ToUtf8() : "(null)");
+    }
 }
 
-TEST_F(ValueTypeTest, IsSwitch_PrefixAndName)
-{
+TEST_F(ValueTypeTest, IsSwitch_PrefixAndName) {
     struct Case {
         const WCHAR* arg;
         const WCHAR* name;
@@ -173,13 +171,21 @@ TEST_F(ValueTypeTest, IsSwitch_PrefixAndName)
         bool expected;
     };
     const Case cases[] = {
-        {u"-scan", u"scan", -1, true}, {u"/SCAN", u"scan", -1, true}, {u"scan", u"scan", -1, false},
-        {u"-scanner", u"scan", -1, false}, {u"-scanner", u"scan", 4, true}, {u"-sc", u"scan", 4, false},
-        {u"-x", nullptr, -1, true}, {u"/", nullptr, -1, false}, {u"x", nullptr, -1, false},
-        {u"", nullptr, -1, false}, {u"-Automation", u"automation", -1, true},
+            {u"-scan", u"scan", -1, true},
+            {u"/SCAN", u"scan", -1, true},
+            {u"scan", u"scan", -1, false},
+            {u"-scanner", u"scan", -1, false},
+            {u"-scanner", u"scan", 4, true},
+            {u"-sc", u"scan", 4, false},
+            {u"-x", nullptr, -1, true},
+            {u"/", nullptr, -1, false},
+            {u"x", nullptr, -1, false},
+            {u"", nullptr, -1, false},
+            {u"-Automation", u"automation", -1, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsSwitch(CUnicodeString(c.arg), c.name, c.length), c.expected) << CUnicodeString(c.arg).ToUtf8();
+    }
 }
 
 } // namespace

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::u16string Formatted(const WCHAR* format, ...)
-{
+std::u16string Formatted(const WCHAR* format, ...) {
     WCHAR buffer[256];
     va_list args;
     va_start(args, format);
@@ -22,15 +21,14 @@ std::u16string Formatted(const WCHAR* format, ...)
 
 } // namespace
 
-TEST(WideText, FormatConversionTable)
-{
+TEST(WideText, FormatConversionTable) {
     int sample = 42;
     EXPECT_EQ(Formatted(u"%d|%i|%u", -5, 7, 3000000000u), u"-5|7|3000000000");
     EXPECT_EQ(Formatted(u"[%5d][%-5d][%05d][%+d][% d]", 42, 42, -42, 42, 42), u"[   42][42   ][-0042][+42][ 42]");
     EXPECT_EQ(Formatted(u"%x %X %#x %#o %o", 255, 255, 255, 8, 8), u"ff FF 0xff 010 10");
     EXPECT_EQ(Formatted(u"%08lx %04X %02X", 0xABCDEFul, 0x1F, 0xA), u"00abcdef 001F 0A");
     EXPECT_EQ(Formatted(u"%ld %lu %lld %llu %llx", -1L, 4000000000ul, LLONG_MIN, ULLONG_MAX, 0x1234567890ull),
-        u"-1 4000000000 -9223372036854775808 18446744073709551615 1234567890");
+              u"-1 4000000000 -9223372036854775808 18446744073709551615 1234567890");
     EXPECT_EQ(Formatted(u"%I64d %zu", 12345678901LL, static_cast<size_t>(77)), u"12345678901 77");
     EXPECT_EQ(Formatted(u"%.3d|%.0d|%5.3d", 7, 0, 7), u"007||  007");
     EXPECT_EQ(Formatted(u"%c%c%3c", u'A', u'ß', u'z'), u"Aß  z");
@@ -38,15 +36,16 @@ TEST(WideText, FormatConversionTable)
     EXPECT_EQ(Formatted(u"%S|%hs|%ls|%.3S", "narrow", "hs", u"ls", "abcdef"), u"narrow|hs|ls|abc");
     EXPECT_EQ(Formatted(u"%*d|%-*d|%.*s", 4, 1, 3, 2, 2, u"xyz"), u"   1|2  |xy");
     EXPECT_EQ(Formatted(u"%s %S", static_cast<const WCHAR*>(nullptr), static_cast<const char*>(nullptr)),
-        u"(null) (null)");
+              u"(null) (null)");
     EXPECT_EQ(Formatted(u"100%% %q %"), u"100% %q %");
-    EXPECT_EQ(Formatted(u"%S", "Gr\xC3\xBC\xC3\x9F" "e"), u"Grüße");
+    EXPECT_EQ(Formatted(u"%S", "Gr\xC3\xBC\xC3\x9F"
+                               "e"),
+              u"Grüße");
     std::u16string pointer = Formatted(u"%p", static_cast<void*>(&sample));
     EXPECT_EQ(pointer.size(), sizeof(void*) * 2);
 }
 
-TEST(WideText, FormatReportsTruncation)
-{
+TEST(WideText, FormatReportsTruncation) {
     WCHAR buffer[8];
     EXPECT_EQ(OxObj::WideFormat(buffer, 8, u"%s", u"1234567"), 7);
     EXPECT_EQ(std::u16string(buffer), u"1234567");
@@ -55,8 +54,7 @@ TEST(WideText, FormatReportsTruncation)
     EXPECT_EQ(OxObj::WideFormat(buffer, 8, u"%d", 123456789), -1);
 }
 
-TEST(WideText, IntegerParsingRanges)
-{
+TEST(WideText, IntegerParsingRanges) {
     struct Case {
         const char16_t* text;
         int radix;
@@ -65,16 +63,16 @@ TEST(WideText, IntegerParsingRanges)
         long long value;
     };
     const Case signed32[] = {
-        {u"123abc", 10, 3, false, 123},
-        {u"-2147483648", 10, 11, false, INT_MIN},
-        {u"-2147483649", 10, 11, true, 0},
-        {u"2147483648", 10, 10, true, 0},
-        {u"0x7fffffff", 16, 10, false, INT_MAX},
-        {u"0x", 16, 1, false, 0},
-        {u"017", 0, 3, false, 15},
-        {u"z", 36, 1, false, 35},
-        {u"+", 10, 0, false, 0},
-        {u" 1", 10, 0, false, 0},
+            {u"123abc", 10, 3, false, 123},
+            {u"-2147483648", 10, 11, false, INT_MIN},
+            {u"-2147483649", 10, 11, true, 0},
+            {u"2147483648", 10, 10, true, 0},
+            {u"0x7fffffff", 16, 10, false, INT_MAX},
+            {u"0x", 16, 1, false, 0},
+            {u"017", 0, 3, false, 15},
+            {u"z", 36, 1, false, 35},
+            {u"+", 10, 0, false, 0},
+            {u" 1", 10, 0, false, 0},
     };
     for (const Case& c : signed32) {
         std::int32_t value = 0;
@@ -95,8 +93,7 @@ TEST(WideText, IntegerParsingRanges)
     EXPECT_TRUE(OxObj::WideToUInt64(u"18446744073709551616", 10, u64).rangeError);
 }
 
-TEST(WideText, CaseMappingPerCodeUnit)
-{
+TEST(WideText, CaseMappingPerCodeUnit) {
     EXPECT_EQ(OxObj::WideToLower(u'A'), u'a');
     EXPECT_EQ(OxObj::WideToLower(u'Ä'), u'ä');
     EXPECT_EQ(OxObj::WideToLower(u'Ж'), u'ж');

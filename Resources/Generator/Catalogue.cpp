@@ -10,24 +10,24 @@ namespace ResGen {
 
 namespace {
 
-bool IsNameCharacter(char c)
-{
+bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
-void AppendCodePoint(std::u16string& out, char32_t c)
-{
+void AppendCodePoint(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out += static_cast<char16_t>(c);
     } else {
@@ -38,30 +38,35 @@ void AppendCodePoint(std::u16string& out, char32_t c)
 }
 
 // Decodes one UTF-8 character at text[i]; false for a malformed one.
-bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c)
-{
+bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size())
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
+    if (extra < 0 || i + extra >= text.size()) {
         return false;
+    }
     static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
     c = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; k++) {
         unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
+        if ((next & 0xC0) != 0x80) {
             return false;
+        }
         c = (c << 6) | (next & 0x3F);
     }
-    if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+    if (c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
         return false;
+    }
     i += extra + 1;
     return true;
 }
 
 } // namespace
 
-bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std::string& reason)
-{
+bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std::string& reason) {
     if (pos >= line.size() || line[pos] != '"') {
         reason = "the text in double quotes is missing";
         return false;
@@ -79,11 +84,21 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std
             char escape = line[i + 1];
             i += 2;
             switch (escape) {
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case 't': c = '\t'; break;
-            case '"': c = '"'; break;
-            case '\\': c = '\\'; break;
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case 't':
+                c = '\t';
+                break;
+            case '"':
+                c = '"';
+                break;
+            case '\\':
+                c = '\\';
+                break;
             case 'u': {
                 unsigned unit = 0;
                 for (int k = 0; k < 4; k++) {
@@ -145,10 +160,10 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::u16string& text, std
 namespace {
 
 // Parses the quoted text that starts at line[pos], the last item of its line.
-bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::string& reason)
-{
-    if (!ParseQuoted(line, pos, text, reason))
+bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::string& reason) {
+    if (!ParseQuoted(line, pos, text, reason)) {
         return false;
+    }
     if (line.find_first_not_of(" \t", pos) != std::string::npos) {
         reason = "unexpected characters after the closing double quote";
         return false;
@@ -160,15 +175,13 @@ bool ParseText(const std::string& line, size_t pos, std::u16string& text, std::s
     return true;
 }
 
-std::u16string Units(const std::string& name)
-{
+std::u16string Units(const std::string& name) {
     return std::u16string(name.begin(), name.end()); // names are ASCII
 }
 
 } // namespace
 
-bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std::string& error)
-{
+bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be opened";
@@ -180,56 +193,63 @@ bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std
     int number = 0;
     while (std::getline(in, line)) {
         number++;
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
+        if (start == std::string::npos || line[start] == '#') {
             continue;
+        }
         auto fail = [&](const std::string& reason) {
             error = path + ":" + std::to_string(number) + ": " + reason;
             return false;
         };
         size_t end = start;
-        while (end < line.size() && IsNameCharacter(line[end]))
+        while (end < line.size() && IsNameCharacter(line[end])) {
             end++;
-        if (end == start)
+        }
+        if (end == start) {
             return fail("a message name (letters, digits and '_') is expected");
-        if (end >= line.size() || (line[end] != ' ' && line[end] != '\t'))
+        }
+        if (end >= line.size() || (line[end] != ' ' && line[end] != '\t')) {
             return fail("the name must be followed by a blank and the text in double quotes");
+        }
         TMessage message;
         message.name = line.substr(start, end - start);
         message.line = number;
         std::string reason;
-        if (!ParseText(line, line.find_first_not_of(" \t", end), message.text, reason))
+        if (!ParseText(line, line.find_first_not_of(" \t", end), message.text, reason)) {
             return fail(reason);
+        }
         auto [place, added] = firstLine.emplace(message.name, number);
-        if (!added)
-            return fail("duplicate message name '" + message.name + "' (first stated on line "
-                        + std::to_string(place->second) + ")");
+        if (!added) {
+            return fail("duplicate message name '" + message.name + "' (first stated on line " +
+                        std::to_string(place->second) + ")");
+        }
         messages.push_back(std::move(message));
     }
     return true;
 }
 
-void SortMessages(std::vector<TMessage>& messages)
-{
+void SortMessages(std::vector<TMessage>& messages) {
     std::sort(messages.begin(), messages.end(),
               [](const TMessage& a, const TMessage& b) { return Units(a.name) < Units(b.name); });
 }
 
-bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated,
-                      const std::string& path, std::string& error)
-{
+bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated, const std::string& path,
+                      std::string& error) {
     std::map<std::string, const TMessage*> byName;
-    for (const TMessage& message : translated)
+    for (const TMessage& message : translated) {
         byName[message.name] = &message;
+    }
     std::map<std::string, TMessage*> known;
-    for (TMessage& message : messages)
+    for (TMessage& message : messages) {
         known[message.name] = &message;
+    }
     for (const TMessage& message : translated) {
         if (!known.count(message.name)) {
-            error = path + ":" + std::to_string(message.line) + ": '" + message.name
-                + "' is not a message of the catalogue";
+            error = path + ":" + std::to_string(message.line) + ": '" + message.name +
+                    "' is not a message of the catalogue";
             return false;
         }
     }
@@ -237,36 +257,51 @@ bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessag
     int missingCount = 0;
     for (const TMessage& message : messages) {
         if (!byName.count(message.name)) {
-            if (missingCount++ < 5)
+            if (missingCount++ < 5) {
                 missing += (missing.empty() ? "" : ", ") + message.name;
+            }
         }
     }
     if (missingCount > 0) {
-        error = path + ": no text for " + std::to_string(missingCount) + " message(s): " + missing
-            + (missingCount > 5 ? ", ..." : "");
+        error = path + ": no text for " + std::to_string(missingCount) + " message(s): " + missing +
+                (missingCount > 5 ? ", ..." : "");
         return false;
     }
-    for (TMessage& message : messages)
+    for (TMessage& message : messages) {
         message.text = byName[message.name]->text;
+    }
     return true;
 }
 
-std::string CxxLiteralBody(const std::u16string& text)
-{
+std::string CxxLiteralBody(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
         char escape[16];
         switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '?': out += "\\?"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '?':
+            out += "\\?";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
         }
         if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);

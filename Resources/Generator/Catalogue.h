@@ -28,8 +28,8 @@ void SortMessages(std::vector<TMessage>& messages);
 
 // Replaces the texts of the sorted messages with those of a language's file,
 // which must name every message of the catalogue once and no other.
-bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated,
-                      const std::string& path, std::string& error);
+bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated, const std::string& path,
+                      std::string& error);
 
 // The text as the body of a C++ u"" literal.
 std::string CxxLiteralBody(const std::u16string& text);

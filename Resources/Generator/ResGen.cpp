@@ -50,14 +50,21 @@ struct TTemplates {
     std::vector<ResGen::TResource> resources;
 };
 
-bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
-{
+bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) {
     std::map<std::string, std::string*> known = {
-        {"--messages", &options.messages}, {"--texts", &options.texts}, {"--module", &options.module},
-        {"--language-id", &options.languageId}, {"--version", &options.version}, {"--output", &options.output},
-        {"--dialogs", &options.dialogs}, {"--menus", &options.menus}, {"--commands", &options.commands},
-        {"--accelerators", &options.accelerators}, {"--resources", &options.resources},
-        {"--internal-name", &options.internalName}, {"--original-filename", &options.originalFilename},
+            {"--messages", &options.messages},
+            {"--texts", &options.texts},
+            {"--module", &options.module},
+            {"--language-id", &options.languageId},
+            {"--version", &options.version},
+            {"--output", &options.output},
+            {"--dialogs", &options.dialogs},
+            {"--menus", &options.menus},
+            {"--commands", &options.commands},
+            {"--accelerators", &options.accelerators},
+            {"--resources", &options.resources},
+            {"--internal-name", &options.internalName},
+            {"--original-filename", &options.originalFilename},
     };
     for (int i = 1; i < argc; i += 2) {
         auto option = known.find(argv[i]);
@@ -84,25 +91,26 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error)
     return true;
 }
 
-std::string VersionPair(const std::string& key, const std::string& value)
-{
+std::string VersionPair(const std::string& key, const std::string& value) {
     std::string out = "    \"" + key + "=";
-    for (char c : value)
+    for (char c : value) {
         out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    }
     return out + "\"";
 }
 
 std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const TTemplates& templates,
-                           const TOptions& options)
-{
+                           const TOptions& options) {
     unsigned long languageId = std::strtoul(options.languageId.c_str(), nullptr, 0);
     char translation[16];
     std::snprintf(translation, sizeof translation, "%04lx04b0", languageId);
     std::string internalName = options.module;
-    if (internalName.rfind("Res.", 0) == 0)
+    if (internalName.rfind("Res.", 0) == 0) {
         internalName = internalName.substr(4);
-    if (!options.internalName.empty())
+    }
+    if (!options.internalName.empty()) {
         internalName = options.internalName;
+    }
     std::string originalFilename = options.originalFilename.empty() ? options.module + ".so" : options.originalFilename;
 
     std::ostringstream out;
@@ -112,20 +120,23 @@ std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const 
         << "#include \"Win/Version.h\"\n\n"
         << "namespace Res {\n\n"
         << "const TMessageEntry messageTable[] = {\n";
-    for (size_t i = 0; i < messages.size(); i++)
-        out << "    {" << firstMessageId + static_cast<int>(i) << ", u\"" << ResGen::CxxLiteralBody(
-                   std::u16string(messages[i].name.begin(), messages[i].name.end())) << "\"},\n";
+    for (size_t i = 0; i < messages.size(); i++) {
+        out << "    {" << firstMessageId + static_cast<int>(i) << ", u\""
+            << ResGen::CxxLiteralBody(std::u16string(messages[i].name.begin(), messages[i].name.end())) << "\"},\n";
+    }
     out << "};\n\n"
         << "const int messageCount = " << messages.size() << ";\n\n"
         << "const char16_t* const messageTexts[] = {\n";
-    for (size_t i = 0; i < messages.size(); i++)
+    for (size_t i = 0; i < messages.size(); i++) {
         out << "    u\"" << ResGen::CxxLiteralBody(messages[i].text) << "\", // " << messages[i].name << "\n";
+    }
     out << "};\n\n"
         << "} // namespace Res\n\n"
         << ResGen::TemplateSource(templates.dialogs, templates.menus, templates.accelerators, templates.commands)
         << "\n";
-    if (!options.resources.empty())
+    if (!options.resources.empty()) {
         out << ResGen::ResourceSource(templates.resources) << "\n";
+    }
     out << "CALVEX_VERSION_INFO(\n"
         << VersionPair("FileDescription", "Resource DLL") << ",\n"
         << VersionPair("FileVersion", options.version) << ",\n"
@@ -138,29 +149,29 @@ std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const 
     return out.str();
 }
 
-bool ReadTemplates(const TOptions& options, int messageCount, TTemplates& templates, std::string& error)
-{
-    if ((!options.dialogs.empty() && !ResGen::ReadDialogs(options.dialogs, templates.dialogs, error))
-        || (!options.menus.empty() && !ResGen::ReadMenus(options.menus, templates.menus, error))
-        || (!options.commands.empty() && !ResGen::ReadCommandStrings(options.commands, templates.commands, error))
-        || (!options.accelerators.empty()
-            && !ResGen::ReadAccelerators(options.accelerators, templates.accelerators, error))
-        || (!options.resources.empty() && !ResGen::ReadResources(options.resources, templates.resources, error)))
+bool ReadTemplates(const TOptions& options, int messageCount, TTemplates& templates, std::string& error) {
+    if ((!options.dialogs.empty() && !ResGen::ReadDialogs(options.dialogs, templates.dialogs, error)) ||
+        (!options.menus.empty() && !ResGen::ReadMenus(options.menus, templates.menus, error)) ||
+        (!options.commands.empty() && !ResGen::ReadCommandStrings(options.commands, templates.commands, error)) ||
+        (!options.accelerators.empty() &&
+         !ResGen::ReadAccelerators(options.accelerators, templates.accelerators, error)) ||
+        (!options.resources.empty() && !ResGen::ReadResources(options.resources, templates.resources, error))) {
         return false;
+    }
     // A command string must not take the id of a message.
-    for (const ResGen::TCommandString& entry : templates.commands)
+    for (const ResGen::TCommandString& entry : templates.commands) {
         if (entry.id >= firstMessageId && entry.id < firstMessageId + messageCount) {
-            error = options.commands + ":" + std::to_string(entry.line) + ": the string id " + std::to_string(entry.id)
-                + " is taken by a message (messages have " + std::to_string(firstMessageId) + " to "
-                + std::to_string(firstMessageId + messageCount - 1) + ")";
+            error = options.commands + ":" + std::to_string(entry.line) + ": the string id " +
+                    std::to_string(entry.id) + " is taken by a message (messages have " +
+                    std::to_string(firstMessageId) + " to " + std::to_string(firstMessageId + messageCount - 1) + ")";
             return false;
         }
+    }
     return true;
 }
 
 // Writes beside the target and renames, so a failed run leaves no half file.
-bool WriteFile(const std::string& path, const std::string& text, std::string& error)
-{
+bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
     std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -182,8 +193,7 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& er
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     TOptions options;
     std::string error;
     std::vector<ResGen::TMessage> messages;
@@ -192,18 +202,21 @@ int main(int argc, char** argv)
         error = options.messages + ": the catalogue holds no message";
         ok = false;
     }
-    if (ok)
+    if (ok) {
         ResGen::SortMessages(messages);
+    }
     if (ok && !options.texts.empty()) {
         std::vector<ResGen::TMessage> translated;
-        ok = ResGen::ReadCatalogue(options.texts, translated, error)
-            && ResGen::ApplyTranslation(messages, translated, options.texts, error);
+        ok = ResGen::ReadCatalogue(options.texts, translated, error) &&
+             ResGen::ApplyTranslation(messages, translated, options.texts, error);
     }
     TTemplates templates;
-    if (ok)
+    if (ok) {
         ok = ReadTemplates(options, static_cast<int>(messages.size()), templates, error);
-    if (ok)
+    }
+    if (ok) {
         ok = WriteFile(options.output, GenerateSource(messages, templates, options), error);
+    }
     if (!ok) {
         std::fprintf(stderr, "ResGen: error: %s\n", error.c_str());
         return 1;

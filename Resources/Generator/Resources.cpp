@@ -21,53 +21,51 @@ namespace {
 
 // ---- little-endian output ----
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value)
-{
+void Put16(std::vector<std::uint8_t>& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
-void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
 }
 
-void PutText16(std::vector<std::uint8_t>& out, const std::string& text)
-{
-    for (char c : text)
+void PutText16(std::vector<std::uint8_t>& out, const std::string& text) {
+    for (char c : text) {
         Put16(out, static_cast<unsigned char>(c));
+    }
     Put16(out, 0);
 }
 
 // ---- PNG ----
 
-std::uint32_t Crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0)
-{
+std::uint32_t Crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0) {
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t n = 0; n < 256; n++) {
             std::uint32_t c = n;
-            for (int k = 0; k < 8; k++)
+            for (int k = 0; k < 8; k++) {
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
             t[n] = c;
         }
         return t;
     }();
     crc = ~crc;
-    for (size_t i = 0; i < size; i++)
+    for (size_t i = 0; i < size; i++) {
         crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    }
     return ~crc;
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body)
-{
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
     PutBig32(out, static_cast<std::uint32_t>(body.size()));
     std::vector<std::uint8_t> typed(type, type + 4);
     typed.insert(typed.end(), body.begin(), body.end());
@@ -77,8 +75,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 
 // A zlib stream of stored (uncompressed) deflate blocks: small pictures need
 // no compressor.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& data)
-{
+std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out = {0x78, 0x01};
     size_t at = 0;
     do {
@@ -102,30 +99,34 @@ using TColour = std::array<std::uint8_t, 4>;
 
 // The fixed palettes colours are reduced to: black and white; the sixteen
 // colours of the old 4-bit displays; a 6 x 6 x 6 cube with greys.
-std::vector<TColour> FixedPalette(int depth)
-{
-    if (depth == 1)
+std::vector<TColour> FixedPalette(int depth) {
+    if (depth == 1) {
         return {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    }
     if (depth == 4) {
         std::vector<TColour> p;
         for (int i = 0; i < 16; i++) {
             std::uint8_t on = (i & 8) ? 255 : 128;
-            if (i == 7)
+            if (i == 7) {
                 p.push_back({192, 192, 192, 255});
-            else if (i == 8)
+            } else if (i == 8) {
                 p.push_back({128, 128, 128, 255});
-            else
+            } else {
                 p.push_back({static_cast<std::uint8_t>((i & 1) ? on : 0), static_cast<std::uint8_t>((i & 2) ? on : 0),
                              static_cast<std::uint8_t>((i & 4) ? on : 0), 255});
+            }
         }
         return p;
     }
     std::vector<TColour> p;
-    for (int r = 0; r < 6; r++)
-        for (int g = 0; g < 6; g++)
-            for (int b = 0; b < 6; b++)
+    for (int r = 0; r < 6; r++) {
+        for (int g = 0; g < 6; g++) {
+            for (int b = 0; b < 6; b++) {
                 p.push_back({static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51),
                              static_cast<std::uint8_t>(b * 51), 255});
+            }
+        }
+    }
     for (int i = 0; i < 38; i++) {
         auto v = static_cast<std::uint8_t>(i * 255 / 37);
         p.push_back({v, v, v, 255});
@@ -133,14 +134,14 @@ std::vector<TColour> FixedPalette(int depth)
     return p;
 }
 
-TColour Nearest(const TColour& c, const std::vector<TColour>& palette)
-{
+TColour Nearest(const TColour& c, const std::vector<TColour>& palette) {
     long best = -1;
     TColour chosen = palette[0];
     for (const TColour& p : palette) {
         long d = 0;
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < 3; k++) {
             d += (static_cast<long>(c[k]) - p[k]) * (static_cast<long>(c[k]) - p[k]);
+        }
         if (best < 0 || d < best) {
             best = d;
             chosen = p;
@@ -152,16 +153,17 @@ TColour Nearest(const TColour& c, const std::vector<TColour>& palette)
 } // namespace
 
 std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int width, int height, int depth,
-                                    bool keepAlpha)
-{
+                                    bool keepAlpha) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<TColour> pixels(count);
     for (size_t i = 0; i < count; i++) {
         TColour c = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
-        if (depth != 32 && (!keepAlpha || depth == 24))
+        if (depth != 32 && (!keepAlpha || depth == 24)) {
             c[3] = 255; // these depths carry no transparency
-        if (c[3] == 0)
+        }
+        if (c[3] == 0) {
             c = {0, 0, 0, 0};
+        }
         pixels[i] = c;
     }
     std::vector<std::uint8_t> header;
@@ -175,20 +177,25 @@ std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int w
     std::vector<TColour> colours;
     std::map<TColour, int> index;
     if (palette) {
-        for (const TColour& c : pixels)
+        for (const TColour& c : pixels) {
             if (!index.count(c)) {
                 index[c] = 0;
             }
+        }
         if (index.size() > (1u << depth)) {
             std::vector<TColour> fixed = FixedPalette(depth);
-            if (keepAlpha)
+            if (keepAlpha) {
                 fixed.pop_back(); // room for the transparent entry
-            for (TColour& c : pixels)
-                if (c[3] != 0)
+            }
+            for (TColour& c : pixels) {
+                if (c[3] != 0) {
                     c = Nearest(c, fixed);
+                }
+            }
             index.clear();
-            for (const TColour& c : pixels)
+            for (const TColour& c : pixels) {
                 index[c] = 0;
+            }
         }
         for (auto& [colour, number] : index) {
             number = static_cast<int>(colours.size());
@@ -224,8 +231,9 @@ std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int w
             transparent = transparent || c[3] != 255;
         }
         PutChunk(out, "PLTE", plte);
-        if (transparent)
+        if (transparent) {
             PutChunk(out, "tRNS", trns);
+        }
     }
     PutChunk(out, "IDAT", StoredZlib(raw));
     PutChunk(out, "IEND", {});
@@ -239,10 +247,10 @@ namespace {
 struct TCanvas {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
-    void Set(int x, int y, const TColour& c)
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
+    void Set(int x, int y, const TColour& c) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
             return;
+        }
         std::copy(c.begin(), c.end(), rgba.begin() + 4 * (static_cast<long>(y) * width + x));
     }
 };
@@ -265,27 +273,25 @@ struct TReader {
     int nextCursorImage = 1;
 };
 
-int Number(const std::string& word, bool& ok)
-{
+int Number(const std::string& word, bool& ok) {
     char* end = nullptr;
     long value = std::strtol(word.c_str(), &end, 10);
     ok = !word.empty() && *end == 0;
     return static_cast<int>(value);
 }
 
-bool Pair(const std::string& word, char separator, int& a, int& b)
-{
+bool Pair(const std::string& word, char separator, int& a, int& b) {
     size_t at = word.find(separator);
     bool okA = false, okB = false;
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return false;
+    }
     a = Number(word.substr(0, at), okA);
     b = Number(word.substr(at + 1), okB);
     return okA && okB;
 }
 
-bool Colour(const std::string& word, const TColour& accent, TColour& c)
-{
+bool Colour(const std::string& word, const TColour& accent, TColour& c) {
     if (word == "none") {
         c = {0, 0, 0, 0};
         return true;
@@ -294,34 +300,53 @@ bool Colour(const std::string& word, const TColour& accent, TColour& c)
         c = accent;
         return true;
     }
-    if ((word.size() != 7 && word.size() != 9) || word[0] != '#')
+    if ((word.size() != 7 && word.size() != 9) || word[0] != '#') {
         return false;
+    }
     c = {0, 0, 0, 255};
     for (size_t k = 0; k * 2 + 1 < word.size(); k++) {
         char* end = nullptr;
         std::string part = word.substr(1 + 2 * k, 2);
         long v = std::strtol(part.c_str(), &end, 16);
-        if (*end != 0)
+        if (*end != 0) {
             return false;
+        }
         c[k] = static_cast<std::uint8_t>(v);
     }
     return true;
 }
 
 // A hue of the colour wheel for picture number i, for the command strips.
-TColour Hue(int i)
-{
+TColour Hue(int i) {
     double h = std::fmod(i * 0.618034, 1.0) * 6.0;
     double f = h - std::floor(h);
     int sector = static_cast<int>(h);
     double r = 0, g = 0, b = 0, q = 1 - f, t = f;
     switch (sector) {
-    case 0: r = 1; g = t; break;
-    case 1: r = q; g = 1; break;
-    case 2: g = 1; b = t; break;
-    case 3: g = q; b = 1; break;
-    case 4: r = t; b = 1; break;
-    default: r = 1; b = q; break;
+    case 0:
+        r = 1;
+        g = t;
+        break;
+    case 1:
+        r = q;
+        g = 1;
+        break;
+    case 2:
+        g = 1;
+        b = t;
+        break;
+    case 3:
+        g = q;
+        b = 1;
+        break;
+    case 4:
+        r = t;
+        b = 1;
+        break;
+    default:
+        r = 1;
+        b = q;
+        break;
     }
     auto v = [](double x) { return static_cast<std::uint8_t>(40 + x * 170); };
     return {v(r), v(g), v(b), 255};
@@ -332,8 +357,7 @@ bool Draw(TReader& reader, const TDrawing& drawing, TCanvas& canvas, double ox, 
           const TColour& accent, std::string& reason, int depth = 0);
 
 bool DrawCommand(TReader& reader, const std::vector<TToken>& t, const TDrawing& drawing, TCanvas& canvas, double ox,
-                 double oy, double w, double h, const TColour& accent, std::string& reason, int depth)
-{
+                 double oy, double w, double h, const TColour& accent, std::string& reason, int depth) {
     const double sx = w / drawing.width, sy = h / drawing.height;
     auto X = [&](double x) { return static_cast<int>(std::lround(ox + x * sx)); };
     auto Y = [&](double y) { return static_cast<int>(std::lround(oy + y * sy)); };
@@ -348,44 +372,57 @@ bool DrawCommand(TReader& reader, const std::vector<TToken>& t, const TDrawing& 
         return true;
     };
     if (op == "fill" && t.size() == 2) {
-        if (!colourAt(1))
+        if (!colourAt(1)) {
             return false;
-        for (int py = Y(0); py < Y(drawing.height); py++)
-            for (int px = X(0); px < X(drawing.width); px++)
+        }
+        for (int py = Y(0); py < Y(drawing.height); py++) {
+            for (int px = X(0); px < X(drawing.width); px++) {
                 canvas.Set(px, py, c);
+            }
+        }
         return true;
     }
-    if ((op == "rect" || op == "frame") && t.size() == 4 && Pair(t[1].word, ',', x, y) && Pair(t[2].word, 'x', cw, ch)) {
-        if (!colourAt(3))
+    if ((op == "rect" || op == "frame") && t.size() == 4 && Pair(t[1].word, ',', x, y) &&
+        Pair(t[2].word, 'x', cw, ch)) {
+        if (!colourAt(3)) {
             return false;
+        }
         int left = X(x), top = Y(y), right = std::max(X(x + cw), left + 1), bottom = std::max(Y(y + ch), top + 1);
-        for (int py = top; py < bottom; py++)
-            for (int px = left; px < right; px++)
-                if (op == "rect" || py == top || py == bottom - 1 || px == left || px == right - 1)
+        for (int py = top; py < bottom; py++) {
+            for (int px = left; px < right; px++) {
+                if (op == "rect" || py == top || py == bottom - 1 || px == left || px == right - 1) {
                     canvas.Set(px, py, c);
+                }
+            }
+        }
         return true;
     }
     int x1 = 0, y1 = 0;
     if (op == "line" && t.size() == 4 && Pair(t[1].word, ',', x, y) && Pair(t[2].word, ',', x1, y1)) {
-        if (!colourAt(3))
+        if (!colourAt(3)) {
             return false;
+        }
         int steps = std::max({std::abs(X(x1) - X(x)), std::abs(Y(y1) - Y(y)), 1});
-        for (int k = 0; k <= steps; k++)
+        for (int k = 0; k <= steps; k++) {
             canvas.Set(static_cast<int>(std::lround(X(x) + (X(x1) - X(x)) * double(k) / steps)),
                        static_cast<int>(std::lround(Y(y) + (Y(y1) - Y(y)) * double(k) / steps)), c);
+        }
         return true;
     }
     bool ok = false;
     if (op == "disc" && t.size() == 4 && Pair(t[1].word, ',', x, y)) {
         int r = Number(t[2].word, ok);
-        if (!ok || !colourAt(3))
+        if (!ok || !colourAt(3)) {
             return false;
-        for (int py = Y(y - r); py <= Y(y + r); py++)
+        }
+        for (int py = Y(y - r); py <= Y(y + r); py++) {
             for (int px = X(x - r); px <= X(x + r); px++) {
                 double dx = (px + 0.5 - ox) / sx - x, dy = (py + 0.5 - oy) / sy - y;
-                if (dx * dx + dy * dy <= double(r) * r)
+                if (dx * dx + dy * dy <= double(r) * r) {
                     canvas.Set(px, py, c);
+                }
             }
+        }
         return true;
     }
     if (op == "use" && (t.size() == 2 || t.size() == 4 || t.size() == 6)) {
@@ -397,7 +434,10 @@ bool DrawCommand(TReader& reader, const std::vector<TToken>& t, const TDrawing& 
         double ux = 0, uy = 0, uw = drawing.width, uh = drawing.height;
         size_t next = 2;
         if (t.size() >= 4 && Pair(t[2].word, ',', x, y) && Pair(t[3].word, 'x', cw, ch)) {
-            ux = x; uy = y; uw = cw; uh = ch;
+            ux = x;
+            uy = y;
+            uw = cw;
+            uh = ch;
             next = 4;
         } else if (t.size() >= 4 && t[2].word != "accent") {
             reason = "\"use DRAWING [X,Y WxH] [accent COLOR]\" expected";
@@ -428,24 +468,29 @@ bool DrawCommand(TReader& reader, const std::vector<TToken>& t, const TDrawing& 
             int inset = std::max(1, static_cast<int>(side / 8));
             int l = static_cast<int>(left) + inset, r = static_cast<int>(left + side) - inset;
             int top = static_cast<int>(oy) + inset, bottom = static_cast<int>(oy + side) - inset;
-            for (int py = top; py < bottom; py++)
-                for (int px = l; px < r; px++)
+            for (int py = top; py < bottom; py++) {
+                for (int px = l; px < r; px++) {
                     canvas.Set(px, py, (py == top || py == bottom - 1 || px == l || px == r - 1) ? dark : hue);
+                }
+            }
             int mark = std::max(2, static_cast<int>(side / 5));
-            int mx = l + 1 + (i % 3) * (r - l - 2 - mark) / 2, my = top + 1 + ((i / 3) % 3) * (bottom - top - 2 - mark) / 2;
-            for (int py = my; py < my + mark; py++)
-                for (int px = mx; px < mx + mark; px++)
+            int mx = l + 1 + (i % 3) * (r - l - 2 - mark) / 2,
+                my = top + 1 + ((i / 3) % 3) * (bottom - top - 2 - mark) / 2;
+            for (int py = my; py < my + mark; py++) {
+                for (int px = mx; px < mx + mark; px++) {
                     canvas.Set(px, py, {255, 255, 255, 255});
+                }
+            }
         }
         return true;
     }
-    reason = "unknown or malformed drawing command '" + op + "' (known: fill, rect, frame, line, disc, use, cells, key, row)";
+    reason = "unknown or malformed drawing command '" + op +
+             "' (known: fill, rect, frame, line, disc, use, cells, key, row)";
     return false;
 }
 
 bool Draw(TReader& reader, const TDrawing& drawing, TCanvas& canvas, double ox, double oy, double w, double h,
-          const TColour& accent, std::string& reason, int depth)
-{
+          const TColour& accent, std::string& reason, int depth) {
     if (depth > 8) {
         reason = "drawings use each other in a circle";
         return false;
@@ -459,17 +504,19 @@ bool Draw(TReader& reader, const TDrawing& drawing, TCanvas& canvas, double ox, 
         if (t[0].word == "key") {
             TColour c{};
             ok = t.size() == 3 && t[1].word.size() == 1 && Colour(t[2].word, accent, c);
-            if (ok)
+            if (ok) {
                 keys[t[1].word[0]] = c;
-            else
+            } else {
                 inner = "\"key CHARACTER COLOUR\" expected";
+            }
         } else if (t[0].word == "row") {
             // A character picture: one row of pixels of the drawing's canvas a line.
             const std::string text = t.size() == 2 ? t[1].word : std::string();
             ok = static_cast<int>(text.size()) == drawing.width && row < drawing.height;
-            if (!ok)
-                inner = "a row must be " + std::to_string(drawing.width) + " characters and the rows at most "
-                    + std::to_string(drawing.height);
+            if (!ok) {
+                inner = "a row must be " + std::to_string(drawing.width) + " characters and the rows at most " +
+                        std::to_string(drawing.height);
+            }
             for (size_t x = 0; ok && x < text.size(); x++) {
                 auto key = keys.find(text[x]);
                 if (key == keys.end()) {
@@ -478,9 +525,11 @@ bool Draw(TReader& reader, const TDrawing& drawing, TCanvas& canvas, double ox, 
                     break;
                 }
                 double sx = w / drawing.width, sy = h / drawing.height;
-                for (int py = static_cast<int>(oy + row * sy); py < static_cast<int>(oy + (row + 1) * sy); py++)
-                    for (int px = static_cast<int>(ox + x * sx); px < static_cast<int>(ox + (x + 1) * sx); px++)
+                for (int py = static_cast<int>(oy + row * sy); py < static_cast<int>(oy + (row + 1) * sy); py++) {
+                    for (int px = static_cast<int>(ox + x * sx); px < static_cast<int>(ox + (x + 1) * sx); px++) {
                         canvas.Set(px, py, key->second);
+                    }
+                }
             }
             row++;
         } else {
@@ -495,8 +544,7 @@ bool Draw(TReader& reader, const TDrawing& drawing, TCanvas& canvas, double ox, 
 }
 
 TCanvas Render(TReader& reader, const TDrawing& drawing, int width, int height, const TColour& accent,
-               std::string& reason, bool& ok)
-{
+               std::string& reason, bool& ok) {
     TCanvas canvas;
     canvas.width = width;
     canvas.height = height;
@@ -512,8 +560,7 @@ TCanvas Render(TReader& reader, const TDrawing& drawing, int width, int height, 
 // current button face or masks it out. No visible pixel is given it.
 const TColour buttonGrey = {192, 192, 192, 255};
 
-bool Derive(TCanvas& canvas, const std::string& how, int depth)
-{
+bool Derive(TCanvas& canvas, const std::string& how, int depth) {
     std::vector<TColour> low = FixedPalette(4);
     low.erase(std::remove(low.begin(), low.end(), buttonGrey), low.end());
     for (size_t i = 0; i < canvas.rgba.size(); i += 4) {
@@ -522,11 +569,14 @@ bool Derive(TCanvas& canvas, const std::string& how, int depth)
             c = buttonGrey;
         } else if (how == "gray") {
             int grey = (c[0] * 299 + c[1] * 587 + c[2] * 114) / 1000;
-            if (depth == 4)
+            if (depth == 4) {
                 grey = grey / 17 * 17;
-            if (grey == buttonGrey[0])
+            }
+            if (grey == buttonGrey[0]) {
                 grey--;
-            c = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), c[3]};
+            }
+            c = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey),
+                 c[3]};
         } else if (how == "low") {
             c = Nearest(c, low);
         } else if (how == "mask") {
@@ -540,30 +590,26 @@ bool Derive(TCanvas& canvas, const std::string& how, int depth)
     return true;
 }
 
-bool ValidDepth(int depth)
-{
-    return depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
-}
+bool ValidDepth(int depth) { return depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32; }
 
 void AddResource(TReader& reader, int typeNumber, const std::string& typeName, const std::string& name,
-                 std::vector<std::uint8_t> data)
-{
+                 std::vector<std::uint8_t> data) {
     TResource resource;
     resource.typeNumber = typeNumber;
     resource.typeName = typeName;
     bool numeric = false;
     int number = Number(name, numeric);
-    if (numeric)
+    if (numeric) {
         resource.nameNumber = number;
-    else
+    } else {
         resource.name = name;
+    }
     resource.data = std::move(data);
     reader.resources->push_back(std::move(resource));
 }
 
 // The list of numbers "A,B,C-D".
-bool NumberList(const std::string& word, std::vector<int>& numbers)
-{
+bool NumberList(const std::string& word, std::vector<int>& numbers) {
     std::stringstream in(word);
     std::string part;
     numbers.clear();
@@ -571,12 +617,14 @@ bool NumberList(const std::string& word, std::vector<int>& numbers)
         int a = 0, b = 0;
         bool ok = false;
         if (Pair(part, '-', a, b) && a <= b && b - a < 1000) {
-            for (int n = a; n <= b; n++)
+            for (int n = a; n <= b; n++) {
                 numbers.push_back(n);
+            }
         } else {
             a = Number(part, ok);
-            if (!ok)
+            if (!ok) {
                 return false;
+            }
             numbers.push_back(a);
         }
     }
@@ -586,14 +634,12 @@ bool NumberList(const std::string& word, std::vector<int>& numbers)
 // ---- the empty word-processor document ----
 
 // Writes value into bytes at offset, least significant byte first.
-void Set16(std::vector<std::uint8_t>& bytes, size_t offset, unsigned value)
-{
+void Set16(std::vector<std::uint8_t>& bytes, size_t offset, unsigned value) {
     bytes[offset] = static_cast<std::uint8_t>(value);
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void Set32(std::vector<std::uint8_t>& bytes, size_t offset, std::uint32_t value)
-{
+void Set32(std::vector<std::uint8_t>& bytes, size_t offset, std::uint32_t value) {
     Set16(bytes, offset, value & 0xFFFF);
     Set16(bytes, offset + 2, value >> 16);
 }
@@ -608,11 +654,10 @@ struct TWordStreams {
     std::vector<std::uint8_t> table;
 };
 
-TWordStreams EmptyWordStreams()
-{
-    const std::uint32_t textAt = 1024;          // the paragraph mark, one byte (8-bit text)
-    const std::uint32_t characterPage = 3;       // 512-byte page of the character properties
-    const std::uint32_t paragraphPage = 4;       // and of the paragraph properties
+TWordStreams EmptyWordStreams() {
+    const std::uint32_t textAt = 1024;     // the paragraph mark, one byte (8-bit text)
+    const std::uint32_t characterPage = 3; // 512-byte page of the character properties
+    const std::uint32_t paragraphPage = 4; // and of the paragraph properties
     const std::uint32_t mainUsed = 5 * 512;
 
     TWordStreams streams;
@@ -628,21 +673,23 @@ TWordStreams EmptyWordStreams()
     auto begin = [&] { return static_cast<std::uint32_t>(table.size()); };
     auto finish = [&](int pair, std::uint32_t at) {
         places.push_back({pair, at, begin() - at});
-        if (table.size() % 2)
+        if (table.size() % 2) {
             table.push_back(0);
+        }
     };
 
     // Style sheet: header of 18 bytes, 15 style slots, slot 0 the paragraph style "Normal".
     std::uint32_t at = begin();
     Put16(table, 18);
-    Put16(table, 15);     // style slots
-    Put16(table, 10);     // base size of a style
-    Put16(table, 1);      // built-in style names are written
-    Put16(table, 0x5B);   // highest built-in style id known
-    Put16(table, 15);     // fixed-index slots
+    Put16(table, 15);   // style slots
+    Put16(table, 10);   // base size of a style
+    Put16(table, 1);    // built-in style names are written
+    Put16(table, 0x5B); // highest built-in style id known
+    Put16(table, 15);   // fixed-index slots
     Put16(table, 0);
-    for (int i = 0; i < 3; i++)
-        Put16(table, 0);  // default fonts: font 0
+    for (int i = 0; i < 3; i++) {
+        Put16(table, 0); // default fonts: font 0
+    }
     Put16(table, 32);     // slot 0: 32 bytes
     Put16(table, 0x0000); // style id 0 (Normal)
     Put16(table, 0xFFF1); // paragraph style, no base style
@@ -651,14 +698,16 @@ TWordStreams EmptyWordStreams()
     Put16(table, 0);
     const std::u16string normal = u"Normal";
     Put16(table, static_cast<unsigned>(normal.size()));
-    for (char16_t c : normal)
+    for (char16_t c : normal) {
         Put16(table, c);
+    }
     Put16(table, 0);
-    Put16(table, 2);      // paragraph properties: style 0, nothing else
+    Put16(table, 2); // paragraph properties: style 0, nothing else
     Put16(table, 0);
-    Put16(table, 0);      // character properties: none
-    for (int i = 1; i < 15; i++)
-        Put16(table, 0);  // empty slots
+    Put16(table, 0); // character properties: none
+    for (int i = 1; i < 15; i++) {
+        Put16(table, 0); // empty slots
+    }
     finish(0, at);
     places.push_back({1, at, places.back().size});
 
@@ -697,8 +746,9 @@ TWordStreams EmptyWordStreams()
     table.push_back(0);    // no alternative name
     table.insert(table.end(), panose, panose + 10);
     table.resize(table.size() + 24, 0); // font signature
-    for (char16_t c : face)
+    for (char16_t c : face) {
         Put16(table, c);
+    }
     Put16(table, 0);
     finish(15, at);
 
@@ -730,13 +780,13 @@ TWordStreams EmptyWordStreams()
     Set16(main, 6, 0x0409);  // language
     Set16(main, 10, 0x1200); // the table stream is 1Table; extended characters
     Set16(main, 12, 0x00BF);
-    Set32(main, 24, textAt);     // the text's first and end offsets, as older readers take them
+    Set32(main, 24, textAt); // the text's first and end offsets, as older readers take them
     Set32(main, 28, textAt + 1);
-    Set16(main, 32, 14);     // 16-bit values
-    Set16(main, 62, 22);     // 32-bit values
-    Set32(main, 64, mainUsed);   // bytes of the stream in use
-    Set32(main, 64 + 3 * 4, 1);  // characters of the main text
-    Set16(main, 152, 0x5D);  // offset and size pairs
+    Set16(main, 32, 14);        // 16-bit values
+    Set16(main, 62, 22);        // 32-bit values
+    Set32(main, 64, mainUsed);  // bytes of the stream in use
+    Set32(main, 64 + 3 * 4, 1); // characters of the main text
+    Set16(main, 152, 0x5D);     // offset and size pairs
     for (const TPlace& place : places) {
         Set32(main, 154 + 8 * place.pair, place.offset);
         Set32(main, 154 + 8 * place.pair + 4, place.size);
@@ -753,8 +803,8 @@ TWordStreams EmptyWordStreams()
     const size_t paragraphs = paragraphPage * 512;
     Set32(main, paragraphs, textAt);
     Set32(main, paragraphs + 4, textAt + 1);
-    main[paragraphs + 8] = 496 / 2;  // its properties at byte 496, in words
-    main[paragraphs + 496] = 0;      // length in the next byte, in words
+    main[paragraphs + 8] = 496 / 2; // its properties at byte 496, in words
+    main[paragraphs + 496] = 0;     // length in the next byte, in words
     main[paragraphs + 497] = 1;
     Set16(main, paragraphs + 498, 0);
     main[paragraphs + 511] = 1;
@@ -765,8 +815,7 @@ TWordStreams EmptyWordStreams()
 // Word.Document.8 and which holds the streams WordDocument and 1Table of an
 // empty document and \1CompObj naming the class. 21 sectors: header, FAT,
 // directory, mini FAT, mini stream, 8 + 8 sectors of the two large streams.
-std::vector<std::uint8_t> EmptyWordDocument()
-{
+std::vector<std::uint8_t> EmptyWordDocument() {
     const std::uint32_t free = 0xFFFFFFFF, end = 0xFFFFFFFE, fatSector = 0xFFFFFFFD;
     const std::uint8_t wordClass[16] = {0x06, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                         0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
@@ -780,8 +829,9 @@ std::vector<std::uint8_t> EmptyWordDocument()
         compObj.insert(compObj.end(), text, text + std::string(text).size() + 1);
     }
     Put32(compObj, 0x71B239F4);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         Put32(compObj, 0);
+    }
     const std::uint32_t compObjSize = static_cast<std::uint32_t>(compObj.size());
     const std::uint32_t miniSectors = (compObjSize + 63) / 64;
     const TWordStreams streams = EmptyWordStreams();
@@ -797,33 +847,37 @@ std::vector<std::uint8_t> EmptyWordDocument()
     Put16(file, 9);
     Put16(file, 6);
     file.resize(44, 0);
-    Put32(file, 1);   // FAT sectors
-    Put32(file, 1);   // first directory sector
-    Put32(file, 0);   // transaction signature
+    Put32(file, 1);    // FAT sectors
+    Put32(file, 1);    // first directory sector
+    Put32(file, 0);    // transaction signature
     Put32(file, 4096); // mini stream cut-off
-    Put32(file, 2);   // first mini FAT sector
-    Put32(file, 1);   // mini FAT sectors
-    Put32(file, end); // no DIFAT sector
+    Put32(file, 2);    // first mini FAT sector
+    Put32(file, 1);    // mini FAT sectors
+    Put32(file, end);  // no DIFAT sector
     Put32(file, 0);
     Put32(file, 0); // the FAT is sector 0
-    while (file.size() < 512)
+    while (file.size() < 512) {
         Put32(file, free);
+    }
     // Sector 0: FAT.
     std::vector<std::uint32_t> fat(128, free);
     fat[0] = fatSector;
     fat[1] = end;
     fat[2] = end;
     fat[3] = end;
-    for (std::uint32_t s = 4; s < 20; s++)
+    for (std::uint32_t s = 4; s < 20; s++) {
         fat[s] = (s == 11 || s == 19) ? end : s + 1;
-    for (std::uint32_t entry : fat)
+    }
+    for (std::uint32_t entry : fat) {
         Put32(file, entry);
+    }
     // Sector 1: directory.
     auto entry = [&](const std::string& name, int type, std::uint32_t left, std::uint32_t right, std::uint32_t child,
                      const std::uint8_t* clsid, std::uint32_t start, std::uint32_t size) {
         size_t at = file.size();
-        for (char c : name)
+        for (char c : name) {
             Put16(file, static_cast<unsigned char>(c));
+        }
         file.resize(at + 64, 0);
         Put16(file, name.empty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
         file.push_back(static_cast<std::uint8_t>(type));
@@ -831,8 +885,9 @@ std::vector<std::uint8_t> EmptyWordDocument()
         Put32(file, left);
         Put32(file, right);
         Put32(file, child);
-        for (int k = 0; k < 16; k++)
+        for (int k = 0; k < 16; k++) {
             file.push_back(clsid ? clsid[k] : 0);
+        }
         file.resize(at + 116, 0);
         Put32(file, start);
         Put32(file, size);
@@ -845,8 +900,9 @@ std::vector<std::uint8_t> EmptyWordDocument()
     entry("1Table", 2, free, free, free, nullptr, 12, 4096);
     entry(std::string("\x01") + "CompObj", 2, 2, 1, free, nullptr, 0, compObjSize);
     // Sector 2: mini FAT.
-    for (std::uint32_t s = 0; s < 128; s++)
+    for (std::uint32_t s = 0; s < 128; s++) {
         Put32(file, s < miniSectors ? (s + 1 == miniSectors ? end : s + 1) : free);
+    }
     // Sector 3: the mini stream.
     file.insert(file.end(), compObj.begin(), compObj.end());
     file.resize(5 * 512, 0);
@@ -858,8 +914,7 @@ std::vector<std::uint8_t> EmptyWordDocument()
 
 // ---- the resource file ----
 
-bool ReadBlockDrawing(const std::vector<TToken>& t, int line, TDrawing& drawing)
-{
+bool ReadBlockDrawing(const std::vector<TToken>& t, int line, TDrawing& drawing) {
     drawing.commands.push_back(t);
     drawing.lines.push_back(line);
     return true;
@@ -867,8 +922,7 @@ bool ReadBlockDrawing(const std::vector<TToken>& t, int line, TDrawing& drawing)
 
 } // namespace
 
-bool ReadResources(const std::string& path, std::vector<TResource>& resources, std::string& error)
-{
+bool ReadResources(const std::string& path, std::vector<TResource>& resources, std::string& error) {
     TReader reader;
     reader.path = path;
     size_t slash = path.rfind('/');
@@ -886,11 +940,13 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
     auto finishPicture = [&](std::string& reason) {
         bool ok = false;
         TCanvas canvas = Render(reader, current, current.width, current.height, {0, 0, 0, 255}, reason, ok);
-        if (!ok)
+        if (!ok) {
             return false;
+        }
         if (block == InBitmap) {
             reader.pictures[blockName] = canvas;
-            AddResource(reader, 2, "", blockName, EncodePng(canvas.rgba, canvas.width, canvas.height, blockDepth, false));
+            AddResource(reader, 2, "", blockName,
+                        EncodePng(canvas.rgba, canvas.width, canvas.height, blockDepth, false));
             return true;
         }
         int id = reader.nextCursorImage++;
@@ -919,10 +975,11 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
         if (block != None) {
             if (op == "end" && t.size() == 1) {
                 bool ok = true;
-                if (block == InDrawing)
+                if (block == InDrawing) {
                     reader.drawings[blockName] = current;
-                else
+                } else {
                     ok = finishPicture(reason);
+                }
                 block = None;
                 return ok;
             }
@@ -934,30 +991,35 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
         }
         auto named = [&](const std::string& kind, const std::string& name) {
             auto [place, added] = seen.emplace(kind + " " + name, line);
-            if (!added)
-                reason = "duplicate " + kind + " '" + name + "' (first stated on line " + std::to_string(place->second) + ")";
+            if (!added) {
+                reason = "duplicate " + kind + " '" + name + "' (first stated on line " +
+                         std::to_string(place->second) + ")";
+            }
             return added;
         };
-        for (const TToken& token : t)
+        for (const TToken& token : t) {
             if (token.quoted && op != "commandlist") {
                 reason = "texts in double quotes belong only to command lists";
                 return false;
             }
+        }
         int width = 0, height = 0;
         bool ok = false;
         if (op == "drawing" && t.size() == 3 && Pair(t[2].word, 'x', width, height) && width > 0 && height > 0) {
-            if (!named("drawing", t[1].word))
+            if (!named("drawing", t[1].word)) {
                 return false;
+            }
             block = InDrawing;
-        } else if (op == "bitmap" && (t.size() == 4 || t.size() == 7) && Pair(t[2].word, 'x', width, height)
-                   && width > 0 && height > 0) {
+        } else if (op == "bitmap" && (t.size() == 4 || t.size() == 7) && Pair(t[2].word, 'x', width, height) &&
+                   width > 0 && height > 0) {
             blockDepth = Number(t[3].word, ok);
             if (!ok || !ValidDepth(blockDepth)) {
                 reason = "bits per pixel must be 1, 4, 8, 24 or 32";
                 return false;
             }
-            if (!named("bitmap", t[1].word))
+            if (!named("bitmap", t[1].word)) {
                 return false;
+            }
             if (t.size() == 7) {
                 // bitmap NAME WxH DEPTH derive SOURCE gray|low|mask
                 auto source = reader.pictures.find(t[5].word);
@@ -979,34 +1041,39 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                 return true;
             }
             block = InBitmap;
-        } else if (op == "cursor" && t.size() == 5 && Pair(t[2].word, 'x', width, height) && Pair(t[4].word, ',', hotX, hotY)) {
+        } else if (op == "cursor" && t.size() == 5 && Pair(t[2].word, 'x', width, height) &&
+                   Pair(t[4].word, ',', hotX, hotY)) {
             blockDepth = Number(t[3].word, ok);
             if (!ok || !ValidDepth(blockDepth) || hotX < 0 || hotY < 0 || hotX >= width || hotY >= height) {
                 reason = "bad cursor depth or hot spot outside the cursor";
                 return false;
             }
-            if (!named("cursor", t[1].word))
+            if (!named("cursor", t[1].word)) {
                 return false;
+            }
             block = InCursor;
         } else if (op == "icon" && (t.size() == 5 || t.size() == 7)) {
             // icon NUMBERS SIZES DEPTHS DRAWING [accent COLOUR]
             std::vector<int> numbers, sizes, depths;
             auto drawing = reader.drawings.find(t[4].word);
             TColour accent = {0, 0, 0, 255};
-            if (!NumberList(t[1].word, numbers) || !NumberList(t[2].word, sizes) || !NumberList(t[3].word, depths)
-                || drawing == reader.drawings.end()
-                || (t.size() == 7 && (t[5].word != "accent" || !Colour(t[6].word, accent, accent)))) {
-                reason = "\"icon NUMBERS SIZES DEPTHS DRAWING [accent COLOUR]\" with a drawing stated before is expected";
+            if (!NumberList(t[1].word, numbers) || !NumberList(t[2].word, sizes) || !NumberList(t[3].word, depths) ||
+                drawing == reader.drawings.end() ||
+                (t.size() == 7 && (t[5].word != "accent" || !Colour(t[6].word, accent, accent)))) {
+                reason = "\"icon NUMBERS SIZES DEPTHS DRAWING [accent COLOUR]\" with a drawing stated before is "
+                         "expected";
                 return false;
             }
-            for (int depth : depths)
+            for (int depth : depths) {
                 if (!ValidDepth(depth)) {
                     reason = "bits per pixel must be 1, 4, 8, 24 or 32";
                     return false;
                 }
+            }
             for (int number : numbers) {
-                if (!named("icon", std::to_string(number)))
+                if (!named("icon", std::to_string(number))) {
                     return false;
+                }
                 std::vector<std::uint8_t> group;
                 Put16(group, 0);
                 Put16(group, 1);
@@ -1017,8 +1084,9 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                         return false;
                     }
                     TCanvas canvas = Render(reader, drawing->second, size, size, accent, reason, ok);
-                    if (!ok)
+                    if (!ok) {
                         return false;
+                    }
                     for (int depth : depths) {
                         std::vector<std::uint8_t> png = EncodePng(canvas.rgba, size, size, depth, true);
                         int id = reader.nextIconImage++;
@@ -1047,15 +1115,17 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                 allOk = allOk && ok;
             }
             if (!allOk || !named("toolbar", t[1].word)) {
-                if (reason.empty())
+                if (reason.empty()) {
                     reason = "\"toolbar NUMBER WIDTH HEIGHT COMMAND...\" expected";
+                }
                 return false;
             }
             Put16(data, static_cast<unsigned>(values[0]));
             Put16(data, static_cast<unsigned>(values[1]));
             Put16(data, static_cast<unsigned>(values.size() - 2));
-            for (size_t k = 2; k < values.size(); k++)
+            for (size_t k = 2; k < values.size(); k++) {
                 Put16(data, static_cast<unsigned>(values[k]));
+            }
             AddResource(reader, 241, "", t[1].word, std::move(data));
             return true;
         } else if ((op == "categorylist" || op == "category") && t.size() >= 3) {
@@ -1069,8 +1139,9 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                     PutText16(data, t[k].word);
                 }
             }
-            if (!named(op, t[1].word))
+            if (!named(op, t[1].word)) {
                 return false;
+            }
             AddResource(reader, op == "category" ? 256 : 257, "", t[1].word, std::move(data));
             return true;
         } else if (op == "commandlist" && t.size() >= 3 && t[2].quoted) {
@@ -1088,11 +1159,13 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                     reason = "a command number, a range FROM-TO or \"separator\" is expected, not '" + t[k].word + "'";
                     return false;
                 }
-                for (int number : numbers)
+                for (int number : numbers) {
                     Put16(data, static_cast<unsigned>(number));
+                }
             }
-            if (!named(op, t[1].word))
+            if (!named(op, t[1].word)) {
                 return false;
+            }
             AddResource(reader, 258, "", t[1].word, std::move(data));
             return true;
         } else if (op == "binary" && t.size() >= 4) {
@@ -1115,13 +1188,14 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
                 reason = "a template file must not be empty";
                 return false;
             }
-            if (!named("binary " + t[1].word, t[2].word))
+            if (!named("binary " + t[1].word, t[2].word)) {
                 return false;
+            }
             AddResource(reader, 0, t[1].word, t[2].word, std::move(data));
             return true;
         } else {
-            reason = "unknown or malformed line '" + op
-                + "' (known: drawing, bitmap, cursor, icon, toolbar, categorylist, category, commandlist, binary)";
+            reason = "unknown or malformed line '" + op +
+                     "' (known: drawing, bitmap, cursor, icon, toolbar, categorylist, category, commandlist, binary)";
             return false;
         }
         blockName = t[1].word;
@@ -1131,8 +1205,9 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
         current.height = height;
         return true;
     };
-    if (!ForEachLine(path, handle, error))
+    if (!ForEachLine(path, handle, error)) {
         return false;
+    }
     if (block != None) {
         error = path + ":" + std::to_string(blockLine) + ": the block " + blockName + " has no \"end\"";
         return false;
@@ -1140,8 +1215,7 @@ bool ReadResources(const std::string& path, std::vector<TResource>& resources, s
     return true;
 }
 
-std::string ResourceSource(const std::vector<TResource>& resources)
-{
+std::string ResourceSource(const std::vector<TResource>& resources) {
     std::ostringstream out;
     out << "namespace Res {\n\nnamespace {\n\n";
     for (size_t i = 0; i < resources.size(); i++) {
@@ -1156,8 +1230,9 @@ std::string ResourceSource(const std::vector<TResource>& resources)
             }
             out << "\"\n";
         }
-        if (data.empty())
+        if (data.empty()) {
             out << "    \"\"\n";
+        }
         out << ";\n\n";
     }
     out << "} // namespace\n\n";

@@ -30,47 +30,47 @@ struct CLanguageModule {
     TGetTemplateSet getTemplateSet = nullptr;
 };
 
-CLanguageModule Load(int number)
-{
+CLanguageModule Load(int number) {
     CLanguageModule language;
     language.number = number;
     std::string path = Win::GetProgramFolder() + "/Res.Calvex" + std::to_string(number) + ".so";
     language.module = Win::LoadLibraryPath(path);
-    if (!language.module)
+    if (!language.module) {
         return language;
-    language.numberOfMessages = reinterpret_cast<TNumberOfMessages>(Win::GetProcAddress(language.module, "NumberOfMessages"));
+    }
+    language.numberOfMessages =
+            reinterpret_cast<TNumberOfMessages>(Win::GetProcAddress(language.module, "NumberOfMessages"));
     language.getMessageName = reinterpret_cast<TGetMessageName>(Win::GetProcAddress(language.module, "GetMessageName"));
     language.getResourceID = reinterpret_cast<TGetResourceID>(Win::GetProcAddress(language.module, "GetResourceID"));
     language.getString = reinterpret_cast<TGetString>(Win::GetProcAddress(language.module, "OxGetStringResource"));
-    language.getTemplateSet = reinterpret_cast<TGetTemplateSet>(Win::GetProcAddress(language.module, "OxGetTemplateSet"));
+    language.getTemplateSet =
+            reinterpret_cast<TGetTemplateSet>(Win::GetProcAddress(language.module, "OxGetTemplateSet"));
     return language;
 }
 
 // The parameter places of a text: "%" followed by digits, each place once.
-std::multiset<std::u16string> ParameterPlaces(const std::u16string& text)
-{
+std::multiset<std::u16string> ParameterPlaces(const std::u16string& text) {
     std::multiset<std::u16string> places;
     for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] != u'%')
+        if (text[i] != u'%') {
             continue;
+        }
         size_t end = i + 1;
-        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
             end++;
-        if (end > i + 1)
+        }
+        if (end > i + 1) {
             places.insert(text.substr(i, end - i));
+        }
         i = end - 1;
     }
     return places;
 }
 
-std::u16string Text(const char16_t* text)
-{
-    return text ? std::u16string(text) : std::u16string();
-}
+std::u16string Text(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
-void ExpectSameMenuItems(const Tesk::CMenuItemTemplate* english, int englishCount,
-    const Tesk::CMenuItemTemplate* other, int otherCount, const std::string& where)
-{
+void ExpectSameMenuItems(const Tesk::CMenuItemTemplate* english, int englishCount, const Tesk::CMenuItemTemplate* other,
+                         int otherCount, const std::string& where) {
     ASSERT_EQ(otherCount, englishCount) << where;
     for (int i = 0; i < englishCount; i++) {
         std::string item = where + "/" + std::to_string(i);
@@ -79,8 +79,8 @@ void ExpectSameMenuItems(const Tesk::CMenuItemTemplate* english, int englishCoun
         if (!(english[i].Flags & Tesk::MF_SEPARATOR)) {
             EXPECT_FALSE(Text(other[i].Text).empty()) << item;
         }
-        ExpectSameMenuItems(english[i].SubItems, english[i].SubItemCount, other[i].SubItems,
-            other[i].SubItemCount, item);
+        ExpectSameMenuItems(english[i].SubItems, english[i].SubItemCount, other[i].SubItems, other[i].SubItemCount,
+                            item);
     }
 }
 
@@ -88,17 +88,18 @@ class LanguageModulesTest : public ::testing::Test {
 protected:
     static std::vector<CLanguageModule> languages;
 
-    static void SetUpTestSuite()
-    {
-        for (int number : languageNumbers)
+    static void SetUpTestSuite() {
+        for (int number : languageNumbers) {
             languages.push_back(Load(number));
+        }
     }
 
-    static void TearDownTestSuite()
-    {
-        for (CLanguageModule& language : languages)
-            if (language.module)
+    static void TearDownTestSuite() {
+        for (CLanguageModule& language : languages) {
+            if (language.module) {
                 Win::FreeLibrary(language.module);
+            }
+        }
         languages.clear();
     }
 
@@ -106,8 +107,7 @@ protected:
 
     // Hands the English template set and each language's in turn to the check.
     template <class TCheck>
-    void ForEachTemplateSet(TCheck check)
-    {
+    void ForEachTemplateSet(TCheck check) {
         const Tesk::CTemplateSet* english = English().getTemplateSet();
         ASSERT_NE(english, nullptr);
         for (const CLanguageModule& language : languages) {
@@ -121,8 +121,7 @@ protected:
 
 std::vector<CLanguageModule> LanguageModulesTest::languages;
 
-TEST_F(LanguageModulesTest, EveryModuleLoadsWithAllExports)
-{
+TEST_F(LanguageModulesTest, EveryModuleLoadsWithAllExports) {
     ASSERT_FALSE(languages.empty());
     EXPECT_EQ(English().number, 0);
     for (const CLanguageModule& language : languages) {
@@ -136,8 +135,7 @@ TEST_F(LanguageModulesTest, EveryModuleLoadsWithAllExports)
     }
 }
 
-TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces)
-{
+TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces) {
     const CLanguageModule& english = English();
     ASSERT_NE(english.numberOfMessages, nullptr);
     int count = english.numberOfMessages();
@@ -158,8 +156,7 @@ TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces)
     }
 }
 
-TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage)
-{
+TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage) {
     std::set<std::u16string> names;
     for (const CLanguageModule& language : languages) {
         ASSERT_NE(language.getResourceID, nullptr);
@@ -170,11 +167,10 @@ TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage)
         EXPECT_TRUE(names.insert(name).second) << language.number;
     }
     EXPECT_EQ(Text(English().getString(static_cast<unsigned>(English().getResourceID(u"CURRENT_LANGUAGE_NAME")))),
-        u"English");
+              u"English");
 }
 
-TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
-{
+TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder) {
     ForEachTemplateSet([](const Tesk::CTemplateSet& english, const Tesk::CTemplateSet& other) {
         ASSERT_EQ(other.DialogCount, english.DialogCount);
         for (int d = 0; d < english.DialogCount; d++) {
@@ -195,14 +191,13 @@ TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder)
     });
 }
 
-TEST_F(LanguageModulesTest, MenusHaveTheSameItems)
-{
+TEST_F(LanguageModulesTest, MenusHaveTheSameItems) {
     ForEachTemplateSet([](const Tesk::CTemplateSet& english, const Tesk::CTemplateSet& other) {
         ASSERT_EQ(other.MenuCount, english.MenuCount);
         for (int m = 0; m < english.MenuCount; m++) {
             EXPECT_EQ(other.Menus[m].Number, english.Menus[m].Number);
             ExpectSameMenuItems(english.Menus[m].Items, english.Menus[m].ItemCount, other.Menus[m].Items,
-                other.Menus[m].ItemCount, "menu " + std::to_string(english.Menus[m].Number));
+                                other.Menus[m].ItemCount, "menu " + std::to_string(english.Menus[m].Number));
         }
     });
 }

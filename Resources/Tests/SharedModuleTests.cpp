@@ -14,38 +14,27 @@ namespace {
 
 using TFindResource = const void* (*)(const char16_t*, const char16_t*, unsigned*);
 
-std::string SharedPath()
-{
-    return Win::GetProgramFolder() + "/Res.Shared.Calvex.so";
-}
+std::string SharedPath() { return Win::GetProgramFolder() + "/Res.Shared.Calvex.so"; }
 
-const char16_t* Number(unsigned number)
-{
+const char16_t* Number(unsigned number) {
     return reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(number));
 }
 
-unsigned Get16(const unsigned char* at)
-{
-    return at[0] | (at[1] << 8);
-}
+unsigned Get16(const unsigned char* at) { return at[0] | (at[1] << 8); }
 
-std::uint32_t Get32(const unsigned char* at)
-{
-    return Get16(at) | (static_cast<std::uint32_t>(Get16(at + 2)) << 16);
-}
+std::uint32_t Get32(const unsigned char* at) { return Get16(at) | (static_cast<std::uint32_t>(Get16(at + 2)) << 16); }
 
-std::uint32_t GetBig32(const unsigned char* at)
-{
+std::uint32_t GetBig32(const unsigned char* at) {
     return (static_cast<std::uint32_t>(at[0]) << 24) | (at[1] << 16) | (at[2] << 8) | at[3];
 }
 
-std::uint32_t Crc32(const unsigned char* data, size_t size)
-{
+std::uint32_t Crc32(const unsigned char* data, size_t size) {
     std::uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < size; i++) {
         crc ^= data[i];
-        for (int k = 0; k < 8; k++)
+        for (int k = 0; k < 8; k++) {
             crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
     }
     return ~crc;
 }
@@ -59,8 +48,7 @@ struct TPng {
 
 // Checks the signature and every chunk's length and checksum up to IEND and
 // reads the header.
-TPng ReadPng(const unsigned char* data, unsigned size)
-{
+TPng ReadPng(const unsigned char* data, unsigned size) {
     TPng png;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 || std::memcmp(data, signature, 8) != 0) {
@@ -90,8 +78,9 @@ TPng ReadPng(const unsigned char* data, unsigned size)
         at += 12 + length;
         if (type == "IEND") {
             png.valid = header && at == size;
-            if (!png.valid)
+            if (!png.valid) {
                 png.error = "no header or bytes after IEND";
+            }
             return png;
         }
     }
@@ -100,8 +89,7 @@ TPng ReadPng(const unsigned char* data, unsigned size)
 }
 
 // The PNG form of a depth: palette for 1, 4 and 8 bits, RGB for 24, RGBA for 32.
-void ExpectDepth(const TPng& png, int depth)
-{
+void ExpectDepth(const TPng& png, int depth) {
     if (depth <= 8) {
         EXPECT_EQ(png.colourType, 3);
         EXPECT_EQ(png.bitDepth, depth);
@@ -116,8 +104,7 @@ protected:
     static HMODULE module;
     static TFindResource find;
 
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         module = Win::LoadLibraryPath(SharedPath());
         ASSERT_NE(module, nullptr) << Win::LastLoadErrorText();
         find = reinterpret_cast<TFindResource>(Win::GetProcAddress(module, "OxFindResource"));
@@ -128,36 +115,36 @@ protected:
     void SetUp() override { ASSERT_NE(find, nullptr); }
 
     template <class T>
-    static T Export(const char* name)
-    {
+    static T Export(const char* name) {
         return reinterpret_cast<T>(Win::GetProcAddress(module, name));
     }
 
-    static const unsigned char* Find(const char16_t* type, const char16_t* name, unsigned& size)
-    {
+    static const unsigned char* Find(const char16_t* type, const char16_t* name, unsigned& size) {
         return static_cast<const unsigned char*>(find(type, name, &size));
     }
 
     // The items of a command-set resource: texts, and numbers as "#n".
-    static std::vector<std::u16string> Items(unsigned type, const char16_t* name, bool numbersAfterName)
-    {
+    static std::vector<std::u16string> Items(unsigned type, const char16_t* name, bool numbersAfterName) {
         unsigned size = 0;
         const unsigned char* data = Find(Number(type), name, size);
         std::vector<std::u16string> items;
-        if (!data)
+        if (!data) {
             return items;
+        }
         for (unsigned at = 0; at + 2 <= size;) {
             if (numbersAfterName && !items.empty()) {
                 items.push_back(u"#");
-                for (char c : std::to_string(Get16(data + at)))
+                for (char c : std::to_string(Get16(data + at))) {
                     items.back() += static_cast<char16_t>(c);
+                }
                 at += 2;
                 continue;
             }
             if (Get16(data + at) == 0xFFFF) {
                 std::u16string number = u"#";
-                for (char c : std::to_string(Get16(data + at + 2)))
+                for (char c : std::to_string(Get16(data + at + 2))) {
                     number += static_cast<char16_t>(c);
+                }
                 items.push_back(number);
                 at += 4;
                 continue;
@@ -177,18 +164,17 @@ protected:
 HMODULE SharedModuleTest::module = nullptr;
 TFindResource SharedModuleTest::find = nullptr;
 
-std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> items)
-{
+std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> items) {
     return std::vector<std::u16string>(items.begin(), items.end());
 }
 
-std::vector<std::u16string> Commands(const char16_t* name, std::initializer_list<int> numbers)
-{
+std::vector<std::u16string> Commands(const char16_t* name, std::initializer_list<int> numbers) {
     std::vector<std::u16string> items = {name};
     for (int number : numbers) {
         std::u16string item = u"#";
-        for (char c : std::to_string(number))
+        for (char c : std::to_string(number)) {
             item += static_cast<char16_t>(c);
+        }
         items.push_back(item);
     }
     return items;
@@ -196,8 +182,7 @@ std::vector<std::u16string> Commands(const char16_t* name, std::initializer_list
 
 } // namespace
 
-TEST_F(SharedModuleTest, MessagesHaveTheirOwnTable)
-{
+TEST_F(SharedModuleTest, MessagesHaveTheirOwnTable) {
     auto getResourceID = Export<int (*)(const char16_t*)>("GetResourceID");
     auto numberOfMessages = Export<int (*)()>("NumberOfMessages");
     auto getMessageName = Export<const char16_t* (*)(int)>("GetMessageName");
@@ -205,9 +190,17 @@ TEST_F(SharedModuleTest, MessagesHaveTheirOwnTable)
     auto getString = Export<const char16_t* (*)(unsigned)>("OxGetStringResource");
     ASSERT_TRUE(getResourceID && numberOfMessages && getMessageName && version && getString);
     EXPECT_EQ(version(), 200);
-    const char16_t* names[] = {u"ERR_CV_EMPTY", u"ERR_CV_NO_LANGUAGES", u"ERR_CV_STAMP_NO_RTL", u"MSG_CV_BYTE",
-                               u"MSG_CV_CONTINUE_WITHOUT_FILE", u"MSG_CV_GBYTE", u"MSG_CV_KBYTE", u"MSG_CV_MBYTE",
-                               u"MSG_CV_PRODUCT_NAME", u"MSG_CV_STAMP_NO_RTL", u"MSG_SH_DONT_SHOW_AGAIN"};
+    const char16_t* names[] = {u"ERR_CV_EMPTY",
+                               u"ERR_CV_NO_LANGUAGES",
+                               u"ERR_CV_STAMP_NO_RTL",
+                               u"MSG_CV_BYTE",
+                               u"MSG_CV_CONTINUE_WITHOUT_FILE",
+                               u"MSG_CV_GBYTE",
+                               u"MSG_CV_KBYTE",
+                               u"MSG_CV_MBYTE",
+                               u"MSG_CV_PRODUCT_NAME",
+                               u"MSG_CV_STAMP_NO_RTL",
+                               u"MSG_SH_DONT_SHOW_AGAIN"};
     ASSERT_EQ(numberOfMessages(), 11);
     for (int i = 0; i < 11; i++) {
         EXPECT_EQ(std::u16string(getMessageName(i)), names[i]);
@@ -229,8 +222,7 @@ TEST_F(SharedModuleTest, MessagesHaveTheirOwnTable)
     Win::FreeLibrary(english);
 }
 
-TEST_F(SharedModuleTest, VersionBlockNamesTheSharedModule)
-{
+TEST_F(SharedModuleTest, VersionBlockNamesTheSharedModule) {
     std::map<std::u16string, std::u16string> strings;
     ASSERT_TRUE(Win::GetFileVersionStrings(SharedPath(), strings));
     EXPECT_EQ(strings[u"FileDescription"], u"Resource DLL");
@@ -239,8 +231,7 @@ TEST_F(SharedModuleTest, VersionBlockNamesTheSharedModule)
     EXPECT_EQ(strings[u"FileVersion"], u"9.0.102.46");
 }
 
-TEST_F(SharedModuleTest, PanesAndAcceleratorTables)
-{
+TEST_F(SharedModuleTest, PanesAndAcceleratorTables) {
     auto getSet = Export<const Tesk::CTemplateSet* (*)()>("OxGetTemplateSet");
     ASSERT_NE(getSet, nullptr);
     const Tesk::CTemplateSet* set = getSet();
@@ -262,18 +253,20 @@ TEST_F(SharedModuleTest, PanesAndAcceleratorTables)
     EXPECT_EQ(file.Controls[1].Y, 145);
 
     std::map<std::u16string, const Tesk::CAcceleratorTemplate*> tables;
-    for (int i = 0; i < set->AcceleratorCount; i++)
+    for (int i = 0; i < set->AcceleratorCount; i++) {
         tables[set->Accelerators[i].Name] = &set->Accelerators[i];
+    }
     const std::map<std::u16string, int> counts = {
-        {u"IDR_CV_BATES", 4}, {u"IDR_CV_COPY", 2}, {u"IDR_CV_HELP", 1}, {u"IDR_CV_HELP_HIDDEN", 1},
-        {u"IDR_CV_MERGE", 5}, {u"IDR_CV_NAVIGATOR", 8}, {u"IDR_CV_PAGES", 1}, {u"IDR_CV_STAMP", 3},
-        {u"IDR_CV_CALVEX", 20}, {u"IDR_CV_VIEW", 20}, {u"IDR_CV_ZOOM", 5}};
+            {u"IDR_CV_BATES", 4},   {u"IDR_CV_COPY", 2},      {u"IDR_CV_HELP", 1},  {u"IDR_CV_HELP_HIDDEN", 1},
+            {u"IDR_CV_MERGE", 5},   {u"IDR_CV_NAVIGATOR", 8}, {u"IDR_CV_PAGES", 1}, {u"IDR_CV_STAMP", 3},
+            {u"IDR_CV_CALVEX", 20}, {u"IDR_CV_VIEW", 20},     {u"IDR_CV_ZOOM", 5}};
     ASSERT_EQ(tables.size(), counts.size());
     for (const auto& [name, count] : counts) {
         ASSERT_TRUE(tables.count(name));
         ASSERT_EQ(tables[name]->EntryCount, count);
-        for (int i = 0; i < count; i++)
+        for (int i = 0; i < count; i++) {
             EXPECT_EQ(tables[name]->Entries[i].fVirt & (FVIRTKEY | FNOINVERT), FVIRTKEY | FNOINVERT);
+        }
     }
     struct Entry {
         const char16_t* table;
@@ -282,20 +275,20 @@ TEST_F(SharedModuleTest, PanesAndAcceleratorTables)
         WORD key;
         WORD command;
     } entries[] = {
-        {u"IDR_CV_VIEW", 7, FCONTROL, 'D', 40002},
-        {u"IDR_CV_VIEW", 8, FCONTROL, 'D', 40057}, // bound twice: the first acts
-        {u"IDR_CV_VIEW", 2, FCONTROL | FSHIFT, 'Q', 40032},
-        {u"IDR_CV_VIEW", 16, FALT, VK_BACK, 40000},
-        {u"IDR_CV_VIEW", 19, FCONTROL | FSHIFT, VK_TAB, 40493},
-        {u"IDR_CV_NAVIGATOR", 2, FCONTROL, VK_ADD, 40038},
-        {u"IDR_CV_NAVIGATOR", 4, FCONTROL, VK_PRIOR, 40037},
-        {u"IDR_CV_ZOOM", 3, FCONTROL | FSHIFT, VK_DIVIDE, 40019},
-        {u"IDR_CV_ZOOM", 2, FCONTROL | FSHIFT, VK_MULTIPLY, 40018},
-        {u"IDR_CV_HELP", 0, 0, VK_F1, 40031},
-        {u"IDR_CV_HELP_HIDDEN", 0, FSHIFT, VK_F1, 40040},
-        {u"IDR_CV_CALVEX", 5, 0, '1', 40004},
-        {u"IDR_CV_CALVEX", 19, 0, VK_DELETE, 40053},
-        {u"IDR_CV_COPY", 1, FCONTROL, VK_INSERT, 40489},
+            {u"IDR_CV_VIEW", 7, FCONTROL, 'D', 40002},
+            {u"IDR_CV_VIEW", 8, FCONTROL, 'D', 40057}, // bound twice: the first acts
+            {u"IDR_CV_VIEW", 2, FCONTROL | FSHIFT, 'Q', 40032},
+            {u"IDR_CV_VIEW", 16, FALT, VK_BACK, 40000},
+            {u"IDR_CV_VIEW", 19, FCONTROL | FSHIFT, VK_TAB, 40493},
+            {u"IDR_CV_NAVIGATOR", 2, FCONTROL, VK_ADD, 40038},
+            {u"IDR_CV_NAVIGATOR", 4, FCONTROL, VK_PRIOR, 40037},
+            {u"IDR_CV_ZOOM", 3, FCONTROL | FSHIFT, VK_DIVIDE, 40019},
+            {u"IDR_CV_ZOOM", 2, FCONTROL | FSHIFT, VK_MULTIPLY, 40018},
+            {u"IDR_CV_HELP", 0, 0, VK_F1, 40031},
+            {u"IDR_CV_HELP_HIDDEN", 0, FSHIFT, VK_F1, 40040},
+            {u"IDR_CV_CALVEX", 5, 0, '1', 40004},
+            {u"IDR_CV_CALVEX", 19, 0, VK_DELETE, 40053},
+            {u"IDR_CV_COPY", 1, FCONTROL, VK_INSERT, 40489},
     };
     for (const Entry& e : entries) {
         const Tesk::ACCEL& got = tables[e.table]->Entries[e.index];
@@ -305,26 +298,48 @@ TEST_F(SharedModuleTest, PanesAndAcceleratorTables)
     }
 }
 
-TEST_F(SharedModuleTest, BitmapsArePngsOfTheirSizeAndDepth)
-{
+TEST_F(SharedModuleTest, BitmapsArePngsOfTheirSizeAndDepth) {
     struct Case {
         const char16_t* name;
         unsigned width, height;
         int depth;
     } cases[] = {
-        {u"IDB_CV_FONT_COLOR", 112, 16, 32}, {u"IDB_CV_FONT_GRAY", 112, 16, 8}, {u"IDB_CV_FONT_LOW", 112, 16, 8},
-        {u"IDB_CV_FONT_MASK", 112, 16, 1}, {u"IDB_CV_MENU_COLOR", 888, 24, 32}, {u"IDB_CV_MENU_GRAY", 888, 24, 8},
-        {u"IDB_CV_MENU_LOW", 888, 24, 8}, {u"IDB_CV_MENU_MASK", 888, 24, 1}, {u"IDB_CV_VIEW_COLOR", 168, 12, 24},
-        {u"IDB_CV_VIEW_GRAY", 168, 12, 4}, {u"IDB_CV_VIEW_LOW", 168, 12, 4}, {u"IDB_CV_VIEW_MASK", 168, 12, 1},
-        {u"IDB_CV_GRIPPER_D", 43, 5, 4}, {u"IDB_CV_GRIPPER_U", 43, 5, 4}, {u"IDB_CV_GRIPPER_V", 43, 5, 4},
-        {u"IDB_CV_GRIPPER_H", 5, 43, 4}, {u"IDB_CV_GRIPPER_L", 5, 43, 4}, {u"IDB_CV_GRIPPER_R", 5, 43, 4},
-        {u"IDB_CV_POSITION_TL", 60, 80, 32}, {u"IDB_CV_POSITION_TC", 60, 80, 32},
-        {u"IDB_CV_POSITION_TR", 60, 80, 32}, {u"IDB_CV_POSITION_CL", 60, 80, 32},
-        {u"IDB_CV_POSITION_CR", 60, 80, 32}, {u"IDB_CV_POSITION_BL", 60, 80, 32},
-        {u"IDB_CV_POSITION_BC", 60, 80, 32}, {u"IDB_CV_POSITION_BR", 60, 80, 32},
-        {u"IDR_CV_OPEN_PDF_ICON", 256, 256, 32},
-        {u"#100", 8, 8, 1}, {u"#101", 70, 60, 8}, {u"#102", 50, 60, 8}, {u"#103", 50, 60, 8}, {u"#104", 50, 60, 8},
-        {u"#105", 50, 60, 8}, {u"#108", 64, 16, 24}, {u"#109", 64, 16, 1}, {u"#118", 16, 16, 24},
+            {u"IDB_CV_FONT_COLOR", 112, 16, 32},
+            {u"IDB_CV_FONT_GRAY", 112, 16, 8},
+            {u"IDB_CV_FONT_LOW", 112, 16, 8},
+            {u"IDB_CV_FONT_MASK", 112, 16, 1},
+            {u"IDB_CV_MENU_COLOR", 888, 24, 32},
+            {u"IDB_CV_MENU_GRAY", 888, 24, 8},
+            {u"IDB_CV_MENU_LOW", 888, 24, 8},
+            {u"IDB_CV_MENU_MASK", 888, 24, 1},
+            {u"IDB_CV_VIEW_COLOR", 168, 12, 24},
+            {u"IDB_CV_VIEW_GRAY", 168, 12, 4},
+            {u"IDB_CV_VIEW_LOW", 168, 12, 4},
+            {u"IDB_CV_VIEW_MASK", 168, 12, 1},
+            {u"IDB_CV_GRIPPER_D", 43, 5, 4},
+            {u"IDB_CV_GRIPPER_U", 43, 5, 4},
+            {u"IDB_CV_GRIPPER_V", 43, 5, 4},
+            {u"IDB_CV_GRIPPER_H", 5, 43, 4},
+            {u"IDB_CV_GRIPPER_L", 5, 43, 4},
+            {u"IDB_CV_GRIPPER_R", 5, 43, 4},
+            {u"IDB_CV_POSITION_TL", 60, 80, 32},
+            {u"IDB_CV_POSITION_TC", 60, 80, 32},
+            {u"IDB_CV_POSITION_TR", 60, 80, 32},
+            {u"IDB_CV_POSITION_CL", 60, 80, 32},
+            {u"IDB_CV_POSITION_CR", 60, 80, 32},
+            {u"IDB_CV_POSITION_BL", 60, 80, 32},
+            {u"IDB_CV_POSITION_BC", 60, 80, 32},
+            {u"IDB_CV_POSITION_BR", 60, 80, 32},
+            {u"IDR_CV_OPEN_PDF_ICON", 256, 256, 32},
+            {u"#100", 8, 8, 1},
+            {u"#101", 70, 60, 8},
+            {u"#102", 50, 60, 8},
+            {u"#103", 50, 60, 8},
+            {u"#104", 50, 60, 8},
+            {u"#105", 50, 60, 8},
+            {u"#108", 64, 16, 24},
+            {u"#109", 64, 16, 1},
+            {u"#118", 16, 16, 24},
     };
     for (const Case& c : cases) {
         unsigned size = 0;
@@ -339,21 +354,20 @@ TEST_F(SharedModuleTest, BitmapsArePngsOfTheirSizeAndDepth)
     }
 }
 
-TEST_F(SharedModuleTest, IconAndCursorGroupsPointAtTheirImages)
-{
+TEST_F(SharedModuleTest, IconAndCursorGroupsPointAtTheirImages) {
     struct Case {
         std::vector<int> numbers;
         std::vector<int> sizes;
         std::vector<int> depths;
     } cases[] = {
-        {{107, 124}, {16}, {32}},
-        {{120, 121, 122, 123}, {48, 36, 24}, {4, 8, 32}},
-        {{125, 126, 127, 128, 129, 130, 131, 132, 152}, {16}, {4, 8, 32}},
-        {{133, 134, 135, 154, 155, 156}, {16}, {4}},
-        {{153}, {16}, {8}},
-        {{136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 147, 149}, {48}, {4, 8, 32}},
-        {{146}, {48}, {4, 8}},
-        {{150}, {48, 32, 24}, {4, 8, 32}},
+            {{107, 124}, {16}, {32}},
+            {{120, 121, 122, 123}, {48, 36, 24}, {4, 8, 32}},
+            {{125, 126, 127, 128, 129, 130, 131, 132, 152}, {16}, {4, 8, 32}},
+            {{133, 134, 135, 154, 155, 156}, {16}, {4}},
+            {{153}, {16}, {8}},
+            {{136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 147, 149}, {48}, {4, 8, 32}},
+            {{146}, {48}, {4, 8}},
+            {{150}, {48, 32, 24}, {4, 8, 32}},
     };
     int groups = 0;
     for (const Case& c : cases) {
@@ -418,34 +432,33 @@ TEST_F(SharedModuleTest, IconAndCursorGroupsPointAtTheirImages)
     }
 }
 
-TEST_F(SharedModuleTest, CommandSetsAndToolbar)
-{
-    for (const char16_t* name : {u"IDR_CV_FONT", u"IDR_CV_MENU", u"IDR_CV_VIEWS"})
+TEST_F(SharedModuleTest, CommandSetsAndToolbar) {
+    for (const char16_t* name : {u"IDR_CV_FONT", u"IDR_CV_MENU", u"IDR_CV_VIEWS"}) {
         EXPECT_EQ(Items(257, name, false), Texts({name}));
+    }
     EXPECT_EQ(Items(256, u"IDR_CV_FONT", false),
               Texts({u"IDR_CV_FONT", u"IDB_CV_FONT_COLOR", u"#0", u"IDB_CV_FONT_GRAY", u"IDB_CV_FONT_LOW",
                      u"IDR_CV_FONT", u"IDR_CV_SKIP", u"IDR_CV_INSERT"}));
-    EXPECT_EQ(Items(256, u"IDR_CV_MENU", false),
-              Texts({u"IDR_CV_MENU", u"IDB_CV_MENU_COLOR", u"#0", u"IDB_CV_MENU_GRAY", u"IDB_CV_MENU_LOW",
-                     u"IDR_CV_MENU"}));
-    EXPECT_EQ(Items(256, u"IDR_CV_VIEWS", false),
-              Texts({u"IDR_CV_VIEWS", u"IDB_CV_VIEW_COLOR", u"IDB_CV_VIEW_MASK", u"IDB_CV_VIEW_GRAY",
-                     u"IDB_CV_VIEW_LOW", u"IDR_CV_VIEWS"}));
+    EXPECT_EQ(Items(256, u"IDR_CV_MENU", false), Texts({u"IDR_CV_MENU", u"IDB_CV_MENU_COLOR", u"#0",
+                                                        u"IDB_CV_MENU_GRAY", u"IDB_CV_MENU_LOW", u"IDR_CV_MENU"}));
+    EXPECT_EQ(Items(256, u"IDR_CV_VIEWS", false), Texts({u"IDR_CV_VIEWS", u"IDB_CV_VIEW_COLOR", u"IDB_CV_VIEW_MASK",
+                                                         u"IDB_CV_VIEW_GRAY", u"IDB_CV_VIEW_LOW", u"IDR_CV_VIEWS"}));
 
     EXPECT_EQ(Items(258, u"IDR_CV_FONT", true), Commands(u"IDR_CV_FONT", {40451, 40452}));
     EXPECT_EQ(Items(258, u"IDR_CV_INSERT", true), Commands(u"IDR_CV_INSERT", {40457, 40458, 40459, 40456}));
     EXPECT_EQ(Items(258, u"IDR_CV_VIEWS", true),
-              Commands(u"IDR_VEWS_COMMANDS_ALL", {40030, 40018, 40019, 40036, 40020, 40021, 40022, 40023, 40024,
-                                                  40026, 40027, 40025, 40037, 40038}));
+              Commands(u"IDR_VEWS_COMMANDS_ALL", {40030, 40018, 40019, 40036, 40020, 40021, 40022, 40023, 40024, 40026,
+                                                  40027, 40025, 40037, 40038}));
     EXPECT_EQ(Items(258, u"IDR_CV_SELECT_AREA", true),
-              Commands(u"IDR_CV_SELECT_AREA", {40002, 40010, 40011, 0, 40004, 40005, 40006, 0, 40003, 40007, 0,
-                                               40497, 40498, 0, 40033}));
+              Commands(u"IDR_CV_SELECT_AREA",
+                       {40002, 40010, 40011, 0, 40004, 40005, 40006, 0, 40003, 40007, 0, 40497, 40498, 0, 40033}));
     EXPECT_EQ(Items(258, u"IDR_CV_SELECT_TABLE", true),
               Commands(u"IDR_CV_SELECT_TABLE", {40012, 40013, 40014, 40015, 40016, 40017, 0}));
     EXPECT_EQ(Items(258, u"IDR_CV_SELECT_TEXT", true), Commands(u"IDR_CV_SELECT_TEXT", {40008, 40009, 0}));
     for (const char16_t* name : {u"IDR_CV_SKIP", u"IDR_CV_VIEWS_ZOOM", u"IDR_CV_SELECT_HELP", u"IDR_CV_SELECT_STAMP",
-                                 u"IDR_CV_SELECT_UNDO", u"IDR_CV_SELECT_VIEW"})
+                                 u"IDR_CV_SELECT_UNDO", u"IDR_CV_SELECT_VIEW"}) {
         EXPECT_EQ(Items(258, name, true).at(0), name);
+    }
 
     // One image per command of a category's lists, each as wide as the strip is high.
     struct Strip {
@@ -456,8 +469,9 @@ TEST_F(SharedModuleTest, CommandSetsAndToolbar)
                   {{u"IDR_CV_VIEWS"}, u"IDB_CV_VIEW_COLOR"}};
     for (const Strip& strip : strips) {
         size_t commands = 0;
-        for (const char16_t* list : strip.lists)
+        for (const char16_t* list : strip.lists) {
             commands += Items(258, list, true).size() - 1;
+        }
         unsigned size = 0;
         const unsigned char* data = Find(Number(2), strip.bitmap, size);
         ASSERT_NE(data, nullptr);
@@ -470,12 +484,12 @@ TEST_F(SharedModuleTest, CommandSetsAndToolbar)
     ASSERT_NE(toolbar, nullptr);
     ASSERT_EQ(size, 10u);
     const unsigned expected[] = {1, 8, 8, 1, 40032};
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 5; i++) {
         EXPECT_EQ(Get16(toolbar + 2 * i), expected[i]) << i;
+    }
 }
 
-TEST_F(SharedModuleTest, TemplateFilesAreFoundByNumberUnderTheirNamedType)
-{
+TEST_F(SharedModuleTest, TemplateFilesAreFoundByNumberUnderTheirNamedType) {
     unsigned size = 0;
     const unsigned char* document = Find(u"RT_BINARY", Number(148), size);
     ASSERT_NE(document, nullptr);

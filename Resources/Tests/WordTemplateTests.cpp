@@ -17,15 +17,9 @@ namespace {
 using TFindResource = const void* (*)(const char16_t*, const char16_t*, unsigned*);
 using TBytes = std::vector<std::uint8_t>;
 
-unsigned Get16(const std::uint8_t* at)
-{
-    return at[0] | (at[1] << 8);
-}
+unsigned Get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 
-std::uint32_t Get32(const std::uint8_t* at)
-{
-    return Get16(at) | (static_cast<std::uint32_t>(Get16(at + 2)) << 16);
-}
+std::uint32_t Get32(const std::uint8_t* at) { return Get16(at) | (static_cast<std::uint32_t>(Get16(at + 2)) << 16); }
 
 constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t FatSector = 0xFFFFFFFD;
@@ -42,19 +36,19 @@ class CCompoundReader {
 public:
     CCompoundReader(const std::uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
-    TCompoundFile Read()
-    {
+    TCompoundFile Read() {
         ReadAll();
-        if (!m_file.error.empty())
+        if (!m_file.error.empty()) {
             m_file.streams.clear();
+        }
         return m_file;
     }
 
 private:
-    bool Fail(const std::string& error)
-    {
-        if (m_file.error.empty())
+    bool Fail(const std::string& error) {
+        if (m_file.error.empty()) {
             m_file.error = error;
+        }
         return false;
     }
 
@@ -62,149 +56,179 @@ private:
 
     // The sectors of a chain in the FAT (or the mini FAT); each is used once.
     bool Chain(std::uint32_t start, const std::vector<std::uint32_t>& table, std::uint32_t limit, bool mini,
-               std::vector<std::uint32_t>& chain)
-    {
+               std::vector<std::uint32_t>& chain) {
         std::set<std::uint32_t>& used = mini ? m_usedMini : m_used;
         for (std::uint32_t id = start; id != EndOfChain; id = table[id]) {
-            if (id >= limit || id >= table.size())
+            if (id >= limit || id >= table.size()) {
                 return Fail("a chain leaves the file at sector " + std::to_string(id));
-            if (!used.insert(id).second)
+            }
+            if (!used.insert(id).second) {
                 return Fail("sector " + std::to_string(id) + " is used twice");
+            }
             chain.push_back(id);
         }
         return true;
     }
 
-    TBytes Join(const std::vector<std::uint32_t>& chain, const std::uint8_t* base, size_t sectorSize, size_t size)
-    {
+    TBytes Join(const std::vector<std::uint32_t>& chain, const std::uint8_t* base, size_t sectorSize, size_t size) {
         TBytes bytes;
-        for (std::uint32_t id : chain)
+        for (std::uint32_t id : chain) {
             bytes.insert(bytes.end(), base + id * sectorSize, base + (id + 1) * sectorSize);
+        }
         bytes.resize(size);
         return bytes;
     }
 
-    std::u16string NameOf(const std::uint8_t* entry)
-    {
+    std::u16string NameOf(const std::uint8_t* entry) {
         const unsigned length = Get16(entry + 64);
         std::u16string name;
         if (length < 2 || length > 64 || length % 2 != 0 || Get16(entry + length - 2) != 0) {
             Fail("a directory entry has a bad name");
             return name;
         }
-        for (unsigned i = 0; i + 2 < length; i += 2)
+        for (unsigned i = 0; i + 2 < length; i += 2) {
             name.push_back(static_cast<char16_t>(Get16(entry + i)));
+        }
         return name;
     }
 
     // Siblings are ordered by name length, then by upper-cased name.
-    static bool Before(const std::u16string& a, const std::u16string& b)
-    {
-        if (a.size() != b.size())
+    static bool Before(const std::u16string& a, const std::u16string& b) {
+        if (a.size() != b.size()) {
             return a.size() < b.size();
+        }
         for (size_t i = 0; i < a.size(); i++) {
             char16_t x = a[i] >= u'a' && a[i] <= u'z' ? a[i] - 32 : a[i];
             char16_t y = b[i] >= u'a' && b[i] <= u'z' ? b[i] - 32 : b[i];
-            if (x != y)
+            if (x != y) {
                 return x < y;
+            }
         }
         return false;
     }
 
     // Walks a sibling tree in order and reads its streams.
-    bool Walk(std::uint32_t id, std::set<std::uint32_t>& seen, std::u16string& last)
-    {
-        if (id == NoStream)
+    bool Walk(std::uint32_t id, std::set<std::uint32_t>& seen, std::u16string& last) {
+        if (id == NoStream) {
             return true;
-        if (id >= m_directory.size() / 128 || !seen.insert(id).second)
+        }
+        if (id >= m_directory.size() / 128 || !seen.insert(id).second) {
             return Fail("the directory tree is broken");
+        }
         const std::uint8_t* entry = m_directory.data() + 128 * id;
-        if (!Walk(Get32(entry + 68), seen, last))
+        if (!Walk(Get32(entry + 68), seen, last)) {
             return false;
+        }
         const std::u16string name = NameOf(entry);
-        if (!last.empty() && !Before(last, name))
+        if (!last.empty() && !Before(last, name)) {
             return Fail("directory entries are out of order");
+        }
         last = name;
-        if (entry[66] != 2)
+        if (entry[66] != 2) {
             return Fail("only streams are expected below the root");
+        }
         const std::uint32_t start = Get32(entry + 116);
         const std::uint32_t size = Get32(entry + 120);
         std::vector<std::uint32_t> chain;
         if (size < m_cutoff) {
-            if (!Chain(start, m_miniFat, static_cast<std::uint32_t>(m_miniStream.size() / 64), true, chain))
+            if (!Chain(start, m_miniFat, static_cast<std::uint32_t>(m_miniStream.size() / 64), true, chain)) {
                 return false;
-            if (chain.size() * 64 < size)
+            }
+            if (chain.size() * 64 < size) {
                 return Fail("a small stream's chain is too short");
+            }
             m_file.streams[name] = Join(chain, m_miniStream.data(), 64, size);
         } else {
-            if (!Chain(start, m_fat, m_sectors, false, chain))
+            if (!Chain(start, m_fat, m_sectors, false, chain)) {
                 return false;
-            if (chain.size() * 512 < size)
+            }
+            if (chain.size() * 512 < size) {
                 return Fail("a stream's chain is too short");
+            }
             m_file.streams[name] = Join(chain, m_data + 512, 512, size);
         }
         return Walk(Get32(entry + 72), seen, last);
     }
 
-    bool ReadAll()
-    {
+    bool ReadAll() {
         static const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        if (m_size < 1024 || std::memcmp(m_data, signature, 8) != 0 || (m_size - 512) % 512 != 0)
+        if (m_size < 1024 || std::memcmp(m_data, signature, 8) != 0 || (m_size - 512) % 512 != 0) {
             return Fail("not a compound file of 512-byte sectors");
-        if (Get16(m_data + 26) != 3 || Get16(m_data + 28) != 0xFFFE || Get16(m_data + 30) != 9 || Get16(m_data + 32) != 6)
+        }
+        if (Get16(m_data + 26) != 3 || Get16(m_data + 28) != 0xFFFE || Get16(m_data + 30) != 9 ||
+            Get16(m_data + 32) != 6) {
             return Fail("header: version 3, little-endian, 512 and 64-byte sectors expected");
-        if (Get32(m_data + 40) != 0 || Get32(m_data + 72) != 0)
+        }
+        if (Get32(m_data + 40) != 0 || Get32(m_data + 72) != 0) {
             return Fail("header: no directory sector count and no DIFAT sectors expected");
+        }
         m_sectors = static_cast<std::uint32_t>((m_size - 512) / 512);
         m_cutoff = Get32(m_data + 56);
         const std::uint32_t fatSectors = Get32(m_data + 44);
-        if (fatSectors == 0 || fatSectors > 109)
+        if (fatSectors == 0 || fatSectors > 109) {
             return Fail("header: bad FAT sector count");
+        }
         for (std::uint32_t i = 0; i < fatSectors; i++) {
             const std::uint32_t id = Get32(m_data + 76 + 4 * i);
-            if (id >= m_sectors || !m_used.insert(id).second)
+            if (id >= m_sectors || !m_used.insert(id).second) {
                 return Fail("header: bad FAT sector");
-            for (int k = 0; k < 128; k++)
+            }
+            for (int k = 0; k < 128; k++) {
                 m_fat.push_back(Get32(Sector(id) + 4 * k));
+            }
         }
-        for (std::uint32_t i = 0; i < fatSectors; i++)
-            if (m_fat[Get32(m_data + 76 + 4 * i)] != FatSector)
+        for (std::uint32_t i = 0; i < fatSectors; i++) {
+            if (m_fat[Get32(m_data + 76 + 4 * i)] != FatSector) {
                 return Fail("the FAT does not mark its own sectors");
-        for (std::uint32_t i = fatSectors; i < 109; i++)
-            if (Get32(m_data + 76 + 4 * i) != NoStream)
+            }
+        }
+        for (std::uint32_t i = fatSectors; i < 109; i++) {
+            if (Get32(m_data + 76 + 4 * i) != NoStream) {
                 return Fail("header: unused DIFAT entries must be free");
+            }
+        }
 
         std::vector<std::uint32_t> chain;
-        if (!Chain(Get32(m_data + 48), m_fat, m_sectors, false, chain))
+        if (!Chain(Get32(m_data + 48), m_fat, m_sectors, false, chain)) {
             return false;
+        }
         m_directory = Join(chain, m_data + 512, 512, chain.size() * 512);
         const std::uint8_t* root = m_directory.data();
-        if (m_directory.empty() || root[66] != 5 || NameOf(root) != u"Root Entry")
+        if (m_directory.empty() || root[66] != 5 || NameOf(root) != u"Root Entry") {
             return Fail("the first directory entry is not the root");
+        }
         m_file.rootClass.assign(root + 80, root + 96);
 
         chain.clear();
-        if (!Chain(Get32(m_data + 60), m_fat, m_sectors, false, chain))
+        if (!Chain(Get32(m_data + 60), m_fat, m_sectors, false, chain)) {
             return false;
-        if (chain.size() != Get32(m_data + 64))
+        }
+        if (chain.size() != Get32(m_data + 64)) {
             return Fail("header: the mini FAT's sector count is wrong");
-        for (std::uint32_t id : chain)
-            for (int k = 0; k < 128; k++)
+        }
+        for (std::uint32_t id : chain) {
+            for (int k = 0; k < 128; k++) {
                 m_miniFat.push_back(Get32(Sector(id) + 4 * k));
+            }
+        }
         chain.clear();
-        if (!Chain(Get32(root + 116), m_fat, m_sectors, false, chain))
+        if (!Chain(Get32(root + 116), m_fat, m_sectors, false, chain)) {
             return false;
-        if (chain.size() * 512 < Get32(root + 120))
+        }
+        if (chain.size() * 512 < Get32(root + 120)) {
             return Fail("the mini stream's chain is too short");
+        }
         m_miniStream = Join(chain, m_data + 512, 512, Get32(root + 120));
 
         std::set<std::uint32_t> seen = {0};
         std::u16string last;
-        if (!Walk(Get32(root + 76), seen, last))
+        if (!Walk(Get32(root + 76), seen, last)) {
             return false;
+        }
         // Every sector of the file is part of exactly one structure.
-        if (m_used.size() != m_sectors)
+        if (m_used.size() != m_sectors) {
             return Fail("sectors belong to nothing");
+        }
         return true;
     }
 
@@ -229,8 +253,7 @@ struct TPair {
 
 class WordTemplateTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         module = Win::LoadLibraryPath(Win::GetProgramFolder() + "/Res.Shared.Calvex.so");
         ASSERT_NE(module, nullptr) << Win::LastLoadErrorText();
         auto find = reinterpret_cast<TFindResource>(Win::GetProcAddress(module, "OxFindResource"));
@@ -251,8 +274,7 @@ TBytes WordTemplateTest::bytes;
 
 } // namespace
 
-TEST_F(WordTemplateTest, IsAWellFormedCompoundFileOfTheWordClass)
-{
+TEST_F(WordTemplateTest, IsAWellFormedCompoundFileOfTheWordClass) {
     EXPECT_EQ(bytes.size(), 10752u);
     const TCompoundFile file = CCompoundReader(bytes.data(), bytes.size()).Read();
     ASSERT_EQ(file.error, "");
@@ -260,7 +282,8 @@ TEST_F(WordTemplateTest, IsAWellFormedCompoundFileOfTheWordClass)
                               0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
     EXPECT_EQ(file.rootClass, wordClass);
     ASSERT_EQ(file.streams.size(), 3u);
-    const TBytes& compObj = file.streams.at(u"\x01" u"CompObj");
+    const TBytes& compObj = file.streams.at(u"\x01"
+                                            u"CompObj");
     // The class's program id, the last of three length-prefixed names after the header.
     size_t at = 28;
     std::string names[3];
@@ -275,8 +298,7 @@ TEST_F(WordTemplateTest, IsAWellFormedCompoundFileOfTheWordClass)
     EXPECT_EQ(names[2], "Word.Document.8");
 }
 
-TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument)
-{
+TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument) {
     const TCompoundFile file = CCompoundReader(bytes.data(), bytes.size()).Read();
     ASSERT_EQ(file.error, "");
     const TBytes& main = file.streams.at(u"WordDocument");
@@ -285,9 +307,9 @@ TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument)
     EXPECT_EQ(Get16(fib), 0xA5ECu);
     EXPECT_EQ(Get16(fib + 2), 0x00C1u);
     const unsigned flags = Get16(fib + 10);
-    EXPECT_EQ(flags & 0x0100, 0u);      // not encrypted
-    EXPECT_NE(flags & 0x1000, 0u);      // extended characters, as the format requires
-    EXPECT_EQ(flags & 0x0004, 0u);      // not saved quickly
+    EXPECT_EQ(flags & 0x0100, 0u); // not encrypted
+    EXPECT_NE(flags & 0x1000, 0u); // extended characters, as the format requires
+    EXPECT_EQ(flags & 0x0004, 0u); // not saved quickly
     const TBytes& table = file.streams.at((flags & 0x0200) ? u"1Table" : u"0Table");
     // The counts of the three arrays of the block, as version 0x00C1 has them.
     ASSERT_EQ(Get16(fib + 32), 14u);
@@ -297,15 +319,17 @@ TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument)
     const std::uint32_t used = Get32(fib + 64);
     EXPECT_LE(used, main.size());
     const std::uint32_t textLength = Get32(fib + 64 + 12);
-    for (int story = 4; story <= 10; story++)
+    for (int story = 4; story <= 10; story++) {
         EXPECT_EQ(Get32(fib + 64 + 4 * story), 0u) << story; // no notes, headers or text boxes
+    }
     auto pair = [&](int index) {
         TPair p{Get32(fib + 154 + 8 * index), Get32(fib + 154 + 8 * index + 4)};
         EXPECT_LE(static_cast<size_t>(p.offset) + p.size, table.size()) << index;
         return p;
     };
-    for (int index = 0; index < 0x5D; index++)
+    for (int index = 0; index < 0x5D; index++) {
         pair(index);
+    }
 
     // The piece table gives the text: one paragraph mark.
     const TPair clx = pair(33);
@@ -350,12 +374,13 @@ TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument)
     ASSERT_GT(firstSize, baseSize + 2);
     ASSERT_LE(at + 2 + firstSize, styles.size);
     const std::uint8_t* normal = sheet + at + 2;
-    EXPECT_EQ(Get16(normal) & 0x0FFF, 0u);            // built-in style 0
-    EXPECT_EQ(Get16(normal + 2) & 0x000F, 1u);        // a paragraph style
+    EXPECT_EQ(Get16(normal) & 0x0FFF, 0u);     // built-in style 0
+    EXPECT_EQ(Get16(normal + 2) & 0x000F, 1u); // a paragraph style
     const unsigned nameLength = Get16(normal + baseSize);
     std::u16string name;
-    for (unsigned i = 0; i < nameLength; i++)
+    for (unsigned i = 0; i < nameLength; i++) {
         name.push_back(static_cast<char16_t>(Get16(normal + baseSize + 2 + 2 * i)));
+    }
     EXPECT_EQ(name, u"Normal");
     at += 2 + firstSize;
     for (unsigned slot = 1; slot < slots; slot++) {
@@ -372,8 +397,9 @@ TEST_F(WordTemplateTest, HoldsAnEmptyWordDocument)
     const unsigned fontSize = font[4];
     ASSERT_LE(5u + fontSize, fonts.size);
     std::u16string face;
-    for (const std::uint8_t* c = font + 5 + 39; c + 1 < font + 5 + fontSize && Get16(c) != 0; c += 2)
+    for (const std::uint8_t* c = font + 5 + 39; c + 1 < font + 5 + fontSize && Get16(c) != 0; c += 2) {
         face.push_back(static_cast<char16_t>(Get16(c)));
+    }
     EXPECT_EQ(face, u"Times New Roman");
 
     // One section over the whole text; the document properties of the version.

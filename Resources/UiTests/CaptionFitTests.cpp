@@ -25,12 +25,12 @@ namespace {
 using TGetTemplateSet = const Tesk::CTemplateSet* (*)();
 
 // A text as the control shows it: "&x" shows x, "&&" one ampersand.
-QString ShownText(const char16_t* text)
-{
+QString ShownText(const char16_t* text) {
     std::u16string shown;
     for (const char16_t* c = text; *c; c++) {
-        if (*c == u'&' && c[1] != 0)
+        if (*c == u'&' && c[1] != 0) {
             c++;
+        }
         shown.push_back(*c);
     }
     return QString::fromStdU16String(shown);
@@ -44,8 +44,7 @@ struct CRoom {
 
 // The room a caption has in a control of this kind and style, or false when
 // the control shows no caption of its own.
-bool CaptionRoom(const Tesk::CDialogControl& control, int width, CRoom& room)
-{
+bool CaptionRoom(const Tesk::CDialogControl& control, int width, CRoom& room) {
     const QStyle* style = QApplication::style();
     const bool multiline = (control.Style & BS_MULTILINE) != 0;
     switch (Tesk::GetControlKind(control)) {
@@ -65,12 +64,13 @@ bool CaptionRoom(const Tesk::CDialogControl& control, int width, CRoom& room)
         room = {width, multiline};
         return true;
     case Tesk::CK_CheckBox:
-        room = {width - style->pixelMetric(QStyle::PM_IndicatorWidth) - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing),
+        room = {width - style->pixelMetric(QStyle::PM_IndicatorWidth) -
+                        style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing),
                 multiline};
         return true;
     case Tesk::CK_RadioButton:
-        room = {width - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
-                    - style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing),
+        room = {width - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                        style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing),
                 multiline};
         return true;
     case Tesk::CK_GroupBox:
@@ -83,12 +83,11 @@ bool CaptionRoom(const Tesk::CDialogControl& control, int width, CRoom& room)
 }
 
 // The captions of a module's dialogs that do not fit, one line each.
-std::vector<std::string> CutCaptions(const Tesk::CTemplateSet& set)
-{
+std::vector<std::string> CutCaptions(const Tesk::CTemplateSet& set) {
     std::vector<std::string> cut;
     // Panes are placed in a window of the program; here in a bare host.
-    static const Tesk::CDialogTemplate hostTemplate = {u"Host", u"", u"MS Shell Dlg", 8, 0, 0, 400, 300,
-                                                       WS_POPUP | WS_CAPTION, 0, nullptr, 0};
+    static const Tesk::CDialogTemplate hostTemplate = {u"Host", u"", u"MS Shell Dlg",       8, 0,       0,
+                                                       400,     300, WS_POPUP | WS_CAPTION, 0, nullptr, 0};
     Tesk::CDialog host(hostTemplate);
     EXPECT_TRUE(host.Create(nullptr));
     for (int i = 0; i < set.DialogCount; i++) {
@@ -108,18 +107,21 @@ std::vector<std::string> CutCaptions(const Tesk::CTemplateSet& set)
             const Tesk::CDialogControl& control = dialogTemplate.Controls[k];
             const QString text = control.Text != nullptr ? ShownText(control.Text) : QString();
             // "..." is filled at run time; an icon's text names its picture.
-            if (text.isEmpty() || text == QLatin1String("...") || Tesk::GetControlKind(control) == Tesk::CK_Icon)
+            if (text.isEmpty() || text == QLatin1String("...") || Tesk::GetControlKind(control) == Tesk::CK_Icon) {
                 continue;
+            }
             // A control that reaches past the dialog's edge is cut there.
-            if (control.X + control.Width > dialogTemplate.Width || control.Y + control.Height > dialogTemplate.Height) {
-                cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k)
-                              + " reaches past the dialog");
+            if (control.X + control.Width > dialogTemplate.Width ||
+                control.Y + control.Height > dialogTemplate.Height) {
+                cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k) +
+                              " reaches past the dialog");
                 continue;
             }
             const RECT rect = dialog.MapDialogRect(RECT{0, 0, control.Width, control.Height});
             CRoom room{};
-            if (!CaptionRoom(control, rect.right, room))
+            if (!CaptionRoom(control, rect.right, room)) {
                 continue;
+            }
             QRect needed;
             if (room.wraps) {
                 needed = metrics.boundingRect(QRect(0, 0, std::max(room.width, 1), INT_MAX),
@@ -130,32 +132,35 @@ std::vector<std::string> CutCaptions(const Tesk::CTemplateSet& set)
             // The caption's own extent, from the control's left edge: a
             // visible neighbour there (not a group box around it) hides it.
             const int used = std::min<int>(rect.right, needed.width() + (rect.right - room.width));
-            const RECT place = dialog.MapDialogRect(RECT{control.X, control.Y, control.X + control.Width,
-                                                         control.Y + control.Height});
+            const RECT place = dialog.MapDialogRect(
+                    RECT{control.X, control.Y, control.X + control.Width, control.Y + control.Height});
             const QRect extent(place.left, place.top, used, std::min<int>(needed.height(), place.bottom - place.top));
             for (int other = 0; other < dialogTemplate.ControlCount; other++) {
                 const Tesk::CDialogControl& neighbour = dialogTemplate.Controls[other];
-                if (other == k || (neighbour.Style & WS_VISIBLE) == 0 || (control.Style & WS_VISIBLE) == 0
-                    || Tesk::GetControlKind(neighbour) == Tesk::CK_GroupBox)
+                if (other == k || (neighbour.Style & WS_VISIBLE) == 0 || (control.Style & WS_VISIBLE) == 0 ||
+                    Tesk::GetControlKind(neighbour) == Tesk::CK_GroupBox) {
                     continue;
+                }
                 // A drop-down's height includes its list; it shows one line.
                 const Tesk::TControlKind kind = Tesk::GetControlKind(neighbour);
                 const int height = kind == Tesk::CK_DropDownList || kind == Tesk::CK_DropDownCombo
-                    ? std::min<int>(neighbour.Height, 12) : neighbour.Height;
+                                           ? std::min<int>(neighbour.Height, 12)
+                                           : neighbour.Height;
                 // Touching by one unit, as the templates' own rows do, hides nothing.
                 const RECT at = dialog.MapDialogRect(RECT{neighbour.X + 1, neighbour.Y + 1,
                                                           neighbour.X + neighbour.Width - 1, neighbour.Y + height - 1});
                 const QRect box(at.left, at.top, at.right - at.left, at.bottom - at.top);
-                if (extent.intersects(box) && !box.contains(extent))
-                    cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k)
-                                  + " \"" + text.toStdString() + "\" runs under control #" + std::to_string(other));
+                if (extent.intersects(box) && !box.contains(extent)) {
+                    cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k) +
+                                  " \"" + text.toStdString() + "\" runs under control #" + std::to_string(other));
+                }
             }
             if (needed.width() > room.width || needed.height() > rect.bottom) {
-                cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k) + " \""
-                              + text.toStdString() + "\": needs " + std::to_string(needed.width()) + "x"
-                              + std::to_string(needed.height()) + " px, has " + std::to_string(room.width) + "x"
-                              + std::to_string(rect.bottom) + " (" + std::to_string(control.Width) + "x"
-                              + std::to_string(control.Height) + " units)");
+                cut.push_back(dialogName + " control " + std::to_string(control.Id) + " #" + std::to_string(k) + " \"" +
+                              text.toStdString() + "\": needs " + std::to_string(needed.width()) + "x" +
+                              std::to_string(needed.height()) + " px, has " + std::to_string(room.width) + "x" +
+                              std::to_string(rect.bottom) + " (" + std::to_string(control.Width) + "x" +
+                              std::to_string(control.Height) + " units)");
             }
         }
         dialog.DestroyWindow();
@@ -167,13 +172,11 @@ std::vector<std::string> CutCaptions(const Tesk::CTemplateSet& set)
 
 class CaptionFitTest : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1); // tests never show windows
         Tesk::EnsureApplication();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Tesk::PumpMessages();
         Tesk::ResetMessageQueue();
     }
@@ -181,50 +184,54 @@ protected:
 
 } // namespace
 
-TEST_P(CaptionFitTest, NoCaptionIsCut)
-{
+TEST_P(CaptionFitTest, NoCaptionIsCut) {
     const std::string path = Win::GetProgramFolder() + "/Res.Calvex" + std::to_string(GetParam()) + ".so";
     HMODULE module = Win::LoadLibraryPath(path);
     ASSERT_NE(module, nullptr) << Win::LastLoadErrorText();
     auto getSet = reinterpret_cast<TGetTemplateSet>(Win::GetProcAddress(module, "OxGetTemplateSet"));
     ASSERT_NE(getSet, nullptr);
-    for (const std::string& line : CutCaptions(*getSet()))
+    for (const std::string& line : CutCaptions(*getSet())) {
         ADD_FAILURE() << line;
+    }
     Win::FreeLibrary(module);
 }
 
 // German and Russian have the longest words and texts of the languages.
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest, ::testing::Values(2, 1, 0, 3, 5, 6, 7, 14, 15, 16, 17),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Language" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Language" + std::to_string(info.param);
+                         });
 
 // The check itself: a caption too long for its box, one that would wrap in a
 // one-line box, two overlapping controls and one past the edge are found;
 // captions that fit, on one line or wrapped in a multi-line box, are not.
-TEST_F(CaptionFitTest, CheckFindsCutCaptions)
-{
+TEST_F(CaptionFitTest, CheckFindsCutCaptions) {
     const Tesk::CDialogControl controls[] = {
-        {Tesk::ButtonClass, 10, u"&Fits", 4, 4, 60, 10, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0},
-        {Tesk::ButtonClass, 11, u"A caption far too long for its box", 4, 16, 40, 10,
-         WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0},
-        {Tesk::ButtonClass, 12, u"A caption on two lines here", 4, 28, 60, 20,
-         WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, 0},
-        {Tesk::StaticClass, 13, u"Words that wrap into a second line", 70, 4, 50, 8, WS_CHILD | WS_VISIBLE, 0},
-        {Tesk::StaticClass, 14, u"Under the button", 4, 52, 80, 8, WS_CHILD | WS_VISIBLE, 0},
-        {Tesk::ButtonClass, 15, u"OK", 40, 50, 40, 12, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0},
-        {Tesk::ButtonClass, 16, u"Out", 100, 50, 40, 12, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0},
+            {Tesk::ButtonClass, 10, u"&Fits", 4, 4, 60, 10, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0},
+            {Tesk::ButtonClass, 11, u"A caption far too long for its box", 4, 16, 40, 10,
+             WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0},
+            {Tesk::ButtonClass, 12, u"A caption on two lines here", 4, 28, 60, 20,
+             WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, 0},
+            {Tesk::StaticClass, 13, u"Words that wrap into a second line", 70, 4, 50, 8, WS_CHILD | WS_VISIBLE, 0},
+            {Tesk::StaticClass, 14, u"Under the button", 4, 52, 80, 8, WS_CHILD | WS_VISIBLE, 0},
+            {Tesk::ButtonClass, 15, u"OK", 40, 50, 40, 12, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0},
+            {Tesk::ButtonClass, 16, u"Out", 100, 50, 40, 12, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0},
     };
-    const Tesk::CDialogTemplate dialogTemplate = {u"Check", u"Check", u"MS Shell Dlg", 8, 0, 0, 130, 70,
-                                                  WS_POPUP | WS_CAPTION, 0, controls, 7};
+    const Tesk::CDialogTemplate dialogTemplate = {u"Check", u"Check", u"MS Shell Dlg",       8, 0,        0,
+                                                  130,      70,       WS_POPUP | WS_CAPTION, 0, controls, 7};
     const Tesk::CTemplateSet set = {&dialogTemplate, 1, nullptr, 0, nullptr, 0};
     std::vector<std::string> found = CutCaptions(set);
     std::string all;
-    for (const std::string& line : found)
+    for (const std::string& line : found) {
         all += line + "\n";
+    }
     // The text and the button overlap: each runs under the other.
     EXPECT_EQ(found.size(), 5u) << all;
-    for (const char* expected : {"control 11 ", "control 13 ", "control 14 #4 \"Under the button\" runs under control #5",
-                                 "control 15 #5 \"OK\" runs under control #4", "control 16 #6 reaches past"})
+    for (const char* expected :
+         {"control 11 ", "control 13 ", "control 14 #4 \"Under the button\" runs under control #5",
+          "control 15 #5 \"OK\" runs under control #4", "control 16 #6 reaches past"}) {
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    }
     EXPECT_EQ(all.find("control 10 "), std::string::npos);
     EXPECT_EQ(all.find("control 12 "), std::string::npos);
 }

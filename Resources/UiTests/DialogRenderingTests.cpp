@@ -26,20 +26,19 @@ protected:
     static HMODULE module;
     static const Tesk::CTemplateSet* set;
 
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1); // tests never show windows
         Tesk::EnsureApplication();
         module = Win::LoadLibraryPath(Win::GetProgramFolder() + "/Res.Calvex0.so");
         ASSERT_NE(module, nullptr) << Win::LastLoadErrorText();
-        auto getSet = reinterpret_cast<const Tesk::CTemplateSet* (*)()>(Win::GetProcAddress(module, "OxGetTemplateSet"));
+        auto getSet =
+                reinterpret_cast<const Tesk::CTemplateSet* (*)()>(Win::GetProcAddress(module, "OxGetTemplateSet"));
         ASSERT_NE(getSet, nullptr);
         set = getSet();
         Tesk::AddTemplateSet(set);
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Tesk::RemoveTemplateSet(set);
         Tesk::PumpMessages();
         Tesk::ResetMessageQueue();
@@ -54,16 +53,17 @@ const Tesk::CTemplateSet* EnglishDialogsTest::set = nullptr;
 
 } // namespace
 
-TEST_F(EnglishDialogsTest, EveryTemplateBuildsWithKnownKinds)
-{
+TEST_F(EnglishDialogsTest, EveryTemplateBuildsWithKnownKinds) {
     for (int i = 0; i < set->DialogCount; i++) {
         const Tesk::CDialogTemplate& dialogTemplate = set->Dialogs[i];
         SCOPED_TRACE(QString::fromStdU16String(dialogTemplate.Name).toStdString());
-        for (int k = 0; k < dialogTemplate.ControlCount; k++)
+        for (int k = 0; k < dialogTemplate.ControlCount; k++) {
             EXPECT_NE(Tesk::GetControlKind(dialogTemplate.Controls[k]), Tesk::CK_Unknown) << k;
+        }
         // Panes need a parent window; the top-level dialogs stand alone.
-        if ((dialogTemplate.Style & WS_CHILD) != 0)
+        if ((dialogTemplate.Style & WS_CHILD) != 0) {
             continue;
+        }
         Tesk::CDialog dialog(std::u16string(dialogTemplate.Name));
         ASSERT_TRUE(dialog.Create(nullptr));
         EXPECT_EQ(dialog.GetTemplate(), &dialogTemplate);
@@ -76,8 +76,7 @@ TEST_F(EnglishDialogsTest, EveryTemplateBuildsWithKnownKinds)
     }
 }
 
-TEST_F(EnglishDialogsTest, AboutAndProcessDialogsRenderToPictures)
-{
+TEST_F(EnglishDialogsTest, AboutAndProcessDialogsRenderToPictures) {
     struct Case {
         const char16_t* name;
         const char* file;
@@ -85,11 +84,19 @@ TEST_F(EnglishDialogsTest, AboutAndProcessDialogsRenderToPictures)
         Tesk::TControlKind kinds[6];
         int width, height;
     } cases[] = {
-        {u"IDD_CV_ABOUT", "IDD_CV_ABOUT.png", 1,
-         {Tesk::CK_Icon, Tesk::CK_Text, Tesk::CK_Text, Tesk::CK_Text, Tesk::CK_DefaultPushButton, Tesk::CK_PushButton},
-         261, 135},
-        {u"IDD_CV_PROCESS_DIALOG", "IDD_CV_PROCESS_DIALOG.png", 1007,
-         {Tesk::CK_Text, Tesk::CK_ProgressBar, Tesk::CK_DefaultPushButton, Tesk::CK_TreeView}, 339, 114},
+            {u"IDD_CV_ABOUT",
+             "IDD_CV_ABOUT.png",
+             1,
+             {Tesk::CK_Icon, Tesk::CK_Text, Tesk::CK_Text, Tesk::CK_Text, Tesk::CK_DefaultPushButton,
+              Tesk::CK_PushButton},
+             261,
+             135},
+            {u"IDD_CV_PROCESS_DIALOG",
+             "IDD_CV_PROCESS_DIALOG.png",
+             1007,
+             {Tesk::CK_Text, Tesk::CK_ProgressBar, Tesk::CK_DefaultPushButton, Tesk::CK_TreeView},
+             339,
+             114},
     };
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "CalvexDialogPictures";
     std::filesystem::create_directories(folder);
@@ -98,8 +105,9 @@ TEST_F(EnglishDialogsTest, AboutAndProcessDialogsRenderToPictures)
         ASSERT_TRUE(dialog.Create(nullptr));
         const Tesk::CDialogTemplate* dialogTemplate = dialog.GetTemplate();
         ASSERT_NE(dialogTemplate, nullptr);
-        for (int k = 0; k < dialogTemplate->ControlCount; k++)
+        for (int k = 0; k < dialogTemplate->ControlCount; k++) {
             EXPECT_EQ(Tesk::GetControlKind(dialogTemplate->Controls[k]), c.kinds[k]) << k;
+        }
         EXPECT_EQ(dialog.GetDefID(), c.defaultId);
         dialog.SetDlgItemText(1179, u"Zentu PDF Calvex 3.0");
         dialog.SetDlgItemText(1005, u"Converting page 1 of 3");

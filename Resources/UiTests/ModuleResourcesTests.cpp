@@ -30,8 +30,7 @@ struct TProgramIcon {
     QByteArray image;
 };
 
-const TProgramIcon& ProgramIcon()
-{
+const TProgramIcon& ProgramIcon() {
     static const TProgramIcon icon = [] {
         TProgramIcon made;
         QImage picture(48, 48, QImage::Format_ARGB32);
@@ -40,9 +39,26 @@ const TProgramIcon& ProgramIcon()
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
         const auto size = static_cast<unsigned>(made.image.size());
-        const unsigned char group[20] = {0, 0, 1, 0, 1, 0, 48, 48, 0, 0, 1, 0, 32, 0,
-                                         static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                         static_cast<unsigned char>(size >> 16), 0, 1, 0};
+        const unsigned char group[20] = {0,
+                                         0,
+                                         1,
+                                         0,
+                                         1,
+                                         0,
+                                         48,
+                                         48,
+                                         0,
+                                         0,
+                                         1,
+                                         0,
+                                         32,
+                                         0,
+                                         static_cast<unsigned char>(size),
+                                         static_cast<unsigned char>(size >> 8),
+                                         static_cast<unsigned char>(size >> 16),
+                                         0,
+                                         1,
+                                         0};
         made.group = QByteArray(reinterpret_cast<const char*>(group), sizeof group);
         return made;
     }();
@@ -52,44 +68,40 @@ const TProgramIcon& ProgramIcon()
 } // namespace
 
 // The program's own resources, as the main program carries its icon.
-extern "C" __attribute__((visibility("default"))) const void* OxFindResource(const char16_t* type,
-                                                                             const char16_t* name, unsigned* size)
-{
+extern "C" __attribute__((visibility("default"))) const void* OxFindResource(const char16_t* type, const char16_t* name,
+                                                                             unsigned* size) {
     const auto typeNumber = reinterpret_cast<std::uintptr_t>(type);
     const std::u16string wanted = reinterpret_cast<std::uintptr_t>(name) < 0x10000 ? u"" : name;
     const QByteArray* found = nullptr;
-    if (typeNumber == Tesk::RT_GROUP_ICON && wanted == u"#101")
+    if (typeNumber == Tesk::RT_GROUP_ICON && wanted == u"#101") {
         found = &ProgramIcon().group;
-    else if (typeNumber == Tesk::RT_ICON && wanted == u"#1")
+    } else if (typeNumber == Tesk::RT_ICON && wanted == u"#1") {
         found = &ProgramIcon().image;
+    }
     *size = found != nullptr ? static_cast<unsigned>(found->size()) : 0;
     return found != nullptr ? found->constData() : nullptr;
 }
 
 namespace {
 
-HMODULE Load(const std::string& name)
-{
+HMODULE Load(const std::string& name) {
     HMODULE module = Win::LoadLibraryPath(Win::GetProgramFolder() + "/" + name);
     EXPECT_NE(module, nullptr) << Win::LastLoadErrorText();
     return module;
 }
 
-std::u16string CaptionOf(const char16_t* dialog)
-{
+std::u16string CaptionOf(const char16_t* dialog) {
     const Tesk::CDialogTemplate* found = Tesk::FindDialogTemplate(dialog);
     return found != nullptr && found->Caption != nullptr ? found->Caption : u"<none>";
 }
 
 class ModuleResourcesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1); // tests never show windows
         Tesk::EnsureApplication();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Tesk::PumpMessages();
         Tesk::ResetMessageQueue();
     }
@@ -97,8 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleResourcesTest, LoadedModulesAnswerTheLastLoadedFirst)
-{
+TEST_F(ModuleResourcesTest, LoadedModulesAnswerTheLastLoadedFirst) {
     EXPECT_EQ(Tesk::FindDialogTemplate(u"IDD_CV_ABOUT"), nullptr);
     HMODULE shared = Load("Res.Shared.Calvex.so");
     HMODULE english = Load("Res.Calvex0.so");
@@ -132,18 +143,17 @@ TEST_F(ModuleResourcesTest, LoadedModulesAnswerTheLastLoadedFirst)
     EXPECT_EQ(Tesk::FindDialogTemplate(u"IDD_CV_EMPTY_DIALOG"), nullptr);
 }
 
-TEST_F(ModuleResourcesTest, IconAndBitmapStaticsShowTheNeutralModulesPictures)
-{
+TEST_F(ModuleResourcesTest, IconAndBitmapStaticsShowTheNeutralModulesPictures) {
     HMODULE shared = Load("Res.Shared.Calvex.so");
     ASSERT_NE(shared, nullptr);
     // Icon 150 has 48, 32 and 24 pixel images; the control takes the one that suits it.
     const Tesk::CDialogControl controls[] = {
-        {Tesk::StaticClass, 1149, u"#150", 4, 4, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON, 0},
-        {Tesk::StaticClass, 1150, u"IDB_CV_POSITION_TL", 30, 4, 40, 54, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0},
-        {Tesk::StaticClass, 1151, u"#99", 80, 4, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON, 0},
+            {Tesk::StaticClass, 1149, u"#150", 4, 4, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON, 0},
+            {Tesk::StaticClass, 1150, u"IDB_CV_POSITION_TL", 30, 4, 40, 54, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0},
+            {Tesk::StaticClass, 1151, u"#99", 80, 4, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON, 0},
     };
-    const Tesk::CDialogTemplate pictures = {u"Pictures", u"Pictures", u"MS Shell Dlg", 8, 0, 0, 120, 70,
-                                            WS_POPUP | WS_CAPTION, 0, controls, 3};
+    const Tesk::CDialogTemplate pictures = {u"Pictures", u"Pictures", u"MS Shell Dlg",       8, 0,        0,
+                                            120,         70,          WS_POPUP | WS_CAPTION, 0, controls, 3};
     Tesk::CDialog dialog(pictures);
     ASSERT_TRUE(dialog.Create(nullptr));
     struct Case {
@@ -167,8 +177,7 @@ TEST_F(ModuleResourcesTest, IconAndBitmapStaticsShowTheNeutralModulesPictures)
     Win::FreeLibrary(shared);
 }
 
-TEST_F(ModuleResourcesTest, AboutBoxShowsTheProgramsOwnIcon)
-{
+TEST_F(ModuleResourcesTest, AboutBoxShowsTheProgramsOwnIcon) {
     HMODULE english = Load("Res.Calvex0.so");
     ASSERT_NE(english, nullptr);
     Tesk::CDialog about(std::u16string(u"IDD_CV_ABOUT"));

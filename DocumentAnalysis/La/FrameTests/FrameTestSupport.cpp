@@ -17,87 +17,73 @@ namespace {
 // registry of the test's own.
 class CFrameTestEnvironment : public ::testing::Environment {
 public:
-	void SetUp() override
-	{
-		ASSERT_TRUE(OxObj::AttachExecutable());
-		const std::filesystem::path folder =
-			std::filesystem::temp_directory_path() / ("laframe-registry-" + std::to_string(::getpid()));
-		std::filesystem::create_directories(folder);
-		::setenv("CALVEX_REGISTRY_DIR", folder.c_str(), 1);
-		Win::ResetRegistryForTests();
-		ASSERT_TRUE(OxObj::Initialize(FrameTestUserRoot));
-	}
-	void TearDown() override
-	{
-		OxObj::Clean();
-		std::error_code ignored;
-		std::filesystem::remove_all(std::getenv("CALVEX_REGISTRY_DIR"), ignored);
-	}
+    void SetUp() override {
+        ASSERT_TRUE(OxObj::AttachExecutable());
+        const std::filesystem::path folder =
+                std::filesystem::temp_directory_path() / ("laframe-registry-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("CALVEX_REGISTRY_DIR", folder.c_str(), 1);
+        Win::ResetRegistryForTests();
+        ASSERT_TRUE(OxObj::Initialize(FrameTestUserRoot));
+    }
+    void TearDown() override {
+        OxObj::Clean();
+        std::error_code ignored;
+        std::filesystem::remove_all(std::getenv("CALVEX_REGISTRY_DIR"), ignored);
+    }
 };
 
-const ::testing::Environment* const frameEnvironment =
-	::testing::AddGlobalTestEnvironment(new CFrameTestEnvironment);
+const ::testing::Environment* const frameEnvironment = ::testing::AddGlobalTestEnvironment(new CFrameTestEnvironment);
 
 } // namespace
 
-void* CCountingManager::Alloc(size_t size)
-{
-	if (retired)
-		ADD_FAILURE() << "a retired memory manager was used";
-	allocations++;
-	return std::malloc(size);
+void* CCountingManager::Alloc(size_t size) {
+    if (retired) {
+        ADD_FAILURE() << "a retired memory manager was used";
+    }
+    allocations++;
+    return std::malloc(size);
 }
 
-void CCountingManager::Free(void* block)
-{
-	std::free(block);
+void CCountingManager::Free(void* block) { std::free(block); }
+
+bool CRecordingCallback::OnStep(int, int) {
+    Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
+    return true;
 }
 
-bool CRecordingCallback::OnStep(int, int)
-{
-	Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
-	return true;
+bool CRecordingCallback::OnProgress(int percent) {
+    Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
+    Positions.push_back(percent);
+    if (OnReport) {
+        OnReport();
+    }
+    return StopAtReport < 0 || static_cast<int>(Positions.size()) <= StopAtReport;
 }
 
-bool CRecordingCallback::OnProgress(int percent)
-{
-	Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
-	Positions.push_back(percent);
-	if (OnReport)
-		OnReport();
-	return StopAtReport < 0 || static_cast<int>(Positions.size()) <= StopAtReport;
+void CRecordingCallback::OnMessage(int code, const OxObj::CUnicodeString&, int) {
+    Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
+    MessageCodes.push_back(code);
 }
 
-void CRecordingCallback::OnMessage(int code, const OxObj::CUnicodeString&, int)
-{
-	Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
-	MessageCodes.push_back(code);
+OxObj::CUnicodeString ProgramFolderFile(const char* name) {
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return OxObj::CUnicodeString::FromUtf8((folder / name).string());
 }
 
-OxObj::CUnicodeString ProgramFolderFile(const char* name)
-{
-	const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-	return OxObj::CUnicodeString::FromUtf8((folder / name).string());
+OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer() {
+    static bool loaded = false;
+    if (!loaded) {
+        OxObj::LoadModule(ProgramFolderFile("LA.so"));
+        loaded = true;
+    }
+    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
 }
 
-OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer()
-{
-	static bool loaded = false;
-	if (!loaded) {
-		OxObj::LoadModule(ProgramFolderFile("LA.so"));
-		loaded = true;
-	}
-	return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-}
-
-OxObj::CPtr<IAnalysisPage> CreateTestPage()
-{
-	const EngineHost::TPicture picture = {
-		"........................",
-		"..####..#####..###......",
-		"........................",
-		"..#####..####..####.....",
-		"........................",
-	};
-	return EngineHost::CreatePage(EngineHost::DrawDocument(0, picture, 300));
+OxObj::CPtr<IAnalysisPage> CreateTestPage() {
+    const EngineHost::TPicture picture = {
+            "........................", "..####..#####..###......", "........................",
+            "..#####..####..####.....", "........................",
+    };
+    return EngineHost::CreatePage(EngineHost::DrawDocument(0, picture, 300));
 }

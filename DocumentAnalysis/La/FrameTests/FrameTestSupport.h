@@ -16,31 +16,31 @@
 // must not be used any more: a use is a test failure.
 class CCountingManager : public OxObj::IMemoryManager {
 public:
-	void* Alloc(size_t size) override;
-	void Free(void* block) override;
-	void Retire() { retired = true; }
-	int Allocations() const { return allocations; }
+    void* Alloc(size_t size) override;
+    void Free(void* block) override;
+    void Retire() { retired = true; }
+    int Allocations() const { return allocations; }
 
 private:
-	int allocations = 0;
-	bool retired = false;
+    int allocations = 0;
+    bool retired = false;
 };
 
 // Records every call of the host's callback and the manager current at it.
 class CRecordingCallback : public IAnalysisProgressCallback {
 public:
-	bool OnStep(int step, int stepCount) override;
-	bool OnProgress(int percent) override;
-	void OnMessage(int code, const OxObj::CUnicodeString& text, int value) override;
+    bool OnStep(int step, int stepCount) override;
+    bool OnProgress(int percent) override;
+    void OnMessage(int code, const OxObj::CUnicodeString& text, int value) override;
 
-	std::vector<int> Positions;
-	std::vector<int> MessageCodes;
-	// Managers current at each call.
-	std::vector<OxObj::IMemoryManager*> Managers;
-	// Answer false from this progress report on (-1: never).
-	int StopAtReport = -1;
-	// Called at each progress report (may throw).
-	std::function<void()> OnReport;
+    std::vector<int> Positions;
+    std::vector<int> MessageCodes;
+    // Managers current at each call.
+    std::vector<OxObj::IMemoryManager*> Managers;
+    // Answer false from this progress report on (-1: never).
+    int StopAtReport = -1;
+    // Called at each progress report (may throw).
+    std::function<void()> OnReport;
 };
 
 // The user registry root the tests initialise the base library with.

@@ -13,11 +13,11 @@ OXOBJ_MODULE(nullptr, nullptr)
 namespace {
 
 struct CStartupObjects {
-	CStartupObjects() { BuildLAStartupObjects(); }
+    CStartupObjects() { BuildLAStartupObjects(); }
 };
 
 struct CSettingsStartup {
-	CSettingsStartup() { BuildLASettings(); }
+    CSettingsStartup() { BuildLASettings(); }
 };
 
 // In the load order: the settings, the analyzer's name, the error objects and

@@ -8,17 +8,17 @@
 
 class CAnalysisCache {
 public:
-	// Switching on a cache that is on is an internal error.
-	void Enable();
-	// Empties the cache and switches it off; a cache that is off is an internal error.
-	void Clear();
-	bool IsEnabled() const { return enabled; }
-	void Add(OxObj::CFastObject* entry);
-	int GetEntryCount() const { return entries.Size(); }
+    // Switching on a cache that is on is an internal error.
+    void Enable();
+    // Empties the cache and switches it off; a cache that is off is an internal error.
+    void Clear();
+    bool IsEnabled() const { return enabled; }
+    void Add(OxObj::CFastObject* entry);
+    int GetEntryCount() const { return entries.Size(); }
 
 private:
-	bool enabled = false;
-	OxObj::CArray<OxObj::CPtr<OxObj::CFastObject>> entries;
+    bool enabled = false;
+    OxObj::CArray<OxObj::CPtr<OxObj::CFastObject>> entries;
 };
 
 CAnalysisCache& GetTableAnalyzerCache();

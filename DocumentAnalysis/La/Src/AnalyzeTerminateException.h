@@ -7,26 +7,22 @@
 
 class CAnalyzeTerminateException : public OxObj::CException {
 public:
-	enum TKind {
-		K_PageInverted = 0,
-		K_PageTurned = 1,
-		K_WithoutPageObjects = 2
-	};
+    enum TKind { K_PageInverted = 0, K_PageTurned = 1, K_WithoutPageObjects = 2 };
 
-	CAnalyzeTerminateException(int kind, int orientation) : kind(kind), orientation(orientation) {}
-	~CAnalyzeTerminateException() override = default;
+    CAnalyzeTerminateException(int kind, int orientation) : kind(kind), orientation(orientation) {}
+    ~CAnalyzeTerminateException() override = default;
 
-	// The signal is never shown: both are internal errors.
-	OxObj::CUnicodeString GetErrorText() const override;
-	void Report() override;
+    // The signal is never shown: both are internal errors.
+    OxObj::CUnicodeString GetErrorText() const override;
+    void Report() override;
 
-	int GetKind() const { return kind; }
-	// The detected orientation (1, 2 or 3) for a turned page, else 0.
-	int GetOrientation() const { return orientation; }
+    int GetKind() const { return kind; }
+    // The detected orientation (1, 2 or 3) for a turned page, else 0.
+    int GetOrientation() const { return orientation; }
 
 private:
-	int kind;
-	int orientation;
+    int kind;
+    int orientation;
 };
 
 [[noreturn]] void ThrowPageInverted();

@@ -13,8 +13,8 @@
 
 // An object and the coarse object made from it (null when nothing was left of it).
 struct CCoarseObjectPair {
-	CImageObject* source;
-	CImageObject* coarse;
+    CImageObject* source;
+    CImageObject* coarse;
 };
 
 // Takes the objects in order (with a region, only those whose rectangle meets it),
@@ -25,13 +25,14 @@ struct CCoarseObjectPair {
 // object. Returns a / 2^k. Internal errors ("SimpleImageObjectClassifier"): no page
 // image (434), k outside 0..32 (498).
 int BuildCoarseSimpleObjects(const CIndexedRLEImage* pageImage, const CImageObjectList& objects,
-	CImageObjectList& output, int a, int k, OxObj::CArray<CCoarseObjectPair>& pairs, const Rgn::CRegion* region);
+                             CImageObjectList& output, int a, int k, OxObj::CArray<CCoarseObjectPair>& pairs,
+                             const Rgn::CRegion* region);
 
 // The same with the resolution first, as the object classification asks for its
 // reduced copies: returns the resolution halved k times.
 inline int ReduceObjectsForClassification(int resolution, const CIndexedRLEImage* componentsImage,
-	const CImageObjectList& objects, CImageObjectList& output, int k, OxObj::CArray<CCoarseObjectPair>& pairs,
-	const Rgn::CRegion* region = nullptr)
-{
-	return BuildCoarseSimpleObjects(componentsImage, objects, output, resolution, k, pairs, region);
+                                          const CImageObjectList& objects, CImageObjectList& output, int k,
+                                          OxObj::CArray<CCoarseObjectPair>& pairs,
+                                          const Rgn::CRegion* region = nullptr) {
+    return BuildCoarseSimpleObjects(componentsImage, objects, output, resolution, k, pairs, region);
 }

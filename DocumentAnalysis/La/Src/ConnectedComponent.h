@@ -13,38 +13,38 @@
 
 class CConnectedComponent : public OxObj::CBlockAllocated<CConnectedComponent> {
 public:
-	CConnectedComponent() = default;
-	CConnectedComponent(const CConnectedComponent&) = delete;
-	CConnectedComponent& operator=(const CConnectedComponent&) = delete;
+    CConnectedComponent() = default;
+    CConnectedComponent(const CConnectedComponent&) = delete;
+    CConnectedComponent& operator=(const CConnectedComponent&) = delete;
 
-	int AddRef() { return ++referenceCount; }
-	// Deletes the record when the count falls to 0; returns the new count.
-	int Release();
-	int GetReferenceCount() const { return referenceCount; }
+    int AddRef() { return ++referenceCount; }
+    // Deletes the record when the count falls to 0; returns the new count.
+    int Release();
+    int GetReferenceCount() const { return referenceCount; }
 
-	CRectangularArea Rect() const;
-	void SetRect(const CRectangularArea& rect);
-	const CComponentStatistics& Statistics() const { return statistics; }
-	void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
-	std::int32_t Mark() const { return mark; }
-	void SetMark(std::int32_t newMark) { mark = newMark; }
-	// The number the component's runs carry in the indexed image it was extracted
-	// into; 0 when it has none.
-	std::int32_t Number() const { return number; }
-	void SetNumber(std::int32_t newNumber) { number = newNumber; }
+    CRectangularArea Rect() const;
+    void SetRect(const CRectangularArea& rect);
+    const CComponentStatistics& Statistics() const { return statistics; }
+    void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
+    std::int32_t Mark() const { return mark; }
+    void SetMark(std::int32_t newMark) { mark = newMark; }
+    // The number the component's runs carry in the indexed image it was extracted
+    // into; 0 when it has none.
+    std::int32_t Number() const { return number; }
+    void SetNumber(std::int32_t newNumber) { number = newNumber; }
 
-	// A new record (count 0) with x and y of both corners and the two run counts
-	// swapped, the other statistics kept and the mark 0.
-	CConnectedComponent* CreateTransposed() const;
+    // A new record (count 0) with x and y of both corners and the two run counts
+    // swapped, the other statistics kept and the mark 0.
+    CConnectedComponent* CreateTransposed() const;
 
 private:
-	std::int32_t referenceCount = 0;
-	// Left and top, then right and bottom, x in the low half.
-	std::uint32_t topLeft = 0;
-	std::uint32_t bottomRight = 0;
-	CComponentStatistics statistics;
-	std::int32_t mark = 0;
-	std::int32_t number = 0;
+    std::int32_t referenceCount = 0;
+    // Left and top, then right and bottom, x in the low half.
+    std::uint32_t topLeft = 0;
+    std::uint32_t bottomRight = 0;
+    CComponentStatistics statistics;
+    std::int32_t mark = 0;
+    std::int32_t number = 0;
 };
 
 // The components of an object: nodes holding a reference each.

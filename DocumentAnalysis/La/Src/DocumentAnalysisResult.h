@@ -9,25 +9,25 @@
 
 class CDocumentAnalysisResult : public OxObj::IObject {
 public:
-	CDocumentAnalysisResult() = default;
-	~CDocumentAnalysisResult() override = default;
+    CDocumentAnalysisResult() = default;
+    ~CDocumentAnalysisResult() override = default;
 
-	void AddBlock(CFoundBlock* block) { blocks.Add(OxObj::CPtr<CFoundBlock>(block)); }
-	// Appends the blocks of source to destination, in order, sharing them.
-	static void CopyBlocksTo(const CDocumentAnalysisResult& source, CDocumentAnalysisResult& destination);
+    void AddBlock(CFoundBlock* block) { blocks.Add(OxObj::CPtr<CFoundBlock>(block)); }
+    // Appends the blocks of source to destination, in order, sharing them.
+    static void CopyBlocksTo(const CDocumentAnalysisResult& source, CDocumentAnalysisResult& destination);
 
-	int GetBlockCount() const { return blocks.Size(); }
-	CFoundBlock* GetBlock(int index) const { return blocks[index].Get(); }
+    int GetBlockCount() const { return blocks.Size(); }
+    CFoundBlock* GetBlock(int index) const { return blocks[index].Get(); }
 
-	CRect16 EffectiveRect;
-	// The x where a double page divides, in the analysed image; -1 none.
-	int PageSplitPosition = -1;
-	// The split proposed by the page interpretation; -1 none.
-	int ProposedPageSplitPosition = -1;
-	CRect16 SecondRect;
+    CRect16 EffectiveRect;
+    // The x where a double page divides, in the analysed image; -1 none.
+    int PageSplitPosition = -1;
+    // The split proposed by the page interpretation; -1 none.
+    int ProposedPageSplitPosition = -1;
+    CRect16 SecondRect;
 
 private:
-	OxObj::CArray<OxObj::CPtr<CFoundBlock>> blocks;
+    OxObj::CArray<OxObj::CPtr<CFoundBlock>> blocks;
 };
 
 // True when the result holds a text or a table block.
@@ -43,7 +43,7 @@ const OxObj::rational& GetBlockMargin(int index);
 OxObj::rational MaxOfRationalLimits();
 // The region former's border limits: {points, multiple of the base length}.
 struct CRegionFormerLimit {
-	OxObj::rational Points;
-	OxObj::rational Multiple;
+    OxObj::rational Points;
+    OxObj::rational Multiple;
 };
 const CRegionFormerLimit& GetRegionFormerLimit(int index);

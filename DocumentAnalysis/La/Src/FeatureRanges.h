@@ -9,12 +9,12 @@ constexpr int FeatureCount = 25;
 constexpr int FeatureRangeTableCount = 11;
 
 struct CFeatureRange {
-	OxObj::rational Low;
-	OxObj::rational High;
+    OxObj::rational Low;
+    OxObj::rational High;
 };
 
 struct CFeatureRanges {
-	CFeatureRange Ranges[FeatureCount];
+    CFeatureRange Ranges[FeatureCount];
 };
 
 // Table 1 to 11 (1-based, as the classifier steps name them).

@@ -11,30 +11,29 @@
 
 class CGroupCheckmarkBlock : public IGroupCheckmarkBlock {
 public:
-	// One check-mark block per member of the group, in the group's order,
-	// each over a store that preparer fills for the member's check-mark
-	// rectangle. The group is borrowed: the caller keeps it alive.
-	CGroupCheckmarkBlock(ILAGroupCheckmarkBlock* group, IStorePreparer& preparer);
+    // One check-mark block per member of the group, in the group's order,
+    // each over a store that preparer fills for the member's check-mark
+    // rectangle. The group is borrowed: the caller keeps it alive.
+    CGroupCheckmarkBlock(ILAGroupCheckmarkBlock* group, IStorePreparer& preparer);
 
-	// The caller's group's own answers.
-	int GetSelectionMode() const override;
-	int GetMaximumChecked() const override;
-	int GetCount() const override { return checkmarks.Size(); }
-	ICheckmarkBlock* GetItem(int index) override { return checkmarks[index].Get(); }
+    // The caller's group's own answers.
+    int GetSelectionMode() const override;
+    int GetMaximumChecked() const override;
+    int GetCount() const override { return checkmarks.Size(); }
+    ICheckmarkBlock* GetItem(int index) override { return checkmarks[index].Get(); }
 
-	// The members, so that a recogniser can find one among all groups.
-	const OxObj::CArray<OxObj::CPtr<CCheckmarkBlock>>& GetCheckmarks() const { return checkmarks; }
+    // The members, so that a recogniser can find one among all groups.
+    const OxObj::CArray<OxObj::CPtr<CCheckmarkBlock>>& GetCheckmarks() const { return checkmarks; }
 
-	// Marks the caller's group done and writes back every member's result.
-	void Finish();
+    // Marks the caller's group done and writes back every member's result.
+    void Finish();
 
 private:
-	ILAGroupCheckmarkBlock* group;
-	OxObj::CArray<OxObj::CPtr<CCheckmarkBlock>> checkmarks;
+    ILAGroupCheckmarkBlock* group;
+    OxObj::CArray<OxObj::CPtr<CCheckmarkBlock>> checkmarks;
 };
 
 // A new group block; a group whose parameters are not valid is the user
 // error ERR_LA_NOT_VALID_GROUP_CHECKMARK_BLOCK_PARAMS, raised before anything
 // is built.
-OxObj::CPtr<CGroupCheckmarkBlock> CreateGroupCheckmarkBlock(ILAGroupCheckmarkBlock* group,
-	IStorePreparer& preparer);
+OxObj::CPtr<CGroupCheckmarkBlock> CreateGroupCheckmarkBlock(ILAGroupCheckmarkBlock* group, IStorePreparer& preparer);

@@ -69,7 +69,7 @@ constexpr std::uint32_t ClassLevel3Mask = ClassBit10 | ClassBit13;
 constexpr std::uint32_t ClassLevel3OrAlternativeMask = ClassLevel3Mask | ClassBit14;
 constexpr std::uint32_t ClassLevel2Or18Mask = ClassLevel2Mask | ClassBit18;
 constexpr std::uint32_t ClassChainMask =
-	ClassBit7 | ClassBit9 | ClassBit10 | ClassBit12 | ClassBit13 | ClassBit14 | ClassBit18;
+        ClassBit7 | ClassBit9 | ClassBit10 | ClassBit12 | ClassBit13 | ClassBit14 | ClassBit18;
 // Level 1 of both chains (the classifiers and one legacy step).
 constexpr std::uint32_t ClassLevel1Mask = ClassBit8 | ClassBit11;
 // Level 3 of both chains and bit 18 (one legacy step).
@@ -78,20 +78,20 @@ constexpr std::uint32_t ClassLevel3Or18Mask = ClassLevel3Mask | ClassBit18;
 // The class word of an image object with the operations its users apply to it.
 class CImageObjectClassBits {
 public:
-	constexpr CImageObjectClassBits() = default;
-	constexpr CImageObjectClassBits(std::uint32_t word) : word(word) {}
-	constexpr operator std::uint32_t() const { return word; }
+    constexpr CImageObjectClassBits() = default;
+    constexpr CImageObjectClassBits(std::uint32_t word) : word(word) {}
+    constexpr operator std::uint32_t() const { return word; }
 
-	constexpr bool HasAny(std::uint32_t mask) const { return (word & mask) != 0; }
-	constexpr bool HasAll(std::uint32_t mask) const { return (word & mask) == mask; }
-	void Assign(std::uint32_t mask) { word |= mask; }
-	void Remove(std::uint32_t mask) { word &= ~mask; }
-	// Replaces the classes by new ones, keeping the attribute bits.
-	void Reclassify(std::uint32_t classes) { word = (word & ClassAttributesMask) | classes; }
-	// Merge of the grouping steps: the surviving object keeps its own word and takes
-	// only the attribute bits of the absorbed one.
-	void TakeAttributesOf(std::uint32_t absorbed) { word |= absorbed & ClassAttributesMask; }
+    constexpr bool HasAny(std::uint32_t mask) const { return (word & mask) != 0; }
+    constexpr bool HasAll(std::uint32_t mask) const { return (word & mask) == mask; }
+    void Assign(std::uint32_t mask) { word |= mask; }
+    void Remove(std::uint32_t mask) { word &= ~mask; }
+    // Replaces the classes by new ones, keeping the attribute bits.
+    void Reclassify(std::uint32_t classes) { word = (word & ClassAttributesMask) | classes; }
+    // Merge of the grouping steps: the surviving object keeps its own word and takes
+    // only the attribute bits of the absorbed one.
+    void TakeAttributesOf(std::uint32_t absorbed) { word |= absorbed & ClassAttributesMask; }
 
 private:
-	std::uint32_t word = 0;
+    std::uint32_t word = 0;
 };

@@ -2,8 +2,7 @@
 
 #include "OxObj/Archive.h"
 
-void CImagePreprocessingData::Serialize(OxObj::CArchive& archive)
-{
-	archive.SerializeVersion(0);
-	archive.Serialize(resolution);
+void CImagePreprocessingData::Serialize(OxObj::CArchive& archive) {
+    archive.SerializeVersion(0);
+    archive.Serialize(resolution);
 }

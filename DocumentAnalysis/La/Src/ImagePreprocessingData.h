@@ -6,15 +6,15 @@
 
 class CImagePreprocessingData : public OxObj::IObject {
 public:
-	CImagePreprocessingData() = default;
-	~CImagePreprocessingData() override = default;
+    CImagePreprocessingData() = default;
+    ~CImagePreprocessingData() override = default;
 
-	void Serialize(OxObj::CArchive& archive) override;
+    void Serialize(OxObj::CArchive& archive) override;
 
-	// -1 while not set.
-	int GetResolution() const { return resolution; }
-	void SetResolution(int value) { resolution = value; }
+    // -1 while not set.
+    int GetResolution() const { return resolution; }
+    void SetResolution(int value) { resolution = value; }
 
 private:
-	int resolution = -1;
+    int resolution = -1;
 };

@@ -10,12 +10,12 @@
 
 // Flags of CImageReader::Reduce.
 enum TImageReaderFlags {
-	// Bit 0 belongs to reading from the host and must be clear for a reduction.
-	IRF_HostBit = 0x1,
-	// One-pixel runs with no black pixel beside or above or below them are removed.
-	IRF_RemoveIsolatedPixels = 0x2,
-	// A reduced pixel is black when any of its source pixels is.
-	IRF_AnyPixelReduction = 0x4
+    // Bit 0 belongs to reading from the host and must be clear for a reduction.
+    IRF_HostBit = 0x1,
+    // One-pixel runs with no black pixel beside or above or below them are removed.
+    IRF_RemoveIsolatedPixels = 0x2,
+    // A reduced pixel is black when any of its source pixels is.
+    IRF_AnyPixelReduction = 0x4
 };
 
 // The size of a side reduced by factor: the ceiling of size / factor for a positive
@@ -24,24 +24,24 @@ int ReducedSize(int size, int factor);
 
 class CImageReader {
 public:
-	// The body reduced by 2^power, of ceiling(width / 2^power) x ceiling(height /
-	// 2^power); flags 0 and power 0 give the body itself. Internal errors ("ImageReader")
-	// for a power outside 0..32 or bit 0 of the flags set.
-	static OxObj::CPtr<CRLEImageBody> Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power);
+    // The body reduced by 2^power, of ceiling(width / 2^power) x ceiling(height /
+    // 2^power); flags 0 and power 0 give the body itself. Internal errors ("ImageReader")
+    // for a power outside 0..32 or bit 0 of the flags set.
+    static OxObj::CPtr<CRLEImageBody> Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power);
 
 private:
-	CImageReader(int width, int factor, bool anyPixel, CRLEImageBody& target);
+    CImageReader(int width, int factor, bool anyPixel, CRLEImageBody& target);
 
-	int factor;
-	bool anyPixelReduction;
-	CRLEImageBody& target;
-	// The source rows waiting to be merged, each of rowWords words.
-	OxObj::CArray<RLELine::CRun> accumulator;
-	int rowsHeld = 0;
-	int rowWords;
-	OxObj::CArray<RLELine::CRun> scratch;
+    int factor;
+    bool anyPixelReduction;
+    CRLEImageBody& target;
+    // The source rows waiting to be merged, each of rowWords words.
+    OxObj::CArray<RLELine::CRun> accumulator;
+    int rowsHeld = 0;
+    int rowWords;
+    OxObj::CArray<RLELine::CRun> scratch;
 
-	// Takes one source row; a full group of factor rows becomes one result row.
-	void Feed(const RLELine::CRun* row);
-	void MergeGroup();
+    // Takes one source row; a full group of factor rows becomes one result row.
+    void Feed(const RLELine::CRun* row);
+    void MergeGroup();
 };

@@ -10,31 +10,25 @@ constexpr int mappingReserved = 1;
 
 } // namespace
 
-CImagesAndObjectsStore::CImagesAndObjectsStore(Image::IImageDocument* document, const OxObj::CRect& pageRect) :
-	Document(document), PageRect(pageRect)
-{
+CImagesAndObjectsStore::CImagesAndObjectsStore(Image::IImageDocument* document, const OxObj::CRect& pageRect)
+    : Document(document), PageRect(pageRect) {}
+
+Image::IImageDocument* CImagesAndObjectsStore::GetImageDocument() const {
+    return ModifiedDocument.IsNull() ? Document : ModifiedDocument.Get();
 }
 
-Image::IImageDocument* CImagesAndObjectsStore::GetImageDocument() const
-{
-	return ModifiedDocument.IsNull() ? Document : ModifiedDocument.Get();
+CImageForAnalysis& CImagesAndObjectsStore::GetImageView() const { return *ImageView; }
+
+bool CImagesAndObjectsStore::RectToPage(OxObj::CRect& rect) const {
+    if (ModifiedDocument.IsNull()) {
+        return false;
+    }
+    return ModifiedDocument->RectToSource(mappingSteps, mappingReserved, rect);
 }
 
-CImageForAnalysis& CImagesAndObjectsStore::GetImageView() const
-{
-	return *ImageView;
-}
-
-bool CImagesAndObjectsStore::RectToPage(OxObj::CRect& rect) const
-{
-	if (ModifiedDocument.IsNull())
-		return false;
-	return ModifiedDocument->RectToSource(mappingSteps, mappingReserved, rect);
-}
-
-bool CImagesAndObjectsStore::RectFromPage(OxObj::CRect& rect) const
-{
-	if (ModifiedDocument.IsNull())
-		return false;
-	return ModifiedDocument->RectFromSource(mappingSteps, mappingReserved, rect);
+bool CImagesAndObjectsStore::RectFromPage(OxObj::CRect& rect) const {
+    if (ModifiedDocument.IsNull()) {
+        return false;
+    }
+    return ModifiedDocument->RectFromSource(mappingSteps, mappingReserved, rect);
 }

@@ -12,28 +12,28 @@
 
 class CImagesAndObjectsStore : public OxObj::CFastObject {
 public:
-	// An empty store for the part pageRect of the document's page.
-	CImagesAndObjectsStore(Image::IImageDocument* document, const OxObj::CRect& pageRect);
+    // An empty store for the part pageRect of the document's page.
+    CImagesAndObjectsStore(Image::IImageDocument* document, const OxObj::CRect& pageRect);
 
-	// The page's image document; not counted, never changes.
-	Image::IImageDocument* const Document;
-	// The modified copy of Document that was analysed; may be empty.
-	OxObj::CPtr<Image::IImageDocument> ModifiedDocument;
-	// The analysis view over the analysed image.
-	OxObj::CPtr<CImageForAnalysis> ImageView;
-	// The part of the page the store covers.
-	const OxObj::CRect PageRect;
-	// The analysed region, in the analysed image's coordinates.
-	Rgn::CRegion Region;
+    // The page's image document; not counted, never changes.
+    Image::IImageDocument* const Document;
+    // The modified copy of Document that was analysed; may be empty.
+    OxObj::CPtr<Image::IImageDocument> ModifiedDocument;
+    // The analysis view over the analysed image.
+    OxObj::CPtr<CImageForAnalysis> ImageView;
+    // The part of the page the store covers.
+    const OxObj::CRect PageRect;
+    // The analysed region, in the analysed image's coordinates.
+    Rgn::CRegion Region;
 
-	// The analysed image: the modified copy when there is one, else Document.
-	Image::IImageDocument* GetImageDocument() const;
-	// ImageView; internal error "Object.h" 245 while it is empty.
-	CImageForAnalysis& GetImageView() const;
+    // The analysed image: the modified copy when there is one, else Document.
+    Image::IImageDocument* GetImageDocument() const;
+    // ImageView; internal error "Object.h" 245 while it is empty.
+    CImageForAnalysis& GetImageView() const;
 
-	// A rectangle from the analysed image to the page and back, in place.
-	// Without a modified copy the coordinates already are the page's: the
-	// rectangle stays and the answer is false.
-	bool RectToPage(OxObj::CRect& rect) const;
-	bool RectFromPage(OxObj::CRect& rect) const;
+    // A rectangle from the analysed image to the page and back, in place.
+    // Without a modified copy the coordinates already are the page's: the
+    // rectangle stays and the answer is false.
+    bool RectToPage(OxObj::CRect& rect) const;
+    bool RectFromPage(OxObj::CRect& rect) const;
 };

@@ -11,73 +11,73 @@
 // The parameters of a monitor: callback (may be null), silent flag (no
 // messages) and the slice [from, to] of the caller's scale.
 struct CProgressRange {
-	IAnalysisProgressCallback* Callback = nullptr;
-	bool Silent = true;
-	int From = 0;
-	int To = 100;
+    IAnalysisProgressCallback* Callback = nullptr;
+    bool Silent = true;
+    int From = 0;
+    int To = 100;
 };
 
 class CLAProgressMonitor {
 public:
-	// Opens the monitor on top of the session's stack (a session must be
-	// open) and reports its first position; from > to is an internal error.
-	explicit CLAProgressMonitor(const CProgressRange& range);
-	// Reports the end of the slice and takes the monitor off the stack.
-	virtual ~CLAProgressMonitor();
-	CLAProgressMonitor(const CLAProgressMonitor&) = delete;
-	CLAProgressMonitor& operator=(const CLAProgressMonitor&) = delete;
+    // Opens the monitor on top of the session's stack (a session must be
+    // open) and reports its first position; from > to is an internal error.
+    explicit CLAProgressMonitor(const CProgressRange& range);
+    // Reports the end of the slice and takes the monitor off the stack.
+    virtual ~CLAProgressMonitor();
+    CLAProgressMonitor(const CLAProgressMonitor&) = delete;
+    CLAProgressMonitor& operator=(const CLAProgressMonitor&) = delete;
 
-	// Reports percent (0..100, else an internal error) of the slice.
-	void SetProgress(int percent);
-	// Reports the current position again, so that the caller may stop.
-	void ReportCurrent();
-	// A message to the callback unless the monitor is silent.
-	void Warn(int code, const OxObj::CUnicodeString& text, int value);
-	// A step notice to the callback; false cancels as a progress answer does.
-	void NotifyStep(int step, int stepCount);
-	bool IsCancelled() const { return cancelled; }
-	int GetPosition() const { return pos; }
-	int GetFrom() const { return from; }
-	int GetTo() const { return to; }
-	bool IsSilent() const { return silent; }
-	IAnalysisProgressCallback* GetCallback() const { return callback; }
+    // Reports percent (0..100, else an internal error) of the slice.
+    void SetProgress(int percent);
+    // Reports the current position again, so that the caller may stop.
+    void ReportCurrent();
+    // A message to the callback unless the monitor is silent.
+    void Warn(int code, const OxObj::CUnicodeString& text, int value);
+    // A step notice to the callback; false cancels as a progress answer does.
+    void NotifyStep(int step, int stepCount);
+    bool IsCancelled() const { return cancelled; }
+    int GetPosition() const { return pos; }
+    int GetFrom() const { return from; }
+    int GetTo() const { return to; }
+    bool IsSilent() const { return silent; }
+    IAnalysisProgressCallback* GetCallback() const { return callback; }
 
 private:
-	void Update(int position);
-	void CancelDownwards();
+    void Update(int position);
+    void CancelDownwards();
 
-	IAnalysisProgressCallback* callback;
-	bool silent;
-	int from;
-	int to;
-	int span;
-	int divisor;
-	int base;
-	int pos;
-	bool cancelled;
-	CLAProgressMonitor* next;
+    IAnalysisProgressCallback* callback;
+    bool silent;
+    int from;
+    int to;
+    int span;
+    int divisor;
+    int base;
+    int pos;
+    bool cancelled;
+    CLAProgressMonitor* next;
 };
 
 // The monitor of an analyzer.
 class CAnalysisProgressMonitor : public CLAProgressMonitor {
 public:
-	using CLAProgressMonitor::CLAProgressMonitor;
+    using CLAProgressMonitor::CLAProgressMonitor;
 };
 
 // The monitor of a recognition run.
 class CRecognitionProgressMonitor : public CLAProgressMonitor {
 public:
-	using CLAProgressMonitor::CLAProgressMonitor;
+    using CLAProgressMonitor::CLAProgressMonitor;
 };
 
 // The monitor of a synthesis run; it is also the callback that the host's
 // text synthesizer calls.
 class CSynthesisProgressMonitor : public CLAProgressMonitor, public ISynthesisProcessingCallback {
 public:
-	explicit CSynthesisProgressMonitor(const CProgressRange& range) : CLAProgressMonitor(range) {}
-	// Reports the position; true asks the synthesis to stop.
-	bool OnProgress(int percent) override;
-	void OnMessage(int code, const OxObj::CUnicodeString& text) override;
+    explicit CSynthesisProgressMonitor(const CProgressRange& range) : CLAProgressMonitor(range) {}
+    // Reports the position; true asks the synthesis to stop.
+    bool OnProgress(int percent) override;
+    void OnMessage(int code, const OxObj::CUnicodeString& text) override;
 };
 
 // A message (code, text, 0) through the session's top monitor; nothing when
@@ -88,7 +88,7 @@ void ReportWarning(const OxObj::CUnicodeString& text, int code);
 // a = from + round(s / 8) and b = to - round(s / 16), s = to - from, halves
 // rounded away from zero.
 struct CProgressSlices {
-	int Bounds[4];
+    int Bounds[4];
 };
 CProgressSlices SplitProgressRange(int from, int to);
 

@@ -12,8 +12,8 @@ class CLAProgressMonitor;
 // parameter object in the order of its sub-object operations, and the
 // synthesis parameter object that some operations add. Any may be null.
 struct CSessionParameters {
-	static constexpr int Count = 5;
-	OxObj::CPtr<OxObj::IObject> Objects[Count];
+    static constexpr int Count = 5;
+    OxObj::CPtr<OxObj::IObject> Objects[Count];
 };
 
 // The four sub-objects of the given object, the fifth null; null parameters
@@ -24,30 +24,30 @@ CSessionParameters BuildSessionParametersWith(IPageProcessingParams* params, OxO
 
 class CLASession {
 public:
-	// Opens the session; a null analyzer or a session already open is an
-	// internal error ("LASession").
-	explicit CLASession(OxObj::IObject* analyzer);
-	virtual ~CLASession();
-	CLASession(const CLASession&) = delete;
-	CLASession& operator=(const CLASession&) = delete;
+    // Opens the session; a null analyzer or a session already open is an
+    // internal error ("LASession").
+    explicit CLASession(OxObj::IObject* analyzer);
+    virtual ~CLASession();
+    CLASession(const CLASession&) = delete;
+    CLASession& operator=(const CLASession&) = delete;
 
-	const CSessionParameters& GetParameters() const { return parameters; }
-	void SetParameters(const CSessionParameters& other) { parameters = other; }
-	OxObj::IObject* GetParameter(int index) const { return parameters.Objects[index].Get(); }
-	OxObj::IObject* GetAnalyzer() const { return analyzer; }
+    const CSessionParameters& GetParameters() const { return parameters; }
+    void SetParameters(const CSessionParameters& other) { parameters = other; }
+    OxObj::IObject* GetParameter(int index) const { return parameters.Objects[index].Get(); }
+    OxObj::IObject* GetAnalyzer() const { return analyzer; }
 
-	CLAProgressMonitor* GetTopMonitor() const { return topMonitor; }
-	void SetTopMonitor(CLAProgressMonitor* monitor) { topMonitor = monitor; }
+    CLAProgressMonitor* GetTopMonitor() const { return topMonitor; }
+    void SetTopMonitor(CLAProgressMonitor* monitor) { topMonitor = monitor; }
 
-	// A fresh "PageProcessingParams" whose four sub-objects are copies of the
-	// session's first four parameter objects (made under the caller's manager).
-	OxObj::CPtr<IPageProcessingParams> CreatePageProcessingParams() const;
+    // A fresh "PageProcessingParams" whose four sub-objects are copies of the
+    // session's first four parameter objects (made under the caller's manager).
+    OxObj::CPtr<IPageProcessingParams> CreatePageProcessingParams() const;
 
 private:
-	CSessionParameters parameters;
-	OxObj::IObject* analyzer = nullptr;
-	CLAProgressMonitor* topMonitor = nullptr;
-	bool opened = false;
+    CSessionParameters parameters;
+    OxObj::IObject* analyzer = nullptr;
+    CLAProgressMonitor* topMonitor = nullptr;
+    bool opened = false;
 };
 
 // The session of the running call; null outside a call.
@@ -60,12 +60,12 @@ CSessionParameters ReplaceSessionProcessingParameters(const CLASession& session,
 // Installs a parameter set for its lifetime and puts the previous one back.
 class CSessionParametersScope {
 public:
-	CSessionParametersScope(CLASession& session, const CSessionParameters& parameters);
-	~CSessionParametersScope();
-	CSessionParametersScope(const CSessionParametersScope&) = delete;
-	CSessionParametersScope& operator=(const CSessionParametersScope&) = delete;
+    CSessionParametersScope(CLASession& session, const CSessionParameters& parameters);
+    ~CSessionParametersScope();
+    CSessionParametersScope(const CSessionParametersScope&) = delete;
+    CSessionParametersScope& operator=(const CSessionParametersScope&) = delete;
 
 private:
-	CLASession& session;
-	CSessionParameters saved;
+    CLASession& session;
+    CSessionParameters saved;
 };

@@ -12,18 +12,14 @@
 const OxObj::CUnicodeString& GetDocumentAnalysisSection();
 
 enum TLASettingKind {
-	LSK_Boolean = 0,
-	LSK_Integer = 1,
-	LSK_Text = 2,
-	LSK_ThreeState = 3 // 0 "Default", 1 "True", 2 "False"
+    LSK_Boolean = 0,
+    LSK_Integer = 1,
+    LSK_Text = 2,
+    LSK_ThreeState = 3 // 0 "Default", 1 "True", 2 "False"
 };
 
 // Values of a three-state setting.
-enum TThreeState {
-	TS_Default = 0,
-	TS_True = 1,
-	TS_False = 2
-};
+enum TThreeState { TS_Default = 0, TS_True = 1, TS_False = 2 };
 
 // The five settings that change the analysis.
 bool IsProhibitUsingAuxInfoOn();

@@ -12,25 +12,25 @@
 
 class CLanguageIdSet {
 public:
-	// Builds the set from a zero-terminated text of words separated by white space.
-	// A null text, and a name after "@" that names no valid language, are internal
-	// errors; a plain name is added with whatever id the language table gives it.
-	explicit CLanguageIdSet(const char* text);
+    // Builds the set from a zero-terminated text of words separated by white space.
+    // A null text, and a name after "@" that names no valid language, are internal
+    // errors; a plain name is added with whatever id the language table gives it.
+    explicit CLanguageIdSet(const char* text);
 
-	// Adds an id without a validity check.
-	void Add(std::uint16_t id);
-	// Adds every valid language id.
-	void AddAll();
-	// Adds every valid id whose primary language is that of the given id (the id
-	// itself included). Internal error for an id that is not valid.
-	void AddPrimaryLanguage(std::uint16_t id);
+    // Adds an id without a validity check.
+    void Add(std::uint16_t id);
+    // Adds every valid language id.
+    void AddAll();
+    // Adds every valid id whose primary language is that of the given id (the id
+    // itself included). Internal error for an id that is not valid.
+    void AddPrimaryLanguage(std::uint16_t id);
 
-	bool Has(std::uint16_t id) const { return ids.Has(id); }
-	int Count() const { return ids.Count(); }
+    bool Has(std::uint16_t id) const { return ids.Has(id); }
+    int Count() const { return ids.Count(); }
 
 private:
-	static constexpr int sizeHint = 31;
-	OxObj::CHashTable<std::uint16_t> ids{sizeHint};
+    static constexpr int sizeHint = 31;
+    OxObj::CHashTable<std::uint16_t> ids{sizeHint};
 
-	void AddWord(const char* word);
+    void AddWord(const char* word);
 };

@@ -57,7 +57,4 @@ bool PeakExtent(const int* values, int a, int n, int p, int q, int& left, int& p
 void CheckTableAnalysisParameters(IPageProcessingParams* params);
 
 // The smallest image side the gradient-separator extraction accepts.
-constexpr int GradientSeparatorMinimumSide()
-{
-	return 7;
-}
+constexpr int GradientSeparatorMinimumSide() { return 7; }

@@ -3,12 +3,10 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 
-COxbelObjectsVersionCheck::COxbelObjectsVersionCheck() : COxbelObjectsVersionCheck(OxObj::GetOxbelObjectsVersion())
-{
-}
+COxbelObjectsVersionCheck::COxbelObjectsVersionCheck() : COxbelObjectsVersionCheck(OxObj::GetOxbelObjectsVersion()) {}
 
-COxbelObjectsVersionCheck::COxbelObjectsVersionCheck(int reportedVersion)
-{
-	if (reportedVersion != RequiredOxbelObjectsVersion)
-		OX_INTERNAL_ERROR_AT("OxbelObjStatic", 117);
+COxbelObjectsVersionCheck::COxbelObjectsVersionCheck(int reportedVersion) {
+    if (reportedVersion != RequiredOxbelObjectsVersion) {
+        OX_INTERNAL_ERROR_AT("OxbelObjStatic", 117);
+    }
 }

@@ -10,8 +10,8 @@ inline constexpr int RequiredOxbelObjectsVersion = 904;
 // flag, so that the module's load is refused.
 class COxbelObjectsVersionCheck {
 public:
-	// Checks the running base library.
-	COxbelObjectsVersionCheck();
-	// Checks the version a base library reports.
-	explicit COxbelObjectsVersionCheck(int reportedVersion);
+    // Checks the running base library.
+    COxbelObjectsVersionCheck();
+    // Checks the version a base library reports.
+    explicit COxbelObjectsVersionCheck(int reportedVersion);
 };

@@ -18,11 +18,11 @@ namespace RLELine {
 // One run word. The end compares as an unsigned 16-bit value, so the terminator's
 // end (65535) is above every coordinate.
 struct CRun {
-	std::int16_t start;
-	std::int16_t end;
+    std::int16_t start;
+    std::int16_t end;
 
-	constexpr bool IsTerminator() const { return start == 32767 && end == -1; }
-	constexpr int End() const { return static_cast<std::uint16_t>(end); }
+    constexpr bool IsTerminator() const { return start == 32767 && end == -1; }
+    constexpr int End() const { return static_cast<std::uint16_t>(end); }
 };
 
 constexpr CRun Terminator = {32767, -1};
@@ -67,10 +67,10 @@ int LengthBetween(const CRun* rows, int count, int x0, int x1);
 
 // Per-row measures of RowStatistics.
 struct CRowStatistics {
-	int rightMargin;  // width - last end (width for an empty row)
-	int leftMargin;   // first start (width for an empty row)
-	int runCount;
-	int length;       // total run length
+    int rightMargin; // width - last end (width for an empty row)
+    int leftMargin;  // first start (width for an empty row)
+    int runCount;
+    int length; // total run length
 };
 // One record per row; with more than two rows the run counts are then smoothed: a
 // count above both neighbours becomes the larger neighbour, one below both the smaller

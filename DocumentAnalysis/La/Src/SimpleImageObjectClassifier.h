@@ -15,39 +15,39 @@
 // access to the simple objects' class words and statistics.
 class CImageObjectClassifierBase {
 public:
-	virtual ~CImageObjectClassifierBase() = default;
+    virtual ~CImageObjectClassifierBase() = default;
 
-	// Classifies each object of the list on its own.
-	virtual void ClassifyEach(CImageObjectList& objects) = 0;
-	// Checks each object against a second list of objects.
-	virtual void ClassifyInContext(CImageObjectList& objects, const CImageObjectList& neighbours) = 0;
-	// The closing pass over the classified objects.
-	virtual void CompleteClasses(CImageObjectList& objects) = 0;
-	// The three steps in order.
-	virtual void Classify(CImageObjectList& objects, const CImageObjectList& neighbours);
+    // Classifies each object of the list on its own.
+    virtual void ClassifyEach(CImageObjectList& objects) = 0;
+    // Checks each object against a second list of objects.
+    virtual void ClassifyInContext(CImageObjectList& objects, const CImageObjectList& neighbours) = 0;
+    // The closing pass over the classified objects.
+    virtual void CompleteClasses(CImageObjectList& objects) = 0;
+    // The three steps in order.
+    virtual void Classify(CImageObjectList& objects, const CImageObjectList& neighbours);
 
-	// Whether objects the classifier could not classify stay without a class; only the
-	// newer general classifier has this option, and only it answers true.
-	virtual bool LeavesUnclassifiedWithoutClass() const { return false; }
-	virtual void SetLeavesUnclassifiedWithoutClass(bool leave) {}
+    // Whether objects the classifier could not classify stay without a class; only the
+    // newer general classifier has this option, and only it answers true.
+    virtual bool LeavesUnclassifiedWithoutClass() const { return false; }
+    virtual void SetLeavesUnclassifiedWithoutClass(bool leave) {}
 
-	// Kinds 2 and 3.
-	static bool IsSimpleImageObject(const CImageObject* object);
-	// The class word of a simple object.
-	static CImageObjectClassBits GetClassBits(const CImageObject* object);
-	// Write access to the class word; the object's cached qualities are cleared.
-	static CImageObjectClassBits& GetClassBitsForUpdate(CImageObject* object);
-	// The component statistics of a simple object.
-	static const CComponentStatistics& GetStatistics(const CImageObject* object);
+    // Kinds 2 and 3.
+    static bool IsSimpleImageObject(const CImageObject* object);
+    // The class word of a simple object.
+    static CImageObjectClassBits GetClassBits(const CImageObject* object);
+    // Write access to the class word; the object's cached qualities are cleared.
+    static CImageObjectClassBits& GetClassBitsForUpdate(CImageObject* object);
+    // The component statistics of a simple object.
+    static const CComponentStatistics& GetStatistics(const CImageObject* object);
 };
 
 // The four classifiers a simple-object classifier may own.
 enum TSimpleObjectClassifierKind {
-	SOCK_General = 0,
-	SOCK_GeneralForLA8 = 1,
-	SOCK_CJK = 2,
-	SOCK_CJKForLA8 = 3,
-	SOCK_Count = 4
+    SOCK_General = 0,
+    SOCK_GeneralForLA8 = 1,
+    SOCK_CJK = 2,
+    SOCK_CJKForLA8 = 3,
+    SOCK_Count = 4
 };
 
 // Makes one classifier from the two parameters the simple-object classifier hands on.
@@ -55,39 +55,39 @@ using TImageObjectClassifierCreator = CImageObjectClassifierBase* (*)(int a, int
 
 class CSimpleImageObjectClassifier {
 public:
-	// Makes the classifier for the flags: older generation the general or the CJK
-	// classifier, newer generation their newer forms. The newer general classifier
-	// gives unclassified objects its default class (internal error
-	// "SimpleImageObjectClassifier" 56 when it already does).
-	CSimpleImageObjectClassifier(int a, int mode, bool isCJK, bool olderGeneration);
-	CSimpleImageObjectClassifier(const CSimpleImageObjectClassifier&) = delete;
-	CSimpleImageObjectClassifier& operator=(const CSimpleImageObjectClassifier&) = delete;
+    // Makes the classifier for the flags: older generation the general or the CJK
+    // classifier, newer generation their newer forms. The newer general classifier
+    // gives unclassified objects its default class (internal error
+    // "SimpleImageObjectClassifier" 56 when it already does).
+    CSimpleImageObjectClassifier(int a, int mode, bool isCJK, bool olderGeneration);
+    CSimpleImageObjectClassifier(const CSimpleImageObjectClassifier&) = delete;
+    CSimpleImageObjectClassifier& operator=(const CSimpleImageObjectClassifier&) = delete;
 
-	// The classifiers register how they are made, since the CJK ones belong to the
-	// text-line stages that are built on these types. A kind without a creator leaves
-	// the classifier without one: every request is then an internal error ("PtrOwner").
-	static void RegisterCreator(TSimpleObjectClassifierKind kind, TImageObjectClassifierCreator creator);
-	static TImageObjectClassifierCreator Creator(TSimpleObjectClassifierKind kind);
+    // The classifiers register how they are made, since the CJK ones belong to the
+    // text-line stages that are built on these types. A kind without a creator leaves
+    // the classifier without one: every request is then an internal error ("PtrOwner").
+    static void RegisterCreator(TSimpleObjectClassifierKind kind, TImageObjectClassifierCreator creator);
+    static TImageObjectClassifierCreator Creator(TSimpleObjectClassifierKind kind);
 
-	bool IsCJK() const { return isCJK; }
-	int A() const { return a; }
-	int Mode() const { return mode; }
+    bool IsCJK() const { return isCJK; }
+    int A() const { return a; }
+    int Mode() const { return mode; }
 
-	void ClassifyEach(CImageObjectList& objects);
-	void ClassifyInContext(CImageObjectList& objects, const CImageObjectList& neighbours);
-	void CompleteClasses(CImageObjectList& objects);
-	void Classify(CImageObjectList& objects, const CImageObjectList& neighbours);
+    void ClassifyEach(CImageObjectList& objects);
+    void ClassifyInContext(CImageObjectList& objects, const CImageObjectList& neighbours);
+    void CompleteClasses(CImageObjectList& objects);
+    void Classify(CImageObjectList& objects, const CImageObjectList& neighbours);
 
 private:
-	int a;
-	int mode;
-	bool isCJK;
-	OxObj::CPtrOwner<CImageObjectClassifierBase> cjkClassifier;
-	// Declared last, so deleted first.
-	OxObj::CPtrOwner<CImageObjectClassifierBase> generalClassifier;
+    int a;
+    int mode;
+    bool isCJK;
+    OxObj::CPtrOwner<CImageObjectClassifierBase> cjkClassifier;
+    // Declared last, so deleted first.
+    OxObj::CPtrOwner<CImageObjectClassifierBase> generalClassifier;
 
-	// The owner of the classifier that serves the requests.
-	OxObj::CPtrOwner<CImageObjectClassifierBase>& Owner();
+    // The owner of the classifier that serves the requests.
+    OxObj::CPtrOwner<CImageObjectClassifierBase>& Owner();
 };
 
 // The letter test on a component's shape (y across the text; vertical swaps x and y
@@ -95,10 +95,10 @@ private:
 // than the minimum height, its ink is too sparse or too dense for its runs, its
 // runs do not fit its size, or when the maximum is below the threshold.
 CQuality IsLetterShape(bool isVertical, const CRectangularArea& rect, const CComponentStatistics& statistics,
-	int minimumHeight, CQuality threshold);
+                       int minimumHeight, CQuality threshold);
 
 // How much a component looks like the dot of a dotted separator at the resolution
 // (vertical swaps x and y and the two run counts); every step that falls below the
 // threshold gives the minimum. Internal error for an empty rectangle.
 CQuality RateDot(bool isVertical, int resolution, const CRectangularArea& rect, const CComponentStatistics& statistics,
-	CQuality threshold);
+                 CQuality threshold);

@@ -10,11 +10,11 @@
 
 class IStorePreparer {
 public:
-	virtual ~IStorePreparer() = default;
-	// The page's image document, over which new stores are made.
-	virtual Image::IImageDocument* GetDocument() const = 0;
-	// Fills store for region (page coordinates) from the page, or from image
-	// when the host hands one for the area (may be null).
-	virtual void Prepare(const Rgn::CRegion& region, Image::IImage* image,
-		const OxObj::CPtr<CImagesAndObjectsStore>& store) = 0;
+    virtual ~IStorePreparer() = default;
+    // The page's image document, over which new stores are made.
+    virtual Image::IImageDocument* GetDocument() const = 0;
+    // Fills store for region (page coordinates) from the page, or from image
+    // when the host hands one for the area (may be null).
+    virtual void Prepare(const Rgn::CRegion& region, Image::IImage* image,
+                         const OxObj::CPtr<CImagesAndObjectsStore>& store) = 0;
 };

@@ -4,17 +4,16 @@
 
 #include "OxObj/Exception.h"
 
-int TakeUniqueId(int& counter)
-{
-	if (counter == INT_MAX) {
-		OX_INTERNAL_ERROR_AT("UniqueIdGenerator", 50);
-		return counter;
-	}
-	return counter++;
+int TakeUniqueId(int& counter) {
+    if (counter == INT_MAX) {
+        OX_INTERNAL_ERROR_AT("UniqueIdGenerator", 50);
+        return counter;
+    }
+    return counter++;
 }
 
-void CUniqueIdGenerator::ResetAll()
-{
-	for (CSelfRegisterListNode* node = First(); node != nullptr; node = node->Next())
-		static_cast<CUniqueIdGenerator*>(node)->counter = 0;
+void CUniqueIdGenerator::ResetAll() {
+    for (CSelfRegisterListNode* node = First(); node != nullptr; node = node->Next()) {
+        static_cast<CUniqueIdGenerator*>(node)->counter = 0;
+    }
 }

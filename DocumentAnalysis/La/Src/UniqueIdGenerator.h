@@ -11,15 +11,15 @@ int TakeUniqueId(int& counter);
 
 class CUniqueIdGenerator : public CSelfRegisterListNode {
 public:
-	// Starts at 0 and joins the process-wide list of generators.
-	CUniqueIdGenerator() = default;
+    // Starts at 0 and joins the process-wide list of generators.
+    CUniqueIdGenerator() = default;
 
-	// The next id of the kind (see TakeUniqueId).
-	int GetNextId() { return TakeUniqueId(counter); }
+    // The next id of the kind (see TakeUniqueId).
+    int GetNextId() { return TakeUniqueId(counter); }
 
-	// Sets the counter of every generator in the list back to 0.
-	static void ResetAll();
+    // Sets the counter of every generator in the list back to 0.
+    static void ResetAll();
 
 private:
-	int counter = 0;
+    int counter = 0;
 };

@@ -7,15 +7,14 @@
 
 #include "OxObj/Exception.h"
 
-template<class TCall>
-std::string InternalErrorSourceOf(TCall call)
-{
-	try {
-		call();
-	} catch (OxObj::CInternalError* error) {
-		const std::string source = error->SourceName().ToUtf8();
-		error->Delete();
-		return source.empty() ? std::string("?") : source;
-	}
-	return std::string();
+template <class TCall>
+std::string InternalErrorSourceOf(TCall call) {
+    try {
+        call();
+    } catch (OxObj::CInternalError* error) {
+        const std::string source = error->SourceName().ToUtf8();
+        error->Delete();
+        return source.empty() ? std::string("?") : source;
+    }
+    return std::string();
 }

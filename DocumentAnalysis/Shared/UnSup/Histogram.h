@@ -9,20 +9,20 @@
 
 // One measurement of a weighted histogram; weights are not negative.
 struct CHistogramEntry {
-	int value;
-	int weight;
+    int value;
+    int weight;
 };
 
 class CHistogram {
 public:
-	// The first value (in increasing order) at which the running weight reaches
-	// floor(total / 2). Sorts the pairs by value, then weight. Internal error for an
-	// empty histogram or a negative weight.
-	static int GetMedian(OxObj::CArray<CHistogramEntry>& histogram);
-	// The first value at which the running weight reaches k x total / n rounded to the
-	// nearest integer (halves up). Sorts the pairs. Internal error for an empty
-	// histogram, k <= 0, k >= n or a negative weight.
-	static int GetWeightedPercentile(OxObj::CArray<CHistogramEntry>& histogram, int k, int n);
+    // The first value (in increasing order) at which the running weight reaches
+    // floor(total / 2). Sorts the pairs by value, then weight. Internal error for an
+    // empty histogram or a negative weight.
+    static int GetMedian(OxObj::CArray<CHistogramEntry>& histogram);
+    // The first value at which the running weight reaches k x total / n rounded to the
+    // nearest integer (halves up). Sorts the pairs. Internal error for an empty
+    // histogram, k <= 0, k >= n or a negative weight.
+    static int GetWeightedPercentile(OxObj::CArray<CHistogramEntry>& histogram, int k, int n);
 };
 
 // The element at count / 2 of the sorted sample (the upper middle one for an even

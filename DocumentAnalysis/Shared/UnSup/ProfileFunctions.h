@@ -56,12 +56,12 @@ void ClipSpikes(int* values, int from, int to);
 
 // An end of a rising or falling run of a profile.
 struct CExtremum {
-	int index;
-	std::uint8_t isMaximum;
+    int index;
+    std::uint8_t isMaximum;
 };
 // Empties the list and appends the alternating ends of the rising and falling runs of
 // [from, to), starting in the given direction (rising: looking for a maximum); then
 // makes the list end with a maximum (or a minimum) when the final part of the profile
 // allows it, appending the last index or dropping the last record.
 void FindExtremums(const int* values, int from, int to, bool startRising, bool endWithMaximum,
-	OxObj::CArray<CExtremum>& extremums);
+                   OxObj::CArray<CExtremum>& extremums);

@@ -15,44 +15,44 @@ class CRegion;
 
 class CShortRegion {
 public:
-	// An empty short region with room for one rectangle.
-	CShortRegion();
-	// A copy; internal error when the source is not valid.
-	CShortRegion(const CShortRegion& other);
-	CShortRegion(CShortRegion&& other) noexcept = default;
-	CShortRegion& operator=(const CShortRegion& other);
-	CShortRegion& operator=(CShortRegion&& other) noexcept = default;
+    // An empty short region with room for one rectangle.
+    CShortRegion();
+    // A copy; internal error when the source is not valid.
+    CShortRegion(const CShortRegion& other);
+    CShortRegion(CShortRegion&& other) noexcept = default;
+    CShortRegion& operator=(const CShortRegion& other);
+    CShortRegion& operator=(CShortRegion&& other) noexcept = default;
 
-	int Size() const { return rects.Size(); }
-	bool IsEmpty() const { return rects.IsEmpty(); }
-	const CRectangularArea& operator[](int index) const { return rects[index]; }
-	const OxObj::CArray<CRectangularArea>& Rects() const { return rects; }
+    int Size() const { return rects.Size(); }
+    bool IsEmpty() const { return rects.IsEmpty(); }
+    const CRectangularArea& operator[](int index) const { return rects[index]; }
+    const OxObj::CArray<CRectangularArea>& Rects() const { return rects; }
 
-	// Every rectangle non-empty and at or below the previous one's bottom.
-	bool IsValid() const;
-	// Fewer than two rectangles, or each one's bottom is the next one's top and the
-	// two overlap horizontally.
-	bool IsConnectedChain() const;
+    // Every rectangle non-empty and at or below the previous one's bottom.
+    bool IsValid() const;
+    // Fewer than two rectangles, or each one's bottom is the next one's top and the
+    // two overlap horizontally.
+    bool IsConnectedChain() const;
 
-	// Appends a rectangle below the last one, or extends the last one downwards when
-	// the new one starts at its bottom with the same left and right.
-	void AppendRect(const CRectangularArea& rect);
-	// Adds a rectangle by union; an empty rectangle is ignored.
-	void AddRect(const CRectangularArea& rect);
-	// Adds another short region by union.
-	void AddRegion(const CShortRegion& other);
-	// Writes the union of a and b into result (which may be neither a nor b).
-	static void Unite(const CShortRegion& a, const CShortRegion& b, CShortRegion& result);
+    // Appends a rectangle below the last one, or extends the last one downwards when
+    // the new one starts at its bottom with the same left and right.
+    void AppendRect(const CRectangularArea& rect);
+    // Adds a rectangle by union; an empty rectangle is ignored.
+    void AddRect(const CRectangularArea& rect);
+    // Adds another short region by union.
+    void AddRegion(const CShortRegion& other);
+    // Writes the union of a and b into result (which may be neither a nor b).
+    static void Unite(const CShortRegion& a, const CShortRegion& b, CShortRegion& result);
 
-	// The region of the rectangles.
-	void ToRegion(Rgn::CRegion& region) const;
-	// Replaces the destination's rectangles by these (nothing when it is this one).
-	void CopyTo(CShortRegion& destination) const;
-	// Empties the array and appends the maximal connected chains, from the top.
-	void SplitIntoChains(OxObj::CArray<CShortRegion>& chains) const;
+    // The region of the rectangles.
+    void ToRegion(Rgn::CRegion& region) const;
+    // Replaces the destination's rectangles by these (nothing when it is this one).
+    void CopyTo(CShortRegion& destination) const;
+    // Empties the array and appends the maximal connected chains, from the top.
+    void SplitIntoChains(OxObj::CArray<CShortRegion>& chains) const;
 
 private:
-	OxObj::CArray<CRectangularArea> rects;
+    OxObj::CArray<CRectangularArea> rects;
 };
 
 // Appends a copy of a short region to an array.

@@ -87,24 +87,22 @@ private:
     BYTE* buffer;
     int bufferSize;
     long long bufferPosition = 0; // file position of the buffer's first byte
-    long long highWaterMark = 0; // the largest file position written so far
-    int offset = 0; // write (or read) offset in the buffer
-    int validBeyond = 0; // valid bytes beyond the offset
+    long long highWaterMark = 0;  // the largest file position written so far
+    int offset = 0;               // write (or read) offset in the buffer
+    int validBeyond = 0;          // valid bytes beyond the offset
     // Objects written or read so far, by their number in the archive.
     CMap<const IObject*, int> writtenObjects;
     CArray<CPtr<IObject>> readObjects;
 };
 
-template<class T>
-CArchive& operator<<(CArchive& archive, T value)
-{
+template <class T>
+CArchive& operator<<(CArchive& archive, T value) {
     archive.Serialize(value);
     return archive;
 }
 
-template<class T>
-CArchive& operator>>(CArchive& archive, T& value)
-{
+template <class T>
+CArchive& operator>>(CArchive& archive, T& value) {
     archive.Serialize(value);
     return archive;
 }

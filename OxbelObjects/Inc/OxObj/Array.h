@@ -31,8 +31,7 @@ void ArraySelfMoveError();
 namespace ArrayDetail {
 
 // The capacity after growing to hold needed elements.
-inline int GrownCapacity(int capacity, int needed, int minimumStep)
-{
+inline int GrownCapacity(int capacity, int needed, int minimumStep) {
     if (needed <= capacity) {
         return capacity;
     }
@@ -42,21 +41,18 @@ inline int GrownCapacity(int capacity, int needed, int minimumStep)
     return capacity + (step > least ? step : least);
 }
 
-template<class T>
-T* AllocateElements(int count)
-{
+template <class T>
+T* AllocateElements(int count) {
     return static_cast<T*>(doAlloc(static_cast<size_t>(count) * sizeof(T)));
 }
 
-template<class T>
-void FreeElements(T* buffer)
-{
+template <class T>
+void FreeElements(T* buffer) {
     doFree(buffer);
 }
 
-template<class T>
-void DestroyRange(T* items, int count)
-{
+template <class T>
+void DestroyRange(T* items, int count) {
     if constexpr (!std::is_trivially_destructible_v<T>) {
         for (int i = count - 1; i >= 0; i--) {
             items[i].~T();
@@ -65,25 +61,22 @@ void DestroyRange(T* items, int count)
 }
 
 // Default construction: numbers and pointers 0, class types their default.
-template<class T>
-void ConstructRange(T* items, int count)
-{
+template <class T>
+void ConstructRange(T* items, int count) {
     for (int i = 0; i < count; i++) {
         new (items + i) T();
     }
 }
 
-template<class T>
-void FillRange(T* items, int count, const T& value)
-{
+template <class T>
+void FillRange(T* items, int count, const T& value) {
     for (int i = 0; i < count; i++) {
         new (items + i) T(value);
     }
 }
 
-template<class T>
-void CopyRange(T* target, const T* source, int count)
-{
+template <class T>
+void CopyRange(T* target, const T* source, int count) {
     if constexpr (std::is_trivially_copyable_v<T>) {
         if (count > 0) {
             std::memcpy(static_cast<void*>(target), static_cast<const void*>(source), sizeof(T) * count);
@@ -98,9 +91,8 @@ void CopyRange(T* target, const T* source, int count)
 // Moves count elements from source to target (raw storage), overlap-safe:
 // backwards when the target lies above the source. The source slots are left
 // as raw storage.
-template<class T>
-void RelocateRange(T* target, T* source, int count)
-{
+template <class T>
+void RelocateRange(T* target, T* source, int count) {
     if (count <= 0 || target == source) {
         return;
     }
@@ -122,7 +114,7 @@ void RelocateRange(T* target, T* source, int count)
 // The element operations CArray and CInlineBufferArray share. Derived keeps
 // size, buffer and capacity and reallocates; the growth rule's least step is
 // MinimumStep.
-template<class Derived, class T, int MinimumStep>
+template <class Derived, class T, int MinimumStep>
 class CArrayOperations {
 public:
     int Size() const { return Self().size; }
@@ -137,13 +129,11 @@ public:
     const T* end() const { return Self().buffer + Self().size; }
 
     // Element access; an index outside the array is an internal error.
-    T& operator[](int index)
-    {
+    T& operator[](int index) {
         CheckIndex(index);
         return Self().buffer[index];
     }
-    const T& operator[](int index) const
-    {
+    const T& operator[](int index) const {
         CheckIndex(index);
         return Self().buffer[index];
     }
@@ -151,8 +141,7 @@ public:
     const T& Last() const { return (*this)[Self().size - 1]; }
 
     // Copy-constructs the element at the end; returns the new size.
-    int Add(const T& element)
-    {
+    int Add(const T& element) {
         Derived& self = Self();
         if (self.size + 1 > self.capacity) {
             T copy(element); // the element may live in this array
@@ -165,8 +154,7 @@ public:
     }
 
     // Opens a gap of count elements at index holding copies of value.
-    void InsertAt(int index, int count, const T& value)
-    {
+    void InsertAt(int index, int count, const T& value) {
         if (count <= 0) {
             return;
         }
@@ -178,8 +166,7 @@ public:
     void InsertAt(int index, const T& value) { InsertAt(index, 1, value); }
 
     // Opens a gap of count default-constructed elements at index.
-    void InsertSpace(int index, int count)
-    {
+    void InsertSpace(int index, int count) {
         if (count <= 0) {
             return;
         }
@@ -189,8 +176,7 @@ public:
     }
 
     // Destroys count elements at index (last to first) and moves the tail down.
-    void DeleteAt(int index, int count = 1)
-    {
+    void DeleteAt(int index, int count = 1) {
         Derived& self = Self();
         if (count <= 0) {
             return;
@@ -206,8 +192,7 @@ public:
 
     // Shrinking destroys the tail; growing applies the growth rule and
     // default-constructs the new elements.
-    void SetSize(int n)
-    {
+    void SetSize(int n) {
         Derived& self = Self();
         if (n < 0) {
             ArrayRangeError();
@@ -223,15 +208,13 @@ public:
     }
 
     // Size 0; the buffer is kept.
-    void Empty()
-    {
+    void Empty() {
         DestroyRange(Self().buffer, Self().size);
         Self().size = 0;
     }
 
     // Applies the growth rule for needed elements.
-    void Grow(int needed)
-    {
+    void Grow(int needed) {
         int grown = GrownCapacity(Self().capacity, needed, MinimumStep);
         if (grown != Self().capacity) {
             Self().Reallocate(grown);
@@ -239,8 +222,7 @@ public:
     }
 
     // Index of the first element equal to value; -1 when none is.
-    int Find(const T& value) const
-    {
+    int Find(const T& value) const {
         for (int i = 0; i < Self().size; i++) {
             if (Self().buffer[i] == value) {
                 return i;
@@ -250,16 +232,14 @@ public:
     }
 
 protected:
-    void CheckIndex(int index) const
-    {
+    void CheckIndex(int index) const {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(Self().size)) {
             ArrayRangeError();
         }
     }
 
     // Makes raw room for count elements at index, growing by the rule.
-    void OpenGap(int index, int count)
-    {
+    void OpenGap(int index, int count) {
         Derived& self = Self();
         if (index < 0 || index > self.size) {
             ArrayRangeError();
@@ -277,7 +257,7 @@ private:
 } // namespace ArrayDetail
 
 // The growable array.
-template<class T>
+template <class T>
 class CArray : public ArrayDetail::CArrayOperations<CArray<T>, T, 8> {
     using Operations = ArrayDetail::CArrayOperations<CArray<T>, T, 8>;
     friend Operations;
@@ -287,22 +267,18 @@ public:
 
     CArray() = default;
     CArray(const CArray& other) { other.CopyTo(*this); }
-    CArray(CArray&& other) noexcept
-        : size(other.size), buffer(other.buffer), capacity(other.capacity)
-    {
+    CArray(CArray&& other) noexcept : size(other.size), buffer(other.buffer), capacity(other.capacity) {
         other.size = 0;
         other.buffer = nullptr;
         other.capacity = 0;
     }
     ~CArray() { FreeBuffer(); }
 
-    CArray& operator=(const CArray& other)
-    {
+    CArray& operator=(const CArray& other) {
         other.CopyTo(*this);
         return *this;
     }
-    CArray& operator=(CArray&& other) noexcept
-    {
+    CArray& operator=(CArray&& other) noexcept {
         if (this != &other) {
             FreeBuffer();
             std::swap(size, other.size);
@@ -314,8 +290,7 @@ public:
 
     using Operations::Add;
     // Move-constructs the element at the end; returns the new size.
-    int Add(T&& element)
-    {
+    int Add(T&& element) {
         if (size + 1 > capacity) {
             T moved(std::move(element));
             this->Grow(size + 1);
@@ -327,8 +302,7 @@ public:
     }
 
     // Opens a gap of other's size at index and copies other's elements into it.
-    void InsertArrayAt(const CArray& other, int index)
-    {
+    void InsertArrayAt(const CArray& other, int index) {
         if (&other == this) {
             CArray copy(other);
             InsertArrayAt(copy, index);
@@ -343,8 +317,7 @@ public:
     }
 
     // Destroys every element and frees the buffer.
-    void FreeBuffer()
-    {
+    void FreeBuffer() {
         ArrayDetail::DestroyRange(buffer, size);
         ArrayDetail::FreeElements(buffer);
         buffer = nullptr;
@@ -355,8 +328,7 @@ public:
 
     // Copies the elements in order into destination (nothing when it is this
     // array); its buffer is reallocated to exactly this size when too small.
-    void CopyTo(CArray& destination) const
-    {
+    void CopyTo(CArray& destination) const {
         if (&destination == this) {
             return;
         }
@@ -369,8 +341,7 @@ public:
     }
 
     // Appends every element to destination and leaves this array empty.
-    void MoveTo(CArray& destination)
-    {
+    void MoveTo(CArray& destination) {
         if (&destination == this) {
             ArraySelfMoveError();
             return;
@@ -383,8 +354,7 @@ public:
 
     // Reallocates to exactly n elements (elements beyond n are destroyed);
     // n <= 0 frees the buffer.
-    void SetBufferSize(int n)
-    {
+    void SetBufferSize(int n) {
         if (n <= 0) {
             FreeBuffer();
             return;
@@ -395,16 +365,14 @@ public:
         Reallocate(n);
     }
 
-    void Swap(CArray& other) noexcept
-    {
+    void Swap(CArray& other) noexcept {
         std::swap(size, other.size);
         std::swap(buffer, other.buffer);
         std::swap(capacity, other.capacity);
     }
 
 protected:
-    void Reallocate(int newCapacity)
-    {
+    void Reallocate(int newCapacity) {
         T* newBuffer = ArrayDetail::AllocateElements<T>(newCapacity);
         ArrayDetail::RelocateRange(newBuffer, buffer, size);
         ArrayDetail::FreeElements(buffer);
@@ -418,7 +386,7 @@ protected:
 };
 
 // An array of pointers that owns the objects: removing an element deletes it.
-template<class T>
+template <class T>
 class CPointerArray : public CArray<T*> {
     using Base = CArray<T*>;
 
@@ -427,8 +395,7 @@ public:
     CPointerArray(const CPointerArray&) = delete;
     CPointerArray& operator=(const CPointerArray&) = delete;
     CPointerArray(CPointerArray&& other) noexcept : Base(std::move(other)) {}
-    CPointerArray& operator=(CPointerArray&& other) noexcept
-    {
+    CPointerArray& operator=(CPointerArray&& other) noexcept {
         if (this != &other) {
             DeleteAll();
             Base::Swap(other);
@@ -439,8 +406,7 @@ public:
 
     // Deletes the objects of the range and closes the gap. The range must lie
     // within the array: 0 <= index <= size, count >= 0, index + count <= size.
-    void DeleteAt(int index, int count = 1)
-    {
+    void DeleteAt(int index, int count = 1) {
         if (index < 0 || index > this->size) {
             PointerArrayRangeError(447);
             return;
@@ -463,16 +429,14 @@ public:
     }
 
     // Deletes every object and frees the buffer.
-    void DeleteAll()
-    {
+    void DeleteAll() {
         DeleteAt(0, this->size);
         Base::FreeBuffer();
     }
     void FreeBuffer() { DeleteAll(); }
 
     // Shrinking deletes the objects of the tail; growing adds null pointers.
-    void SetSize(int n)
-    {
+    void SetSize(int n) {
         if (n >= 0 && n < this->size) {
             DeleteAt(n, this->size - n);
         } else {
@@ -495,7 +459,7 @@ private:
 // An array whose first N elements live inside the array object; the buffer
 // moves to the heap when the array outgrows it and back when its capacity is
 // set to N or less. The least growth step is N.
-template<class T, int N>
+template <class T, int N>
 class CInlineBufferArray : public ArrayDetail::CArrayOperations<CInlineBufferArray<T, N>, T, N> {
     static_assert(N > 0, "an inline buffer holds at least one element");
     using Operations = ArrayDetail::CArrayOperations<CInlineBufferArray<T, N>, T, N>;
@@ -508,16 +472,14 @@ public:
     CInlineBufferArray(const CInlineBufferArray& other) { CopyFrom(other); }
     CInlineBufferArray(CInlineBufferArray&& other) noexcept { TakeFrom(other); }
     ~CInlineBufferArray() { FreeBuffer(); }
-    CInlineBufferArray& operator=(const CInlineBufferArray& other)
-    {
+    CInlineBufferArray& operator=(const CInlineBufferArray& other) {
         if (this != &other) {
             this->Empty();
             CopyFrom(other);
         }
         return *this;
     }
-    CInlineBufferArray& operator=(CInlineBufferArray&& other) noexcept
-    {
+    CInlineBufferArray& operator=(CInlineBufferArray&& other) noexcept {
         if (this != &other) {
             FreeBuffer();
             TakeFrom(other);
@@ -528,8 +490,7 @@ public:
     bool IsInline() const { return buffer == InlineStorage(); }
 
     // Destroys every element and returns to the inline storage.
-    void FreeBuffer()
-    {
+    void FreeBuffer() {
         ArrayDetail::DestroyRange(buffer, size);
         size = 0;
         if (!IsInline()) {
@@ -542,8 +503,7 @@ public:
     // n <= N moves the elements back into the inline storage and frees the
     // heap buffer; otherwise the elements move to a heap buffer of exactly n.
     // Elements beyond the new capacity are destroyed.
-    void SetBufferSize(int n)
-    {
+    void SetBufferSize(int n) {
         int target = n <= N ? N : n;
         if (size > target) {
             this->DeleteAt(target, size - target);
@@ -562,8 +522,7 @@ public:
         Reallocate(n);
     }
 
-    void CopyTo(CInlineBufferArray& destination) const
-    {
+    void CopyTo(CInlineBufferArray& destination) const {
         if (&destination != this) {
             destination = *this;
         }
@@ -573,8 +532,7 @@ private:
     T* InlineStorage() { return reinterpret_cast<T*>(storage); }
     const T* InlineStorage() const { return reinterpret_cast<const T*>(storage); }
 
-    void Reallocate(int newCapacity)
-    {
+    void Reallocate(int newCapacity) {
         T* newBuffer = ArrayDetail::AllocateElements<T>(newCapacity);
         ArrayDetail::RelocateRange(newBuffer, buffer, size);
         if (!IsInline()) {
@@ -584,8 +542,7 @@ private:
         capacity = newCapacity;
     }
 
-    void CopyFrom(const CInlineBufferArray& other)
-    {
+    void CopyFrom(const CInlineBufferArray& other) {
         if (capacity < other.size) {
             Reallocate(other.size);
         }
@@ -593,8 +550,7 @@ private:
         size = other.size;
     }
 
-    void TakeFrom(CInlineBufferArray& other)
-    {
+    void TakeFrom(CInlineBufferArray& other) {
         if (other.IsInline()) {
             ArrayDetail::RelocateRange(InlineStorage(), other.buffer, other.size);
             buffer = InlineStorage();

@@ -30,8 +30,7 @@ public:
     // below the current one is an internal error.
     void SetLength(int wordCount);
 
-    bool Has(int bit) const
-    {
+    bool Has(int bit) const {
         int word = bit >> 5;
         return bit >= 0 && word < words.Size() && (words.Ptr()[word] >> (bit & 31) & 1u) != 0;
     }

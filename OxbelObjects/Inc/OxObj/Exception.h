@@ -57,12 +57,7 @@ public:
     void Report() override;
 };
 
-enum TInternalErrorType {
-    IET_Assert = 0,
-    IET_AssertLastError = 1,
-    IET_Presume = 2,
-    IET_PresumeLastError = 3
-};
+enum TInternalErrorType { IET_Assert = 0, IET_AssertLastError = 1, IET_Presume = 2, IET_PresumeLastError = 3 };
 
 // A broken invariant with its source file and line.
 class CInternalError : public CException {
@@ -147,8 +142,7 @@ private:
 // A user-visible error: a named error with up to three parameter texts.
 class CCheckException : public CException {
 public:
-    CCheckException(const CError& error, const CUnicodeString& p0, const CUnicodeString& p1,
-        const CUnicodeString& p2);
+    CCheckException(const CError& error, const CUnicodeString& p0, const CUnicodeString& p1, const CUnicodeString& p2);
     CUnicodeString GetErrorText() const override;
     const CError& GetError() const { return error; }
     const CUnicodeString& GetParameter(int index) const { return parameters[index]; }
@@ -162,14 +156,14 @@ private:
 // is off, shows the error in a system-modal box, sets the thread's error flag
 // and returns false.
 bool GenerateInternalError(TInternalErrorType kind, const WCHAR* parameter, const WCHAR* expression,
-    const char* sourceFile, int line, DWORD errorCode);
+                           const char* sourceFile, int line, DWORD errorCode);
 
 // Raises CLastErrorException for a failed system call (a box where it cannot throw).
 void GenerateCheckLastError(DWORD code);
 
 // Raises CCheckException (a box where it cannot throw).
 void GenerateCheck(const CError& error, const CUnicodeString& p0 = {}, const CUnicodeString& p1 = {},
-    const CUnicodeString& p2 = {});
+                   const CUnicodeString& p2 = {});
 
 // Throw always: no debugger stop, no box.
 [[noreturn]] void ThrowCOMException(HRESULT code, IErrorInfo* info);
@@ -194,8 +188,7 @@ int MessageBoxW(const CUnicodeString& text, UINT flags);
 int MessageBoxW(const CMessage& message, UINT flags);
 
 // Where every box of the library ends: shows the text and returns the button.
-using TMessageBoxHandler = int (*)(HWND owner, const CUnicodeString& text, const CUnicodeString& caption,
-    UINT flags);
+using TMessageBoxHandler = int (*)(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags);
 // Installs a handler (null restores the default, which writes the text to
 // standard error and answers OK); returns the previous one.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
@@ -247,15 +240,14 @@ CUnicodeString SourceNameOfFile(const char* sourceFile);
 } // namespace OxObj
 
 // An internal error with the expression's text when expr is false.
-#define OX_ASSERT(expr) \
-    ((expr) ? (void)0 \
+#define OX_ASSERT(expr)                                                                                                \
+    ((expr) ? (void)0                                                                                                  \
             : (void)::OxObj::GenerateInternalError(::OxObj::IET_Assert, u"", u"" #expr, __FILE__, __LINE__, 0))
 
 // An unconditional internal error at this place.
-#define OX_INTERNAL_ERROR() \
-    ((void)::OxObj::GenerateInternalError(::OxObj::IET_Assert, u"", u"", __FILE__, __LINE__, 0))
+#define OX_INTERNAL_ERROR() ((void)::OxObj::GenerateInternalError(::OxObj::IET_Assert, u"", u"", __FILE__, __LINE__, 0))
 
 // An internal error under a fixed source name and line, where they are part
 // of the behaviour ("Object.h" 252 and the like).
-#define OX_INTERNAL_ERROR_AT(sourceName, line) \
+#define OX_INTERNAL_ERROR_AT(sourceName, line)                                                                         \
     ((void)::OxObj::GenerateInternalError(::OxObj::IET_Assert, u"", u"", sourceName, line, 0))

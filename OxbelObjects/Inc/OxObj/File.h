@@ -18,10 +18,10 @@ constexpr DWORD AccessMask = 0x3;
 constexpr DWORD ShareCompat = 0x00;
 constexpr DWORD ShareExclusive = 0x10;
 constexpr DWORD ShareDenyWrite = 0x20; // others may read
-constexpr DWORD ShareDenyRead = 0x30; // others may write
-constexpr DWORD ShareDenyNone = 0x40; // others may read and write
+constexpr DWORD ShareDenyRead = 0x30;  // others may write
+constexpr DWORD ShareDenyNone = 0x40;  // others may read and write
 constexpr DWORD ShareMask = 0x70;
-constexpr DWORD Create = 0x1000; // created or truncated
+constexpr DWORD Create = 0x1000;     // created or truncated
 constexpr DWORD NoTruncate = 0x2000; // with Create: opened as it is, created when missing
 } // namespace FileMode
 

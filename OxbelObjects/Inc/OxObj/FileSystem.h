@@ -13,23 +13,19 @@ namespace OxObj {
 namespace FileSystem {
 
 enum TPathType {
-    PT_Relative = 0, // no drive, no leading separator
-    PT_Rooted = 1, // one leading separator
-    PT_Network = 2, // two equal leading separators
+    PT_Relative = 0,      // no drive, no leading separator
+    PT_Rooted = 1,        // one leading separator
+    PT_Network = 2,       // two equal leading separators
     PT_DriveRelative = 3, // "D:" or "D:name"
-    PT_DriveAbsolute = 4 // "D:" followed by a separator
+    PT_DriveAbsolute = 4  // "D:" followed by a separator
 };
 
 struct CFileInfo {
-    CUnicodeString Name; // the entry's name without folder
+    CUnicodeString Name;  // the entry's name without folder
     DWORD Attributes = 0; // system file attributes
 };
 
-enum TApplicationDataPathType {
-    ADPT_Roaming = 0,
-    ADPT_Local = 1,
-    ADPT_AllUsers = 2
-};
+enum TApplicationDataPathType { ADPT_Roaming = 0, ADPT_Local = 1, ADPT_AllUsers = 2 };
 
 // Special folders of the shell, in the alphabetical order of their names.
 enum TSpecialFolder {
@@ -88,7 +84,7 @@ TPathType GetPathType(const CUnicodeString& path);
 // Splits into drive ("D:"), directory (with its trailing separator), name and
 // extension (with its dot); components are cut at 256 characters (drive 3).
 void Split(const CUnicodeString& path, CUnicodeString& drive, CUnicodeString& directory, CUnicodeString& name,
-    CUnicodeString& extension);
+           CUnicodeString& extension);
 CUnicodeString GetDrive(const CUnicodeString& path);
 CUnicodeString GetDir(const CUnicodeString& path);
 // Drive and directory: the folder part with its trailing separator.
@@ -99,7 +95,7 @@ CUnicodeString GetNameExt(const CUnicodeString& path);
 // Joins the pieces, adding a separator after the directory and a dot before
 // the extension when missing.
 CUnicodeString Merge(const CUnicodeString& drive, const CUnicodeString& directory, const CUnicodeString& name,
-    const CUnicodeString& extension);
+                     const CUnicodeString& extension);
 // Replaces the extension in place.
 void ReplaceExt(CUnicodeString& path, const CUnicodeString& extension);
 // Appends the separator last used in the path ("\" when none); empty gives "\".
@@ -181,10 +177,10 @@ void CreateDir(const CUnicodeString& path);
 // The entries of folder that match mask, "." and ".." included, in the
 // system's order; throws CFileException (code, folder) on a listing failure.
 void GetFilesInDir(const CUnicodeString& folder, CArray<CFileInfo>& files,
-    const CUnicodeString& mask = CUnicodeString(u"*"));
+                   const CUnicodeString& mask = CUnicodeString(u"*"));
 // The names of the entries that are neither hidden, system nor folders.
 void GetFileNamesInDir(const CUnicodeString& folder, CArray<CUnicodeString>& names,
-    const CUnicodeString& mask = CUnicodeString(u"*"));
+                       const CUnicodeString& mask = CUnicodeString(u"*"));
 
 // ---- shell and application-data folders ----
 

@@ -11,7 +11,10 @@ public:
 
     constexpr CPoint() = default;
     constexpr CPoint(int x, int y) : x(x), y(y) {}
-    constexpr void Offset(int dx, int dy) { x += dx; y += dy; }
+    constexpr void Offset(int dx, int dy) {
+        x += dx;
+        y += dy;
+    }
     constexpr bool operator==(const CPoint&) const = default;
 };
 
@@ -34,10 +37,8 @@ public:
 
     constexpr CRect() = default;
     constexpr CRect(int left, int top, int right, int bottom) : left(left), top(top), right(right), bottom(bottom) {}
-    constexpr CRect(const CPoint& topLeft, const CSize& size) :
-        left(topLeft.x), top(topLeft.y), right(topLeft.x + size.cx), bottom(topLeft.y + size.cy)
-    {
-    }
+    constexpr CRect(const CPoint& topLeft, const CSize& size)
+        : left(topLeft.x), top(topLeft.y), right(topLeft.x + size.cx), bottom(topLeft.y + size.cy) {}
 
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }
@@ -47,23 +48,36 @@ public:
     constexpr bool IsEmpty() const { return left >= right || top >= bottom; }
     constexpr bool operator==(const CRect&) const = default;
 
-    constexpr void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    constexpr void SetRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     constexpr void SetRectEmpty() { SetRect(0, 0, 0, 0); }
 
     // Whether the point lies inside (right and bottom excluded).
-    constexpr bool PtInRect(const CPoint& point) const
-    {
+    constexpr bool PtInRect(const CPoint& point) const {
         return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
     }
-    constexpr void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    constexpr void Offset(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     // Moves left and top by -dx, -dy and right and bottom by +dx, +dy.
-    constexpr void Inflate(int dx, int dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
+    constexpr void Inflate(int dx, int dy) {
+        left -= dx;
+        top -= dy;
+        right += dx;
+        bottom += dy;
+    }
 
     // Becomes the intersection of a and b; (0, 0, 0, 0) and false when it is empty.
-    constexpr bool Intersect(const CRect& a, const CRect& b)
-    {
+    constexpr bool Intersect(const CRect& a, const CRect& b) {
         CRect result(a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom);
+                     a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom);
         if (a.IsEmpty() || b.IsEmpty() || result.IsEmpty()) {
             SetRectEmpty();
             return false;
@@ -73,8 +87,7 @@ public:
     }
     // Becomes the bounding rectangle of a and b; an empty operand is left out;
     // (0, 0, 0, 0) and false when both are empty.
-    constexpr bool Union(const CRect& a, const CRect& b)
-    {
+    constexpr bool Union(const CRect& a, const CRect& b) {
         if (a.IsEmpty() && b.IsEmpty()) {
             SetRectEmpty();
             return false;
@@ -88,7 +101,7 @@ public:
             return true;
         }
         *this = CRect(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
+                      a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
         return true;
     }
 };

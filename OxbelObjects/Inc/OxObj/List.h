@@ -94,7 +94,7 @@ private:
 };
 
 // A typed node: T derives from CListNode<T>.
-template<class T>
+template <class T>
 class CListNode : public CListNodeBase {
 public:
     T* Next() const { return static_cast<T*>(CListNodeBase::Next()); }
@@ -102,7 +102,7 @@ public:
 };
 
 // The typed, owning list of T (T derives from CListNodeBase).
-template<class T>
+template <class T>
 class CList : public CListBase {
 public:
     CList() = default;
@@ -123,9 +123,8 @@ public:
 // order (the first node in the last slot), sorted with before(a, b) over node
 // pointers, and appended back in array order. Lists of fewer than two nodes
 // stay as they are.
-template<class T, class Less>
-void SortListByComparator(CList<T>& list, Less before)
-{
+template <class T, class Less>
+void SortListByComparator(CList<T>& list, Less before) {
     CListNodeBase* first = list.CListBase::First();
     if (first == nullptr || first->Next() == nullptr) {
         return;
@@ -145,9 +144,8 @@ void SortListByComparator(CList<T>& list, Less before)
     }
 }
 
-template<class T, class Less>
-void SortList(CList<T>& list, Less before)
-{
+template <class T, class Less>
+void SortList(CList<T>& list, Less before) {
     SortListByComparator(list, before);
 }
 
@@ -155,15 +153,14 @@ void SortList(CList<T>& list, Less before)
 // process-wide setting that an analysis call replaces for its duration), or
 // from doAlloc when none is installed; a block is freed through the pool
 // installed at the time of the free.
-template<class T>
+template <class T>
 class CBlockAllocated {
 public:
     static IMemoryManager* CurrentBlockManager() { return manager; }
     static void SetCurrentBlockManager(IMemoryManager* blockManager) { manager = blockManager; }
 
     static void* operator new(size_t size) { return manager != nullptr ? manager->Alloc(size) : doAlloc(size); }
-    static void operator delete(void* block)
-    {
+    static void operator delete(void* block) {
         if (manager != nullptr) {
             manager->Free(block);
         } else {
@@ -179,11 +176,10 @@ private:
 
 // Installs a block pool as T's current manager while it lives and puts the
 // previous one back at its end.
-template<class T>
+template <class T>
 class CBlockManagerScope {
 public:
-    explicit CBlockManagerScope(IMemoryManager* manager) : previous(CBlockAllocated<T>::CurrentBlockManager())
-    {
+    explicit CBlockManagerScope(IMemoryManager* manager) : previous(CBlockAllocated<T>::CurrentBlockManager()) {
         CBlockAllocated<T>::SetCurrentBlockManager(manager);
     }
     ~CBlockManagerScope() { CBlockAllocated<T>::SetCurrentBlockManager(previous); }
@@ -197,7 +193,7 @@ private:
 // A singly linked list of block-allocated nodes, each holding a reference to
 // a payload with a plain count (AddRef/Release; the payload deletes itself,
 // back to its own block pool, when the count reaches 0).
-template<class TPayload>
+template <class TPayload>
 class CBlockNodeList {
 public:
     struct CNode : CBlockAllocated<CNode> {
@@ -215,8 +211,7 @@ public:
     bool IsEmpty() const { return first == nullptr; }
 
     // Appends a node holding a new reference to payload.
-    void AddLast(TPayload* payload)
-    {
+    void AddLast(TPayload* payload) {
         CNode* node = new CNode;
         node->next = nullptr;
         node->payload = payload;
@@ -231,8 +226,7 @@ public:
 
     // For each node from the first: the payload's reference is released, then
     // the node goes back to its pool; first and last become null.
-    void DeleteAll()
-    {
+    void DeleteAll() {
         CNode* node = first;
         first = nullptr;
         last = nullptr;

@@ -28,9 +28,8 @@ void HashKeyNotFoundError();
 
 namespace HashDetail {
 
-template<class TKey>
-std::uintptr_t KeyValue(const TKey& key)
-{
+template <class TKey>
+std::uintptr_t KeyValue(const TKey& key) {
     if constexpr (std::is_pointer_v<TKey>) {
         return reinterpret_cast<std::uintptr_t>(key);
     } else {
@@ -40,7 +39,7 @@ std::uintptr_t KeyValue(const TKey& key)
 
 // The slot table and node pool shared by both containers. TNode begins with
 // its key; nodes are at least pointer-aligned, so an entry slot has bit 0 clear.
-template<class TNode>
+template <class TNode>
 class CHashSlots {
 public:
     static constexpr int GroupSize = 4;
@@ -58,8 +57,7 @@ public:
     int SlotCount() const { return hashSize + overflowUsed; }
 
     // The slot that holds key's entry; -1 when absent.
-    int FindSlot(std::uintptr_t key) const
-    {
+    int FindSlot(std::uintptr_t key) const {
         if (hashSize == 0) {
             return -1;
         }
@@ -81,15 +79,13 @@ public:
         }
     }
 
-    TNode* NodeAt(int slotIndex) const
-    {
+    TNode* NodeAt(int slotIndex) const {
         std::uintptr_t slot = slots[slotIndex];
         return slot == 0 || IsLink(slot) ? nullptr : NodeOf(slot);
     }
 
     // Index of the first entry slot at or after index; -1 when none.
-    int NextEntry(int index) const
-    {
+    int NextEntry(int index) const {
         for (int i = index < 0 ? 0 : index; i < SlotCount(); i++) {
             if (slots[i] != 0 && !IsLink(slots[i])) {
                 return i;
@@ -100,16 +96,14 @@ public:
 
     // A node from the pool for a key that is not present; the caller
     // constructs the rest and hands it to Commit.
-    TNode* NewNode(std::uintptr_t key)
-    {
+    TNode* NewNode(std::uintptr_t key) {
         TNode* node = AllocNode();
         node->key = key;
         return node;
     }
 
     // Places a node made by NewNode, growing the table when the overflow area is full.
-    void Commit(TNode* node)
-    {
+    void Commit(TNode* node) {
         try {
             if (hashSize == 0) {
                 Resize(initialHashSize);
@@ -129,8 +123,7 @@ public:
     void Discard(TNode* node) { FreeNode(node); }
 
     // Destroys the slot's node, returns it to the pool and empties the slot.
-    void RemoveAt(int slotIndex)
-    {
+    void RemoveAt(int slotIndex) {
         TNode* node = NodeOf(slots[slotIndex]);
         slots[slotIndex] = 0;
         node->~TNode();
@@ -139,8 +132,7 @@ public:
     }
 
     // Removes key's entry; true when there was one.
-    bool Remove(std::uintptr_t key)
-    {
+    bool Remove(std::uintptr_t key) {
         int index = FindSlot(key);
         if (index < 0) {
             return false;
@@ -150,8 +142,7 @@ public:
     }
 
     // Destroys every node, frees the table and the pool.
-    void FreeAll()
-    {
+    void FreeAll() {
         for (int i = 0; i < SlotCount(); i++) {
             if (slots[i] != 0 && !IsLink(slots[i])) {
                 NodeOf(slots[i])->~TNode();
@@ -182,8 +173,8 @@ private:
         CFreeNode* next;
         alignas(TNode) unsigned char storage[sizeof(TNode)];
     };
-    static constexpr size_t ChunkHeaderSize = (sizeof(CChunk) + alignof(CFreeNode) - 1) / alignof(CFreeNode)
-        * alignof(CFreeNode);
+    static constexpr size_t ChunkHeaderSize =
+            (sizeof(CChunk) + alignof(CFreeNode) - 1) / alignof(CFreeNode) * alignof(CFreeNode);
 
     static bool IsLink(std::uintptr_t slot) { return (slot & 1u) != 0; }
     static TNode* NodeOf(std::uintptr_t slot) { return reinterpret_cast<TNode*>(slot); }
@@ -192,8 +183,7 @@ private:
     // Inserts into the key's chain: the first empty slot, else a new group of
     // four holding the chain's last entry and the new one, the old slot
     // becoming the link. False when the overflow area is full.
-    bool Place(TNode* node)
-    {
+    bool Place(TNode* node) {
         int index = static_cast<int>(node->key % static_cast<std::uintptr_t>(hashSize));
         int groupEnd = index + 1;
         int lastSlot = index;
@@ -227,14 +217,14 @@ private:
     // Rebuilds the table with a new hash size, keeping every node; a size
     // whose overflow area cannot take the chains is passed over for the next.
     // When memory runs out the old table stays as it was.
-    void Resize(int newHashSize)
-    {
+    void Resize(int newHashSize) {
         std::uintptr_t* oldSlots = slots;
         int oldHashSize = hashSize;
         int oldLimit = overflowLimit;
         int oldUsed = overflowUsed;
         int oldSlotCount = SlotCount();
-        TNode** nodes = count > 0 ? static_cast<TNode**>(doAlloc(sizeof(TNode*) * static_cast<size_t>(count))) : nullptr;
+        TNode** nodes =
+                count > 0 ? static_cast<TNode**>(doAlloc(sizeof(TNode*) * static_cast<size_t>(count))) : nullptr;
         int gathered = 0;
         for (int i = 0; i < oldSlotCount; i++) {
             if (oldSlots[i] != 0 && !IsLink(oldSlots[i])) {
@@ -276,8 +266,7 @@ private:
         doFree(nodes);
     }
 
-    TNode* AllocNode()
-    {
+    TNode* AllocNode() {
         if (freeNodes != nullptr) {
             CFreeNode* node = freeNodes;
             freeNodes = node->next;
@@ -299,8 +288,7 @@ private:
         return reinterpret_cast<TNode*>(base + sizeof(CFreeNode) * chunkUsed++);
     }
 
-    void FreeNode(TNode* node)
-    {
+    void FreeNode(TNode* node) {
         auto* freed = reinterpret_cast<CFreeNode*>(node);
         freed->next = freeNodes;
         freeNodes = freed;
@@ -322,7 +310,7 @@ private:
 } // namespace HashDetail
 
 // A hash map from keys (pointers or unsigned integers) to values.
-template<class TKey, class TValue>
+template <class TKey, class TValue>
 class CMap {
 public:
     // sizeHint: the number of entries expected (the initial hash size is
@@ -334,8 +322,7 @@ public:
     int HashSize() const { return table.HashSize(); }
 
     // Adds an entry, or replaces the value of a present key.
-    void Add(const TKey& key, const TValue& value)
-    {
+    void Add(const TKey& key, const TValue& value) {
         std::uintptr_t k = HashDetail::KeyValue(key);
         int slot = table.FindSlot(k);
         if (slot >= 0) {
@@ -361,8 +348,7 @@ public:
     TKey KeyAt(int index) const { return KeyOf(table.NodeAt(index)->key); }
 
     // The key's value; an absent key is an internal error.
-    TValue& Get(const TKey& key)
-    {
+    TValue& Get(const TKey& key) {
         int index = FindIndex(key);
         if (index < 0) {
             HashKeyNotFoundError();
@@ -377,8 +363,7 @@ public:
     const TValue& Get(const TKey& key) const { return const_cast<CMap*>(this)->Get(key); }
 
     // Copies the key's value into value; false when absent.
-    bool Lookup(const TKey& key, TValue& value) const
-    {
+    bool Lookup(const TKey& key, TValue& value) const {
         int index = FindIndex(key);
         if (index < 0) {
             return false;
@@ -408,8 +393,7 @@ private:
         ~CStoredNode() { value.~TValue(); }
     };
 
-    static TKey KeyOf(std::uintptr_t key)
-    {
+    static TKey KeyOf(std::uintptr_t key) {
         if constexpr (std::is_pointer_v<TKey>) {
             return reinterpret_cast<TKey>(key);
         } else {
@@ -421,7 +405,7 @@ private:
 };
 
 // A hash set of keys (pointers or unsigned integers).
-template<class TKey>
+template <class TKey>
 class CHashTable {
 public:
     explicit CHashTable(int sizeHint = 31) : table(sizeHint) {}
@@ -431,8 +415,7 @@ public:
     int HashSize() const { return table.HashSize(); }
 
     // Adds a key; true when it was not present.
-    bool Insert(const TKey& key)
-    {
+    bool Insert(const TKey& key) {
         std::uintptr_t k = HashDetail::KeyValue(key);
         if (table.FindSlot(k) >= 0) {
             return false;

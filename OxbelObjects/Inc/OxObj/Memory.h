@@ -114,11 +114,12 @@ private:
 
 struct RuntimeHeap;
 
-template<class Heap> class CAllocatedOn;
+template <class Heap>
+class CAllocatedOn;
 
 // Objects of classes derived from this always come from the runtime heap
 // manager, whatever manager the thread has switched in.
-template<>
+template <>
 class CAllocatedOn<RuntimeHeap> {
 public:
     static void* operator new(size_t size);

@@ -27,7 +27,7 @@ public:
     virtual int DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) = 0;
     // The same with an icon resource; the base version ignores the icon.
     virtual int DoMessageWithIcon(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags,
-        UINT iconId);
+                                  UINT iconId);
     // Reports an exception: the base version shows its report (inside the
     // report guard, so a nested report box ends the process).
     virtual void DoWarning(CException* exception);
@@ -38,7 +38,7 @@ class CMessageBoxHandler : public CMessageHandler {
 public:
     int DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) override;
     int DoMessageWithIcon(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags,
-        UINT iconId) override;
+                          UINT iconId) override;
     // The flags the box is shown with: the exclamation icon added when no
     // icon is given and the buttons are of kinds 0-4; topmost and
     // set-foreground added when there is no owner window.
@@ -100,7 +100,7 @@ CEventLogMessageHandler& GetEventLogMessageHandler();
 // console when the standard output is a file, character device or pipe
 // (outputKind), else the box.
 CMessageHandler& ChooseDefaultMessageHandler(const CUnicodeString& versionString,
-    CConsoleMessageHandler::TOutputKind outputKind);
+                                             CConsoleMessageHandler::TOutputKind outputKind);
 
 // The thread's handler when one is switched in; else the process handler when
 // set; else the default handler (chosen at the first call, then kept).

@@ -40,7 +40,7 @@ public:
     CUnicodeString SubstParam(const CUnicodeString* parameters, int count) const;
     // The same with up to three parameters, trailing empty ones left out.
     CUnicodeString GetText(const CUnicodeString& p0 = {}, const CUnicodeString& p1 = {},
-        const CUnicodeString& p2 = {}) const;
+                           const CUnicodeString& p2 = {}) const;
 
     // The process-wide list, newest first (walk it under LockMessages).
     static const CMessage* First();
@@ -57,18 +57,15 @@ private:
 // A message used as a user-visible error (GenerateCheck, CCheckException).
 class CError {
 public:
-    CError(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr) :
-        message(name, parameterCount, fallbackText)
-    {
-    }
+    CError(const WCHAR* name, int parameterCount, const WCHAR* fallbackText = nullptr)
+        : message(name, parameterCount, fallbackText) {}
     CError(const CError&) = delete;
     CError& operator=(const CError&) = delete;
 
     const CMessage& GetMessageW() const { return message; }
     const WCHAR* GetName() const { return message.GetName(); }
     CUnicodeString GetText(const CUnicodeString& p0 = {}, const CUnicodeString& p1 = {},
-        const CUnicodeString& p2 = {}) const
-    {
+                           const CUnicodeString& p2 = {}) const {
         return message.GetText(p0, p1, p2);
     }
 

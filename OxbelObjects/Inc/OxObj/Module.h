@@ -133,7 +133,7 @@ public:
     // the module): opens the static part and keeps the module pending until
     // it is attached. dsoHandle is the module's __dso_handle; entry may be null.
     static void Begin(HINSTANCE module, TModuleCallback start, TModuleCallback end, TModuleEntry entry,
-        int moduleVersion, void* dsoHandle);
+                      int moduleVersion, void* dsoHandle);
     // Runs after the module's static destructors (last destructor of the module).
     static void End(HINSTANCE module);
     // The module handle; null is an internal error.
@@ -167,26 +167,18 @@ extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
 // module is attached (ModuleProcessAttach; false or a library exception,
 // reported as a warning, refuses the module) and before it is detached
 // (ModuleProcessDetach).
-#define OXOBJ_MODULE_WITH_ENTRY(startCallback, endCallback, entryRoutine) \
-    extern "C" { \
-    __attribute__((visibility("default"))) int __OxbelObjUsed = 1; \
-    } \
-    namespace { \
-    HINSTANCE OxobjThisModule() \
-    { \
-        return ::Win::GetModuleOfAddress(reinterpret_cast<const void*>(&OxobjThisModule)); \
-    } \
-    __attribute__((constructor(101))) void OxobjModuleBegin() \
-    { \
-        ::OxObj::CModuleStatic::Begin(OxobjThisModule(), startCallback, endCallback, entryRoutine, \
-            ::OxObj::OxbelObjectsVersion, &__dso_handle); \
-    } \
-    __attribute__((destructor(101))) void OxobjModuleEnd() \
-    { \
-        ::OxObj::CModuleStatic::End(OxobjThisModule()); \
-    } \
-    } \
-    __attribute__((visibility("hidden"))) HINSTANCE OxObj::GetModuleInstance() \
-    { \
-        return ::OxObj::CModuleStatic::CheckedModule(OxobjThisModule()); \
+#define OXOBJ_MODULE_WITH_ENTRY(startCallback, endCallback, entryRoutine)                                              \
+    extern "C" {                                                                                                       \
+    __attribute__((visibility("default"))) int __OxbelObjUsed = 1;                                                     \
+    }                                                                                                                  \
+    namespace {                                                                                                        \
+    HINSTANCE OxobjThisModule() { return ::Win::GetModuleOfAddress(reinterpret_cast<const void*>(&OxobjThisModule)); } \
+    __attribute__((constructor(101))) void OxobjModuleBegin() {                                                        \
+        ::OxObj::CModuleStatic::Begin(OxobjThisModule(), startCallback, endCallback, entryRoutine,                     \
+                                      ::OxObj::OxbelObjectsVersion, &__dso_handle);                                    \
+    }                                                                                                                  \
+    __attribute__((destructor(101))) void OxobjModuleEnd() { ::OxObj::CModuleStatic::End(OxobjThisModule()); }         \
+    }                                                                                                                  \
+    __attribute__((visibility("hidden"))) HINSTANCE OxObj::GetModuleInstance() {                                       \
+        return ::OxObj::CModuleStatic::CheckedModule(OxobjThisModule());                                               \
     }

@@ -25,11 +25,11 @@ public:
 
     LONG AddRef() const { return InterlockedIncrement(&referenceCount); }
     // Destroys the object when the count falls to 0; returns the new count.
-    LONG Release() const
-    {
+    LONG Release() const {
         LONG count = InterlockedDecrement(&referenceCount);
-        if (count == 0)
+        if (count == 0) {
             delete this;
+        }
         return count;
     }
     LONG GetReferenceCount() const { return referenceCount; }
@@ -44,8 +44,7 @@ private:
 };
 
 // An implementation base for classes that implement cross-module interfaces.
-class CObject : public virtual IObject {
-};
+class CObject : public virtual IObject {};
 
 // Base of objects that stay inside one call: a plain, not interlocked count.
 class CFastObject {
@@ -53,11 +52,11 @@ public:
     virtual ~CFastObject() = default;
 
     int AddRef() const { return ++referenceCount; }
-    int Release() const
-    {
+    int Release() const {
         int count = --referenceCount;
-        if (count == 0)
+        if (count == 0) {
             delete this;
+        }
         return count;
     }
     int GetReferenceCount() const { return referenceCount; }
@@ -73,75 +72,78 @@ private:
 
 // A reference-counting pointer. Dereferencing an empty pointer is an internal
 // error ("Object.h" 252 through ->, 245 through *).
-template<class T>
+template <class T>
 class CPtr {
 public:
     CPtr() = default;
     CPtr(T* object) : object(object) { AddRefObject(); }
     CPtr(const CPtr& other) : object(other.object) { AddRefObject(); }
-    template<class U>
-    CPtr(const CPtr<U>& other) : object(other.Get()) { AddRefObject(); }
+    template <class U>
+    CPtr(const CPtr<U>& other) : object(other.Get()) {
+        AddRefObject();
+    }
     CPtr(CPtr&& other) noexcept : object(other.object) { other.object = nullptr; }
     ~CPtr() { Release(); }
 
     // The new object gains its reference before the old one loses its own.
-    CPtr& operator=(T* other)
-    {
-        if (other)
+    CPtr& operator=(T* other) {
+        if (other) {
             other->AddRef();
+        }
         T* old = object;
         object = other;
-        if (old)
+        if (old) {
             old->Release();
+        }
         return *this;
     }
     CPtr& operator=(const CPtr& other) { return *this = other.object; }
-    template<class U>
-    CPtr& operator=(const CPtr<U>& other) { return *this = other.Get(); }
-    CPtr& operator=(CPtr&& other) noexcept
-    {
+    template <class U>
+    CPtr& operator=(const CPtr<U>& other) {
+        return *this = other.Get();
+    }
+    CPtr& operator=(CPtr&& other) noexcept {
         if (this != &other) {
             T* old = object;
             object = other.object;
             other.object = nullptr;
-            if (old)
+            if (old) {
                 old->Release();
+            }
         }
         return *this;
     }
 
     // Drops the reference and empties the pointer.
-    void Release()
-    {
+    void Release() {
         T* old = object;
         object = nullptr;
-        if (old)
+        if (old) {
             old->Release();
+        }
     }
     // Empties the pointer without releasing; the caller takes the reference.
-    T* Detach()
-    {
+    T* Detach() {
         T* old = object;
         object = nullptr;
         return old;
     }
     // Takes over a reference the caller holds (no AddRef).
-    void Attach(T* other)
-    {
+    void Attach(T* other) {
         Release();
         object = other;
     }
 
-    T* operator->() const
-    {
-        if (!object)
+    T* operator->() const {
+        if (!object) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
         return object;
     }
-    T& operator*() const
-    {
-        if (!object)
+    T& operator*() const {
+        if (!object) {
             OX_INTERNAL_ERROR_AT("Object.h", 245);
+        }
         return *object;
     }
     T* Get() const { return object; }
@@ -149,10 +151,10 @@ public:
     bool IsNull() const { return object == nullptr; }
 
 private:
-    void AddRefObject()
-    {
-        if (object)
+    void AddRefObject() {
+        if (object) {
             object->AddRef();
+        }
     }
 
     T* object = nullptr;
@@ -182,20 +184,19 @@ CUnicodeString GetObjectClassName(const IObject* object);
 
 // Casts an object to an interface; a failed cast is an internal error
 // ("Errors.h" 128).
-template<class I>
-CPtr<I> CastObject(IObject* object)
-{
+template <class I>
+CPtr<I> CastObject(IObject* object) {
     I* cast = object ? dynamic_cast<I*>(object) : nullptr;
-    if (!cast)
+    if (!cast) {
         OX_INTERNAL_ERROR_AT("Errors.h", 128);
+    }
     return CPtr<I>(cast);
 }
 
 // Creates an object by name and casts it to the interface: no object is an
 // internal error ("Object.h" 252), a failed cast too ("Errors.h" 128).
-template<class I>
-CPtr<I> CreateObject(const WCHAR* name)
-{
+template <class I>
+CPtr<I> CreateObject(const WCHAR* name) {
     CPtr<IObject> object = DoCreateObject(name);
     if (object.IsNull()) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
@@ -206,13 +207,10 @@ CPtr<I> CreateObject(const WCHAR* name)
 
 // Registers a class for the lifetime of the object (a static object of the
 // module that defines the class).
-template<class T>
+template <class T>
 class CRegisterCreateObject {
 public:
-    explicit CRegisterCreateObject(const WCHAR* name)
-    {
-        RegisterCreateObjectFunction(&Create, typeid(T), name);
-    }
+    explicit CRegisterCreateObject(const WCHAR* name) { RegisterCreateObjectFunction(&Create, typeid(T), name); }
     ~CRegisterCreateObject() { UnregisterCreateObjectFunction(typeid(T)); }
     CRegisterCreateObject(const CRegisterCreateObject&) = delete;
     CRegisterCreateObject& operator=(const CRegisterCreateObject&) = delete;

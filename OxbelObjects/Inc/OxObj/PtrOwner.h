@@ -6,7 +6,7 @@
 
 namespace OxObj {
 
-template<class T>
+template <class T>
 class CPtrOwner {
 public:
     CPtrOwner() = default;
@@ -16,46 +16,44 @@ public:
     CPtrOwner(const CPtrOwner&) = delete;
     CPtrOwner& operator=(const CPtrOwner&) = delete;
 
-    CPtrOwner& operator=(CPtrOwner&& other) noexcept
-    {
-        if (this != &other)
+    CPtrOwner& operator=(CPtrOwner&& other) noexcept {
+        if (this != &other) {
             Reset(other.Detach());
+        }
         return *this;
     }
-    CPtrOwner& operator=(T* other)
-    {
+    CPtrOwner& operator=(T* other) {
         Reset(other);
         return *this;
     }
 
     // Deletes the owned object and takes the new one.
-    void Reset(T* other = nullptr)
-    {
-        if (other == object)
+    void Reset(T* other = nullptr) {
+        if (other == object) {
             return;
+        }
         T* old = object;
         object = other;
         delete old;
     }
     // Gives the object up without deleting it.
-    T* Detach()
-    {
+    T* Detach() {
         T* old = object;
         object = nullptr;
         return old;
     }
 
     // An empty owner is an internal error ("PtrOwner" 36 through ->, 35 through *).
-    T* operator->() const
-    {
-        if (!object)
+    T* operator->() const {
+        if (!object) {
             OX_INTERNAL_ERROR_AT("PtrOwner.h", 36);
+        }
         return object;
     }
-    T& operator*() const
-    {
-        if (!object)
+    T& operator*() const {
+        if (!object) {
             OX_INTERNAL_ERROR_AT("PtrOwner.h", 35);
+        }
         return *object;
     }
     T* Get() const { return object; }

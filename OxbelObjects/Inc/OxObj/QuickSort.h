@@ -11,9 +11,8 @@ namespace OxObj {
 
 // Sorts count items so that before(a, b) holds for no a placed after b;
 // before(a, b) says whether a comes before b.
-template<class T, class Less>
-void QuickSort(T* items, int count, Less before)
-{
+template <class T, class Less>
+void QuickSort(T* items, int count, Less before) {
     using std::swap;
     const int selectionSortLimit = 8;
     const int stackSize = 32;
@@ -99,9 +98,8 @@ void QuickSort(T* items, int count, Less before)
 }
 
 // Sorts with operator<.
-template<class T>
-void QuickSort(T* items, int count)
-{
+template <class T>
+void QuickSort(T* items, int count) {
     QuickSort(items, count, [](const T& a, const T& b) { return a < b; });
 }
 

@@ -27,30 +27,28 @@ struct rational {
     constexpr void Reduce() { Assign(numerator, denominator); }
 
     // Nearest integer, halves up.
-    constexpr operator int() const
-    {
+    constexpr operator int() const {
         return static_cast<int>(FloorDivide(static_cast<std::int64_t>(numerator) + denominator / 2, denominator));
     }
     // Smallest integer not below the fraction.
-    constexpr int Ceiling() const
-    {
+    constexpr int Ceiling() const {
         return static_cast<int>(-FloorDivide(-static_cast<std::int64_t>(numerator), denominator));
     }
     // Largest integer not above the fraction.
     constexpr int Floor() const { return static_cast<int>(FloorDivide(numerator, denominator)); }
 
-    constexpr rational operator-() const { return rational(-static_cast<std::int64_t>(numerator), static_cast<std::int64_t>(denominator)); }
+    constexpr rational operator-() const {
+        return rational(-static_cast<std::int64_t>(numerator), static_cast<std::int64_t>(denominator));
+    }
 
     // floor(a / b) for b > 0.
-    static constexpr std::int64_t FloorDivide(std::int64_t a, std::int64_t b)
-    {
+    static constexpr std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
         std::int64_t quotient = a / b;
         return (a % b != 0 && a < 0) ? quotient - 1 : quotient;
     }
 
 private:
-    constexpr void Assign(std::int64_t n, std::int64_t d)
-    {
+    constexpr void Assign(std::int64_t n, std::int64_t d) {
         if (d == 0) {
             numerator = 0;
             denominator = 1;
@@ -84,8 +82,7 @@ private:
 };
 
 // Comparisons by 64-bit cross products (exact, never overflowing).
-constexpr int CompareRationals(const rational& a, const rational& b)
-{
+constexpr int CompareRationals(const rational& a, const rational& b) {
     std::int64_t left = static_cast<std::int64_t>(a.numerator) * b.denominator;
     std::int64_t right = static_cast<std::int64_t>(b.numerator) * a.denominator;
     return left < right ? -1 : (left > right ? 1 : 0);

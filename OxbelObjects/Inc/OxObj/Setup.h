@@ -16,13 +16,13 @@ namespace OxObj {
 // Where a setting lives: the root key and whether the section is relative to
 // the product's registry root of Initialize.
 enum TSetupType {
-    ST_Machine = 0, // HKEY_LOCAL_MACHINE, under the machine root
-    ST_User = 1, // HKEY_CURRENT_USER, under the user root
+    ST_Machine = 0,         // HKEY_LOCAL_MACHINE, under the machine root
+    ST_User = 1,            // HKEY_CURRENT_USER, under the user root
     ST_MachineAbsolute = 2, // HKEY_LOCAL_MACHINE, the section as it is
-    ST_UserAbsolute = 3, // HKEY_CURRENT_USER, the section as it is
-    ST_Users = 4, // HKEY_USERS
-    ST_ClassesRoot = 5, // HKEY_CLASSES_ROOT
-    ST_CurrentConfig = 6 // HKEY_CURRENT_CONFIG
+    ST_UserAbsolute = 3,    // HKEY_CURRENT_USER, the section as it is
+    ST_Users = 4,           // HKEY_USERS
+    ST_ClassesRoot = 5,     // HKEY_CLASSES_ROOT
+    ST_CurrentConfig = 6    // HKEY_CURRENT_CONFIG
 };
 
 // One row of an enumeration table; a table ends with a null name.
@@ -72,14 +72,14 @@ private:
 };
 
 // The stored text of a value type and its parsing (false: does not parse).
-template<class T>
+template <class T>
 struct CSetupTextForm;
 
-#define OXOBJ_SETUP_TEXT_FORM(T) \
-    template<> \
-    struct CSetupTextForm<T> { \
-        static CUnicodeString Format(const T& value); \
-        static bool Parse(const CUnicodeString& text, T& value); \
+#define OXOBJ_SETUP_TEXT_FORM(T)                                                                                       \
+    template <>                                                                                                        \
+    struct CSetupTextForm<T> {                                                                                         \
+        static CUnicodeString Format(const T& value);                                                                  \
+        static bool Parse(const CUnicodeString& text, T& value);                                                       \
     }
 OXOBJ_SETUP_TEXT_FORM(bool);
 OXOBJ_SETUP_TEXT_FORM(int);
@@ -90,25 +90,22 @@ OXOBJ_SETUP_TEXT_FORM(CPoint);
 OXOBJ_SETUP_TEXT_FORM(CUnicodeString);
 #undef OXOBJ_SETUP_TEXT_FORM
 
-template<class T>
+template <class T>
 class CSetup : public CSetupBase {
 public:
-    CSetup(const CUnicodeString& section, const CUnicodeString& name, const T& defaultValue,
-        TSetupType type = ST_User) :
-        CSetupBase(section, name, type), defaultValue(defaultValue)
-    {
-    }
+    CSetup(const CUnicodeString& section, const CUnicodeString& name, const T& defaultValue, TSetupType type = ST_User)
+        : CSetupBase(section, name, type), defaultValue(defaultValue) {}
 
     CUnicodeString DefaultString() const override { return ValueToString(defaultValue); }
     ~CSetup() override = default;
     virtual T Get() const { return StringToValue(GetString()); }
     virtual void Set(const T& value) { SetString(ValueToString(value)); }
     // The parsed text, or the default when it does not parse.
-    virtual T StringToValue(const CUnicodeString& text) const
-    {
+    virtual T StringToValue(const CUnicodeString& text) const {
         T value = defaultValue;
-        if (!CSetupTextForm<T>::Parse(text, value))
+        if (!CSetupTextForm<T>::Parse(text, value)) {
             return defaultValue;
+        }
         return value;
     }
     virtual CUnicodeString ValueToString(const T& value) const { return CSetupTextForm<T>::Format(value); }
@@ -134,7 +131,7 @@ class CSetupEnum : public CSetup<int> {
 public:
     // A null table is an internal error.
     CSetupEnum(const CUnicodeString& section, const CUnicodeString& name, int defaultValue, const CEnumItem* table,
-        TSetupType type = ST_User);
+               TSetupType type = ST_User);
     int StringToValue(const CUnicodeString& text) const override;
     // A value the table does not name is an internal error.
     CUnicodeString ValueToString(const int& value) const override;
@@ -151,7 +148,7 @@ public:
     static constexpr DWORD SystemColorFlag = 0x80000000u;
 
     CSetupColor(const CUnicodeString& section, const CUnicodeString& name, DWORD defaultColor,
-        TSetupType type = ST_User);
+                TSetupType type = ST_User);
     DWORD StringToValue(const CUnicodeString& text) const override;
     CUnicodeString ValueToString(const DWORD& value) const override;
 
@@ -164,9 +161,9 @@ CUnicodeString JoinSetupArrayText(const CArray<CUnicodeString>& elements);
 // false for a text that ends in an unpaired "\".
 bool SplitSetupArrayText(const CUnicodeString& text, CArray<CUnicodeString>& elements);
 
-template<class TArray>
+template <class TArray>
 struct CSetupArrayElement;
-template<class E>
+template <class E>
 struct CSetupArrayElement<CArray<E>> {
     using Type = E;
 };
@@ -174,27 +171,25 @@ struct CSetupArrayElement<CArray<E>> {
 // An array of int or CUnicodeString stored as one text. A text that does not
 // read (an integer element that is not decimal, an unpaired "\" at the end)
 // gives the empty array.
-template<class TArray>
+template <class TArray>
 class CSetupArray : public CSetupBase {
 public:
     using TElement = typename CSetupArrayElement<TArray>::Type;
 
     CSetupArray(const CUnicodeString& section, const CUnicodeString& name, const TArray& defaultValue = TArray(),
-        TSetupType type = ST_User) :
-        CSetupBase(section, name, type), defaultValue(defaultValue)
-    {
-    }
+                TSetupType type = ST_User)
+        : CSetupBase(section, name, type), defaultValue(defaultValue) {}
 
     CUnicodeString DefaultString() const override { return ValueToString(defaultValue); }
     ~CSetupArray() override = default;
     virtual TArray Get() const { return StringToValue(GetString()); }
     virtual void Set(const TArray& value) { SetString(ValueToString(value)); }
-    virtual TArray StringToValue(const CUnicodeString& text) const
-    {
+    virtual TArray StringToValue(const CUnicodeString& text) const {
         TArray result;
         CArray<CUnicodeString> texts;
-        if (!SplitSetupArrayText(text, texts))
+        if (!SplitSetupArrayText(text, texts)) {
             return result;
+        }
         for (const CUnicodeString& element : texts) {
             TElement value{};
             if (!CSetupTextForm<TElement>::Parse(element, value)) {
@@ -205,11 +200,11 @@ public:
         }
         return result;
     }
-    virtual CUnicodeString ValueToString(const TArray& value) const
-    {
+    virtual CUnicodeString ValueToString(const TArray& value) const {
         CArray<CUnicodeString> texts;
-        for (const TElement& element : value)
+        for (const TElement& element : value) {
             texts.Add(CSetupTextForm<TElement>::Format(element));
+        }
         return JoinSetupArrayText(texts);
     }
 
@@ -228,13 +223,12 @@ Win::CCriticalSection& CacheSetupSection();
 
 // A setting read once and then answered from memory. Set stores the value in
 // the cache first, so the cache holds it even when the write fails.
-template<class TSetupClass, class TValue>
+template <class TSetupClass, class TValue>
 class CCachedSetupOf : public TSetupClass {
 public:
     using TSetupClass::TSetupClass;
 
-    TValue Get() const override
-    {
+    TValue Get() const override {
         Win::CLock lock(CacheSetupSection().Get());
         if (!cached) {
             CMemoryManagerSwitcher defaultManager(nullptr);
@@ -243,8 +237,7 @@ public:
         }
         return cachedValue;
     }
-    void Set(const TValue& value) override
-    {
+    void Set(const TValue& value) override {
         Win::CLock lock(CacheSetupSection().Get());
         cachedValue = value;
         cached = true;
@@ -252,13 +245,11 @@ public:
         TSetupClass::Set(value);
     }
     // Forgets the cached value, so the next Get reads the registry again.
-    void Invalidate()
-    {
+    void Invalidate() {
         Win::CLock lock(CacheSetupSection().Get());
         cached = false;
     }
-    bool IsCached() const
-    {
+    bool IsCached() const {
         Win::CLock lock(CacheSetupSection().Get());
         return cached;
     }
@@ -268,7 +259,7 @@ private:
     mutable bool cached = false;
 };
 
-template<class T>
+template <class T>
 class CCacheSetup : public CCachedSetupOf<CSetup<T>, T> {
 public:
     using CCachedSetupOf<CSetup<T>, T>::CCachedSetupOf;
@@ -279,7 +270,7 @@ public:
     using CCachedSetupOf<CSetupEnum, int>::CCachedSetupOf;
 };
 
-template<class TArray>
+template <class TArray>
 class CCacheSetupArray : public CCachedSetupOf<CSetupArray<TArray>, TArray> {
 public:
     using CCachedSetupOf<CSetupArray<TArray>, TArray>::CCachedSetupOf;

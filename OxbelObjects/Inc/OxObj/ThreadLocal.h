@@ -24,7 +24,7 @@ public:
 
 // One value per thread; T must be trivially destructible (the storage is
 // zeroed bytes, freed at process end without running destructors).
-template<class T>
+template <class T>
 class CThreadLocal {
     static_assert(std::is_trivially_destructible_v<T>, "per-thread values are freed without destructors");
 
@@ -33,23 +33,21 @@ public:
     CThreadLocal(const CThreadLocal&) = delete;
     CThreadLocal& operator=(const CThreadLocal&) = delete;
 
-    T& Get()
-    {
-        return *static_cast<T*>(CThreadLocalStorage::GetSlotStorage(Slot(), sizeof(T)));
-    }
+    T& Get() { return *static_cast<T*>(CThreadLocalStorage::GetSlotStorage(Slot(), sizeof(T))); }
     T& operator*() { return Get(); }
     T* operator->() { return &Get(); }
 
 private:
-    int Slot()
-    {
+    int Slot() {
         int current = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
-        if (current >= 0)
+        if (current >= 0) {
             return current;
+        }
         int fresh = CThreadLocalStorage::NewSlot();
         int expected = -1;
-        if (__atomic_compare_exchange_n(&slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        if (__atomic_compare_exchange_n(&slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
             return fresh;
+        }
         return expected;
     }
 

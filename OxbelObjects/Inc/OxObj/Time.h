@@ -50,12 +50,10 @@ public:
     constexpr bool operator==(const CTime& other) const { return value == other.value; }
     constexpr bool operator!=(const CTime& other) const { return value != other.value; }
     constexpr bool operator<(const CTime& other) const { return value < other.value; }
-    constexpr CTimeSpan operator-(const CTime& other) const
-    {
+    constexpr CTimeSpan operator-(const CTime& other) const {
         return CTimeSpan(static_cast<long long>(value - other.value));
     }
-    constexpr CTime operator+(const CTimeSpan& span) const
-    {
+    constexpr CTime operator+(const CTimeSpan& span) const {
         return CTime(value + static_cast<unsigned long long>(span.GetUnits()), 0);
     }
 

@@ -41,7 +41,7 @@ private:
 };
 
 // The typed tree node: T derives from CTree<T>.
-template<class T>
+template <class T>
 class CTree : public CTreeBase {
 public:
     T* Parent() const { return static_cast<T*>(CTreeBase::Parent()); }

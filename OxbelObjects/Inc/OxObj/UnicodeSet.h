@@ -23,8 +23,7 @@ public:
     CUnicodeSet& operator=(CUnicodeSet&& other) noexcept;
 
     // Membership: one memory access after the page lookup; false without a page.
-    bool Has(WCHAR c) const
-    {
+    bool Has(WCHAR c) const {
         const DWORD* page = pages[c / UnitsPerPage];
         return page != nullptr && (page[(c / 32) % 32] >> (c % 32) & 1u) != 0;
     }

@@ -185,11 +185,10 @@ public:
     static CUnicodeString SubstParam(const WCHAR* text, const CUnicodeString& p0);
     static CUnicodeString SubstParam(const WCHAR* text, const CUnicodeString& p0, const CUnicodeString& p1);
     static CUnicodeString SubstParam(const WCHAR* text, const CUnicodeString& p0, const CUnicodeString& p1,
-        const CUnicodeString& p2);
+                                     const CUnicodeString& p2);
     // Any array with Size() and Ptr() (CArray<CUnicodeString>).
-    template<class TArray>
-    static CUnicodeString SubstParam(const WCHAR* text, const TArray& params)
-    {
+    template <class TArray>
+    static CUnicodeString SubstParam(const WCHAR* text, const TArray& params) {
         return SubstParam(text, params.Ptr(), params.Size());
     }
 

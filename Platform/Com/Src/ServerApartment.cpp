@@ -33,28 +33,29 @@ thread_local std::unique_ptr<CServerApartment> currentApartment;
 std::mutex hookLock;
 std::function<void()> clientReleaseHook;
 
-void CallClientReleaseHook()
-{
+void CallClientReleaseHook() {
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> hold(hookLock);
         hook = clientReleaseHook;
     }
-    if (hook) hook();
+    if (hook) {
+        hook();
+    }
 }
 
 // The variants of one call: owned, cleared when the call is over.
 struct CVariantList {
     std::vector<VARIANT> items;
-    ~CVariantList()
-    {
-        for (VARIANT& item : items) VariantClear(&item);
+    ~CVariantList() {
+        for (VARIANT& item : items) {
+            VariantClear(&item);
+        }
     }
 };
 
 // The thread's error information after a failed call, or null.
-IErrorInfo* TakeErrorInfo(HRESULT hr)
-{
+IErrorInfo* TakeErrorInfo(HRESULT hr) {
     IErrorInfo* info = nullptr;
     GetErrorInfo(0, &info);
     if (SUCCEEDED(hr) && info != nullptr) {
@@ -64,22 +65,26 @@ IErrorInfo* TakeErrorInfo(HRESULT hr)
     return info;
 }
 
-void SendReply(int fd, Wire::CWriter& writer)
-{
+void SendReply(int fd, Wire::CWriter& writer) {
     // A client that went away is noticed when its socket reads as closed.
     SendAll(fd, writer.Finish());
 }
 
-HRESULT BindListener(const std::string& path, int& listenFd)
-{
-    sockaddr_un address {};
+HRESULT BindListener(const std::string& path, int& listenFd) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    if (path.size() >= sizeof(address.sun_path)) {
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     CDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.Get() < 0) return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+    if (fd.Get() < 0) {
+        return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+    }
     if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno != EADDRINUSE) return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+        if (errno != EADDRINUSE) {
+            return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+        }
         // A socket file is there: a live server of the class, or one left behind.
         int probe = ConnectSocket(path);
         if (probe >= 0) {
@@ -87,8 +92,9 @@ HRESULT BindListener(const std::string& path, int& listenFd)
             return CO_E_OBJISREG;
         }
         unlink(path.c_str());
-        if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
             return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+        }
     }
     chmod(path.c_str(), 0600);
     if (listen(fd.Get(), ListenBacklog) != 0) {
@@ -101,57 +107,58 @@ HRESULT BindListener(const std::string& path, int& listenFd)
 
 } // namespace
 
-void SetClientReleaseHook(std::function<void()> hook)
-{
+void SetClientReleaseHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> hold(hookLock);
     clientReleaseHook = std::move(hook);
 }
 
-CServerApartment* CServerApartment::Current(bool create)
-{
+CServerApartment* CServerApartment::Current(bool create) {
     if (!currentApartment && create) {
         std::unique_ptr<CServerApartment> apartment(new CServerApartment);
-        if (apartment->pollFd < 0) return nullptr;
+        if (apartment->pollFd < 0) {
+            return nullptr;
+        }
         currentApartment = std::move(apartment);
     }
     return currentApartment.get();
 }
 
-void CServerApartment::DestroyCurrent()
-{
-    currentApartment.reset();
-}
+void CServerApartment::DestroyCurrent() { currentApartment.reset(); }
 
-CServerApartment::CServerApartment()
-{
-    pollFd = epoll_create1(EPOLL_CLOEXEC);
-}
+CServerApartment::CServerApartment() { pollFd = epoll_create1(EPOLL_CLOEXEC); }
 
-CServerApartment::~CServerApartment()
-{
+CServerApartment::~CServerApartment() {
     while (!connections.empty()) {
         CConnection& connection = *connections.begin()->second;
         ReleaseObject(connection, false);
         close(connection.fd);
         connections.erase(connections.begin());
     }
-    while (!listeners.empty()) StopListening(listeners.begin()->first);
-    if (pollFd >= 0) close(pollFd);
+    while (!listeners.empty()) {
+        StopListening(listeners.begin()->first);
+    }
+    if (pollFd >= 0) {
+        close(pollFd);
+    }
 }
 
-HRESULT CServerApartment::Listen(REFCLSID clsid, IUnknown* classObject, bool singleUse, int& listenerId)
-{
+HRESULT CServerApartment::Listen(REFCLSID clsid, IUnknown* classObject, bool singleUse, int& listenerId) {
     HRESULT hr = S_OK;
     std::string path = LocalServerSocketPath(clsid, &hr);
-    if (path.empty()) return hr;
+    if (path.empty()) {
+        return hr;
+    }
     int fd = -1;
     hr = BindListener(path, fd);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        return hr;
+    }
     struct stat info {};
     stat(path.c_str(), &info);
-    auto listener = std::make_unique<CListener>(CListener{ fd, clsid, classObject, singleUse, path, info.st_dev, info.st_ino });
+    auto listener =
+            std::make_unique<CListener>(CListener{fd, clsid, classObject, singleUse, path, info.st_dev, info.st_ino});
     int id = nextId++;
-    epoll_event event {};
+    epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = static_cast<std::uint64_t>(id);
     if (epoll_ctl(pollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
@@ -166,10 +173,11 @@ HRESULT CServerApartment::Listen(REFCLSID clsid, IUnknown* classObject, bool sin
     return S_OK;
 }
 
-void CServerApartment::StopListening(int listenerId)
-{
+void CServerApartment::StopListening(int listenerId) {
     auto found = listeners.find(listenerId);
-    if (found == listeners.end()) return;
+    if (found == listeners.end()) {
+        return;
+    }
     std::unique_ptr<CListener> listener = std::move(found->second);
     listeners.erase(found);
     epoll_ctl(pollFd, EPOLL_CTL_DEL, listener->fd, nullptr);
@@ -177,16 +185,18 @@ void CServerApartment::StopListening(int listenerId)
     // Remove the socket file only while it is still ours: a newer server of
     // the class may have replaced it.
     struct stat info {};
-    if (stat(listener->path.c_str(), &info) == 0 && info.st_dev == listener->device && info.st_ino == listener->inode)
+    if (stat(listener->path.c_str(), &info) == 0 && info.st_dev == listener->device && info.st_ino == listener->inode) {
         unlink(listener->path.c_str());
+    }
     listener->classObject->Release();
 }
 
-int CServerApartment::Process(int timeoutMs)
-{
+int CServerApartment::Process(int timeoutMs) {
     epoll_event events[32];
     int count = epoll_wait(pollFd, events, 32, timeoutMs);
-    if (count <= 0) return 0;
+    if (count <= 0) {
+        return 0;
+    }
     int handled = 0;
     for (int i = 0; i < count; ++i) {
         int id = static_cast<int>(events[i].data.u64);
@@ -197,7 +207,9 @@ int CServerApartment::Process(int timeoutMs)
         }
         auto found = connections.find(id);
         // A connection busy in a call further up the stack is read after it.
-        if (found == connections.end() || found->second->busy) continue;
+        if (found == connections.end() || found->second->busy) {
+            continue;
+        }
         ++handled;
         CConnection& connection = *found->second;
         connection.busy = true;
@@ -208,18 +220,21 @@ int CServerApartment::Process(int timeoutMs)
             SendError(connection.fd, E_OUTOFMEMORY, u"Out of memory while reading a call");
         }
         connection.busy = false;
-        if (!keep) Close(id);
+        if (!keep) {
+            Close(id);
+        }
     }
     return handled;
 }
 
-void CServerApartment::Accept(int listenerId)
-{
+void CServerApartment::Accept(int listenerId) {
     CListener& listener = *listeners[listenerId];
     while (true) {
         int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                continue;
+            }
             return;
         }
         if (!PeerIsSameUser(fd)) {
@@ -232,10 +247,10 @@ void CServerApartment::Accept(int listenerId)
             close(fd);
             continue;
         }
-        timeval timeout { SendTimeoutSeconds, 0 };
+        timeval timeout{SendTimeoutSeconds, 0};
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
         int id = nextId++;
-        epoll_event event {};
+        epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = static_cast<std::uint64_t>(id);
         if (epoll_ctl(pollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
@@ -249,23 +264,27 @@ void CServerApartment::Accept(int listenerId)
     }
 }
 
-bool CServerApartment::Read(CConnection& connection)
-{
+bool CServerApartment::Read(CConnection& connection) {
     BYTE chunk[64 * 1024];
     while (true) {
         ssize_t got = recv(connection.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
-        if (got == 0) return false;
+        if (got == 0) {
+            return false;
+        }
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                continue;
+            }
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         connection.input.insert(connection.input.end(), chunk, chunk + got);
-        if (!HandleFrames(connection)) return false;
+        if (!HandleFrames(connection)) {
+            return false;
+        }
     }
 }
 
-bool CServerApartment::HandleFrames(CConnection& connection)
-{
+bool CServerApartment::HandleFrames(CConnection& connection) {
     size_t used = 0;
     bool keep = true;
     std::vector<BYTE>& input = connection.input;
@@ -278,12 +297,16 @@ bool CServerApartment::HandleFrames(CConnection& connection)
             SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message is shorter or longer than allowed");
             return false;
         }
-        if (input.size() - used == Wire::LengthFieldSize) break;
+        if (input.size() - used == Wire::LengthFieldSize) {
+            break;
+        }
         if (frame[4] != Wire::WireVersion) {
             SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message of an unknown protocol version");
             return false;
         }
-        if (input.size() - used < Wire::HeaderSize + length) break;
+        if (input.size() - used < Wire::HeaderSize + length) {
+            break;
+        }
         keep = Handle(connection, frame[5], frame + Wire::HeaderSize, length);
         used += Wire::HeaderSize + length;
     }
@@ -291,29 +314,32 @@ bool CServerApartment::HandleFrames(CConnection& connection)
     return keep;
 }
 
-bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* payload, size_t length)
-{
-    if (kind != Wire::MK_CreateInstance && connection.object == nullptr
-        && (kind == Wire::MK_GetIDsOfNames || kind == Wire::MK_Invoke || kind == Wire::MK_Release)) {
+bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* payload, size_t length) {
+    if (kind != Wire::MK_CreateInstance && connection.object == nullptr &&
+        (kind == Wire::MK_GetIDsOfNames || kind == Wire::MK_Invoke || kind == Wire::MK_Release)) {
         SendError(connection.fd, CO_E_OBJNOTCONNECTED, u"No object was created on this connection");
         return true;
     }
     switch (kind) {
-    case Wire::MK_CreateInstance: return HandleCreateInstance(connection, payload, length);
-    case Wire::MK_GetIDsOfNames: return HandleGetIDsOfNames(connection, payload, length);
-    case Wire::MK_Invoke: return HandleInvoke(connection, payload, length);
-    case Wire::MK_Release: return length == 0 ? HandleRelease(connection)
-        : (SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"), true);
+    case Wire::MK_CreateInstance:
+        return HandleCreateInstance(connection, payload, length);
+    case Wire::MK_GetIDsOfNames:
+        return HandleGetIDsOfNames(connection, payload, length);
+    case Wire::MK_Invoke:
+        return HandleInvoke(connection, payload, length);
+    case Wire::MK_Release:
+        return length == 0 ? HandleRelease(connection)
+                           : (SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"),
+                              true);
     default:
         SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message of an unknown kind");
         return true;
     }
 }
 
-bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE* payload, size_t length)
-{
+bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE* payload, size_t length) {
     Wire::CReader reader(payload, length);
-    CLSID clsid {};
+    CLSID clsid{};
     if (!reader.GetGuid(clsid) || !reader.AtEnd()) {
         SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A creation message that cannot be read");
         return true;
@@ -323,8 +349,11 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
         return true;
     }
     CListener* listener = nullptr;
-    for (auto& [id, candidate] : listeners)
-        if (candidate->clsid == clsid && candidate->clsid == connection.clsid) listener = candidate.get();
+    for (auto& [id, candidate] : listeners) {
+        if (candidate->clsid == clsid && candidate->clsid == connection.clsid) {
+            listener = candidate.get();
+        }
+    }
     HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
     IErrorInfo* info = nullptr;
     if (listener != nullptr) {
@@ -334,14 +363,18 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
         if (SUCCEEDED(hr)) {
             hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&connection.object));
             factory->Release();
-            if (FAILED(hr)) connection.object = nullptr;
+            if (FAILED(hr)) {
+                connection.object = nullptr;
+            }
         }
         info = TakeErrorInfo(hr);
     }
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_CreateInstance);
     reply.Put32(static_cast<DWORD>(hr));
     reply.PutErrorInfo(info);
-    if (info != nullptr) info->Release();
+    if (info != nullptr) {
+        info->Release();
+    }
     // A single-use class object has served its creation: no one else may
     // reach it, even while the reply is on its way.
     if (SUCCEEDED(hr) && listener != nullptr && listener->singleUse) {
@@ -356,8 +389,7 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
     return true;
 }
 
-bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* payload, size_t length)
-{
+bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* payload, size_t length) {
     Wire::CReader reader(payload, length);
     DWORD lcid = 0;
     DWORD count = 0;
@@ -374,19 +406,22 @@ bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* 
         return true;
     }
     std::vector<LPOLESTR> pointers;
-    for (std::u16string& name : names) pointers.push_back(name.data());
+    for (std::u16string& name : names) {
+        pointers.push_back(name.data());
+    }
     std::vector<DISPID> ids(count, DISPID_UNKNOWN);
     HRESULT hr = connection.object->GetIDsOfNames(IID_NULL, pointers.data(), count, lcid, ids.data());
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_GetIDsOfNames);
     reply.Put32(static_cast<DWORD>(hr));
     reply.Put32(count);
-    for (DISPID id : ids) reply.Put32(static_cast<DWORD>(id));
+    for (DISPID id : ids) {
+        reply.Put32(static_cast<DWORD>(id));
+    }
     SendReply(connection.fd, reply);
     return true;
 }
 
-bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload, size_t length)
-{
+bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload, size_t length) {
     Wire::CReader reader(payload, length);
     LONG dispid = 0;
     DWORD lcid = 0;
@@ -396,8 +431,8 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     BYTE wantResult = 0;
     CVariantList arguments;
     std::vector<DISPID> named;
-    bool ok = reader.GetInt(dispid) && reader.Get32(lcid) && reader.Get16(flags) && reader.Get32(argumentCount)
-        && argumentCount <= Wire::MaxArguments;
+    bool ok = reader.GetInt(dispid) && reader.Get32(lcid) && reader.Get16(flags) && reader.Get32(argumentCount) &&
+              argumentCount <= Wire::MaxArguments;
     for (DWORD i = 0; ok && i < argumentCount; ++i) {
         arguments.items.emplace_back();
         ok = reader.GetVariant(arguments.items.back());
@@ -413,14 +448,16 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
         SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A call message that cannot be read");
         return true;
     }
-    DISPPARAMS parameters = { arguments.items.data(), named.data(), argumentCount, namedCount };
+    DISPPARAMS parameters = {arguments.items.data(), named.data(), argumentCount, namedCount};
     Com::CVariant result;
-    EXCEPINFO exception {};
+    EXCEPINFO exception{};
     UINT argumentError = 0;
     SetErrorInfo(0, nullptr);
     HRESULT hr = connection.object->Invoke(dispid, IID_NULL, lcid, flags, &parameters,
-        wantResult != 0 ? &result : nullptr, &exception, &argumentError);
-    if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+                                           wantResult != 0 ? &result : nullptr, &exception, &argumentError);
+    if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) {
+        exception.pfnDeferredFillIn(&exception);
+    }
     IErrorInfo* info = TakeErrorInfo(hr);
 
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Invoke);
@@ -428,24 +465,29 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     bool resultFits = wantResult == 0 || resultPart.PutVariant(result);
     if (!resultFits) {
         hr = RPC_E_SERVER_CANTMARSHAL_DATA;
-        if (info != nullptr) info->Release();
+        if (info != nullptr) {
+            info->Release();
+        }
         SetErrorText(u"The result of the call cannot be passed to another process", u"COM");
         GetErrorInfo(0, &info);
     }
     reply.Put32(static_cast<DWORD>(hr));
     reply.Put8(wantResult != 0 && resultFits ? 1 : 0);
-    if (wantResult != 0 && resultFits) reply.PutVariant(result);
+    if (wantResult != 0 && resultFits) {
+        reply.PutVariant(result);
+    }
     reply.Put32(argumentError);
     reply.PutExcepInfo(hr == DISP_E_EXCEPTION ? &exception : nullptr);
     reply.PutErrorInfo(info);
-    if (info != nullptr) info->Release();
+    if (info != nullptr) {
+        info->Release();
+    }
     ClearExcepInfo(exception);
     SendReply(connection.fd, reply);
     return true;
 }
 
-bool CServerApartment::HandleRelease(CConnection& connection)
-{
+bool CServerApartment::HandleRelease(CConnection& connection) {
     IDispatch* object = connection.object;
     connection.object = nullptr;
     object->Release();
@@ -456,10 +498,11 @@ bool CServerApartment::HandleRelease(CConnection& connection)
     return true;
 }
 
-void CServerApartment::Close(int connectionId)
-{
+void CServerApartment::Close(int connectionId) {
     auto found = connections.find(connectionId);
-    if (found == connections.end()) return;
+    if (found == connections.end()) {
+        return;
+    }
     std::unique_ptr<CConnection> connection = std::move(found->second);
     connections.erase(found);
     epoll_ctl(pollFd, EPOLL_CTL_DEL, connection->fd, nullptr);
@@ -468,47 +511,52 @@ void CServerApartment::Close(int connectionId)
     ReleaseObject(*connection, true);
 }
 
-void CServerApartment::ReleaseObject(CConnection& connection, bool notify)
-{
-    if (connection.object == nullptr) return;
+void CServerApartment::ReleaseObject(CConnection& connection, bool notify) {
+    if (connection.object == nullptr) {
+        return;
+    }
     IDispatch* object = connection.object;
     connection.object = nullptr;
     object->Release();
-    if (notify) CallClientReleaseHook();
+    if (notify) {
+        CallClientReleaseHook();
+    }
 }
 
-void CServerApartment::SendError(int fd, HRESULT hr, const std::u16string& description)
-{
+void CServerApartment::SendError(int fd, HRESULT hr, const std::u16string& description) {
     Wire::CWriter writer(Wire::MK_Error);
     writer.Put32(static_cast<DWORD>(hr));
     writer.PutText(description);
     SendAll(fd, writer.Finish());
 }
 
-int GetPendingCallsDescriptor()
-{
+int GetPendingCallsDescriptor() {
     CServerApartment* apartment = CServerApartment::Current(false);
     return apartment == nullptr ? -1 : apartment->Descriptor();
 }
 
-int ProcessPendingCalls()
-{
+int ProcessPendingCalls() {
     CServerApartment* apartment = CServerApartment::Current(false);
-    if (apartment == nullptr) return 0;
+    if (apartment == nullptr) {
+        return 0;
+    }
     int total = 0;
-    while (int handled = apartment->Process(0)) total += handled;
+    while (int handled = apartment->Process(0)) {
+        total += handled;
+    }
     return total;
 }
 
-bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs)
-{
+bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     while (keepGoing()) {
         int wait = -1;
         if (timeoutMs >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
+            if (left <= 0) {
+                return false;
+            }
             wait = static_cast<int>(left);
         }
         CServerApartment* apartment = CServerApartment::Current(false);

@@ -16,19 +16,21 @@ namespace Com {
 
 namespace {
 
-HRESULT Refuse(const std::string& why)
-{
+HRESULT Refuse(const std::string& why) {
     SetErrorText(Win::Utf8ToUtf16(why), u"COM");
     return E_ACCESSDENIED;
 }
 
-bool ReadAll(int socket, BYTE* into, size_t count)
-{
+bool ReadAll(int socket, BYTE* into, size_t count) {
     size_t done = 0;
     while (done < count) {
         ssize_t got = recv(socket, into + done, count - done, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
         done += static_cast<size_t>(got);
     }
     return true;
@@ -36,18 +38,17 @@ bool ReadAll(int socket, BYTE* into, size_t count)
 
 } // namespace
 
-CDescriptor::~CDescriptor()
-{
-    if (fd >= 0) close(fd);
+CDescriptor::~CDescriptor() {
+    if (fd >= 0) {
+        close(fd);
+    }
 }
 
-std::string SocketFolder(HRESULT& hr)
-{
+std::string SocketFolder(HRESULT& hr) {
     hr = S_OK;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime != nullptr && runtime[0] == '/'
-        ? std::string(runtime) + "/calvex-com"
-        : "/tmp/calvex-com-" + std::to_string(geteuid());
+    std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/calvex-com"
+                                                                 : "/tmp/calvex-com-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         hr = Refuse("The socket folder " + folder + " cannot be created: " + std::strerror(errno));
         return {};
@@ -65,17 +66,17 @@ std::string SocketFolder(HRESULT& hr)
     return folder;
 }
 
-bool PeerIsSameUser(int socket)
-{
+bool PeerIsSameUser(int socket) {
     struct ucred credentials {};
     socklen_t length = sizeof(credentials);
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
+    }
     return credentials.uid == geteuid();
 }
 
-int ConnectSocket(const std::string& path)
-{
-    sockaddr_un address {};
+int ConnectSocket(const std::string& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) {
         errno = ENAMETOOLONG;
@@ -83,9 +84,13 @@ int ConnectSocket(const std::string& path)
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        return -1;
+    }
     while (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR) {
+            continue;
+        }
         int error = errno;
         close(fd);
         errno = error;
@@ -94,27 +99,35 @@ int ConnectSocket(const std::string& path)
     return fd;
 }
 
-bool SendAll(int socket, const std::vector<BYTE>& bytes)
-{
+bool SendAll(int socket, const std::vector<BYTE>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t sent = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
         done += static_cast<size_t>(sent);
     }
     return true;
 }
 
-HRESULT ReceiveFrame(int socket, BYTE& kind, std::vector<BYTE>& payload)
-{
+HRESULT ReceiveFrame(int socket, BYTE& kind, std::vector<BYTE>& payload) {
     BYTE header[Wire::HeaderSize];
-    if (!ReadAll(socket, header, sizeof(header))) return RPC_E_SERVER_DIED;
+    if (!ReadAll(socket, header, sizeof(header))) {
+        return RPC_E_SERVER_DIED;
+    }
     size_t length = 0;
-    if (!Wire::FrameLength(header, length) || header[4] != Wire::WireVersion) return RPC_E_INVALID_DATAPACKET;
+    if (!Wire::FrameLength(header, length) || header[4] != Wire::WireVersion) {
+        return RPC_E_INVALID_DATAPACKET;
+    }
     kind = header[5];
     payload.resize(length);
-    if (length > 0 && !ReadAll(socket, payload.data(), length)) return RPC_E_SERVER_DIED;
+    if (length > 0 && !ReadAll(socket, payload.data(), length)) {
+        return RPC_E_SERVER_DIED;
+    }
     return S_OK;
 }
 

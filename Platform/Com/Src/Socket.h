@@ -36,8 +36,7 @@ public:
     CDescriptor(const CDescriptor&) = delete;
     CDescriptor& operator=(const CDescriptor&) = delete;
     int Get() const { return fd; }
-    int Release()
-    {
+    int Release() {
         int result = fd;
         fd = -1;
         return result;

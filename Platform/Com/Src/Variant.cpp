@@ -3,8 +3,7 @@
 #include "Com/Dispatch.h"
 #include "Com/SafeArray.h"
 
-void VariantInit(VARIANT* value)
-{
+void VariantInit(VARIANT* value) {
     value->vt = VT_EMPTY;
     value->wReserved1 = value->wReserved2 = value->wReserved3 = 0;
     value->byref = nullptr;
@@ -12,13 +11,26 @@ void VariantInit(VARIANT* value)
 
 namespace {
 
-bool IsKnownType(VARTYPE vt)
-{
-    if (vt & VT_BYREF) return true;
-    if (vt & VT_ARRAY) return true;
+bool IsKnownType(VARTYPE vt) {
+    if (vt & VT_BYREF) {
+        return true;
+    }
+    if (vt & VT_ARRAY) {
+        return true;
+    }
     switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_BSTR: case VT_DISPATCH:
-    case VT_ERROR: case VT_BOOL: case VT_UNKNOWN: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
         return true;
     default:
         return false;
@@ -27,45 +39,65 @@ bool IsKnownType(VARTYPE vt)
 
 } // namespace
 
-HRESULT VariantClear(VARIANT* value)
-{
-    if (value == nullptr) return E_INVALIDARG;
-    if (!IsKnownType(value->vt)) return DISP_E_BADVARTYPE;
+HRESULT VariantClear(VARIANT* value) {
+    if (value == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (!IsKnownType(value->vt)) {
+        return DISP_E_BADVARTYPE;
+    }
     if ((value->vt & VT_BYREF) == 0) {
         if (value->vt & VT_ARRAY) {
-            if (value->parray != nullptr) SafeArrayDestroy(value->parray);
+            if (value->parray != nullptr) {
+                SafeArrayDestroy(value->parray);
+            }
         } else if (value->vt == VT_BSTR) {
             SysFreeString(value->bstrVal);
         } else if (value->vt == VT_UNKNOWN || value->vt == VT_DISPATCH) {
-            if (value->punkVal != nullptr) value->punkVal->Release();
+            if (value->punkVal != nullptr) {
+                value->punkVal->Release();
+            }
         }
     }
     VariantInit(value);
     return S_OK;
 }
 
-HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
-{
-    if (target == nullptr || source == nullptr) return E_INVALIDARG;
-    if (!IsKnownType(source->vt)) return DISP_E_BADVARTYPE;
-    if (target == source) return S_OK;
+HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
+    if (target == nullptr || source == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (!IsKnownType(source->vt)) {
+        return DISP_E_BADVARTYPE;
+    }
+    if (target == source) {
+        return S_OK;
+    }
     HRESULT hr = VariantClear(target);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        return hr;
+    }
     VARIANT copy = *source;
     if ((source->vt & VT_BYREF) == 0) {
         if (source->vt & VT_ARRAY) {
             copy.parray = nullptr;
             if (source->parray != nullptr) {
                 hr = SafeArrayCopy(source->parray, &copy.parray);
-                if (FAILED(hr)) return hr;
+                if (FAILED(hr)) {
+                    return hr;
+                }
             }
         } else if (source->vt == VT_BSTR) {
             if (source->bstrVal != nullptr) {
                 copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
-                if (copy.bstrVal == nullptr) return E_OUTOFMEMORY;
+                if (copy.bstrVal == nullptr) {
+                    return E_OUTOFMEMORY;
+                }
             }
         } else if (source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) {
-            if (copy.punkVal != nullptr) copy.punkVal->AddRef();
+            if (copy.punkVal != nullptr) {
+                copy.punkVal->AddRef();
+            }
         }
     }
     *target = copy;
@@ -74,8 +106,7 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
 
 namespace Com {
 
-VARIANT MakeVariantI4(LONG value)
-{
+VARIANT MakeVariantI4(LONG value) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_I4;
@@ -83,8 +114,7 @@ VARIANT MakeVariantI4(LONG value)
     return v;
 }
 
-VARIANT MakeVariantBool(bool value)
-{
+VARIANT MakeVariantBool(bool value) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BOOL;
@@ -92,8 +122,7 @@ VARIANT MakeVariantBool(bool value)
     return v;
 }
 
-VARIANT MakeVariantBStr(const std::u16string& text)
-{
+VARIANT MakeVariantBStr(const std::u16string& text) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BSTR;
@@ -101,8 +130,7 @@ VARIANT MakeVariantBStr(const std::u16string& text)
     return v;
 }
 
-VARIANT MakeVariantMissing()
-{
+VARIANT MakeVariantMissing() {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_ERROR;
@@ -110,14 +138,14 @@ VARIANT MakeVariantMissing()
     return v;
 }
 
-CVariant& CVariant::operator=(const CVariant& source)
-{
-    if (this != &source) VariantCopy(this, &source);
+CVariant& CVariant::operator=(const CVariant& source) {
+    if (this != &source) {
+        VariantCopy(this, &source);
+    }
     return *this;
 }
 
-VARIANT CVariant::Detach()
-{
+VARIANT CVariant::Detach() {
     VARIANT result = *this;
     VariantInit(this);
     return result;

@@ -9,11 +9,18 @@ namespace {
 
 constexpr DWORD NullText = 0xFFFFFFFFu;
 
-bool IsMarshalableScalar(VARTYPE vt)
-{
+bool IsMarshalableScalar(VARTYPE vt) {
     switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_BOOL: case VT_I4: case VT_INT: case VT_UI4:
-    case VT_UINT: case VT_ERROR: case VT_BSTR:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_BOOL:
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_ERROR:
+    case VT_BSTR:
         return true;
     default:
         return false;
@@ -22,51 +29,54 @@ bool IsMarshalableScalar(VARTYPE vt)
 
 } // namespace
 
-CWriter::CWriter(BYTE kind)
-{
+CWriter::CWriter(BYTE kind) {
     bytes.resize(LengthFieldSize);
     bytes.push_back(WireVersion);
     bytes.push_back(kind);
 }
 
-void CWriter::Put16(WORD value)
-{
+void CWriter::Put16(WORD value) {
     bytes.push_back(static_cast<BYTE>(value));
     bytes.push_back(static_cast<BYTE>(value >> 8));
 }
 
-void CWriter::Put32(DWORD value)
-{
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+void CWriter::Put32(DWORD value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+    }
 }
 
-void CWriter::PutGuid(REFGUID guid)
-{
+void CWriter::PutGuid(REFGUID guid) {
     Put32(guid.Data1);
     Put16(guid.Data2);
     Put16(guid.Data3);
-    for (BYTE b : guid.Data4) Put8(b);
+    for (BYTE b : guid.Data4) {
+        Put8(b);
+    }
 }
 
-void CWriter::PutText(const OLECHAR* text, size_t length)
-{
+void CWriter::PutText(const OLECHAR* text, size_t length) {
     Put32(static_cast<DWORD>(length));
-    for (size_t i = 0; i < length; ++i) Put16(text[i]);
+    for (size_t i = 0; i < length; ++i) {
+        Put16(text[i]);
+    }
 }
 
-void CWriter::PutBStr(BSTR text)
-{
-    if (text == nullptr) Put32(NullText);
-    else PutText(text, SysStringLen(text));
+void CWriter::PutBStr(BSTR text) {
+    if (text == nullptr) {
+        Put32(NullText);
+    } else {
+        PutText(text, SysStringLen(text));
+    }
 }
 
-bool CWriter::PutVariant(const VARIANT& value)
-{
+bool CWriter::PutVariant(const VARIANT& value) {
     VARTYPE vt = value.vt;
     if (vt == (VT_ARRAY | VT_BSTR)) {
         SAFEARRAY* array = value.parray;
-        if (array == nullptr || array->vt != VT_BSTR || array->cDims == 0 || array->cDims > MaxDimensions)
+        if (array == nullptr || array->vt != VT_BSTR || array->cDims == 0 || array->cDims > MaxDimensions) {
             return false;
+        }
         Put16(vt);
         Put16(array->cDims);
         std::uint64_t count = 1;
@@ -75,26 +85,41 @@ bool CWriter::PutVariant(const VARIANT& value)
             Put32(static_cast<DWORD>(array->rgsabound[d].lLbound));
             count *= array->rgsabound[d].cElements;
         }
-        for (std::uint64_t i = 0; i < count; ++i) PutBStr(static_cast<BSTR*>(array->pvData)[i]);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            PutBStr(static_cast<BSTR*>(array->pvData)[i]);
+        }
         return true;
     }
     if ((vt == VT_DISPATCH || vt == VT_UNKNOWN) && value.punkVal == nullptr) {
         Put16(vt);
         return true;
     }
-    if (!IsMarshalableScalar(vt)) return false;
+    if (!IsMarshalableScalar(vt)) {
+        return false;
+    }
     Put16(vt);
     switch (vt) {
-    case VT_I2: case VT_BOOL: Put16(static_cast<WORD>(value.iVal)); break;
-    case VT_I4: case VT_INT: case VT_UI4: case VT_UINT: case VT_ERROR: Put32(static_cast<DWORD>(value.lVal)); break;
-    case VT_BSTR: PutBStr(value.bstrVal); break;
-    default: break;
+    case VT_I2:
+    case VT_BOOL:
+        Put16(static_cast<WORD>(value.iVal));
+        break;
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_ERROR:
+        Put32(static_cast<DWORD>(value.lVal));
+        break;
+    case VT_BSTR:
+        PutBStr(value.bstrVal);
+        break;
+    default:
+        break;
     }
     return true;
 }
 
-void CWriter::PutErrorInfo(IErrorInfo* info)
-{
+void CWriter::PutErrorInfo(IErrorInfo* info) {
     if (info == nullptr) {
         Put8(0);
         return;
@@ -113,8 +138,7 @@ void CWriter::PutErrorInfo(IErrorInfo* info)
     SysFreeString(description);
 }
 
-void CWriter::PutExcepInfo(const EXCEPINFO* info)
-{
+void CWriter::PutExcepInfo(const EXCEPINFO* info) {
     if (info == nullptr) {
         Put8(0);
         return;
@@ -128,15 +152,15 @@ void CWriter::PutExcepInfo(const EXCEPINFO* info)
     Put32(info->dwHelpContext);
 }
 
-const std::vector<BYTE>& CWriter::Finish()
-{
+const std::vector<BYTE>& CWriter::Finish() {
     DWORD length = static_cast<DWORD>(bytes.size() - LengthFieldSize);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(length >> (8 * i));
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<BYTE>(length >> (8 * i));
+    }
     return bytes;
 }
 
-bool CReader::Take(size_t count, const BYTE*& at)
-{
+bool CReader::Take(size_t count, const BYTE*& at) {
     if (failed || count > size - position) {
         failed = true;
         return false;
@@ -146,77 +170,94 @@ bool CReader::Take(size_t count, const BYTE*& at)
     return true;
 }
 
-bool CReader::Get8(BYTE& value)
-{
+bool CReader::Get8(BYTE& value) {
     const BYTE* at = nullptr;
-    if (!Take(1, at)) return false;
+    if (!Take(1, at)) {
+        return false;
+    }
     value = at[0];
     return true;
 }
 
-bool CReader::Get16(WORD& value)
-{
+bool CReader::Get16(WORD& value) {
     const BYTE* at = nullptr;
-    if (!Take(2, at)) return false;
+    if (!Take(2, at)) {
+        return false;
+    }
     value = static_cast<WORD>(at[0] | (at[1] << 8));
     return true;
 }
 
-bool CReader::Get32(DWORD& value)
-{
+bool CReader::Get32(DWORD& value) {
     const BYTE* at = nullptr;
-    if (!Take(4, at)) return false;
+    if (!Take(4, at)) {
+        return false;
+    }
     value = DWORD(at[0]) | (DWORD(at[1]) << 8) | (DWORD(at[2]) << 16) | (DWORD(at[3]) << 24);
     return true;
 }
 
-bool CReader::GetInt(LONG& value)
-{
+bool CReader::GetInt(LONG& value) {
     DWORD raw = 0;
-    if (!Get32(raw)) return false;
+    if (!Get32(raw)) {
+        return false;
+    }
     value = static_cast<LONG>(raw);
     return true;
 }
 
-bool CReader::GetGuid(GUID& value)
-{
-    if (!Get32(value.Data1) || !Get16(value.Data2) || !Get16(value.Data3)) return false;
-    for (BYTE& b : value.Data4)
-        if (!Get8(b)) return false;
+bool CReader::GetGuid(GUID& value) {
+    if (!Get32(value.Data1) || !Get16(value.Data2) || !Get16(value.Data3)) {
+        return false;
+    }
+    for (BYTE& b : value.Data4) {
+        if (!Get8(b)) {
+            return false;
+        }
+    }
     return true;
 }
 
-bool CReader::GetText(std::u16string& text, bool& isNull)
-{
+bool CReader::GetText(std::u16string& text, bool& isNull) {
     DWORD length = 0;
-    if (!Get32(length)) return false;
+    if (!Get32(length)) {
+        return false;
+    }
     isNull = length == NullText;
     text.clear();
-    if (isNull) return true;
+    if (isNull) {
+        return true;
+    }
     const BYTE* at = nullptr;
     if (length > (size - position) / 2 || !Take(size_t(length) * 2, at)) {
         failed = true;
         return false;
     }
     text.resize(length);
-    for (DWORD i = 0; i < length; ++i) text[i] = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+    for (DWORD i = 0; i < length; ++i) {
+        text[i] = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+    }
     return true;
 }
 
-bool CReader::GetBStr(BSTR& text)
-{
+bool CReader::GetBStr(BSTR& text) {
     std::u16string value;
     bool isNull = false;
     text = nullptr;
-    if (!GetText(value, isNull)) return false;
-    if (isNull) return true;
+    if (!GetText(value, isNull)) {
+        return false;
+    }
+    if (isNull) {
+        return true;
+    }
     text = AllocBStr(value);
-    if (text == nullptr) failed = true;
+    if (text == nullptr) {
+        failed = true;
+    }
     return text != nullptr;
 }
 
-bool CReader::GetBStrArray(VARIANT& value)
-{
+bool CReader::GetBStrArray(VARIANT& value) {
     WORD dims = 0;
     if (!Get16(dims) || dims == 0 || dims > MaxDimensions) {
         failed = true;
@@ -226,7 +267,9 @@ bool CReader::GetBStrArray(VARIANT& value)
     std::uint64_t count = 1;
     for (SAFEARRAYBOUND& bound : bounds) {
         DWORD lower = 0;
-        if (!Get32(bound.cElements) || !Get32(lower)) return false;
+        if (!Get32(bound.cElements) || !Get32(lower)) {
+            return false;
+        }
         bound.lLbound = static_cast<LONG>(lower);
         count *= bound.cElements;
         // Each element takes at least its 4-byte length on the wire.
@@ -251,27 +294,44 @@ bool CReader::GetBStrArray(VARIANT& value)
     return true;
 }
 
-bool CReader::GetVariant(VARIANT& value)
-{
+bool CReader::GetVariant(VARIANT& value) {
     VariantInit(&value);
     WORD vt = 0;
-    if (!Get16(vt)) return false;
-    if (vt == (VT_ARRAY | VT_BSTR)) return GetBStrArray(value);
+    if (!Get16(vt)) {
+        return false;
+    }
+    if (vt == (VT_ARRAY | VT_BSTR)) {
+        return GetBStrArray(value);
+    }
     WORD small = 0;
     DWORD large = 0;
     switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_DISPATCH: case VT_UNKNOWN:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
         break;
-    case VT_I2: case VT_BOOL:
-        if (!Get16(small)) return false;
+    case VT_I2:
+    case VT_BOOL:
+        if (!Get16(small)) {
+            return false;
+        }
         value.iVal = static_cast<std::int16_t>(small);
         break;
-    case VT_I4: case VT_INT: case VT_UI4: case VT_UINT: case VT_ERROR:
-        if (!Get32(large)) return false;
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_ERROR:
+        if (!Get32(large)) {
+            return false;
+        }
         value.lVal = static_cast<LONG>(large);
         break;
     case VT_BSTR:
-        if (!GetBStr(value.bstrVal)) return false;
+        if (!GetBStr(value.bstrVal)) {
+            return false;
+        }
         break;
     default:
         failed = true;
@@ -281,10 +341,11 @@ bool CReader::GetVariant(VARIANT& value)
     return true;
 }
 
-bool CReader::GetErrorInfo()
-{
+bool CReader::GetErrorInfo() {
     BYTE present = 0;
-    if (!Get8(present)) return false;
+    if (!Get8(present)) {
+        return false;
+    }
     if (present == 0) {
         ::SetErrorInfo(0, nullptr);
         return true;
@@ -293,9 +354,13 @@ bool CReader::GetErrorInfo()
     std::u16string source;
     std::u16string description;
     bool isNull = false;
-    if (!GetGuid(guid) || !GetText(source, isNull) || !GetText(description, isNull)) return false;
+    if (!GetGuid(guid) || !GetText(source, isNull) || !GetText(description, isNull)) {
+        return false;
+    }
     ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create))) return true;
+    if (FAILED(CreateErrorInfo(&create))) {
+        return true;
+    }
     create->SetGUID(guid);
     create->SetSource(source.data());
     create->SetDescription(description.data());
@@ -308,15 +373,18 @@ bool CReader::GetErrorInfo()
     return true;
 }
 
-bool CReader::GetExcepInfo(EXCEPINFO* info)
-{
+bool CReader::GetExcepInfo(EXCEPINFO* info) {
     BYTE present = 0;
-    if (!Get8(present)) return false;
-    if (present == 0) return true;
+    if (!Get8(present)) {
+        return false;
+    }
+    if (present == 0) {
+        return true;
+    }
     EXCEPINFO read{};
     DWORD scode = 0;
-    bool ok = Get16(read.wCode) && Get32(scode) && GetBStr(read.bstrSource) && GetBStr(read.bstrDescription)
-        && GetBStr(read.bstrHelpFile) && Get32(read.dwHelpContext);
+    bool ok = Get16(read.wCode) && Get32(scode) && GetBStr(read.bstrSource) && GetBStr(read.bstrDescription) &&
+              GetBStr(read.bstrHelpFile) && Get32(read.dwHelpContext);
     read.scode = static_cast<SCODE>(scode);
     if (ok && info != nullptr) {
         *info = read;
@@ -326,10 +394,11 @@ bool CReader::GetExcepInfo(EXCEPINFO* info)
     return ok;
 }
 
-bool FrameLength(const BYTE* header, size_t& payloadLength)
-{
+bool FrameLength(const BYTE* header, size_t& payloadLength) {
     DWORD length = DWORD(header[0]) | (DWORD(header[1]) << 8) | (DWORD(header[2]) << 16) | (DWORD(header[3]) << 24);
-    if (length < 2 || length > MaxMessageSize) return false;
+    if (length < 2 || length > MaxMessageSize) {
+        return false;
+    }
     payloadLength = length - 2;
     return true;
 }

@@ -12,8 +12,7 @@
 
 class CComTestFolders {
 public:
-    CComTestFolders()
-    {
+    CComTestFolders() {
         char pattern[] = "/tmp/calvex-com-test-XXXXXX";
         root = mkdtemp(pattern);
         std::filesystem::create_directory(root + "/registry");
@@ -23,8 +22,7 @@ public:
         setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         Win::ResetRegistryForTests();
     }
-    ~CComTestFolders()
-    {
+    ~CComTestFolders() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         Win::ResetRegistryForTests();

@@ -12,20 +12,19 @@ namespace ComTest {
 
 class CEmptyObjectFactory final : public IClassFactory {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
+    HRESULT QueryInterface(REFIID, void** object) override {
         *object = static_cast<IClassFactory*>(this);
         return S_OK;
     }
     // The factory lives on the test's stack; counting is not needed.
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
-    {
+    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
         creatingThread = std::this_thread::get_id();
         *object = nullptr;
-        if (fail)
+        if (fail) {
             return E_OUTOFMEMORY;
+        }
         Com::CComPtr<IDispatch> created(new CEmpty);
         return created->QueryInterface(iid, object);
     }

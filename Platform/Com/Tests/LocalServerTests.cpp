@@ -46,29 +46,30 @@ HKCR
 )";
 
 // Waits (bounded) for the server to write its marker file when it ends.
-std::string WaitForMarker(const std::string& path)
-{
+std::string WaitForMarker(const std::string& path) {
     auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();
-        if (text.str().find('\n') != std::string::npos && text.str().back() == '\n') return text.str();
+        if (text.str().find('\n') != std::string::npos && text.str().back() == '\n') {
+            return text.str();
+        }
         std::this_thread::sleep_for(20ms);
     }
     return "<no marker>";
 }
 
 HRESULT Call(IDispatch* object, const char16_t* name, std::vector<VARIANT> arguments, VARIANT* result,
-    WORD flags = DISPATCH_METHOD, EXCEPINFO* exception = nullptr)
-{
+             WORD flags = DISPATCH_METHOD, EXCEPINFO* exception = nullptr) {
     HRESULT hr = Com::InvokeByName(object, name, flags, arguments, result, exception);
-    for (VARIANT& argument : arguments) VariantClear(&argument);
+    for (VARIANT& argument : arguments) {
+        VariantClear(&argument);
+    }
     return hr;
 }
 
-VARIANT Names(std::initializer_list<std::u16string> names)
-{
+VARIANT Names(std::initializer_list<std::u16string> names) {
     std::vector<std::u16string> list(names);
     VARIANT value;
     VariantInit(&value);
@@ -79,8 +80,7 @@ VARIANT Names(std::initializer_list<std::u16string> names)
 
 class LocalServerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         markerFolder = folders.Root() + "/marker folder";
         mkdir(markerFolder.c_str(), 0700);
@@ -93,12 +93,12 @@ protected:
     void TearDown() override { CoUninitialize(); }
 
     // Creates the object by ProgID as a local server; the server is started.
-    Com::CComPtr<IDispatch> CreateServerObject()
-    {
+    Com::CComPtr<IDispatch> CreateServerObject() {
         CLSID clsid = GUID_NULL;
         EXPECT_EQ(CLSIDFromProgID(ProgID_ComTestServer, &clsid), S_OK);
         Com::CComPtr<IDispatch> object;
-        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+        HRESULT hr =
+                CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
         EXPECT_EQ(hr, S_OK) << std::hex << hr << " " << Win::Utf16ToUtf8(Com::TakeErrorDescription());
         return object;
     }
@@ -110,32 +110,32 @@ protected:
     std::string markerPath;
 };
 
-TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease)
-{
+TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease) {
     Com::CComPtr<IDispatch> server = CreateServerObject();
     ASSERT_FALSE(server.IsNull());
 
     Com::CVariant joined;
-    ASSERT_EQ(Call(server, u"Join", { Names({ u"/data/a.pdf", u"/data/b c.pdf" }), Com::MakeVariantBStr(u"|") }, &joined), S_OK);
+    ASSERT_EQ(Call(server, u"Join", {Names({u"/data/a.pdf", u"/data/b c.pdf"}), Com::MakeVariantBStr(u"|")}, &joined),
+              S_OK);
     ASSERT_EQ(joined.vt, VT_BSTR);
     EXPECT_EQ(Com::BStrToString(joined.bstrVal), u"/data/a.pdf|/data/b c.pdf");
 
     // Error information and EXCEPINFO come back with the HRESULT.
-    EXPECT_EQ(Call(server, u"Fail", { Com::MakeVariantBStr(u"No Bates profile") }, nullptr), E_FAIL);
+    EXPECT_EQ(Call(server, u"Fail", {Com::MakeVariantBStr(u"No Bates profile")}, nullptr), E_FAIL);
     EXPECT_EQ(Com::TakeErrorDescription(), u"No Bates profile");
-    EXPECT_EQ(Call(server, u"Join", { Com::MakeVariantI4(1), Com::MakeVariantBStr(u"|") }, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Call(server, u"Join", {Com::MakeVariantI4(1), Com::MakeVariantBStr(u"|")}, nullptr), E_INVALIDARG);
     EXPECT_EQ(Com::TakeErrorDescription(), u"Join takes a one-dimensional array of texts");
-    EXCEPINFO exception {};
+    EXCEPINFO exception{};
     EXPECT_EQ(Call(server, u"Raise", {}, nullptr, DISPATCH_METHOD, &exception), DISP_E_EXCEPTION);
     EXPECT_EQ(exception.wCode, 1001);
     EXPECT_EQ(Com::BStrToString(exception.bstrDescription), u"Raised on request");
     EXPECT_EQ(Com::BStrToString(exception.bstrSource), u"ComTestServer");
     Com::ClearExcepInfo(exception);
     EXPECT_EQ(Call(server, u"NoSuchMethod", {}, nullptr), DISP_E_UNKNOWNNAME);
-    EXPECT_EQ(Call(server, u"Join", { Com::MakeVariantI4(1) }, nullptr), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Call(server, u"Join", {Com::MakeVariantI4(1)}, nullptr), DISP_E_BADPARAMCOUNT);
 
     // Properties.
-    EXPECT_EQ(Call(server, u"Flag", { Com::MakeVariantBool(true) }, nullptr, DISPATCH_PROPERTYPUT), S_OK);
+    EXPECT_EQ(Call(server, u"Flag", {Com::MakeVariantBool(true)}, nullptr, DISPATCH_PROPERTYPUT), S_OK);
     Com::CVariant flag;
     EXPECT_EQ(Call(server, u"Flag", {}, &flag, DISPATCH_PROPERTYGET), S_OK);
     EXPECT_EQ(flag.vt, VT_BOOL);
@@ -144,7 +144,10 @@ TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease)
     // An interface pointer does not cross; the caller learns which argument.
     class CLocal : public IUnknown {
     public:
-        HRESULT QueryInterface(REFIID, void** object) override { *object = nullptr; return E_NOINTERFACE; }
+        HRESULT QueryInterface(REFIID, void** object) override {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
         ULONG AddRef() override { return 1; }
         ULONG Release() override { return 1; }
     } local;
@@ -152,10 +155,10 @@ TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease)
     VariantInit(&unknown);
     unknown.vt = VT_UNKNOWN;
     unknown.punkVal = &local;
-    DISPPARAMS parameters = { &unknown, nullptr, 1, 0 };
+    DISPPARAMS parameters = {&unknown, nullptr, 1, 0};
     UINT argumentError = 99;
     EXPECT_EQ(server->Invoke(TSM_Echo, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, &argumentError),
-        RPC_E_CLIENT_CANTMARSHAL_DATA);
+              RPC_E_CLIENT_CANTMARSHAL_DATA);
     EXPECT_EQ(argumentError, 0u);
     EXPECT_FALSE(Com::TakeErrorDescription().empty());
 
@@ -168,9 +171,8 @@ TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease)
 }
 
 // Leaves a socket file that nobody listens on, as a server that crashed would.
-void LeaveStaleSocket(const std::string& path)
-{
-    sockaddr_un address {};
+void LeaveStaleSocket(const std::string& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -178,14 +180,13 @@ void LeaveStaleSocket(const std::string& path)
     close(fd);
 }
 
-TEST_F(LocalServerTest, ValuesRoundTrip)
-{
+TEST_F(LocalServerTest, ValuesRoundTrip) {
     LeaveStaleSocket(SocketPath());
     ASSERT_EQ(access(SocketPath().c_str(), F_OK), 0);
     Com::CComPtr<IDispatch> server = CreateServerObject();
     ASSERT_FALSE(server.IsNull());
 
-    const char16_t withZero[] = { u'a', 0, u'\u00E9' };
+    const char16_t withZero[] = {u'a', 0, u'\u00E9'};
     VARIANT text;
     VariantInit(&text);
     text.vt = VT_BSTR;
@@ -197,22 +198,28 @@ TEST_F(LocalServerTest, ValuesRoundTrip)
     VARIANT nullObject;
     VariantInit(&nullObject);
     nullObject.vt = VT_DISPATCH;
-    SAFEARRAYBOUND bounds[] = { { 2, 1 }, { 2, 0 } };
+    SAFEARRAYBOUND bounds[] = {{2, 1}, {2, 0}};
     VARIANT grid;
     VariantInit(&grid);
     grid.vt = VT_ARRAY | VT_BSTR;
     grid.parray = SafeArrayCreate(VT_BSTR, 2, bounds);
-    LONG at[] = { 2, 1 };
+    LONG at[] = {2, 1};
     BSTR cell = SysAllocString(u"cell");
     SafeArrayPutElement(grid.parray, at, cell);
     SysFreeString(cell);
 
-    std::vector<VARIANT> values = { Com::MakeVariantI4(0x7FFFFFFF), Com::MakeVariantBool(false), Com::MakeVariantMissing(),
-        text, integer, nullObject, grid, VARIANT {} };
+    std::vector<VARIANT> values = {Com::MakeVariantI4(0x7FFFFFFF),
+                                   Com::MakeVariantBool(false),
+                                   Com::MakeVariantMissing(),
+                                   text,
+                                   integer,
+                                   nullObject,
+                                   grid,
+                                   VARIANT{}};
     for (VARIANT& value : values) {
         Com::CVariant echoed;
         Com::CVariant sent(value);
-        ASSERT_EQ(Call(server, u"Echo", { sent.Detach() }, &echoed), S_OK) << "vt " << value.vt;
+        ASSERT_EQ(Call(server, u"Echo", {sent.Detach()}, &echoed), S_OK) << "vt " << value.vt;
         ASSERT_EQ(echoed.vt, value.vt);
         if (value.vt == VT_BSTR) {
             EXPECT_EQ(Com::BStrToString(echoed.bstrVal), std::u16string(withZero, 3));
@@ -236,31 +243,33 @@ TEST_F(LocalServerTest, ValuesRoundTrip)
     EXPECT_EQ(WaitForMarker(markerPath), "released\n");
 }
 
-TEST_F(LocalServerTest, ServerCommandsThatDoNotServe)
-{
+TEST_F(LocalServerTest, ServerCommandsThatDoNotServe) {
     const std::u16string key = u"CLSID\\" + Com::GuidToString(CLSID_ComTestServer) + u"\\LocalServer32";
     const std::u16string commands[] = {
-        u"/bin/false",
-        Win::Utf8ToUtf16(folders.Root()) + u"/no such server -Automation",
-        u"ComTestServer -Marker x",
+            u"/bin/false",
+            Win::Utf8ToUtf16(folders.Root()) + u"/no such server -Automation",
+            u"ComTestServer -Marker x",
     };
     for (const std::u16string& command : commands) {
         Win::RegSetString(HKEY_CLASSES_ROOT, key, u"", command);
         Com::CComPtr<IDispatch> object;
         EXPECT_EQ(CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-            reinterpret_cast<void**>(&object)), CO_E_SERVER_EXEC_FAILURE) << Win::Utf16ToUtf8(command);
+                                   reinterpret_cast<void**>(&object)),
+                  CO_E_SERVER_EXEC_FAILURE)
+                << Win::Utf16ToUtf8(command);
         EXPECT_FALSE(Com::TakeErrorDescription().empty());
     }
-    const CLSID unregistered = { 0x5B1C6F0E, 0x3F7A, 0x4C1D, { 0x9E, 0x57, 0x6A, 0x1B, 0x2C, 0x3D, 0x4E, 0x7F } };
+    const CLSID unregistered = {0x5B1C6F0E, 0x3F7A, 0x4C1D, {0x9E, 0x57, 0x6A, 0x1B, 0x2C, 0x3D, 0x4E, 0x7F}};
     Com::CComPtr<IDispatch> object;
-    EXPECT_EQ(CoCreateInstance(unregistered, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
-        REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(unregistered, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IClassFactory,
-        reinterpret_cast<void**>(&object)), E_NOINTERFACE);
+                               reinterpret_cast<void**>(&object)),
+              E_NOINTERFACE);
 }
 
-TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused)
-{
+TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused) {
     std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/calvex-com";
     mkdir(folder.c_str(), 0700);
     chmod(folder.c_str(), 0755);
@@ -269,15 +278,15 @@ TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused)
     EXPECT_EQ(hr, E_ACCESSDENIED);
     Com::CComPtr<IDispatch> object;
     EXPECT_EQ(CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-        reinterpret_cast<void**>(&object)), E_ACCESSDENIED);
+                               reinterpret_cast<void**>(&object)),
+              E_ACCESSDENIED);
     EXPECT_NE(Com::TakeErrorDescription().find(u"open to others"), std::u16string::npos);
     chmod(folder.c_str(), 0700);
 }
 
 // A plain connection to a socket path; -1 with errno on failure.
-int ConnectTo(const std::string& path)
-{
-    sockaddr_un address {};
+int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -300,14 +309,17 @@ enum TForeignResult {
 
 // In a child process: becomes the unprivileged user, connects and asks for an
 // object; the exit code is a TForeignResult.
-[[noreturn]] void TryAsForeignUser(const std::string& path)
-{
+[[noreturn]] void TryAsForeignUser(const std::string& path) {
     const uid_t nobody = 65534;
-    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(FR_Other);
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+        _exit(FR_Other);
+    }
     int fd = ConnectTo(path);
-    if (fd < 0) _exit(errno == EACCES ? FR_CannotReach : FR_Other);
+    if (fd < 0) {
+        _exit(errno == EACCES ? FR_CannotReach : FR_Other);
+    }
     // A creation request for the test class (length, version, kind, CLSID).
-    BYTE request[4 + 2 + 16] = { 18, 0, 0, 0, 1, 1 };
+    BYTE request[4 + 2 + 16] = {18, 0, 0, 0, 1, 1};
     std::memcpy(request + 6, &CLSID_ComTestServer, 16);
     send(fd, request, sizeof(request), MSG_NOSIGNAL);
     BYTE reply[64];
@@ -319,18 +331,20 @@ enum TForeignResult {
     _exit(got > 6 && reply[5] == 0x81 ? FR_Served : FR_Other);
 }
 
-int RunAsForeignUser(const std::string& path)
-{
+int RunAsForeignUser(const std::string& path) {
     pid_t child = fork();
-    if (child == 0) TryAsForeignUser(path);
+    if (child == 0) {
+        TryAsForeignUser(path);
+    }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(LocalServerTest, ConnectionFromAnotherUserIsRefused)
-{
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client under another user id";
+TEST_F(LocalServerTest, ConnectionFromAnotherUserIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a client under another user id";
+    }
     Com::CComPtr<IDispatch> server = CreateServerObject();
     ASSERT_FALSE(server.IsNull());
     std::string path = SocketPath();
@@ -355,7 +369,7 @@ TEST_F(LocalServerTest, ConnectionFromAnotherUserIsRefused)
 
     // The refused attempts did not disturb the server.
     Com::CVariant joined;
-    EXPECT_EQ(Call(server, u"Join", { Names({ u"/x.pdf" }), Com::MakeVariantBStr(u",") }, &joined), S_OK);
+    EXPECT_EQ(Call(server, u"Join", {Names({u"/x.pdf"}), Com::MakeVariantBStr(u",")}, &joined), S_OK);
     server.Release();
     EXPECT_EQ(WaitForMarker(markerPath), "Join:/x.pdf\nreleased\n");
 }
@@ -363,14 +377,14 @@ TEST_F(LocalServerTest, ConnectionFromAnotherUserIsRefused)
 // A raw connection to the live server, for messages no proxy would send.
 class CRawConnection {
 public:
-    explicit CRawConnection(const std::string& path) : fd(ConnectTo(path))
-    {
-        timeval timeout { 5, 0 };
+    explicit CRawConnection(const std::string& path) : fd(ConnectTo(path)) {
+        timeval timeout{5, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
-    ~CRawConnection()
-    {
-        if (fd >= 0) close(fd);
+    ~CRawConnection() {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
     bool Connected() const { return fd >= 0; }
 
@@ -378,29 +392,32 @@ public:
     void EndSending() { shutdown(fd, SHUT_WR); }
 
     // A frame of the given kind and payload (the length filled in unless given).
-    static std::vector<BYTE> Frame(BYTE kind, const std::vector<BYTE>& payload, BYTE version = 1)
-    {
+    static std::vector<BYTE> Frame(BYTE kind, const std::vector<BYTE>& payload, BYTE version = 1) {
         DWORD length = static_cast<DWORD>(payload.size() + 2);
-        std::vector<BYTE> frame = { BYTE(length), BYTE(length >> 8), BYTE(length >> 16), BYTE(length >> 24), version, kind };
+        std::vector<BYTE> frame = {BYTE(length),       BYTE(length >> 8), BYTE(length >> 16),
+                                   BYTE(length >> 24), version,           kind};
         frame.insert(frame.end(), payload.begin(), payload.end());
         return frame;
     }
 
     // The kind and HRESULT of the next reply; kind 0 when the connection closed.
-    std::pair<BYTE, HRESULT> Reply()
-    {
+    std::pair<BYTE, HRESULT> Reply() {
         BYTE header[6];
-        if (recv(fd, header, 6, MSG_WAITALL) != 6) return { 0, S_OK };
+        if (recv(fd, header, 6, MSG_WAITALL) != 6) {
+            return {0, S_OK};
+        }
         DWORD length = DWORD(header[0]) | (DWORD(header[1]) << 8) | (DWORD(header[2]) << 16) | (DWORD(header[3]) << 24);
         std::vector<BYTE> payload(length - 2);
-        if (recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())) return { 0, S_OK };
-        DWORD hr = payload.size() >= 4 ? DWORD(payload[0]) | (DWORD(payload[1]) << 8) | (DWORD(payload[2]) << 16)
-                | (DWORD(payload[3]) << 24) : 0;
-        return { header[5], static_cast<HRESULT>(hr) };
+        if (recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())) {
+            return {0, S_OK};
+        }
+        DWORD hr = payload.size() >= 4 ? DWORD(payload[0]) | (DWORD(payload[1]) << 8) | (DWORD(payload[2]) << 16) |
+                                                 (DWORD(payload[3]) << 24)
+                                       : 0;
+        return {header[5], static_cast<HRESULT>(hr)};
     }
 
-    bool Closed()
-    {
+    bool Closed() {
         BYTE byte;
         return recv(fd, &byte, 1, 0) == 0;
     }
@@ -409,19 +426,20 @@ private:
     int fd;
 };
 
-std::vector<BYTE> Bytes(std::initializer_list<DWORD> words)
-{
+std::vector<BYTE> Bytes(std::initializer_list<DWORD> words) {
     std::vector<BYTE> bytes;
-    for (DWORD word : words)
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(word >> (8 * i)));
+    for (DWORD word : words) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<BYTE>(word >> (8 * i)));
+        }
+    }
     return bytes;
 }
 
-std::vector<BYTE> ClassIdBytes()
-{
+std::vector<BYTE> ClassIdBytes() {
     std::vector<BYTE> bytes(16);
     const CLSID& id = CLSID_ComTestServer;
-    bytes = Bytes({ id.Data1 });
+    bytes = Bytes({id.Data1});
     bytes.push_back(BYTE(id.Data2));
     bytes.push_back(BYTE(id.Data2 >> 8));
     bytes.push_back(BYTE(id.Data3));
@@ -430,8 +448,7 @@ std::vector<BYTE> ClassIdBytes()
     return bytes;
 }
 
-TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
-{
+TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer) {
     Com::CComPtr<IDispatch> server = CreateServerObject();
     ASSERT_FALSE(server.IsNull());
     std::string path = SocketPath();
@@ -439,10 +456,10 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
 
     // Framing faults: an error reply, then the connection is closed.
     std::vector<std::vector<BYTE>> fatal = {
-        std::vector<BYTE>(64, 0xA5),                               // garbage: a huge length
-        { 0xFF, 0xFF, 0xFF, 0x7F, 1, 3 },                          // longer than allowed
-        { 1, 0, 0, 0, 1 },                                         // shorter than a header allows
-        CRawConnection::Frame(1, ClassIdBytes(), 9),               // another protocol version
+            std::vector<BYTE>(64, 0xA5),                 // garbage: a huge length
+            {0xFF, 0xFF, 0xFF, 0x7F, 1, 3},              // longer than allowed
+            {1, 0, 0, 0, 1},                             // shorter than a header allows
+            CRawConnection::Frame(1, ClassIdBytes(), 9), // another protocol version
     };
     for (const std::vector<BYTE>& bytes : fatal) {
         CRawConnection raw(path);
@@ -470,11 +487,11 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
         std::vector<BYTE> shortId = ClassIdBytes();
         shortId.resize(9);
         const std::vector<BYTE> frames[] = {
-            CRawConnection::Frame(3, Bytes({ 1, 0 })),             // a call before any object
-            CRawConnection::Frame(1, shortId),                     // a truncated class id
-            CRawConnection::Frame(0x42, {}),                       // an unknown kind
+                CRawConnection::Frame(3, Bytes({1, 0})), // a call before any object
+                CRawConnection::Frame(1, shortId),       // a truncated class id
+                CRawConnection::Frame(0x42, {}),         // an unknown kind
         };
-        const HRESULT expected[] = { CO_E_OBJNOTCONNECTED, RPC_E_INVALID_DATAPACKET, RPC_E_INVALID_DATAPACKET };
+        const HRESULT expected[] = {CO_E_OBJNOTCONNECTED, RPC_E_INVALID_DATAPACKET, RPC_E_INVALID_DATAPACKET};
         for (size_t i = 0; i < std::size(frames); ++i) {
             raw.Send(frames[i]);
             auto [kind, hr] = raw.Reply();
@@ -485,7 +502,7 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
 
     // The server still serves the proxy's client.
     Com::CVariant joined;
-    EXPECT_EQ(Call(server, u"Join", { Names({ u"/still.pdf" }), Com::MakeVariantBStr(u",") }, &joined), S_OK);
+    EXPECT_EQ(Call(server, u"Join", {Names({u"/still.pdf"}), Com::MakeVariantBStr(u",")}, &joined), S_OK);
 
     // Bad contents that need an object on the connection.
     {
@@ -494,21 +511,21 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
         auto [created, createdHr] = raw.Reply();
         ASSERT_EQ(created, 0x81);
         ASSERT_EQ(createdHr, S_OK);
-        std::vector<BYTE> badType = Bytes({ TSM_Echo, 0 });
-        badType.insert(badType.end(), { 1, 0 });                   // flags: method
-        auto rest = Bytes({ 1 });
+        std::vector<BYTE> badType = Bytes({TSM_Echo, 0});
+        badType.insert(badType.end(), {1, 0}); // flags: method
+        auto rest = Bytes({1});
         badType.insert(badType.end(), rest.begin(), rest.end());
-        badType.insert(badType.end(), { 0xFF, 0x0F });             // a variant of an unknown type
-        std::vector<BYTE> hugeArray = Bytes({ TSM_Echo, 0 });
-        hugeArray.insert(hugeArray.end(), { 1, 0, 1, 0, 0, 0, 0x08, 0x20, 2, 0 });
-        auto bounds = Bytes({ 0xFFFFFFFF, 0, 0xFFFFFFFF, 0 });     // 2 dimensions of 4 billion texts
+        badType.insert(badType.end(), {0xFF, 0x0F}); // a variant of an unknown type
+        std::vector<BYTE> hugeArray = Bytes({TSM_Echo, 0});
+        hugeArray.insert(hugeArray.end(), {1, 0, 1, 0, 0, 0, 0x08, 0x20, 2, 0});
+        auto bounds = Bytes({0xFFFFFFFF, 0, 0xFFFFFFFF, 0}); // 2 dimensions of 4 billion texts
         hugeArray.insert(hugeArray.end(), bounds.begin(), bounds.end());
         const std::vector<BYTE> frames[] = {
-            CRawConnection::Frame(3, badType),
-            CRawConnection::Frame(3, hugeArray),
-            CRawConnection::Frame(2, Bytes({ 0, 1, 0x7FFFFFFF })), // a name longer than the message
-            CRawConnection::Frame(2, Bytes({ 0, 100000 })),        // too many names
-            CRawConnection::Frame(4, { 1 }),                        // a release with a payload
+                CRawConnection::Frame(3, badType),
+                CRawConnection::Frame(3, hugeArray),
+                CRawConnection::Frame(2, Bytes({0, 1, 0x7FFFFFFF})), // a name longer than the message
+                CRawConnection::Frame(2, Bytes({0, 100000})),        // too many names
+                CRawConnection::Frame(4, {1}),                       // a release with a payload
         };
         for (size_t i = 0; i < std::size(frames); ++i) {
             raw.Send(frames[i]);
@@ -517,8 +534,10 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
             EXPECT_EQ(hr, RPC_E_INVALID_DATAPACKET) << i;
         }
         // A good look-up on the same connection still works.
-        std::vector<BYTE> lookUp = Bytes({ 0, 1, 4 });
-        for (char16_t c : std::u16string(u"Echo")) lookUp.insert(lookUp.end(), { BYTE(c), BYTE(c >> 8) });
+        std::vector<BYTE> lookUp = Bytes({0, 1, 4});
+        for (char16_t c : std::u16string(u"Echo")) {
+            lookUp.insert(lookUp.end(), {BYTE(c), BYTE(c >> 8)});
+        }
         raw.Send(CRawConnection::Frame(2, lookUp));
         auto [kind, hr] = raw.Reply();
         EXPECT_EQ(kind, 0x82);
@@ -528,39 +547,39 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer)
     EXPECT_EQ(WaitForMarker(markerPath), "Join:/still.pdf\nreleased\n");
 
     // A client whose server has gone learns it from its next call.
-    HRESULT late = Call(server, u"Join", { Names({ u"/late.pdf" }), Com::MakeVariantBStr(u",") }, nullptr);
+    HRESULT late = Call(server, u"Join", {Names({u"/late.pdf"}), Com::MakeVariantBStr(u",")}, nullptr);
     EXPECT_TRUE(late == RPC_E_SERVER_DIED || late == RPC_E_DISCONNECTED) << std::hex << late;
-    EXPECT_EQ(Call(server, u"Join", { Names({ u"/later.pdf" }), Com::MakeVariantBStr(u",") }, nullptr), RPC_E_DISCONNECTED);
+    EXPECT_EQ(Call(server, u"Join", {Names({u"/later.pdf"}), Com::MakeVariantBStr(u",")}, nullptr), RPC_E_DISCONNECTED);
 }
 
 // Serves a class object on a thread of its own, from a loop that is not
 // ours: it watches the descriptor and calls ProcessPendingCalls.
 class CServingThread {
 public:
-    CServingThread(IClassFactory& factory, DWORD flags)
-        : loop([this, &factory, flags] { Run(factory, flags); })
-    {
-        while (!ready) std::this_thread::sleep_for(1ms);
+    CServingThread(IClassFactory& factory, DWORD flags) : loop([this, &factory, flags] { Run(factory, flags); }) {
+        while (!ready) {
+            std::this_thread::sleep_for(1ms);
+        }
     }
-    ~CServingThread()
-    {
+    ~CServingThread() {
         stop = true;
         loop.join();
     }
     std::thread::id Id() const { return loop.get_id(); }
 
 private:
-    void Run(IClassFactory& factory, DWORD flags)
-    {
+    void Run(IClassFactory& factory, DWORD flags) {
         CoInitialize(nullptr);
         DWORD cookie = 0;
         EXPECT_EQ(Com::GetPendingCallsDescriptor(), -1);
         EXPECT_EQ(CoRegisterClassObject(CLSID_ComTestServer, &factory, CLSCTX_LOCAL_SERVER, flags, &cookie), S_OK);
-        pollfd watched { Com::GetPendingCallsDescriptor(), POLLIN, 0 };
+        pollfd watched{Com::GetPendingCallsDescriptor(), POLLIN, 0};
         EXPECT_GE(watched.fd, 0);
         ready = true;
         while (!stop) {
-            if (poll(&watched, 1, 20) > 0) Com::ProcessPendingCalls();
+            if (poll(&watched, 1, 20) > 0) {
+                Com::ProcessPendingCalls();
+            }
         }
         CoRevokeClassObject(cookie);
         CoUninitialize();
@@ -573,8 +592,7 @@ private:
 
 using CLoopFactory = ComTest::CEmptyObjectFactory;
 
-TEST(LocalServerLoop, ServesOnTheRegisteringThread)
-{
+TEST(LocalServerLoop, ServesOnTheRegisteringThread) {
     CComTestFolders folders;
     CLoopFactory factory;
     factory.fail = true;
@@ -590,8 +608,7 @@ TEST(LocalServerLoop, ServesOnTheRegisteringThread)
     EXPECT_EQ(factory.creatingThread, server.Id());
 }
 
-TEST(LocalServerLoop, SingleUseClassStopsListeningAfterOneCreation)
-{
+TEST(LocalServerLoop, SingleUseClassStopsListeningAfterOneCreation) {
     CComTestFolders folders;
     CLoopFactory factory;
     CServingThread server(factory, REGCLS_SINGLEUSE);

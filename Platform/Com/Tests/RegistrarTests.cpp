@@ -38,10 +38,11 @@ HKCR
 
 const std::u16string ClassKey = u"CLSID\\{CB102396-1553-44AA-8F59-4746B11BFA63}";
 
-bool KeyExists(HKEY root, const std::u16string& path)
-{
+bool KeyExists(HKEY root, const std::u16string& path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
     RegCloseKey(key);
     return true;
 }
@@ -54,8 +55,7 @@ protected:
     void SetUp() override { registrar.AddReplacement(u"MODULE", u"/opt/calvex/Calvex"); }
 };
 
-TEST_F(RegistrarTest, RegistersClassAndFindsItByProgID)
-{
+TEST_F(RegistrarTest, RegistersClassAndFindsItByProgID) {
     ASSERT_EQ(registrar.RegisterScript(ClassScript), S_OK);
     std::u16string value;
     EXPECT_TRUE(Win::RegGetString(HKEY_CLASSES_ROOT, ClassKey + u"\\LocalServer32", u"", value));
@@ -86,8 +86,7 @@ TEST_F(RegistrarTest, RegistersClassAndFindsItByProgID)
     CoTaskMemFree(progId);
 }
 
-TEST_F(RegistrarTest, UnregisterKeepsNoRemoveKeysAndForeignEntries)
-{
+TEST_F(RegistrarTest, UnregisterKeepsNoRemoveKeysAndForeignEntries) {
     ASSERT_EQ(registrar.RegisterScript(ClassScript), S_OK);
     // Another class under CLSID and a value someone else added to our ProgID.
     Win::RegSetString(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-0000-0000-0000-000000000001}", u"", u"Other");
@@ -105,15 +104,13 @@ TEST_F(RegistrarTest, UnregisterKeepsNoRemoveKeysAndForeignEntries)
     EXPECT_EQ(registrar.UnregisterScript(ClassScript), S_OK);
 }
 
-TEST_F(RegistrarTest, ForceRemoveDropsOldSubKeysOnRegistration)
-{
+TEST_F(RegistrarTest, ForceRemoveDropsOldSubKeysOnRegistration) {
     Win::RegSetString(HKEY_CLASSES_ROOT, ClassKey + u"\\InprocServer32", u"", u"/old/module.so");
     ASSERT_EQ(registrar.RegisterScript(ClassScript), S_OK);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey + u"\\InprocServer32"));
 }
 
-TEST_F(RegistrarTest, ReplacementValueIsNeverReadAsScript)
-{
+TEST_F(RegistrarTest, ReplacementValueIsNeverReadAsScript) {
     // A value that would close the quote and add a key if it were pasted in.
     registrar.AddReplacement(u"NAME", u"x' }\n Injected = s 'y");
     const char16_t script[] = u"HKCU { NoRemove Software { 'Calvex Test' = s '%NAME% 100%%' } }";
@@ -124,26 +121,25 @@ TEST_F(RegistrarTest, ReplacementValueIsNeverReadAsScript)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Injected"));
 }
 
-TEST_F(RegistrarTest, BadScriptsWriteNothingAndSayWhere)
-{
+TEST_F(RegistrarTest, BadScriptsWriteNothingAndSayWhere) {
     struct Case {
         const char16_t* script;
         const char16_t* message;
     };
     const Case cases[] = {
-        { u"HKXX { A }", u"line 1: unknown root key 'HKXX'" },
-        { u"HKCU {\n A = s 'open }", u"line 2: a quoted text is not closed" },
-        { u"HKCU { A = q 'x' }", u"line 1: unknown value type 'q'" },
-        { u"HKCU { A = s '%UNKNOWN%' }", u"line 1: unknown replacement %UNKNOWN%" },
-        { u"HKCU { A { val B = d 'twelve' } }", u"line 1: 'twelve' is not a number" },
-        { u"HKCU { A {\n\n B }", u"line 3: a block is not closed with '}'" },
-        { u"HKCU { val A = s 'x' }", u"line 1: a value needs a key around it" },
+            {u"HKXX { A }", u"line 1: unknown root key 'HKXX'"},
+            {u"HKCU {\n A = s 'open }", u"line 2: a quoted text is not closed"},
+            {u"HKCU { A = q 'x' }", u"line 1: unknown value type 'q'"},
+            {u"HKCU { A = s '%UNKNOWN%' }", u"line 1: unknown replacement %UNKNOWN%"},
+            {u"HKCU { A { val B = d 'twelve' } }", u"line 1: 'twelve' is not a number"},
+            {u"HKCU { A {\n\n B }", u"line 3: a block is not closed with '}'"},
+            {u"HKCU { val A = s 'x' }", u"line 1: a value needs a key around it"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(registrar.RegisterScript(c.script), DISP_E_EXCEPTION);
         std::u16string description = Com::TakeErrorDescription();
         EXPECT_NE(description.find(c.message), std::u16string::npos)
-            << std::string(description.begin(), description.end());
+                << std::string(description.begin(), description.end());
     }
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"A"));
 }

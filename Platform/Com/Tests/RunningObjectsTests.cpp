@@ -5,14 +5,13 @@
 
 namespace {
 
-const CLSID ClassA = { 0x11111111, 0, 0, { 0, 0, 0, 0, 0, 0, 0, 1 } };
-const IID EventsIid = { 0x22222222, 0, 0, { 0, 0, 0, 0, 0, 0, 0, 2 } };
+const CLSID ClassA = {0x11111111, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+const IID EventsIid = {0x22222222, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 
 // Answers IUnknown and the events interface, and counts its references.
 class CCounted : public IConnectionPointContainer {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         if (iid == IID_IUnknown || iid == EventsIid || iid == IID_IConnectionPointContainer) {
             *object = this;
             AddRef();
@@ -24,8 +23,7 @@ public:
     ULONG AddRef() override { return ++references; }
     ULONG Release() override { return --references; }
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return E_NOTIMPL; }
-    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
-    {
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
         if (!(iid == EventsIid)) {
             *point = nullptr;
             return CONNECT_E_NOCONNECTION;
@@ -35,11 +33,10 @@ public:
         return S_OK;
     }
     ULONG references = 1;
-    Com::CConnectionPoint events { *this, EventsIid };
+    Com::CConnectionPoint events{*this, EventsIid};
 };
 
-TEST(RunningObjects, StrongEntryHoldsTheNewestObject)
-{
+TEST(RunningObjects, StrongEntryHoldsTheNewestObject) {
     CCounted first, second;
     DWORD firstCookie = 0, secondCookie = 0;
     ASSERT_EQ(RegisterActiveObject(&first, ClassA, ACTIVEOBJECT_STRONG, &firstCookie), S_OK);
@@ -63,8 +60,7 @@ TEST(RunningObjects, StrongEntryHoldsTheNewestObject)
     EXPECT_EQ(RevokeActiveObject(firstCookie, nullptr), CO_E_OBJNOTREG);
 }
 
-TEST(ConnectionPoint, AdviseAndUnadviseByCookie)
-{
+TEST(ConnectionPoint, AdviseAndUnadviseByCookie) {
     CCounted source, sink;
     IConnectionPoint* point = nullptr;
     ASSERT_EQ(source.FindConnectionPoint(EventsIid, &point), S_OK);
@@ -85,7 +81,10 @@ TEST(ConnectionPoint, AdviseAndUnadviseByCookie)
     // A sink without the outgoing interface cannot connect.
     class CPlain : public IUnknown {
     public:
-        HRESULT QueryInterface(REFIID, void** object) override { *object = nullptr; return E_NOINTERFACE; }
+        HRESULT QueryInterface(REFIID, void** object) override {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
         ULONG AddRef() override { return 1; }
         ULONG Release() override { return 1; }
     } plain;

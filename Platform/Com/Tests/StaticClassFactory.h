@@ -9,8 +9,7 @@ namespace ComTest {
 
 class CStaticClassFactory : public IClassFactory {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
             *object = static_cast<IClassFactory*>(this);
             return S_OK;
@@ -26,8 +25,7 @@ protected:
 
     // A new TObject handed out as iid; it goes again when it lacks that interface.
     template <class TObject>
-    static HRESULT CreateObject(REFIID iid, void** object)
-    {
+    static HRESULT CreateObject(REFIID iid, void** object) {
         TObject* created = new TObject;
         created->AddRef();
         HRESULT hr = created->QueryInterface(iid, object);

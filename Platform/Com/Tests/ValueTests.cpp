@@ -8,8 +8,7 @@ namespace {
 // Counts its references, so that a test sees every AddRef and Release.
 class CCountedObject final : public IUnknown {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         *object = this;
         AddRef();
         return S_OK;
@@ -19,9 +18,8 @@ public:
     ULONG references = 1;
 };
 
-TEST(BStr, KeepsLengthAndEmbeddedZeros)
-{
-    const char16_t text[] = { u'a', 0, u'b' };
+TEST(BStr, KeepsLengthAndEmbeddedZeros) {
+    const char16_t text[] = {u'a', 0, u'b'};
     BSTR value = SysAllocStringLen(text, 3);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(SysStringLen(value), 3u);
@@ -38,8 +36,7 @@ TEST(BStr, KeepsLengthAndEmbeddedZeros)
     SysFreeString(hello);
 }
 
-TEST(Variant, CopyIsDeepAndClearReleases)
-{
+TEST(Variant, CopyIsDeepAndClearReleases) {
     CCountedObject object;
     VARIANT source;
     VariantInit(&source);
@@ -73,9 +70,8 @@ TEST(Variant, CopyIsDeepAndClearReleases)
     EXPECT_EQ(missing.scode, DISP_E_PARAMNOTFOUND);
 }
 
-TEST(SafeArray, VectorOfTextsWithBounds)
-{
-    const std::u16string names[] = { u"/a.pdf", u"/b c.pdf" };
+TEST(SafeArray, VectorOfTextsWithBounds) {
+    const std::u16string names[] = {u"/a.pdf", u"/b c.pdf"};
     SAFEARRAY* array = Com::MakeBStrArray(names, 2);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(SafeArrayGetDim(array), 1u);
@@ -101,13 +97,12 @@ TEST(SafeArray, VectorOfTextsWithBounds)
     SysFreeString(replacement);
     std::vector<std::u16string> read;
     ASSERT_TRUE(Com::ReadBStrArray(array, read));
-    EXPECT_EQ(read, (std::vector<std::u16string>{ u"/c.pdf", u"/b c.pdf" }));
+    EXPECT_EQ(read, (std::vector<std::u16string>{u"/c.pdf", u"/b c.pdf"}));
     EXPECT_EQ(SafeArrayDestroy(array), S_OK);
 }
 
-TEST(SafeArray, TwoDimensionsWithLowerBounds)
-{
-    SAFEARRAYBOUND bounds[] = { { 2, 1 }, { 3, -1 } };
+TEST(SafeArray, TwoDimensionsWithLowerBounds) {
+    SAFEARRAYBOUND bounds[] = {{2, 1}, {3, -1}};
     SAFEARRAY* array = SafeArrayCreate(VT_I4, 2, bounds);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(SafeArrayGetDim(array), 2u);
@@ -116,18 +111,18 @@ TEST(SafeArray, TwoDimensionsWithLowerBounds)
     EXPECT_EQ(bound, 1);
     for (LONG row = 1; row <= 2; ++row) {
         for (LONG column = -1; column <= 1; ++column) {
-            LONG indexes[] = { row, column };
+            LONG indexes[] = {row, column};
             LONG value = row * 10 + column;
             ASSERT_EQ(SafeArrayPutElement(array, indexes, &value), S_OK);
         }
     }
-    LONG indexes[] = { 2, 0 };
+    LONG indexes[] = {2, 0};
     LONG value = 0;
     ASSERT_EQ(SafeArrayGetElement(array, indexes, &value), S_OK);
     EXPECT_EQ(value, 20);
     // The first dimension varies fastest: (1,-1) (2,-1) (1,0) (2,0) ...
     EXPECT_EQ(static_cast<LONG*>(array->pvData)[3], 20);
-    LONG outside[] = { 3, 0 };
+    LONG outside[] = {3, 0};
     EXPECT_EQ(SafeArrayGetElement(array, outside, &value), DISP_E_BADINDEX);
 
     VARIANT holder;
@@ -141,9 +136,8 @@ TEST(SafeArray, TwoDimensionsWithLowerBounds)
     VariantClear(&holder);
 }
 
-TEST(SafeArray, RefusesWhatItCannotHold)
-{
-    SAFEARRAYBOUND huge[] = { { 0x10000, 0 }, { 0x10000, 0 } };
+TEST(SafeArray, RefusesWhatItCannotHold) {
+    SAFEARRAYBOUND huge[] = {{0x10000, 0}, {0x10000, 0}};
     EXPECT_EQ(SafeArrayCreate(VT_VARIANT, 2, huge), nullptr);
     EXPECT_EQ(SafeArrayCreate(0x0FFE, 1, huge), nullptr);
     EXPECT_EQ(SafeArrayCreate(VT_BSTR, 0, huge), nullptr);

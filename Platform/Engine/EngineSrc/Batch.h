@@ -87,7 +87,10 @@ public:
     IUndoStack* GetUndoStack() override { return undoStack.Get(); }
 
     void SetIndex(int value) { index = value; }
-    void Detach() { owner = nullptr; index = -1; }
+    void Detach() {
+        owner = nullptr;
+        index = -1;
+    }
 
 private:
     CBatch* owner; // the batch holds its pages; it detaches them when it lets them go
@@ -197,8 +200,8 @@ public:
     ENGINE_RESERVED_BODY(14)
     ENGINE_RESERVED_BODY(15)
     ENGINE_RESERVED_BODY(16)
-    DWORD AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
-        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added, IBatchAddImagesCallback* callback) override;
+    DWORD AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths, OxObj::CArray<OxObj::CPtr<IBatchPage>>& added,
+                    IBatchAddImagesCallback* callback) override;
     ENGINE_RESERVED_BODY(18)
     ENGINE_RESERVED_BODY(19)
     ENGINE_RESERVED_BODY(20)
@@ -207,11 +210,11 @@ public:
     ENGINE_RESERVED_BODY(23)
     ENGINE_RESERVED_BODY(24)
     void SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked,
-        const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) override;
+                        const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) override;
     DWORD Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) override;
     ENGINE_RESERVED_BODY(27)
     DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int reserved,
-        IBatchProcessCallback* callback) override;
+                                 IBatchProcessCallback* callback) override;
     ENGINE_RESERVED_BODY(29)
     ENGINE_RESERVED_BODY(30)
     ENGINE_RESERVED_BODY(31)
@@ -219,9 +222,9 @@ public:
     ENGINE_RESERVED_BODY(33)
     IDocumentSynthesizer* GetSynthesizer() override;
     DWORD ProcessPageImages(int mode, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages,
-        IBatchProcessCallback* callback) override;
+                            IBatchProcessCallback* callback) override;
     DWORD Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, const OxObj::CUnicodeString& path,
-        IBatchExportCallback* callback) override;
+                 IBatchExportCallback* callback) override;
     ENGINE_RESERVED_BODY(37)
     ENGINE_RESERVED_BODY(38)
     bool HasPendingWork() const override { return false; } // pages are written by no background step
@@ -248,7 +251,7 @@ private:
         FR_Failed   // the file could not be read (reported to the callback); nothing was added
     };
     TFileResult AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
-        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added);
+                        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added);
 
     OxObj::CPtr<CBatchPages> pages{new CBatchPages};
     OxObj::CPtr<CBatchOptions> options{new CBatchOptions};

@@ -17,6 +17,6 @@ class CPdfObjectReader;
 // images, shadings and drawings. A failed render is the check error
 // ERR_ENGINE_PDF_RENDER_FAILED.
 OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, CPdfObjectReader* objects, int resolution,
-    const OxObj::CUnicodeString& name, int pageNumber);
+                                        const OxObj::CUnicodeString& name, int pageNumber);
 
 } // namespace Engine

@@ -19,7 +19,7 @@ namespace {
 
 // Paint flags of a drawing.
 const DWORD strokePaint = 0x1;
-const DWORD fillPaint = 0x2;   // non-zero winding
+const DWORD fillPaint = 0x2;    // non-zero winding
 const DWORD evenOddPaint = 0x4; // even-odd rule
 
 // Path element types.
@@ -41,23 +41,16 @@ const int32_t noColor = -1;
 
 void QuietErrors(ErrorCategory, Goffset, const char*) {}
 
-int Round(double value)
-{
-    return static_cast<int>(std::lround(value));
-}
+int Round(double value) { return static_cast<int>(std::lround(value)); }
 
 // 0x00BBGGRR, red in the low byte.
-int32_t ColorRefOf(const GfxRGB& rgb)
-{
-    return colToByte(rgb.r) | (colToByte(rgb.g) << 8) | (colToByte(rgb.b) << 16);
-}
+int32_t ColorRefOf(const GfxRGB& rgb) { return colToByte(rgb.r) | (colToByte(rgb.g) << 8) | (colToByte(rgb.b) << 16); }
 
 struct CBounds {
     double left = 0, top = 0, right = 0, bottom = 0;
     bool empty = true;
 
-    void Add(double x, double y)
-    {
+    void Add(double x, double y) {
         if (empty) {
             left = right = x;
             top = bottom = y;
@@ -69,10 +62,9 @@ struct CBounds {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    OxObj::CRect Rect(double margin = 0) const
-    {
+    OxObj::CRect Rect(double margin = 0) const {
         return OxObj::CRect(static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
-            static_cast<int>(std::ceil(right + margin)), static_cast<int>(std::ceil(bottom + margin)));
+                            static_cast<int>(std::ceil(right + margin)), static_cast<int>(std::ceil(bottom + margin)));
     }
 };
 
@@ -82,32 +74,31 @@ struct CDevicePoint {
 };
 
 // A closed subpath of four axis-aligned sides (as "re" makes it).
-bool IsRectangle(const GfxSubpath& subpath, const std::vector<CDevicePoint>& points)
-{
+bool IsRectangle(const GfxSubpath& subpath, const std::vector<CDevicePoint>& points) {
     const size_t n = points.size();
-    if (!subpath.isClosed() || !(n == 4 || (n == 5 && points[4] == points[0])))
+    if (!subpath.isClosed() || !(n == 4 || (n == 5 && points[4] == points[0]))) {
         return false;
+    }
     for (size_t i = 0; i < n; i++) {
-        if (subpath.getCurve(static_cast<int>(i)))
+        if (subpath.getCurve(static_cast<int>(i))) {
             return false;
+        }
     }
     const CDevicePoint& a = points[0];
     const CDevicePoint& b = points[1];
     const CDevicePoint& c = points[2];
     const CDevicePoint& d = points[3];
     return (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y) ||
-        (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
+           (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
 }
 
 // Collects what a page paints; draws nothing.
 class CObjectCollector : public OutputDev {
 public:
     CObjectCollector(int resolution_, IObjectCollection* rasters_, IObjectCollection* shadings_,
-        IObjectCollection* drawings_) :
-        resolution(resolution_), rasters(rasters_), shadings(shadings_), drawings(drawings_),
-        services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices"))
-    {
-    }
+                     IObjectCollection* drawings_)
+        : resolution(resolution_), rasters(rasters_), shadings(shadings_), drawings(drawings_),
+          services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices")) {}
 
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return false; }
@@ -128,35 +119,29 @@ public:
     bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading*) override { return AddShading(state); }
     bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading*) override { return AddShading(state); }
     bool tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int,
-        double, double) override
-    {
+                           double, double) override {
         return AddShading(state);
     }
 
-    void drawImageMask(GfxState* state, Object*, Stream*, int width, int, bool, bool, bool) override
-    {
+    void drawImageMask(GfxState* state, Object*, Stream*, int width, int, bool, bool, bool) override {
         AddRaster(state, width, OxObj::CPtr<Image::IImage>());
     }
     void drawImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colors, bool,
-        const int*, bool) override
-    {
+                   const int*, bool) override {
         AddRaster(state, width, ReadPixels(stream, width, height, colors));
     }
     // A mask only hides parts of the image: the image is kept whole.
     void drawMaskedImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colors,
-        bool, Stream*, int, int, bool, bool) override
-    {
+                         bool, Stream*, int, int, bool, bool) override {
         AddRaster(state, width, ReadPixels(stream, width, height, colors));
     }
-    void drawSoftMaskedImage(GfxState* state, Object*, Stream* stream, int width, int height,
-        GfxImageColorMap* colors, bool, Stream*, int, int, GfxImageColorMap*, bool) override
-    {
+    void drawSoftMaskedImage(GfxState* state, Object*, Stream* stream, int width, int height, GfxImageColorMap* colors,
+                             bool, Stream*, int, int, GfxImageColorMap*, bool) override {
         AddRaster(state, width, ReadPixels(stream, width, height, colors));
     }
 
 private:
-    void AddDrawing(GfxState* state, DWORD paint)
-    {
+    void AddDrawing(GfxState* state, DWORD paint) {
         const GfxPath* path = state->getPath();
         OxObj::CPtr<EngineHost::CPageDrawing> drawing(new EngineHost::CPageDrawing);
         CBounds bounds;
@@ -171,8 +156,9 @@ private:
             }
             AddSubpath(*subpath, points, drawing->path);
         }
-        if (drawing->path.empty())
+        if (drawing->path.empty()) {
             return;
+        }
         const bool stroked = paint == strokePaint;
         // A line of width 0 is the thinnest line the device shows: one pixel.
         const double width = stroked ? std::max(state->getTransformedLineWidth(), 1.0) : 0.0;
@@ -195,10 +181,10 @@ private:
     }
 
     static void AddSubpath(const GfxSubpath& subpath, const std::vector<CDevicePoint>& points,
-        std::vector<CPathElement>& elements)
-    {
-        if (points.empty())
+                           std::vector<CPathElement>& elements) {
+        if (points.empty()) {
             return;
+        }
         if (IsRectangle(subpath, points)) {
             elements.push_back({PET_Rectangle, {points[0].x, points[0].y, points[2].x, points[2].y, 0, 0}});
             return;
@@ -206,20 +192,21 @@ private:
         elements.push_back({PET_Move, {points[0].x, points[0].y, 0, 0, 0, 0}});
         for (size_t i = 1; i < points.size();) {
             if (subpath.getCurve(static_cast<int>(i)) && i + 2 < points.size()) {
-                elements.push_back({PET_Curve, {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y,
-                    points[i + 2].x, points[i + 2].y}});
+                elements.push_back({PET_Curve,
+                                    {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                                     points[i + 2].y}});
                 i += 3;
             } else {
                 elements.push_back({PET_Line, {points[i].x, points[i].y, 0, 0, 0, 0}});
                 i++;
             }
         }
-        if (subpath.isClosed())
+        if (subpath.isClosed()) {
             elements.push_back({PET_Close, {0, 0, 0, 0, 0, 0}});
+        }
     }
 
-    bool AddShading(GfxState* state)
-    {
+    bool AddShading(GfxState* state) {
         double left = 0, top = 0, right = 0, bottom = 0;
         state->getClipBBox(&left, &top, &right, &bottom);
         CBounds bounds;
@@ -233,8 +220,7 @@ private:
     }
 
     // The image's place: the unit square under the current matrix.
-    void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image)
-    {
+    void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image) {
         CBounds bounds;
         for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
             double x = 0, y = 0;
@@ -245,23 +231,23 @@ private:
         raster->rect = bounds.Rect();
         // The resolution of the image's own pixels as placed on the page.
         const int placed = raster->rect.Width();
-        raster->resolution = placed > 0 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
+        raster->resolution =
+                placed > 0 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
         raster->image = std::move(image);
         rasters->Add(static_cast<IPageImageObject*>(raster.Get()));
     }
 
-    static bool IsGreyColorSpace(GfxColorSpace* space)
-    {
+    static bool IsGreyColorSpace(GfxColorSpace* space) {
         const GfxColorSpaceMode mode = space->getMode();
         return mode == csDeviceGray || mode == csCalGray || (mode == csICCBased && space->getNComps() == 1);
     }
 
     // The image's pixels, grey or colour as its colour space is.
-    OxObj::CPtr<Image::IImage> ReadPixels(Stream* stream, int width, int height, GfxImageColorMap* colors)
-    {
+    OxObj::CPtr<Image::IImage> ReadPixels(Stream* stream, int width, int height, GfxImageColorMap* colors) {
         if (!colors || !colors->isOk() || width <= 0 || height <= 0 ||
-            static_cast<long long>(width) * height > maxImagePixels)
+            static_cast<long long>(width) * height > maxImagePixels) {
             return OxObj::CPtr<Image::IImage>();
+        }
         const bool grey = IsGreyColorSpace(colors->getColorSpace());
         const int dpi = resolution;
         OxObj::CPtr<Image::IImageInfo> info;
@@ -273,8 +259,9 @@ private:
         pixels.reset();
         for (int y = 0; y < height; y++) {
             const unsigned char* line = pixels.getLine();
-            if (!line)
+            if (!line) {
                 break; // a short stream: the rest stays white
+            }
             const int components = colors->getNumPixelComps();
             if (grey) {
                 auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
@@ -308,10 +295,7 @@ private:
     OxObj::CPtr<Image::IImageServices> services;
 };
 
-bool SkipAnnotations(Annot*, void*)
-{
-    return false;
-}
+bool SkipAnnotations(Annot*, void*) { return false; }
 
 } // namespace
 
@@ -320,27 +304,28 @@ struct CPdfObjectReader::CState {
     std::unique_ptr<PDFDoc> document;
 };
 
-CPdfObjectReader::CPdfObjectReader(const std::string& path, const std::string& password) : state(new CState)
-{
+CPdfObjectReader::CPdfObjectReader(const std::string& path, const std::string& password) : state(new CState) {
     std::optional<GooString> key;
-    if (!password.empty())
+    if (!password.empty()) {
         key.emplace(password.c_str());
+    }
     state->document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.c_str()), key, key);
-    if (!state->document->isOk())
+    if (!state->document->isOk()) {
         state->document.reset();
+    }
 }
 
 CPdfObjectReader::~CPdfObjectReader() = default;
 
 void CPdfObjectReader::ReadPage(int index, int resolution, IObjectCollection* rasters, IObjectCollection* shadings,
-    IObjectCollection* drawings)
-{
-    if (!state->document || index < 0 || index >= state->document->getNumPages())
+                                IObjectCollection* drawings) {
+    if (!state->document || index < 0 || index >= state->document->getNumPages()) {
         return;
+    }
     CObjectCollector collector(resolution, rasters, shadings, drawings);
     // The same boxes and turn as the page image: the crop box, the page's own rotation.
     state->document->displayPage(&collector, index + 1, resolution, resolution, 0, false, true, false, nullptr, nullptr,
-        &SkipAnnotations, nullptr);
+                                 &SkipAnnotations, nullptr);
 }
 
 } // namespace Engine

@@ -26,7 +26,7 @@ public:
     // the area it paints, each stroke or fill of a path as a drawing with its
     // graphics state.
     void ReadPage(int index, int resolution, IObjectCollection* rasters, IObjectCollection* shadings,
-        IObjectCollection* drawings);
+                  IObjectCollection* drawings);
 
 private:
     struct CState;

@@ -26,40 +26,32 @@ struct CQuietPoppler {
     CQuietPoppler() { poppler::set_debug_error_function(&QuietPoppler, nullptr); }
 } quietPoppler;
 
-OxObj::CUnicodeString Wide(const std::string& text)
-{
-    return OxObj::CUnicodeString::FromUtf8(text);
-}
+OxObj::CUnicodeString Wide(const std::string& text) { return OxObj::CUnicodeString::FromUtf8(text); }
 
-bool StartsAsPdf(const std::string& path)
-{
+bool StartsAsPdf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char head[1024] = {};
     file.read(head, sizeof(head));
     const std::streamsize length = file.gcount();
     for (std::streamsize i = 0; i + 5 <= length; i++) {
-        if (std::memcmp(head + i, "%PDF-", 5) == 0)
+        if (std::memcmp(head + i, "%PDF-", 5) == 0) {
             return true;
+        }
     }
     return false;
 }
 
-double ToDouble(OxObj::rational value)
-{
-    return static_cast<double>(value.numerator) / value.denominator;
-}
+double ToDouble(OxObj::rational value) { return static_cast<double>(value.numerator) / value.denominator; }
 
-OxObj::rational PointsOf(double value)
-{
+OxObj::rational PointsOf(double value) {
     // Page boxes are kept to 1/100 point.
     return OxObj::rational(static_cast<int>(std::lround(value * 100)), 100);
 }
 
 } // namespace
 
-std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask,
-    void* context, bool& encrypted, std::string* opened)
-{
+std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask, void* context,
+                                                       bool& encrypted, std::string* opened) {
     const OxObj::CUnicodeString name = FileNameOf(Wide(path));
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -67,8 +59,9 @@ std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, 
         return nullptr;
     }
     std::shared_ptr<poppler::document> document;
-    if (StartsAsPdf(path))
+    if (StartsAsPdf(path)) {
         document.reset(poppler::document::load_from_file(path));
+    }
     if (!document) {
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, name);
         return nullptr;
@@ -87,44 +80,39 @@ std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, 
         // Either password opens the file: the owner's or the user's. A wrong
         // one leaves it locked and the loop asks again.
         document->unlock(password, password);
-        if (opened)
+        if (opened) {
             *opened = password;
+        }
     }
     return document;
 }
 
-bool IsReadablePdf(const std::string& path)
-{
-    if (!StartsAsPdf(path))
+bool IsReadablePdf(const std::string& path) {
+    if (!StartsAsPdf(path)) {
         return false;
+    }
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     return document != nullptr;
 }
 
-OxObj::CSize PagePixelSize(const poppler::page& page, double resolution)
-{
+OxObj::CSize PagePixelSize(const poppler::page& page, double resolution) {
     const poppler::rectf box = page.page_rect(poppler::crop_box);
     int width = static_cast<int>(std::lround(box.width() * resolution / 72));
     int height = static_cast<int>(std::lround(box.height() * resolution / 72));
     const poppler::page::orientation_enum turn = page.orientation();
-    if (turn == poppler::page::landscape || turn == poppler::page::seascape)
+    if (turn == poppler::page::landscape || turn == poppler::page::seascape) {
         std::swap(width, height);
+    }
     return OxObj::CSize(width, height);
 }
 
 CPdfDocument::CPdfDocument(const OxObj::CUnicodeString& path_, std::shared_ptr<poppler::document> document_,
-    bool encrypted_) :
-    path(path_), document(std::move(document_)), encrypted(encrypted_)
-{
-}
+                           bool encrypted_)
+    : path(path_), document(std::move(document_)), encrypted(encrypted_) {}
 
-int CPdfDocument::GetPageCount() const
-{
-    return document->pages();
-}
+int CPdfDocument::GetPageCount() const { return document->pages(); }
 
-void CPdfDocument::GetPage(int index, OxObj::CPtr<Image::IPDFPage>& out)
-{
+void CPdfDocument::GetPage(int index, OxObj::CPtr<Image::IPDFPage>& out) {
     if (index < 0 || index >= GetPageCount()) {
         OX_INTERNAL_ERROR();
         return;
@@ -132,16 +120,15 @@ void CPdfDocument::GetPage(int index, OxObj::CPtr<Image::IPDFPage>& out)
     out = OxObj::CPtr<Image::IPDFPage>(new CPdfPage(path, document, index));
 }
 
-CPdfPage::CPdfPage(const OxObj::CUnicodeString& path_, std::shared_ptr<poppler::document> document_, int index_) :
-    path(path_), document(std::move(document_)), page(document->create_page(index_)), index(index_)
-{
-    if (!page)
-        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, FileNameOf(path), OxObj::CUnicodeString::FromUtf8(
-            std::to_string(index + 1)));
+CPdfPage::CPdfPage(const OxObj::CUnicodeString& path_, std::shared_ptr<poppler::document> document_, int index_)
+    : path(path_), document(std::move(document_)), page(document->create_page(index_)), index(index_) {
+    if (!page) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, FileNameOf(path),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
+    }
 }
 
-void CPdfPage::GetBox(OxObj::rational box[4]) const
-{
+void CPdfPage::GetBox(OxObj::rational box[4]) const {
     const poppler::rectf rect = page->page_rect(poppler::crop_box);
     box[0] = PointsOf(rect.left());
     box[1] = PointsOf(rect.top());
@@ -149,14 +136,12 @@ void CPdfPage::GetBox(OxObj::rational box[4]) const
     box[3] = PointsOf(rect.bottom());
 }
 
-OxObj::CRect CPdfPage::GetPixelRect(OxObj::rational resolution) const
-{
+OxObj::CRect CPdfPage::GetPixelRect(OxObj::rational resolution) const {
     const OxObj::CSize size = PagePixelSize(*page, ToDouble(resolution));
     return OxObj::CRect(0, 0, size.cx, size.cy);
 }
 
-size_t CPdfPage::GetBufferSize(OxObj::rational, const OxObj::CRect& rect, int, int format) const
-{
+size_t CPdfPage::GetBufferSize(OxObj::rational, const OxObj::CRect& rect, int, int format) const {
     if (format != Image::PPF_RGB24 || rect.Width() < 0 || rect.Height() < 0) {
         OX_INTERNAL_ERROR();
         return 0;
@@ -165,22 +150,21 @@ size_t CPdfPage::GetBufferSize(OxObj::rational, const OxObj::CRect& rect, int, i
     return stride * static_cast<size_t>(rect.Height());
 }
 
-size_t CPdfPage::Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer,
-    size_t size, int format)
-{
+size_t CPdfPage::Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer, size_t size,
+                        int format) {
     const size_t needed = GetBufferSize(resolution, rect, reserved, format);
-    if (size < needed || !buffer)
+    if (size < needed || !buffer) {
         return needed;
+    }
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_rgb24);
     const double dpi = ToDouble(resolution);
-    poppler::image image = renderer.render_page(page.get(), dpi, dpi, rect.left, rect.top, rect.Width(),
-        rect.Height());
+    poppler::image image = renderer.render_page(page.get(), dpi, dpi, rect.left, rect.top, rect.Width(), rect.Height());
     if (!image.is_valid() || image.width() < rect.Width() || image.height() < rect.Height()) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, FileNameOf(path),
-            OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
         return needed;
     }
     const size_t stride = (static_cast<size_t>(rect.Width()) * 3 + 3) & ~size_t(3);
@@ -193,30 +177,25 @@ size_t CPdfPage::Render(OxObj::rational resolution, int reserved, const OxObj::C
     return needed;
 }
 
-bool CPdfReader::IsFilePDF(const OxObj::CUnicodeString& path)
-{
-    return IsReadablePdf(path.ToUtf8());
-}
+bool CPdfReader::IsFilePDF(const OxObj::CUnicodeString& path) { return IsReadablePdf(path.ToUtf8()); }
 
-int CPdfReader::GetPageCount(const OxObj::CUnicodeString& path)
-{
+int CPdfReader::GetPageCount(const OxObj::CUnicodeString& path) {
     bool encrypted = false;
     return OpenPopplerDocument(path.ToUtf8(), nullptr, nullptr, encrypted)->pages();
 }
 
-bool CPdfReader::Prepare()
-{
+bool CPdfReader::Prepare() {
     return true; // poppler needs no set-up
 }
 
 namespace {
 
-bool AskCallback(void* context, int attempt, std::string& password)
-{
+bool AskCallback(void* context, int attempt, std::string& password) {
     auto* callback = static_cast<Image::IPDFPasswordCallback*>(context);
     OxObj::CUnicodeString answer;
-    if (!callback->GetPassword(answer, false, attempt))
+    if (!callback->GetPassword(answer, false, attempt)) {
         return false;
+    }
     password = answer.ToUtf8();
     return true;
 }
@@ -224,12 +203,11 @@ bool AskCallback(void* context, int attempt, std::string& password)
 } // namespace
 
 void CPdfReader::Open(OxObj::CPtr<Image::IPDFDocument>& out, const OxObj::CUnicodeString& path,
-    Image::IPDFPasswordCallback* callback)
-{
+                      Image::IPDFPasswordCallback* callback) {
     out.Release();
     bool encrypted = false;
     std::shared_ptr<poppler::document> document =
-        OpenPopplerDocument(path.ToUtf8(), callback ? &AskCallback : nullptr, callback, encrypted);
+            OpenPopplerDocument(path.ToUtf8(), callback ? &AskCallback : nullptr, callback, encrypted);
     out = OxObj::CPtr<Image::IPDFDocument>(new CPdfDocument(path, std::move(document), encrypted));
 }
 

@@ -15,8 +15,8 @@ namespace Engine {
 // gives up). Raises the check errors of IPDFReader::Open. password, when
 // given, receives the password that opened the file (empty: none was needed).
 using TPasswordQuestion = bool (*)(void* context, int attempt, std::string& password);
-std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask,
-    void* context, bool& encrypted, std::string* password = nullptr);
+std::shared_ptr<poppler::document> OpenPopplerDocument(const std::string& path, TPasswordQuestion ask, void* context,
+                                                       bool& encrypted, std::string* password = nullptr);
 
 class CPdfDocument : public Image::IPDFDocument, public OxObj::CObject {
 public:
@@ -37,10 +37,9 @@ public:
     CPdfPage(const OxObj::CUnicodeString& path, std::shared_ptr<poppler::document> document, int index);
     void GetBox(OxObj::rational box[4]) const override;
     OxObj::CRect GetPixelRect(OxObj::rational resolution) const override;
-    size_t GetBufferSize(OxObj::rational resolution, const OxObj::CRect& rect, int reserved,
-        int format) const override;
+    size_t GetBufferSize(OxObj::rational resolution, const OxObj::CRect& rect, int reserved, int format) const override;
     size_t Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer, size_t size,
-        int format) override;
+                  int format) override;
     int GetIndex() const override { return index; }
 
 private:
@@ -57,7 +56,7 @@ public:
     bool Prepare() override;
     ENGINE_RESERVED_BODY(3)
     void Open(OxObj::CPtr<Image::IPDFDocument>& out, const OxObj::CUnicodeString& path,
-        Image::IPDFPasswordCallback* callback) override;
+              Image::IPDFPasswordCallback* callback) override;
 };
 
 // Whether the file begins with "%PDF-" within its first kilobyte and poppler

@@ -20,48 +20,37 @@ std::string userRoot;
 
 } // namespace
 
-void SetUserFolderRoot(const std::string& folder)
-{
+void SetUserFolderRoot(const std::string& folder) {
     std::lock_guard<std::mutex> guard(rootLock);
     userRoot = folder;
 }
 
-std::string GetUserFolderRoot()
-{
+std::string GetUserFolderRoot() {
     std::lock_guard<std::mutex> guard(rootLock);
-    if (!userRoot.empty())
+    if (!userRoot.empty()) {
         return userRoot;
+    }
     // The runtime folder is the user's own; /tmp is shared, so the name
     // carries the user id and the folder is checked before use.
-    if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+    if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         return std::string(runtime) + "/calvex-engine";
+    }
     return "/tmp/calvex-engine-" + std::to_string(geteuid());
 }
 
-void CUserSession::Open()
-{
+void CUserSession::Open() {
     const std::string root = GetUserFolderRoot();
     EnsurePrivateFolder(root);
     folder = OxObj::CUnicodeString::FromUtf8(root);
 }
 
-int CBatchSupport::GetRenderResolution() const
-{
-    return RenderResolution;
-}
+int CBatchSupport::GetRenderResolution() const { return RenderResolution; }
 
-bool CBatchSupport::CanAddFile(const OxObj::CUnicodeString& path)
-{
-    return IsReadablePdf(path.ToUtf8());
-}
+bool CBatchSupport::CanAddFile(const OxObj::CUnicodeString& path) { return IsReadablePdf(path.ToUtf8()); }
 
-bool CPdfFormat::IsFileOfFormat(const OxObj::CUnicodeString& path)
-{
-    return IsReadablePdf(path.ToUtf8());
-}
+bool CPdfFormat::IsFileOfFormat(const OxObj::CUnicodeString& path) { return IsReadablePdf(path.ToUtf8()); }
 
-void CUndoStack::Undo()
-{
+void CUndoStack::Undo() {
     if (!CanUndo()) {
         OX_INTERNAL_ERROR();
         return;
@@ -70,8 +59,7 @@ void CUndoStack::Undo()
     done--;
 }
 
-void CUndoStack::Redo()
-{
+void CUndoStack::Redo() {
     if (!CanRedo()) {
         OX_INTERNAL_ERROR();
         return;
@@ -80,8 +68,7 @@ void CUndoStack::Redo()
     done++;
 }
 
-void CUndoStack::Push(IUndoAction* action)
-{
+void CUndoStack::Push(IUndoAction* action) {
     if (!action) {
         OX_INTERNAL_ERROR();
         return;
@@ -91,14 +78,12 @@ void CUndoStack::Push(IUndoAction* action)
     done++;
 }
 
-void CUndoStack::Clear()
-{
+void CUndoStack::Clear() {
     actions.clear();
     done = 0;
 }
 
-void CShellLayoutSupport::CreateLayout(OxObj::CPtr<IPageLayout>& out, int width, int height, int resolution)
-{
+void CShellLayoutSupport::CreateLayout(OxObj::CPtr<IPageLayout>& out, int width, int height, int resolution) {
     if (width <= 0 || height <= 0 || resolution <= 0) {
         OX_INTERNAL_ERROR();
         return;
@@ -108,8 +93,7 @@ void CShellLayoutSupport::CreateLayout(OxObj::CPtr<IPageLayout>& out, int width,
     out->SetResolution(resolution);
 }
 
-OxObj::CUnicodeString CDataObjectSupport::GetUriList(const OxObj::CUnicodeString& path) const
-{
+OxObj::CUnicodeString CDataObjectSupport::GetUriList(const OxObj::CUnicodeString& path) const {
     const std::string text = path.ToUtf8();
     if (text.empty() || text[0] != '/') {
         OX_INTERNAL_ERROR();
@@ -118,9 +102,9 @@ OxObj::CUnicodeString CDataObjectSupport::GetUriList(const OxObj::CUnicodeString
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : text) {
-        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             uri += static_cast<char>(c);
-        else {
+        } else {
             uri += '%';
             uri += hex[c >> 4];
             uri += hex[c & 0xF];
@@ -129,19 +113,18 @@ OxObj::CUnicodeString CDataObjectSupport::GetUriList(const OxObj::CUnicodeString
     return OxObj::CUnicodeString::FromUtf8(uri + "\r\n");
 }
 
-OxObj::CUnicodeString CInstallSupport::GetFontCachePath() const
-{
+OxObj::CUnicodeString CInstallSupport::GetFontCachePath() const {
     return OxObj::CUnicodeString::FromUtf8(GetUserFolderRoot() + "/fonts.cache");
 }
 
-bool CInstallSupport::Install()
-{
+bool CInstallSupport::Install() {
     EnsurePrivateFolder(GetUserFolderRoot());
     const std::string path = GetFontCachePath().ToUtf8();
     const std::string temporary = path + ".new";
     FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
+    if (!config) {
         return false;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* fields = FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_STYLE, nullptr);
     FcFontSet* fonts = FcFontList(config, pattern, fields);
@@ -152,8 +135,9 @@ bool CInstallSupport::Install()
             FcChar8* file = nullptr;
             FcChar8* family = nullptr;
             FcChar8* style = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
                 continue;
+            }
             FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family);
             FcPatternGetString(fonts->fonts[i], FC_STYLE, 0, &style);
             out << file << '\t' << (family ? reinterpret_cast<char*>(family) : "") << '\t'
@@ -161,8 +145,9 @@ bool CInstallSupport::Install()
         }
         written = static_cast<bool>(out.flush());
     }
-    if (fonts)
+    if (fonts) {
         FcFontSetDestroy(fonts);
+    }
     FcObjectSetDestroy(fields);
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
@@ -174,9 +159,6 @@ bool CInstallSupport::Install()
     return true;
 }
 
-void CInstallSupport::Uninstall()
-{
-    std::remove(GetFontCachePath().ToUtf8().c_str());
-}
+void CInstallSupport::Uninstall() { std::remove(GetFontCachePath().ToUtf8().c_str()); }
 
 } // namespace Engine

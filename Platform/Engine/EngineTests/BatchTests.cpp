@@ -23,22 +23,21 @@ public:
     void Reserved() override {}
     void Wake() override {}
     void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override
-    {
+    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override {
         errors.push_back(text.ToUtf8());
     }
     int continues = 1000; // answers of Continue that are true
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString& password) override
-    {
-        if (questions >= static_cast<int>(passwords.size()))
+    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString& password) override {
+        if (questions >= static_cast<int>(passwords.size())) {
             return PA_NoAnswer;
+        }
         password = passwords[questions++].c_str();
         return PA_Given;
     }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override
-    {
-        for (int i = 0; i < count; i++)
+    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
+        for (int i = 0; i < count; i++) {
             pages.Set(i);
+        }
     }
 
     std::vector<std::string> passwords;
@@ -48,17 +47,16 @@ public:
 
 class CAnswers : public Image::IPDFPasswordCallback, public OxObj::CObject {
 public:
-    bool GetPassword(OxObj::CUnicodeString& password, bool permissions, int attempt) override
-    {
+    bool GetPassword(OxObj::CUnicodeString& password, bool permissions, int attempt) override {
         OxObj::CString narrow;
         const bool given = QueryPassword(narrow, permissions, attempt);
         password = OxObj::CUnicodeString::FromUtf8(narrow.Ptr());
         return given;
     }
-    bool QueryPassword(OxObj::CString& password, bool, int) override
-    {
-        if (asked >= static_cast<int>(answers.size()))
+    bool QueryPassword(OxObj::CString& password, bool, int) override {
+        if (asked >= static_cast<int>(answers.size())) {
             return false;
+        }
         password = answers[asked++].c_str();
         return true;
     }
@@ -67,24 +65,20 @@ public:
     int asked = 0;
 };
 
-OxObj::CUnicodeString Wide(const std::string& text)
-{
-    return OxObj::CUnicodeString::FromUtf8(text);
-}
+OxObj::CUnicodeString Wide(const std::string& text) { return OxObj::CUnicodeString::FromUtf8(text); }
 
-DWORD AddFiles(IBatch* batch, const std::vector<std::string>& files, CRecordingCallback* callback)
-{
+DWORD AddFiles(IBatch* batch, const std::vector<std::string>& files, CRecordingCallback* callback) {
     OxObj::CArray<OxObj::CUnicodeString> paths;
-    for (const std::string& file : files)
+    for (const std::string& file : files) {
         paths.Add(Wide(file));
+    }
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
     return batch->AddImages(paths, added, callback);
 }
 
 } // namespace
 
-TEST(AddImages, ThreePagePdf_AddsNumberedPagesAt300Dpi)
-{
+TEST(AddImages, ThreePagePdf_AddsNumberedPagesAt300Dpi) {
     CScratchFolder folder;
     const std::string path = folder.File("three.pdf");
     WritePdf(path, {{72, 72, "", false}, {144, 72, "", false}, {72, 36, "", false}});
@@ -106,8 +100,7 @@ TEST(AddImages, ThreePagePdf_AddsNumberedPagesAt300Dpi)
     }
 }
 
-TEST(AddImages, RotatedPageIsUpright)
-{
+TEST(AddImages, RotatedPageIsUpright) {
     CScratchFolder folder;
     const std::string path = folder.File("turned.pdf");
     WritePdf(path, {{144, 72, "Turned", true, 90}});
@@ -150,8 +143,7 @@ TEST(AddImages, RotatedPageIsUpright)
 
 // A stop keeps what was added and is reported as an incomplete stage, also
 // when it comes inside the last file.
-TEST(AddImages, StopKeepsThePagesAlreadyAddedAndIsIncomplete)
-{
+TEST(AddImages, StopKeepsThePagesAlreadyAddedAndIsIncomplete) {
     CScratchFolder folder;
     const std::string first = folder.File("first.pdf");
     const std::string second = folder.File("second.pdf");
@@ -163,10 +155,10 @@ TEST(AddImages, StopKeepsThePagesAlreadyAddedAndIsIncomplete)
         int pages;
         DWORD result;
     } const cases[] = {
-        {{first, second}, 2, 1, BR_Incomplete},  // before the second file
-        {{second}, 3, 2, BR_Incomplete},         // before the last page of the last file
-        {{first, second}, 6, 4, 0},              // never
-        {{first}, 0, 0, BR_Incomplete},          // before anything
+            {{first, second}, 2, 1, BR_Incomplete}, // before the second file
+            {{second}, 3, 2, BR_Incomplete},        // before the last page of the last file
+            {{first, second}, 6, 4, 0},             // never
+            {{first}, 0, 0, BR_Incomplete},         // before anything
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.continues);
@@ -181,8 +173,7 @@ TEST(AddImages, StopKeepsThePagesAlreadyAddedAndIsIncomplete)
     }
 }
 
-TEST(AddImages, PagesKeepColourKindAndOwnWords)
-{
+TEST(AddImages, PagesKeepColourKindAndOwnWords) {
     CScratchFolder folder;
     const std::string path = folder.File("mixed.pdf");
     WritePdf(path, {{144, 72, "Hello world", false}, {72, 72, "", true}});
@@ -220,17 +211,16 @@ TEST(AddImages, PagesKeepColourKindAndOwnWords)
 
 // A born-digital page keeps what it paints besides its words, in the pixels
 // of its 300 dpi image (a point is 300/72 pixels, y runs down the page).
-TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings)
-{
+TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings) {
     CScratchFolder folder;
     const std::string path = folder.File("objects.pdf");
     CTestPage page{144, 72, "", true};
-    page.content = "0 0 1 RG 2 w 10 60 m 130 60 l S\n"                                 // a blue rule
+    page.content = "0 0 1 RG 2 w 10 60 m 130 60 l S\n" // a blue rule
                    "q 40 0 0 20 30 30 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
-                   "ff0000 00ff00 0000ff ffffff> EI Q\n"                               // a 2x2 colour image
+                   "ff0000 00ff00 0000ff ffffff> EI Q\n"                                    // a 2x2 colour image
                    "q 8 0 0 8 100 10 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 00ff> EI Q\n" // a grey one
-                   "q 100 32 40 40 re W n /Sh1 sh Q\n"                                 // a shading
-                   "/Pattern cs /P1 scn 0 50 20 20 re f\n";                            // a pattern fill
+                   "q 100 32 40 40 re W n /Sh1 sh Q\n"                                      // a shading
+                   "/Pattern cs /P1 scn 0 50 20 20 re f\n";                                 // a pattern fill
     WritePdf(path, {page, {72, 72, "", false}});
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
@@ -250,9 +240,13 @@ TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings)
         int32_t stroke, fill;
         OxObj::rational width;
     } const drawings[] = {
-        {0x2, {0, 216, 84, 300}, {{5, {0, 300, 83, 217, 0, 0}}}, -1, 0x0000FF, OxObj::rational(0)},
-        {0x1, {37, 45, 546, 55}, {{0, {42, 50, 0, 0, 0, 0}}, {1, {542, 50, 0, 0, 0, 0}}}, 0xFF0000, -1,
-            OxObj::rational(833, 100)},
+            {0x2, {0, 216, 84, 300}, {{5, {0, 300, 83, 217, 0, 0}}}, -1, 0x0000FF, OxObj::rational(0)},
+            {0x1,
+             {37, 45, 546, 55},
+             {{0, {42, 50, 0, 0, 0, 0}}, {1, {542, 50, 0, 0, 0, 0}}},
+             0xFF0000,
+             -1,
+             OxObj::rational(833, 100)},
     };
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
@@ -266,11 +260,12 @@ TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings)
         ASSERT_EQ(path.Size(), static_cast<int>(drawings[i].path.size()));
         for (int e = 0; e < path.Size(); e++) {
             EXPECT_EQ(path[e].Type, drawings[i].path[e].Type);
-            for (int v = 0; v < 6; v++)
+            for (int v = 0; v < 6; v++) {
                 EXPECT_EQ(path[e].Points[v], drawings[i].path[e].Points[v]) << "element " << e << " value " << v;
+            }
         }
         ASSERT_NE(drawing->GetGraphicsState(), nullptr);
-        CPageObjectDescription stroke {}, fill {};
+        CPageObjectDescription stroke{}, fill{};
         drawing->GetGraphicsState()->GetStrokeDescription(stroke);
         drawing->GetGraphicsState()->GetFillDescription(fill);
         EXPECT_EQ(stroke.Values[10], drawings[i].stroke);
@@ -311,8 +306,7 @@ TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings)
     EXPECT_EQ(pattern->GetRect(), OxObj::CRect(0, 8, 84, 92));
 }
 
-TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
-{
+TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword) {
     CScratchFolder folder;
     const std::string plain = folder.File("plain.pdf");
     const std::string locked = folder.File("locked.pdf");
@@ -325,13 +319,17 @@ TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
         DWORD result;
         std::string error;
     } cases[] = {
-        {{"secret"}, 1, 1, 0, ""},
-        {{"wrong", "secret"}, 1, 2, 0, ""},
-        {{"owner"}, 1, 1, 0, ""},
-        // No answer: the file is dropped with a clear message.
-        {{}, 0, 0, BR_Failed | BR_Incomplete, "The file 'locked.pdf' is password-protected."},
-        // The same wrong answer again is not asked forever.
-        {{"wrong", "wrong"}, 0, 2, BR_Failed | BR_Incomplete, "The password of the file 'locked.pdf' is not correct."},
+            {{"secret"}, 1, 1, 0, ""},
+            {{"wrong", "secret"}, 1, 2, 0, ""},
+            {{"owner"}, 1, 1, 0, ""},
+            // No answer: the file is dropped with a clear message.
+            {{}, 0, 0, BR_Failed | BR_Incomplete, "The file 'locked.pdf' is password-protected."},
+            // The same wrong answer again is not asked forever.
+            {{"wrong", "wrong"},
+             0,
+             2,
+             BR_Failed | BR_Incomplete,
+             "The password of the file 'locked.pdf' is not correct."},
     };
     for (const Case& test : cases) {
         auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
@@ -352,8 +350,7 @@ TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword)
     }
 }
 
-TEST(AddImages, DamagedFileIsReportedAndOthersAreAdded)
-{
+TEST(AddImages, DamagedFileIsReportedAndOthersAreAdded) {
     CScratchFolder folder;
     const std::string good = folder.File("good.pdf");
     const std::string bad = folder.File("bad.pdf");
@@ -367,8 +364,7 @@ TEST(AddImages, DamagedFileIsReportedAndOthersAreAdded)
     EXPECT_EQ(callback->errors[0], "bad.pdf is not a valid PDF file.");
 }
 
-TEST(PdfReader, OpenRefusesWithNamedErrors)
-{
+TEST(PdfReader, OpenRefusesWithNamedErrors) {
     CScratchFolder folder;
     const std::string plain = folder.File("plain.pdf");
     const std::string locked = folder.File("locked.pdf");
@@ -384,13 +380,13 @@ TEST(PdfReader, OpenRefusesWithNamedErrors)
         std::u16string error;
         int asked;
     } cases[] = {
-        {plain, {}, u"", 0},
-        {locked, {"secret"}, u"", 1},
-        {locked, {"bad", "worse", "secret"}, u"", 3},
-        {locked, {"bad"}, u"ERR_ENGINE_PDF_PASSWORD_REQUIRED", 1},
-        {text, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
-        {truncated, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
-        {folder.File("missing.pdf"), {}, u"ERR_ENGINE_CANT_ACCESS_PDF_FILE", 0},
+            {plain, {}, u"", 0},
+            {locked, {"secret"}, u"", 1},
+            {locked, {"bad", "worse", "secret"}, u"", 3},
+            {locked, {"bad"}, u"ERR_ENGINE_PDF_PASSWORD_REQUIRED", 1},
+            {text, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
+            {truncated, {}, u"ERR_ENGINE_NOT_PDF_FILE", 0},
+            {folder.File("missing.pdf"), {}, u"ERR_ENGINE_CANT_ACCESS_PDF_FILE", 0},
     };
     auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
     for (const Case& test : cases) {
@@ -398,7 +394,7 @@ TEST(PdfReader, OpenRefusesWithNamedErrors)
         answers->answers = test.answers;
         OxObj::CPtr<Image::IPDFDocument> document;
         EXPECT_EQ(CheckErrorOf([&] { reader->Open(document, Wide(test.path), answers.Get()); }), test.error)
-            << test.path;
+                << test.path;
         EXPECT_EQ(answers->asked, test.asked) << test.path;
         if (test.error.empty()) {
             EXPECT_EQ(document->GetPageCount(), 2);
@@ -406,8 +402,7 @@ TEST(PdfReader, OpenRefusesWithNamedErrors)
     }
 }
 
-TEST(PdfReader, RendersRgbRowsPaddedToFourBytes)
-{
+TEST(PdfReader, RendersRgbRowsPaddedToFourBytes) {
     CScratchFolder folder;
     const std::string path = folder.File("red.pdf");
     WritePdf(path, {{72, 36, "", true}});
@@ -436,8 +431,7 @@ TEST(PdfReader, RendersRgbRowsPaddedToFourBytes)
 
 // The main program's file check and the layout library's image services are
 // one object created by one name, each interface with its own slots.
-TEST(ImageServices, OneNameServesThePdfCheckAndTheImageServices)
-{
+TEST(ImageServices, OneNameServesThePdfCheckAndTheImageServices) {
     CScratchFolder folder;
     const std::string good = folder.File("good.pdf");
     WritePdf(good, {{72, 72, "", false}});
@@ -455,10 +449,14 @@ TEST(ImageServices, OneNameServesThePdfCheckAndTheImageServices)
     const struct {
         std::string file;
         bool isPdf;
-    } cases[] = {{"good.pdf", true}, {"locked.pdf", true}, {"picture.pdf", false}, {"damaged.pdf", false},
-        {"missing.pdf", false}};
-    for (const auto& test : cases)
+    } cases[] = {{"good.pdf", true},
+                 {"locked.pdf", true},
+                 {"picture.pdf", false},
+                 {"damaged.pdf", false},
+                 {"missing.pdf", false}};
+    for (const auto& test : cases) {
         EXPECT_EQ(pdf->IsFileOfFormat(Wide(folder.File(test.file))), test.isPdf) << test.file;
+    }
 
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
     OxObj::CPtr<Image::IImageDocument> document;
@@ -469,8 +467,7 @@ TEST(ImageServices, OneNameServesThePdfCheckAndTheImageServices)
     EXPECT_TRUE(OxObj::IsObjectOfClass(services.Get(), u"Image.ImageServices"));
 }
 
-TEST(Batch, RemovePagesRenumbersTheRest)
-{
+TEST(Batch, RemovePagesRenumbersTheRest) {
     CScratchFolder folder;
     const std::string path = folder.File("four.pdf");
     WritePdf(path, {{72, 72, "", false}, {72, 72, "", false}, {72, 72, "", false}, {72, 72, "", false}});
@@ -484,13 +481,13 @@ TEST(Batch, RemovePagesRenumbersTheRest)
     ASSERT_EQ(batch->GetPages()->GetCount(), 3);
     EXPECT_TRUE(second->IsDeleted());
     EXPECT_EQ(second->GetOwner(), nullptr);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         EXPECT_EQ(batch->GetPages()->GetAt(i)->GetPageNumber(), i + 1);
+    }
     EXPECT_EQ(batch->GetPages()->GetAt(1)->GetSource()->GetIndex(), 2);
 }
 
-TEST(Batch, WorkingFolderIsPrivateAndCleanedWithoutFollowingLinks)
-{
+TEST(Batch, WorkingFolderIsPrivateAndCleanedWithoutFollowingLinks) {
     CScratchFolder scratch;
     const std::string outside = scratch.File("outside.txt");
     std::ofstream(outside) << "keep me";
@@ -537,11 +534,11 @@ TEST(Batch, WorkingFolderIsPrivateAndCleanedWithoutFollowingLinks)
     }
 }
 
-TEST(LanguageDatabase, NamesOfTheRecognitionData)
-{
+TEST(LanguageDatabase, NamesOfTheRecognitionData) {
     CScratchFolder folder;
-    for (const char* file : {"eng.traineddata", "deu.traineddata", "osd.traineddata", "readme.txt"})
+    for (const char* file : {"eng.traineddata", "deu.traineddata", "osd.traineddata", "readme.txt"}) {
         std::ofstream(folder.File(file)) << "x";
+    }
     Engine::SetLanguageDataFolder(folder.Path());
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     ILanguageDatabase* database = batch->GetLanguageDatabase();
@@ -561,17 +558,15 @@ TEST(LanguageDatabase, NamesOfTheRecognitionData)
     Engine::SetLanguageDataFolder("");
 }
 
-TEST(Registration, EveryEngineNameCreates)
-{
-    for (const WCHAR* name : {u"UserSession", u"Engine:Batch", u"Engine:BatchOptionsLanguage",
-             u"Engine:BatchSupport", u"Image.ImageServices", u"Image.ImageModification", u"Image.PdfReader",
-             u"UndoStack", u"ShellLayoutSupport", u"DataObjectSupport", u"SendToSupport", u"InstallSupportClass"}) {
+TEST(Registration, EveryEngineNameCreates) {
+    for (const WCHAR* name : {u"UserSession", u"Engine:Batch", u"Engine:BatchOptionsLanguage", u"Engine:BatchSupport",
+                              u"Image.ImageServices", u"Image.ImageModification", u"Image.PdfReader", u"UndoStack",
+                              u"ShellLayoutSupport", u"DataObjectSupport", u"SendToSupport", u"InstallSupportClass"}) {
         EXPECT_FALSE(OxObj::DoCreateObject(name).IsNull()) << OxObj::CUnicodeString(name).ToUtf8();
     }
 }
 
-TEST(InstallSupport, FontCacheWrittenAndRemoved)
-{
+TEST(InstallSupport, FontCacheWrittenAndRemoved) {
     CScratchFolder folder;
     Engine::SetUserFolderRoot(folder.File("user"));
     auto install = OxObj::CreateObject<IInstallSupport>(u"InstallSupportClass");

@@ -27,12 +27,12 @@ public:
     int& value;
 };
 
-OxObj::CPtr<IBatchOptionsLanguage> LanguageSet(std::initializer_list<const WCHAR*> names, DWORD attributes)
-{
+OxObj::CPtr<IBatchOptionsLanguage> LanguageSet(std::initializer_list<const WCHAR*> names, DWORD attributes) {
     auto set = OxObj::CreateObject<IBatchOptionsLanguage>(u"Engine:BatchOptionsLanguage");
     OxObj::CArray<OxObj::CUnicodeString> list;
-    for (const WCHAR* name : names)
+    for (const WCHAR* name : names) {
         list.Add(OxObj::CUnicodeString(name));
+    }
     set->SetLanguages(list);
     set->ModifyAttributes(0, attributes);
     return set;
@@ -40,8 +40,7 @@ OxObj::CPtr<IBatchOptionsLanguage> LanguageSet(std::initializer_list<const WCHAR
 
 } // namespace
 
-TEST(BatchOptions, DefaultOptionSequenceIsKept)
-{
+TEST(BatchOptions, DefaultOptionSequenceIsKept) {
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     IBatchOptions* options = batch->GetOptions();
     IBatchOptionGroup* image = options->GetImageOptions();
@@ -68,8 +67,7 @@ TEST(BatchOptions, DefaultOptionSequenceIsKept)
     EXPECT_EQ(options->GetRecognitionOptions()->GetAttributes(), 0x4u);
 }
 
-TEST(BatchOptions, ChangingTheLanguageSetNotifiesOnce)
-{
+TEST(BatchOptions, ChangingTheLanguageSetNotifiesOnce) {
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     auto* source = dynamic_cast<IGenericNotifySource*>(batch->GetOptions());
     ASSERT_NE(source, nullptr);
@@ -88,26 +86,22 @@ TEST(BatchOptions, ChangingTheLanguageSetNotifiesOnce)
     EXPECT_EQ(sink->changes, 1);
 }
 
-TEST(BatchOptionsLanguage, EqualityAndCopies)
-{
+TEST(BatchOptionsLanguage, EqualityAndCopies) {
     auto set = LanguageSet({u"eng", u"deu"}, 1);
     struct Case {
         OxObj::CPtr<IBatchOptionsLanguage> other;
         bool equal;
     } cases[] = {
-        {LanguageSet({u"eng", u"deu"}, 1), true},
-        {LanguageSet({u"deu", u"eng"}, 1), false}, // order counts
-        {LanguageSet({u"eng", u"deu"}, 0), false},
-        {LanguageSet({u"eng"}, 1), false},
-        {set->Clone(), true},
+            {LanguageSet({u"eng", u"deu"}, 1), true},  {LanguageSet({u"deu", u"eng"}, 1), false}, // order counts
+            {LanguageSet({u"eng", u"deu"}, 0), false}, {LanguageSet({u"eng"}, 1), false},         {set->Clone(), true},
     };
-    for (const Case& test : cases)
+    for (const Case& test : cases) {
         EXPECT_EQ(set->IsEqual(test.other.Get()), test.equal);
+    }
     EXPECT_FALSE(set->IsEqual(nullptr));
 }
 
-TEST(UserSession, OpenMakesThePrivateUserFolder)
-{
+TEST(UserSession, OpenMakesThePrivateUserFolder) {
     CScratchFolder folder;
     const std::string root = folder.File("user/engine");
     Engine::SetUserFolderRoot(root);
@@ -122,8 +116,7 @@ TEST(UserSession, OpenMakesThePrivateUserFolder)
     Engine::SetUserFolderRoot("");
 }
 
-TEST(UndoStack, UndoRedoAndPushDropsRedo)
-{
+TEST(UndoStack, UndoRedoAndPushDropsRedo) {
     int value = 0;
     auto stack = OxObj::CreateObject<IUndoStack>(u"UndoStack");
     EXPECT_FALSE(stack->CanUndo());
@@ -144,14 +137,12 @@ TEST(UndoStack, UndoRedoAndPushDropsRedo)
     EXPECT_EQ(value, 0);
 }
 
-TEST(DataObjectSupport, UriListEscapesTheName)
-{
+TEST(DataObjectSupport, UriListEscapesTheName) {
     auto support = OxObj::CreateObject<IDataObjectSupport>(u"DataObjectSupport");
     EXPECT_EQ(support->GetUriList(u"/tmp/my file #1.pdf").ToUtf8(), "file:///tmp/my%20file%20%231.pdf\r\n");
 }
 
-TEST(ShellLayoutSupport, LayoutOfTheAskedSize)
-{
+TEST(ShellLayoutSupport, LayoutOfTheAskedSize) {
     auto support = OxObj::CreateObject<IShellLayoutSupport>(u"ShellLayoutSupport");
     OxObj::CPtr<IPageLayout> layout;
     support->CreateLayout(layout, 400, 300, 300);

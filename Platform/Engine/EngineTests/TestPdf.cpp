@@ -19,22 +19,19 @@ const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestE
 } // namespace
 
 bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
-    const std::string& ownerPassword)
-{
+                const std::string& ownerPassword) {
     // Fixed test words only: nothing from outside reaches the command line.
-    const std::string command = "qpdf --encrypt " + userPassword + " " + ownerPassword + " 256 -- '" + source +
-        "' '" + target + "' 2>/dev/null";
+    const std::string command = "qpdf --encrypt " + userPassword + " " + ownerPassword + " 256 -- '" + source + "' '" +
+                                target + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
-CScratchFolder::CScratchFolder()
-{
+CScratchFolder::CScratchFolder() {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/engine-test-XXXXXX";
     path = mkdtemp(pattern.data());
 }
 
-CScratchFolder::~CScratchFolder()
-{
+CScratchFolder::~CScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }

@@ -16,7 +16,7 @@ namespace EngineTesting {
 
 // Encrypts a PDF with qpdf (AES-256); false when qpdf is missing.
 bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
-    const std::string& ownerPassword);
+                const std::string& ownerPassword);
 
 // A fresh folder under the build's temporary folder, removed at the end.
 class CScratchFolder {
@@ -32,9 +32,8 @@ private:
 
 // The name of the check error a call raised (empty when it raised none; the
 // exception is deleted).
-template<class F>
-std::u16string CheckErrorOf(F call)
-{
+template <class F>
+std::u16string CheckErrorOf(F call) {
     try {
         call();
     } catch (OxObj::CCheckException* exception) {

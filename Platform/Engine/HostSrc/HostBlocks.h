@@ -12,19 +12,18 @@
 namespace EngineHost {
 
 // The common part of every block: attribute word, status, region.
-template<class Interface, int Kind>
+template <class Interface, int Kind>
 class CLABlockImpl : public CBinaryAttributesImpl<Interface> {
 public:
     int GetStatus() const override { return status; }
-    void SetStatus(int value) override
-    {
-        if (value < 0 || value > 2)
+    void SetStatus(int value) override {
+        if (value < 0 || value > 2) {
             OX_INTERNAL_ERROR();
+        }
         status = value;
     }
     Image::IRegion* GetRegion() override { return region.Get(); }
-    void SetRegion(Image::IRegion* value) override
-    {
+    void SetRegion(Image::IRegion* value) override {
         region = value != nullptr ? OxObj::CPtr<Image::IRegion>(value) : OxObj::CPtr<Image::IRegion>(new CHostRegion);
     }
     int GetKind() const override { return Kind; }
@@ -241,7 +240,10 @@ public:
     int GetItemCount() const override { return static_cast<int>(items.size()); }
     ILACheckmarkBlock* GetItem(int index) override;
     void AddItem(ILACheckmarkBlock* mark) override;
-    void SetSelection(int mode, int maximum) override { selectionMode = mode; maximumChecked = maximum; }
+    void SetSelection(int mode, int maximum) override {
+        selectionMode = mode;
+        maximumChecked = maximum;
+    }
 
 private:
     int selectionMode = 0;

@@ -13,22 +13,22 @@ using Image::CRLEPair;
 namespace {
 
 // Rows handed out and not yet released, with their use counts.
-template<class Row>
+template <class Row>
 class CHeldRows {
 public:
-    Row& Take(int y, bool& fresh)
-    {
+    Row& Take(int y, bool& fresh) {
         auto& entry = rows[y];
         fresh = entry.count++ == 0;
         return entry.row;
     }
-    void Release(int y)
-    {
+    void Release(int y) {
         auto found = rows.find(y);
-        if (found == rows.end())
+        if (found == rows.end()) {
             OX_INTERNAL_ERROR(); // a row given back that was not taken
-        if (--found->second.count == 0)
+        }
+        if (--found->second.count == 0) {
             rows.erase(found);
+        }
     }
     bool IsHeld(int y) const { return rows.count(y) != 0; }
 
@@ -40,22 +40,22 @@ private:
     std::map<int, CEntry> rows;
 };
 
-void CheckRow(const CImageBuffer& buffer, int y)
-{
-    if (y < 0 || y >= buffer.Height())
+void CheckRow(const CImageBuffer& buffer, int y) {
+    if (y < 0 || y >= buffer.Height()) {
         OX_INTERNAL_ERROR();
+    }
 }
 
 class CRLEReader : public Image::IRLEImageReader {
 public:
     explicit CRLEReader(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
-    const CRLEPair* GetRow(int y) override
-    {
+    const CRLEPair* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
         std::vector<CRLEPair>& runs = held.Take(y, fresh);
-        if (fresh)
+        if (fresh) {
             buffer->GetRuns(y, runs);
+        }
         return runs.data();
     }
     void ReleaseRow(int y) override { held.Release(y); }
@@ -65,12 +65,11 @@ private:
     CHeldRows<std::vector<CRLEPair>> held;
 };
 
-template<class Interface, class Pixel>
+template <class Interface, class Pixel>
 class CPixelReader : public Interface {
 public:
     explicit CPixelReader(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
-    const Pixel* GetRow(int y) override
-    {
+    const Pixel* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
         held.Take(y, fresh);
@@ -86,8 +85,7 @@ private:
 class CRLEWriter : public Image::IRLEImageWriter {
 public:
     explicit CRLEWriter(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
-    CRLEPair* GetRow(int y) override
-    {
+    CRLEPair* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
         std::vector<CRLEPair>& row = held.Take(y, fresh);
@@ -97,13 +95,13 @@ public:
         return row.data();
     }
     int GetRowCapacity() const override { return buffer->Width() / 2 + 2; }
-    void CommitRow(int y, const CRLEPair* end) override
-    {
+    void CommitRow(int y, const CRLEPair* end) override {
         bool fresh = false;
         std::vector<CRLEPair>& row = held.Take(y, fresh);
         held.Release(y);
-        if (fresh || end < row.data() || end > row.data() + row.size())
+        if (fresh || end < row.data() || end > row.data() + row.size()) {
             OX_INTERNAL_ERROR(); // commit of a row not taken, or past its buffer
+        }
         buffer->SetRuns(y, row.data(), static_cast<int>(end - row.data()));
         buffer->MarkChanged();
     }
@@ -116,22 +114,21 @@ private:
 
 // Grey and colour rows are written in place; CommitRow only checks the row
 // was taken.
-template<class Interface, class Pixel>
+template <class Interface, class Pixel>
 class CPixelWriter : public Interface {
 public:
     explicit CPixelWriter(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
-    Pixel* GetRow(int y) override
-    {
+    Pixel* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
         held.Take(y, fresh);
         buffer->MarkChanged(); // the row is written in place
         return reinterpret_cast<Pixel*>(buffer->Row(y));
     }
-    void CommitRow(int y) override
-    {
-        if (!held.IsHeld(y))
+    void CommitRow(int y) override {
+        if (!held.IsHeld(y)) {
             OX_INTERNAL_ERROR();
+        }
     }
     void ReleaseRow(int y) override { held.Release(y); }
 
@@ -142,17 +139,15 @@ private:
 
 } // namespace
 
-Image::IImageInfo* CHostImage::GetInfo()
-{
+Image::IImageInfo* CHostImage::GetInfo() {
     if (info.IsNull()) {
         info = new CImageInfo(buffer->ColorKind(), buffer->Width(), buffer->Height(), buffer->XResolution(),
-            buffer->YResolution());
+                              buffer->YResolution());
     }
     return info.Get();
 }
 
-OxObj::CPtr<Image::IImageReader> CHostImage::GetReader()
-{
+OxObj::CPtr<Image::IImageReader> CHostImage::GetReader() {
     switch (buffer->ColorKind()) {
     case Image::CK_BlackWhite:
         return OxObj::CPtr<Image::IImageReader>(new CRLEReader(buffer));
@@ -163,8 +158,7 @@ OxObj::CPtr<Image::IImageReader> CHostImage::GetReader()
     }
 }
 
-OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter()
-{
+OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter() {
     info.Release();
     switch (buffer->ColorKind()) {
     case Image::CK_BlackWhite:
@@ -176,35 +170,35 @@ OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter()
     }
 }
 
-void CHostImage::SetResolution(int x, int y)
-{
+void CHostImage::SetResolution(int x, int y) {
     buffer->SetResolution(x, y);
     info.Release();
 }
 
-OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer)
-{
+OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer) {
     return OxObj::CPtr<Image::IImage>(new CHostImage(std::move(buffer)));
 }
 
-CImageBuffer CHostImage::BufferOf(const Image::IImage* image)
-{
-    if (image == nullptr)
+CImageBuffer CHostImage::BufferOf(const Image::IImage* image) {
+    if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
-    if (auto* host = dynamic_cast<const CHostImage*>(image))
+    }
+    if (auto* host = dynamic_cast<const CHostImage*>(image)) {
         return host->Buffer();
+    }
     // Another implementation: read it through its own interface.
     auto* source = const_cast<Image::IImage*>(image);
     Image::IImageInfo* info = source->GetInfo();
-    CImageBuffer result(source->GetColorKind(), info->GetWidth(), info->GetHeight(),
-        info->GetHorizontalResolution(), info->GetVerticalResolution());
+    CImageBuffer result(source->GetColorKind(), info->GetWidth(), info->GetHeight(), info->GetHorizontalResolution(),
+                        info->GetVerticalResolution());
     OxObj::CPtr<Image::IImageReader> reader = source->GetReader();
     for (int y = 0; y < result.Height(); y++) {
         if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get())) {
             const CRLEPair* runs = rle->GetRow(y);
             int count = 0;
-            while (!runs[count].IsTerminator())
+            while (!runs[count].IsTerminator()) {
                 count++;
+            }
             result.SetRuns(y, runs, count);
         } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Get())) {
             std::memcpy(result.Row(y), gray->GetRow(y), result.Width());

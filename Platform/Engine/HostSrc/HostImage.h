@@ -13,13 +13,13 @@ namespace EngineHost {
 
 class CImageInfo : public Image::IImageInfo {
 public:
-    CImageInfo(int colorKind, int width, int height, int xResolution, int yResolution) :
-        colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution)
-    {
-    }
+    CImageInfo(int colorKind, int width, int height, int xResolution, int yResolution)
+        : colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution) {}
 
     int GetColorKind() const override { return colorKind; }
-    int GetBitsPerPixel() const override { return colorKind == Image::CK_Color ? 24 : colorKind == Image::CK_Gray ? 8 : 1; }
+    int GetBitsPerPixel() const override {
+        return colorKind == Image::CK_Color ? 24 : colorKind == Image::CK_Gray ? 8 : 1;
+    }
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
     int GetHorizontalResolution() const override { return xResolution; }

@@ -7,144 +7,139 @@ namespace EngineHost {
 
 namespace {
 
-void CheckIndex(int index, int count)
-{
-    if (index < 0 || index >= count)
+void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count) {
         OX_INTERNAL_ERROR();
+    }
 }
 
 } // namespace
 
-OxObj::IObject* CObjectCollection::GetItem(int index)
-{
+OxObj::IObject* CObjectCollection::GetItem(int index) {
     CheckIndex(index, GetCount());
     return items[index].Get();
 }
 
-void CObjectCollection::Add(OxObj::IObject* item)
-{
-    if (item == nullptr)
+void CObjectCollection::Add(OxObj::IObject* item) {
+    if (item == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     items.emplace_back(item);
 }
 
-bool CPageObjectSource::IsEmpty() const
-{
+bool CPageObjectSource::IsEmpty() const {
     for (const auto& list : lists) {
-        if (list->GetCount() > 0)
+        if (list->GetCount() > 0) {
             return false;
+        }
     }
     return true;
 }
 
-ILABlock* CLABlockList::GetItem(int index)
-{
+ILABlock* CLABlockList::GetItem(int index) {
     CheckIndex(index, GetCount());
     return blocks[index].Get();
 }
 
-void CLABlockList::InsertAt(int index, ILABlock* block)
-{
-    if (block == nullptr)
+void CLABlockList::InsertAt(int index, ILABlock* block) {
+    if (block == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
-    if (index < 0 || index > GetCount())
+    }
+    if (index < 0 || index > GetCount()) {
         OX_INTERNAL_ERROR();
+    }
     blocks.insert(blocks.begin() + index, OxObj::CPtr<ILABlock>(block));
 }
 
-void CLABlockList::RemoveAt(int index)
-{
+void CLABlockList::RemoveAt(int index) {
     CheckIndex(index, GetCount());
     blocks.erase(blocks.begin() + index);
 }
 
-int CLABlockList::IndexOf(const ILABlock* block) const
-{
+int CLABlockList::IndexOf(const ILABlock* block) const {
     for (int i = 0; i < GetCount(); i++) {
-        if (blocks[i].Get() == block)
+        if (blocks[i].Get() == block) {
             return i;
+        }
     }
     return -1;
 }
 
-void CLayoutSeparator::SetOrientation(int value)
-{
-    if (value != 0 && value != 1)
+void CLayoutSeparator::SetOrientation(int value) {
+    if (value != 0 && value != 1) {
         OX_INTERNAL_ERROR();
+    }
     horizontal = value;
 }
 
-void CLayoutSeparator::SetDotted(int value)
-{
-    if (value != 0 && value != 1)
+void CLayoutSeparator::SetDotted(int value) {
+    if (value != 0 && value != 1) {
         OX_INTERNAL_ERROR();
+    }
     dotted = value;
 }
 
-void CLayoutSeparator::SetThickness(int pixels)
-{
-    if (pixels < 1)
+void CLayoutSeparator::SetThickness(int pixels) {
+    if (pixels < 1) {
         OX_INTERNAL_ERROR();
+    }
     thickness = pixels;
 }
 
-ILayoutSeparator* CSeparatorCollection::GetItem(int index)
-{
+ILayoutSeparator* CSeparatorCollection::GetItem(int index) {
     CheckIndex(index, GetCount());
     return separators[index].Get();
 }
 
-int CSeparatorCollection::Add()
-{
+int CSeparatorCollection::Add() {
     separators.emplace_back(new CLayoutSeparator);
     return GetCount() - 1;
 }
 
-void CSeparatorCollection::RemoveAt(int index)
-{
+void CSeparatorCollection::RemoveAt(int index) {
     CheckIndex(index, GetCount());
     separators.erase(separators.begin() + index);
 }
 
-void CPageLayout::SetSize(int width, int height)
-{
-    if (width < 0 || height < 0)
+void CPageLayout::SetSize(int width, int height) {
+    if (width < 0 || height < 0) {
         OX_INTERNAL_ERROR();
+    }
     size = OxObj::CSize(width, height);
 }
 
-bool CPageLayout::GetPageLevels(int& black, int& white) const
-{
+bool CPageLayout::GetPageLevels(int& black, int& white) const {
     black = blackLevel;
     white = whiteLevel;
     return hasLevels;
 }
 
-void CPageLayout::SetPageLevels(int black, int white)
-{
-    if (black < 0 || white > 255 || black > white)
+void CPageLayout::SetPageLevels(int black, int white) {
+    if (black < 0 || white > 255 || black > white) {
         OX_INTERNAL_ERROR();
+    }
     blackLevel = black;
     whiteLevel = white;
     hasLevels = true;
 }
 
-void CAnalysisPage::SetImageDocument(Image::IImageDocument* value)
-{
-    if (value == nullptr)
+void CAnalysisPage::SetImageDocument(Image::IImageDocument* value) {
+    if (value == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     document = value;
     layout->SetSize(value->GetWidth(), value->GetHeight());
     Image::IImageInfo* info = value->GetImage()->GetInfo();
     layout->SetResolution(info->GetHorizontalResolution());
 }
 
-void CAnalysisPage::ReplaceImage(Image::IImage* image, int rotationCode, DWORD mode)
-{
-    if (image == nullptr)
+void CAnalysisPage::ReplaceImage(Image::IImage* image, int rotationCode, DWORD mode) {
+    if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
-    if (rotationCode < 0 || rotationCode > 3)
+    }
+    if (rotationCode < 0 || rotationCode > 3) {
         OX_INTERNAL_ERROR();
+    }
     // The page image changes: its own objects no longer match it.
     ownObjects.Release();
     layout->SetPageObjects(nullptr);

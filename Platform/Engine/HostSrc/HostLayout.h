@@ -27,14 +27,18 @@ public:
     int GetResolution() const override { return resolution; }
     bool IsEmpty() const override;
     IObjectCollection* GetAnnotations() override { return annotations.Get(); }
-    void SetPage(const OxObj::CRect& rect, int dpi) { pageRect = rect; resolution = dpi; }
+    void SetPage(const OxObj::CRect& rect, int dpi) {
+        pageRect = rect;
+        resolution = dpi;
+    }
 
 private:
     OxObj::CRect pageRect;
     int resolution = 0;
     OxObj::CPtr<CObjectCollection> lists[4] = {OxObj::CPtr<CObjectCollection>(new CObjectCollection),
-        OxObj::CPtr<CObjectCollection>(new CObjectCollection), OxObj::CPtr<CObjectCollection>(new CObjectCollection),
-        OxObj::CPtr<CObjectCollection>(new CObjectCollection)};
+                                               OxObj::CPtr<CObjectCollection>(new CObjectCollection),
+                                               OxObj::CPtr<CObjectCollection>(new CObjectCollection),
+                                               OxObj::CPtr<CObjectCollection>(new CObjectCollection)};
     OxObj::CPtr<CObjectCollection> annotations{new CObjectCollection};
 };
 
@@ -135,8 +139,7 @@ public:
     Image::IImageDocument* GetImageDocument() override { return document.Get(); }
     void ReplaceImage(Image::IImage* image, int rotationCode, DWORD mode) override;
     void SetImageDocument(Image::IImageDocument* value) override;
-    void SetOwnObjects(IPageObjectSource* objects) override
-    {
+    void SetOwnObjects(IPageObjectSource* objects) override {
         ownObjects = objects;
         layout->SetPageObjects(objects);
     }

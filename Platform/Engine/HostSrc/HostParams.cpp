@@ -4,26 +4,22 @@
 
 namespace EngineHost {
 
-ILanguageParams* CLanguageList::GetItem(int index)
-{
-    if (index < 0 || index >= GetCount())
+ILanguageParams* CLanguageList::GetItem(int index) {
+    if (index < 0 || index >= GetCount()) {
         OX_INTERNAL_ERROR();
+    }
     return items[index].Get();
 }
 
-void CLanguageList::Add(WORD languageId, int mode, const OxObj::CUnicodeSet& alphabet)
-{
+void CLanguageList::Add(WORD languageId, int mode, const OxObj::CUnicodeSet& alphabet) {
     items.emplace_back(new CLanguageParams(languageId, mode, alphabet));
 }
 
-CPageProcessingParams::CPageProcessingParams() :
-    pageFlags(new CPageFlagsParams), tableParams(new CTableParams), recognizerParams(new CRecognizerParams),
-    barcodeParameters(new CBarcodeParameters)
-{
-}
+CPageProcessingParams::CPageProcessingParams()
+    : pageFlags(new CPageFlagsParams), tableParams(new CTableParams), recognizerParams(new CRecognizerParams),
+      barcodeParameters(new CBarcodeParameters) {}
 
-void CPageProcessingParams::SetSubObject(int index, OxObj::IObject* object)
-{
+void CPageProcessingParams::SetSubObject(int index, OxObj::IObject* object) {
     switch (index) {
     case 0:
         pageFlags = OxObj::CastObject<IPageFlagsParams>(object);
@@ -45,9 +41,8 @@ void CPageProcessingParams::SetSubObject(int index, OxObj::IObject* object)
 namespace {
 
 // A new object of the same class as source with its values.
-template<class T, class Concrete>
-OxObj::CPtr<T> CopyParams(T* source)
-{
+template <class T, class Concrete>
+OxObj::CPtr<T> CopyParams(T* source) {
     OxObj::CPtr<T> copy(new Concrete);
     dynamic_cast<IParamsCopy*>(copy.Get())->CopyFrom(source);
     return copy;
@@ -55,10 +50,10 @@ OxObj::CPtr<T> CopyParams(T* source)
 
 } // namespace
 
-void CPageProcessingParams::CopyFrom(const IPageProcessingParams* other)
-{
-    if (other == nullptr)
+void CPageProcessingParams::CopyFrom(const IPageProcessingParams* other) {
+    if (other == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     auto* source = const_cast<IPageProcessingParams*>(other);
     pageFlags = CopyParams<IPageFlagsParams, CPageFlagsParams>(source->GetPageFlags());
     tableParams = CopyParams<ITableParams, CTableParams>(source->GetTableParams());
@@ -66,60 +61,60 @@ void CPageProcessingParams::CopyFrom(const IPageProcessingParams* other)
     barcodeParameters = CopyParams<IBarcodeParameters, CBarcodeParameters>(source->GetBarcodeParameters());
 }
 
-void CPageProcessingParams::CopyFrom(const OxObj::IObject* other)
-{
+void CPageProcessingParams::CopyFrom(const OxObj::IObject* other) {
     auto* source = dynamic_cast<const IPageProcessingParams*>(other);
-    if (source == nullptr)
+    if (source == nullptr) {
         OX_INTERNAL_ERROR();
+    }
     CopyFrom(source);
 }
 
-void CBlockPreprocessingParams::SetRotation(int code)
-{
-    if (code < 0 || code > 3)
+void CBlockPreprocessingParams::SetRotation(int code) {
+    if (code < 0 || code > 3) {
         OX_INTERNAL_ERROR();
+    }
     rotation = code;
 }
 
-void CBlockPreprocessingParams::SetImageMode(int mode)
-{
-    if (mode < 0 || mode > 2)
+void CBlockPreprocessingParams::SetImageMode(int mode) {
+    if (mode < 0 || mode > 2) {
         OX_INTERNAL_ERROR();
+    }
     imageMode = mode;
 }
 
-void CBlockPreprocessingParams::SetInversion(int kind)
-{
-    if (kind < 0 || kind > 2)
+void CBlockPreprocessingParams::SetInversion(int kind) {
+    if (kind < 0 || kind > 2) {
         OX_INTERNAL_ERROR();
+    }
     inversion = kind;
 }
 
-void CBlockPreprocessingParams::SetPreparationMode(int mode)
-{
-    if (mode < 0 || mode > 2)
+void CBlockPreprocessingParams::SetPreparationMode(int mode) {
+    if (mode < 0 || mode > 2) {
         OX_INTERNAL_ERROR();
+    }
     preparationMode = mode;
 }
 
-void CEnhancementParams::SetColorMode(int mode)
-{
-    if (mode < 0 || mode > 2)
+void CEnhancementParams::SetColorMode(int mode) {
+    if (mode < 0 || mode > 2) {
         OX_INTERNAL_ERROR();
+    }
     colorMode = mode;
 }
 
-const CEnhancementPaintItem* CEnhancementParams::GetPaintItem(int index) const
-{
-    if (index < 0 || index >= GetPaintItemCount())
+const CEnhancementPaintItem* CEnhancementParams::GetPaintItem(int index) const {
+    if (index < 0 || index >= GetPaintItemCount()) {
         OX_INTERNAL_ERROR();
+    }
     return &items[index];
 }
 
-void CEnhancementParams::AddPaintItem(Image::IRegion* area, BYTE flags, DWORD color)
-{
-    if (area == nullptr)
+void CEnhancementParams::AddPaintItem(Image::IRegion* area, BYTE flags, DWORD color) {
+    if (area == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     areas.emplace_back(area);
     items.push_back({area, flags, color});
 }

@@ -10,17 +10,16 @@ namespace EngineHost {
 
 // An attribute-word parameter object that copies from its own class (the
 // language list and paint items share their immutable entries).
-template<class Interface, class Self>
+template <class Interface, class Self>
 class CAttributeParams : public CBinaryAttributesImpl<Interface>, public IParamsCopy {
 public:
-    void CopyFrom(const OxObj::IObject* other) override
-    {
+    void CopyFrom(const OxObj::IObject* other) override {
         auto* source = dynamic_cast<const Self*>(other);
-        if (source == nullptr)
+        if (source == nullptr) {
             OX_INTERNAL_ERROR(); // an object of another class
+        }
         *static_cast<Self*>(this) = *source;
     }
-
 };
 
 class CPageFlagsParams : public CAttributeParams<IPageFlagsParams, CPageFlagsParams> {};
@@ -64,8 +63,7 @@ public:
     int GetVerticalTextMode() const override { return verticalTextMode; }
     void SetVerticalTextMode(int mode) override { verticalTextMode = mode; }
     // The copy gets a language list of its own.
-    void CopyFrom(const OxObj::IObject* other) override
-    {
+    void CopyFrom(const OxObj::IObject* other) override {
         CAttributeParams::CopyFrom(other);
         languages = OxObj::CPtr<CLanguageList>(new CLanguageList(*languages));
     }
@@ -120,7 +118,10 @@ public:
     DWORD GetFirstRepaintValue() const override { return firstRepaint; }
     DWORD GetSecondRepaintValue() const override { return secondRepaint; }
     int GetPreparationMode() const override { return preparationMode; }
-    void SetRepaintValues(DWORD first, DWORD second) override { firstRepaint = first; secondRepaint = second; }
+    void SetRepaintValues(DWORD first, DWORD second) override {
+        firstRepaint = first;
+        secondRepaint = second;
+    }
 
 private:
     int rotation = 0;

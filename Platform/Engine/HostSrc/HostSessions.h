@@ -13,7 +13,7 @@ public:
     DWORD Install(IRecognizerParams* params) override;
     void ReleaseParams(DWORD handle, int count) override;
     DWORD Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback, HWND mainWindow,
-        IPageObjectSource* objects) override;
+                    IPageObjectSource* objects) override;
     void RecognizeLetter(Image::IImage* image, DWORD flags, OxObj::CArray<CLetterVariant>& variants) override;
     DWORD TranslateValue(DWORD value) override;
     int GetInstalledCount() const override { return static_cast<int>(installed.size()); }
@@ -30,7 +30,7 @@ private:
 class CTypographicRecognizerInfo : public IRecognizerInfo {
 public:
     void GetCharStrings(int textType, DWORD flags, WCHAR code,
-        OxObj::CArray<OxObj::CUnicodeString>& strings) const override;
+                        OxObj::CArray<OxObj::CUnicodeString>& strings) const override;
 };
 
 // Synthesis here writes each recognised block's text into the text object
@@ -39,7 +39,7 @@ public:
 class CTextSynthezer : public ITextSynthezer {
 public:
     void Synthesize(IAnalysisPage* page, ISynthesisBlock** blocks, int count, IPageSynthesisParams* params,
-        ISynthesisProcessingCallback* callback) override;
+                    ISynthesisProcessingCallback* callback) override;
 };
 
 class CScriptedBarcodeSession : public Barcodes::IBarcodeRecognizerSession {
@@ -55,7 +55,7 @@ public:
 class CCheckmarkSession : public ICheckmarkRecognizerSession {
 public:
     void Run(IGroupCheckmarkBlock** groups, int groupCount, ICheckmarkBlock** singles, int singleCount,
-        ICheckmarkRecognitionCallback* callback) override;
+             ICheckmarkRecognitionCallback* callback) override;
 
     // The black share of the mark's inner part, in thousandths.
     static int InkOf(ICheckmarkBlock* mark);

@@ -10,16 +10,15 @@ using OxObj::CPoint;
 using OxObj::CRect;
 using OxObj::CSize;
 
-CImageBuffer::CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution) :
-    colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution)
-{
-    if (colorKind < Image::CK_BlackWhite || colorKind > Image::CK_Color || width < 0 || height < 0)
+CImageBuffer::CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution)
+    : colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution) {
+    if (colorKind < Image::CK_BlackWhite || colorKind > Image::CK_Color || width < 0 || height < 0) {
         OX_INTERNAL_ERROR();
+    }
     pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel(), colorKind == Image::CK_BlackWhite ? 0 : 255);
 }
 
-int CImageBuffer::Luma(int x, int y) const
-{
+int CImageBuffer::Luma(int x, int y) const {
     const BYTE* pixel = Row(y) + static_cast<size_t>(x) * BytesPerPixel();
     switch (colorKind) {
     case Image::CK_BlackWhite:
@@ -32,8 +31,7 @@ int CImageBuffer::Luma(int x, int y) const
     }
 }
 
-void CImageBuffer::Paint(int x, int y, const Image::CColorValue& color)
-{
+void CImageBuffer::Paint(int x, int y, const Image::CColorValue& color) {
     BYTE* pixel = Row(y) + static_cast<size_t>(x) * BytesPerPixel();
     switch (colorKind) {
     case Image::CK_BlackWhite:
@@ -49,18 +47,18 @@ void CImageBuffer::Paint(int x, int y, const Image::CColorValue& color)
     }
 }
 
-void CImageBuffer::CopyPixel(int x, int y, const CImageBuffer& from, int fromX, int fromY)
-{
+void CImageBuffer::CopyPixel(int x, int y, const CImageBuffer& from, int fromX, int fromY) {
     const int bytes = BytesPerPixel();
-    if (from.colorKind != colorKind)
+    if (from.colorKind != colorKind) {
         OX_INTERNAL_ERROR();
+    }
     std::copy_n(from.Row(fromY) + static_cast<size_t>(fromX) * bytes, bytes, Row(y) + static_cast<size_t>(x) * bytes);
 }
 
-CImageBuffer CImageBuffer::ConvertedTo(int kind) const
-{
-    if (kind == colorKind)
+CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
+    if (kind == colorKind) {
         return *this;
+    }
     CImageBuffer result(kind, width, height, xResolution, yResolution);
     for (int y = 0; y < height; y++) {
         BYTE* target = result.Row(y);
@@ -78,33 +76,33 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const
     return result;
 }
 
-CImageBuffer CImageBuffer::Binarized(int threshold) const
-{
+CImageBuffer CImageBuffer::Binarized(int threshold) const {
     CImageBuffer result(Image::CK_BlackWhite, width, height, xResolution, yResolution);
     for (int y = 0; y < height; y++) {
         BYTE* target = result.Row(y);
-        for (int x = 0; x < width; x++)
+        for (int x = 0; x < width; x++) {
             target[x] = Luma(x, y) < threshold ? 1 : 0;
+        }
     }
     return result;
 }
 
-CImageBuffer CImageBuffer::Inverted() const
-{
+CImageBuffer CImageBuffer::Inverted() const {
     CImageBuffer result(*this);
-    for (BYTE& value : result.pixels)
+    for (BYTE& value : result.pixels) {
         value = colorKind == Image::CK_BlackWhite ? static_cast<BYTE>(value ^ 1) : static_cast<BYTE>(255 - value);
+    }
     return result;
 }
 
-CImageBuffer CImageBuffer::Rotated(int rotationCode) const
-{
-    if (rotationCode == Image::RC_None)
+CImageBuffer CImageBuffer::Rotated(int rotationCode) const {
+    if (rotationCode == Image::RC_None) {
         return *this;
+    }
     const CSize size = RotatedSize(width, height, rotationCode);
     const bool quarter = rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90;
     CImageBuffer result(colorKind, size.cx, size.cy, quarter ? yResolution : xResolution,
-        quarter ? xResolution : yResolution);
+                        quarter ? xResolution : yResolution);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const CPoint target = RotatePoint(CPoint(x, y), width, height, rotationCode);
@@ -114,36 +112,37 @@ CImageBuffer CImageBuffer::Rotated(int rotationCode) const
     return result;
 }
 
-CImageBuffer CImageBuffer::Cropped(const CRect& rect) const
-{
+CImageBuffer CImageBuffer::Cropped(const CRect& rect) const {
     CRect clipped;
     clipped.Intersect(rect, CRect(0, 0, width, height));
     CImageBuffer result(colorKind, clipped.Width(), clipped.Height(), xResolution, yResolution);
     for (int y = 0; y < clipped.Height(); y++) {
         std::copy_n(Row(clipped.top + y) + static_cast<size_t>(clipped.left) * BytesPerPixel(),
-            static_cast<size_t>(clipped.Width()) * BytesPerPixel(), result.Row(y));
+                    static_cast<size_t>(clipped.Width()) * BytesPerPixel(), result.Row(y));
     }
     return result;
 }
 
-CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const
-{
-    if (numerator <= 0 || denominator <= 0)
+CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const {
+    if (numerator <= 0 || denominator <= 0) {
         OX_INTERNAL_ERROR();
-    if (numerator == denominator)
+    }
+    if (numerator == denominator) {
         return *this;
+    }
     const int newWidth = static_cast<int>(static_cast<int64_t>(width) * numerator / denominator);
     const int newHeight = static_cast<int>(static_cast<int64_t>(height) * numerator / denominator);
     CImageBuffer result(colorKind, newWidth, newHeight,
-        static_cast<int>(static_cast<int64_t>(xResolution) * numerator / denominator),
-        static_cast<int>(static_cast<int64_t>(yResolution) * numerator / denominator));
+                        static_cast<int>(static_cast<int64_t>(xResolution) * numerator / denominator),
+                        static_cast<int>(static_cast<int64_t>(yResolution) * numerator / denominator));
     const int bytes = BytesPerPixel();
     for (int y = 0; y < newHeight; y++) {
         const int top = static_cast<int>(static_cast<int64_t>(y) * denominator / numerator);
         const int bottom = std::max(top + 1, static_cast<int>(static_cast<int64_t>(y + 1) * denominator / numerator));
         for (int x = 0; x < newWidth; x++) {
             const int left = static_cast<int>(static_cast<int64_t>(x) * denominator / numerator);
-            const int right = std::max(left + 1, static_cast<int>(static_cast<int64_t>(x + 1) * denominator / numerator));
+            const int right =
+                    std::max(left + 1, static_cast<int>(static_cast<int64_t>(x + 1) * denominator / numerator));
             BYTE* target = result.Row(y) + static_cast<size_t>(x) * bytes;
             for (int channel = 0; channel < bytes; channel++) {
                 int sum = 0;
@@ -157,18 +156,18 @@ CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const
                         count++;
                     }
                 }
-                if (colorKind == Image::CK_BlackWhite)
+                if (colorKind == Image::CK_BlackWhite) {
                     target[channel] = any != 0 ? 1 : 0;
-                else
+                } else {
                     target[channel] = static_cast<BYTE>(count > 0 ? sum / count : 255);
+                }
             }
         }
     }
     return result;
 }
 
-void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const
-{
+void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const {
     runs.clear();
     const BYTE* row = Row(y);
     for (int x = 0; x < width;) {
@@ -177,15 +176,15 @@ void CImageBuffer::GetRuns(int y, std::vector<Image::CRLEPair>& runs) const
             continue;
         }
         const int start = x;
-        while (x < width && row[x] != 0)
+        while (x < width && row[x] != 0) {
             x++;
+        }
         runs.push_back({static_cast<int16_t>(start), static_cast<int16_t>(x)});
     }
     runs.push_back(Image::RLETerminator);
 }
 
-void CImageBuffer::SetRuns(int y, const Image::CRLEPair* runs, int count)
-{
+void CImageBuffer::SetRuns(int y, const Image::CRLEPair* runs, int count) {
     BYTE* row = Row(y);
     std::fill_n(row, width, 0);
     for (int i = 0; i < count && !runs[i].IsTerminator(); i++) {
@@ -195,8 +194,7 @@ void CImageBuffer::SetRuns(int y, const Image::CRLEPair* runs, int count)
     }
 }
 
-CPoint RotatePoint(const CPoint& point, int width, int height, int rotationCode)
-{
+CPoint RotatePoint(const CPoint& point, int width, int height, int rotationCode) {
     switch (rotationCode) {
     case Image::RC_Turn90:
         return CPoint(height - 1 - point.y, point.x);
@@ -209,8 +207,7 @@ CPoint RotatePoint(const CPoint& point, int width, int height, int rotationCode)
     }
 }
 
-CRect RotateRect(const CRect& rect, int width, int height, int rotationCode)
-{
+CRect RotateRect(const CRect& rect, int width, int height, int rotationCode) {
     switch (rotationCode) {
     case Image::RC_Turn90:
         return CRect(height - rect.bottom, rect.left, height - rect.top, rect.right);
@@ -223,8 +220,7 @@ CRect RotateRect(const CRect& rect, int width, int height, int rotationCode)
     }
 }
 
-int InverseRotation(int rotationCode)
-{
+int InverseRotation(int rotationCode) {
     switch (rotationCode) {
     case Image::RC_Turn90:
         return Image::RC_TurnMinus90;
@@ -235,23 +231,26 @@ int InverseRotation(int rotationCode)
     }
 }
 
-CSize RotatedSize(int width, int height, int rotationCode)
-{
-    if (rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90)
+CSize RotatedSize(int width, int height, int rotationCode) {
+    if (rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90) {
         return CSize(height, width);
+    }
     return CSize(width, height);
 }
 
-int RotationCodeOfAngle(const OxObj::rational& degrees)
-{
-    if (degrees == 0)
+int RotationCodeOfAngle(const OxObj::rational& degrees) {
+    if (degrees == 0) {
         return Image::RC_None;
-    if (degrees == 90 || degrees == -270)
+    }
+    if (degrees == 90 || degrees == -270) {
         return Image::RC_Turn90;
-    if (degrees == -90 || degrees == 270)
+    }
+    if (degrees == -90 || degrees == 270) {
         return Image::RC_TurnMinus90;
-    if (degrees == 180 || degrees == -180)
+    }
+    if (degrees == 180 || degrees == -180) {
         return Image::RC_Turn180;
+    }
     return -1;
 }
 

@@ -22,15 +22,17 @@ public:
     int Height() const { return height; }
     int XResolution() const { return xResolution; }
     int YResolution() const { return yResolution; }
-    void SetResolution(int x, int y) { xResolution = x; yResolution = y; }
+    void SetResolution(int x, int y) {
+        xResolution = x;
+        yResolution = y;
+    }
     int BytesPerPixel() const { return colorKind == Image::CK_Color ? 3 : 1; }
     BYTE* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width * BytesPerPixel(); }
     const BYTE* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width * BytesPerPixel(); }
     // Same kind, size, resolution and pixels.
-    bool operator==(const CImageBuffer& other) const
-    {
+    bool operator==(const CImageBuffer& other) const {
         return colorKind == other.colorKind && width == other.width && height == other.height &&
-            xResolution == other.xResolution && yResolution == other.yResolution && pixels == other.pixels;
+               xResolution == other.xResolution && yResolution == other.yResolution && pixels == other.pixels;
     }
     // Counts the writes through row writers, so that images made from this
     // one know when to be made again.
@@ -63,14 +65,15 @@ public:
 
     // Calls visit(x, y) for each pixel of the rectangle that lies inside the image.
     template <typename Visit>
-    void ForEachPixelIn(const OxObj::CRect& rect, Visit visit) const
-    {
+    void ForEachPixelIn(const OxObj::CRect& rect, Visit visit) const {
         OxObj::CRect clipped;
-        if (!clipped.Intersect(rect, OxObj::CRect(0, 0, width, height)))
+        if (!clipped.Intersect(rect, OxObj::CRect(0, 0, width, height))) {
             return;
+        }
         for (int y = clipped.top; y < clipped.bottom; y++) {
-            for (int x = clipped.left; x < clipped.right; x++)
+            for (int x = clipped.left; x < clipped.right; x++) {
                 visit(x, y);
+            }
         }
     }
 

@@ -81,7 +81,7 @@ public:
     void GetReferenceObject(OxObj::CPtr<OxObj::IObject>& out, int kind) override;
     void SetImage(Image::IImage* image) override;
     OxObj::CPtr<IImageDocument> CreateModifiedDocument(const Image::IRegion* region, Image::ICreateDocumentMode* mode,
-        DWORD flags, const OxObj::CUnicodeString& name) override;
+                                                       DWORD flags, const OxObj::CUnicodeString& name) override;
     void SetCleanBackground(bool clean) override { cleanBackground = clean; }
     bool RegionToSource(int steps, int reserved, Image::IRegion* region) const override;
     bool RectToSource(int steps, int reserved, OxObj::CRect& rect) const override;
@@ -112,7 +112,7 @@ private:
     uint64_t blackWhiteChanges = 0;        // the image's write count when it was made
     OxObj::CUnicodeString name;
     OxObj::CPtr<IImageDocument> source;
-    OxObj::CRect crop;       // the part of the source kept, in source coordinates
+    OxObj::CRect crop; // the part of the source kept, in source coordinates
     int rotationCode = Image::RC_None;
     bool inverted = false;
     bool cleanBackground = false;

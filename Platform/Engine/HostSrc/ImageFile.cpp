@@ -16,50 +16,52 @@ namespace EngineHost {
 namespace {
 
 const OxObj::CError ERR_HOST_IMAGE_UNREADABLE(u"ERR_HOST_IMAGE_UNREADABLE", 1,
-    u"The image file \"%0\" cannot be read.");
+                                              u"The image file \"%0\" cannot be read.");
 const OxObj::CError ERR_HOST_IMAGE_UNWRITABLE(u"ERR_HOST_IMAGE_UNWRITABLE", 1,
-    u"The image file \"%0\" cannot be written.");
+                                              u"The image file \"%0\" cannot be written.");
 
 struct CPixDestroyer {
     PIX* pix;
-    ~CPixDestroyer()
-    {
-        if (pix != nullptr)
+    ~CPixDestroyer() {
+        if (pix != nullptr) {
             pixDestroy(&pix);
+        }
     }
 };
 
 } // namespace
 
-CImageBuffer ReadImageFile(const std::string& path)
-{
+CImageBuffer ReadImageFile(const std::string& path) {
     const OxObj::CUnicodeString name = OxObj::CUnicodeString::FromUtf8(path);
     struct stat status;
-    if (stat(path.c_str(), &status) != 0)
+    if (stat(path.c_str(), &status) != 0) {
         OxObj::ThrowFileException(Win::Win32ErrorFromErrno(errno), name);
+    }
     setMsgSeverity(L_SEVERITY_NONE);
     CPixDestroyer read{pixRead(path.c_str())};
-    if (read.pix == nullptr)
+    if (read.pix == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
+    }
     // A colour map is resolved to grey or colour first.
-    CPixDestroyer plain{pixGetColormap(read.pix) != nullptr
-            ? pixRemoveColormap(read.pix, REMOVE_CMAP_BASED_ON_SRC)
-            : pixClone(read.pix)};
+    CPixDestroyer plain{pixGetColormap(read.pix) != nullptr ? pixRemoveColormap(read.pix, REMOVE_CMAP_BASED_ON_SRC)
+                                                            : pixClone(read.pix)};
     PIX* pix = plain.pix;
     const int depth = pixGetDepth(pix);
     const int width = pixGetWidth(pix);
     const int height = pixGetHeight(pix);
     int xResolution = pixGetXRes(pix);
     int yResolution = pixGetYRes(pix);
-    if (xResolution <= 0 || yResolution <= 0)
+    if (xResolution <= 0 || yResolution <= 0) {
         xResolution = yResolution = 300;
+    }
     const int kind = depth == 1 ? Image::CK_BlackWhite : (depth <= 8 || depth == 16) ? Image::CK_Gray : Image::CK_Color;
     CImageBuffer image(kind, width, height, xResolution, yResolution);
     CPixDestroyer gray{kind == Image::CK_Gray && depth != 8 ? pixConvertTo8(pix, 0) : nullptr};
     CPixDestroyer color{kind == Image::CK_Color && depth != 32 ? pixConvertTo32(pix) : nullptr};
     PIX* source = gray.pix != nullptr ? gray.pix : color.pix != nullptr ? color.pix : pix;
-    if (source == nullptr)
+    if (source == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
+    }
     for (int y = 0; y < height; y++) {
         BYTE* row = image.Row(y);
         for (int x = 0; x < width; x++) {
@@ -83,22 +85,23 @@ CImageBuffer ReadImageFile(const std::string& path)
     return image;
 }
 
-void WriteImageFile(const CImageBuffer& image, const std::string& path)
-{
+void WriteImageFile(const CImageBuffer& image, const std::string& path) {
     const OxObj::CUnicodeString name = OxObj::CUnicodeString::FromUtf8(path);
     const int depth = image.ColorKind() == Image::CK_BlackWhite ? 1 : image.ColorKind() == Image::CK_Gray ? 8 : 32;
     CPixDestroyer pix{pixCreate(image.Width(), image.Height(), depth)};
-    if (pix.pix == nullptr)
+    if (pix.pix == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNWRITABLE, name);
+    }
     pixSetResolution(pix.pix, image.XResolution(), image.YResolution());
     for (int y = 0; y < image.Height(); y++) {
         const BYTE* row = image.Row(y);
         for (int x = 0; x < image.Width(); x++) {
             l_uint32 value = 0;
-            if (image.ColorKind() == Image::CK_Color)
+            if (image.ColorKind() == Image::CK_Color) {
                 composeRGBPixel(row[3 * x + 2], row[3 * x + 1], row[3 * x], &value);
-            else
+            } else {
                 value = row[x];
+            }
             pixSetPixel(pix.pix, x, y, value);
         }
     }

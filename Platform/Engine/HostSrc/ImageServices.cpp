@@ -8,43 +8,43 @@
 
 namespace EngineHost {
 
+using Image::CColorValue;
 using OxObj::CPtr;
 using OxObj::CRect;
-using Image::CColorValue;
 
 namespace {
 
-void CheckOutputKind(int kind)
-{
-    if (kind < Image::CK_BlackWhite || kind > Image::CK_Color)
+void CheckOutputKind(int kind) {
+    if (kind < Image::CK_BlackWhite || kind > Image::CK_Color) {
         OX_INTERNAL_ERROR();
+    }
 }
 
 // Paints every pixel of the rectangles (clipped to the image).
-void PaintRects(CImageBuffer& buffer, const std::vector<CRect>& rects, const CColorValue& color)
-{
-    for (const CRect& rect : rects)
+void PaintRects(CImageBuffer& buffer, const std::vector<CRect>& rects, const CColorValue& color) {
+    for (const CRect& rect : rects) {
         buffer.ForEachPixelIn(rect, [&](int x, int y) { buffer.Paint(x, y, color); });
+    }
 }
 
-CImageBuffer BufferFromInfo(const Image::IImageInfo* info)
-{
-    if (info == nullptr)
+CImageBuffer BufferFromInfo(const Image::IImageInfo* info) {
+    if (info == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     CheckOutputKind(info->GetColorKind());
     return CImageBuffer(info->GetColorKind(), info->GetWidth(), info->GetHeight(), info->GetHorizontalResolution(),
-        info->GetVerticalResolution());
+                        info->GetVerticalResolution());
 }
 
 // The sink a fetcher writes into: rows of the new image, written in place.
-template<class Sink, class Pixel>
+template <class Sink, class Pixel>
 class CBufferRowSink : public Sink {
 public:
     explicit CBufferRowSink(CImageBuffer& buffer) : buffer(buffer) {}
-    Pixel* GetRowBuffer(int y) override
-    {
-        if (y < 0 || y >= buffer.Height())
+    Pixel* GetRowBuffer(int y) override {
+        if (y < 0 || y >= buffer.Height()) {
             OX_INTERNAL_ERROR();
+        }
         return reinterpret_cast<Pixel*>(buffer.Row(y));
     }
     bool RowDone(int y) override { return y >= 0 && y < buffer.Height(); }
@@ -53,26 +53,27 @@ private:
     CImageBuffer& buffer;
 };
 
-template<class Sink, class Pixel, class Fetcher>
-CImageBuffer FetchAll(const Image::IImageInfo* info, Fetcher* fetcher, int kind)
-{
-    if (fetcher == nullptr)
+template <class Sink, class Pixel, class Fetcher>
+CImageBuffer FetchAll(const Image::IImageInfo* info, Fetcher* fetcher, int kind) {
+    if (fetcher == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     CImageBuffer buffer = BufferFromInfo(info);
-    if (buffer.ColorKind() != kind)
+    if (buffer.ColorKind() != kind) {
         OX_INTERNAL_ERROR(); // a grey fetcher for a colour image or the reverse
+    }
     CPtr<Sink> sink(new CBufferRowSink<Sink, Pixel>(buffer));
     for (int y = 0; y < buffer.Height(); y++) {
-        if (!fetcher->FetchLine(y, sink.Get()))
+        if (!fetcher->FetchLine(y, sink.Get())) {
             OX_INTERNAL_ERROR(); // the fetcher could not make the row
+        }
     }
     return buffer;
 }
 
 } // namespace
 
-void CModificationRegion::SetRegion(const Image::IRegion* value)
-{
+void CModificationRegion::SetRegion(const Image::IRegion* value) {
     if (value == nullptr) {
         region.Release();
         return;
@@ -81,34 +82,29 @@ void CModificationRegion::SetRegion(const Image::IRegion* value)
     region->Assign(value);
 }
 
-void CModificationRegion::SetRect(const CRect& rect)
-{
-    region = CPtr<Image::IRegion>(new CHostRegion(rect));
-}
+void CModificationRegion::SetRect(const CRect& rect) { region = CPtr<Image::IRegion>(new CHostRegion(rect)); }
 
-void CImageModification::SetRotationCode(int code)
-{
-    if (code < Image::RC_None || code > Image::RC_Turn180)
+void CImageModification::SetRotationCode(int code) {
+    if (code < Image::RC_None || code > Image::RC_Turn180) {
         OX_INTERNAL_ERROR();
+    }
     rotationCode = code;
 }
 
-void CImageModification::GetScale(int& numerator, int& denominator) const
-{
+void CImageModification::GetScale(int& numerator, int& denominator) const {
     numerator = scaleNumerator;
     denominator = scaleDenominator;
 }
 
-void CImageModification::SetScale(int numerator, int denominator)
-{
-    if (numerator <= 0 || denominator <= 0)
+void CImageModification::SetScale(int numerator, int denominator) {
+    if (numerator <= 0 || denominator <= 0) {
         OX_INTERNAL_ERROR();
+    }
     scaleNumerator = numerator;
     scaleDenominator = denominator;
 }
 
-CImageBuffer CImageModification::Apply(const CImageBuffer& image) const
-{
+CImageBuffer CImageModification::Apply(const CImageBuffer& image) const {
     CImageBuffer result = image;
     if (const Image::IRegion* region = regionPart->GetRegion()) {
         CHostRegion outside(CRect(0, 0, image.Width(), image.Height()));
@@ -116,192 +112,182 @@ CImageBuffer CImageModification::Apply(const CImageBuffer& image) const
         PaintRects(result, CHostRegion::RectsOf(&outside), fill);
     }
     repaint->PaintInto(result, 0, 0);
-    if (inverted)
+    if (inverted) {
         result = result.Inverted();
+    }
     result = result.Rotated(rotationCode);
     return result.Scaled(scaleNumerator, scaleDenominator);
 }
 
-void CImageServices::NotOffered()
-{
+void CImageServices::NotOffered() {
     OX_INTERNAL_ERROR(); // a reserved slot of the image services
 }
 
-Image::IImageFormatRegistry* CImageServices::GetFormats()
-{
-    if (formats.IsNull())
+Image::IImageFormatRegistry* CImageServices::GetFormats() {
+    if (formats.IsNull()) {
         formats = CPtr<CImageFormatRegistry>(new CImageFormatRegistry);
+    }
     return formats.Get();
 }
 
 void CImageServices::CreateDocument(CPtr<Image::IImageDocument>& out, Image::IImage* image,
-    Image::ICreateDocumentMode* mode, const OxObj::CUnicodeString& name)
-{
+                                    Image::ICreateDocumentMode* mode, const OxObj::CUnicodeString& name) {
     auto* creation = dynamic_cast<CCreateDocumentMode*>(mode);
-    if (image == nullptr || creation == nullptr)
+    if (image == nullptr || creation == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     CImageBuffer buffer = CHostImage::BufferOf(image);
-    if ((creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0)
+    if ((creation->GetAttributes() & Image::CDM_KeepImageModeMask) == 0) {
         buffer = buffer.ConvertedTo(Image::CK_BlackWhite);
-    if ((creation->GetAttributes() & Image::CDM_Inverted) != 0)
+    }
+    if ((creation->GetAttributes() & Image::CDM_Inverted) != 0) {
         buffer = buffer.Inverted();
+    }
     buffer = buffer.Rotated(creation->RotationCode());
     int numerator = 1;
     int denominator = 1;
     creation->GetScale(numerator, denominator);
     buffer = buffer.Scaled(numerator, denominator);
-    if (creation->GetResolution() > 0)
+    if (creation->GetResolution() > 0) {
         buffer.SetResolution(creation->GetResolution(), creation->GetResolution());
+    }
     out = CreatePageDocument(std::move(buffer), name);
 }
 
-void CImageServices::CreateImage(CPtr<Image::IImage>& out, const Image::IImageInfo* info)
-{
+void CImageServices::CreateImage(CPtr<Image::IImage>& out, const Image::IImageInfo* info) {
     out = CHostImage::Create(BufferFromInfo(info));
 }
 
 void CImageServices::MakeImageInfo(CPtr<Image::IImageInfo>& out, const Image::IImageInfo* like, int width, int height,
-    int resolution)
-{
-    if (like == nullptr)
+                                   int resolution) {
+    if (like == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     CreateImageInfo(out, like->GetColorKind(), width, height, resolution, resolution);
 }
 
 void CImageServices::CreateImageInfo(CPtr<Image::IImageInfo>& out, int colorKind, int width, int height,
-    int horizontalResolution, int verticalResolution)
-{
+                                     int horizontalResolution, int verticalResolution) {
     CheckOutputKind(colorKind);
-    if (width < 0 || height < 0)
+    if (width < 0 || height < 0) {
         OX_INTERNAL_ERROR();
+    }
     out = CPtr<Image::IImageInfo>(new CImageInfo(colorKind, width, height, horizontalResolution, verticalResolution));
 }
 
 void CImageServices::CreateGrayImage(CPtr<Image::IImage>& out, const Image::IImageInfo* info,
-    Image::IGrayImageFetcher* fetcher)
-{
+                                     Image::IGrayImageFetcher* fetcher) {
     out = CHostImage::Create(FetchAll<Image::IGrayRowSink, Image::CGrayColor>(info, fetcher, Image::CK_Gray));
 }
 
 void CImageServices::CreateRGBImage(CPtr<Image::IImage>& out, const Image::IImageInfo* info,
-    Image::IRGBImageFetcher* fetcher)
-{
+                                    Image::IRGBImageFetcher* fetcher) {
     out = CHostImage::Create(FetchAll<Image::IRGBRowSink, Image::CRGBColor>(info, fetcher, Image::CK_Color));
 }
 
-void CImageServices::CopyImage(CPtr<Image::IImage>& out, const Image::IImage* image)
-{
+void CImageServices::CopyImage(CPtr<Image::IImage>& out, const Image::IImage* image) {
     out = CHostImage::Create(CHostImage::BufferOf(image));
 }
 
-void CImageServices::LoadDocument(CPtr<Image::IImageDocument>& out, const OxObj::CUnicodeString& path)
-{
+void CImageServices::LoadDocument(CPtr<Image::IImageDocument>& out, const OxObj::CUnicodeString& path) {
     out = CreatePageDocument(ReadImageFile(path.ToUtf8()), path);
 }
 
-void CImageServices::CreateBWDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution)
-{
+void CImageServices::CreateBWDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution) {
     out = CreatePageDocument(CImageBuffer(Image::CK_BlackWhite, width, height, resolution, resolution));
 }
 
 void CImageServices::CreateDocumentOfImage(CPtr<Image::IImageDocument>& out, Image::IImage* image,
-    const OxObj::CUnicodeString& name)
-{
+                                           const OxObj::CUnicodeString& name) {
     out = CPtr<Image::IImageDocument>(new CImageDocument(image, name));
 }
 
-void CImageServices::SaveImage(const Image::IImage* image, const OxObj::CUnicodeString& path)
-{
+void CImageServices::SaveImage(const Image::IImage* image, const OxObj::CUnicodeString& path) {
     WriteImageFile(CHostImage::BufferOf(image), path.ToUtf8());
 }
 
-void CImageServices::ConvertImage(CPtr<Image::IImage>& out, const Image::IImage* image, int colorKind)
-{
+void CImageServices::ConvertImage(CPtr<Image::IImage>& out, const Image::IImage* image, int colorKind) {
     CheckOutputKind(colorKind);
     out = CHostImage::Create(CHostImage::BufferOf(image).ConvertedTo(colorKind));
 }
 
-void CImageServices::InvertImage(CPtr<Image::IImage>& out, const Image::IImage* image)
-{
+void CImageServices::InvertImage(CPtr<Image::IImage>& out, const Image::IImage* image) {
     out = CHostImage::Create(CHostImage::BufferOf(image).Inverted());
 }
 
-void CImageServices::RotateImage(CPtr<Image::IImage>& out, const Image::IImage* image, int rotationCode)
-{
-    if (rotationCode < Image::RC_None || rotationCode > Image::RC_Turn180)
+void CImageServices::RotateImage(CPtr<Image::IImage>& out, const Image::IImage* image, int rotationCode) {
+    if (rotationCode < Image::RC_None || rotationCode > Image::RC_Turn180) {
         OX_INTERNAL_ERROR();
+    }
     out = CHostImage::Create(CHostImage::BufferOf(image).Rotated(rotationCode));
 }
 
-void CImageServices::CropImage(CPtr<Image::IImage>& out, const Image::IImage* image, const CRect& rect)
-{
+void CImageServices::CropImage(CPtr<Image::IImage>& out, const Image::IImage* image, const CRect& rect) {
     out = CHostImage::Create(CHostImage::BufferOf(image).Cropped(rect));
 }
 
-void CImageServices::ScaleImage(CPtr<Image::IImage>& out, const Image::IImage* image, int numerator, int denominator)
-{
+void CImageServices::ScaleImage(CPtr<Image::IImage>& out, const Image::IImage* image, int numerator, int denominator) {
     out = CHostImage::Create(CHostImage::BufferOf(image).Scaled(numerator, denominator));
 }
 
-bool CImageServices::AreImagesEqual(const Image::IImage* a, const Image::IImage* b) const
-{
+bool CImageServices::AreImagesEqual(const Image::IImage* a, const Image::IImage* b) const {
     return CHostImage::BufferOf(a) == CHostImage::BufferOf(b);
 }
 
-void CImageServices::CreateGrayDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution)
-{
+void CImageServices::CreateGrayDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution) {
     out = CreatePageDocument(CImageBuffer(Image::CK_Gray, width, height, resolution, resolution));
 }
 
-void CImageServices::CreateRGBDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution)
-{
+void CImageServices::CreateRGBDocument(CPtr<Image::IImageDocument>& out, int width, int height, int resolution) {
     out = CreatePageDocument(CImageBuffer(Image::CK_Color, width, height, resolution, resolution));
 }
 
-void CImageServices::GetWriterSource(CPtr<Image::IImage>& out, Image::IImageDocument* document)
-{
-    if (document == nullptr)
+void CImageServices::GetWriterSource(CPtr<Image::IImage>& out, Image::IImageDocument* document) {
+    if (document == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
-    if (document->GetColorKind() != Image::CK_BlackWhite)
+    }
+    if (document->GetColorKind() != Image::CK_BlackWhite) {
         OX_INTERNAL_ERROR(); // only black-and-white documents are written by runs
+    }
     out = document->GetImage();
 }
 
 void CImageServices::ReadImage(CPtr<Image::IImage>& out, Image::IImage* image, int reserved,
-    Image::IImageModification* modification, DWORD flags)
-{
-    if (image == nullptr)
+                               Image::IImageModification* modification, DWORD flags) {
+    if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
-    if (reserved != 0)
+    }
+    if (reserved != 0) {
         OX_INTERNAL_ERROR();
+    }
     CImageBuffer buffer = CHostImage::BufferOf(image);
     if (modification != nullptr) {
         auto* host = dynamic_cast<CImageModification*>(modification);
-        if (host == nullptr)
+        if (host == nullptr) {
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
+        }
         buffer = host->Apply(buffer);
     }
-    if ((flags & Image::RIF_BlackWhite) != 0)
+    if ((flags & Image::RIF_BlackWhite) != 0) {
         buffer = buffer.ConvertedTo(Image::CK_BlackWhite);
+    }
     out = CHostImage::Create(std::move(buffer));
 }
 
-CReplacePaintRegion::CReplacePaintRegion() : region(new CHostRegion)
-{
-}
+CReplacePaintRegion::CReplacePaintRegion() : region(new CHostRegion) {}
 
-void CReplacePaintRegion::SetWidth(int value)
-{
-    if (value < 0)
+void CReplacePaintRegion::SetWidth(int value) {
+    if (value < 0) {
         OX_INTERNAL_ERROR();
+    }
     width = value;
 }
 
-std::vector<CRect> CReplacePaintRegion::CoveredRects() const
-{
+std::vector<CRect> CReplacePaintRegion::CoveredRects() const {
     std::vector<CRect> rects = CHostRegion::RectsOf(region.Get());
-    if (width == 0)
+    if (width == 0) {
         return rects;
+    }
     CHostRegion frames;
     for (const CRect& rect : rects) {
         CHostRegion frame(rect);
@@ -313,25 +299,25 @@ std::vector<CRect> CReplacePaintRegion::CoveredRects() const
     return CHostRegion::RectsOf(&frames);
 }
 
-Image::IReplacePaintRegion* CReplacePaintRegions::GetItem(int index)
-{
-    if (index < 0 || index >= GetCount())
+Image::IReplacePaintRegion* CReplacePaintRegions::GetItem(int index) {
+    if (index < 0 || index >= GetCount()) {
         OX_INTERNAL_ERROR();
+    }
     return items[index].Get();
 }
 
-void CReplacePaintRegions::Add(Image::IReplacePaintRegion* item)
-{
-    if (item == nullptr)
+void CReplacePaintRegions::Add(Image::IReplacePaintRegion* item) {
+    if (item == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     items.emplace_back(item);
 }
 
 void CImageTransformationServices::Crop(CPtr<Image::IImage>& out, const Image::IImage* image,
-    const Image::IRegion* region, CColorValue fill)
-{
-    if (region == nullptr)
+                                        const Image::IRegion* region, CColorValue fill) {
+    if (region == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
     const CImageBuffer source = CHostImage::BufferOf(image);
     CRect bounds;
     bounds.Intersect(region->GetBoundingRect(), CRect(0, 0, source.Width(), source.Height()));
@@ -343,64 +329,66 @@ void CImageTransformationServices::Crop(CPtr<Image::IImage>& out, const Image::I
     out = CHostImage::Create(std::move(result));
 }
 
-void CImageTransformationServices::ConvertToGray(CPtr<Image::IImage>& out, const Image::IImage* image)
-{
+void CImageTransformationServices::ConvertToGray(CPtr<Image::IImage>& out, const Image::IImage* image) {
     out = CHostImage::Create(CHostImage::BufferOf(image).ConvertedTo(Image::CK_Gray));
 }
 
-void CImageTransformationServices::GrayCopy(CPtr<Image::IImage>& out, const Image::IImage* image)
-{
+void CImageTransformationServices::GrayCopy(CPtr<Image::IImage>& out, const Image::IImage* image) {
     ConvertToGray(out, image);
 }
 
-void CImageTransformationServices::Binarize(CPtr<Image::IImage>& out, const Image::IImage* gray, int threshold)
-{
+void CImageTransformationServices::Binarize(CPtr<Image::IImage>& out, const Image::IImage* gray, int threshold) {
     out = CHostImage::Create(CHostImage::BufferOf(gray).Binarized(threshold));
 }
 
 void CImageTransformationServices::Paint(CPtr<Image::IImage>& out, const Image::IImage* image,
-    const Image::IRegion* region, CColorValue color)
-{
+                                         const Image::IRegion* region, CColorValue color) {
     CImageBuffer result = CHostImage::BufferOf(image);
     PaintRects(result, CHostRegion::RectsOf(region), color);
     out = CHostImage::Create(std::move(result));
 }
 
 void CImageTransformationServices::ReplacePaintFromSecond(CPtr<Image::IImage>& out, const Image::IImage* image,
-    const Image::IImage* second, Image::IReplacePaintRegions* regions)
-{
+                                                          const Image::IImage* second,
+                                                          Image::IReplacePaintRegions* regions) {
     CImageBuffer result = CHostImage::BufferOf(image);
     const CImageBuffer other = CHostImage::BufferOf(second).ConvertedTo(result.ColorKind());
-    if (other.Width() != result.Width() || other.Height() != result.Height())
+    if (other.Width() != result.Width() || other.Height() != result.Height()) {
         OX_INTERNAL_ERROR(); // the two images must have one size
+    }
     for (int i = 0; regions != nullptr && i < regions->GetCount(); i++) {
         auto* item = dynamic_cast<CReplacePaintRegion*>(regions->GetItem(i));
-        if (item == nullptr)
+        if (item == nullptr) {
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
-        for (const CRect& rect : item->CoveredRects())
+        }
+        for (const CRect& rect : item->CoveredRects()) {
             result.ForEachPixelIn(rect, [&](int x, int y) { result.CopyPixel(x, y, other, x, y); });
+        }
     }
     out = CHostImage::Create(std::move(result));
 }
 
 void CImageTransformationServices::ReplacePaintWithColor(CPtr<Image::IImage>& out, const Image::IImage* image,
-    const Image::IImage* second, Image::IReplacePaintRegions* regions)
-{
+                                                         const Image::IImage* second,
+                                                         Image::IReplacePaintRegions* regions) {
     CImageBuffer result = CHostImage::BufferOf(image);
     CImageBuffer mask;
     if (second != nullptr) {
         mask = CHostImage::BufferOf(second);
-        if (mask.Width() != result.Width() || mask.Height() != result.Height())
+        if (mask.Width() != result.Width() || mask.Height() != result.Height()) {
             OX_INTERNAL_ERROR();
+        }
     }
     for (int i = 0; regions != nullptr && i < regions->GetCount(); i++) {
         auto* item = dynamic_cast<CReplacePaintRegion*>(regions->GetItem(i));
-        if (item == nullptr)
+        if (item == nullptr) {
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
+        }
         for (const CRect& rect : item->CoveredRects()) {
             result.ForEachPixelIn(rect, [&](int x, int y) {
-                if (second == nullptr || mask.Luma(x, y) < 255)
+                if (second == nullptr || mask.Luma(x, y) < 255) {
                     result.Paint(x, y, item->GetColor());
+                }
             });
         }
     }
@@ -408,11 +396,11 @@ void CImageTransformationServices::ReplacePaintWithColor(CPtr<Image::IImage>& ou
 }
 
 void CImageTransformationServices::Normalize(CPtr<Image::IImage>& out, const Image::IImage* gray,
-    const Image::IRegion* region)
-{
+                                             const Image::IRegion* region) {
     CImageBuffer result = CHostImage::BufferOf(gray);
-    if (result.ColorKind() != Image::CK_Gray)
+    if (result.ColorKind() != Image::CK_Gray) {
         OX_INTERNAL_ERROR(); // a grey image is required
+    }
     const std::vector<CRect> rects = CHostRegion::RectsOf(region);
     int darkest = 255;
     int lightest = 0;
@@ -433,17 +421,16 @@ void CImageTransformationServices::Normalize(CPtr<Image::IImage>& out, const Ima
     out = CHostImage::Create(std::move(result));
 }
 
-void CImageTransformationServices::Turn(CPtr<Image::IImage>& out, const Image::IImage* image,
-    OxObj::rational degrees, CColorValue background)
-{
+void CImageTransformationServices::Turn(CPtr<Image::IImage>& out, const Image::IImage* image, OxObj::rational degrees,
+                                        CColorValue background) {
     const int code = RotationCodeOfAngle(degrees);
-    if (code < 0)
+    if (code < 0) {
         OX_INTERNAL_ERROR(); // only quarter turns are offered
+    }
     out = CHostImage::Create(CHostImage::BufferOf(image).Rotated(code));
 }
 
-void CImageTransformationServices::Invert(CPtr<Image::IImage>& out, const Image::IImage* image)
-{
+void CImageTransformationServices::Invert(CPtr<Image::IImage>& out, const Image::IImage* image) {
     out = CHostImage::Create(CHostImage::BufferOf(image).Inverted());
 }
 

@@ -51,27 +51,28 @@ private:
 class CImageServices : public Image::IImageServices, public Image::IImageFormatServices {
 public:
     void CreateDocument(OxObj::CPtr<Image::IImageDocument>& out, Image::IImage* image, Image::ICreateDocumentMode* mode,
-        const OxObj::CUnicodeString& name) override;
+                        const OxObj::CUnicodeString& name) override;
     void CreateImage(OxObj::CPtr<Image::IImage>& out, const Image::IImageInfo* info) override;
     void MakeImageInfo(OxObj::CPtr<Image::IImageInfo>& out, const Image::IImageInfo* like, int width, int height,
-        int resolution) override;
+                       int resolution) override;
     void CreateImageInfo(OxObj::CPtr<Image::IImageInfo>& out, int colorKind, int width, int height,
-        int horizontalResolution, int verticalResolution) override;
+                         int horizontalResolution, int verticalResolution) override;
     void CreateGrayImage(OxObj::CPtr<Image::IImage>& out, const Image::IImageInfo* info,
-        Image::IGrayImageFetcher* fetcher) override;
+                         Image::IGrayImageFetcher* fetcher) override;
     void CreateRGBImage(OxObj::CPtr<Image::IImage>& out, const Image::IImageInfo* info,
-        Image::IRGBImageFetcher* fetcher) override;
+                        Image::IRGBImageFetcher* fetcher) override;
     void CopyImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image) override;
     void LoadDocument(OxObj::CPtr<Image::IImageDocument>& out, const OxObj::CUnicodeString& path) override;
     void CreateBWDocument(OxObj::CPtr<Image::IImageDocument>& out, int width, int height, int resolution) override;
     void CreateDocumentOfImage(OxObj::CPtr<Image::IImageDocument>& out, Image::IImage* image,
-        const OxObj::CUnicodeString& name) override;
+                               const OxObj::CUnicodeString& name) override;
     void SaveImage(const Image::IImage* image, const OxObj::CUnicodeString& path) override;
     void ConvertImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, int colorKind) override;
     void InvertImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image) override;
     void RotateImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, int rotationCode) override;
     void CropImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, const OxObj::CRect& rect) override;
-    void ScaleImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, int numerator, int denominator) override;
+    void ScaleImage(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, int numerator,
+                    int denominator) override;
     bool AreImagesEqual(const Image::IImage* a, const Image::IImage* b) const override;
     void CreateGrayDocument(OxObj::CPtr<Image::IImageDocument>& out, int width, int height, int resolution) override;
     void CreateRGBDocument(OxObj::CPtr<Image::IImageDocument>& out, int width, int height, int resolution) override;
@@ -93,7 +94,7 @@ public:
     void ReservedSlot34() override { NotOffered(); }
     void ReservedSlot35() override { NotOffered(); }
     void ReadImage(OxObj::CPtr<Image::IImage>& out, Image::IImage* image, int reserved,
-        Image::IImageModification* modification, DWORD flags) override;
+                   Image::IImageModification* modification, DWORD flags) override;
 
     // Image::IImageFormatServices.
     void ReservedSlot0() override { NotOffered(); }
@@ -138,19 +139,19 @@ private:
 class CImageTransformationServices : public Image::IImageTransformationServices {
 public:
     void Crop(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, const Image::IRegion* region,
-        Image::CColorValue fill) override;
+              Image::CColorValue fill) override;
     void ConvertToGray(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image) override;
     void GrayCopy(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image) override;
     void Binarize(OxObj::CPtr<Image::IImage>& out, const Image::IImage* gray, int threshold) override;
     void Paint(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, const Image::IRegion* region,
-        Image::CColorValue color) override;
-    void ReplacePaintFromSecond(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, const Image::IImage* second,
-        Image::IReplacePaintRegions* regions) override;
+               Image::CColorValue color) override;
+    void ReplacePaintFromSecond(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image,
+                                const Image::IImage* second, Image::IReplacePaintRegions* regions) override;
     void ReplacePaintWithColor(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, const Image::IImage* second,
-        Image::IReplacePaintRegions* regions) override;
+                               Image::IReplacePaintRegions* regions) override;
     void Normalize(OxObj::CPtr<Image::IImage>& out, const Image::IImage* gray, const Image::IRegion* region) override;
     void Turn(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image, OxObj::rational degrees,
-        Image::CColorValue background) override;
+              Image::CColorValue background) override;
     void Invert(OxObj::CPtr<Image::IImage>& out, const Image::IImage* image) override;
 };
 

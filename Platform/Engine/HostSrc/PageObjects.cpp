@@ -4,8 +4,6 @@
 
 namespace EngineHost {
 
-CPageTextBlock::CPageTextBlock() : runs(new CObjectCollection)
-{
-}
+CPageTextBlock::CPageTextBlock() : runs(new CObjectCollection) {}
 
 } // namespace EngineHost

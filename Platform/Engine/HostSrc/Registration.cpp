@@ -21,19 +21,18 @@ namespace {
 
 using TRegister = void (*)(bool add);
 
-template<class T>
-OxObj::CPtr<OxObj::IObject> Create()
-{
+template <class T>
+OxObj::CPtr<OxObj::IObject> Create() {
     return OxObj::CPtr<OxObj::IObject>(static_cast<OxObj::IObject*>(new T));
 }
 
-template<class T>
-void Register(const WCHAR* name, bool add)
-{
-    if (add)
+template <class T>
+void Register(const WCHAR* name, bool add) {
+    if (add) {
         OxObj::RegisterCreateObjectFunction(&Create<T>, typeid(T), name);
-    else
+    } else {
         OxObj::UnregisterCreateObjectFunction(typeid(T));
+    }
 }
 
 // One entry per name of HostNames, in the same order.
@@ -43,43 +42,43 @@ struct CEntry {
 };
 
 const CEntry Entries[] = {
-    {u"PageProcessingParams", &Register<CPageProcessingParams>},
-    {u"PageAnalysisParams", &Register<CPageAnalysisParams>},
-    {u"PageSynthesisParams", &Register<CPageSynthesisParams>},
-    {u"PageFlagsParams", &Register<CPageFlagsParams>},
-    {u"TableParams", &Register<CTableParams>},
-    {u"RecognizerParams", &Register<CRecognizerParams>},
-    {u"BarcodeParameters", &Register<CBarcodeParameters>},
-    {u"BlockPreprocessingParams", &Register<CBlockPreprocessingParams>},
-    {u"TextureRegionDescription", &Register<CTextureRegionDescription>},
-    {u"CharParams", &Register<CCharParams>},
-    {u"EnhancementParams", &Register<CEnhancementParams>},
-    {u"Image.Region", &Register<CHostRegion>},
-    {u"Image.ImageServices", &Register<CImageServices>},
-    {u"Image.CreateDocumentMode", &Register<CCreateDocumentMode>},
-    {u"Image.ImageModification", &Register<CImageModification>},
-    {u"Image.ImageTransformationServices", &Register<CImageTransformationServices>},
-    {u"Image.ReplacePaintRegion", &Register<CReplacePaintRegion>},
-    {u"Image.ReplacePaintRegions", &Register<CReplacePaintRegions>},
-    {u"LATextBlock", &Register<CLATextBlock>},
-    {u"LATableBlock", &Register<CLATableBlock>},
-    {u"LAPictureBlock", &Register<CLAPictureBlock>},
-    {u"LABarcodeBlock", &Register<CLABarcodeBlock>},
-    {u"LARasterPicture", &Register<CLARasterPicture>},
-    {u"LACheckmarkBlock", &Register<CLACheckmarkBlock>},
-    {u"LAGroupCheckmarkBlock", &Register<CLAGroupCheckmarkBlock>},
-    {u"LAForAnalysisBlock", &Register<CLAForAnalysisBlock>},
-    {u"LABlockArray", &Register<CLABlockArray>},
-    {u"AnalysisPage", &Register<CAnalysisPage>},
-    {u"PageLayout", &Register<CPageLayout>},
-    {u"PageObjectSource", &Register<CPageObjectSource>},
-    {u"HostText", &Register<CHostText>},
-    {u"RecognizerText", &Register<CRecognizerText>},
-    {u"RecognizerSession", &Register<CScriptedRecognizerSession>},
-    {u"TypographicRecognizerInfo", &Register<CTypographicRecognizerInfo>},
-    {u"Synthesis.TextSynthezer", &Register<CTextSynthezer>},
-    {u"BarcodeRecognizerSession", &Register<CScriptedBarcodeSession>},
-    {u"CheckmarkRecognizerSession", &Register<CCheckmarkSession>},
+        {u"PageProcessingParams", &Register<CPageProcessingParams>},
+        {u"PageAnalysisParams", &Register<CPageAnalysisParams>},
+        {u"PageSynthesisParams", &Register<CPageSynthesisParams>},
+        {u"PageFlagsParams", &Register<CPageFlagsParams>},
+        {u"TableParams", &Register<CTableParams>},
+        {u"RecognizerParams", &Register<CRecognizerParams>},
+        {u"BarcodeParameters", &Register<CBarcodeParameters>},
+        {u"BlockPreprocessingParams", &Register<CBlockPreprocessingParams>},
+        {u"TextureRegionDescription", &Register<CTextureRegionDescription>},
+        {u"CharParams", &Register<CCharParams>},
+        {u"EnhancementParams", &Register<CEnhancementParams>},
+        {u"Image.Region", &Register<CHostRegion>},
+        {u"Image.ImageServices", &Register<CImageServices>},
+        {u"Image.CreateDocumentMode", &Register<CCreateDocumentMode>},
+        {u"Image.ImageModification", &Register<CImageModification>},
+        {u"Image.ImageTransformationServices", &Register<CImageTransformationServices>},
+        {u"Image.ReplacePaintRegion", &Register<CReplacePaintRegion>},
+        {u"Image.ReplacePaintRegions", &Register<CReplacePaintRegions>},
+        {u"LATextBlock", &Register<CLATextBlock>},
+        {u"LATableBlock", &Register<CLATableBlock>},
+        {u"LAPictureBlock", &Register<CLAPictureBlock>},
+        {u"LABarcodeBlock", &Register<CLABarcodeBlock>},
+        {u"LARasterPicture", &Register<CLARasterPicture>},
+        {u"LACheckmarkBlock", &Register<CLACheckmarkBlock>},
+        {u"LAGroupCheckmarkBlock", &Register<CLAGroupCheckmarkBlock>},
+        {u"LAForAnalysisBlock", &Register<CLAForAnalysisBlock>},
+        {u"LABlockArray", &Register<CLABlockArray>},
+        {u"AnalysisPage", &Register<CAnalysisPage>},
+        {u"PageLayout", &Register<CPageLayout>},
+        {u"PageObjectSource", &Register<CPageObjectSource>},
+        {u"HostText", &Register<CHostText>},
+        {u"RecognizerText", &Register<CRecognizerText>},
+        {u"RecognizerSession", &Register<CScriptedRecognizerSession>},
+        {u"TypographicRecognizerInfo", &Register<CTypographicRecognizerInfo>},
+        {u"Synthesis.TextSynthezer", &Register<CTextSynthezer>},
+        {u"BarcodeRecognizerSession", &Register<CScriptedBarcodeSession>},
+        {u"CheckmarkRecognizerSession", &Register<CCheckmarkSession>},
 };
 static_assert(sizeof(Entries) / sizeof(Entries[0]) == sizeof(HostNames) / sizeof(HostNames[0]));
 
@@ -92,33 +91,33 @@ struct CLoadRegistration {
 
 } // namespace
 
-void RegisterEngineHostObjects()
-{
-    if (registered)
+void RegisterEngineHostObjects() {
+    if (registered) {
         return;
-    for (const CEntry& entry : Entries)
+    }
+    for (const CEntry& entry : Entries) {
         entry.registration(entry.name, true);
+    }
     registered = true;
 }
 
-void UnregisterEngineHostObjects()
-{
-    if (!registered)
+void UnregisterEngineHostObjects() {
+    if (!registered) {
         return;
-    for (const CEntry& entry : Entries)
+    }
+    for (const CEntry& entry : Entries) {
         entry.registration(entry.name, false);
+    }
     registered = false;
 }
 
-OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document)
-{
+OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document) {
     OxObj::CPtr<IAnalysisPage> page(new CAnalysisPage);
     page->SetImageDocument(document);
     return page;
 }
 
-OxObj::CPtr<IAnalysisPage> CreatePageFromFile(const OxObj::CUnicodeString& path)
-{
+OxObj::CPtr<IAnalysisPage> CreatePageFromFile(const OxObj::CUnicodeString& path) {
     OxObj::CPtr<Image::IImageServices> services(new CImageServices);
     OxObj::CPtr<Image::IImageDocument> document;
     services->LoadDocument(document, path);

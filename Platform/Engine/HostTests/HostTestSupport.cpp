@@ -25,25 +25,23 @@ const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestE
 using OxObj::CPtr;
 using OxObj::CRect;
 
-CPtr<Image::IRegion> RegionOf(std::initializer_list<CRect> rects)
-{
+CPtr<Image::IRegion> RegionOf(std::initializer_list<CRect> rects) {
     CPtr<Image::IRegion> region = Create<Image::IRegion>(u"Image.Region");
     OxObj::CArray<CRect> array;
-    for (const CRect& rect : rects)
+    for (const CRect& rect : rects) {
         array.Add(rect);
+    }
     region->SetRects(array);
     return region;
 }
 
-std::vector<CRect> RectsOf(const Image::IRegion* region)
-{
+std::vector<CRect> RectsOf(const Image::IRegion* region) {
     OxObj::CArray<CRect> array;
     region->GetRects(array);
     return std::vector<CRect>(array.begin(), array.end());
 }
 
-bool RaisesInternalError(const std::function<void()>& call)
-{
+bool RaisesInternalError(const std::function<void()>& call) {
     try {
         call();
     } catch (OxObj::CInternalError* error) {
@@ -53,8 +51,7 @@ bool RaisesInternalError(const std::function<void()>& call)
     return false;
 }
 
-bool RaisesCheckError(const std::function<void()>& call)
-{
+bool RaisesCheckError(const std::function<void()>& call) {
     try {
         call();
     } catch (OxObj::CCheckException* error) {

@@ -13,20 +13,16 @@
 
 namespace EngineHost::Testing {
 
-using EngineHost::TPicture;
 using EngineHost::DrawDocument;
 using EngineHost::PictureOf;
+using EngineHost::TPicture;
 
-template<class I>
-OxObj::CPtr<I> Create(const WCHAR* name)
-{
+template <class I>
+OxObj::CPtr<I> Create(const WCHAR* name) {
     return OxObj::CreateObject<I>(name);
 }
 
-inline OxObj::CPtr<Image::IImageServices> Services()
-{
-    return Create<Image::IImageServices>(u"Image.ImageServices");
-}
+inline OxObj::CPtr<Image::IImageServices> Services() { return Create<Image::IImageServices>(u"Image.ImageServices"); }
 
 
 OxObj::CPtr<Image::IRegion> RegionOf(std::initializer_list<OxObj::CRect> rects);
@@ -40,12 +36,8 @@ bool RaisesCheckError(const std::function<void()>& call);
 } // namespace EngineHost::Testing
 
 namespace OxObj {
-inline void PrintTo(const CRect& rect, std::ostream* out)
-{
+inline void PrintTo(const CRect& rect, std::ostream* out) {
     *out << "(" << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom << ")";
 }
-inline void PrintTo(const CPoint& point, std::ostream* out)
-{
-    *out << "(" << point.x << "," << point.y << ")";
-}
+inline void PrintTo(const CPoint& point, std::ostream* out) { *out << "(" << point.x << "," << point.y << ")"; }
 } // namespace OxObj

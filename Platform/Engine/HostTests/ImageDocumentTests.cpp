@@ -13,16 +13,14 @@ using OxObj::CPoint;
 using OxObj::CPtr;
 using OxObj::CRect;
 
-CPtr<Image::ICreateDocumentMode> Mode(DWORD attributes, int degrees)
-{
+CPtr<Image::ICreateDocumentMode> Mode(DWORD attributes, int degrees) {
     CPtr<Image::ICreateDocumentMode> mode = Create<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
     mode->ModifyAttributes(0, attributes);
     mode->SetRotation(degrees, 1);
     return mode;
 }
 
-TEST(ImageDocument, DrawnPicturesReadBackInEveryKind)
-{
+TEST(ImageDocument, DrawnPicturesReadBackInEveryKind) {
     const TPicture picture = {"#+.", ".##", "+.#"};
     for (int kind : {Image::CK_Gray, Image::CK_Color}) {
         CPtr<Image::IImageDocument> document = DrawDocument(kind, picture);
@@ -42,8 +40,7 @@ TEST(ImageDocument, DrawnPicturesReadBackInEveryKind)
     EXPECT_TRUE(RaisesInternalError([] { DrawDocument(Image::CK_Gray, {"##", "#"}); }));
 }
 
-TEST(ImageDocument, BlackAndWhiteImageFollowsWritesToTheGrayImage)
-{
+TEST(ImageDocument, BlackAndWhiteImageFollowsWritesToTheGrayImage) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"...", "..."});
     EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"...", "..."}));
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
@@ -55,8 +52,7 @@ TEST(ImageDocument, BlackAndWhiteImageFollowsWritesToTheGrayImage)
     EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"...", "..#"}));
 }
 
-TEST(ImageDocument, ImagesConvertBetweenKinds)
-{
+TEST(ImageDocument, ImagesConvertBetweenKinds) {
     struct Case {
         int from;
         int to;
@@ -64,14 +60,15 @@ TEST(ImageDocument, ImagesConvertBetweenKinds)
     };
     const TPicture source = {"#+.", "+.#"};
     const Case cases[] = {
-        {Image::CK_Gray, Image::CK_BlackWhite, {"#..", "..#"}},
-        {Image::CK_Gray, Image::CK_Color, {"#+.", "+.#"}},
-        {Image::CK_Color, Image::CK_Gray, {"#+.", "+.#"}},
-        {Image::CK_Color, Image::CK_BlackWhite, {"#..", "..#"}},
-        {Image::CK_BlackWhite, Image::CK_Gray, {"#..", "..#"}},
+            {Image::CK_Gray, Image::CK_BlackWhite, {"#..", "..#"}},
+            {Image::CK_Gray, Image::CK_Color, {"#+.", "+.#"}},
+            {Image::CK_Color, Image::CK_Gray, {"#+.", "+.#"}},
+            {Image::CK_Color, Image::CK_BlackWhite, {"#..", "..#"}},
+            {Image::CK_BlackWhite, Image::CK_Gray, {"#..", "..#"}},
     };
     for (const Case& c : cases) {
-        CPtr<Image::IImageDocument> document = DrawDocument(c.from, c.from == Image::CK_BlackWhite ? TPicture{"#..", "..#"} : source);
+        CPtr<Image::IImageDocument> document =
+                DrawDocument(c.from, c.from == Image::CK_BlackWhite ? TPicture{"#..", "..#"} : source);
         Image::IImage* image = c.from == Image::CK_BlackWhite ? document->GetImage() : document->GetColorImage();
         CPtr<Image::IImage> converted;
         Services()->ConvertImage(converted, image, c.to);
@@ -80,8 +77,7 @@ TEST(ImageDocument, ImagesConvertBetweenKinds)
     }
 }
 
-TEST(ImageDocument, ImagesTurnByQuarterTurns)
-{
+TEST(ImageDocument, ImagesTurnByQuarterTurns) {
     struct Case {
         int code;
         int degrees;
@@ -89,10 +85,10 @@ TEST(ImageDocument, ImagesTurnByQuarterTurns)
     };
     const TPicture source = {"##.", "#.."};
     const Case cases[] = {
-        {Image::RC_None, 0, {"##.", "#.."}},
-        {Image::RC_Turn90, 90, {"##", ".#", ".."}},
-        {Image::RC_TurnMinus90, -90, {"..", "#.", "##"}},
-        {Image::RC_Turn180, 180, {"..#", ".##"}},
+            {Image::RC_None, 0, {"##.", "#.."}},
+            {Image::RC_Turn90, 90, {"##", ".#", ".."}},
+            {Image::RC_TurnMinus90, -90, {"..", "#.", "##"}},
+            {Image::RC_Turn180, 180, {"..#", ".##"}},
     };
     for (int kind : {Image::CK_BlackWhite, Image::CK_Gray, Image::CK_Color}) {
         CPtr<Image::IImageDocument> document = DrawDocument(kind, source);
@@ -102,11 +98,11 @@ TEST(ImageDocument, ImagesTurnByQuarterTurns)
             EXPECT_EQ(PictureOf(turned.Get()), c.expected) << "code " << c.code;
             CPtr<Image::IImage> byAngle;
             Create<Image::IImageTransformationServices>(u"Image.ImageTransformationServices")
-                ->Turn(byAngle, document->GetImage(), OxObj::rational(c.degrees), Image::WhiteColorValue);
+                    ->Turn(byAngle, document->GetImage(), OxObj::rational(c.degrees), Image::WhiteColorValue);
             EXPECT_EQ(PictureOf(byAngle.Get()), c.expected) << "angle " << c.degrees;
             // The modified document turns the same way and keeps the kind (bits 0x30).
-            CPtr<Image::IImageDocument> modified =
-                document->CreateModifiedDocument(nullptr, Mode(Image::CDM_KeepGrayOrColor, c.degrees).Get(), 0, u"");
+            CPtr<Image::IImageDocument> modified = document->CreateModifiedDocument(
+                    nullptr, Mode(Image::CDM_KeepGrayOrColor, c.degrees).Get(), 0, u"");
             EXPECT_EQ(modified->GetColorKind(), kind);
             EXPECT_EQ(PictureOf(modified.Get()), c.expected) << "document, kind " << kind << ", code " << c.code;
             EXPECT_EQ(modified->GetRotationCode(), c.code);
@@ -114,13 +110,12 @@ TEST(ImageDocument, ImagesTurnByQuarterTurns)
     }
 }
 
-TEST(ImageDocument, TurnsOtherThanQuarterTurnsAreRefused)
-{
+TEST(ImageDocument, TurnsOtherThanQuarterTurnsAreRefused) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"#."});
     CPtr<Image::IImage> turned;
     EXPECT_TRUE(RaisesInternalError([&] {
         Create<Image::IImageTransformationServices>(u"Image.ImageTransformationServices")
-            ->Turn(turned, document->GetImage(), OxObj::rational(45), Image::WhiteColorValue);
+                ->Turn(turned, document->GetImage(), OxObj::rational(45), Image::WhiteColorValue);
     }));
     EXPECT_TRUE(RaisesInternalError([&] { document->CreateModifiedDocument(nullptr, Mode(0, 30).Get(), 0, u""); }));
     // A modified document keeps its source's size; only a new page document is scaled.
@@ -133,22 +128,20 @@ TEST(ImageDocument, TurnsOtherThanQuarterTurnsAreRefused)
     EXPECT_EQ(halved->GetImage()->GetInfo()->GetHorizontalResolution(), 150);
 }
 
-TEST(ImageDocument, InversionOfEveryKind)
-{
+TEST(ImageDocument, InversionOfEveryKind) {
     CPtr<Image::IImageDocument> blackWhite = DrawDocument(Image::CK_BlackWhite, {"#..", ".##"});
     CPtr<Image::IImage> inverted;
     Services()->InvertImage(inverted, blackWhite->GetImage());
     EXPECT_EQ(PictureOf(inverted.Get()), (TPicture{".##", "#.."}));
 
     CPtr<Image::IImageDocument> gray = DrawDocument(Image::CK_Gray, {"#+."});
-    CPtr<Image::IImageDocument> modified =
-        gray->CreateModifiedDocument(nullptr, Mode(Image::CDM_KeepGrayOrColor | Image::CDM_Inverted, 0).Get(), 0, u"");
+    CPtr<Image::IImageDocument> modified = gray->CreateModifiedDocument(
+            nullptr, Mode(Image::CDM_KeepGrayOrColor | Image::CDM_Inverted, 0).Get(), 0, u"");
     EXPECT_TRUE(modified->IsInverted());
     EXPECT_EQ(PictureOf(modified.Get()), (TPicture{".+#"}));
 }
 
-TEST(ImageDocument, ModeWithoutKeepBitsMakesBlackAndWhite)
-{
+TEST(ImageDocument, ModeWithoutKeepBitsMakesBlackAndWhite) {
     CPtr<Image::IImageDocument> gray = DrawDocument(Image::CK_Gray, {"#+."});
     EXPECT_TRUE(gray->KeepsImageMode());
     CPtr<Image::IImageDocument> modified = gray->CreateModifiedDocument(nullptr, Mode(0, 0).Get(), 0, u"");
@@ -165,28 +158,21 @@ TEST(ImageDocument, ModeWithoutKeepBitsMakesBlackAndWhite)
 // (2, 1, 7, 5) and turned a quarter turn clockwise.
 struct MappingFixture : ::testing::Test {
     const TPicture page = {
-        "........",
-        "..#.....",
-        "..##..#.",
-        "....#...",
-        "......##",
-        "........",
+            "........", "..#.....", "..##..#.", "....#...", "......##", "........",
     };
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, page);
     CPtr<Image::IImageDocument> modified = document->CreateModifiedDocument(
-        RegionOf({CRect(2, 1, 7, 5)}).Get(), Mode(0, 90).Get(), Image::MDF_Crop, u"part");
+            RegionOf({CRect(2, 1, 7, 5)}).Get(), Mode(0, 90).Get(), Image::MDF_Crop, u"part");
 };
 
-TEST_F(MappingFixture, ModifiedDocumentIsTheTurnedPart)
-{
+TEST_F(MappingFixture, ModifiedDocumentIsTheTurnedPart) {
     EXPECT_EQ(modified->GetSourceDocument(), document.Get());
     EXPECT_EQ(modified->GetName(), OxObj::CUnicodeString(u"part"));
     // The part (2,1)-(7,5):  "#....", "##..#", "..#..", "....#"; turned clockwise.
     EXPECT_EQ(PictureOf(modified.Get()), (TPicture{"..##", "..#.", ".#..", "....", "#.#."}));
 }
 
-TEST_F(MappingFixture, EveryBlackPixelMapsToABlackPixel)
-{
+TEST_F(MappingFixture, EveryBlackPixelMapsToABlackPixel) {
     const TPicture turned = PictureOf(modified.Get());
     for (int y = 1; y < 5; y++) {
         for (int x = 2; x < 7; x++) {
@@ -199,8 +185,7 @@ TEST_F(MappingFixture, EveryBlackPixelMapsToABlackPixel)
     }
 }
 
-TEST_F(MappingFixture, RectanglesAndRegionsMapBothWays)
-{
+TEST_F(MappingFixture, RectanglesAndRegionsMapBothWays) {
     struct Case {
         CRect page;
         CRect modified;
@@ -208,9 +193,9 @@ TEST_F(MappingFixture, RectanglesAndRegionsMapBothWays)
     // The crop moves by (-2, -1); the turn takes (l, t, r, b) of the 5 x 4
     // part to (4 - b, l, 4 - t, r).
     const Case cases[] = {
-        {CRect(2, 1, 4, 2), CRect(3, 0, 4, 2)},
-        {CRect(2, 1, 7, 5), CRect(0, 0, 4, 5)},
-        {CRect(4, 3, 5, 4), CRect(1, 2, 2, 3)},
+            {CRect(2, 1, 4, 2), CRect(3, 0, 4, 2)},
+            {CRect(2, 1, 7, 5), CRect(0, 0, 4, 5)},
+            {CRect(4, 3, 5, 4), CRect(1, 2, 2, 3)},
     };
     for (const Case& c : cases) {
         CRect rect = c.page;
@@ -226,8 +211,7 @@ TEST_F(MappingFixture, RectanglesAndRegionsMapBothWays)
     EXPECT_TRUE(region->IsEqual(RegionOf({CRect(2, 1, 4, 2), CRect(4, 3, 5, 4)}).Get()));
 }
 
-TEST_F(MappingFixture, MappingGoesThroughSeveralLevels)
-{
+TEST_F(MappingFixture, MappingGoesThroughSeveralLevels) {
     // Turned back by -90 degrees: the second document is the upright part.
     CPtr<Image::IImageDocument> upright = modified->CreateModifiedDocument(nullptr, Mode(0, -90).Get(), 0, u"");
     EXPECT_EQ(PictureOf(upright.Get()), (TPicture{"#....", "##..#", "..#..", "....#"}));
@@ -241,8 +225,7 @@ TEST_F(MappingFixture, MappingGoesThroughSeveralLevels)
     EXPECT_EQ(point, CPoint(6, 2));
 }
 
-TEST_F(MappingFixture, PageDocumentMapsNothing)
-{
+TEST_F(MappingFixture, PageDocumentMapsNothing) {
     CRect rect(1, 1, 2, 2);
     EXPECT_FALSE(document->RectToSource(1, 1, rect));
     EXPECT_FALSE(document->RectFromSource(1, 1, rect));
@@ -250,38 +233,35 @@ TEST_F(MappingFixture, PageDocumentMapsNothing)
     EXPECT_TRUE(RaisesInternalError([&] { modified->RectToSource(1, 0, rect); }));
 }
 
-TEST(ImageDocument, CropPaintsOutsideTheRegionWithTheFill)
-{
+TEST(ImageDocument, CropPaintsOutsideTheRegionWithTheFill) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"####", "####", "####"});
     CPtr<Image::IRegion> region = RegionOf({CRect(0, 0, 2, 1), CRect(0, 1, 4, 3)});
     CPtr<Image::IImageDocument> kept =
-        document->CreateModifiedDocument(region.Get(), Mode(0, 0).Get(), Image::MDF_Crop, u"");
+            document->CreateModifiedDocument(region.Get(), Mode(0, 0).Get(), Image::MDF_Crop, u"");
     EXPECT_EQ(PictureOf(kept.Get()), (TPicture{"##..", "####", "####"}));
     // A black fill paints the outside black.
     CPtr<Image::IImageDocument> white = DrawDocument(Image::CK_BlackWhite, {"....", "...."});
     CPtr<Image::ICreateDocumentMode> mode = Mode(0, 0);
     mode->SetFill(Image::BlackColorValue);
     CPtr<Image::IImageDocument> filled =
-        white->CreateModifiedDocument(RegionOf({CRect(1, 0, 3, 2)}).Get(), mode.Get(), Image::MDF_Crop, u"");
+            white->CreateModifiedDocument(RegionOf({CRect(1, 0, 3, 2)}).Get(), mode.Get(), Image::MDF_Crop, u"");
     EXPECT_EQ(PictureOf(filled.Get()), (TPicture{"..", ".."}));
     filled = white->CreateModifiedDocument(RegionOf({CRect(1, 0, 4, 1), CRect(1, 1, 2, 2)}).Get(), mode.Get(),
-        Image::MDF_Crop, u"");
+                                           Image::MDF_Crop, u"");
     EXPECT_EQ(PictureOf(filled.Get()), (TPicture{"...", ".##"}));
 }
 
-TEST(ImageDocument, RepaintValuesPaintTheirRegions)
-{
+TEST(ImageDocument, RepaintValuesPaintTheirRegions) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"....", "...."});
     CPtr<Image::ICreateDocumentMode> mode = Mode(Image::CDM_KeepGrayOrColor, 0);
     mode->GetRepaintList()->Add(RegionOf({CRect(1, 0, 3, 1)}).Get(), 0x000000 + 1, 0);
     CPtr<Image::IImageDocument> page(document);
     CPtr<Image::IImageDocument> repainted = page->CreateModifiedDocument(
-        RegionOf({CRect(0, 0, 4, 2)}).Get(), mode.Get(), Image::MDF_Repaint | Image::MDF_KeepPage, u"");
+            RegionOf({CRect(0, 0, 4, 2)}).Get(), mode.Get(), Image::MDF_Repaint | Image::MDF_KeepPage, u"");
     EXPECT_EQ(PictureOf(repainted.Get()), (TPicture{".##.", "...."}));
 }
 
-TEST(ImageDocument, ReferenceObjectAndBorder)
-{
+TEST(ImageDocument, ReferenceObjectAndBorder) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"....", "....", "....", "...."});
     CPtr<OxObj::IObject> reference;
     document->GetReferenceObject(reference, 1);
@@ -295,8 +275,7 @@ TEST(ImageDocument, ReferenceObjectAndBorder)
     EXPECT_TRUE(border->IntersectsRect(CRect(0, 2, 1, 3)));
 }
 
-TEST(ImageReaders, RowsAreHeldUntilReleasedAsOftenAsTaken)
-{
+TEST(ImageReaders, RowsAreHeldUntilReleasedAsOftenAsTaken) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_BlackWhite, {"#.#", "..."});
     CPtr<Image::IImageReader> reader = document->GetImage()->GetReader();
     auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get());
@@ -316,8 +295,7 @@ TEST(ImageReaders, RowsAreHeldUntilReleasedAsOftenAsTaken)
     EXPECT_TRUE(RaisesInternalError([&] { rle->GetRow(2); }));
 }
 
-TEST(ImageServices, ReadImageAppliesTheModification)
-{
+TEST(ImageServices, ReadImageAppliesTheModification) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Gray, {"####", "####", "#+..", "#+.."});
     CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");
     modification->GetRegionPart()->SetRect(CRect(0, 0, 4, 2));
@@ -336,19 +314,18 @@ TEST(ImageServices, ReadImageAppliesTheModification)
 // A fetcher that makes a left-to-right ramp and counts the rows asked for.
 class CRampFetcher : public Image::IGrayImageFetcher {
 public:
-    bool FetchLine(int y, Image::IGrayRowSink* sink) override
-    {
+    bool FetchLine(int y, Image::IGrayRowSink* sink) override {
         Image::CGrayColor* row = sink->GetRowBuffer(y);
-        for (int x = 0; x < 3; x++)
+        for (int x = 0; x < 3; x++) {
             row[x].Value = static_cast<BYTE>(x * 127);
+        }
         rows++;
         return sink->RowDone(y);
     }
     int rows = 0;
 };
 
-TEST(ImageServices, GrayImageFromAFetcher)
-{
+TEST(ImageServices, GrayImageFromAFetcher) {
     CPtr<Image::IImageInfo> info;
     Services()->CreateImageInfo(info, Image::CK_Gray, 3, 2, 200, 200);
     CPtr<CRampFetcher> fetcher(new CRampFetcher);
@@ -361,8 +338,7 @@ TEST(ImageServices, GrayImageFromAFetcher)
     EXPECT_TRUE(RaisesInternalError([&] { Services()->CreateGrayImage(image, colorInfo.Get(), fetcher.Get()); }));
 }
 
-TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors)
-{
+TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors) {
     const std::string folder = ::testing::TempDir();
     const std::string path = folder + "host-round-trip.png";
     for (int kind : {Image::CK_BlackWhite, Image::CK_Gray, Image::CK_Color}) {

@@ -8,16 +8,15 @@ using OxObj::CArray;
 using OxObj::CPtr;
 using OxObj::CRect;
 
-CArray<int> Positions(std::initializer_list<int> values)
-{
+CArray<int> Positions(std::initializer_list<int> values) {
     CArray<int> array;
-    for (int value : values)
+    for (int value : values) {
         array.Add(value);
+    }
     return array;
 }
 
-TEST(PageLayout, BlockListKeepsOrderAndIndexes)
-{
+TEST(PageLayout, BlockListKeepsOrderAndIndexes) {
     CPtr<IPageLayout> layout = Create<IPageLayout>(u"PageLayout");
     ILABlockList* blocks = layout->GetBlocks();
     CPtr<ILABlock> text = Create<ILABlock>(u"LATextBlock");
@@ -37,8 +36,7 @@ TEST(PageLayout, BlockListKeepsOrderAndIndexes)
     EXPECT_EQ(blocks->GetCount(), 0);
 }
 
-TEST(PageLayout, ExtendedInformationSeparatorsAndRuns)
-{
+TEST(PageLayout, ExtendedInformationSeparatorsAndRuns) {
     CPtr<IPageLayout> layout = Create<IPageLayout>(u"PageLayout");
     CPtr<IExtendedLayoutInfo> info = OxObj::CastObject<IExtendedLayoutInfo>(layout->GetExtendedInfo());
     EXPECT_EQ(info->GetStoredObject(), nullptr);
@@ -68,8 +66,7 @@ TEST(PageLayout, ExtendedInformationSeparatorsAndRuns)
     EXPECT_EQ(layout->GetRunCount(), 2);
 }
 
-TEST(AnalysisPage, ReplacingTheImageDropsTheOwnObjects)
-{
+TEST(AnalysisPage, ReplacingTheImageDropsTheOwnObjects) {
     CPtr<IAnalysisPage> page = CreatePage(DrawDocument(Image::CK_BlackWhite, {"#..", "..."}).Get());
     EXPECT_EQ(page->GetLayout()->GetSize(), OxObj::CSize(3, 2));
     CPtr<IPageObjectSource> objects = Create<IPageObjectSource>(u"PageObjectSource");
@@ -89,8 +86,7 @@ TEST(AnalysisPage, ReplacingTheImageDropsTheOwnObjects)
     EXPECT_EQ(PictureOf(page->GetImageDocument()), (TPicture{".#", "..", ".."}));
 }
 
-TEST(TableBlock, GridCellsAndBoundaryLines)
-{
+TEST(TableBlock, GridCellsAndBoundaryLines) {
     CPtr<ILATableBlock> table = Create<ILATableBlock>(u"LATableBlock");
     ITableCellList* cells = table->GetCells();
     ASSERT_EQ(cells->GetCount(), 1);
@@ -109,8 +105,9 @@ TEST(TableBlock, GridCellsAndBoundaryLines)
     EXPECT_EQ(cells->FindAt(1, 0)->GetGridRect(), CRect(0, 0, 2, 1));
     EXPECT_EQ(cells->FindAt(2, 1)->GetGridRect(), CRect(2, 0, 3, 2));
     EXPECT_EQ(cells->FindAt(3, 0), nullptr);
-    for (int i = 0; i < cells->GetCount(); i++)
+    for (int i = 0; i < cells->GetCount(); i++) {
         EXPECT_EQ(cells->GetItem(i)->GetRecognizerParams()->GetAttributes(), 0x400000u);
+    }
     EXPECT_TRUE(RaisesInternalError([&] { cells->AddCell(CRect(0, 0, 4, 1)); }));
 
     ITableBoundaryLine* line = table->GetHorizontalLines()->GetItem(1);
@@ -123,8 +120,7 @@ TEST(TableBlock, GridCellsAndBoundaryLines)
     EXPECT_EQ(table->GetPosition(), OxObj::CPoint(5, 6));
 }
 
-TEST(Blocks, RegionStatusAndParameterCopies)
-{
+TEST(Blocks, RegionStatusAndParameterCopies) {
     CPtr<ILATextBlock> text = Create<ILATextBlock>(u"LATextBlock");
     EXPECT_TRUE(text->GetRegion()->IsEmpty());
     text->SetRegion(RegionOf({CRect(1, 2, 3, 4)}).Get());
@@ -163,8 +159,7 @@ TEST(Blocks, RegionStatusAndParameterCopies)
     EXPECT_TRUE(RaisesInternalError([&] { block->SetRotation(4); }));
 }
 
-TEST(Blocks, PicturesAndRasterPictures)
-{
+TEST(Blocks, PicturesAndRasterPictures) {
     CPtr<ILAPictureBlock> block = Create<ILAPictureBlock>(u"LAPictureBlock");
     EXPECT_EQ(block->GetPicture(), nullptr);
     CPtr<ILARasterPicture> raster = Create<ILARasterPicture>(u"LARasterPicture");
@@ -175,14 +170,14 @@ TEST(Blocks, PicturesAndRasterPictures)
     EXPECT_NE(dynamic_cast<IEnhancementParams*>(raster.Get()), nullptr);
 }
 
-TEST(HostText, LinesObjectsAndRanges)
-{
+TEST(HostText, LinesObjectsAndRanges) {
     CPtr<IHostText> text = Create<IHostText>(u"HostText");
     CPtr<ICharParams> params = Create<ICharParams>(u"CharParams");
     for (const char* line : {"ab", "cd", "ef"}) {
         text->InsertEmptyLine({text->GetLineCount(), 0});
-        for (const char* c = line; *c != 0; c++)
+        for (const char* c = line; *c != 0; c++) {
             text->GetLine(text->GetLineCount() - 1)->AddChar(static_cast<WCHAR>(*c), params.Get(), 0);
+        }
     }
     EXPECT_EQ(text->GetPlainText(), OxObj::CUnicodeString(u"ab\ncd\nef"));
     text->RemoveRange({0, 1}, {1, 1});

@@ -7,8 +7,7 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-TEST(Region, RectanglesAreKeptAsDisjointBands)
-{
+TEST(Region, RectanglesAreKeptAsDisjointBands) {
     CPtr<Image::IRegion> region = RegionOf({CRect(0, 0, 4, 2), CRect(2, 1, 6, 3), CRect(5, 5, 5, 9)});
     // The empty rectangle adds nothing; the overlap is counted once.
     EXPECT_EQ(region->GetArea(), 8 + 8 - 2);
@@ -19,17 +18,16 @@ TEST(Region, RectanglesAreKeptAsDisjointBands)
     EXPECT_EQ(region->GetRowPixelCount(1), 6);
 }
 
-TEST(Region, SetOperations)
-{
+TEST(Region, SetOperations) {
     struct Case {
         const char* name;
         void (*operation)(Image::IRegion* a, const Image::IRegion* b);
         std::vector<CRect> expected;
     };
     const Case cases[] = {
-        {"add", [](Image::IRegion* a, const Image::IRegion* b) { a->Add(b); }, {CRect(0, 0, 6, 4)}},
-        {"intersect", [](Image::IRegion* a, const Image::IRegion* b) { a->Intersect(b); }, {CRect(2, 0, 4, 4)}},
-        {"subtract", [](Image::IRegion* a, const Image::IRegion* b) { a->Subtract(b); }, {CRect(0, 0, 2, 4)}},
+            {"add", [](Image::IRegion* a, const Image::IRegion* b) { a->Add(b); }, {CRect(0, 0, 6, 4)}},
+            {"intersect", [](Image::IRegion* a, const Image::IRegion* b) { a->Intersect(b); }, {CRect(2, 0, 4, 4)}},
+            {"subtract", [](Image::IRegion* a, const Image::IRegion* b) { a->Subtract(b); }, {CRect(0, 0, 2, 4)}},
     };
     for (const Case& c : cases) {
         CPtr<Image::IRegion> a = RegionOf({CRect(0, 0, 4, 4)});
@@ -47,8 +45,7 @@ TEST(Region, SetOperations)
     EXPECT_FALSE(frame->ContainsPoint(5, 4));
 }
 
-TEST(Region, QueriesAndRelations)
-{
+TEST(Region, QueriesAndRelations) {
     CPtr<Image::IRegion> big = RegionOf({CRect(0, 0, 10, 10)});
     CPtr<Image::IRegion> small = RegionOf({CRect(2, 2, 4, 4)});
     CPtr<Image::IRegion> apart = RegionOf({CRect(20, 0, 30, 5)});
@@ -69,8 +66,7 @@ TEST(Region, QueriesAndRelations)
     EXPECT_EQ(Create<Image::IRegion>(u"Image.Region")->GetBoundingRect(), CRect());
 }
 
-TEST(Region, TransformsKeepTheShape)
-{
+TEST(Region, TransformsKeepTheShape) {
     CPtr<Image::IRegion> region = RegionOf({CRect(1, 2, 5, 3), CRect(1, 3, 2, 7)});
     CPtr<Image::IRegion> copy = region->Duplicate();
     copy->Transpose();
@@ -89,8 +85,7 @@ TEST(Region, TransformsKeepTheShape)
     EXPECT_EQ(odd->GetBoundingRect(), CRect(-1, -1, 3, 3));
 }
 
-TEST(Region, RowRunsEndWithTheTerminator)
-{
+TEST(Region, RowRunsEndWithTheTerminator) {
     CPtr<Image::IRegion> region = RegionOf({CRect(0, 0, 2, 1), CRect(4, 0, 7, 1)});
     OxObj::CArray<Image::CRLEPair> runs;
     region->GetRowRuns(0, runs);

@@ -13,10 +13,8 @@ using OxObj::CRect;
 // a region in the coordinates of a modified document, the text to fill.
 class CTestBlock : public CBinaryAttributesImpl<IRecognizerBlock> {
 public:
-    CTestBlock(Image::IImageDocument* modified, const CRect& rect) :
-        modified(modified), region(RegionOf({rect})), text(Create<IRecognizerText>(u"RecognizerText"))
-    {
-    }
+    CTestBlock(Image::IImageDocument* modified, const CRect& rect)
+        : modified(modified), region(RegionOf({rect})), text(Create<IRecognizerText>(u"RecognizerText")) {}
     IRecognizerImage* GetImage() override { return nullptr; }
     Image::IRegion* GetRegion() override { return region.Get(); }
     int GetPreprocessingValue() const override { return 0; }
@@ -42,8 +40,7 @@ public:
 
 class CStopAfterFirst : public IRecognizerCallback {
 public:
-    bool OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) override
-    {
+    bool OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) override {
         calls++;
         return false;
     }
@@ -57,16 +54,16 @@ struct SessionFixture : ::testing::Test {
 
     // A 40 x 30 page; the block document is its part (10, 0, 40, 30).
     CPtr<Image::IImageDocument> page = DrawDocument(Image::CK_BlackWhite, TPicture(30, std::string(40, '.')));
-    CPtr<Image::IImageDocument> part = page->CreateModifiedDocument(RegionOf({CRect(10, 0, 40, 30)}).Get(),
-        Create<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode").Get(), Image::MDF_Crop, u"");
+    CPtr<Image::IImageDocument> part = page->CreateModifiedDocument(
+            RegionOf({CRect(10, 0, 40, 30)}).Get(),
+            Create<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode").Get(), Image::MDF_Crop, u"");
 };
 
-TEST_F(SessionFixture, ScriptedRecognizerFillsBlocksFromTheScript)
-{
+TEST_F(SessionFixture, ScriptedRecognizerFillsBlocksFromTheScript) {
     SetRecognizerScript({
-        {CRect(12, 15, 32, 20), u"two words", 80},
-        {CRect(12, 2, 22, 7), u"top", 90},
-        {CRect(0, 2, 8, 7), u"outside", 90},
+            {CRect(12, 15, 32, 20), u"two words", 80},
+            {CRect(12, 2, 22, 7), u"top", 90},
+            {CRect(0, 2, 8, 7), u"outside", 90},
     });
     CPtr<CTestBlock> block(new CTestBlock(part.Get(), CRect(0, 0, 30, 30)));
     CPtr<CTestBlock> empty(new CTestBlock(part.Get(), CRect(25, 0, 30, 1)));
@@ -89,8 +86,7 @@ TEST_F(SessionFixture, ScriptedRecognizerFillsBlocksFromTheScript)
     EXPECT_EQ(empty->text->GetLineCount(), 0);
 }
 
-TEST_F(SessionFixture, RecognizerStopsWhenTheCallbackSaysSoAndNeedsAScript)
-{
+TEST_F(SessionFixture, RecognizerStopsWhenTheCallbackSaysSoAndNeedsAScript) {
     CPtr<CTestBlock> block(new CTestBlock(part.Get(), CRect(0, 0, 30, 30)));
     CPtr<CTestBlock> second(new CTestBlock(part.Get(), CRect(0, 0, 30, 30)));
     IRecognizerBlock* blocks[] = {block.Get(), second.Get()};
@@ -125,8 +121,7 @@ public:
     bool processed = false;
 };
 
-TEST_F(SessionFixture, SynthesizerWritesRecognisedTextIntoTheBlocks)
-{
+TEST_F(SessionFixture, SynthesizerWritesRecognisedTextIntoTheBlocks) {
     SetRecognizerScript({{CRect(12, 2, 22, 7), u"hi you", 90}});
     CPtr<CTestBlock> recognised(new CTestBlock(part.Get(), CRect(0, 0, 30, 30)));
     IRecognizerBlock* blocks[] = {recognised.Get()};
@@ -139,7 +134,8 @@ TEST_F(SessionFixture, SynthesizerWritesRecognisedTextIntoTheBlocks)
     synthesis->block = textBlock.Get();
     ISynthesisBlock* list[] = {synthesis.Get()};
     Create<ITextSynthezer>(u"Synthesis.TextSynthezer")
-        ->Synthesize(analysisPage.Get(), list, 1, Create<IPageSynthesisParams>(u"PageSynthesisParams").Get(), nullptr);
+            ->Synthesize(analysisPage.Get(), list, 1, Create<IPageSynthesisParams>(u"PageSynthesisParams").Get(),
+                         nullptr);
     EXPECT_TRUE(synthesis->IsProcessed());
     EXPECT_EQ(textBlock->GetStatus(), 2);
     EXPECT_EQ(textBlock->GetText()->GetPlainText(), OxObj::CUnicodeString(u"hi you"));
@@ -155,16 +151,16 @@ public:
     void SetState(int value) override { state = value; }
     void Ignore(int value) override {}
     int GetValue() const override { return 0; }
-    int GetBlackCount(const CRect& rect) override
-    {
+    int GetBlackCount(const CRect& rect) override {
         int count = 0;
-        for (int y = rect.top; y < rect.bottom; y++)
-            for (int x = rect.left; x < rect.right; x++)
+        for (int y = rect.top; y < rect.bottom; y++) {
+            for (int x = rect.left; x < rect.right; x++) {
                 count += picture[y][x] == '#';
+            }
+        }
         return count;
     }
-    bool CompareBlackCount(const CRect& rect, OxObj::CArray<Image::CRLEPair>*, int expected, int& resolution) override
-    {
+    bool CompareBlackCount(const CRect& rect, OxObj::CArray<Image::CRLEPair>*, int expected, int& resolution) override {
         resolution = 300;
         return GetBlackCount(rect) == expected;
     }
@@ -174,21 +170,20 @@ public:
     int state = 0;
 };
 
-TEST(CheckmarkSession, MarksAreReadFromTheirPixels)
-{
+TEST(CheckmarkSession, MarksAreReadFromTheirPixels) {
     CPtr<CTestCheckmark> checked(new CTestCheckmark({
-        "#####",
-        "#...#",
-        "#.#.#",
-        "#...#",
-        "#####",
+            "#####",
+            "#...#",
+            "#.#.#",
+            "#...#",
+            "#####",
     }));
     CPtr<CTestCheckmark> empty(new CTestCheckmark({
-        "#####",
-        "#...#",
-        "#...#",
-        "#...#",
-        "#####",
+            "#####",
+            "#...#",
+            "#...#",
+            "#...#",
+            "#####",
     }));
     ICheckmarkBlock* singles[] = {checked.Get(), empty.Get()};
     Create<ICheckmarkRecognizerSession>(u"CheckmarkRecognizerSession")->Run(nullptr, 0, singles, 2, nullptr);
@@ -196,10 +191,9 @@ TEST(CheckmarkSession, MarksAreReadFromTheirPixels)
     EXPECT_EQ(empty->state, 2);
 }
 
-TEST_F(SessionFixture, BarcodeReaderNeedsAScript)
-{
+TEST_F(SessionFixture, BarcodeReaderNeedsAScript) {
     CPtr<Barcodes::IBarcodeRecognizerSession> session =
-        Create<Barcodes::IBarcodeRecognizerSession>(u"BarcodeRecognizerSession");
+            Create<Barcodes::IBarcodeRecognizerSession>(u"BarcodeRecognizerSession");
     EXPECT_TRUE(RaisesCheckError([&] { session->Run(nullptr, 0, nullptr); }));
 }
 
@@ -233,8 +227,7 @@ public:
     int values[3] = {0, 0, 0};
 };
 
-TEST(BarcodeSession, ScriptedReadingsGoToTheTextsInOrder)
-{
+TEST(BarcodeSession, ScriptedReadingsGoToTheTextsInOrder) {
     ResetHostState();
     SetBarcodeScript({{u"AB1", 40, {7, 2, 0}}});
     CPtr<CTestBarcodeText> first(new CTestBarcodeText);
@@ -262,16 +255,16 @@ public:
     int mode = 0;
 };
 
-TEST(CheckmarkSession, GroupsOfOneChoiceKeepTheBlackestMark)
-{
+TEST(CheckmarkSession, GroupsOfOneChoiceKeepTheBlackestMark) {
     const TPicture empty = {"#####", "#...#", "#...#", "#...#", "#####"};
     const TPicture light = {"#####", "#...#", "#.#.#", "#...#", "#####"};
     const TPicture dark = {"#####", "##.##", "#.#.#", "##.##", "#####"};
     for (int mode : {0, 1}) {
         CPtr<CTestGroup> group(new CTestGroup);
         group->mode = mode;
-        for (const TPicture& picture : {empty, light, dark})
+        for (const TPicture& picture : {empty, light, dark}) {
             group->marks.emplace_back(new CTestCheckmark(picture));
+        }
         IGroupCheckmarkBlock* groups[] = {group.Get()};
         Create<ICheckmarkRecognizerSession>(u"CheckmarkRecognizerSession")->Run(groups, 1, nullptr, 0, nullptr);
         EXPECT_EQ(group->marks[0]->state, 2);
@@ -280,8 +273,7 @@ TEST(CheckmarkSession, GroupsOfOneChoiceKeepTheBlackestMark)
     }
 }
 
-TEST(CheckmarkBlocks, GroupHoldsItsMarksInOrder)
-{
+TEST(CheckmarkBlocks, GroupHoldsItsMarksInOrder) {
     CPtr<ILAGroupCheckmarkBlock> group = Create<ILAGroupCheckmarkBlock>(u"LAGroupCheckmarkBlock");
     for (int i = 0; i < 3; i++) {
         CPtr<ILACheckmarkBlock> mark = Create<ILACheckmarkBlock>(u"LACheckmarkBlock");
@@ -307,8 +299,7 @@ TEST(CheckmarkBlocks, GroupHoldsItsMarksInOrder)
 namespace EngineHost::Testing {
 namespace {
 
-TEST(RecognizerInfo, CodesStandForThemselvesAndLigaturesForTheirLetters)
-{
+TEST(RecognizerInfo, CodesStandForThemselvesAndLigaturesForTheirLetters) {
     CPtr<IRecognizerInfo> info = Create<IRecognizerInfo>(u"TypographicRecognizerInfo");
     OxObj::CArray<OxObj::CUnicodeString> strings;
     info->GetCharStrings(0, 0, 0xFB01, strings);
@@ -322,8 +313,7 @@ TEST(RecognizerInfo, CodesStandForThemselvesAndLigaturesForTheirLetters)
     EXPECT_EQ(strings.Size(), 0);
 }
 
-TEST(ScriptedRecognizer, LetterReadingsComeFromTheLetterScript)
-{
+TEST(ScriptedRecognizer, LetterReadingsComeFromTheLetterScript) {
     ResetHostState();
     CPtr<IRecognizerSession> session = Create<IRecognizerSession>(u"RecognizerSession");
     CPtr<Image::IImageDocument> letter = DrawDocument(Image::CK_BlackWhite, {"#", "#"});
@@ -336,8 +326,7 @@ TEST(ScriptedRecognizer, LetterReadingsComeFromTheLetterScript)
     ResetHostState();
 }
 
-TEST(PageObjects, OwnObjectsReachTheLayoutAndGoWithTheImage)
-{
+TEST(PageObjects, OwnObjectsReachTheLayoutAndGoWithTheImage) {
     CPtr<IAnalysisPage> page = CreatePage(DrawDocument(Image::CK_BlackWhite, {"....", "...."}).Get());
     CPtr<IPageObjectSource> objects = Create<IPageObjectSource>(u"PageObjectSource");
     CPtr<CPageTextBlock> block(new CPageTextBlock);

@@ -19,16 +19,25 @@ namespace {
 
 using OxObj::CRect;
 
-std::string JsonString(const std::string& text)
-{
+std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -42,26 +51,22 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string JsonRect(const CRect& rect)
-{
+std::string JsonRect(const CRect& rect) {
     return "[" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
-        ", " + std::to_string(rect.bottom) + "]";
+           ", " + std::to_string(rect.bottom) + "]";
 }
 
-const char* KindName(int kind)
-{
-    static const char* const names[] = {"text", "table", "picture", "barcode", "checkmark", "checkmark-group",
-        "for-analysis"};
+const char* KindName(int kind) {
+    static const char* const names[] = {"text",      "table",           "picture",     "barcode",
+                                        "checkmark", "checkmark-group", "for-analysis"};
     return kind >= 0 && kind < 7 ? names[kind] : "unknown";
 }
 
-const char* ColorKindName(int kind)
-{
+const char* ColorKindName(int kind) {
     return kind == Image::CK_Gray ? "gray" : kind == Image::CK_Color ? "color" : "black-and-white";
 }
 
-void PrintPage(const std::string& path, IAnalysisPage* page)
-{
+void PrintPage(const std::string& path, IAnalysisPage* page) {
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImageInfo* info = document->GetImage()->GetInfo();
     IPageLayout* layout = page->GetLayout();
@@ -71,15 +76,16 @@ void PrintPage(const std::string& path, IAnalysisPage* page)
     json += "  \"width\": " + std::to_string(layout->GetSize().cx) + ",\n";
     json += "  \"height\": " + std::to_string(layout->GetSize().cy) + ",\n";
     json += "  \"resolution\": [" + std::to_string(info->GetHorizontalResolution()) + ", " +
-        std::to_string(info->GetVerticalResolution()) + "],\n";
+            std::to_string(info->GetVerticalResolution()) + "],\n";
     json += "  \"colorKind\": \"" + std::string(ColorKindName(document->GetColorKind())) + "\",\n";
     json += "  \"analysed\": false,\n";
     json += "  \"blocks\": [";
     for (int i = 0; i < blocks->GetCount(); i++) {
         ILABlock* block = blocks->GetItem(i);
         json += i == 0 ? "\n" : ",\n";
-        json += "    {\"kind\": \"" + std::string(KindName(block->GetKind())) + "\", \"status\": " +
-            std::to_string(block->GetStatus()) + ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect()) + "}";
+        json += "    {\"kind\": \"" + std::string(KindName(block->GetKind())) +
+                "\", \"status\": " + std::to_string(block->GetStatus()) +
+                ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect()) + "}";
     }
     json += blocks->GetCount() > 0 ? "\n  ]\n}\n" : "]\n}\n";
     std::fputs(json.c_str(), stdout);
@@ -87,8 +93,7 @@ void PrintPage(const std::string& path, IAnalysisPage* page)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!OxObj::AttachExecutable()) {
         std::fprintf(stderr, "la-host: the program's start-up failed\n");
         return 1;

@@ -30,77 +30,80 @@ constexpr int openerFileMissing = 2;
 
 const char16_t* const allowedSchemes[] = {u"http", u"https", u"mailto"};
 
-char16_t Lower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-bool SameTextNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
         return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (Lower(a[i]) != Lower(b[i]))
+    }
+    for (size_t i = 0; i < a.size(); i++) {
+        if (Lower(a[i]) != Lower(b[i])) {
             return false;
+        }
+    }
     return true;
 }
 
 // The scheme of an address ("https" of "https://..."); empty for a path. A
 // single letter before the colon is a drive, not a scheme.
-std::u16string_view SchemeOf(std::u16string_view text)
-{
+std::u16string_view SchemeOf(std::u16string_view text) {
     const size_t colon = text.find(u':');
-    if (colon == std::u16string_view::npos || colon < 2)
+    if (colon == std::u16string_view::npos || colon < 2) {
         return {};
+    }
     for (size_t i = 0; i < colon; i++) {
         const char16_t c = text[i];
         const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
-        if (!letter && !(i > 0 && other))
+        if (!letter && !(i > 0 && other)) {
             return {};
+        }
     }
     return text.substr(0, colon);
 }
 
-bool HasControlCharacters(std::u16string_view text)
-{
-    for (char16_t c : text)
-        if (c < 0x20 || c == 0x7F)
+bool HasControlCharacters(std::u16string_view text) {
+    for (char16_t c : text) {
+        if (c < 0x20 || c == 0x7F) {
             return true;
+        }
+    }
     return false;
 }
 
-BOOL Fail(SHELLEXECUTEINFOW* info, DWORD code, std::intptr_t answer)
-{
+BOOL Fail(SHELLEXECUTEINFOW* info, DWORD code, std::intptr_t answer) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(answer);
     SetLastError(code);
     return FALSE;
 }
 
 // An existing file or folder as an absolute system path; empty when none.
-std::string ExistingPath(const std::u16string& file, const std::u16string& directory)
-{
+std::string ExistingPath(const std::u16string& file, const std::u16string& directory) {
     std::string path = Win::Utf16ToUtf8(file);
-    for (char& c : path)
-        if (c == '\\')
+    for (char& c : path) {
+        if (c == '\\') {
             c = '/';
+        }
+    }
     std::string folder = Win::Utf16ToUtf8(directory);
-    if (!path.empty() && path[0] != '/' && !folder.empty() && folder != ".")
+    if (!path.empty() && path[0] != '/' && !folder.empty() && folder != ".") {
         path = folder + "/" + path;
+    }
     char resolved[PATH_MAX];
     struct stat status {};
-    if (path.empty() || !realpath(path.c_str(), resolved) || stat(resolved, &status) != 0)
+    if (path.empty() || !realpath(path.c_str(), resolved) || stat(resolved, &status) != 0) {
         return {};
+    }
     return resolved;
 }
 
 // Starts the handler with the one argument; -1 when it cannot be started.
-pid_t StartOpener(const std::string& target, const std::string& directory)
-{
+pid_t StartOpener(const std::string& target, const std::string& directory) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!directory.empty() && directory != ".")
+    if (!directory.empty() && directory != ".") {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
     std::string program = openerProgram;
     std::string argument = target;
     char* arguments[] = {program.data(), argument.data(), nullptr};
@@ -112,8 +115,7 @@ pid_t StartOpener(const std::string& target, const std::string& directory)
 
 // The handler's exit status, read by a thread that reaps the process
 // whenever it ends, so that no finished child is left behind.
-std::shared_future<int> WatchExit(pid_t child)
-{
+std::shared_future<int> WatchExit(pid_t child) {
     auto status = std::make_shared<std::promise<int>>();
     std::shared_future<int> result = status->get_future().share();
     std::thread([child, status] {
@@ -127,58 +129,67 @@ std::shared_future<int> WatchExit(pid_t child)
 
 } // namespace
 
-BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info)
-{
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     info->hProcess = nullptr;
-    if (info->lpVerb && *info->lpVerb && !SameTextNoCase(info->lpVerb, u"open"))
+    if (info->lpVerb && *info->lpVerb && !SameTextNoCase(info->lpVerb, u"open")) {
         return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
+    }
     // A document or address is opened as it is: there is nothing to pass it.
-    if (info->lpParameters && *info->lpParameters)
+    if (info->lpParameters && *info->lpParameters) {
         return Fail(info, ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC);
+    }
     const std::u16string file = info->lpFile ? info->lpFile : u"";
     const std::u16string directory = info->lpDirectory ? info->lpDirectory : u"";
 
     std::string target;
     if (!SchemeOf(file).empty()) {
-        if (HasControlCharacters(file))
+        if (HasControlCharacters(file)) {
             return Fail(info, ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC);
-        if (!Shell::IsAllowedAddress(file.c_str()))
+        }
+        if (!Shell::IsAllowedAddress(file.c_str())) {
             return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
+        }
         target = Win::Utf16ToUtf8(file);
     } else {
         // An absolute path never reads as an option of the handler.
         target = ExistingPath(file, directory);
-        if (target.empty())
+        if (target.empty()) {
             return Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
+        }
     }
 
     const pid_t child = StartOpener(target, Win::Utf16ToUtf8(directory));
-    if (child < 0)
+    if (child < 0) {
         return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
+    }
     std::shared_future<int> exit = WatchExit(child);
-    const auto wait = (info->fMask & SEE_MASK_NOASYNC) != 0 ? std::chrono::duration_cast<std::chrono::milliseconds>(synchronousWait)
-                                                            : std::chrono::milliseconds(0);
-    if (exit.wait_for(wait) == std::future_status::ready && exit.get() != 0)
+    const auto wait = (info->fMask & SEE_MASK_NOASYNC) != 0
+                              ? std::chrono::duration_cast<std::chrono::milliseconds>(synchronousWait)
+                              : std::chrono::milliseconds(0);
+    if (exit.wait_for(wait) == std::future_status::ready && exit.get() != 0) {
         return exit.get() == openerFileMissing ? Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF)
                                                : Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
+    }
     info->hInstApp = reinterpret_cast<HINSTANCE>(ShellExecuteSucceeded);
     return TRUE;
 }
 
 namespace Shell {
 
-bool IsAllowedAddress(const char16_t* text)
-{
-    if (!text)
+bool IsAllowedAddress(const char16_t* text) {
+    if (!text) {
         return false;
+    }
     const std::u16string_view scheme = SchemeOf(text);
-    for (const char16_t* allowed : allowedSchemes)
-        if (SameTextNoCase(scheme, allowed))
+    for (const char16_t* allowed : allowedSchemes) {
+        if (SameTextNoCase(scheme, allowed)) {
             return true;
+        }
+    }
     return false;
 }
 

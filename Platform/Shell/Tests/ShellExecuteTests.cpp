@@ -20,32 +20,28 @@ namespace {
 
 class ShellOpenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/calvex-shell-XXXXXX";
         folder = mkdtemp(pattern);
         const char* original = std::getenv("PATH");
         path.emplace("PATH", folder + ":" + (original ? original : ""));
         InstallOpener(0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         path.reset();
         std::filesystem::remove_all(folder);
     }
 
     // The stand-in handler writes its arguments, one a line, and exits with the code.
-    void InstallOpener(int exitCode)
-    {
+    void InstallOpener(int exitCode) {
         const std::string script = folder + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit "
-                              << exitCode << "\n";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit " << exitCode
+                              << "\n";
         chmod(script.c_str(), 0755);
     }
     void RemoveOpener() { std::filesystem::remove(folder + "/xdg-open"); }
 
-    std::string Arguments() const
-    {
+    std::string Arguments() const {
         std::ifstream file(folder + "/arguments");
         std::stringstream text;
         text << file.rdbuf();
@@ -53,15 +49,13 @@ protected:
     }
     bool OpenerRan() const { return std::filesystem::exists(folder + "/arguments"); }
 
-    std::string MakeFile(const std::string& name) const
-    {
+    std::string MakeFile(const std::string& name) const {
         const std::string path = folder + "/" + name;
         std::ofstream(path) << "x";
         return path;
     }
 
-    BOOL Open(const std::u16string& file, const char16_t* verb = nullptr, const char16_t* parameters = nullptr)
-    {
+    BOOL Open(const std::u16string& file, const char16_t* verb = nullptr, const char16_t* parameters = nullptr) {
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof(info);
         info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
@@ -82,8 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShellOpenTest, ExistingFileIsHandedOverVerbatimAsOneArgument)
-{
+TEST_F(ShellOpenTest, ExistingFileIsHandedOverVerbatimAsOneArgument) {
     // Characters a command interpreter would act on reach the handler unchanged.
     const std::string path = MakeFile("report; touch pwned $(id) 'x'.pdf");
     ASSERT_TRUE(Open(Win::Utf8ToUtf16(path)));
@@ -92,29 +85,28 @@ TEST_F(ShellOpenTest, ExistingFileIsHandedOverVerbatimAsOneArgument)
     EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
 }
 
-TEST_F(ShellOpenTest, FolderAndBackslashPathsOpen)
-{
+TEST_F(ShellOpenTest, FolderAndBackslashPathsOpen) {
     MakeFile("a.txt");
     std::u16string backslashed = Win::Utf8ToUtf16(folder) + u"\\a.txt";
-    for (char16_t& c : backslashed)
-        if (c == u'/')
+    for (char16_t& c : backslashed) {
+        if (c == u'/') {
             c = u'\\';
+        }
+    }
     ASSERT_TRUE(Open(backslashed));
     EXPECT_EQ(Arguments(), folder + "/a.txt\n");
     ASSERT_TRUE(Open(Win::Utf8ToUtf16(folder), u"Open"));
     EXPECT_EQ(Arguments(), folder + "\n");
 }
 
-TEST_F(ShellOpenTest, AllowedAddressesPassUnchanged)
-{
+TEST_F(ShellOpenTest, AllowedAddressesPassUnchanged) {
     for (const char* address : {"https://example.org/a?b=1&c=2", "HTTP://example.org", "mailto:someone@example.org"}) {
         ASSERT_TRUE(Open(Win::Utf8ToUtf16(address))) << address;
         EXPECT_EQ(Arguments(), std::string(address) + "\n");
     }
 }
 
-TEST_F(ShellOpenTest, RefusedRequestsNeverStartTheHandler)
-{
+TEST_F(ShellOpenTest, RefusedRequestsNeverStartTheHandler) {
     struct Case {
         std::u16string file;
         const char16_t* verb;
@@ -122,13 +114,13 @@ TEST_F(ShellOpenTest, RefusedRequestsNeverStartTheHandler)
         DWORD error;
     };
     const Case cases[] = {
-        {Win::Utf8ToUtf16(folder) + u"/missing.pdf", nullptr, nullptr, ERROR_FILE_NOT_FOUND},
-        {u"", nullptr, nullptr, ERROR_FILE_NOT_FOUND},
-        {u"javascript:alert(1)", nullptr, nullptr, ERROR_NO_ASSOCIATION},
-        {u"file:///etc/passwd", nullptr, nullptr, ERROR_NO_ASSOCIATION},
-        {u"https://example.org/\nx", nullptr, nullptr, ERROR_INVALID_PARAMETER},
-        {Win::Utf8ToUtf16(MakeFile("b.txt")), u"printto", nullptr, ERROR_NO_ASSOCIATION},
-        {Win::Utf8ToUtf16(MakeFile("c.txt")), nullptr, u"--help", ERROR_INVALID_PARAMETER},
+            {Win::Utf8ToUtf16(folder) + u"/missing.pdf", nullptr, nullptr, ERROR_FILE_NOT_FOUND},
+            {u"", nullptr, nullptr, ERROR_FILE_NOT_FOUND},
+            {u"javascript:alert(1)", nullptr, nullptr, ERROR_NO_ASSOCIATION},
+            {u"file:///etc/passwd", nullptr, nullptr, ERROR_NO_ASSOCIATION},
+            {u"https://example.org/\nx", nullptr, nullptr, ERROR_INVALID_PARAMETER},
+            {Win::Utf8ToUtf16(MakeFile("b.txt")), u"printto", nullptr, ERROR_NO_ASSOCIATION},
+            {Win::Utf8ToUtf16(MakeFile("c.txt")), nullptr, u"--help", ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Open(c.file, c.verb, c.parameters));
@@ -138,8 +130,7 @@ TEST_F(ShellOpenTest, RefusedRequestsNeverStartTheHandler)
     EXPECT_FALSE(OpenerRan());
 }
 
-TEST_F(ShellOpenTest, HandlerFailuresAndMissingHandlerAreErrors)
-{
+TEST_F(ShellOpenTest, HandlerFailuresAndMissingHandlerAreErrors) {
     const std::u16string file = Win::Utf8ToUtf16(MakeFile("d.pdf"));
     InstallOpener(3);
     EXPECT_FALSE(Open(file));
@@ -155,8 +146,7 @@ TEST_F(ShellOpenTest, HandlerFailuresAndMissingHandlerAreErrors)
     EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
 }
 
-TEST(ShellAddress, AllowedSchemes)
-{
+TEST(ShellAddress, AllowedSchemes) {
     EXPECT_TRUE(Shell::IsAllowedAddress(u"https://x"));
     EXPECT_TRUE(Shell::IsAllowedAddress(u"MailTo:a@b"));
     EXPECT_FALSE(Shell::IsAllowedAddress(u"C:\\x.pdf"));

@@ -14,38 +14,32 @@ namespace Tesk {
 
 namespace {
 
-CWinApp*& CurrentApp()
-{
+CWinApp*& CurrentApp() {
     static CWinApp* app = nullptr;
     return app;
 }
 
-std::u16string& AppTitle()
-{
+std::u16string& AppTitle() {
     static std::u16string title;
     return title;
 }
 
-int& OleInitCount()
-{
+int& OleInitCount() {
     static int count = 0;
     return count;
 }
 
-int& MessageBoxType()
-{
+int& MessageBoxType() {
     static int type = 0;
     return type;
 }
 
-TExceptionFilter& ExceptionFilter()
-{
+TExceptionFilter& ExceptionFilter() {
     static TExceptionFilter filter = nullptr;
     return filter;
 }
 
-bool HasDisplay()
-{
+bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
@@ -53,8 +47,7 @@ bool HasDisplay()
 
 } // namespace
 
-void EnsureApplication()
-{
+void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
@@ -70,37 +63,25 @@ void EnsureApplication()
     application->setQuitOnLastWindowClosed(false);
 }
 
-bool IsHeadless()
-{
+bool IsHeadless() {
     EnsureApplication();
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-CWinApp::CWinApp()
-{
-    CurrentApp() = this;
-}
+CWinApp::CWinApp() { CurrentApp() = this; }
 
-CWinApp::~CWinApp()
-{
+CWinApp::~CWinApp() {
     if (CurrentApp() == this) {
         CurrentApp() = nullptr;
     }
 }
 
-bool CWinApp::InitInstance()
-{
-    return true;
-}
+bool CWinApp::InitInstance() { return true; }
 
-int CWinApp::ExitInstance()
-{
-    return GetQuitCode();
-}
+int CWinApp::ExitInstance() { return GetQuitCode(); }
 
-bool CWinApp::PreTranslateMessage(MSG& message)
-{
+bool CWinApp::PreTranslateMessage(MSG& message) {
     // Accelerators of the window the key went to, or of the nearest parent
     // that has a table.
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
@@ -132,18 +113,11 @@ bool CWinApp::PreTranslateMessage(MSG& message)
     return false;
 }
 
-bool CWinApp::OnIdle(LONG idleCount)
-{
-    return false;
-}
+bool CWinApp::OnIdle(LONG idleCount) { return false; }
 
-CWinApp* GetApp()
-{
-    return CurrentApp();
-}
+CWinApp* GetApp() { return CurrentApp(); }
 
-int TeskMain(const WCHAR* userRegistryRoot, const WCHAR* machineRegistryRoot)
-{
+int TeskMain(const WCHAR* userRegistryRoot, const WCHAR* machineRegistryRoot) {
     CWinApp* app = CurrentApp();
     if (app == nullptr) {
         SetLastError(ERROR_INVALID_FUNCTION);
@@ -158,53 +132,30 @@ int TeskMain(const WCHAR* userRegistryRoot, const WCHAR* machineRegistryRoot)
     return app->ExitInstance();
 }
 
-void TeskSetAppTitle(const std::u16string& title)
-{
-    AppTitle() = title;
-}
+void TeskSetAppTitle(const std::u16string& title) { AppTitle() = title; }
 
-const std::u16string& TeskGetAppTitle()
-{
-    return AppTitle();
-}
+const std::u16string& TeskGetAppTitle() { return AppTitle(); }
 
-bool TeskOleInit()
-{
+bool TeskOleInit() {
     EnsureApplication();
     ++OleInitCount();
     return true;
 }
 
-void TeskOleExit()
-{
+void TeskOleExit() {
     if (OleInitCount() > 0) {
         --OleInitCount();
     }
 }
 
-bool TeskIsOleInitialized()
-{
-    return OleInitCount() > 0;
-}
+bool TeskIsOleInitialized() { return OleInitCount() > 0; }
 
-void CTeskMessageHandler::SetMessageBoxType(int type)
-{
-    MessageBoxType() = type;
-}
+void CTeskMessageHandler::SetMessageBoxType(int type) { MessageBoxType() = type; }
 
-int CTeskMessageHandler::GetMessageBoxType()
-{
-    return MessageBoxType();
-}
+int CTeskMessageHandler::GetMessageBoxType() { return MessageBoxType(); }
 
-void SetExceptionFilter(TExceptionFilter filter)
-{
-    ExceptionFilter() = filter;
-}
+void SetExceptionFilter(TExceptionFilter filter) { ExceptionFilter() = filter; }
 
-TExceptionFilter GetExceptionFilter()
-{
-    return ExceptionFilter();
-}
+TExceptionFilter GetExceptionFilter() { return ExceptionFilter(); }
 
 } // namespace Tesk

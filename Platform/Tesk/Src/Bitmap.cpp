@@ -18,29 +18,26 @@ struct CBitmapObject {
 // Handles are checked against the live bitmaps, so a stale or foreign handle
 // is refused instead of being read.
 std::mutex bitmapsLock;
-std::set<const CBitmapObject*>& LiveBitmaps()
-{
+std::set<const CBitmapObject*>& LiveBitmaps() {
     static auto* bitmaps = new std::set<const CBitmapObject*>();
     return *bitmaps;
 }
 
-QColor PaletteColour(QPalette::ColorRole role)
-{
+QColor PaletteColour(QPalette::ColorRole role) {
     const QPalette palette = qGuiApp != nullptr ? QGuiApplication::palette() : QPalette();
     return palette.color(QPalette::Active, role);
 }
 
 // The standard greys of three-dimensional pictures in the current colours.
-void MapThreeDColours(QImage& image)
-{
+void MapThreeDColours(QImage& image) {
     struct Mapping {
         QRgb From;
         int To;
     };
     const Mapping mappings[] = {
-        {qRgb(128, 128, 128), COLOR_BTNSHADOW},
-        {qRgb(192, 192, 192), COLOR_BTNFACE},
-        {qRgb(223, 223, 223), COLOR_3DLIGHT},
+            {qRgb(128, 128, 128), COLOR_BTNSHADOW},
+            {qRgb(192, 192, 192), COLOR_BTNFACE},
+            {qRgb(223, 223, 223), COLOR_3DLIGHT},
     };
     QRgb current[3];
     for (int i = 0; i < 3; ++i) {
@@ -62,14 +59,20 @@ void MapThreeDColours(QImage& image)
 
 } // namespace
 
-DWORD GetSysColor(int index)
-{
+DWORD GetSysColor(int index) {
     QPalette::ColorRole role = QPalette::NoRole;
     switch (index) {
-    case COLOR_BTNFACE: role = QPalette::Button; break;
-    case COLOR_BTNSHADOW: role = QPalette::Dark; break;
-    case COLOR_3DLIGHT: role = QPalette::Midlight; break;
-    default: return 0;
+    case COLOR_BTNFACE:
+        role = QPalette::Button;
+        break;
+    case COLOR_BTNSHADOW:
+        role = QPalette::Dark;
+        break;
+    case COLOR_3DLIGHT:
+        role = QPalette::Midlight;
+        break;
+    default:
+        return 0;
     }
     const QColor colour = PaletteColour(role);
     return RGB(static_cast<BYTE>(colour.red()), static_cast<BYTE>(colour.green()), static_cast<BYTE>(colour.blue()));
@@ -77,10 +80,10 @@ DWORD GetSysColor(int index)
 
 namespace Tesk {
 
-HBITMAP LoadBitmapData(const void* data, DWORD size, UINT flags)
-{
+HBITMAP LoadBitmapData(const void* data, DWORD size, UINT flags) {
     QImage picture;
-    if (data == nullptr || size == 0 || !picture.loadFromData(static_cast<const uchar*>(data), static_cast<int>(size))) {
+    if (data == nullptr || size == 0 ||
+        !picture.loadFromData(static_cast<const uchar*>(data), static_cast<int>(size))) {
         return nullptr;
     }
     auto bitmap = new CBitmapObject();
@@ -102,8 +105,7 @@ HBITMAP LoadBitmapData(const void* data, DWORD size, UINT flags)
 
 namespace Detail {
 
-bool GetBitmapImage(HBITMAP handle, QImage& image)
-{
+bool GetBitmapImage(HBITMAP handle, QImage& image) {
     std::lock_guard<std::mutex> guard(bitmapsLock);
     auto found = LiveBitmaps().find(static_cast<const CBitmapObject*>(handle));
     if (found == LiveBitmaps().end()) {
@@ -117,8 +119,7 @@ bool GetBitmapImage(HBITMAP handle, QImage& image)
 
 } // namespace Tesk
 
-int GetObjectW(void* object, int bufferSize, void* buffer)
-{
+int GetObjectW(void* object, int bufferSize, void* buffer) {
     if (buffer == nullptr || bufferSize < static_cast<int>(sizeof(BITMAP))) {
         return 0;
     }
@@ -138,8 +139,7 @@ int GetObjectW(void* object, int bufferSize, void* buffer)
     return static_cast<int>(sizeof(BITMAP));
 }
 
-BOOL DeleteObject(void* object)
-{
+BOOL DeleteObject(void* object) {
     const auto* bitmap = static_cast<const CBitmapObject*>(object);
     {
         std::lock_guard<std::mutex> guard(bitmapsLock);

@@ -25,22 +25,17 @@ namespace Tesk {
 namespace {
 
 template <class T>
-T* ControlOf(HWND window)
-{
+T* ControlOf(HWND window) {
     return qobject_cast<T*>(Detail::WidgetOf(window));
 }
 
-Detail::CWindowRecord* RecordOf(HWND window)
-{
-    return Detail::FindWindowRecord(window);
-}
+Detail::CWindowRecord* RecordOf(HWND window) { return Detail::FindWindowRecord(window); }
 
 // Item data of combo and list boxes and views lives in this role.
 constexpr int ItemDataRole = Qt::UserRole + 1;
 
 // Sorted boxes keep their strings in order (ordinal order of the texts).
-int SortedPosition(const QStringList& items, const QString& text)
-{
+int SortedPosition(const QStringList& items, const QString& text) {
     int position = 0;
     while (position < items.size() && QString::compare(items[position], text, Qt::CaseInsensitive) <= 0) {
         ++position;
@@ -48,8 +43,7 @@ int SortedPosition(const QStringList& items, const QString& text)
     return position;
 }
 
-QStringList ComboItems(const QComboBox* combo)
-{
+QStringList ComboItems(const QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) {
         items << combo->itemText(i);
@@ -58,8 +52,7 @@ QStringList ComboItems(const QComboBox* combo)
 }
 
 // A new string does not select itself: a box without a selection keeps none.
-void InsertKeepingSelection(QComboBox* combo, int position, const QString& text)
-{
+void InsertKeepingSelection(QComboBox* combo, int position, const QString& text) {
     const bool noSelection = combo->currentIndex() < 0;
     combo->insertItem(position, text);
     if (noSelection) {
@@ -67,16 +60,14 @@ void InsertKeepingSelection(QComboBox* combo, int position, const QString& text)
     }
 }
 
-void SetProgressRange(QProgressBar* bar, int low, int high)
-{
+void SetProgressRange(QProgressBar* bar, int low, int high) {
     if (bar != nullptr) {
         bar->setRange(low, std::max(low, high));
     }
 }
 
 // A bar in marquee mode keeps its style bit; the bar shows the busy animation.
-void SetProgressMarquee(Detail::CWindowRecord& record, bool on)
-{
+void SetProgressMarquee(Detail::CWindowRecord& record, bool on) {
     auto* bar = qobject_cast<QProgressBar*>(record.Widget.data());
     if (bar == nullptr) {
         return;
@@ -90,15 +81,11 @@ void SetProgressMarquee(Detail::CWindowRecord& record, bool on)
     }
 }
 
-unsigned Read16(const unsigned char* data)
-{
-    return data[0] | (data[1] << 8u);
-}
+unsigned Read16(const unsigned char* data) { return data[0] | (data[1] << 8u); }
 
 // The image of an icon group that suits a square of the given side best: the
 // smallest one at least as large (else the largest), of the most colours.
-int ChooseIconImage(const unsigned char* group, unsigned size, int side)
-{
+int ChooseIconImage(const unsigned char* group, unsigned size, int side) {
     if (size < 6 || Read16(group + 2) != 1) {
         return -1;
     }
@@ -130,15 +117,16 @@ int ChooseIconImage(const unsigned char* group, unsigned size, int side)
 // The picture an icon or bitmap static names ("#101" or a name), from the
 // loaded resource modules, scaled into the control's box; empty when no
 // module holds it.
-QPixmap LoadStaticPicture(const std::u16string& name, DWORD style, const QSize& box)
-{
+QPixmap LoadStaticPicture(const std::u16string& name, DWORD style, const QSize& box) {
     unsigned size = 0;
     const void* data = nullptr;
     if ((style & SS_TYPEMASK) == SS_BITMAP) {
         data = FindModuleResource(RT_BITMAP, name, &size);
     } else if (const void* group = FindModuleResource(RT_GROUP_ICON, name, &size)) {
-        const int image = ChooseIconImage(static_cast<const unsigned char*>(group), size, std::min(box.width(), box.height()));
-        data = image >= 0 ? FindModuleResource(RT_ICON, u"#" + QString::number(image).toStdU16String(), &size) : nullptr;
+        const int image =
+                ChooseIconImage(static_cast<const unsigned char*>(group), size, std::min(box.width(), box.height()));
+        data = image >= 0 ? FindModuleResource(RT_ICON, u"#" + QString::number(image).toStdU16String(), &size)
+                          : nullptr;
     }
     QPixmap picture;
     if (data == nullptr || !picture.loadFromData(static_cast<const uchar*>(data), size)) {
@@ -154,8 +142,7 @@ QPixmap LoadStaticPicture(const std::u16string& name, DWORD style, const QSize& 
 
 namespace Detail {
 
-std::u16string ReadWindowText(CWindowRecord& record)
-{
+std::u16string ReadWindowText(CWindowRecord& record) {
     QWidget* widget = record.Widget.data();
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         return FromQString(line->text());
@@ -175,8 +162,7 @@ std::u16string ReadWindowText(CWindowRecord& record)
     return record.Text;
 }
 
-void WriteWindowText(CWindowRecord& record, const std::u16string& text)
-{
+void WriteWindowText(CWindowRecord& record, const std::u16string& text) {
     record.Text = text;
     QWidget* widget = record.Widget.data();
     const bool noPrefix = (record.Kind == CK_Text) && (record.Style & SS_NOPREFIX) != 0;
@@ -184,7 +170,8 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text)
         widget->setWindowTitle(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (record.Kind == CK_Text) {
-            QString shown = noPrefix ? ToQString(text).replace(QLatin1Char('&'), QStringLiteral("&&")) : ToQString(text);
+            QString shown =
+                    noPrefix ? ToQString(text).replace(QLatin1Char('&'), QStringLiteral("&&")) : ToQString(text);
             label->setText(label->buddy() != nullptr || noPrefix ? shown : DisplayText(text, false));
         } else if (record.Kind == CK_Icon) {
             label->setPixmap(LoadStaticPicture(text, record.Style, label->size()));
@@ -205,12 +192,12 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text)
     }
 }
 
-LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
     QWidget* widget = record.Widget.data();
     switch (message) {
     case WM_SETTEXT:
-        WriteWindowText(record, lParam != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(lParam)) : std::u16string());
+        WriteWindowText(record,
+                        lParam != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(lParam)) : std::u16string());
         return TRUE;
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(ReadWindowText(record).size());
@@ -221,8 +208,9 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
         return 0;
     case BM_GETCHECK:
         if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-            return check->checkState() == Qt::Checked ? BST_CHECKED
-                 : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+            return check->checkState() == Qt::Checked            ? BST_CHECKED
+                   : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                 : BST_UNCHECKED;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
@@ -230,7 +218,9 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
         return 0;
     case BM_SETCHECK:
         if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-            check->setCheckState(wParam == BST_CHECKED ? Qt::Checked : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+            check->setCheckState(wParam == BST_CHECKED         ? Qt::Checked
+                                 : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                               : Qt::Unchecked);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button->isCheckable()) {
             button->setChecked(wParam == BST_CHECKED);
         }
@@ -238,7 +228,8 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
     case PBM_SETRANGE:
         if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
             const int previous = MAKELPARAM(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
-            SetProgressRange(bar, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+            SetProgressRange(bar, LOWORD(static_cast<std::uintptr_t>(lParam)),
+                             HIWORD(static_cast<std::uintptr_t>(lParam)));
             return previous;
         }
         return 0;
@@ -276,23 +267,13 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
 
 } // namespace Detail
 
-int CButton::GetCheck() const
-{
-    return static_cast<int>(SendMessage(BM_GETCHECK));
-}
+int CButton::GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
 
-void CButton::SetCheck(int state)
-{
-    SendMessage(BM_SETCHECK, static_cast<WPARAM>(state));
-}
+void CButton::SetCheck(int state) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(state)); }
 
-void CButton::Click()
-{
-    SendMessage(BM_CLICK);
-}
+void CButton::Click() { SendMessage(BM_CLICK); }
 
-void CEdit::SetReadOnly(bool readOnly)
-{
+void CEdit::SetReadOnly(bool readOnly) {
     if (auto* line = ControlOf<QLineEdit>(m_hWnd)) {
         line->setReadOnly(readOnly);
     } else if (auto* plain = ControlOf<QPlainTextEdit>(m_hWnd)) {
@@ -300,8 +281,7 @@ void CEdit::SetReadOnly(bool readOnly)
     }
 }
 
-void CEdit::SetSel(int start, int end)
-{
+void CEdit::SetSel(int start, int end) {
     if (auto* line = ControlOf<QLineEdit>(m_hWnd)) {
         if (start < 0) {
             line->deselect();
@@ -312,8 +292,7 @@ void CEdit::SetSel(int start, int end)
     }
 }
 
-void CEdit::ReplaceSel(const std::u16string& text)
-{
+void CEdit::ReplaceSel(const std::u16string& text) {
     if (auto* line = ControlOf<QLineEdit>(m_hWnd)) {
         line->insert(Detail::ToQString(text));
     } else if (auto* plain = ControlOf<QPlainTextEdit>(m_hWnd)) {
@@ -321,15 +300,13 @@ void CEdit::ReplaceSel(const std::u16string& text)
     }
 }
 
-void CEdit::SetLimitText(int limit)
-{
+void CEdit::SetLimitText(int limit) {
     if (auto* line = ControlOf<QLineEdit>(m_hWnd)) {
         line->setMaxLength(limit > 0 ? limit : 32767);
     }
 }
 
-int CComboBox::AddString(const std::u16string& text)
-{
+int CComboBox::AddString(const std::u16string& text) {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     Detail::CWindowRecord* record = RecordOf(m_hWnd);
     if (combo == nullptr || record == nullptr) {
@@ -341,8 +318,7 @@ int CComboBox::AddString(const std::u16string& text)
     return position;
 }
 
-int CComboBox::InsertString(int index, const std::u16string& text)
-{
+int CComboBox::InsertString(int index, const std::u16string& text) {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     if (combo == nullptr || index > combo->count()) {
         return CB_ERR;
@@ -352,8 +328,7 @@ int CComboBox::InsertString(int index, const std::u16string& text)
     return position;
 }
 
-int CComboBox::DeleteString(int index)
-{
+int CComboBox::DeleteString(int index) {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     if (combo == nullptr || index < 0 || index >= combo->count()) {
         return CB_ERR;
@@ -362,27 +337,23 @@ int CComboBox::DeleteString(int index)
     return combo->count();
 }
 
-void CComboBox::ResetContent()
-{
+void CComboBox::ResetContent() {
     if (auto* combo = ControlOf<QComboBox>(m_hWnd)) {
         combo->clear();
     }
 }
 
-int CComboBox::GetCount() const
-{
+int CComboBox::GetCount() const {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     return combo != nullptr ? combo->count() : CB_ERR;
 }
 
-int CComboBox::GetCurSel() const
-{
+int CComboBox::GetCurSel() const {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
 }
 
-int CComboBox::SetCurSel(int index)
-{
+int CComboBox::SetCurSel(int index) {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     if (combo == nullptr) {
         return CB_ERR;
@@ -395,14 +366,13 @@ int CComboBox::SetCurSel(int index)
     return index;
 }
 
-std::u16string CComboBox::GetLBText(int index) const
-{
+std::u16string CComboBox::GetLBText(int index) const {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
-    return combo != nullptr && index >= 0 && index < combo->count() ? Detail::FromQString(combo->itemText(index)) : std::u16string();
+    return combo != nullptr && index >= 0 && index < combo->count() ? Detail::FromQString(combo->itemText(index))
+                                                                    : std::u16string();
 }
 
-int CComboBox::FindStringExact(int startAfter, const std::u16string& text) const
-{
+int CComboBox::FindStringExact(int startAfter, const std::u16string& text) const {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     if (combo == nullptr) {
         return CB_ERR;
@@ -419,8 +389,7 @@ int CComboBox::FindStringExact(int startAfter, const std::u16string& text) const
     return CB_ERR;
 }
 
-bool CComboBox::SetItemData(int index, std::intptr_t data)
-{
+bool CComboBox::SetItemData(int index, std::intptr_t data) {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     if (combo == nullptr || index < 0 || index >= combo->count()) {
         return false;
@@ -429,15 +398,14 @@ bool CComboBox::SetItemData(int index, std::intptr_t data)
     return true;
 }
 
-std::intptr_t CComboBox::GetItemData(int index) const
-{
+std::intptr_t CComboBox::GetItemData(int index) const {
     auto* combo = ControlOf<QComboBox>(m_hWnd);
     return combo != nullptr && index >= 0 && index < combo->count()
-        ? static_cast<std::intptr_t>(combo->itemData(index, ItemDataRole).toLongLong()) : 0;
+                   ? static_cast<std::intptr_t>(combo->itemData(index, ItemDataRole).toLongLong())
+                   : 0;
 }
 
-int CListBox::AddString(const std::u16string& text)
-{
+int CListBox::AddString(const std::u16string& text) {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     Detail::CWindowRecord* record = RecordOf(m_hWnd);
     if (list == nullptr || record == nullptr) {
@@ -456,8 +424,7 @@ int CListBox::AddString(const std::u16string& text)
     return position;
 }
 
-int CListBox::InsertString(int index, const std::u16string& text)
-{
+int CListBox::InsertString(int index, const std::u16string& text) {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     if (list == nullptr || index > list->count()) {
         return LB_ERR;
@@ -467,8 +434,7 @@ int CListBox::InsertString(int index, const std::u16string& text)
     return position;
 }
 
-int CListBox::DeleteString(int index)
-{
+int CListBox::DeleteString(int index) {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     if (list == nullptr || index < 0 || index >= list->count()) {
         return LB_ERR;
@@ -477,27 +443,23 @@ int CListBox::DeleteString(int index)
     return list->count();
 }
 
-void CListBox::ResetContent()
-{
+void CListBox::ResetContent() {
     if (auto* list = ControlOf<QListWidget>(m_hWnd)) {
         list->clear();
     }
 }
 
-int CListBox::GetCount() const
-{
+int CListBox::GetCount() const {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     return list != nullptr ? list->count() : LB_ERR;
 }
 
-int CListBox::GetCurSel() const
-{
+int CListBox::GetCurSel() const {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     return list != nullptr && list->currentRow() >= 0 ? list->currentRow() : LB_ERR;
 }
 
-int CListBox::SetCurSel(int index)
-{
+int CListBox::SetCurSel(int index) {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     if (list == nullptr) {
         return LB_ERR;
@@ -510,14 +472,13 @@ int CListBox::SetCurSel(int index)
     return index;
 }
 
-std::u16string CListBox::GetText(int index) const
-{
+std::u16string CListBox::GetText(int index) const {
     auto* list = ControlOf<QListWidget>(m_hWnd);
-    return list != nullptr && index >= 0 && index < list->count() ? Detail::FromQString(list->item(index)->text()) : std::u16string();
+    return list != nullptr && index >= 0 && index < list->count() ? Detail::FromQString(list->item(index)->text())
+                                                                  : std::u16string();
 }
 
-bool CListBox::SetItemData(int index, std::intptr_t data)
-{
+bool CListBox::SetItemData(int index, std::intptr_t data) {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     if (list == nullptr || index < 0 || index >= list->count()) {
         return false;
@@ -526,56 +487,42 @@ bool CListBox::SetItemData(int index, std::intptr_t data)
     return true;
 }
 
-std::intptr_t CListBox::GetItemData(int index) const
-{
+std::intptr_t CListBox::GetItemData(int index) const {
     auto* list = ControlOf<QListWidget>(m_hWnd);
     return list != nullptr && index >= 0 && index < list->count()
-        ? static_cast<std::intptr_t>(list->item(index)->data(ItemDataRole).toLongLong()) : 0;
+                   ? static_cast<std::intptr_t>(list->item(index)->data(ItemDataRole).toLongLong())
+                   : 0;
 }
 
-void CProgressCtrl::SetRange(int low, int high)
-{
+void CProgressCtrl::SetRange(int low, int high) {
     SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
 }
 
-int CProgressCtrl::SetPos(int position)
-{
+int CProgressCtrl::SetPos(int position) {
     return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position)));
 }
 
-int CProgressCtrl::GetPos() const
-{
-    return static_cast<int>(SendMessage(PBM_GETPOS));
-}
+int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
 
-void CProgressCtrl::SetMarquee(bool on, UINT period)
-{
+void CProgressCtrl::SetMarquee(bool on, UINT period) {
     SendMessage(PBM_SETMARQUEE, on ? 1 : 0, static_cast<LPARAM>(period));
 }
 
 
 namespace {
 
-Detail::CUpDownWidget* UpDownOf(HWND window)
-{
-    return dynamic_cast<Detail::CUpDownWidget*>(Detail::WidgetOf(window));
-}
+Detail::CUpDownWidget* UpDownOf(HWND window) { return dynamic_cast<Detail::CUpDownWidget*>(Detail::WidgetOf(window)); }
 
-QTreeWidgetItem* TreeItem(HTREEITEM item)
-{
-    return static_cast<QTreeWidgetItem*>(item);
-}
+QTreeWidgetItem* TreeItem(HTREEITEM item) { return static_cast<QTreeWidgetItem*>(item); }
 
 // A tree item handle is trusted only when it belongs to this tree.
-bool BelongsTo(const QTreeWidget* tree, HTREEITEM item)
-{
+bool BelongsTo(const QTreeWidget* tree, HTREEITEM item) {
     return tree != nullptr && item != nullptr && TreeItem(item)->treeWidget() == tree;
 }
 
 } // namespace
 
-void CSpinButtonCtrl::SetRange(int low, int high)
-{
+void CSpinButtonCtrl::SetRange(int low, int high) {
     if (auto* upDown = UpDownOf(m_hWnd)) {
         upDown->Low = low;
         upDown->High = high;
@@ -583,15 +530,13 @@ void CSpinButtonCtrl::SetRange(int low, int high)
     }
 }
 
-void CSpinButtonCtrl::GetRange(int& low, int& high) const
-{
+void CSpinButtonCtrl::GetRange(int& low, int& high) const {
     auto* upDown = UpDownOf(m_hWnd);
     low = upDown != nullptr ? upDown->Low : 0;
     high = upDown != nullptr ? upDown->High : 0;
 }
 
-int CSpinButtonCtrl::SetPos(int position)
-{
+int CSpinButtonCtrl::SetPos(int position) {
     auto* upDown = UpDownOf(m_hWnd);
     if (upDown == nullptr) {
         return 0;
@@ -601,14 +546,12 @@ int CSpinButtonCtrl::SetPos(int position)
     return previous;
 }
 
-int CSpinButtonCtrl::GetPos() const
-{
+int CSpinButtonCtrl::GetPos() const {
     auto* upDown = UpDownOf(m_hWnd);
     return upDown != nullptr ? upDown->Position : 0;
 }
 
-HWND CSpinButtonCtrl::SetBuddy(HWND buddy)
-{
+HWND CSpinButtonCtrl::SetBuddy(HWND buddy) {
     auto* upDown = UpDownOf(m_hWnd);
     if (upDown == nullptr) {
         return nullptr;
@@ -622,14 +565,12 @@ HWND CSpinButtonCtrl::SetBuddy(HWND buddy)
     return previous;
 }
 
-HWND CSpinButtonCtrl::GetBuddy() const
-{
+HWND CSpinButtonCtrl::GetBuddy() const {
     auto* upDown = UpDownOf(m_hWnd);
     return upDown != nullptr ? upDown->Buddy : nullptr;
 }
 
-HTREEITEM CTreeCtrl::InsertItem(const std::u16string& text, int image, int selectedImage, HTREEITEM parent)
-{
+HTREEITEM CTreeCtrl::InsertItem(const std::u16string& text, int image, int selectedImage, HTREEITEM parent) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (tree == nullptr || (parent != TVI_ROOT && !BelongsTo(tree, parent))) {
         return nullptr;
@@ -647,8 +588,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::u16string& text, int image, int selec
     return item;
 }
 
-bool CTreeCtrl::DeleteItem(HTREEITEM item)
-{
+bool CTreeCtrl::DeleteItem(HTREEITEM item) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return false;
@@ -657,8 +597,7 @@ bool CTreeCtrl::DeleteItem(HTREEITEM item)
     return true;
 }
 
-bool CTreeCtrl::DeleteAllItems()
-{
+bool CTreeCtrl::DeleteAllItems() {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (tree == nullptr) {
         return false;
@@ -667,8 +606,7 @@ bool CTreeCtrl::DeleteAllItems()
     return true;
 }
 
-int CTreeCtrl::GetCount() const
-{
+int CTreeCtrl::GetCount() const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (tree == nullptr) {
         return 0;
@@ -680,14 +618,12 @@ int CTreeCtrl::GetCount() const
     return count;
 }
 
-std::u16string CTreeCtrl::GetItemText(HTREEITEM item) const
-{
+std::u16string CTreeCtrl::GetItemText(HTREEITEM item) const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     return BelongsTo(tree, item) ? Detail::FromQString(TreeItem(item)->text(0)) : std::u16string();
 }
 
-bool CTreeCtrl::SetItemText(HTREEITEM item, const std::u16string& text)
-{
+bool CTreeCtrl::SetItemText(HTREEITEM item, const std::u16string& text) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return false;
@@ -696,14 +632,12 @@ bool CTreeCtrl::SetItemText(HTREEITEM item, const std::u16string& text)
     return true;
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const
-{
+HTREEITEM CTreeCtrl::GetRootItem() const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     return tree != nullptr && tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const
-{
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (item == TVI_ROOT) {
         return GetRootItem();
@@ -711,8 +645,7 @@ HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const
     return BelongsTo(tree, item) && TreeItem(item)->childCount() > 0 ? TreeItem(item)->child(0) : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
-{
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return nullptr;
@@ -726,20 +659,17 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
     return index + 1 < tree->topLevelItemCount() ? tree->topLevelItem(index + 1) : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const
-{
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     return BelongsTo(tree, item) ? TreeItem(item)->parent() : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const
-{
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     return tree != nullptr ? tree->currentItem() : nullptr;
 }
 
-bool CTreeCtrl::SelectItem(HTREEITEM item)
-{
+bool CTreeCtrl::SelectItem(HTREEITEM item) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (tree == nullptr || (item != nullptr && !BelongsTo(tree, item))) {
         return false;
@@ -748,8 +678,7 @@ bool CTreeCtrl::SelectItem(HTREEITEM item)
     return true;
 }
 
-bool CTreeCtrl::EnsureVisible(HTREEITEM item)
-{
+bool CTreeCtrl::EnsureVisible(HTREEITEM item) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return false;
@@ -758,8 +687,7 @@ bool CTreeCtrl::EnsureVisible(HTREEITEM item)
     return true;
 }
 
-bool CTreeCtrl::Expand(HTREEITEM item, bool expand)
-{
+bool CTreeCtrl::Expand(HTREEITEM item, bool expand) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return false;
@@ -768,8 +696,7 @@ bool CTreeCtrl::Expand(HTREEITEM item, bool expand)
     return true;
 }
 
-bool CTreeCtrl::SetItemData(HTREEITEM item, std::intptr_t data)
-{
+bool CTreeCtrl::SetItemData(HTREEITEM item, std::intptr_t data) {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     if (!BelongsTo(tree, item)) {
         return false;
@@ -778,14 +705,12 @@ bool CTreeCtrl::SetItemData(HTREEITEM item, std::intptr_t data)
     return true;
 }
 
-std::intptr_t CTreeCtrl::GetItemData(HTREEITEM item) const
-{
+std::intptr_t CTreeCtrl::GetItemData(HTREEITEM item) const {
     auto* tree = ControlOf<QTreeWidget>(m_hWnd);
     return BelongsTo(tree, item) ? static_cast<std::intptr_t>(TreeItem(item)->data(0, ItemDataRole).toLongLong()) : 0;
 }
 
-int CListCtrl::InsertColumn(int column, const std::u16string& heading, int width)
-{
+int CListCtrl::InsertColumn(int column, const std::u16string& heading, int width) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || column < 0) {
         return -1;
@@ -815,8 +740,7 @@ int CListCtrl::InsertColumn(int column, const std::u16string& heading, int width
     return firstHeading ? 0 : position;
 }
 
-int CListCtrl::InsertItem(int index, const std::u16string& text, int image)
-{
+int CListCtrl::InsertItem(int index, const std::u16string& text, int image) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr) {
         return -1;
@@ -828,27 +752,26 @@ int CListCtrl::InsertItem(int index, const std::u16string& text, int image)
     return position;
 }
 
-bool CListCtrl::SetItemText(int index, int column, const std::u16string& text)
-{
+bool CListCtrl::SetItemText(int index, int column, const std::u16string& text) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
-    if (view == nullptr || index < 0 || index >= view->topLevelItemCount() || column < 0 || column >= view->columnCount()) {
+    if (view == nullptr || index < 0 || index >= view->topLevelItemCount() || column < 0 ||
+        column >= view->columnCount()) {
         return false;
     }
     view->topLevelItem(index)->setText(column, Detail::ToQString(text));
     return true;
 }
 
-std::u16string CListCtrl::GetItemText(int index, int column) const
-{
+std::u16string CListCtrl::GetItemText(int index, int column) const {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
-    if (view == nullptr || index < 0 || index >= view->topLevelItemCount() || column < 0 || column >= view->columnCount()) {
+    if (view == nullptr || index < 0 || index >= view->topLevelItemCount() || column < 0 ||
+        column >= view->columnCount()) {
         return {};
     }
     return Detail::FromQString(view->topLevelItem(index)->text(column));
 }
 
-bool CListCtrl::DeleteItem(int index)
-{
+bool CListCtrl::DeleteItem(int index) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || index < 0 || index >= view->topLevelItemCount()) {
         return false;
@@ -857,8 +780,7 @@ bool CListCtrl::DeleteItem(int index)
     return true;
 }
 
-bool CListCtrl::DeleteAllItems()
-{
+bool CListCtrl::DeleteAllItems() {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr) {
         return false;
@@ -867,14 +789,12 @@ bool CListCtrl::DeleteAllItems()
     return true;
 }
 
-int CListCtrl::GetItemCount() const
-{
+int CListCtrl::GetItemCount() const {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     return view != nullptr ? view->topLevelItemCount() : 0;
 }
 
-int CListCtrl::GetNextSelectedItem(int start) const
-{
+int CListCtrl::GetNextSelectedItem(int start) const {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr) {
         return -1;
@@ -887,14 +807,12 @@ int CListCtrl::GetNextSelectedItem(int start) const
     return -1;
 }
 
-int CListCtrl::GetSelectedCount() const
-{
+int CListCtrl::GetSelectedCount() const {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     return view != nullptr ? static_cast<int>(view->selectedItems().size()) : 0;
 }
 
-bool CListCtrl::SetItemSelected(int index, bool selected)
-{
+bool CListCtrl::SetItemSelected(int index, bool selected) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || index < 0 || index >= view->topLevelItemCount()) {
         return false;
@@ -903,8 +821,7 @@ bool CListCtrl::SetItemSelected(int index, bool selected)
     return true;
 }
 
-bool CListCtrl::SetItemData(int index, std::intptr_t data)
-{
+bool CListCtrl::SetItemData(int index, std::intptr_t data) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || index < 0 || index >= view->topLevelItemCount()) {
         return false;
@@ -913,8 +830,7 @@ bool CListCtrl::SetItemData(int index, std::intptr_t data)
     return true;
 }
 
-std::intptr_t CListCtrl::GetItemData(int index) const
-{
+std::intptr_t CListCtrl::GetItemData(int index) const {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || index < 0 || index >= view->topLevelItemCount()) {
         return 0;

@@ -22,19 +22,11 @@ constexpr DWORD ResourceNameNotFound = 1814;
 // The loop of a modal dialog: it runs until the dialog ends or its window is gone.
 class CModalDialogLoop : public CMessageLoop {
 public:
-    CModalDialogLoop(CDialog& dialog, const bool& ended)
-        : m_dialog(dialog)
-        , m_ended(ended)
-    {
-    }
+    CModalDialogLoop(CDialog& dialog, const bool& ended) : m_dialog(dialog), m_ended(ended) {}
 
-    bool Continue() override
-    {
-        return CMessageLoop::Continue() && !m_ended && m_dialog.IsWindow();
-    }
+    bool Continue() override { return CMessageLoop::Continue() && !m_ended && m_dialog.IsWindow(); }
 
-    bool OnIdle(LONG idleCount) override
-    {
+    bool OnIdle(LONG idleCount) override {
         if (idleCount == 0) {
             m_dialog.DoUpdateUI();
         }
@@ -48,25 +40,17 @@ private:
 
 } // namespace
 
-CDialog::CDialog(const std::u16string& templateName)
-    : m_templateName(templateName)
-{
-}
+CDialog::CDialog(const std::u16string& templateName) : m_templateName(templateName) {}
 
-CDialog::CDialog(const CDialogTemplate& dialogTemplate)
-    : m_template(&dialogTemplate)
-{
-}
+CDialog::CDialog(const CDialogTemplate& dialogTemplate) : m_template(&dialogTemplate) {}
 
-CDialog::~CDialog()
-{
+CDialog::~CDialog() {
     if (IsWindow()) {
         DestroyWindow();
     }
 }
 
-bool CDialog::CreateFromTemplate(HWND parent, bool modal)
-{
+bool CDialog::CreateFromTemplate(HWND parent, bool modal) {
     if (IsWindow()) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return false;
@@ -94,8 +78,8 @@ bool CDialog::CreateFromTemplate(HWND parent, bool modal)
     // The first control that takes the focus gets it unless OnInitDialog sets it.
     HWND first = nullptr;
     Detail::ForEachWindow([&](HWND handle, Detail::CWindowRecord& record) {
-        if (::GetParent(handle) == window && record.Widget->focusPolicy() == Qt::StrongFocus
-            && (record.Style & WS_VISIBLE) != 0 && (record.Style & WS_DISABLED) == 0) {
+        if (::GetParent(handle) == window && record.Widget->focusPolicy() == Qt::StrongFocus &&
+            (record.Style & WS_VISIBLE) != 0 && (record.Style & WS_DISABLED) == 0) {
             first = handle;
             return false;
         }
@@ -114,8 +98,7 @@ bool CDialog::CreateFromTemplate(HWND parent, bool modal)
     return true;
 }
 
-int CDialog::DoModal(HWND parent)
-{
+int CDialog::DoModal(HWND parent) {
     EnsureApplication();
     if (!CreateFromTemplate(parent, true)) {
         return -1;
@@ -134,8 +117,7 @@ int CDialog::DoModal(HWND parent)
     return m_result;
 }
 
-bool CDialog::Create(HWND parent)
-{
+bool CDialog::Create(HWND parent) {
     EnsureApplication();
     if (!CreateFromTemplate(parent, false)) {
         return false;
@@ -146,8 +128,7 @@ bool CDialog::Create(HWND parent)
     return true;
 }
 
-void CDialog::EndDialog(int result)
-{
+void CDialog::EndDialog(int result) {
     m_result = result;
     m_ended = true;
     if (!m_modal && IsWindow()) {
@@ -155,28 +136,23 @@ void CDialog::EndDialog(int result)
     }
 }
 
-RECT CDialog::MapDialogRect(const RECT& dialogUnits) const
-{
+RECT CDialog::MapDialogRect(const RECT& dialogUnits) const {
     if (m_template == nullptr) {
         return dialogUnits;
     }
     const Detail::CDialogUnits units = Detail::DialogUnitsOf(Detail::DialogFontOf(*m_template));
-    return RECT{units.X(dialogUnits.left), units.Y(dialogUnits.top), units.X(dialogUnits.right), units.Y(dialogUnits.bottom)};
+    return RECT{units.X(dialogUnits.left), units.Y(dialogUnits.top), units.X(dialogUnits.right),
+                units.Y(dialogUnits.bottom)};
 }
 
-bool CDialog::SetDlgItemText(int id, const std::u16string& text)
-{
+bool CDialog::SetDlgItemText(int id, const std::u16string& text) {
     HWND control = GetDlgItem(id);
     return control != nullptr && ::SetWindowTextW(control, text.c_str()) != FALSE;
 }
 
-std::u16string CDialog::GetDlgItemText(int id) const
-{
-    return ::GetWindowTextW(GetDlgItem(id));
-}
+std::u16string CDialog::GetDlgItemText(int id) const { return ::GetWindowTextW(GetDlgItem(id)); }
 
-bool CDialog::CheckDlgButton(int id, int state)
-{
+bool CDialog::CheckDlgButton(int id, int state) {
     HWND control = GetDlgItem(id);
     if (control == nullptr) {
         return false;
@@ -185,19 +161,16 @@ bool CDialog::CheckDlgButton(int id, int state)
     return true;
 }
 
-int CDialog::IsDlgButtonChecked(int id) const
-{
+int CDialog::IsDlgButtonChecked(int id) const {
     return static_cast<int>(::SendMessageW(GetDlgItem(id), BM_GETCHECK, 0, 0));
 }
 
-bool CDialog::SetDlgItemInt(int id, int value)
-{
+bool CDialog::SetDlgItemInt(int id, int value) {
     const std::string digits = std::to_string(value);
     return SetDlgItemText(id, std::u16string(digits.begin(), digits.end()));
 }
 
-int CDialog::GetDlgItemInt(int id, bool* translated) const
-{
+int CDialog::GetDlgItemInt(int id, bool* translated) const {
     const std::u16string text = GetDlgItemText(id);
     std::string narrow;
     for (char16_t c : text) {
@@ -212,8 +185,7 @@ int CDialog::GetDlgItemInt(int id, bool* translated) const
     return ok ? static_cast<int>(value) : 0;
 }
 
-int CDialog::GetDefID() const
-{
+int CDialog::GetDefID() const {
     int id = IDOK;
     Detail::ForEachWindow([&](HWND handle, Detail::CWindowRecord& record) {
         if (record.Kind == CK_DefaultPushButton && ::GetParent(handle) == m_hWnd) {
@@ -225,13 +197,9 @@ int CDialog::GetDefID() const
     return id;
 }
 
-void CDialog::GotoDlgCtrl(HWND control)
-{
-    ::SetFocus(control);
-}
+void CDialog::GotoDlgCtrl(HWND control) { ::SetFocus(control); }
 
-bool CDialog::UpdateData(TUpdateDataStatus status)
-{
+bool CDialog::UpdateData(TUpdateDataStatus status) {
     CDataExchange exchange{status, this};
     try {
         DoDataExchange(exchange);
@@ -246,62 +214,39 @@ bool CDialog::UpdateData(TUpdateDataStatus status)
     }
 }
 
-bool CDialog::LoadData()
-{
-    return UpdateData(UDS_Load);
-}
+bool CDialog::LoadData() { return UpdateData(UDS_Load); }
 
-bool CDialog::ValidateData()
-{
-    return UpdateData(UDS_Validate);
-}
+bool CDialog::ValidateData() { return UpdateData(UDS_Validate); }
 
-bool CDialog::SaveData()
-{
-    return UpdateData(UDS_Save);
-}
+bool CDialog::SaveData() { return UpdateData(UDS_Save); }
 
-void CDialog::DoDataExchange(CDataExchange& exchange)
-{
-}
+void CDialog::DoDataExchange(CDataExchange& exchange) {}
 
-bool CDialog::OnInitDialog(HWND focus)
-{
+bool CDialog::OnInitDialog(HWND focus) {
     LoadData();
     return true;
 }
 
-void CDialog::OnOK()
-{
+void CDialog::OnOK() {
     if (ValidateData() && SaveData()) {
         EndDialog(IDOK);
     }
 }
 
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-void CDialog::DoUpdateUI()
-{
-}
+void CDialog::DoUpdateUI() {}
 
-SIZE CDialog::GetMinSize() const
-{
-    return SIZE{0, 0};
-}
+SIZE CDialog::GetMinSize() const { return SIZE{0, 0}; }
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         return OnInitDialog(reinterpret_cast<HWND>(wParam)) ? TRUE : FALSE;
     }
     return CWindow::WindowProc(message, wParam, lParam);
 }
 
-bool CDialog::OnCommand(WORD id, WORD notifyCode, HWND control)
-{
+bool CDialog::OnCommand(WORD id, WORD notifyCode, HWND control) {
     if (notifyCode != BN_CLICKED && notifyCode != 1) {
         return false;
     }
@@ -316,9 +261,6 @@ bool CDialog::OnCommand(WORD id, WORD notifyCode, HWND control)
     return false;
 }
 
-void CDialog::OnClose()
-{
-    OnCancel();
-}
+void CDialog::OnClose() { OnCancel(); }
 
 } // namespace Tesk

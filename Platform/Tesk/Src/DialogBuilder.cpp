@@ -36,8 +36,7 @@ namespace Tesk {
 
 namespace {
 
-bool SameClass(const WCHAR* name, const WCHAR* expected)
-{
+bool SameClass(const WCHAR* name, const WCHAR* expected) {
     if (name == nullptr) {
         return false;
     }
@@ -53,27 +52,48 @@ bool SameClass(const WCHAR* name, const WCHAR* expected)
 
 } // namespace
 
-TControlKind GetControlKind(const CDialogControl& control)
-{
+TControlKind GetControlKind(const CDialogControl& control) {
     const DWORD style = control.Style;
     if (SameClass(control.ClassName, ButtonClass)) {
         switch (style & BS_TYPEMASK) {
-        case BS_PUSHBUTTON: return CK_PushButton;
-        case BS_DEFPUSHBUTTON: return CK_DefaultPushButton;
-        case BS_OWNERDRAW: return CK_OwnerDrawnButton;
-        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return CK_CheckBox;
-        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return CK_RadioButton;
-        case BS_GROUPBOX: return CK_GroupBox;
-        default: return CK_PushButton;
+        case BS_PUSHBUTTON:
+            return CK_PushButton;
+        case BS_DEFPUSHBUTTON:
+            return CK_DefaultPushButton;
+        case BS_OWNERDRAW:
+            return CK_OwnerDrawnButton;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return CK_CheckBox;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return CK_RadioButton;
+        case BS_GROUPBOX:
+            return CK_GroupBox;
+        default:
+            return CK_PushButton;
         }
     }
     if (SameClass(control.ClassName, StaticClass)) {
         switch (style & SS_TYPEMASK) {
-        case SS_ICON: case SS_BITMAP: return CK_Icon;
-        case SS_BLACKFRAME: case SS_GRAYFRAME: case SS_WHITEFRAME:
-        case SS_BLACKRECT: case SS_GRAYRECT: case SS_WHITERECT: return CK_Frame;
-        case SS_ETCHEDHORZ: case SS_ETCHEDVERT: case SS_ETCHEDFRAME: return CK_EtchedLine;
-        default: return CK_Text;
+        case SS_ICON:
+        case SS_BITMAP:
+            return CK_Icon;
+        case SS_BLACKFRAME:
+        case SS_GRAYFRAME:
+        case SS_WHITEFRAME:
+        case SS_BLACKRECT:
+        case SS_GRAYRECT:
+        case SS_WHITERECT:
+            return CK_Frame;
+        case SS_ETCHEDHORZ:
+        case SS_ETCHEDVERT:
+        case SS_ETCHEDFRAME:
+            return CK_EtchedLine;
+        default:
+            return CK_Text;
         }
     }
     if (SameClass(control.ClassName, EditClass)) {
@@ -97,8 +117,8 @@ TControlKind GetControlKind(const CDialogControl& control)
     if (SameClass(control.ClassName, UpDownClass)) {
         return CK_UpDown;
     }
-    if (SameClass(control.ClassName, RichEditClass) || SameClass(control.ClassName, u"RICHEDIT50W")
-        || SameClass(control.ClassName, u"RichEdit")) {
+    if (SameClass(control.ClassName, RichEditClass) || SameClass(control.ClassName, u"RICHEDIT50W") ||
+        SameClass(control.ClassName, u"RichEdit")) {
         return CK_RichEdit;
     }
     if (SameClass(control.ClassName, ScrollBarClass)) {
@@ -112,15 +132,13 @@ namespace Detail {
 namespace {
 
 // Rounds a x b / c to the nearest, halves away from zero, as the platform's MulDiv.
-int MulDiv(int a, int b, int c)
-{
+int MulDiv(int a, int b, int c) {
     long long product = static_cast<long long>(a) * b;
     long long half = c / 2;
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
-void SendCommand(QWidget* control, WORD code)
-{
+void SendCommand(QWidget* control, WORD code) {
     HWND handle = HandleOf(control);
     HWND parent = ::GetParent(handle);
     const int id = ::GetDlgCtrlID(handle);
@@ -129,8 +147,7 @@ void SendCommand(QWidget* control, WORD code)
     });
 }
 
-void SendNotify(QWidget* control, UINT code)
-{
+void SendNotify(QWidget* control, UINT code) {
     HWND handle = HandleOf(control);
     HWND parent = ::GetParent(handle);
     NMHDR header{handle, static_cast<UINT_PTR>(static_cast<unsigned>(::GetDlgCtrlID(handle))), code};
@@ -141,8 +158,7 @@ void SendNotify(QWidget* control, UINT code)
 class CReturnKeyFilter : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
+    bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -154,8 +170,7 @@ public:
     }
 };
 
-QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind kind)
-{
+QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     const DWORD style = control.Style;
     if (kind == CK_Icon) {
         auto* label = new QLabel(parent);
@@ -165,19 +180,33 @@ QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind
     if (kind == CK_Frame || kind == CK_EtchedLine) {
         auto* frame = new QFrame(parent);
         switch (style & SS_TYPEMASK) {
-        case SS_ETCHEDHORZ: frame->setFrameStyle(QFrame::HLine | QFrame::Sunken); break;
-        case SS_ETCHEDVERT: frame->setFrameStyle(QFrame::VLine | QFrame::Sunken); break;
-        case SS_ETCHEDFRAME: frame->setFrameStyle(QFrame::Box | QFrame::Sunken); break;
-        default: frame->setFrameStyle(QFrame::Box | QFrame::Plain); break;
+        case SS_ETCHEDHORZ:
+            frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            break;
+        case SS_ETCHEDVERT:
+            frame->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+            break;
+        case SS_ETCHEDFRAME:
+            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            break;
+        default:
+            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+            break;
         }
         return frame;
     }
     auto* label = new QLabel(parent);
     Qt::Alignment alignment = Qt::AlignTop;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: alignment |= Qt::AlignHCenter; break;
-    case SS_RIGHT: alignment |= Qt::AlignRight; break;
-    default: alignment |= Qt::AlignLeft; break;
+    case SS_CENTER:
+        alignment |= Qt::AlignHCenter;
+        break;
+    case SS_RIGHT:
+        alignment |= Qt::AlignRight;
+        break;
+    default:
+        alignment |= Qt::AlignLeft;
+        break;
     }
     label->setAlignment(alignment);
     label->setWordWrap((style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP && (style & SS_ENDELLIPSIS) == 0);
@@ -187,16 +216,15 @@ QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind
     return label;
 }
 
-QWidget* MakeButton(QWidget* parent, const CDialogControl& control, TControlKind kind)
-{
+QWidget* MakeButton(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     QAbstractButton* button = nullptr;
     switch (kind) {
     case CK_GroupBox:
         return new QGroupBox(parent);
     case CK_CheckBox:
         button = new QCheckBox(parent);
-        static_cast<QCheckBox*>(button)->setTristate((control.Style & BS_TYPEMASK) == BS_3STATE
-            || (control.Style & BS_TYPEMASK) == BS_AUTO3STATE);
+        static_cast<QCheckBox*>(button)->setTristate((control.Style & BS_TYPEMASK) == BS_3STATE ||
+                                                     (control.Style & BS_TYPEMASK) == BS_AUTO3STATE);
         break;
     case CK_RadioButton:
         button = new QRadioButton(parent);
@@ -217,8 +245,7 @@ QWidget* MakeButton(QWidget* parent, const CDialogControl& control, TControlKind
     return button;
 }
 
-QWidget* MakeEdit(QWidget* parent, const CDialogControl& control, TControlKind kind)
-{
+QWidget* MakeEdit(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     const DWORD style = control.Style;
     if (kind == CK_RichEdit || (style & ES_MULTILINE) != 0) {
         QWidget* editor = nullptr;
@@ -242,17 +269,21 @@ QWidget* MakeEdit(QWidget* parent, const CDialogControl& control, TControlKind k
     }
     line->setReadOnly((style & ES_READONLY) != 0);
     switch (style & (ES_CENTER | ES_RIGHT)) {
-    case ES_CENTER: line->setAlignment(Qt::AlignHCenter); break;
-    case ES_RIGHT: line->setAlignment(Qt::AlignRight); break;
-    default: break;
+    case ES_CENTER:
+        line->setAlignment(Qt::AlignHCenter);
+        break;
+    case ES_RIGHT:
+        line->setAlignment(Qt::AlignRight);
+        break;
+    default:
+        break;
     }
     line->setFrame((style & WS_BORDER) != 0 || (control.ExStyle & WS_EX_CLIENTEDGE) != 0);
     QObject::connect(line, &QLineEdit::textChanged, [line] { SendCommand(line, EN_CHANGE); });
     return line;
 }
 
-QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind kind)
-{
+QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     const DWORD style = control.Style;
     switch (kind) {
     case CK_DropDownList:
@@ -261,17 +292,19 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
         combo->setEditable(kind == CK_DropDownCombo);
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendCommand(combo, CBN_SELCHANGE); });
         if (kind == CK_DropDownCombo) {
-            QObject::connect(combo, &QComboBox::editTextChanged, [combo](const QString&) { SendCommand(combo, CBN_EDITCHANGE); });
+            QObject::connect(combo, &QComboBox::editTextChanged,
+                             [combo](const QString&) { SendCommand(combo, CBN_EDITCHANGE); });
         }
         return combo;
     }
     case CK_ListBox: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode((style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0 ? QAbstractItemView::ExtendedSelection
-                                                                                 : QAbstractItemView::SingleSelection);
+                                                                                  : QAbstractItemView::SingleSelection);
         if ((style & LBS_NOTIFY) != 0) {
             QObject::connect(list, &QListWidget::currentRowChanged, [list](int) { SendCommand(list, LBN_SELCHANGE); });
-            QObject::connect(list, &QListWidget::itemDoubleClicked, [list](QListWidgetItem*) { SendCommand(list, LBN_DBLCLK); });
+            QObject::connect(list, &QListWidget::itemDoubleClicked,
+                             [list](QListWidgetItem*) { SendCommand(list, LBN_DBLCLK); });
         }
         return list;
     }
@@ -285,14 +318,16 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
             const bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
             view->setHeaderHidden(!report || (style & LVS_NOCOLUMNHEADER) != 0);
             view->setSelectionMode((style & LVS_SINGLESEL) != 0 ? QAbstractItemView::SingleSelection
-                                                               : QAbstractItemView::ExtendedSelection);
+                                                                : QAbstractItemView::ExtendedSelection);
         } else {
             view->setHeaderHidden(true);
             view->setRootIsDecorated((style & (TVS_HASBUTTONS | TVS_LINESATROOT)) != 0);
             view->setSelectionMode(QAbstractItemView::SingleSelection);
         }
-        QObject::connect(view, &QTreeWidget::itemDoubleClicked, [view](QTreeWidgetItem*, int) { SendNotify(view, NM_DBLCLK); });
-        QObject::connect(view, &QTreeWidget::itemClicked, [view](QTreeWidgetItem*, int) { SendNotify(view, NM_CLICK); });
+        QObject::connect(view, &QTreeWidget::itemDoubleClicked,
+                         [view](QTreeWidgetItem*, int) { SendNotify(view, NM_DBLCLK); });
+        QObject::connect(view, &QTreeWidget::itemClicked,
+                         [view](QTreeWidgetItem*, int) { SendNotify(view, NM_CLICK); });
         view->installEventFilter(new CReturnKeyFilter(view));
         return view;
     }
@@ -301,17 +336,28 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
     }
 }
 
-QWidget* MakeControl(QWidget* parent, const CDialogControl& control, TControlKind kind)
-{
+QWidget* MakeControl(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     switch (kind) {
-    case CK_Text: case CK_Icon: case CK_Frame: case CK_EtchedLine:
+    case CK_Text:
+    case CK_Icon:
+    case CK_Frame:
+    case CK_EtchedLine:
         return MakeStatic(parent, control, kind);
-    case CK_PushButton: case CK_DefaultPushButton: case CK_OwnerDrawnButton:
-    case CK_CheckBox: case CK_RadioButton: case CK_GroupBox:
+    case CK_PushButton:
+    case CK_DefaultPushButton:
+    case CK_OwnerDrawnButton:
+    case CK_CheckBox:
+    case CK_RadioButton:
+    case CK_GroupBox:
         return MakeButton(parent, control, kind);
-    case CK_Edit: case CK_RichEdit:
+    case CK_Edit:
+    case CK_RichEdit:
         return MakeEdit(parent, control, kind);
-    case CK_DropDownList: case CK_DropDownCombo: case CK_ListBox: case CK_ListView: case CK_TreeView:
+    case CK_DropDownList:
+    case CK_DropDownCombo:
+    case CK_ListBox:
+    case CK_ListView:
+    case CK_TreeView:
         return MakeList(parent, control, kind);
     case CK_ProgressBar: {
         auto* bar = new QProgressBar(parent);
@@ -342,23 +388,24 @@ QWidget* MakeControl(QWidget* parent, const CDialogControl& control, TControlKin
     }
 }
 
-bool UsesMnemonicText(TControlKind kind)
-{
-    return kind == CK_Text || kind == CK_GroupBox;
-}
+bool UsesMnemonicText(TControlKind kind) { return kind == CK_Text || kind == CK_GroupBox; }
 
-bool TakesFocus(TControlKind kind)
-{
+bool TakesFocus(TControlKind kind) {
     switch (kind) {
-    case CK_Text: case CK_Icon: case CK_Frame: case CK_EtchedLine: case CK_GroupBox: case CK_UpDown: case CK_Unknown:
+    case CK_Text:
+    case CK_Icon:
+    case CK_Frame:
+    case CK_EtchedLine:
+    case CK_GroupBox:
+    case CK_UpDown:
+    case CK_Unknown:
         return false;
     default:
         return true;
     }
 }
 
-Qt::WindowFlags DialogWindowFlags(DWORD style)
-{
+Qt::WindowFlags DialogWindowFlags(DWORD style) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::WindowTitleHint;
@@ -379,22 +426,16 @@ Qt::WindowFlags DialogWindowFlags(DWORD style)
 
 } // namespace
 
-int CDialogUnits::X(int units) const
-{
-    return MulDiv(units, BaseX, 4);
-}
+int CDialogUnits::X(int units) const { return MulDiv(units, BaseX, 4); }
 
-int CDialogUnits::Y(int units) const
-{
-    return MulDiv(units, BaseY, 8);
-}
+int CDialogUnits::Y(int units) const { return MulDiv(units, BaseY, 8); }
 
-QFont DialogFontOf(const CDialogTemplate& dialogTemplate)
-{
+QFont DialogFontOf(const CDialogTemplate& dialogTemplate) {
     QFont font = QApplication::font();
     const std::u16string face = dialogTemplate.FontName != nullptr ? dialogTemplate.FontName : u"";
     // The platform's logical dialog fonts mean the desktop's own sans-serif face.
-    const bool logical = face.empty() || face == u"MS Shell Dlg" || face == u"MS Shell Dlg 2" || face == u"MS Sans Serif";
+    const bool logical =
+            face.empty() || face == u"MS Shell Dlg" || face == u"MS Shell Dlg 2" || face == u"MS Sans Serif";
     if (!logical) {
         font.setFamily(ToQString(face));
     }
@@ -402,19 +443,18 @@ QFont DialogFontOf(const CDialogTemplate& dialogTemplate)
     return font;
 }
 
-CDialogUnits DialogUnitsOf(const QFont& font)
-{
+CDialogUnits DialogUnitsOf(const QFont& font) {
     QFontMetrics metrics(font);
     // The average width of the letters, as the platform measures its dialog fonts.
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     CDialogUnits units;
     units.BaseX = std::max(1, (letters / 26 + 1) / 2);
     units.BaseY = std::max(1, metrics.height());
     return units;
 }
 
-HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWindow* object)
-{
+HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWindow* object) {
     EnsureApplication();
     QWidget* parentWidget = WidgetOf(parent);
     if (parent != nullptr && parentWidget == nullptr) {
@@ -425,8 +465,9 @@ HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWind
     if (child && parentWidget == nullptr) {
         return nullptr;
     }
-    auto* window = new CWindowWidget(child ? parentWidget : (parentWidget != nullptr ? parentWidget->window() : nullptr),
-        child ? Qt::WindowFlags() : DialogWindowFlags(style), !child);
+    auto* window =
+            new CWindowWidget(child ? parentWidget : (parentWidget != nullptr ? parentWidget->window() : nullptr),
+                              child ? Qt::WindowFlags() : DialogWindowFlags(style), !child);
     const QFont font = DialogFontOf(dialogTemplate);
     window->setFont(font);
     const CDialogUnits units = DialogUnitsOf(font);
@@ -534,8 +575,7 @@ HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWind
 
 namespace {
 
-void EchoLine(const QString& line)
-{
+void EchoLine(const QString& line) {
     const QByteArray text = line.toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fputc('\n', stderr);
@@ -544,8 +584,7 @@ void EchoLine(const QString& line)
 
 } // namespace
 
-void AttachProgressEcho(HWND dialog)
-{
+void AttachProgressEcho(HWND dialog) {
     QWidget* window = WidgetOf(dialog);
     if (window == nullptr) {
         return;

@@ -20,8 +20,7 @@ public:
     using QFileDialog::QFileDialog;
     std::function<bool()> AcceptTest;
 
-    void accept() override
-    {
+    void accept() override {
         if (AcceptTest && !AcceptTest()) {
             return;
         }
@@ -31,10 +30,7 @@ public:
 
 class CDialogLoop : public CMessageLoop {
 public:
-    explicit CDialogLoop(const bool& done)
-        : m_done(done)
-    {
-    }
+    explicit CDialogLoop(const bool& done) : m_done(done) {}
     bool Continue() override { return CMessageLoop::Continue() && !m_done; }
 
 private:
@@ -42,15 +38,13 @@ private:
 };
 
 // "Description (*.pdf *.xps)" from a format's description and its patterns.
-QString FilterOf(const CFileDialogFormat& format)
-{
+QString FilterOf(const CFileDialogFormat& format) {
     QString patterns = Detail::ToQString(format.Filter);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     return Detail::ToQString(format.Description) + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
-std::vector<std::u16string> PathsOf(const QStringList& files)
-{
+std::vector<std::u16string> PathsOf(const QStringList& files) {
     std::vector<std::u16string> paths;
     for (const QString& file : files) {
         paths.push_back(Detail::FromQString(file));
@@ -60,36 +54,23 @@ std::vector<std::u16string> PathsOf(const QStringList& files)
 
 } // namespace
 
-CFileDialog::CFileDialog(bool open, HWND parent, DWORD flags, CFileDialogContext* context,
-    const std::u16string& title, const CDialogTemplate* childTemplate)
-    : m_open(open)
-    , m_parent(parent)
-    , m_flags(flags)
-    , m_context(context)
-    , m_title(title)
-    , m_childTemplate(childTemplate)
-{
-}
+CFileDialog::CFileDialog(bool open, HWND parent, DWORD flags, CFileDialogContext* context, const std::u16string& title,
+                         const CDialogTemplate* childTemplate)
+    : m_open(open), m_parent(parent), m_flags(flags), m_context(context), m_title(title),
+      m_childTemplate(childTemplate) {}
 
-CFileDialog::~CFileDialog()
-{
-    delete m_childPane;
-}
+CFileDialog::~CFileDialog() { delete m_childPane; }
 
-std::u16string CFileDialog::GetPathName() const
-{
-    return m_paths.empty() ? std::u16string() : m_paths.front();
-}
+std::u16string CFileDialog::GetPathName() const { return m_paths.empty() ? std::u16string() : m_paths.front(); }
 
-int CFileDialog::DoModal()
-{
+int CFileDialog::DoModal() {
     EnsureApplication();
     CTeskFileDialog dialog(Detail::WidgetOf(m_parent), Detail::ToQString(m_title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_open) {
         dialog.setFileMode((m_flags & OFN_ALLOWMULTISELECT) != 0 ? QFileDialog::ExistingFiles
-                         : (m_flags & OFN_FILEMUSTEXIST) != 0   ? QFileDialog::ExistingFile
+                           : (m_flags & OFN_FILEMUSTEXIST) != 0  ? QFileDialog::ExistingFile
                                                                  : QFileDialog::AnyFile);
     } else {
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -105,7 +86,8 @@ int CFileDialog::DoModal()
             const int selected = std::clamp(m_context->SelectedIndex, 0, static_cast<int>(filters.size()) - 1);
             dialog.selectNameFilter(filters[selected]);
             m_selectedFormat = selected;
-            dialog.setDefaultSuffix(Detail::ToQString(m_context->Formats[static_cast<size_t>(selected)].DefaultExtension));
+            dialog.setDefaultSuffix(
+                    Detail::ToQString(m_context->Formats[static_cast<size_t>(selected)].DefaultExtension));
         }
         if (!m_context->InitialFolder.empty()) {
             dialog.setDirectory(Detail::ToQString(m_context->InitialFolder));
@@ -136,13 +118,13 @@ int CFileDialog::DoModal()
         m_paths = {Detail::FromQString(path)};
         Detail::CallGuarded([this] { OnFileNameChange(); });
     });
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, [this](const QString&) {
-        Detail::CallGuarded([this] { OnFolderChange(); });
-    });
+    QObject::connect(&dialog, &QFileDialog::directoryEntered,
+                     [this](const QString&) { Detail::CallGuarded([this] { OnFolderChange(); }); });
     QObject::connect(&dialog, &QFileDialog::filterSelected, [this, &dialog, filters](const QString& filter) {
         m_selectedFormat = static_cast<int>(filters.indexOf(filter));
         if (m_context != nullptr && m_selectedFormat >= 0) {
-            dialog.setDefaultSuffix(Detail::ToQString(m_context->Formats[static_cast<size_t>(m_selectedFormat)].DefaultExtension));
+            dialog.setDefaultSuffix(
+                    Detail::ToQString(m_context->Formats[static_cast<size_t>(m_selectedFormat)].DefaultExtension));
         }
         Detail::CallGuarded([this] { OnTypeChange(); });
     });
@@ -177,38 +159,23 @@ int CFileDialog::DoModal()
     return IDOK;
 }
 
-void CFileDialog::OnInitDone()
-{
-}
+void CFileDialog::OnInitDone() {}
 
-void CFileDialog::OnFileNameChange()
-{
-}
+void CFileDialog::OnFileNameChange() {}
 
-void CFileDialog::OnFolderChange()
-{
-}
+void CFileDialog::OnFolderChange() {}
 
-bool CFileDialog::OnFileNameOK()
-{
-    return true;
-}
+bool CFileDialog::OnFileNameOK() { return true; }
 
-void CFileDialog::OnTypeChange()
-{
-}
+void CFileDialog::OnTypeChange() {}
 
-CBrowseForFolderDialog::CBrowseForFolderDialog(HWND parent, const std::u16string& title, const std::u16string& initialFolder)
-    : m_parent(parent)
-    , m_title(title)
-    , m_folder(initialFolder)
-{
-}
+CBrowseForFolderDialog::CBrowseForFolderDialog(HWND parent, const std::u16string& title,
+                                               const std::u16string& initialFolder)
+    : m_parent(parent), m_title(title), m_folder(initialFolder) {}
 
 CBrowseForFolderDialog::~CBrowseForFolderDialog() = default;
 
-int CBrowseForFolderDialog::DoModal()
-{
+int CBrowseForFolderDialog::DoModal() {
     EnsureApplication();
     QFileDialog dialog(Detail::WidgetOf(m_parent), Detail::ToQString(m_title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -6,8 +6,7 @@
 
 #include "Win/Errors.h"
 
-extern "C" BOOL AllowSetForegroundWindow(DWORD processId)
-{
+extern "C" BOOL AllowSetForegroundWindow(DWORD processId) {
     if (processId == ASFW_ANY) {
         return TRUE;
     }

@@ -20,25 +20,19 @@ namespace Tesk {
 
 namespace {
 
-std::string& DocumentOpener()
-{
+std::string& DocumentOpener() {
     static std::string opener = "xdg-open";
     return opener;
 }
 
-std::string ToUtf8(const std::u16string& text)
-{
-    return Detail::ToQString(text).toUtf8().toStdString();
-}
+std::string ToUtf8(const std::u16string& text) { return Detail::ToQString(text).toUtf8().toStdString(); }
 
-std::u16string FromUtf8(const std::string& text)
-{
+std::u16string FromUtf8(const std::string& text) {
     return Detail::FromQString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // The folder of the help pages: the path itself, or the path without its extension.
-std::filesystem::path HelpFolderOf(const std::u16string& helpFile)
-{
+std::filesystem::path HelpFolderOf(const std::u16string& helpFile) {
     std::error_code error;
     const std::filesystem::path path(ToUtf8(helpFile));
     if (std::filesystem::is_directory(path, error)) {
@@ -54,8 +48,7 @@ std::filesystem::path HelpFolderOf(const std::u16string& helpFile)
 
 } // namespace
 
-std::string CHtmlHelp::GetTopicPath(const std::u16string& topic) const
-{
+std::string CHtmlHelp::GetTopicPath(const std::u16string& topic) const {
     const std::filesystem::path folder = HelpFolderOf(m_helpFile);
     if (folder.empty()) {
         return {};
@@ -84,39 +77,34 @@ std::string CHtmlHelp::GetTopicPath(const std::u16string& topic) const
     return page.string();
 }
 
-bool CHtmlHelp::OpenContents(HWND owner)
-{
-    return OpenPage(owner, std::u16string());
-}
+bool CHtmlHelp::OpenContents(HWND owner) { return OpenPage(owner, std::u16string()); }
 
-bool CHtmlHelp::OpenTopic(HWND owner, const std::u16string& topic)
-{
-    return OpenPage(owner, topic);
-}
+bool CHtmlHelp::OpenTopic(HWND owner, const std::u16string& topic) { return OpenPage(owner, topic); }
 
-bool CHtmlHelp::OpenPage(HWND owner, const std::u16string& topic)
-{
+bool CHtmlHelp::OpenPage(HWND owner, const std::u16string& topic) {
     const std::string page = GetTopicPath(topic);
     std::error_code error;
     if (page.empty() || !std::filesystem::is_regular_file(page, error)) {
         const std::u16string shown = page.empty() ? m_helpFile : FromUtf8(page);
-        TeskMessageBox(owner, u"The help page \"" + shown + u"\" cannot be found.", std::u16string(), MB_OK | MB_ICONEXCLAMATION);
+        TeskMessageBox(owner, u"The help page \"" + shown + u"\" cannot be found.", std::u16string(),
+                       MB_OK | MB_ICONEXCLAMATION);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     const std::string absolute = std::filesystem::absolute(page, error).string();
     if (!StartProgram(DocumentOpener(), {absolute})) {
         const DWORD code = GetLastError();
-        TeskMessageBox(owner, u"The help page cannot be shown: the program \"" + FromUtf8(DocumentOpener())
-            + u"\" that opens it could not be started.", std::u16string(), MB_OK | MB_ICONEXCLAMATION);
+        TeskMessageBox(owner,
+                       u"The help page cannot be shown: the program \"" + FromUtf8(DocumentOpener()) +
+                               u"\" that opens it could not be started.",
+                       std::u16string(), MB_OK | MB_ICONEXCLAMATION);
         SetLastError(code);
         return false;
     }
     return true;
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments)
-{
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -140,14 +128,8 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return true;
 }
 
-void SetDocumentOpener(const std::string& program)
-{
-    DocumentOpener() = program;
-}
+void SetDocumentOpener(const std::string& program) { DocumentOpener() = program; }
 
-const std::string& GetDocumentOpener()
-{
-    return DocumentOpener();
-}
+const std::string& GetDocumentOpener() { return DocumentOpener(); }
 
 } // namespace Tesk

@@ -21,26 +21,18 @@ struct CImageListBody {
 namespace {
 
 std::mutex listsLock;
-std::set<const CImageListBody*>& LiveLists()
-{
+std::set<const CImageListBody*>& LiveLists() {
     static auto* lists = new std::set<const CImageListBody*>();
     return *lists;
 }
 
-bool IsLive(HIMAGELIST list)
-{
-    return list != nullptr && LiveLists().count(list) != 0;
-}
+bool IsLive(HIMAGELIST list) { return list != nullptr && LiveLists().count(list) != 0; }
 
-bool KeepsAlpha(const CImageListBody& list)
-{
-    return (list.Flags & ILC_COLORDDB) == ILC_COLOR32;
-}
+bool KeepsAlpha(const CImageListBody& list) { return (list.Flags & ILC_COLORDDB) == ILC_COLOR32; }
 
 // Cuts the strip into pictures and stores them; transparent(x, y) tells
 // where the strip's own pixel is masked out (only with ILC_MASK).
-int AddStrip(HIMAGELIST list, HBITMAP image, const std::function<bool(const QImage&, int, int)>& transparent)
-{
+int AddStrip(HIMAGELIST list, HBITMAP image, const std::function<bool(const QImage&, int, int)>& transparent) {
     QImage strip;
     if (!Tesk::Detail::GetBitmapImage(image, strip)) {
         return -1;
@@ -72,8 +64,7 @@ int AddStrip(HIMAGELIST list, HBITMAP image, const std::function<bool(const QIma
 
 } // namespace
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow)
-{
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
     if (cx < 1 || cy < 1 || initial < 0 || grow < 0) {
         return nullptr;
     }
@@ -87,8 +78,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow)
     return list;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST list)
-{
+BOOL ImageList_Destroy(HIMAGELIST list) {
     {
         std::lock_guard<std::mutex> guard(listsLock);
         if (list == nullptr || LiveLists().erase(list) == 0) {
@@ -99,13 +89,12 @@ BOOL ImageList_Destroy(HIMAGELIST list)
     return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
-{
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
     QImage maskImage;
     if (mask != nullptr) {
         QImage strip;
-        if (!Tesk::Detail::GetBitmapImage(mask, maskImage) || !Tesk::Detail::GetBitmapImage(image, strip)
-            || maskImage.width() < strip.width() || maskImage.height() < strip.height()) {
+        if (!Tesk::Detail::GetBitmapImage(mask, maskImage) || !Tesk::Detail::GetBitmapImage(image, strip) ||
+            maskImage.width() < strip.width() || maskImage.height() < strip.height()) {
             return -1;
         }
     }
@@ -115,22 +104,19 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
     });
 }
 
-int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
-{
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask) {
     const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask)) & RGB_MASK;
     return AddStrip(list, image, [key](const QImage& strip, int x, int y) {
         return (reinterpret_cast<const QRgb*>(strip.constScanLine(y))[x] & RGB_MASK) == key;
     });
 }
 
-int ImageList_GetImageCount(HIMAGELIST list)
-{
+int ImageList_GetImageCount(HIMAGELIST list) {
     std::lock_guard<std::mutex> guard(listsLock);
     return IsLive(list) ? static_cast<int>(list->Images.size()) : 0;
 }
 
-BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
-{
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
     std::lock_guard<std::mutex> guard(listsLock);
     if (!IsLive(list) || cx == nullptr || cy == nullptr) {
         return FALSE;
@@ -142,8 +128,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
 
 namespace Tesk {
 
-QImage GetImageListImage(HIMAGELIST list, int index)
-{
+QImage GetImageListImage(HIMAGELIST list, int index) {
     std::lock_guard<std::mutex> guard(listsLock);
     if (!IsLive(list) || index < 0 || index >= static_cast<int>(list->Images.size())) {
         return QImage();

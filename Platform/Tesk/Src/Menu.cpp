@@ -23,15 +23,13 @@ constexpr UINT NoSuchItem = 0xFFFFFFFF;
 
 // Sets the bits of the mask in an item's flags as the given flags have them;
 // returns the bits the item had.
-UINT ReplaceFlags(UINT& itemFlags, UINT flags, UINT mask)
-{
+UINT ReplaceFlags(UINT& itemFlags, UINT flags, UINT mask) {
     const UINT previous = itemFlags & mask;
     itemFlags = (itemFlags & ~mask) | (flags & mask);
     return previous;
 }
 
-void FillFromTemplate(CMenu& menu, const CMenuItemTemplate* items, int count)
-{
+void FillFromTemplate(CMenu& menu, const CMenuItemTemplate* items, int count) {
     for (int i = 0; i < count; ++i) {
         const CMenuItemTemplate& item = items[i];
         menu.AppendMenu(item.Flags, item.Id, item.Text != nullptr ? item.Text : u"");
@@ -41,8 +39,7 @@ void FillFromTemplate(CMenu& menu, const CMenuItemTemplate* items, int count)
     }
 }
 
-void BuildQtMenu(const CMenu& menu, QMenu& target, UINT& chosen)
-{
+void BuildQtMenu(const CMenu& menu, QMenu& target, UINT& chosen) {
     for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
         const UINT state = menu.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
         if ((state & MF_SEPARATOR) != 0) {
@@ -75,31 +72,22 @@ void BuildQtMenu(const CMenu& menu, QMenu& target, UINT& chosen)
 CMenu::CMenu() = default;
 CMenu::~CMenu() = default;
 
-bool CMenu::LoadMenu(const CMenuTemplate& menuTemplate)
-{
+bool CMenu::LoadMenu(const CMenuTemplate& menuTemplate) {
     DestroyMenu();
     FillFromTemplate(*this, menuTemplate.Items, menuTemplate.ItemCount);
     return true;
 }
 
-bool CMenu::LoadMenu(int number)
-{
+bool CMenu::LoadMenu(int number) {
     const CMenuTemplate* menuTemplate = FindMenuTemplate(number);
     return menuTemplate != nullptr && LoadMenu(*menuTemplate);
 }
 
-void CMenu::DestroyMenu()
-{
-    m_items.clear();
-}
+void CMenu::DestroyMenu() { m_items.clear(); }
 
-int CMenu::GetMenuItemCount() const
-{
-    return static_cast<int>(m_items.size());
-}
+int CMenu::GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
 
-int CMenu::GetMenuItemID(int position) const
-{
+int CMenu::GetMenuItemID(int position) const {
     if (position < 0 || position >= GetMenuItemCount()) {
         return -1;
     }
@@ -110,16 +98,14 @@ int CMenu::GetMenuItemID(int position) const
     return (item.Flags & MF_SEPARATOR) != 0 ? 0 : static_cast<int>(item.Id);
 }
 
-CMenu* CMenu::GetSubMenu(int position) const
-{
+CMenu* CMenu::GetSubMenu(int position) const {
     if (position < 0 || position >= GetMenuItemCount()) {
         return nullptr;
     }
     return m_items[static_cast<size_t>(position)]->SubMenu.get();
 }
 
-CMenu::CItem* CMenu::FindItem(UINT item, UINT flags, CMenu** holder, int* position) const
-{
+CMenu::CItem* CMenu::FindItem(UINT item, UINT flags, CMenu** holder, int* position) const {
     if ((flags & MF_BYPOSITION) != 0) {
         if (item >= m_items.size()) {
             return nullptr;
@@ -145,32 +131,27 @@ CMenu::CItem* CMenu::FindItem(UINT item, UINT flags, CMenu** holder, int* positi
     return nullptr;
 }
 
-CMenu::CItem* CMenu::FindItem(UINT item, UINT flags) const
-{
+CMenu::CItem* CMenu::FindItem(UINT item, UINT flags) const {
     CMenu* holder = nullptr;
     int position = 0;
     return FindItem(item, flags, &holder, &position);
 }
 
-UINT CMenu::GetMenuState(UINT item, UINT flags) const
-{
+UINT CMenu::GetMenuState(UINT item, UINT flags) const {
     const CItem* found = FindItem(item, flags);
     return found != nullptr ? (found->Flags & ~MF_BYPOSITION) : NoSuchItem;
 }
 
-std::u16string CMenu::GetMenuString(UINT item, UINT flags) const
-{
+std::u16string CMenu::GetMenuString(UINT item, UINT flags) const {
     const CItem* found = FindItem(item, flags);
     return found != nullptr ? found->Text : std::u16string();
 }
 
-bool CMenu::AppendMenu(UINT flags, UINT id, const std::u16string& text)
-{
+bool CMenu::AppendMenu(UINT flags, UINT id, const std::u16string& text) {
     return InsertMenu(static_cast<UINT>(m_items.size()), flags | MF_BYPOSITION, id, text);
 }
 
-bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::u16string& text)
-{
+bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::u16string& text) {
     size_t index = m_items.size();
     if ((flags & MF_BYPOSITION) != 0) {
         // A position past the end appends, as on the platform.
@@ -197,8 +178,7 @@ bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::u16string&
     return true;
 }
 
-bool CMenu::DeleteMenu(UINT item, UINT flags)
-{
+bool CMenu::DeleteMenu(UINT item, UINT flags) {
     CMenu* holder = nullptr;
     int position = 0;
     if (FindItem(item, flags, &holder, &position) == nullptr) {
@@ -208,14 +188,12 @@ bool CMenu::DeleteMenu(UINT item, UINT flags)
     return true;
 }
 
-UINT CMenu::CheckMenuItem(UINT item, UINT flags)
-{
+UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
     CItem* found = FindItem(item, flags);
     return found != nullptr ? ReplaceFlags(found->Flags, flags, MF_CHECKED) : NoSuchItem;
 }
 
-bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
-{
+bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags) {
     bool any = false;
     if ((flags & MF_BYPOSITION) != 0) {
         for (UINT position = first; position <= last && position < m_items.size(); ++position) {
@@ -235,14 +213,12 @@ bool CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
     return any;
 }
 
-UINT CMenu::EnableMenuItem(UINT item, UINT flags)
-{
+UINT CMenu::EnableMenuItem(UINT item, UINT flags) {
     CItem* found = FindItem(item, flags);
     return found != nullptr ? ReplaceFlags(found->Flags, flags, (MF_GRAYED | MF_DISABLED)) : NoSuchItem;
 }
 
-bool CMenu::SetDefaultItem(UINT item, bool byPosition)
-{
+bool CMenu::SetDefaultItem(UINT item, bool byPosition) {
     CMenu* holder = nullptr;
     int position = 0;
     CItem* found = FindItem(item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &holder, &position);
@@ -256,8 +232,7 @@ bool CMenu::SetDefaultItem(UINT item, bool byPosition)
     return true;
 }
 
-int CMenu::GetDefaultItem(bool byPosition) const
-{
+int CMenu::GetDefaultItem(bool byPosition) const {
     for (size_t i = 0; i < m_items.size(); ++i) {
         if ((m_items[i]->Flags & MF_DEFAULT) != 0) {
             return byPosition ? static_cast<int>(i) : static_cast<int>(m_items[i]->Id);
@@ -266,8 +241,7 @@ int CMenu::GetDefaultItem(bool byPosition) const
     return -1;
 }
 
-int CMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner)
-{
+int CMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) {
     EnsureApplication();
     QMenu menu(Detail::WidgetOf(owner));
     UINT chosen = 0;
@@ -293,12 +267,9 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner)
 }
 
 CAcceleratorTable::CAcceleratorTable(const CAcceleratorTemplate& table)
-    : m_entries(table.Entries, table.Entries + table.EntryCount)
-{
-}
+    : m_entries(table.Entries, table.Entries + table.EntryCount) {}
 
-bool CAcceleratorTable::Load(const std::u16string& name)
-{
+bool CAcceleratorTable::Load(const std::u16string& name) {
     const CAcceleratorTemplate* table = FindAcceleratorTemplate(name);
     if (table == nullptr) {
         return false;
@@ -307,8 +278,7 @@ bool CAcceleratorTable::Load(const std::u16string& name)
     return true;
 }
 
-WORD CAcceleratorTable::FindCommand(WORD virtualKey, BYTE modifiers) const
-{
+WORD CAcceleratorTable::FindCommand(WORD virtualKey, BYTE modifiers) const {
     const BYTE wanted = modifiers & (FSHIFT | FCONTROL | FALT);
     for (const ACCEL& entry : m_entries) {
         WORD key = entry.key;
@@ -323,8 +293,7 @@ WORD CAcceleratorTable::FindCommand(WORD virtualKey, BYTE modifiers) const
     return 0;
 }
 
-std::u16string CAcceleratorTable::GetKeyName(WORD command) const
-{
+std::u16string CAcceleratorTable::GetKeyName(WORD command) const {
     for (const ACCEL& entry : m_entries) {
         if (entry.cmd == command) {
             return GetAcceleratorKeyName(entry);
@@ -333,8 +302,7 @@ std::u16string CAcceleratorTable::GetKeyName(WORD command) const
     return {};
 }
 
-std::u16string GetAcceleratorKeyName(const ACCEL& entry)
-{
+std::u16string GetAcceleratorKeyName(const ACCEL& entry) {
     std::u16string name;
     if ((entry.fVirt & FCONTROL) != 0) {
         name += u"Ctrl+";
@@ -358,25 +326,44 @@ std::u16string GetAcceleratorKeyName(const ACCEL& entry)
         return name + u"Num " + static_cast<char16_t>(u'0' + (key - 0x60));
     }
     switch (key) {
-    case VK_BACK: return name + u"Backspace";
-    case VK_TAB: return name + u"Tab";
-    case VK_RETURN: return name + u"Enter";
-    case VK_ESCAPE: return name + u"Esc";
-    case VK_SPACE: return name + u"Space";
-    case VK_PRIOR: return name + u"Page Up";
-    case VK_NEXT: return name + u"Page Down";
-    case VK_END: return name + u"End";
-    case VK_HOME: return name + u"Home";
-    case VK_LEFT: return name + u"Left";
-    case VK_UP: return name + u"Up";
-    case VK_RIGHT: return name + u"Right";
-    case VK_DOWN: return name + u"Down";
-    case VK_INSERT: return name + u"Insert";
-    case VK_DELETE: return name + u"Delete";
-    case VK_MULTIPLY: return name + u"Num *";
-    case VK_ADD: return name + u"Num +";
-    case VK_SUBTRACT: return name + u"Num -";
-    case VK_DIVIDE: return name + u"Num /";
+    case VK_BACK:
+        return name + u"Backspace";
+    case VK_TAB:
+        return name + u"Tab";
+    case VK_RETURN:
+        return name + u"Enter";
+    case VK_ESCAPE:
+        return name + u"Esc";
+    case VK_SPACE:
+        return name + u"Space";
+    case VK_PRIOR:
+        return name + u"Page Up";
+    case VK_NEXT:
+        return name + u"Page Down";
+    case VK_END:
+        return name + u"End";
+    case VK_HOME:
+        return name + u"Home";
+    case VK_LEFT:
+        return name + u"Left";
+    case VK_UP:
+        return name + u"Up";
+    case VK_RIGHT:
+        return name + u"Right";
+    case VK_DOWN:
+        return name + u"Down";
+    case VK_INSERT:
+        return name + u"Insert";
+    case VK_DELETE:
+        return name + u"Delete";
+    case VK_MULTIPLY:
+        return name + u"Num *";
+    case VK_ADD:
+        return name + u"Num +";
+    case VK_SUBTRACT:
+        return name + u"Num -";
+    case VK_DIVIDE:
+        return name + u"Num /";
     default:
         name.push_back(static_cast<char16_t>(key));
         return name;

@@ -21,31 +21,39 @@ struct CButtonKind {
     const char16_t* Text;
 };
 
-std::vector<CButtonKind> ButtonsOf(UINT style)
-{
+std::vector<CButtonKind> ButtonsOf(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    default:
+        return {{IDOK, u"OK"}};
     }
 }
 
-QMessageBox::Icon IconOf(UINT style)
-{
+QMessageBox::Icon IconOf(UINT style) {
     switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
-void EchoToStandardError(const std::u16string& caption, const std::u16string& text)
-{
+void EchoToStandardError(const std::u16string& caption, const std::u16string& text) {
     QString line = Detail::ToQString(caption);
     if (!line.isEmpty()) {
         line += QStringLiteral(": ");
@@ -59,10 +67,7 @@ void EchoToStandardError(const std::u16string& caption, const std::u16string& te
 
 class CBoxLoop : public CMessageLoop {
 public:
-    explicit CBoxLoop(const bool& done)
-        : m_done(done)
-    {
-    }
+    explicit CBoxLoop(const bool& done) : m_done(done) {}
     bool Continue() override { return CMessageLoop::Continue() && !m_done; }
 
 private:
@@ -72,43 +77,31 @@ private:
 } // namespace
 
 CMessageBox::CMessageBox(HWND parent, const std::u16string& text, const std::u16string& caption, UINT style)
-    : m_parent(parent)
-    , m_text(text)
-    , m_caption(caption)
-    , m_style(style)
-{
-}
+    : m_parent(parent), m_text(text), m_caption(caption), m_style(style) {}
 
 CMessageBox::~CMessageBox() = default;
 
-void CMessageBox::SetCheckMark(const std::u16string& text, bool checked)
-{
+void CMessageBox::SetCheckMark(const std::u16string& text, bool checked) {
     m_hasCheckMark = true;
     m_checkText = text;
     m_checked = checked;
 }
 
-int CMessageBox::GetButtonCount() const
-{
-    return static_cast<int>(ButtonsOf(m_style).size());
-}
+int CMessageBox::GetButtonCount() const { return static_cast<int>(ButtonsOf(m_style).size()); }
 
-int CMessageBox::GetButtonId(int index) const
-{
+int CMessageBox::GetButtonId(int index) const {
     const auto buttons = ButtonsOf(m_style);
     return index >= 0 && index < static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(index)].Id : 0;
 }
 
-int CMessageBox::GetDefaultButtonId() const
-{
+int CMessageBox::GetDefaultButtonId() const {
     const auto buttons = ButtonsOf(m_style);
     const size_t index = (m_style & MB_DEFMASK) >> 8;
     // A default beyond the buttons falls back to the first, as on the platform.
     return buttons[index < buttons.size() ? index : 0].Id;
 }
 
-int CMessageBox::DoModal()
-{
+int CMessageBox::DoModal() {
     EnsureApplication();
     const std::u16string caption = m_caption.empty() ? TeskGetAppTitle() : m_caption;
     if (IsHeadless()) {
@@ -116,12 +109,15 @@ int CMessageBox::DoModal()
         OnDestroyed(m_checked);
         return GetDefaultButtonId();
     }
-    QMessageBox box(IconOf(m_style), Detail::ToQString(caption), Detail::ToQString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-        QMessageBox::NoButton, Detail::WidgetOf(m_parent));
+    QMessageBox box(IconOf(m_style), Detail::ToQString(caption),
+                    Detail::ToQString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::NoButton, Detail::WidgetOf(m_parent));
     const auto kinds = ButtonsOf(m_style);
     std::vector<QPushButton*> buttons;
     for (const CButtonKind& kind : kinds) {
-        buttons.push_back(box.addButton(Detail::ToQString(kind.Text), kind.Id == IDCANCEL || kind.Id == IDNO ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+        buttons.push_back(box.addButton(Detail::ToQString(kind.Text), kind.Id == IDCANCEL || kind.Id == IDNO
+                                                                              ? QMessageBox::RejectRole
+                                                                              : QMessageBox::AcceptRole));
     }
     const int defaultId = GetDefaultButtonId();
     for (size_t i = 0; i < kinds.size(); ++i) {
@@ -157,12 +153,9 @@ int CMessageBox::DoModal()
     return answer;
 }
 
-void CMessageBox::OnDestroyed(bool checked)
-{
-}
+void CMessageBox::OnDestroyed(bool checked) {}
 
-int TeskMessageBox(HWND parent, const std::u16string& text, const std::u16string& caption, UINT style)
-{
+int TeskMessageBox(HWND parent, const std::u16string& text, const std::u16string& caption, UINT style) {
     CMessageBox box(parent, text, caption, style);
     return box.DoModal();
 }

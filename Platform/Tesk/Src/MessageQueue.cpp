@@ -36,14 +36,12 @@ struct CQueue {
     std::atomic<int> QuitCode{0};
 };
 
-CQueue& Queue()
-{
+CQueue& Queue() {
     static CQueue queue;
     return queue;
 }
 
-void WakeUp()
-{
+void WakeUp() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
         return;
@@ -53,8 +51,7 @@ void WakeUp()
     }
 }
 
-bool Matches(const MSG& message, HWND window, UINT first, UINT last)
-{
+bool Matches(const MSG& message, HWND window, UINT first, UINT last) {
     if (window != nullptr && message.hwnd != window) {
         return false;
     }
@@ -66,8 +63,7 @@ bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 
 // The loops that run now, innermost last: keys go to the innermost one's
 // PreTranslateMessage.
-std::vector<CMessageLoop*>& RunningLoops()
-{
+std::vector<CMessageLoop*>& RunningLoops() {
     static std::vector<CMessageLoop*> loops;
     return loops;
 }
@@ -75,8 +71,7 @@ std::vector<CMessageLoop*>& RunningLoops()
 struct CTimerKey {
     HWND Window;
     UINT_PTR Id;
-    bool operator<(const CTimerKey& other) const
-    {
+    bool operator<(const CTimerKey& other) const {
         return Window != other.Window ? Window < other.Window : Id < other.Id;
     }
 };
@@ -86,23 +81,25 @@ struct CTimer {
     TIMERPROC Procedure;
 };
 
-std::map<CTimerKey, CTimer>& Timers()
-{
+std::map<CTimerKey, CTimer>& Timers() {
     static std::map<CTimerKey, CTimer> timers;
     return timers;
 }
 
 // The platform's virtual key of a key event; 0 for keys without one.
-WORD VirtualKeyOf(const QKeyEvent& event)
-{
+WORD VirtualKeyOf(const QKeyEvent& event) {
     const int key = event.key();
     const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
     if (keypad) {
         switch (key) {
-        case Qt::Key_Plus: return VK_ADD;
-        case Qt::Key_Minus: return VK_SUBTRACT;
-        case Qt::Key_Asterisk: return VK_MULTIPLY;
-        case Qt::Key_Slash: return VK_DIVIDE;
+        case Qt::Key_Plus:
+            return VK_ADD;
+        case Qt::Key_Minus:
+            return VK_SUBTRACT;
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
         default:
             if (key >= Qt::Key_0 && key <= Qt::Key_9) {
                 return static_cast<WORD>(0x60 + (key - Qt::Key_0));
@@ -116,22 +113,40 @@ WORD VirtualKeyOf(const QKeyEvent& event)
         return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
     }
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
     }
 }
 
@@ -139,8 +154,7 @@ WORD VirtualKeyOf(const QKeyEvent& event)
 // F1 first as WM_KEYF1) before the widget sees them.
 class CKeyFilter : public QObject {
 public:
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
+    bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !target->isWidgetType()) {
             return false;
         }
@@ -190,8 +204,7 @@ private:
     QPointer<QWidget> m_lastTarget;
 };
 
-void InstallKeyFilter()
-{
+void InstallKeyFilter() {
     static bool installed = false;
     if (!installed) {
         installed = true;
@@ -205,8 +218,7 @@ void InstallKeyFilter()
 // own events, so every loop of the thread (ours, modal dialogs, message boxes)
 // serves them. Calls are not served inside a call: the notifier is off while
 // one runs, and the rest wait for its end.
-void WatchPendingCalls()
-{
+void WatchPendingCalls() {
     static thread_local QPointer<QSocketNotifier> notifier;
     static thread_local int watched = -1;
     const int descriptor = Com::GetPendingCallsDescriptor();
@@ -231,8 +243,7 @@ void WatchPendingCalls()
 }
 
 // Processes window-system events; true when some were processed.
-bool ProcessWindowSystemEvents(bool wait, bool paintOnly)
-{
+bool ProcessWindowSystemEvents(bool wait, bool paintOnly) {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher == nullptr) {
         return false;
@@ -254,8 +265,7 @@ bool ProcessWindowSystemEvents(bool wait, bool paintOnly)
 
 } // namespace
 
-bool PeekMessage(MSG& message, HWND window, UINT filterFirst, UINT filterLast)
-{
+bool PeekMessage(MSG& message, HWND window, UINT filterFirst, UINT filterLast) {
     CQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.Lock);
     for (auto it = queue.Messages.begin(); it != queue.Messages.end(); ++it) {
@@ -268,8 +278,7 @@ bool PeekMessage(MSG& message, HWND window, UINT filterFirst, UINT filterLast)
     return false;
 }
 
-LRESULT DispatchMessage(const MSG& message)
-{
+LRESULT DispatchMessage(const MSG& message) {
     if (message.message == WM_TIMER && message.lParam != 0) {
         auto procedure = reinterpret_cast<TIMERPROC>(message.lParam);
         procedure(message.hwnd, WM_TIMER, message.wParam, GetTickCount());
@@ -281,8 +290,7 @@ LRESULT DispatchMessage(const MSG& message)
     return ::SendMessageW(message.hwnd, message.message, message.wParam, message.lParam);
 }
 
-bool PumpMessages(HWND window, UINT filterFirst, UINT filterLast)
-{
+bool PumpMessages(HWND window, UINT filterFirst, UINT filterLast) {
     EnsureApplication();
     const bool paintOnly = filterFirst == WM_PAINT && filterLast == WM_PAINT;
     ProcessWindowSystemEvents(false, paintOnly);
@@ -304,8 +312,7 @@ bool PumpMessages(HWND window, UINT filterFirst, UINT filterLast)
     return !IsQuitPosted();
 }
 
-int CMessageLoop::DoMessageLoop()
-{
+int CMessageLoop::DoMessageLoop() {
     EnsureApplication();
     InstallKeyFilter();
     RunningLoops().push_back(this);
@@ -345,13 +352,9 @@ int CMessageLoop::DoMessageLoop()
     return IsQuitPosted() ? GetQuitCode() : 0;
 }
 
-bool CMessageLoop::Continue()
-{
-    return !IsQuitPosted();
-}
+bool CMessageLoop::Continue() { return !IsQuitPosted(); }
 
-bool CMessageLoop::PreTranslateMessage(MSG& message)
-{
+bool CMessageLoop::PreTranslateMessage(MSG& message) {
     CWinApp* app = GetApp();
     if (app != nullptr && static_cast<CMessageLoop*>(app) != this) {
         return app->PreTranslateMessage(message);
@@ -359,8 +362,7 @@ bool CMessageLoop::PreTranslateMessage(MSG& message)
     return false;
 }
 
-bool CMessageLoop::OnIdle(LONG idleCount)
-{
+bool CMessageLoop::OnIdle(LONG idleCount) {
     CWinApp* app = GetApp();
     if (app != nullptr && static_cast<CMessageLoop*>(app) != this) {
         return app->OnIdle(idleCount);
@@ -368,18 +370,11 @@ bool CMessageLoop::OnIdle(LONG idleCount)
     return false;
 }
 
-bool IsQuitPosted()
-{
-    return Queue().QuitPosted.load();
-}
+bool IsQuitPosted() { return Queue().QuitPosted.load(); }
 
-int GetQuitCode()
-{
-    return Queue().QuitCode.load();
-}
+int GetQuitCode() { return Queue().QuitCode.load(); }
 
-void ResetMessageQueue()
-{
+void ResetMessageQueue() {
     CQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.Lock);
     queue.Messages.clear();
@@ -389,8 +384,7 @@ void ResetMessageQueue()
 
 namespace Detail {
 
-void KillWindowTimers(HWND window)
-{
+void KillWindowTimers(HWND window) {
     for (auto it = Timers().begin(); it != Timers().end();) {
         if (it->first.Window == window) {
             delete it->second.Timer;
@@ -407,12 +401,11 @@ void KillWindowTimers(HWND window)
 
 using namespace Tesk;
 
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // A null window posts to the thread queue; a dead window gets nothing.
     // Window liveness is read on the user-interface thread only.
-    if (window != nullptr && QCoreApplication::instance() != nullptr
-        && QThread::currentThread() == QCoreApplication::instance()->thread() && !IsWindow(window)) {
+    if (window != nullptr && QCoreApplication::instance() != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread() && !IsWindow(window)) {
         return FALSE;
     }
     {
@@ -423,15 +416,13 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     Queue().QuitCode = exitCode;
     Queue().QuitPosted = true;
     WakeUp();
 }
 
-UINT RegisterWindowMessageW(const WCHAR* name)
-{
+UINT RegisterWindowMessageW(const WCHAR* name) {
     static std::mutex lock;
     static std::map<std::u16string, UINT> numbers;
     if (name == nullptr || *name == 0) {
@@ -456,8 +447,7 @@ UINT RegisterWindowMessageW(const WCHAR* name)
     return next;
 }
 
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure)
-{
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {
     EnsureApplication();
     if (window != nullptr && !IsWindow(window)) {
         return 0;
@@ -487,7 +477,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
                 }
             }
             Queue().Messages.push_back(MSG{key.Window, WM_TIMER, key.Id,
-                reinterpret_cast<LPARAM>(current->second.Procedure), GetTickCount()});
+                                           reinterpret_cast<LPARAM>(current->second.Procedure), GetTickCount()});
         }
         WakeUp();
     });
@@ -495,8 +485,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
     return id;
 }
 
-BOOL KillTimer(HWND window, UINT_PTR id)
-{
+BOOL KillTimer(HWND window, UINT_PTR id) {
     auto found = Timers().find(CTimerKey{window, id});
     if (found == Timers().end()) {
         return FALSE;
@@ -512,9 +501,9 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     return TRUE;
 }
 
-DWORD GetTickCount()
-{
+DWORD GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }

@@ -9,27 +9,21 @@ namespace Tesk {
 
 namespace {
 
-CModalState*& Innermost()
-{
+CModalState*& Innermost() {
     static CModalState* innermost = nullptr;
     return innermost;
 }
 
-int& WaitCursorCount()
-{
+int& WaitCursorCount() {
     static int count = 0;
     return count;
 }
 
 } // namespace
 
-CModalState::~CModalState()
-{
-    End();
-}
+CModalState::~CModalState() { End(); }
 
-bool CModalState::Begin(HWND window, HWND parent)
-{
+bool CModalState::Begin(HWND window, HWND parent) {
     if (m_active) {
         return false;
     }
@@ -45,8 +39,7 @@ bool CModalState::Begin(HWND window, HWND parent)
     return true;
 }
 
-void CModalState::End()
-{
+void CModalState::End() {
     if (!m_active) {
         return;
     }
@@ -69,35 +62,28 @@ void CModalState::End()
     m_previous = nullptr;
 }
 
-CModalState* CModalState::GetCurrent()
-{
-    return Innermost();
-}
+CModalState* CModalState::GetCurrent() { return Innermost(); }
 
-CWaitCursor::CWaitCursor()
-{
+CWaitCursor::CWaitCursor() {
     EnsureApplication();
     ++WaitCursorCount();
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-CWaitCursor::~CWaitCursor()
-{
+CWaitCursor::~CWaitCursor() {
     --WaitCursorCount();
     QApplication::restoreOverrideCursor();
 }
 
-void CWaitCursor::Restore()
-{
+void CWaitCursor::Restore() {
     if (QApplication::overrideCursor() == nullptr || QApplication::overrideCursor()->shape() != Qt::WaitCursor) {
         QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
     }
 }
 
-bool CWaitCursor::IsShown()
-{
-    return WaitCursorCount() > 0 && QApplication::overrideCursor() != nullptr
-        && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+bool CWaitCursor::IsShown() {
+    return WaitCursorCount() > 0 && QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 } // namespace Tesk

@@ -13,16 +13,12 @@ namespace Tesk {
 
 namespace {
 
-std::vector<const CTemplateSet*>& Sets()
-{
+std::vector<const CTemplateSet*>& Sets() {
     static std::vector<const CTemplateSet*> sets;
     return sets;
 }
 
-bool SameName(const WCHAR* name, const std::u16string& wanted)
-{
-    return name != nullptr && wanted == name;
-}
+bool SameName(const WCHAR* name, const std::u16string& wanted) { return name != nullptr && wanted == name; }
 
 using TGetTemplateSet = const CTemplateSet* (*)();
 using TFindResource = const void* (*)(const char16_t* type, const char16_t* name, unsigned* size);
@@ -38,8 +34,7 @@ struct CModuleExports {
 // whenever the process loaded or unloaded a library.
 class CLoadedModules {
 public:
-    std::vector<CModuleExports> Get()
-    {
+    std::vector<CModuleExports> Get() {
         std::lock_guard<std::mutex> guard(m_lock);
         CLoadCounts counts;
         dl_iterate_phdr(&CLoadedModules::ReadCounts, &counts);
@@ -58,8 +53,7 @@ private:
         unsigned long long Subs = 0;
     };
 
-    static int ReadCounts(dl_phdr_info* info, size_t size, void* data)
-    {
+    static int ReadCounts(dl_phdr_info* info, size_t size, void* data) {
         auto* counts = static_cast<CLoadCounts*>(data);
         if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) {
             counts->Adds = info->dlpi_adds;
@@ -69,28 +63,25 @@ private:
     }
 
     // The program itself has an empty name.
-    static int CollectPath(dl_phdr_info* info, size_t, void* data)
-    {
+    static int CollectPath(dl_phdr_info* info, size_t, void* data) {
         static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name != nullptr ? info->dlpi_name : "");
         return 0;
     }
 
     // A symbol of the module itself, not of one it depends on.
-    static void* OwnSymbol(void* handle, const char* name)
-    {
+    static void* OwnSymbol(void* handle, const char* name) {
         void* symbol = dlsym(handle, name);
         link_map* module = nullptr;
         link_map* holder = nullptr;
         Dl_info where{};
-        if (symbol == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &module) != 0
-            || dladdr1(symbol, &where, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != module) {
+        if (symbol == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &module) != 0 ||
+            dladdr1(symbol, &where, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != module) {
             return nullptr;
         }
         return symbol;
     }
 
-    void Refresh()
-    {
+    void Refresh() {
         // The paths first: the loader's list is not to be changed while it is walked.
         std::vector<std::string> paths;
         dl_iterate_phdr(&CLoadedModules::CollectPath, &paths);
@@ -120,15 +111,13 @@ private:
     std::vector<CModuleExports> m_modules;
 };
 
-CLoadedModules& LoadedModules()
-{
+CLoadedModules& LoadedModules() {
     static CLoadedModules modules;
     return modules;
 }
 
 // The added sets, then those of the loaded modules.
-std::vector<const CTemplateSet*> SearchOrder()
-{
+std::vector<const CTemplateSet*> SearchOrder() {
     std::vector<const CTemplateSet*> order = Sets();
     for (const CModuleExports& module : LoadedModules().Get()) {
         if (module.Set != nullptr && std::find(order.begin(), order.end(), module.Set) == order.end()) {
@@ -138,27 +127,23 @@ std::vector<const CTemplateSet*> SearchOrder()
     return order;
 }
 
-const char16_t* AsIdentifier(int number)
-{
+const char16_t* AsIdentifier(int number) {
     return reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(number));
 }
 
 } // namespace
 
-void AddTemplateSet(const CTemplateSet* set)
-{
+void AddTemplateSet(const CTemplateSet* set) {
     if (set != nullptr && std::find(Sets().begin(), Sets().end(), set) == Sets().end()) {
         Sets().push_back(set);
     }
 }
 
-void RemoveTemplateSet(const CTemplateSet* set)
-{
+void RemoveTemplateSet(const CTemplateSet* set) {
     Sets().erase(std::remove(Sets().begin(), Sets().end(), set), Sets().end());
 }
 
-const CDialogTemplate* FindDialogTemplate(const std::u16string& name)
-{
+const CDialogTemplate* FindDialogTemplate(const std::u16string& name) {
     for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->DialogCount; ++i) {
             if (SameName(set->Dialogs[i].Name, name)) {
@@ -169,8 +154,7 @@ const CDialogTemplate* FindDialogTemplate(const std::u16string& name)
     return nullptr;
 }
 
-const CMenuTemplate* FindMenuTemplate(int number)
-{
+const CMenuTemplate* FindMenuTemplate(int number) {
     for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->MenuCount; ++i) {
             if (set->Menus[i].Number == number) {
@@ -181,8 +165,7 @@ const CMenuTemplate* FindMenuTemplate(int number)
     return nullptr;
 }
 
-const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name)
-{
+const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name) {
     for (const CTemplateSet* set : SearchOrder()) {
         for (int i = 0; i < set->AcceleratorCount; ++i) {
             if (SameName(set->Accelerators[i].Name, name)) {
@@ -193,8 +176,7 @@ const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name)
     return nullptr;
 }
 
-const void* FindModuleResource(int type, const std::u16string& name, unsigned* size)
-{
+const void* FindModuleResource(int type, const std::u16string& name, unsigned* size) {
     if (size != nullptr) {
         *size = 0;
     }

@@ -18,14 +18,9 @@ namespace Tesk::Detail {
 // the buddy follows the value.
 class CUpDownWidget : public QWidget {
 public:
-    CUpDownWidget(QWidget* parent, bool horizontal)
-        : QWidget(parent)
-    {
-        Build(horizontal);
-    }
+    CUpDownWidget(QWidget* parent, bool horizontal) : QWidget(parent) { Build(horizontal); }
 
-    void Build(bool horizontal)
-    {
+    void Build(bool horizontal) {
         QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -41,8 +36,7 @@ public:
         QObject::connect(down, &QToolButton::clicked, [this] { Step(-1); });
     }
 
-    void Step(int delta)
-    {
+    void Step(int delta) {
         int next = Position + delta;
         if (next > std::max(Low, High) || next < std::min(Low, High)) {
             if (!Wrap) {
@@ -61,8 +55,7 @@ public:
         });
     }
 
-    void SetPosition(int position)
-    {
+    void SetPosition(int position) {
         Position = std::clamp(position, std::min(Low, High), std::max(Low, High));
         if (SetsBuddyInt && ::IsWindow(Buddy)) {
             std::string digits = std::to_string(Position);

@@ -19,8 +19,7 @@
 namespace Tesk {
 
 struct CWindowAccess {
-    static void Forget(CWindow* window)
-    {
+    static void Forget(CWindow* window) {
         window->m_hWnd = nullptr;
         window->m_ownsWindow = false;
     }
@@ -28,25 +27,17 @@ struct CWindowAccess {
 
 namespace Detail {
 
-Qt::KeyboardModifiers& KeyModifiersOfCurrentEvent()
-{
+Qt::KeyboardModifiers& KeyModifiersOfCurrentEvent() {
     static Qt::KeyboardModifiers modifiers;
     return modifiers;
 }
 
 CWindowWidget::CWindowWidget(QWidget* parent, Qt::WindowFlags flags, bool isDialog)
-    : QWidget(parent, flags)
-    , m_isDialog(isDialog)
-{
-}
+    : QWidget(parent, flags), m_isDialog(isDialog) {}
 
-void CWindowWidget::SetMinimumTrack(SIZE size)
-{
-    setMinimumSize(static_cast<int>(size.cx), static_cast<int>(size.cy));
-}
+void CWindowWidget::SetMinimumTrack(SIZE size) { setMinimumSize(static_cast<int>(size.cx), static_cast<int>(size.cy)); }
 
-void CWindowWidget::closeEvent(QCloseEvent* event)
-{
+void CWindowWidget::closeEvent(QCloseEvent* event) {
     // The close button asks the window; whether it closes is the window's choice.
     event->ignore();
     HWND window = HandleOf(this);
@@ -55,8 +46,7 @@ void CWindowWidget::closeEvent(QCloseEvent* event)
     }
 }
 
-void CWindowWidget::keyPressEvent(QKeyEvent* event)
-{
+void CWindowWidget::keyPressEvent(QKeyEvent* event) {
     HWND window = HandleOf(this);
     if (!m_isDialog || window == nullptr || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
         QWidget::keyPressEvent(event);
@@ -65,12 +55,15 @@ void CWindowWidget::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Escape) {
         HWND cancel = ::GetDlgItem(window, IDCANCEL);
-        CallGuarded([=] { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel)); });
+        CallGuarded([=] {
+            ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        });
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // The focused push button acts; otherwise the default button.
-        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr && isAncestorOf(focused)) {
+        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            focused != nullptr && isAncestorOf(focused)) {
             focused->click();
             return;
         }
@@ -91,21 +84,22 @@ void CWindowWidget::keyPressEvent(QKeyEvent* event)
             return;
         }
         CallGuarded([=] {
-            ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(defaultId), BN_CLICKED), reinterpret_cast<LPARAM>(defaultButton));
+            ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(defaultId), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(defaultButton));
         });
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void CWindowWidget::resizeEvent(QResizeEvent* event)
-{
+void CWindowWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     HWND window = HandleOf(this);
     if (window != nullptr) {
         const QSize size = event->size();
         CallGuarded([=] {
-            ::SendMessageW(window, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+            ::SendMessageW(window, WM_SIZE, 0,
+                           MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
         });
     }
 }
@@ -114,23 +108,19 @@ void CWindowWidget::resizeEvent(QResizeEvent* event)
 
 CWindow::CWindow() = default;
 
-CWindow::CWindow(HWND window)
-    : m_hWnd(window)
-{
-}
+CWindow::CWindow(HWND window) : m_hWnd(window) {}
 
-CWindow::~CWindow()
-{
+CWindow::~CWindow() {
     if (m_ownsWindow && IsWindow()) {
         ::DestroyWindow(m_hWnd);
-    } else if (Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd); record != nullptr && record->Object == this) {
+    } else if (Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd);
+               record != nullptr && record->Object == this) {
         record->Object = nullptr;
     }
     delete m_accelerators;
 }
 
-bool CWindow::Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, HWND parent, UINT id)
-{
+bool CWindow::Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, HWND parent, UINT id) {
     EnsureApplication();
     if (IsWindow()) {
         SetLastError(ERROR_INVALID_FUNCTION);
@@ -178,19 +168,14 @@ bool CWindow::Create(const WCHAR* className, const WCHAR* title, DWORD style, co
     return IsWindow();
 }
 
-bool CWindow::DestroyWindow()
-{
-    return ::DestroyWindow(m_hWnd) != FALSE;
-}
+bool CWindow::DestroyWindow() { return ::DestroyWindow(m_hWnd) != FALSE; }
 
-void CWindow::Attach(HWND window)
-{
+void CWindow::Attach(HWND window) {
     m_hWnd = window;
     m_ownsWindow = false;
 }
 
-HWND CWindow::Detach()
-{
+HWND CWindow::Detach() {
     HWND window = m_hWnd;
     if (Detail::CWindowRecord* record = Detail::FindWindowRecord(window); record != nullptr && record->Object == this) {
         record->Object = nullptr;
@@ -200,8 +185,7 @@ HWND CWindow::Detach()
     return window;
 }
 
-void CWindow::AdoptWindow(HWND window)
-{
+void CWindow::AdoptWindow(HWND window) {
     m_hWnd = window;
     m_ownsWindow = true;
     if (Detail::CWindowRecord* record = Detail::FindWindowRecord(window)) {
@@ -209,69 +193,38 @@ void CWindow::AdoptWindow(HWND window)
     }
 }
 
-bool CWindow::IsWindow() const
-{
-    return ::IsWindow(m_hWnd) != FALSE;
-}
+bool CWindow::IsWindow() const { return ::IsWindow(m_hWnd) != FALSE; }
 
-CWindow* CWindow::FromHandle(HWND window)
-{
+CWindow* CWindow::FromHandle(HWND window) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
     return record != nullptr ? record->Object : nullptr;
 }
 
-BOOL CWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
-{
+BOOL CWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
-{
+LRESULT CWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageW(m_hWnd, message, wParam, lParam);
 }
 
-UINT_PTR CWindow::SetTimer(UINT_PTR id, UINT milliseconds)
-{
-    return ::SetTimer(m_hWnd, id, milliseconds, nullptr);
-}
+UINT_PTR CWindow::SetTimer(UINT_PTR id, UINT milliseconds) { return ::SetTimer(m_hWnd, id, milliseconds, nullptr); }
 
-BOOL CWindow::KillTimer(UINT_PTR id)
-{
-    return ::KillTimer(m_hWnd, id);
-}
+BOOL CWindow::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
-void CWindow::SetWindowText(const std::u16string& text)
-{
-    ::SetWindowTextW(m_hWnd, text.c_str());
-}
+void CWindow::SetWindowText(const std::u16string& text) { ::SetWindowTextW(m_hWnd, text.c_str()); }
 
-std::u16string CWindow::GetWindowText() const
-{
-    return ::GetWindowTextW(m_hWnd);
-}
+std::u16string CWindow::GetWindowText() const { return ::GetWindowTextW(m_hWnd); }
 
-bool CWindow::ShowWindow(int command)
-{
-    return ::ShowWindow(m_hWnd, command) != FALSE;
-}
+bool CWindow::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command) != FALSE; }
 
-bool CWindow::IsWindowVisible() const
-{
-    return ::IsWindowVisible(m_hWnd) != FALSE;
-}
+bool CWindow::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd) != FALSE; }
 
-bool CWindow::EnableWindow(bool enable)
-{
-    return ::EnableWindow(m_hWnd, enable ? TRUE : FALSE) != FALSE;
-}
+bool CWindow::EnableWindow(bool enable) { return ::EnableWindow(m_hWnd, enable ? TRUE : FALSE) != FALSE; }
 
-bool CWindow::IsWindowEnabled() const
-{
-    return ::IsWindowEnabled(m_hWnd) != FALSE;
-}
+bool CWindow::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
 
-bool CWindow::IsEnabledWithParents() const
-{
+bool CWindow::IsEnabledWithParents() const {
     if (!IsWindow()) {
         return false;
     }
@@ -283,37 +236,27 @@ bool CWindow::IsEnabledWithParents() const
     return true;
 }
 
-HWND CWindow::GetParent() const
-{
-    return ::GetParent(m_hWnd);
-}
+HWND CWindow::GetParent() const { return ::GetParent(m_hWnd); }
 
-int CWindow::GetDlgCtrlID() const
-{
-    return ::GetDlgCtrlID(m_hWnd);
-}
+int CWindow::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 
-RECT CWindow::GetClientRect() const
-{
+RECT CWindow::GetClientRect() const {
     RECT rect{0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rect);
     return rect;
 }
 
-RECT CWindow::GetWindowRect() const
-{
+RECT CWindow::GetWindowRect() const {
     RECT rect{0, 0, 0, 0};
     ::GetWindowRect(m_hWnd, &rect);
     return rect;
 }
 
-bool CWindow::MoveWindow(const RECT& rect, bool repaint)
-{
+bool CWindow::MoveWindow(const RECT& rect, bool repaint) {
     return ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint) != FALSE;
 }
 
-void CWindow::CenterWindow(HWND alternateOwner)
-{
+void CWindow::CenterWindow(HWND alternateOwner) {
     QWidget* widget = Detail::WidgetOf(m_hWnd);
     if (widget == nullptr) {
         return;
@@ -330,24 +273,16 @@ void CWindow::CenterWindow(HWND alternateOwner)
     widget->move(frame.topLeft());
 }
 
-HWND CWindow::GetDlgItem(int id) const
-{
-    return ::GetDlgItem(m_hWnd, id);
-}
+HWND CWindow::GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
 
-void CWindow::SetAccelerators(const CAcceleratorTable& table)
-{
+void CWindow::SetAccelerators(const CAcceleratorTable& table) {
     delete m_accelerators;
     m_accelerators = new CAcceleratorTable(table);
 }
 
-const CAcceleratorTable* CWindow::GetAccelerators() const
-{
-    return m_accelerators;
-}
+const CAcceleratorTable* CWindow::GetAccelerators() const { return m_accelerators; }
 
-LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) {
@@ -377,8 +312,7 @@ LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd);
     if (record == nullptr) {
         return 0;
@@ -390,31 +324,17 @@ LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return Detail::ControlProc(m_hWnd, *record, message, wParam, lParam);
 }
 
-bool CWindow::OnCommand(WORD id, WORD notifyCode, HWND control)
-{
-    return false;
-}
+bool CWindow::OnCommand(WORD id, WORD notifyCode, HWND control) { return false; }
 
-bool CWindow::OnNotify(const NMHDR& header, LRESULT& result)
-{
-    return false;
-}
+bool CWindow::OnNotify(const NMHDR& header, LRESULT& result) { return false; }
 
-void CWindow::OnTimer(UINT_PTR id)
-{
-}
+void CWindow::OnTimer(UINT_PTR id) {}
 
-void CWindow::OnClose()
-{
-    DestroyWindow();
-}
+void CWindow::OnClose() { DestroyWindow(); }
 
-void CWindow::OnDestroy()
-{
-}
+void CWindow::OnDestroy() {}
 
-HWND FindWindowByClass(const WCHAR* className)
-{
+HWND FindWindowByClass(const WCHAR* className) {
     if (className == nullptr) {
         return nullptr;
     }
@@ -433,8 +353,7 @@ HWND FindWindowByClass(const WCHAR* className)
 
 using namespace Tesk;
 
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
     if (record == nullptr) {
         return 0;
@@ -449,13 +368,9 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return Detail::ControlProc(window, *record, message, wParam, lParam);
 }
 
-BOOL IsWindow(HWND window)
-{
-    return Detail::FindWindowRecord(window) != nullptr ? TRUE : FALSE;
-}
+BOOL IsWindow(HWND window) { return Detail::FindWindowRecord(window) != nullptr ? TRUE : FALSE; }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -474,14 +389,12 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-HWND GetParent(HWND window)
-{
+HWND GetParent(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
     return widget != nullptr ? Detail::HandleOf(widget->parentWidget(), true) : nullptr;
 }
 
-HWND GetDlgItem(HWND dialog, int id)
-{
+HWND GetDlgItem(HWND dialog, int id) {
     QWidget* parent = Detail::WidgetOf(dialog);
     if (parent == nullptr) {
         return nullptr;
@@ -489,7 +402,8 @@ HWND GetDlgItem(HWND dialog, int id)
     HWND found = nullptr;
     Detail::ForEachWindow([&](HWND handle, Detail::CWindowRecord& record) {
         // A direct child control of the dialog.
-        if (record.Id == id && Detail::HandleOf(record.Widget->parentWidget(), true) == dialog && !record.Widget->isWindow()) {
+        if (record.Id == id && Detail::HandleOf(record.Widget->parentWidget(), true) == dialog &&
+            !record.Widget->isWindow()) {
             found = handle;
             return false;
         }
@@ -498,25 +412,22 @@ HWND GetDlgItem(HWND dialog, int id)
     return found;
 }
 
-int GetDlgCtrlID(HWND window)
-{
+int GetDlgCtrlID(HWND window) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
     return record != nullptr ? record->Id : 0;
 }
 
-BOOL SetWindowTextW(HWND window, const WCHAR* text)
-{
-    return ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : u"")) != 0 ? TRUE : FALSE;
+BOOL SetWindowTextW(HWND window, const WCHAR* text) {
+    return ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : u"")) != 0 ? TRUE
+                                                                                                              : FALSE;
 }
 
-std::u16string GetWindowTextW(HWND window)
-{
+std::u16string GetWindowTextW(HWND window) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
     return record != nullptr ? Detail::ReadWindowText(*record) : std::u16string();
 }
 
-BOOL EnableWindow(HWND window, BOOL enable)
-{
+BOOL EnableWindow(HWND window, BOOL enable) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr) {
         return FALSE;
@@ -527,38 +438,44 @@ BOOL EnableWindow(HWND window, BOOL enable)
     return wasDisabled ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND window)
-{
+BOOL IsWindowEnabled(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
     return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
 }
 
-BOOL ShowWindow(HWND window, int command)
-{
+BOOL ShowWindow(HWND window, int command) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr) {
         return FALSE;
     }
     const bool wasVisible = widget->isVisible();
     switch (command) {
-    case SW_HIDE: widget->hide(); break;
+    case SW_HIDE:
+        widget->hide();
+        break;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: widget->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
-    case SW_RESTORE: widget->showNormal(); break;
-    default: widget->show(); break;
+    case SW_MINIMIZE:
+        widget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget->showMaximized();
+        break;
+    case SW_RESTORE:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
     }
     return wasVisible ? TRUE : FALSE;
 }
 
-BOOL IsWindowVisible(HWND window)
-{
+BOOL IsWindowVisible(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
     return widget != nullptr && widget->isVisible() ? TRUE : FALSE;
 }
 
-BOOL UpdateWindow(HWND window)
-{
+BOOL UpdateWindow(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr) {
         return FALSE;
@@ -571,8 +488,7 @@ namespace {
 
 // The window's widget when the window is known and the caller gave where the
 // answer goes; otherwise nothing, with the invalid-handle error set.
-QWidget* WidgetForCall(HWND window, bool answerGiven = true)
-{
+QWidget* WidgetForCall(HWND window, bool answerGiven = true) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr || !answerGiven) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -582,9 +498,8 @@ QWidget* WidgetForCall(HWND window, bool answerGiven = true)
 }
 
 // Maps the point through the widget's mapping (to or from the screen).
-template<class TMap>
-BOOL MapWindowPoint(HWND window, POINT* point, TMap map)
-{
+template <class TMap>
+BOOL MapWindowPoint(HWND window, POINT* point, TMap map) {
     QWidget* widget = WidgetForCall(window, point != nullptr);
     if (widget == nullptr) {
         return FALSE;
@@ -596,8 +511,7 @@ BOOL MapWindowPoint(HWND window, POINT* point, TMap map)
 
 } // namespace
 
-BOOL GetClientRect(HWND window, RECT* rect)
-{
+BOOL GetClientRect(HWND window, RECT* rect) {
     QWidget* widget = WidgetForCall(window, rect != nullptr);
     if (widget == nullptr) {
         return FALSE;
@@ -606,30 +520,27 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND window, RECT* rect)
-{
+BOOL GetWindowRect(HWND window, RECT* rect) {
     QWidget* widget = WidgetForCall(window, rect != nullptr);
     if (widget == nullptr) {
         return FALSE;
     }
-    QRect frame = widget->isWindow() ? widget->frameGeometry()
-                                     : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    QRect frame =
+            widget->isWindow() ? widget->frameGeometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     *rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND window, POINT* point)
-{
-    return MapWindowPoint(window, point, [](const QWidget& widget, QPoint global) { return widget.mapFromGlobal(global); });
+BOOL ScreenToClient(HWND window, POINT* point) {
+    return MapWindowPoint(window, point,
+                          [](const QWidget& widget, QPoint global) { return widget.mapFromGlobal(global); });
 }
 
-BOOL ClientToScreen(HWND window, POINT* point)
-{
+BOOL ClientToScreen(HWND window, POINT* point) {
     return MapWindowPoint(window, point, [](const QWidget& widget, QPoint local) { return widget.mapToGlobal(local); });
 }
 
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
-{
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     QWidget* widget = WidgetForCall(window);
     if (widget == nullptr) {
         return FALSE;
@@ -642,7 +553,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     }
     if ((flags & SWP_NOZORDER) == 0) {
         // After the given window in the z-order, and so in the tab order.
-        if (QWidget* after = Detail::WidgetOf(insertAfter); after != nullptr && after->parentWidget() == widget->parentWidget()) {
+        if (QWidget* after = Detail::WidgetOf(insertAfter);
+            after != nullptr && after->parentWidget() == widget->parentWidget()) {
             widget->stackUnder(after);
             QWidget::setTabOrder(after, widget);
         }
@@ -656,13 +568,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     return TRUE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
-{
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND SetFocus(HWND window)
-{
+HWND SetFocus(HWND window) {
     HWND previous = GetFocus();
     if (QWidget* widget = Detail::WidgetOf(window)) {
         widget->setFocus(Qt::OtherFocusReason);
@@ -670,13 +580,9 @@ HWND SetFocus(HWND window)
     return previous;
 }
 
-HWND GetFocus()
-{
-    return Detail::HandleOf(QApplication::focusWidget(), true);
-}
+HWND GetFocus() { return Detail::HandleOf(QApplication::focusWidget(), true); }
 
-BOOL SetForegroundWindow(HWND window)
-{
+BOOL SetForegroundWindow(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr) {
         return FALSE;
@@ -686,18 +592,24 @@ BOOL SetForegroundWindow(HWND window)
     return TRUE;
 }
 
-short GetKeyState(int virtualKey)
-{
+short GetKeyState(int virtualKey) {
     Qt::KeyboardModifiers modifiers = Detail::KeyModifiersOfCurrentEvent();
     if (QCoreApplication::instance() != nullptr) {
         modifiers |= QGuiApplication::queryKeyboardModifiers();
     }
     bool down = false;
     switch (virtualKey) {
-    case VK_SHIFT: down = (modifiers & Qt::ShiftModifier) != 0; break;
-    case VK_CONTROL: down = (modifiers & Qt::ControlModifier) != 0; break;
-    case VK_MENU: down = (modifiers & Qt::AltModifier) != 0; break;
-    default: break;
+    case VK_SHIFT:
+        down = (modifiers & Qt::ShiftModifier) != 0;
+        break;
+    case VK_CONTROL:
+        down = (modifiers & Qt::ControlModifier) != 0;
+        break;
+    case VK_MENU:
+        down = (modifiers & Qt::AltModifier) != 0;
+        break;
+    default:
+        break;
     }
     return down ? static_cast<short>(0x8000) : 0;
 }

@@ -12,28 +12,24 @@ namespace {
 
 const char* const HandleProperty = "teskHandle";
 
-std::map<HWND, CWindowRecord>& Records()
-{
+std::map<HWND, CWindowRecord>& Records() {
     static std::map<HWND, CWindowRecord> records;
     return records;
 }
 
-std::uintptr_t& LastHandle()
-{
+std::uintptr_t& LastHandle() {
     // Handles start high and are a multiple of 4, so they never look like
     // small integers or control identifiers.
     static std::uintptr_t last = 0x10000;
     return last;
 }
 
-std::exception_ptr& DeferredException()
-{
+std::exception_ptr& DeferredException() {
     static std::exception_ptr deferred;
     return deferred;
 }
 
-bool IsInside(const QWidget* widget, const QWidget* ancestor)
-{
+bool IsInside(const QWidget* widget, const QWidget* ancestor) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
         if (w == ancestor) {
             return true;
@@ -44,8 +40,7 @@ bool IsInside(const QWidget* widget, const QWidget* ancestor)
 
 } // namespace
 
-HWND RegisterWindow(QWidget* widget, const CWindowRecord& record)
-{
+HWND RegisterWindow(QWidget* widget, const CWindowRecord& record) {
     LastHandle() += 4;
     HWND handle = reinterpret_cast<HWND>(LastHandle());
     CWindowRecord& stored = Records()[handle];
@@ -55,8 +50,7 @@ HWND RegisterWindow(QWidget* widget, const CWindowRecord& record)
     return handle;
 }
 
-CWindowRecord* FindWindowRecord(HWND window)
-{
+CWindowRecord* FindWindowRecord(HWND window) {
     if (window == nullptr) {
         return nullptr;
     }
@@ -71,14 +65,12 @@ CWindowRecord* FindWindowRecord(HWND window)
     return &found->second;
 }
 
-QWidget* WidgetOf(HWND window)
-{
+QWidget* WidgetOf(HWND window) {
     CWindowRecord* record = FindWindowRecord(window);
     return record != nullptr ? record->Widget.data() : nullptr;
 }
 
-HWND HandleOf(const QWidget* widget, bool ancestors)
-{
+HWND HandleOf(const QWidget* widget, bool ancestors) {
     for (const QWidget* w = widget; w != nullptr; w = ancestors ? w->parentWidget() : nullptr) {
         QVariant value = w->property(HandleProperty);
         if (value.isValid()) {
@@ -91,8 +83,7 @@ HWND HandleOf(const QWidget* widget, bool ancestors)
     return nullptr;
 }
 
-void UnregisterWindowTree(HWND window, const std::function<void(HWND, CWindowRecord&)>& each)
-{
+void UnregisterWindowTree(HWND window, const std::function<void(HWND, CWindowRecord&)>& each) {
     CWindowRecord* root = FindWindowRecord(window);
     if (root == nullptr) {
         return;
@@ -117,8 +108,7 @@ void UnregisterWindowTree(HWND window, const std::function<void(HWND, CWindowRec
     }
 }
 
-void ForEachWindow(const std::function<bool(HWND, CWindowRecord&)>& each)
-{
+void ForEachWindow(const std::function<bool(HWND, CWindowRecord&)>& each) {
     ForgetDeadWindows();
     for (auto& [handle, record] : Records()) {
         if (!each(handle, record)) {
@@ -127,25 +117,21 @@ void ForEachWindow(const std::function<bool(HWND, CWindowRecord&)>& each)
     }
 }
 
-void ForgetDeadWindows()
-{
+void ForgetDeadWindows() {
     for (auto it = Records().begin(); it != Records().end();) {
         it = it->second.Widget.isNull() ? Records().erase(it) : std::next(it);
     }
 }
 
-QString ToQString(const std::u16string& text)
-{
+QString ToQString(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::u16string FromQString(const QString& text)
-{
+std::u16string FromQString(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
-QString DisplayText(const std::u16string& text, bool keepMnemonic)
-{
+QString DisplayText(const std::u16string& text, bool keepMnemonic) {
     if (keepMnemonic) {
         return ToQString(text);
     }
@@ -160,8 +146,7 @@ QString DisplayText(const std::u16string& text, bool keepMnemonic)
     return ToQString(shown);
 }
 
-void CallGuarded(const std::function<void()>& handler)
-{
+void CallGuarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (...) {
@@ -175,8 +160,7 @@ void CallGuarded(const std::function<void()>& handler)
     }
 }
 
-void RethrowDeferredException()
-{
+void RethrowDeferredException() {
     if (DeferredException()) {
         std::exception_ptr failure = DeferredException();
         DeferredException() = nullptr;
@@ -188,14 +172,8 @@ void RethrowDeferredException()
 
 namespace Tesk {
 
-QWidget* GetWidget(HWND window)
-{
-    return Detail::WidgetOf(window);
-}
+QWidget* GetWidget(HWND window) { return Detail::WidgetOf(window); }
 
-HWND GetHandle(const QWidget* widget)
-{
-    return Detail::HandleOf(widget);
-}
+HWND GetHandle(const QWidget* widget) { return Detail::HandleOf(widget); }
 
 } // namespace Tesk

@@ -20,22 +20,16 @@ namespace {
 // An application that records its hooks, as the main program's does.
 class CRecordingApp : public CWinApp {
 public:
-    explicit CRecordingApp(bool run)
-        : m_run(run)
-    {
-    }
-    bool InitInstance() override
-    {
+    explicit CRecordingApp(bool run) : m_run(run) {}
+    bool InitInstance() override {
         Calls.push_back("InitInstance");
         return m_run;
     }
-    int ExitInstance() override
-    {
+    int ExitInstance() override {
         Calls.push_back("ExitInstance");
         return CWinApp::ExitInstance();
     }
-    bool PreTranslateMessage(MSG& message) override
-    {
+    bool PreTranslateMessage(MSG& message) override {
         if (message.message == WM_KEYF1 && GetKeyState(VK_SHIFT) < 0) {
             ShiftF1 = true;
             return true;
@@ -47,8 +41,7 @@ public:
         }
         return CWinApp::PreTranslateMessage(message);
     }
-    bool OnIdle(LONG idleCount) override
-    {
+    bool OnIdle(LONG idleCount) override {
         if (idleCount == 0 && ++IdlePasses == 1) {
             // The first idle pass gives the loop its work, which ends the run.
             Calls.push_back("OnIdle");
@@ -69,8 +62,7 @@ public:
     std::vector<WORD> Commands;
 
 protected:
-    bool OnCommand(WORD id, WORD code, HWND control) override
-    {
+    bool OnCommand(WORD id, WORD code, HWND control) override {
         Commands.push_back(id);
         return true;
     }
@@ -80,8 +72,7 @@ class AppTest : public TeskTest {};
 
 } // namespace
 
-TEST_F(AppTest, ApplicationRunCallsItsHooksInOrder)
-{
+TEST_F(AppTest, ApplicationRunCallsItsHooksInOrder) {
     {
         CRecordingApp app(true);
         EXPECT_EQ(GetApp(), &app);
@@ -100,8 +91,7 @@ TEST_F(AppTest, ApplicationRunCallsItsHooksInOrder)
     EXPECT_EQ(TeskMain(u"u", u"m"), -1);
 }
 
-TEST_F(AppTest, TitleOleAndMessageHandlerSettingsAreKept)
-{
+TEST_F(AppTest, TitleOleAndMessageHandlerSettingsAreKept) {
     TeskSetAppTitle(u"Zentu PDF Calvex 3.0");
     EXPECT_EQ(TeskGetAppTitle(), u"Zentu PDF Calvex 3.0");
     EXPECT_TRUE(TeskOleInit());
@@ -114,12 +104,12 @@ TEST_F(AppTest, TitleOleAndMessageHandlerSettingsAreKept)
     EXPECT_EQ(CTeskMessageHandler::GetMessageBoxType(), 0);
 }
 
-TEST_F(AppTest, KeysReachPreTranslateMessageAndAccelerators)
-{
+TEST_F(AppTest, KeysReachPreTranslateMessageAndAccelerators) {
     CRecordingApp app(false);
     CCommandWindow window;
     ASSERT_TRUE(window.Create(u"TeskKeys", u"keys", WS_POPUP, RECT{0, 0, 50, 50}));
-    const ACCEL view[] = {{FVIRTKEY | FCONTROL, 'D', 40002}, {FVIRTKEY | FCONTROL, 'D', 40057}, {FVIRTKEY | FSHIFT, 'L', 40497}};
+    const ACCEL view[] = {
+            {FVIRTKEY | FCONTROL, 'D', 40002}, {FVIRTKEY | FCONTROL, 'D', 40057}, {FVIRTKEY | FSHIFT, 'L', 40497}};
     window.SetAccelerators(CAcceleratorTable(CAcceleratorTemplate{u"IDR_CV_VIEW", view, 3}));
     QWidget* widget = GetWidget(window.GetSafeHwnd());
 
@@ -135,11 +125,12 @@ TEST_F(AppTest, KeysReachPreTranslateMessageAndAccelerators)
     EXPECT_TRUE(app.ShiftF1);
 }
 
-TEST_F(AppTest, AcceleratorTablesFindFirstEntriesAndNameKeys)
-{
+TEST_F(AppTest, AcceleratorTablesFindFirstEntriesAndNameKeys) {
     const ACCEL help[] = {{FVIRTKEY | FSHIFT, VK_F1, 40040}};
-    const ACCEL zoom[] = {{FVIRTKEY | FCONTROL | FSHIFT, VK_ADD, 40021}, {FVIRTKEY | FCONTROL, '0', 40036},
-        {FVIRTKEY | FCONTROL, VK_NEXT, 40038}, {FVIRTKEY | FALT, VK_BACK, 40000}};
+    const ACCEL zoom[] = {{FVIRTKEY | FCONTROL | FSHIFT, VK_ADD, 40021},
+                          {FVIRTKEY | FCONTROL, '0', 40036},
+                          {FVIRTKEY | FCONTROL, VK_NEXT, 40038},
+                          {FVIRTKEY | FALT, VK_BACK, 40000}};
     const CAcceleratorTemplate tables[] = {{u"IDR_CV_HELP_HIDDEN", help, 1}, {u"IDR_CV_ZOOM", zoom, 4}};
     const CTemplateSet set = {nullptr, 0, nullptr, 0, tables, 2};
     AddTemplateSet(&set);
@@ -154,7 +145,7 @@ TEST_F(AppTest, AcceleratorTablesFindFirstEntriesAndNameKeys)
         const char16_t* Name;
     };
     for (const Case& c : {Case{40021, u"Ctrl+Shift+Num +"}, Case{40036, u"Ctrl+0"}, Case{40038, u"Ctrl+Page Down"},
-             Case{40000, u"Alt+Backspace"}}) {
+                          Case{40000, u"Alt+Backspace"}}) {
         EXPECT_EQ(table.GetKeyName(c.Command), c.Name);
     }
     EXPECT_EQ(table.FindCommand(VK_ADD, FCONTROL | FSHIFT), 40021);
@@ -163,8 +154,7 @@ TEST_F(AppTest, AcceleratorTablesFindFirstEntriesAndNameKeys)
     RemoveTemplateSet(&set);
 }
 
-TEST_F(AppTest, ModalStateDisablesTheParentWhileItLasts)
-{
+TEST_F(AppTest, ModalStateDisablesTheParentWhileItLasts) {
     CWindow parent;
     CWindow popup;
     ASSERT_TRUE(parent.Create(u"TeskParent", u"parent", WS_POPUP, RECT{0, 0, 50, 50}));

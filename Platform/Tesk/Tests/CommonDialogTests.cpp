@@ -28,8 +28,7 @@ class CommonDialogTest : public TeskTest {};
 class CMarkedBox : public CMessageBox {
 public:
     using CMessageBox::CMessageBox;
-    void OnDestroyed(bool checked) override
-    {
+    void OnDestroyed(bool checked) override {
         Destroyed = true;
         StoredMark = checked;
     }
@@ -37,23 +36,20 @@ public:
     bool StoredMark = false;
 };
 
-std::filesystem::path FreshFolder(const char* name)
-{
+std::filesystem::path FreshFolder(const char* name) {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
 }
 
 // The file dialog that is up now, or null.
-QFileDialog* ShownFileDialog()
-{
+QFileDialog* ShownFileDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
             return dialog;
@@ -62,8 +58,7 @@ QFileDialog* ShownFileDialog()
     return nullptr;
 }
 
-std::string ReadWhenThere(const std::filesystem::path& path)
-{
+std::string ReadWhenThere(const std::filesystem::path& path) {
     // The opener runs as its own process and moves its whole output into
     // place at once; on a busy machine that may take a while.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -78,20 +73,19 @@ std::string ReadWhenThere(const std::filesystem::path& path)
 
 } // namespace
 
-TEST_F(CommonDialogTest, HeadlessMessageBoxTellsStandardErrorAndAnswersItsDefault)
-{
+TEST_F(CommonDialogTest, HeadlessMessageBoxTellsStandardErrorAndAnswersItsDefault) {
     struct Case {
         UINT Style;
         std::vector<int> Buttons;
         int Default;
     };
     const Case cases[] = {
-        {MB_OK, {IDOK}, IDOK},
-        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
-        {MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES}, // a default beyond the buttons is the first
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
-        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
+            {MB_OK, {IDOK}, IDOK},
+            {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
+            {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+            {MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES}, // a default beyond the buttons is the first
+            {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
+            {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Style);
@@ -116,8 +110,7 @@ TEST_F(CommonDialogTest, HeadlessMessageBoxTellsStandardErrorAndAnswersItsDefaul
     TeskSetAppTitle(u"");
 }
 
-TEST_F(CommonDialogTest, HelpTopicsAreSafePagesOfTheHelpFolder)
-{
+TEST_F(CommonDialogTest, HelpTopicsAreSafePagesOfTheHelpFolder) {
     const std::filesystem::path folder = FreshFolder("TeskHelp");
     WriteFile(folder / "PDFCalvex2" / "index.html", "<html></html>");
     CHtmlHelp help;
@@ -131,22 +124,21 @@ TEST_F(CommonDialogTest, HelpTopicsAreSafePagesOfTheHelpFolder)
         std::string Page;
     };
     const Case cases[] = {
-        {u"", root + "/index.html"},
-        {u"ConvertPDF/PDFconversion", root + "/ConvertPDF/PDFconversion.html"},
-        {u"CreatePDF\\Merge", root + "/CreatePDF/Merge.html"},
-        {u"CreatePDF/Append.htm", root + "/CreatePDF/Append.htm"},
-        {u"../secret", ""},
-        {u"CreatePDF/../../x", ""},
-        {u"/etc/passwd", ""},
-        {u"CreatePDF//Merge", ""},
+            {u"", root + "/index.html"},
+            {u"ConvertPDF/PDFconversion", root + "/ConvertPDF/PDFconversion.html"},
+            {u"CreatePDF\\Merge", root + "/CreatePDF/Merge.html"},
+            {u"CreatePDF/Append.htm", root + "/CreatePDF/Append.htm"},
+            {u"../secret", ""},
+            {u"CreatePDF/../../x", ""},
+            {u"/etc/passwd", ""},
+            {u"CreatePDF//Merge", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(help.GetTopicPath(c.Topic), c.Page) << std::string(c.Topic.begin(), c.Topic.end());
     }
 }
 
-TEST_F(CommonDialogTest, HelpPagesOpenThroughTheDocumentOpenerWithoutAShell)
-{
+TEST_F(CommonDialogTest, HelpPagesOpenThroughTheDocumentOpenerWithoutAShell) {
     const std::filesystem::path folder = FreshFolder("TeskHelpOpen");
     const std::filesystem::path page = folder / "Help" / "CreatePDF" / "Merge.html";
     WriteFile(page, "<html></html>");
@@ -154,8 +146,8 @@ TEST_F(CommonDialogTest, HelpPagesOpenThroughTheDocumentOpenerWithoutAShell)
     // A stand-in browser that writes the arguments it gets, one a line.
     const std::filesystem::path opener = folder / "opener.sh";
     const std::filesystem::path record = folder / "opened.txt";
-    WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record.string() + ".tmp'\nmv '"
-        + record.string() + ".tmp' '" + record.string() + "'\n");
+    WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record.string() + ".tmp'\nmv '" +
+                              record.string() + ".tmp' '" + record.string() + "'\n");
     chmod(opener.c_str(), 0755);
     SetDocumentOpener(opener.string());
 
@@ -174,8 +166,7 @@ TEST_F(CommonDialogTest, HelpPagesOpenThroughTheDocumentOpenerWithoutAShell)
     SetDocumentOpener("xdg-open");
 }
 
-TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType)
-{
+TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType) {
     const std::filesystem::path folder = FreshFolder("TeskFiles");
     WriteFile(folder / "report.pdf", "%PDF-1.4");
     CFileDialogContext context;

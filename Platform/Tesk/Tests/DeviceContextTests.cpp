@@ -18,16 +18,14 @@ namespace {
 
 class DeviceContextTest : public TeskTests::TeskTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TeskTest::SetUp();
         ASSERT_TRUE(window.Create(u"MeasureWindow", u"Measure", WS_POPUP, RECT{0, 0, 200, 50}));
     }
     Tesk::CWindow window;
 };
 
-SIZE Extent(HDC dc, const std::u16string& text)
-{
+SIZE Extent(HDC dc, const std::u16string& text) {
     SIZE size{-1, -1};
     EXPECT_TRUE(GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size));
     return size;
@@ -35,8 +33,7 @@ SIZE Extent(HDC dc, const std::u16string& text)
 
 } // namespace
 
-TEST_F(DeviceContextTest, TextIsMeasuredInTheSelectedFont)
-{
+TEST_F(DeviceContextTest, TextIsMeasuredInTheSelectedFont) {
     QWidget* widget = Tesk::GetWidget(window);
     ASSERT_NE(widget, nullptr);
     QFont large = widget->font();
@@ -68,8 +65,7 @@ TEST_F(DeviceContextTest, TextIsMeasuredInTheSelectedFont)
     EXPECT_EQ(ReleaseDC(window, dc), 1);
 }
 
-TEST_F(DeviceContextTest, UnknownHandlesAreRefused)
-{
+TEST_F(DeviceContextTest, UnknownHandlesAreRefused) {
     int notAContext = 0;
     SIZE size{};
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7fff1234)), nullptr);
@@ -83,8 +79,7 @@ TEST_F(DeviceContextTest, UnknownHandlesAreRefused)
     EXPECT_EQ(ReleaseDC(window, dc), 0);
 }
 
-TEST(ClipboardFormat, SameNameSameNumberSharedWithMessages)
-{
+TEST(ClipboardFormat, SameNameSameNumberSharedWithMessages) {
     const UINT format = RegisterClipboardFormatW(u"FileGroupDescriptorW");
     EXPECT_GE(format, RegisteredMessageFirst);
     EXPECT_EQ(RegisterClipboardFormatW(u"filegroupdescriptorw"), format);
@@ -93,8 +88,7 @@ TEST(ClipboardFormat, SameNameSameNumberSharedWithMessages)
     EXPECT_EQ(RegisterClipboardFormatW(u""), 0u);
 }
 
-TEST(Foreground, PermissionForAnyOrRunningProcesses)
-{
+TEST(Foreground, PermissionForAnyOrRunningProcesses) {
     EXPECT_TRUE(AllowSetForegroundWindow(ASFW_ANY));
     EXPECT_TRUE(AllowSetForegroundWindow(static_cast<DWORD>(getpid())));
     EXPECT_FALSE(AllowSetForegroundWindow(0));

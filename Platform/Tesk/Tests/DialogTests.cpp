@@ -33,48 +33,54 @@ constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
 
 // One control of every kind, with the styles the resource compiler writes.
 const CDialogControl everyKind[] = {
-    {StaticClass, 1100, u"&Profile name:", 7, 9, 49, 8, Child | SS_LEFT, 0},
-    {EditClass, 1088, u"", 58, 7, 120, 14, Child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0},
-    {StaticClass, 1149, u"#101", 4, 26, 20, 20, Child | SS_ICON, 0},
-    {StaticClass, 1003, nullptr, 30, 26, 60, 20, Child | SS_BLACKFRAME | WS_DISABLED, 0},
-    {StaticClass, -1, nullptr, 0, 50, 200, 1, Child | SS_ETCHEDHORZ, 0},
-    {ButtonClass, 1185, u"&System Info...", 100, 26, 55, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {ButtonClass, 1170, u"&Set number...", 160, 26, 50, 12, Child | WS_TABSTOP | BS_OWNERDRAW, 0},
-    {ButtonClass, 1093, u"&Add border", 4, 55, 80, 10, Child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
-    {ButtonClass, 1120, u"O&riginal layout", 4, 68, 66, 10, Child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0},
-    {ButtonClass, 1121, u"T&ext flow", 4, 80, 66, 10, Child | BS_AUTORADIOBUTTON, 0},
-    {ButtonClass, 1206, u"C&ompressed PDF", 90, 68, 80, 10, Child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0},
-    {ButtonClass, 1171, u"Parameters", 180, 55, 60, 40, Child | BS_GROUPBOX, 0},
-    {EditClass, 1144, u"", 4, 95, 100, 30, Child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0},
-    {EditClass, 1152, u"", 110, 95, 60, 14, Child | WS_TABSTOP | ES_PASSWORD, 0},
-    {ComboBoxClass, 1089, nullptr, 4, 130, 114, 86, Child | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT, 0},
-    {ComboBoxClass, 1090, nullptr, 120, 130, 33, 86, Child | WS_TABSTOP | CBS_DROPDOWN, 0},
-    {ListBoxClass, 1099, nullptr, 4, 150, 94, 46, Child | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 0},
-    {ListViewClass, 1190, nullptr, 100, 150, 100, 46, Child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0},
-    {TreeViewClass, 1008, nullptr, 205, 150, 80, 46, Child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES, 0},
-    {ProgressClass, 1006, nullptr, 4, 200, 200, 14, Child | WS_BORDER, 0},
-    {EditClass, 1175, u"3", 210, 200, 22, 13, Child | WS_TABSTOP | ES_NUMBER, 0},
-    {UpDownClass, 1176, nullptr, 232, 200, 10, 13, Child | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 0},
-    {RichEditClass, 1144 + 1, u"rich", 4, 218, 100, 20, Child | WS_TABSTOP | ES_MULTILINE, 0},
-    {StaticClass, 1200, u"hidden", 110, 218, 40, 8, WS_CHILD | SS_LEFT, 0},
-    {ButtonClass, IDOK, u"OK", 180, 230, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-    {ButtonClass, IDCANCEL, u"Cancel", 235, 230, 50, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {StaticClass, 1100, u"&Profile name:", 7, 9, 49, 8, Child | SS_LEFT, 0},
+        {EditClass, 1088, u"", 58, 7, 120, 14, Child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0},
+        {StaticClass, 1149, u"#101", 4, 26, 20, 20, Child | SS_ICON, 0},
+        {StaticClass, 1003, nullptr, 30, 26, 60, 20, Child | SS_BLACKFRAME | WS_DISABLED, 0},
+        {StaticClass, -1, nullptr, 0, 50, 200, 1, Child | SS_ETCHEDHORZ, 0},
+        {ButtonClass, 1185, u"&System Info...", 100, 26, 55, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {ButtonClass, 1170, u"&Set number...", 160, 26, 50, 12, Child | WS_TABSTOP | BS_OWNERDRAW, 0},
+        {ButtonClass, 1093, u"&Add border", 4, 55, 80, 10, Child | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+        {ButtonClass, 1120, u"O&riginal layout", 4, 68, 66, 10, Child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0},
+        {ButtonClass, 1121, u"T&ext flow", 4, 80, 66, 10, Child | BS_AUTORADIOBUTTON, 0},
+        {ButtonClass, 1206, u"C&ompressed PDF", 90, 68, 80, 10, Child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0},
+        {ButtonClass, 1171, u"Parameters", 180, 55, 60, 40, Child | BS_GROUPBOX, 0},
+        {EditClass, 1144, u"", 4, 95, 100, 30, Child | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0},
+        {EditClass, 1152, u"", 110, 95, 60, 14, Child | WS_TABSTOP | ES_PASSWORD, 0},
+        {ComboBoxClass, 1089, nullptr, 4, 130, 114, 86, Child | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT, 0},
+        {ComboBoxClass, 1090, nullptr, 120, 130, 33, 86, Child | WS_TABSTOP | CBS_DROPDOWN, 0},
+        {ListBoxClass, 1099, nullptr, 4, 150, 94, 46, Child | WS_TABSTOP | LBS_SORT | LBS_NOTIFY, 0},
+        {ListViewClass, 1190, nullptr, 100, 150, 100, 46, Child | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0},
+        {TreeViewClass, 1008, nullptr, 205, 150, 80, 46, Child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES, 0},
+        {ProgressClass, 1006, nullptr, 4, 200, 200, 14, Child | WS_BORDER, 0},
+        {EditClass, 1175, u"3", 210, 200, 22, 13, Child | WS_TABSTOP | ES_NUMBER, 0},
+        {UpDownClass, 1176, nullptr, 232, 200, 10, 13, Child | UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 0},
+        {RichEditClass, 1144 + 1, u"rich", 4, 218, 100, 20, Child | WS_TABSTOP | ES_MULTILINE, 0},
+        {StaticClass, 1200, u"hidden", 110, 218, 40, 8, WS_CHILD | SS_LEFT, 0},
+        {ButtonClass, IDOK, u"OK", 180, 230, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {ButtonClass, IDCANCEL, u"Cancel", 235, 230, 50, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
 };
 
-const CDialogTemplate everyKindDialog = {u"IDD_TEST_EVERY_KIND", u"Every kind", u"MS Shell Dlg", 8, 0, 0, 290, 250,
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT, 0, everyKind, static_cast<int>(std::size(everyKind))};
+const CDialogTemplate everyKindDialog = {u"IDD_TEST_EVERY_KIND",
+                                         u"Every kind",
+                                         u"MS Shell Dlg",
+                                         8,
+                                         0,
+                                         0,
+                                         290,
+                                         250,
+                                         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT,
+                                         0,
+                                         everyKind,
+                                         static_cast<int>(std::size(everyKind))};
 
-QWidget* Control(const CDialog& dialog, int id)
-{
-    return GetWidget(dialog.GetDlgItem(id));
-}
+QWidget* Control(const CDialog& dialog, int id) { return GetWidget(dialog.GetDlgItem(id)); }
 
 class DialogTest : public TeskTest {};
 
 } // namespace
 
-TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces)
-{
+TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces) {
     CDialog dialog(everyKindDialog);
     ASSERT_TRUE(dialog.Create(nullptr));
 
@@ -84,26 +90,50 @@ TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces)
         bool (*IsWidget)(QWidget*);
     };
     const Case cases[] = {
-        {1100, CK_Text, [](QWidget* w) { return qobject_cast<QLabel*>(w) != nullptr; }},
-        {1088, CK_Edit, [](QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }},
-        {1149, CK_Icon, [](QWidget* w) { return qobject_cast<QLabel*>(w) != nullptr; }},
-        {1003, CK_Frame, [](QWidget* w) { return qobject_cast<QFrame*>(w) != nullptr; }},
-        {1185, CK_PushButton, [](QWidget* w) { return qobject_cast<QPushButton*>(w) != nullptr; }},
-        {1170, CK_OwnerDrawnButton, [](QWidget* w) { auto* b = qobject_cast<QPushButton*>(w); return b != nullptr && b->isFlat(); }},
-        {1093, CK_CheckBox, [](QWidget* w) { return qobject_cast<QCheckBox*>(w) != nullptr; }},
-        {1120, CK_RadioButton, [](QWidget* w) { return qobject_cast<QRadioButton*>(w) != nullptr; }},
-        {1171, CK_GroupBox, [](QWidget* w) { return qobject_cast<QGroupBox*>(w) != nullptr; }},
-        {1144, CK_Edit, [](QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }},
-        {1152, CK_Edit, [](QWidget* w) { auto* e = qobject_cast<QLineEdit*>(w); return e != nullptr && e->echoMode() == QLineEdit::Password; }},
-        {1089, CK_DropDownList, [](QWidget* w) { auto* c = qobject_cast<QComboBox*>(w); return c != nullptr && !c->isEditable(); }},
-        {1090, CK_DropDownCombo, [](QWidget* w) { auto* c = qobject_cast<QComboBox*>(w); return c != nullptr && c->isEditable(); }},
-        {1099, CK_ListBox, [](QWidget* w) { return qobject_cast<QListWidget*>(w) != nullptr; }},
-        {1190, CK_ListView, [](QWidget* w) { auto* t = qobject_cast<QTreeWidget*>(w); return t != nullptr && !t->isHeaderHidden(); }},
-        {1008, CK_TreeView, [](QWidget* w) { auto* t = qobject_cast<QTreeWidget*>(w); return t != nullptr && t->isHeaderHidden(); }},
-        {1006, CK_ProgressBar, [](QWidget* w) { return qobject_cast<QProgressBar*>(w) != nullptr; }},
-        {1176, CK_UpDown, [](QWidget* w) { return w != nullptr; }},
-        {1145, CK_RichEdit, [](QWidget* w) { return qobject_cast<QTextEdit*>(w) != nullptr; }},
-        {IDOK, CK_DefaultPushButton, [](QWidget* w) { return qobject_cast<QPushButton*>(w) != nullptr; }},
+            {1100, CK_Text, [](QWidget* w) { return qobject_cast<QLabel*>(w) != nullptr; }},
+            {1088, CK_Edit, [](QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }},
+            {1149, CK_Icon, [](QWidget* w) { return qobject_cast<QLabel*>(w) != nullptr; }},
+            {1003, CK_Frame, [](QWidget* w) { return qobject_cast<QFrame*>(w) != nullptr; }},
+            {1185, CK_PushButton, [](QWidget* w) { return qobject_cast<QPushButton*>(w) != nullptr; }},
+            {1170, CK_OwnerDrawnButton,
+             [](QWidget* w) {
+                 auto* b = qobject_cast<QPushButton*>(w);
+                 return b != nullptr && b->isFlat();
+             }},
+            {1093, CK_CheckBox, [](QWidget* w) { return qobject_cast<QCheckBox*>(w) != nullptr; }},
+            {1120, CK_RadioButton, [](QWidget* w) { return qobject_cast<QRadioButton*>(w) != nullptr; }},
+            {1171, CK_GroupBox, [](QWidget* w) { return qobject_cast<QGroupBox*>(w) != nullptr; }},
+            {1144, CK_Edit, [](QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }},
+            {1152, CK_Edit,
+             [](QWidget* w) {
+                 auto* e = qobject_cast<QLineEdit*>(w);
+                 return e != nullptr && e->echoMode() == QLineEdit::Password;
+             }},
+            {1089, CK_DropDownList,
+             [](QWidget* w) {
+                 auto* c = qobject_cast<QComboBox*>(w);
+                 return c != nullptr && !c->isEditable();
+             }},
+            {1090, CK_DropDownCombo,
+             [](QWidget* w) {
+                 auto* c = qobject_cast<QComboBox*>(w);
+                 return c != nullptr && c->isEditable();
+             }},
+            {1099, CK_ListBox, [](QWidget* w) { return qobject_cast<QListWidget*>(w) != nullptr; }},
+            {1190, CK_ListView,
+             [](QWidget* w) {
+                 auto* t = qobject_cast<QTreeWidget*>(w);
+                 return t != nullptr && !t->isHeaderHidden();
+             }},
+            {1008, CK_TreeView,
+             [](QWidget* w) {
+                 auto* t = qobject_cast<QTreeWidget*>(w);
+                 return t != nullptr && t->isHeaderHidden();
+             }},
+            {1006, CK_ProgressBar, [](QWidget* w) { return qobject_cast<QProgressBar*>(w) != nullptr; }},
+            {1176, CK_UpDown, [](QWidget* w) { return w != nullptr; }},
+            {1145, CK_RichEdit, [](QWidget* w) { return qobject_cast<QTextEdit*>(w) != nullptr; }},
+            {IDOK, CK_DefaultPushButton, [](QWidget* w) { return qobject_cast<QPushButton*>(w) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -117,7 +147,9 @@ TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces)
         if (control.Id != -1) {
             EXPECT_EQ(GetControlKind(control), [&] {
                 for (const Case& c : cases) {
-                    if (c.Id == control.Id) return c.Kind;
+                    if (c.Id == control.Id) {
+                        return c.Kind;
+                    }
                 }
                 return GetControlKind(control);
             }());
@@ -149,8 +181,7 @@ TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces)
     EXPECT_EQ(dialog.GetClientRect().bottom, whole.bottom);
 }
 
-TEST_F(DialogTest, TabOrderFollowsTheTemplateAndRadioGroupsFollowGroupMarks)
-{
+TEST_F(DialogTest, TabOrderFollowsTheTemplateAndRadioGroupsFollowGroupMarks) {
     CDialog dialog(everyKindDialog);
     ASSERT_TRUE(dialog.Create(nullptr));
     // Tab goes from the name edit to the push button, skipping statics.
@@ -175,8 +206,7 @@ TEST_F(DialogTest, TabOrderFollowsTheTemplateAndRadioGroupsFollowGroupMarks)
     EXPECT_EQ(dialog.IsDlgButtonChecked(1093), BST_CHECKED);
 }
 
-TEST_F(DialogTest, ListControlsKeepTheirItems)
-{
+TEST_F(DialogTest, ListControlsKeepTheirItems) {
     CDialog dialog(everyKindDialog);
     ASSERT_TRUE(dialog.Create(nullptr));
 
@@ -244,14 +274,23 @@ TEST_F(DialogTest, ListControlsKeepTheirItems)
 namespace {
 
 const CDialogControl aboutControls[] = {
-    {StaticClass, 1179, u"...", 59, 4, 167, 8, Child | SS_LEFT, 0},
-    {ButtonClass, IDOK, u"OK", 147, 113, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-    {ButtonClass, 1185, u"&System Info...", 202, 113, 55, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {StaticClass, 1179, u"...", 59, 4, 167, 8, Child | SS_LEFT, 0},
+        {ButtonClass, IDOK, u"OK", 147, 113, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {ButtonClass, 1185, u"&System Info...", 202, 113, 55, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
 };
 
-const CDialogTemplate aboutDialog = {u"IDD_TEST_ABOUT", u"About %0", u"MS Shell Dlg", 8, 0, 0, 261, 135,
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SHELLFONT, 0, aboutControls,
-    static_cast<int>(std::size(aboutControls))};
+const CDialogTemplate aboutDialog = {u"IDD_TEST_ABOUT",
+                                     u"About %0",
+                                     u"MS Shell Dlg",
+                                     8,
+                                     0,
+                                     0,
+                                     261,
+                                     135,
+                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SHELLFONT,
+                                     0,
+                                     aboutControls,
+                                     static_cast<int>(std::size(aboutControls))};
 
 const CTemplateSet testTemplates = {&aboutDialog, 1, nullptr, 0, nullptr, 0};
 
@@ -259,12 +298,8 @@ const CTemplateSet testTemplates = {&aboutDialog, 1, nullptr, 0, nullptr, 0};
 class CPressedDialog : public CDialog {
 public:
     CPressedDialog(std::function<void(CPressedDialog&)> press)
-        : CDialog(u"IDD_TEST_ABOUT")
-        , m_press(std::move(press))
-    {
-    }
-    bool OnInitDialog(HWND focus) override
-    {
+        : CDialog(u"IDD_TEST_ABOUT"), m_press(std::move(press)) {}
+    bool OnInitDialog(HWND focus) override {
         Initialised = true;
         SetTimer(1, 10);
         return CDialog::OnInitDialog(focus);
@@ -274,13 +309,11 @@ public:
     int Presses = 0;
 
 protected:
-    void OnTimer(UINT_PTR id) override
-    {
+    void OnTimer(UINT_PTR id) override {
         KillTimer(id);
         m_press(*this);
     }
-    bool OnCommand(WORD id, WORD code, HWND control) override
-    {
+    bool OnCommand(WORD id, WORD code, HWND control) override {
         ++Presses;
         if (id == 1185) {
             EndDialog(1185);
@@ -288,8 +321,7 @@ protected:
         }
         return CDialog::OnCommand(id, code, control);
     }
-    void DoDataExchange(CDataExchange& exchange) override
-    {
+    void DoDataExchange(CDataExchange& exchange) override {
         if (exchange.Status == UDS_Validate && !Validates) {
             throw 13; // stands for the program's own refusal
         }
@@ -299,8 +331,7 @@ private:
     std::function<void(CPressedDialog&)> m_press;
 };
 
-bool FilterRefusal()
-{
+bool FilterRefusal() {
     try {
         throw;
     } catch (int) {
@@ -310,8 +341,7 @@ bool FilterRefusal()
 
 } // namespace
 
-TEST_F(DialogTest, ModalDialogReturnsThePressedButton)
-{
+TEST_F(DialogTest, ModalDialogReturnsThePressedButton) {
     AddTemplateSet(&testTemplates);
     struct Case {
         const char* Name;
@@ -319,18 +349,22 @@ TEST_F(DialogTest, ModalDialogReturnsThePressedButton)
         int Expected;
     };
     const Case cases[] = {
-        {"OK button", [](CPressedDialog& d) { CButton(d.GetDlgItem(IDOK)).Click(); }, IDOK},
-        {"own button", [](CPressedDialog& d) { CButton(d.GetDlgItem(1185)).Click(); }, 1185},
-        {"close box", [](CPressedDialog& d) { d.SendMessage(WM_CLOSE); }, IDCANCEL},
-        {"posted click", [](CPressedDialog& d) { PostMessageW(d.GetDlgItem(IDOK), BM_CLICK, 0, 0); }, IDOK},
-        {"Escape key", [](CPressedDialog& d) {
-             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QApplication::sendEvent(GetWidget(d.GetSafeHwnd()), &escape);
-         }, IDCANCEL},
-        {"Enter key", [](CPressedDialog& d) {
-             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-             QApplication::sendEvent(GetWidget(d.GetSafeHwnd()), &enter);
-         }, IDOK},
+            {"OK button", [](CPressedDialog& d) { CButton(d.GetDlgItem(IDOK)).Click(); }, IDOK},
+            {"own button", [](CPressedDialog& d) { CButton(d.GetDlgItem(1185)).Click(); }, 1185},
+            {"close box", [](CPressedDialog& d) { d.SendMessage(WM_CLOSE); }, IDCANCEL},
+            {"posted click", [](CPressedDialog& d) { PostMessageW(d.GetDlgItem(IDOK), BM_CLICK, 0, 0); }, IDOK},
+            {"Escape key",
+             [](CPressedDialog& d) {
+                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                 QApplication::sendEvent(GetWidget(d.GetSafeHwnd()), &escape);
+             },
+             IDCANCEL},
+            {"Enter key",
+             [](CPressedDialog& d) {
+                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                 QApplication::sendEvent(GetWidget(d.GetSafeHwnd()), &enter);
+             },
+             IDOK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -342,8 +376,7 @@ TEST_F(DialogTest, ModalDialogReturnsThePressedButton)
     RemoveTemplateSet(&testTemplates);
 }
 
-TEST_F(DialogTest, RefusedValidationKeepsTheDialogOpen)
-{
+TEST_F(DialogTest, RefusedValidationKeepsTheDialogOpen) {
     AddTemplateSet(&testTemplates);
     SetExceptionFilter(FilterRefusal);
     CPressedDialog dialog([](CPressedDialog& d) {
@@ -360,8 +393,7 @@ TEST_F(DialogTest, RefusedValidationKeepsTheDialogOpen)
     RemoveTemplateSet(&testTemplates);
 }
 
-TEST_F(DialogTest, MissingTemplateOrParentGivesNoWindow)
-{
+TEST_F(DialogTest, MissingTemplateOrParentGivesNoWindow) {
     CDialog missing(u"IDD_NOT_THERE");
     EXPECT_EQ(missing.DoModal(), -1);
     EXPECT_FALSE(missing.Create(nullptr));
@@ -369,8 +401,7 @@ TEST_F(DialogTest, MissingTemplateOrParentGivesNoWindow)
     EXPECT_EQ(orphan.DoModal(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x4))), -1);
 }
 
-TEST_F(DialogTest, DialogRendersOffscreenToAPicture)
-{
+TEST_F(DialogTest, DialogRendersOffscreenToAPicture) {
     CDialog dialog(aboutDialog);
     ASSERT_TRUE(dialog.Create(nullptr));
     dialog.SetDlgItemText(1179, u"Zentu PDF Calvex 3.0");
@@ -397,20 +428,28 @@ TEST_F(DialogTest, DialogRendersOffscreenToAPicture)
 namespace {
 
 const CDialogControl processControls[] = {
-    {StaticClass, 1005, nullptr, 4, 4, 272, 8, Child | SS_LEFT, 0},
-    {ProgressClass, 1006, nullptr, 4, 15, 274, 14, Child | WS_BORDER, 0},
-    {ButtonClass, 1007, u"Cancel", 284, 15, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-    {TreeViewClass, 1008, nullptr, 4, 32, 330, 70, Child | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES, 0},
+        {StaticClass, 1005, nullptr, 4, 4, 272, 8, Child | SS_LEFT, 0},
+        {ProgressClass, 1006, nullptr, 4, 15, 274, 14, Child | WS_BORDER, 0},
+        {ButtonClass, 1007, u"Cancel", 284, 15, 50, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {TreeViewClass, 1008, nullptr, 4, 32, 330, 70, Child | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES, 0},
 };
 
-const CDialogTemplate processDialog = {u"IDD_TEST_PROCESS", u"", u"MS Shell Dlg", 8, 0, 0, 339, 114,
-    WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_CENTER | DS_SHELLFONT, 0, processControls,
-    static_cast<int>(std::size(processControls))};
+const CDialogTemplate processDialog = {u"IDD_TEST_PROCESS",
+                                       u"",
+                                       u"MS Shell Dlg",
+                                       8,
+                                       0,
+                                       0,
+                                       339,
+                                       114,
+                                       WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_CENTER | DS_SHELLFONT,
+                                       0,
+                                       processControls,
+                                       static_cast<int>(std::size(processControls))};
 
 } // namespace
 
-TEST_F(DialogTest, HeadlessProgressDialogEchoesTitlePercentageAndLog)
-{
+TEST_F(DialogTest, HeadlessProgressDialogEchoesTitlePercentageAndLog) {
     ASSERT_TRUE(IsHeadless());
     CDialog dialog(processDialog);
     const std::string echoed = CaptureStandardError([&] {
@@ -447,13 +486,11 @@ public:
     std::vector<WORD> Commands;
 
 protected:
-    bool OnNotify(const NMHDR& header, LRESULT& result) override
-    {
+    bool OnNotify(const NMHDR& header, LRESULT& result) override {
         Notifications.emplace_back(header.idFrom, header.code);
         return true;
     }
-    bool OnCommand(WORD id, WORD code, HWND control) override
-    {
+    bool OnCommand(WORD id, WORD code, HWND control) override {
         Commands.push_back(id);
         return CDialog::OnCommand(id, code, control);
     }
@@ -461,8 +498,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialogTest, ControlsTellTheirDialogWhatTheUserDid)
-{
+TEST_F(DialogTest, ControlsTellTheirDialogWhatTheUserDid) {
     CNotifiedDialog dialog(processDialog);
     CaptureStandardError([&] { ASSERT_TRUE(dialog.Create(nullptr)); });
     CTreeCtrl log(dialog.GetDlgItem(1008));

@@ -15,23 +15,25 @@ namespace {
 
 class ImageListTest : public TeskTests::TeskTest {
 protected:
-    void TearDown() override
-    {
-        for (HBITMAP bitmap : bitmaps)
+    void TearDown() override {
+        for (HBITMAP bitmap : bitmaps) {
             DeleteObject(bitmap);
-        for (HIMAGELIST list : lists)
+        }
+        for (HIMAGELIST list : lists) {
             ImageList_Destroy(list);
+        }
         TeskTest::TearDown();
     }
 
     // A bitmap drawn from rows of characters, each a colour of the key,
     // stored as PNG bytes as a resource module holds it.
-    HBITMAP Bitmap(const std::vector<std::string>& rows, UINT flags)
-    {
+    HBITMAP Bitmap(const std::vector<std::string>& rows, UINT flags) {
         QImage picture(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), QImage::Format_ARGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
                 picture.setPixel(x, y, key.at(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]));
+            }
+        }
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -41,8 +43,7 @@ protected:
         bitmaps.push_back(bitmap);
         return bitmap;
     }
-    HIMAGELIST List(int cx, int cy, UINT flags)
-    {
+    HIMAGELIST List(int cx, int cy, UINT flags) {
         HIMAGELIST list = ImageList_Create(cx, cy, flags, 0, 1);
         EXPECT_NE(list, nullptr);
         lists.push_back(list);
@@ -50,31 +51,35 @@ protected:
     }
     // The pictures of the list as characters: the key's letter of an opaque
     // pixel, "." for a transparent one.
-    std::string Pictures(HIMAGELIST list)
-    {
+    std::string Pictures(HIMAGELIST list) {
         std::string text;
         for (int i = 0; i < ImageList_GetImageCount(list); ++i) {
             const QImage picture = Tesk::GetImageListImage(list, i);
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
                     text += Letter(picture.pixel(x, y));
+                }
+            }
             text += '|';
         }
         return text;
     }
-    char Letter(QRgb pixel) const
-    {
-        if (qAlpha(pixel) == 0)
+    char Letter(QRgb pixel) const {
+        if (qAlpha(pixel) == 0) {
             return '.';
-        for (const auto& [letter, colour] : key)
-            if (colour == pixel)
+        }
+        for (const auto& [letter, colour] : key) {
+            if (colour == pixel) {
                 return letter;
+            }
+        }
         return '?';
     }
 
     std::map<char, QRgb> key = {
-        {'r', qRgb(200, 0, 0)}, {'b', qRgb(0, 0, 200)}, {'g', qRgb(192, 192, 192)},
-        {'W', qRgb(255, 255, 255)}, {'K', qRgb(0, 0, 0)}, {'t', qRgba(0, 200, 0, 0)}, {'h', qRgba(0, 200, 0, 128)},
+            {'r', qRgb(200, 0, 0)},       {'b', qRgb(0, 0, 200)}, {'g', qRgb(192, 192, 192)},
+            {'W', qRgb(255, 255, 255)},   {'K', qRgb(0, 0, 0)},   {'t', qRgba(0, 200, 0, 0)},
+            {'h', qRgba(0, 200, 0, 128)},
     };
     std::vector<HBITMAP> bitmaps;
     std::vector<HIMAGELIST> lists;
@@ -82,8 +87,7 @@ protected:
 
 } // namespace
 
-TEST_F(ImageListTest, StripWithMaskGivesOnePicturePerWidth)
-{
+TEST_F(ImageListTest, StripWithMaskGivesOnePicturePerWidth) {
     const UINT maskedDdb = ILC_COLORDDB | ILC_MASK;
     EXPECT_EQ(maskedDdb, 0xFFu);
     HIMAGELIST list = List(2, 1, maskedDdb);
@@ -104,8 +108,7 @@ TEST_F(ImageListTest, StripWithMaskGivesOnePicturePerWidth)
     EXPECT_EQ(info.bmHeight, 1);
 }
 
-TEST_F(ImageListTest, MaskColourAndSystemColourMapping)
-{
+TEST_F(ImageListTest, MaskColourAndSystemColourMapping) {
     HIMAGELIST list = List(2, 1, ILC_COLORDDB | ILC_MASK);
     EXPECT_EQ(ImageList_AddMasked(list, Bitmap({"rggb"}, LR_DEFAULTCOLOR), RGB(192, 192, 192)), 0);
     EXPECT_EQ(Pictures(list), "r.|.b|");
@@ -123,8 +126,7 @@ TEST_F(ImageListTest, MaskColourAndSystemColourMapping)
     EXPECT_EQ(Pictures(mapped), ".r|b.|");
 }
 
-TEST_F(ImageListTest, AlphaIsKeptOnlyByAlphaBitmapsInAlphaLists)
-{
+TEST_F(ImageListTest, AlphaIsKeptOnlyByAlphaBitmapsInAlphaLists) {
     HIMAGELIST alpha = List(1, 1, ILC_COLOR32);
     EXPECT_EQ(ImageList_Add(alpha, Bitmap({"rt"}, LR_CREATEDIBSECTION), nullptr), 0);
     EXPECT_EQ(Pictures(alpha), "r|.|");
@@ -141,8 +143,7 @@ TEST_F(ImageListTest, AlphaIsKeptOnlyByAlphaBitmapsInAlphaLists)
     EXPECT_EQ(qAlpha(Tesk::GetImageListImage(alpha, 3).pixel(0, 0)), 255);
 }
 
-TEST_F(ImageListTest, RefusesWhatItCannotUse)
-{
+TEST_F(ImageListTest, RefusesWhatItCannotUse) {
     HIMAGELIST list = List(3, 2, ILC_COLORDDB | ILC_MASK);
     HBITMAP narrow = Bitmap({"rr", "rr"}, LR_DEFAULTCOLOR);
     HBITMAP low = Bitmap({"rrr"}, LR_DEFAULTCOLOR);

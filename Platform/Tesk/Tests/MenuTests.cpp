@@ -12,18 +12,18 @@ using namespace TeskTests;
 namespace {
 
 const CMenuItemTemplate settingsItems[] = {
-    {MF_STRING, 40501, u"&Reset to Defaults", nullptr, 0},
-    {MF_STRING, 40503, u"&Show Zentu Tips", nullptr, 0},
+        {MF_STRING, 40501, u"&Reset to Defaults", nullptr, 0},
+        {MF_STRING, 40503, u"&Show Zentu Tips", nullptr, 0},
 };
 const CMenuItemTemplate languageItems[] = {{MF_STRING, 40500, u"+", nullptr, 0}};
 const CMenuItemTemplate helpItems[] = {
-    {MF_STRING, 40031, u"Zentu PDF Calvex &Help", nullptr, 0},
-    {MF_STRING, 40483, u"&Technical Support", nullptr, 0},
-    {MF_SEPARATOR, 0, nullptr, nullptr, 0},
-    {MF_POPUP, 0, u"S&ettings", settingsItems, 2},
-    {MF_POPUP, 0, u"Inter&face Language", languageItems, 1},
-    {MF_SEPARATOR, 0, nullptr, nullptr, 0},
-    {MF_STRING, 40488, u"About Zentu &PDF Calvex", nullptr, 0},
+        {MF_STRING, 40031, u"Zentu PDF Calvex &Help", nullptr, 0},
+        {MF_STRING, 40483, u"&Technical Support", nullptr, 0},
+        {MF_SEPARATOR, 0, nullptr, nullptr, 0},
+        {MF_POPUP, 0, u"S&ettings", settingsItems, 2},
+        {MF_POPUP, 0, u"Inter&face Language", languageItems, 1},
+        {MF_SEPARATOR, 0, nullptr, nullptr, 0},
+        {MF_STRING, 40488, u"About Zentu &PDF Calvex", nullptr, 0},
 };
 const CMenuItemTemplate popup[] = {{MF_POPUP, 0, u"Popup", helpItems, 7}};
 const CMenuTemplate menu117 = {117, popup, 1};
@@ -33,8 +33,7 @@ class MenuTest : public TeskTest {};
 
 } // namespace
 
-TEST_F(MenuTest, MenuFromTemplateIsEditedAsTheProgramDoes)
-{
+TEST_F(MenuTest, MenuFromTemplateIsEditedAsTheProgramDoes) {
     AddTemplateSet(&menus);
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(117));
@@ -70,8 +69,7 @@ TEST_F(MenuTest, MenuFromTemplateIsEditedAsTheProgramDoes)
     RemoveTemplateSet(&menus);
 }
 
-TEST_F(MenuTest, TrackedMenuReturnsTheChosenCommand)
-{
+TEST_F(MenuTest, TrackedMenuReturnsTheChosenCommand) {
     AddTemplateSet(&menus);
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(117));

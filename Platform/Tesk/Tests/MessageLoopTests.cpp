@@ -19,8 +19,7 @@ namespace {
 // A hidden window that records the messages it receives.
 class CRecordingWindow : public CWindow {
 public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         Received.push_back(message);
         if (message == WM_USER + 5) {
             return static_cast<LRESULT>(wParam + 1);
@@ -28,8 +27,7 @@ public:
         return CWindow::WindowProc(message, wParam, lParam);
     }
 
-    int Count(UINT message) const
-    {
+    int Count(UINT message) const {
         int count = 0;
         for (UINT each : Received) {
             count += each == message ? 1 : 0;
@@ -44,31 +42,22 @@ protected:
     void OnTimer(UINT_PTR id) override { Timers.push_back(id); }
 };
 
-bool CreateHidden(CWindow& window)
-{
-    return window.Create(u"TeskTestWindow", u"test", WS_POPUP, RECT{0, 0, 100, 80});
-}
+bool CreateHidden(CWindow& window) { return window.Create(u"TeskTestWindow", u"test", WS_POPUP, RECT{0, 0, 100, 80}); }
 
 // Runs until the test says stop; counts idle calls.
 class CUntilLoop : public CMessageLoop {
 public:
-    explicit CUntilLoop(std::function<bool()> stop)
-        : m_stop(std::move(stop))
-    {
-    }
-    bool Continue() override
-    {
+    explicit CUntilLoop(std::function<bool()> stop) : m_stop(std::move(stop)) {}
+    bool Continue() override {
         ++Tests;
         return CMessageLoop::Continue() && !m_stop();
     }
-    bool OnIdle(LONG idleCount) override
-    {
+    bool OnIdle(LONG idleCount) override {
         ++IdleCalls;
         WentIdle = true;
         return false;
     }
-    bool PreTranslateMessage(MSG& message) override
-    {
+    bool PreTranslateMessage(MSG& message) override {
         return message.message == WM_USER + 9; // eaten before dispatch
     }
     int Tests = 0;
@@ -84,8 +73,7 @@ class MessageLoopTest : public TeskTest {};
 
 } // namespace
 
-TEST_F(MessageLoopTest, PostedNullFromAnotherThreadWakesTheWaitingLoop)
-{
+TEST_F(MessageLoopTest, PostedNullFromAnotherThreadWakesTheWaitingLoop) {
     CRecordingWindow window;
     ASSERT_TRUE(CreateHidden(window));
     HWND handle = window.GetSafeHwnd();
@@ -108,8 +96,7 @@ TEST_F(MessageLoopTest, PostedNullFromAnotherThreadWakesTheWaitingLoop)
     EXPECT_GE(loop.Tests, 2);
 }
 
-TEST_F(MessageLoopTest, PreTranslateMessageKeepsAMessageFromItsWindow)
-{
+TEST_F(MessageLoopTest, PreTranslateMessageKeepsAMessageFromItsWindow) {
     CRecordingWindow window;
     ASSERT_TRUE(CreateHidden(window));
     window.PostMessage(WM_USER + 9);
@@ -120,8 +107,7 @@ TEST_F(MessageLoopTest, PreTranslateMessageKeepsAMessageFromItsWindow)
     EXPECT_EQ(window.Count(WM_NULL), 1);
 }
 
-TEST_F(MessageLoopTest, QuitMessageEndsEveryLoopWithItsCode)
-{
+TEST_F(MessageLoopTest, QuitMessageEndsEveryLoopWithItsCode) {
     PostQuitMessage(7);
     CMessageLoop loop;
     EXPECT_EQ(loop.DoMessageLoop(), 7);
@@ -132,8 +118,7 @@ TEST_F(MessageLoopTest, QuitMessageEndsEveryLoopWithItsCode)
     EXPECT_TRUE(PumpMessages());
 }
 
-TEST_F(MessageLoopTest, WindowTimerFiresUntilKilled)
-{
+TEST_F(MessageLoopTest, WindowTimerFiresUntilKilled) {
     CRecordingWindow window;
     ASSERT_TRUE(CreateHidden(window));
     EXPECT_EQ(window.SetTimer(42, 10), 42u);
@@ -145,8 +130,7 @@ TEST_F(MessageLoopTest, WindowTimerFiresUntilKilled)
     EXPECT_FALSE(window.KillTimer(42));
 }
 
-TEST_F(MessageLoopTest, ThreadTimerCallsItsProcedure)
-{
+TEST_F(MessageLoopTest, ThreadTimerCallsItsProcedure) {
     static int calls = 0;
     static UINT_PTR seenId = 0;
     calls = 0;
@@ -163,8 +147,7 @@ TEST_F(MessageLoopTest, ThreadTimerCallsItsProcedure)
     EXPECT_TRUE(KillTimer(nullptr, id));
 }
 
-TEST_F(MessageLoopTest, SendMessageIsSynchronousAndDeadWindowsGetNothing)
-{
+TEST_F(MessageLoopTest, SendMessageIsSynchronousAndDeadWindowsGetNothing) {
     CRecordingWindow window;
     ASSERT_TRUE(CreateHidden(window));
     EXPECT_EQ(window.SendMessage(WM_USER + 5, 41), 42);
@@ -179,8 +162,7 @@ TEST_F(MessageLoopTest, SendMessageIsSynchronousAndDeadWindowsGetNothing)
     EXPECT_EQ(SendMessageW(handle, WM_USER + 5, 1, 0), 0);
 }
 
-TEST_F(MessageLoopTest, PumpMessagesDispatchesAndPaintFilterLeavesMessagesQueued)
-{
+TEST_F(MessageLoopTest, PumpMessagesDispatchesAndPaintFilterLeavesMessagesQueued) {
     CRecordingWindow window;
     ASSERT_TRUE(CreateHidden(window));
     window.PostMessage(WM_COMMAND, MAKEWPARAM(40040, 0));
@@ -190,8 +172,7 @@ TEST_F(MessageLoopTest, PumpMessagesDispatchesAndPaintFilterLeavesMessagesQueued
     EXPECT_EQ(window.Count(WM_COMMAND), 1);
 }
 
-TEST_F(MessageLoopTest, RegisteredMessagesAreStablePerNameAndDistinct)
-{
+TEST_F(MessageLoopTest, RegisteredMessagesAreStablePerNameAndDistinct) {
     const UINT banner = RegisterWindowMessageW(u"{1f55fa85-32ee-4bec-9f4c-92ba3b4f6a96}");
     const UINT download = RegisterWindowMessageW(u"{E04426EE-41DE-49ce-BF56-B30F17949E35}");
     EXPECT_GE(banner, RegisteredMessageFirst);
@@ -207,8 +188,7 @@ TEST_F(MessageLoopTest, RegisteredMessagesAreStablePerNameAndDistinct)
     EXPECT_EQ(window.Count(download), 1);
 }
 
-TEST_F(MessageLoopTest, FindWindowByClassFindsTheLiveWindow)
-{
+TEST_F(MessageLoopTest, FindWindowByClassFindsTheLiveWindow) {
     CRecordingWindow window;
     ASSERT_TRUE(window.Create(u"Zentu PDF Calvex 3.0 App Window", u"Zentu PDF Calvex 3.0", WS_POPUP, RECT{0, 0, 0, 0}));
     EXPECT_EQ(FindWindowByClass(u"Zentu PDF Calvex 3.0 App Window"), window.GetSafeHwnd());
@@ -228,13 +208,13 @@ using CCountingFactory = ComTest::CEmptyObjectFactory;
 // A client reaches a class object of this thread through its socket (a
 // single-use class is never served in process): the window loop serves the
 // creation and the release while it waits for window-system events.
-TEST_F(MessageLoopTest, LoopServesCallsOfLocalServerClients)
-{
+TEST_F(MessageLoopTest, LoopServesCallsOfLocalServerClients) {
     CComTestFolders folders;
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     CCountingFactory factory;
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_TeskLoopServer, &factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie), S_OK);
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TeskLoopServer, &factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie),
+              S_OK);
     ASSERT_GE(Com::GetPendingCallsDescriptor(), 0);
 
     std::atomic<bool> done = false;
@@ -243,7 +223,7 @@ TEST_F(MessageLoopTest, LoopServesCallsOfLocalServerClients)
         CoInitialize(nullptr);
         IDispatch* object = nullptr;
         created = CoCreateInstance(CLSID_TeskLoopServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-            reinterpret_cast<void**>(&object));
+                                   reinterpret_cast<void**>(&object));
         if (object != nullptr) {
             object->Release();
         }

@@ -13,14 +13,12 @@ const bool offscreen = [] {
     return true;
 }();
 
-std::map<UINT_PTR, std::function<void()>>& Pending()
-{
+std::map<UINT_PTR, std::function<void()>>& Pending() {
     static std::map<UINT_PTR, std::function<void()>> pending;
     return pending;
 }
 
-void OnDelay(HWND, UINT, UINT_PTR id, DWORD)
-{
+void OnDelay(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     auto found = Pending().find(id);
     if (found == Pending().end()) {
@@ -33,15 +31,13 @@ void OnDelay(HWND, UINT, UINT_PTR id, DWORD)
 
 } // namespace
 
-void TeskTest::SetUp()
-{
+void TeskTest::SetUp() {
     (void)offscreen;
     Tesk::EnsureApplication();
     Tesk::ResetMessageQueue();
 }
 
-void TeskTest::TearDown()
-{
+void TeskTest::TearDown() {
     // A delay the test did not wait for must not fire after it, when what its
     // handler refers to is gone: its timer may even have queued its message.
     for (const auto& [id, handler] : Pending()) {
@@ -52,14 +48,12 @@ void TeskTest::TearDown()
     Tesk::ResetMessageQueue();
 }
 
-void AfterDelay(unsigned milliseconds, std::function<void()> handler)
-{
+void AfterDelay(unsigned milliseconds, std::function<void()> handler) {
     UINT_PTR id = SetTimer(nullptr, 0, milliseconds, OnDelay);
     Pending()[id] = std::move(handler);
 }
 
-std::string CaptureStandardError(const std::function<void()>& action)
-{
+std::string CaptureStandardError(const std::function<void()>& action) {
     ::testing::internal::CaptureStderr();
     action();
     return ::testing::internal::GetCapturedStderr();

@@ -17,11 +17,11 @@ std::atomic<Win::DebugOutputHook> debugOutputHook{nullptr};
 
 } // namespace
 
-BOOL IsDebuggerPresent()
-{
+BOOL IsDebuggerPresent() {
     FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
+    if (!status) {
         return FALSE;
+    }
     char line[256];
     long tracer = 0;
     while (std::fgets(line, sizeof line, status)) {
@@ -34,18 +34,16 @@ BOOL IsDebuggerPresent()
     return tracer != 0 ? TRUE : FALSE;
 }
 
-void DebugBreak()
-{
-    std::raise(SIGTRAP);
-}
+void DebugBreak() { std::raise(SIGTRAP); }
 
-void OutputDebugStringW(const WCHAR* text)
-{
-    if (!text)
+void OutputDebugStringW(const WCHAR* text) {
+    if (!text) {
         return;
+    }
     std::u16string value(text);
-    if (Win::DebugOutputHook hook = debugOutputHook.load())
+    if (Win::DebugOutputHook hook = debugOutputHook.load()) {
         hook(value);
+    }
     const char* wanted = std::getenv("CALVEX_DEBUG_OUTPUT");
     if ((wanted && std::strcmp(wanted, "1") == 0) || IsDebuggerPresent()) {
         std::string utf8 = Win::Utf16ToUtf8(value);
@@ -56,13 +54,9 @@ void OutputDebugStringW(const WCHAR* text)
 
 namespace Win {
 
-void SetDebugOutputHook(DebugOutputHook hook)
-{
-    debugOutputHook.store(hook);
-}
+void SetDebugOutputHook(DebugOutputHook hook) { debugOutputHook.store(hook); }
 
-void AbortProcess(const char* message)
-{
+void AbortProcess(const char* message) {
     std::fprintf(stderr, "\n%s\n", message);
     std::fflush(stderr);
     _exit(3);

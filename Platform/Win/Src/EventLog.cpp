@@ -24,14 +24,12 @@ struct CEventState {
     std::string ident; // syslog keeps the pointer given to openlog
 };
 
-CEventState& State()
-{
+CEventState& State() {
     static CEventState* state = new CEventState; // lives to process end
     return *state;
 }
 
-void Write(const std::u16string& source, WORD type, const std::string& line)
-{
+void Write(const std::u16string& source, WORD type, const std::string& line) {
     std::string name = Win::Internal::ToUtf8(source);
     int priority = Win::EventPriority(type);
     if (Win::EventLogHook hook = eventLogHook.load()) {
@@ -48,8 +46,7 @@ void Write(const std::u16string& source, WORD type, const std::string& line)
 
 } // namespace
 
-HANDLE RegisterEventSourceW(LPCWSTR server, LPCWSTR source)
-{
+HANDLE RegisterEventSourceW(LPCWSTR server, LPCWSTR source) {
     if ((server && *server) || !source || !*source) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -61,8 +58,7 @@ HANDLE RegisterEventSourceW(LPCWSTR server, LPCWSTR source)
     return handle;
 }
 
-BOOL DeregisterEventSource(HANDLE source)
-{
+BOOL DeregisterEventSource(HANDLE source) {
     CEventState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     auto* handle = static_cast<CEventSource*>(source);
@@ -75,8 +71,7 @@ BOOL DeregisterEventSource(HANDLE source)
 }
 
 BOOL ReportEventW(HANDLE source, WORD type, WORD category, DWORD eventId, void* userSid, WORD stringCount,
-                  DWORD dataSize, LPCWSTR* strings, void* data)
-{
+                  DWORD dataSize, LPCWSTR* strings, void* data) {
     std::u16string name;
     {
         CEventState& state = State();
@@ -90,37 +85,38 @@ BOOL ReportEventW(HANDLE source, WORD type, WORD category, DWORD eventId, void* 
     }
     std::u16string text;
     for (WORD i = 0; i < stringCount; i++) {
-        if (i > 0)
+        if (i > 0) {
             text += u": ";
-        if (strings && strings[i])
+        }
+        if (strings && strings[i]) {
             text += strings[i];
+        }
     }
     return Win::ReportEvent(name, type, eventId, text) ? TRUE : FALSE;
 }
 
 namespace Win {
 
-int EventPriority(WORD type)
-{
+int EventPriority(WORD type) {
     switch (type) {
     case EVENTLOG_ERROR_TYPE:
-    case EVENTLOG_AUDIT_FAILURE: return LOG_ERR;
-    case EVENTLOG_WARNING_TYPE: return LOG_WARNING;
+    case EVENTLOG_AUDIT_FAILURE:
+        return LOG_ERR;
+    case EVENTLOG_WARNING_TYPE:
+        return LOG_WARNING;
     case EVENTLOG_INFORMATION_TYPE:
-    case EVENTLOG_AUDIT_SUCCESS: return LOG_INFO;
-    default: return LOG_NOTICE;
+    case EVENTLOG_AUDIT_SUCCESS:
+        return LOG_INFO;
+    default:
+        return LOG_NOTICE;
     }
 }
 
-bool ReportEvent(const std::u16string& source, WORD type, DWORD eventId, const std::u16string& text)
-{
+bool ReportEvent(const std::u16string& source, WORD type, DWORD eventId, const std::u16string& text) {
     Write(source, type, "event " + std::to_string(eventId) + ": " + Internal::ToUtf8(text));
     return true;
 }
 
-void SetEventLogHook(EventLogHook hook)
-{
-    eventLogHook.store(hook);
-}
+void SetEventLogHook(EventLogHook hook) { eventLogHook.store(hook); }
 
 } // namespace Win

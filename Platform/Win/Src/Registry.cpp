@@ -36,92 +36,94 @@ struct CRegistryState {
     std::unordered_set<CKeyHandle*> handles;
 };
 
-CRegistryState& State()
-{
+CRegistryState& State() {
     static CRegistryState* state = new CRegistryState; // lives to process end
     return *state;
 }
 
-std::string HiveFileName(THive hive)
-{
+std::string HiveFileName(THive hive) {
     switch (hive) {
-    case THive::User: return "user.reg";
-    case THive::Machine: return "machine.reg";
-    case THive::Users: return "users.reg";
-    case THive::Config: return "config.reg";
+    case THive::User:
+        return "user.reg";
+    case THive::Machine:
+        return "machine.reg";
+    case THive::Users:
+        return "users.reg";
+    case THive::Config:
+        return "config.reg";
     }
     return {};
 }
 
-std::string HiveLocation(THive hive)
-{
+std::string HiveLocation(THive hive) {
     const char* folder = std::getenv("CALVEX_REGISTRY_DIR");
-    if (folder && *folder)
+    if (folder && *folder) {
         return std::string(folder) + "/" + HiveFileName(hive);
+    }
     if (hive == THive::User) {
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::string base = (config && config[0] == '/') ? std::string(config) : Win::Internal::HomeFolder() + "/.config";
+        std::string base =
+                (config && config[0] == '/') ? std::string(config) : Win::Internal::HomeFolder() + "/.config";
         return base + "/Zentu/user.reg";
     }
     return Win::GetProgramFolder() + "/" + HiveFileName(hive);
 }
 
-std::shared_ptr<CHiveFile> Hive(THive hive)
-{
+std::shared_ptr<CHiveFile> Hive(THive hive) {
     CRegistryState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     auto found = state.hives.find(hive);
-    if (found != state.hives.end())
+    if (found != state.hives.end()) {
         return found->second;
+    }
     mode_t mode = hive == THive::User ? 0600 : 0644;
     auto file = std::make_shared<CHiveFile>(HiveLocation(hive), mode);
     state.hives[hive] = file;
     return file;
 }
 
-const std::vector<std::u16string>& ClassesPath()
-{
+const std::vector<std::u16string>& ClassesPath() {
     static const std::vector<std::u16string> path = {u"Software", u"Classes"};
     return path;
 }
 
 // The predefined key of a handle value, as a temporary handle record.
-bool PredefinedKey(HKEY key, CKeyHandle& out)
-{
+bool PredefinedKey(HKEY key, CKeyHandle& out) {
     out.access = KEY_ALL_ACCESS;
     out.predefined = true;
     out.path.clear();
-    if (key == HKEY_CURRENT_USER)
+    if (key == HKEY_CURRENT_USER) {
         out.hive = THive::User;
-    else if (key == HKEY_LOCAL_MACHINE)
+    } else if (key == HKEY_LOCAL_MACHINE) {
         out.hive = THive::Machine;
-    else if (key == HKEY_CLASSES_ROOT)
+    } else if (key == HKEY_CLASSES_ROOT) {
         out.hive = THive::Machine, out.path = ClassesPath();
-    else if (key == HKEY_USERS)
+    } else if (key == HKEY_USERS) {
         out.hive = THive::Users;
-    else if (key == HKEY_CURRENT_CONFIG)
+    } else if (key == HKEY_CURRENT_CONFIG) {
         out.hive = THive::Config;
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
 // A copy of the handle's record; false for a handle that is neither predefined nor open.
-bool LookUpHandle(HKEY key, CKeyHandle& out)
-{
-    if (PredefinedKey(key, out))
+bool LookUpHandle(HKEY key, CKeyHandle& out) {
+    if (PredefinedKey(key, out)) {
         return true;
+    }
     CRegistryState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     auto* handle = static_cast<CKeyHandle*>(key);
-    if (!key || state.handles.count(handle) == 0)
+    if (!key || state.handles.count(handle) == 0) {
         return false;
+    }
     out = *handle;
     return true;
 }
 
-HKEY NewHandle(const CKeyHandle& record)
-{
+HKEY NewHandle(const CKeyHandle& record) {
     auto* handle = new CKeyHandle(record);
     handle->predefined = false;
     CRegistryState& state = State();
@@ -130,49 +132,50 @@ HKEY NewHandle(const CKeyHandle& record)
     return handle;
 }
 
-std::u16string NameOf(LPCWSTR name)
-{
-    return name ? std::u16string(name) : std::u16string();
-}
+std::u16string NameOf(LPCWSTR name) { return name ? std::u16string(name) : std::u16string(); }
 
 // Splits a sub-key path at "\" (one trailing "\" allowed); false for an empty
 // component or a control character, which no key name holds.
-bool SplitKeyPath(LPCWSTR subKey, std::vector<std::u16string>& parts)
-{
+bool SplitKeyPath(LPCWSTR subKey, std::vector<std::u16string>& parts) {
     parts.clear();
     std::u16string path = NameOf(subKey);
-    if (!path.empty() && path.back() == u'\\')
+    if (!path.empty() && path.back() == u'\\') {
         path.pop_back();
-    if (path.empty())
+    }
+    if (path.empty()) {
         return subKey == nullptr || subKey[0] == 0;
+    }
     size_t start = 0;
     for (;;) {
         size_t end = path.find(u'\\', start);
         std::u16string part = path.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-        if (part.empty())
+        if (part.empty()) {
             return false;
-        for (char16_t c : part)
-            if (c < 0x20 || (c >= 0xD800 && c < 0xE000))
+        }
+        for (char16_t c : part) {
+            if (c < 0x20 || (c >= 0xD800 && c < 0xE000)) {
                 return false;
+            }
+        }
         parts.push_back(part);
-        if (end == std::u16string::npos)
+        if (end == std::u16string::npos) {
             return true;
+        }
         start = end + 1;
     }
 }
 
-CRegistryKeyNode* Walk(CRegistryKeyNode* node, const std::vector<std::u16string>& path)
-{
+CRegistryKeyNode* Walk(CRegistryKeyNode* node, const std::vector<std::u16string>& path) {
     for (const std::u16string& name : path) {
-        if (!node)
+        if (!node) {
             return nullptr;
+        }
         node = node->FindSubKey(name);
     }
     return node;
 }
 
-CRegistryKeyNode* WalkCreating(CRegistryKeyNode* node, const std::vector<std::u16string>& path, bool& created)
-{
+CRegistryKeyNode* WalkCreating(CRegistryKeyNode* node, const std::vector<std::u16string>& path, bool& created) {
     created = false;
     for (const std::u16string& name : path) {
         bool made;
@@ -185,8 +188,7 @@ CRegistryKeyNode* WalkCreating(CRegistryKeyNode* node, const std::vector<std::u1
 // The node of an open key in the loaded tree. A predefined key always exists
 // (it is made when a change needs it); another key that is gone gives
 // ERROR_KEY_DELETED.
-CRegistryKeyNode* KeyNode(CRegistryKeyNode* root, const CKeyHandle& handle, bool forChange, DWORD& error)
-{
+CRegistryKeyNode* KeyNode(CRegistryKeyNode* root, const CKeyHandle& handle, bool forChange, DWORD& error) {
     if (handle.predefined) {
         if (forChange) {
             bool created;
@@ -197,8 +199,9 @@ CRegistryKeyNode* KeyNode(CRegistryKeyNode* root, const CKeyHandle& handle, bool
         return node ? node : &emptyKey;
     }
     CRegistryKeyNode* node = Walk(root, handle.path);
-    if (!node)
+    if (!node) {
         error = ERROR_KEY_DELETED;
+    }
     return node;
 }
 
@@ -206,14 +209,14 @@ CRegistryKeyNode* KeyNode(CRegistryKeyNode* root, const CKeyHandle& handle, bool
 // re-read under the cross-process write lock and saved when the action says so.
 using THiveAction = std::function<LONG(CRegistryKeyNode& root, bool& modified)>;
 
-LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action)
-{
+LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action) {
     std::shared_ptr<CHiveFile> hive = Hive(handle.hive);
     std::lock_guard<std::mutex> guard(hive->Mutex());
     if (change) {
         DWORD error = hive->LockForWrite();
-        if (error != ERROR_SUCCESS)
+        if (error != ERROR_SUCCESS) {
             return static_cast<LONG>(error);
+        }
     }
     DWORD error = ERROR_SUCCESS;
     CRegistryKeyNode* root = hive->Load(error);
@@ -223,12 +226,14 @@ LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action)
         result = action(*root, modified);
         if (change && modified) {
             DWORD saved = hive->Save();
-            if (saved != ERROR_SUCCESS)
+            if (saved != ERROR_SUCCESS) {
                 result = static_cast<LONG>(saved);
+            }
         }
     }
-    if (change)
+    if (change) {
         hive->Unlock();
+    }
     return result;
 }
 
@@ -236,45 +241,46 @@ LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action)
 // predefined key as empty; a change to one makes it first (createPredefined).
 using TKeyAction = std::function<LONG(CRegistryKeyNode& node, bool& modified)>;
 
-LONG OnKey(const CKeyHandle& handle, bool change, bool createPredefined, const TKeyAction& action)
-{
+LONG OnKey(const CKeyHandle& handle, bool change, bool createPredefined, const TKeyAction& action) {
     return OnHive(handle, change, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
         DWORD error = ERROR_SUCCESS;
         CRegistryKeyNode* node = KeyNode(&root, handle, createPredefined, error);
-        if (!node)
+        if (!node) {
             return static_cast<LONG>(error);
+        }
         return action(*node, modified);
     });
 }
 
-bool CanChange(const CKeyHandle& handle)
-{
+bool CanChange(const CKeyHandle& handle) {
     return (handle.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_DELETE)) != 0;
 }
 
 // Copies data into a caller's buffer by the query rules.
-LONG DeliverData(const std::vector<BYTE>& data, BYTE* buffer, DWORD* size)
-{
+LONG DeliverData(const std::vector<BYTE>& data, BYTE* buffer, DWORD* size) {
     DWORD needed = static_cast<DWORD>(data.size());
-    if (!size)
+    if (!size) {
         return buffer ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    }
     if (buffer && *size < needed) {
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (buffer && needed)
+    if (buffer && needed) {
         std::memcpy(buffer, data.data(), needed);
+    }
     *size = needed;
     return ERROR_SUCCESS;
 }
 
 // Copies a name with its terminator into a buffer of *length characters.
-LONG DeliverName(const std::u16string& name, LPWSTR buffer, DWORD* length)
-{
-    if (!buffer || !length)
+LONG DeliverName(const std::u16string& name, LPWSTR buffer, DWORD* length) {
+    if (!buffer || !length) {
         return ERROR_INVALID_PARAMETER;
-    if (*length < name.size() + 1)
+    }
+    if (*length < name.size() + 1) {
         return ERROR_MORE_DATA;
+    }
     std::memcpy(buffer, name.data(), name.size() * sizeof(WCHAR));
     buffer[name.size()] = 0;
     *length = static_cast<DWORD>(name.size());
@@ -283,64 +289,71 @@ LONG DeliverName(const std::u16string& name, LPWSTR buffer, DWORD* length)
 
 // The checks every open or create starts with: an out pointer (cleared), a
 // known parent key and a well-formed sub-key path.
-LONG PrepareKeyCall(HKEY key, LPCWSTR subKey, HKEY* result, CKeyHandle& parent, std::vector<std::u16string>& parts)
-{
-    if (!result)
+LONG PrepareKeyCall(HKEY key, LPCWSTR subKey, HKEY* result, CKeyHandle& parent, std::vector<std::u16string>& parts) {
+    if (!result) {
         return ERROR_INVALID_PARAMETER;
+    }
     *result = nullptr;
-    if (!LookUpHandle(key, parent))
+    if (!LookUpHandle(key, parent)) {
         return ERROR_INVALID_HANDLE;
-    if (!SplitKeyPath(subKey, parts))
+    }
+    if (!SplitKeyPath(subKey, parts)) {
         return ERROR_INVALID_NAME;
+    }
     return ERROR_SUCCESS;
 }
 
 } // namespace
 
-LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result)
-{
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result) {
     CKeyHandle parent;
     std::vector<std::u16string> parts;
-    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS)
+    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS) {
         return error;
+    }
     CKeyHandle opened = parent;
     LONG status = OnKey(parent, false, false, [&](CRegistryKeyNode& start, bool&) -> LONG {
         CRegistryKeyNode* node = &start;
         for (const std::u16string& name : parts) {
             node = node->FindSubKey(name);
-            if (!node)
+            if (!node) {
                 return ERROR_FILE_NOT_FOUND;
+            }
             opened.path.push_back(node->name);
         }
         return ERROR_SUCCESS;
     });
-    if (status != ERROR_SUCCESS)
+    if (status != ERROR_SUCCESS) {
         return status;
+    }
     opened.access = access;
     *result = NewHandle(opened);
     return ERROR_SUCCESS;
 }
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, DWORD access,
-                     void* security, HKEY* result, DWORD* disposition)
-{
+                     void* security, HKEY* result, DWORD* disposition) {
     CKeyHandle parent;
     std::vector<std::u16string> parts;
-    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS)
+    if (LONG error = PrepareKeyCall(key, subKey, result, parent, parts); error != ERROR_SUCCESS) {
         return error;
+    }
     // An existing key opens without any change to the hive.
     HKEY existing = nullptr;
     LONG status = RegOpenKeyExW(key, subKey, 0, access, &existing);
     if (status == ERROR_SUCCESS) {
         *result = existing;
-        if (disposition)
+        if (disposition) {
             *disposition = REG_OPENED_EXISTING_KEY;
+        }
         return ERROR_SUCCESS;
     }
-    if (status != ERROR_FILE_NOT_FOUND)
+    if (status != ERROR_FILE_NOT_FOUND) {
         return status;
-    if ((parent.access & KEY_CREATE_SUB_KEY) == 0)
+    }
+    if ((parent.access & KEY_CREATE_SUB_KEY) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     CKeyHandle opened = parent;
     bool created = false;
     status = OnKey(parent, true, true, [&](CRegistryKeyNode& start, bool& modified) -> LONG {
@@ -354,58 +367,67 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
         modified = created || parent.predefined;
         return ERROR_SUCCESS;
     });
-    if (status != ERROR_SUCCESS)
+    if (status != ERROR_SUCCESS) {
         return status;
+    }
     opened.access = access;
     *result = NewHandle(opened);
-    if (disposition)
+    if (disposition) {
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    }
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY key)
-{
+LONG RegCloseKey(HKEY key) {
     CKeyHandle predefined;
-    if (PredefinedKey(key, predefined))
+    if (PredefinedKey(key, predefined)) {
         return ERROR_SUCCESS;
+    }
     CRegistryState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     auto* handle = static_cast<CKeyHandle*>(key);
-    if (!key || state.handles.erase(handle) == 0)
+    if (!key || state.handles.erase(handle) == 0) {
         return ERROR_INVALID_HANDLE;
+    }
     delete handle;
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
-{
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if (data && !size)
+    }
+    if (data && !size) {
         return ERROR_INVALID_PARAMETER;
-    if ((handle.access & KEY_QUERY_VALUE) == 0)
+    }
+    if ((handle.access & KEY_QUERY_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     std::u16string valueName = NameOf(name);
     return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
         CRegistryValue* value = node.FindValue(valueName);
-        if (!value)
+        if (!value) {
             return ERROR_FILE_NOT_FOUND;
-        if (type)
+        }
+        if (type) {
             *type = value->type;
+        }
         return DeliverData(value->data, data, size);
     });
 }
 
-LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
-{
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if (!data && size > 0)
+    }
+    if (!data && size > 0) {
         return ERROR_INVALID_PARAMETER;
-    if ((handle.access & KEY_SET_VALUE) == 0)
+    }
+    if ((handle.access & KEY_SET_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     std::u16string valueName = NameOf(name);
     return OnKey(handle, true, true, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
         node.SetValue(valueName, type, data, size);
@@ -414,17 +436,19 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BY
     });
 }
 
-LONG RegDeleteValueW(HKEY key, LPCWSTR name)
-{
+LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if ((handle.access & KEY_SET_VALUE) == 0)
+    }
+    if ((handle.access & KEY_SET_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     std::u16string valueName = NameOf(name);
     return OnKey(handle, true, false, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
-        if (!node.RemoveValue(valueName))
+        if (!node.RemoveValue(valueName)) {
             return ERROR_FILE_NOT_FOUND;
+        }
         modified = true;
         return ERROR_SUCCESS;
     });
@@ -434,31 +458,37 @@ namespace {
 
 // Deletes the key at parent's path + parts; with tree set, everything below it
 // goes too, otherwise a key with sub-keys is refused.
-LONG DeleteKey(HKEY key, LPCWSTR subKey, bool tree)
-{
+LONG DeleteKey(HKEY key, LPCWSTR subKey, bool tree) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if (!CanChange(handle))
+    }
+    if (!CanChange(handle)) {
         return ERROR_ACCESS_DENIED;
+    }
     std::vector<std::u16string> parts;
-    if (!SplitKeyPath(subKey, parts))
+    if (!SplitKeyPath(subKey, parts)) {
         return ERROR_INVALID_NAME;
+    }
     std::vector<std::u16string> path = handle.path;
     path.insert(path.end(), parts.begin(), parts.end());
-    if (path.empty() || (handle.predefined && parts.empty()))
+    if (path.empty() || (handle.predefined && parts.empty())) {
         return ERROR_ACCESS_DENIED; // a predefined key is never deleted
+    }
     return OnHive(handle, true, [&](CRegistryKeyNode& root, bool& modified) -> LONG {
         DWORD error = ERROR_SUCCESS;
-        if (!KeyNode(&root, handle, false, error))
+        if (!KeyNode(&root, handle, false, error)) {
             return static_cast<LONG>(error);
+        }
         std::vector<std::u16string> parentPath(path.begin(), path.end() - 1);
         CRegistryKeyNode* parent = Walk(&root, parentPath);
         CRegistryKeyNode* target = parent ? parent->FindSubKey(path.back()) : nullptr;
-        if (!target)
+        if (!target) {
             return ERROR_FILE_NOT_FOUND;
-        if (!tree && !target->subKeys.empty())
+        }
+        if (!tree && !target->subKeys.empty()) {
             return ERROR_ACCESS_DENIED;
+        }
         parent->RemoveSubKey(path.back());
         modified = true;
         return ERROR_SUCCESS;
@@ -467,20 +497,19 @@ LONG DeleteKey(HKEY key, LPCWSTR subKey, bool tree)
 
 } // namespace
 
-LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
-{
-    return DeleteKey(key, subKey, false);
-}
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) { return DeleteKey(key, subKey, false); }
 
-LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
-{
-    if (subKey)
+LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
+    if (subKey) {
         return DeleteKey(key, subKey, true);
+    }
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if (!CanChange(handle))
+    }
+    if (!CanChange(handle)) {
         return ERROR_ACCESS_DENIED;
+    }
     return OnKey(handle, true, false, [&](CRegistryKeyNode& node, bool& modified) -> LONG {
         modified = !node.values.empty() || !node.subKeys.empty();
         node.values.clear();
@@ -490,59 +519,70 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved, LPWSTR keyClass,
-                   DWORD* classLength, void* lastWriteTime)
-{
+                   DWORD* classLength, void* lastWriteTime) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if ((handle.access & KEY_ENUMERATE_SUB_KEYS) == 0)
+    }
+    if ((handle.access & KEY_ENUMERATE_SUB_KEYS) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
-        if (index >= node.subKeys.size())
+        if (index >= node.subKeys.size()) {
             return ERROR_NO_MORE_ITEMS;
+        }
         LONG status = DeliverName(node.subKeys[index]->name, name, nameLength);
-        if (status != ERROR_SUCCESS)
+        if (status != ERROR_SUCCESS) {
             return status;
-        if (keyClass && classLength && *classLength > 0)
+        }
+        if (keyClass && classLength && *classLength > 0) {
             keyClass[0] = 0;
-        if (classLength)
+        }
+        if (classLength) {
             *classLength = 0;
-        if (lastWriteTime)
+        }
+        if (lastWriteTime) {
             std::memset(lastWriteTime, 0, 8);
+        }
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved, DWORD* type, BYTE* data,
-                   DWORD* size)
-{
+                   DWORD* size) {
     CKeyHandle handle;
-    if (!LookUpHandle(key, handle))
+    if (!LookUpHandle(key, handle)) {
         return ERROR_INVALID_HANDLE;
-    if (data && !size)
+    }
+    if (data && !size) {
         return ERROR_INVALID_PARAMETER;
-    if ((handle.access & KEY_QUERY_VALUE) == 0)
+    }
+    if ((handle.access & KEY_QUERY_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
+    }
     return OnKey(handle, false, false, [&](CRegistryKeyNode& node, bool&) -> LONG {
-        if (index >= node.values.size())
+        if (index >= node.values.size()) {
             return ERROR_NO_MORE_ITEMS;
+        }
         const CRegistryValue& value = node.values[index];
         LONG status = DeliverName(value.name, name, nameLength);
-        if (status != ERROR_SUCCESS)
+        if (status != ERROR_SUCCESS) {
             return status;
-        if (type)
+        }
+        if (type) {
             *type = value.type;
+        }
         return DeliverData(value.data, data, size);
     });
 }
 
 namespace Win {
 
-bool RegGetString(HKEY root, const std::u16string& subKey, const std::u16string& name, std::u16string& value)
-{
+bool RegGetString(HKEY root, const std::u16string& subKey, const std::u16string& name, std::u16string& value) {
     HKEY key;
-    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return false;
+    }
     DWORD type = 0, size = 0;
     LONG status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
     std::vector<BYTE> data(size);
@@ -556,39 +596,40 @@ bool RegGetString(HKEY root, const std::u16string& subKey, const std::u16string&
         break;
     }
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return false;
+    }
     std::u16string text(size / 2, u'\0');
     std::memcpy(text.data(), data.data(), text.size() * 2);
     size_t end = text.find(u'\0');
-    if (end != std::u16string::npos)
+    if (end != std::u16string::npos) {
         text.resize(end);
+    }
     value = text;
     return true;
 }
 
-LONG RegSetString(HKEY root, const std::u16string& subKey, const std::u16string& name, const std::u16string& value)
-{
+LONG RegSetString(HKEY root, const std::u16string& subKey, const std::u16string& name, const std::u16string& value) {
     HKEY key;
     LONG status = RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS)
+    if (status != ERROR_SUCCESS) {
         return status;
+    }
     status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
     RegCloseKey(key);
     return status;
 }
 
-std::string RegistryHivePath(HKEY root)
-{
+std::string RegistryHivePath(HKEY root) {
     CKeyHandle handle;
-    if (!PredefinedKey(root, handle))
+    if (!PredefinedKey(root, handle)) {
         return {};
+    }
     return Hive(handle.hive)->Path();
 }
 
-void ResetRegistryForTests()
-{
+void ResetRegistryForTests() {
     CRegistryState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     state.hives.clear();

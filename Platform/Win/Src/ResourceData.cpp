@@ -21,16 +21,14 @@ struct TResourceRecord {
 };
 
 std::mutex recordsLock;
-std::map<const void*, TResourceRecord>& Records()
-{
+std::map<const void*, TResourceRecord>& Records() {
     static auto* records = new std::map<const void*, TResourceRecord>();
     return *records;
 }
 
 } // namespace
 
-HRSRC Win::FindResourceThrough(TFindResourceExport find, LPCWSTR name, LPCWSTR type)
-{
+HRSRC Win::FindResourceThrough(TFindResourceExport find, LPCWSTR name, LPCWSTR type) {
     if (!find) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
@@ -48,24 +46,20 @@ HRSRC Win::FindResourceThrough(TFindResourceExport find, LPCWSTR name, LPCWSTR t
     return &record;
 }
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
-{
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     auto find = module ? Win::FindResourceExport(module) : nullptr;
     return Win::FindResourceThrough(find, name, type);
 }
 
-Win::TFindResourceExport Win::FindResourceExport(HMODULE module)
-{
+Win::TFindResourceExport Win::FindResourceExport(HMODULE module) {
     return reinterpret_cast<TFindResourceExport>(GetProcAddress(module, "OxFindResource"));
 }
 
-DWORD SizeofResource(HMODULE module, HRSRC resource)
-{
+DWORD SizeofResource(HMODULE module, HRSRC resource) {
     return resource ? static_cast<const TResourceRecord*>(resource)->size : 0;
 }
 
-HGLOBAL LoadResource(HMODULE module, HRSRC resource)
-{
+HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
     if (!resource) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -73,13 +67,9 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
     return const_cast<void*>(static_cast<const TResourceRecord*>(resource)->data);
 }
 
-const void* LockResource(HGLOBAL data)
-{
-    return data;
-}
+const void* LockResource(HGLOBAL data) { return data; }
 
-HMODULE GetModuleHandleW(LPCWSTR name)
-{
+HMODULE GetModuleHandleW(LPCWSTR name) {
     if (!name || !*name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::string ReadOsRelease()
-{
+std::string ReadOsRelease() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::ifstream file(path);
         if (file) {
@@ -27,16 +26,17 @@ std::string ReadOsRelease()
     return {};
 }
 
-std::string ValueOf(const std::string& text, const std::string& key)
-{
+std::string ValueOf(const std::string& text, const std::string& key) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.compare(0, key.size() + 1, key + "=") != 0)
+        if (line.compare(0, key.size() + 1, key + "=") != 0) {
             continue;
+        }
         std::string value = line.substr(key.size() + 1);
-        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
             value = value.substr(1, value.size() - 2);
+        }
         return value;
     }
     return {};
@@ -44,10 +44,9 @@ std::string ValueOf(const std::string& text, const std::string& key)
 
 } // namespace
 
-BOOL GetVersionExW(OSVERSIONINFOW* info)
-{
-    if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)
-                     && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
+BOOL GetVersionExW(OSVERSIONINFOW* info) {
+    if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&
+                  info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -64,34 +63,37 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
     const std::u16string name = Win::Internal::ToUtf16(Win::OsReleaseName(ReadOsRelease()));
     const size_t length = std::min(name.size(), std::size(info->szCSDVersion) - 1);
     std::memcpy(info->szCSDVersion, name.data(), length * sizeof(WCHAR));
-    if (size == sizeof(OSVERSIONINFOEXW))
+    if (size == sizeof(OSVERSIONINFOEXW)) {
         static_cast<OSVERSIONINFOEXW*>(info)->wProductType = VER_NT_WORKSTATION;
+    }
     return TRUE;
 }
 
 namespace Win {
 
-void ParseKernelRelease(const std::string& release, DWORD& major, DWORD& minor, DWORD& build)
-{
+void ParseKernelRelease(const std::string& release, DWORD& major, DWORD& minor, DWORD& build) {
     DWORD* parts[] = {&major, &minor, &build};
-    for (DWORD* part : parts)
+    for (DWORD* part : parts) {
         *part = 0;
+    }
     size_t at = 0;
     for (DWORD* part : parts) {
-        if (at >= release.size() || release[at] < '0' || release[at] > '9')
+        if (at >= release.size() || release[at] < '0' || release[at] > '9') {
             return;
+        }
         DWORD value = 0;
-        while (at < release.size() && release[at] >= '0' && release[at] <= '9')
+        while (at < release.size() && release[at] >= '0' && release[at] <= '9') {
             value = value * 10 + static_cast<DWORD>(release[at++] - '0');
+        }
         *part = value;
-        if (at >= release.size() || release[at] != '.')
+        if (at >= release.size() || release[at] != '.') {
             return;
+        }
         at++;
     }
 }
 
-std::string OsReleaseName(const std::string& osReleaseText)
-{
+std::string OsReleaseName(const std::string& osReleaseText) {
     std::string name = ValueOf(osReleaseText, "PRETTY_NAME");
     return name.empty() ? ValueOf(osReleaseText, "NAME") : name;
 }

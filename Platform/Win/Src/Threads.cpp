@@ -6,8 +6,7 @@
 
 #include <mutex>
 
-void InitializeCriticalSection(CRITICAL_SECTION* section)
-{
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -15,23 +14,13 @@ void InitializeCriticalSection(CRITICAL_SECTION* section)
     pthread_mutexattr_destroy(&attributes);
 }
 
-void DeleteCriticalSection(CRITICAL_SECTION* section)
-{
-    pthread_mutex_destroy(&section->mutex);
-}
+void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
 
-void EnterCriticalSection(CRITICAL_SECTION* section)
-{
-    pthread_mutex_lock(&section->mutex);
-}
+void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(&section->mutex); }
 
-void LeaveCriticalSection(CRITICAL_SECTION* section)
-{
-    pthread_mutex_unlock(&section->mutex);
-}
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
 
-BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
-{
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
     return pthread_mutex_trylock(&section->mutex) == 0 ? TRUE : FALSE;
 }
 
@@ -47,8 +36,7 @@ struct TlsTable {
     bool used[maxTlsSlots] = {};
 };
 
-TlsTable& Table()
-{
+TlsTable& Table() {
     // Never destroyed: slots may be read by static destructors of other modules.
     static TlsTable* table = new TlsTable;
     return *table;
@@ -56,14 +44,14 @@ TlsTable& Table()
 
 } // namespace
 
-DWORD TlsAlloc()
-{
+DWORD TlsAlloc() {
     TlsTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     for (DWORD index = 0; index < maxTlsSlots; index++) {
         if (!table.used[index]) {
-            if (pthread_key_create(&table.keys[index], nullptr) != 0)
+            if (pthread_key_create(&table.keys[index], nullptr) != 0) {
                 return TLS_OUT_OF_INDEXES;
+            }
             table.used[index] = true;
             return index;
         }
@@ -71,39 +59,33 @@ DWORD TlsAlloc()
     return TLS_OUT_OF_INDEXES;
 }
 
-BOOL TlsFree(DWORD index)
-{
+BOOL TlsFree(DWORD index) {
     TlsTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    if (index >= maxTlsSlots || !table.used[index])
+    if (index >= maxTlsSlots || !table.used[index]) {
         return FALSE;
+    }
     pthread_key_delete(table.keys[index]);
     table.used[index] = false;
     return TRUE;
 }
 
-void* TlsGetValue(DWORD index)
-{
+void* TlsGetValue(DWORD index) {
     TlsTable& table = Table();
-    if (index >= maxTlsSlots || !table.used[index])
+    if (index >= maxTlsSlots || !table.used[index]) {
         return nullptr;
+    }
     return pthread_getspecific(table.keys[index]);
 }
 
-BOOL TlsSetValue(DWORD index, void* value)
-{
+BOOL TlsSetValue(DWORD index, void* value) {
     TlsTable& table = Table();
-    if (index >= maxTlsSlots || !table.used[index])
+    if (index >= maxTlsSlots || !table.used[index]) {
         return FALSE;
+    }
     return pthread_setspecific(table.keys[index], value) == 0 ? TRUE : FALSE;
 }
 
-DWORD GetCurrentProcessId()
-{
-    return static_cast<DWORD>(getpid());
-}
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
-DWORD GetCurrentThreadId()
-{
-    return static_cast<DWORD>(syscall(SYS_gettid));
-}
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }

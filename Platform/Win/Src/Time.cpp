@@ -12,8 +12,7 @@ const ULONGLONG unitsPerMillisecond = 10000ull;
 const ULONGLONG maxFileTime = 0x7FFFFFFFFFFFFFFFull;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (negative before).
-long long DaysFromCivil(long long year, unsigned month, unsigned day)
-{
+long long DaysFromCivil(long long year, unsigned month, unsigned day) {
     year -= month <= 2;
     long long era = (year >= 0 ? year : year - 399) / 400;
     unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
@@ -22,8 +21,7 @@ long long DaysFromCivil(long long year, unsigned month, unsigned day)
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
-void CivilFromDays(long long days, long long& year, unsigned& month, unsigned& day)
-{
+void CivilFromDays(long long days, long long& year, unsigned& month, unsigned& day) {
     days += 719468;
     long long era = (days >= 0 ? days : days - 146096) / 146097;
     unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
@@ -35,63 +33,58 @@ void CivilFromDays(long long days, long long& year, unsigned& month, unsigned& d
     year = static_cast<long long>(yearOfEra) + era * 400 + (month <= 2);
 }
 
-bool IsLeapYear(unsigned year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-unsigned DaysInMonth(unsigned year, unsigned month)
-{
+unsigned DaysInMonth(unsigned year, unsigned month) {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
 // Seconds since 1970 of a file time (floor), with the remaining units.
-long long UnixSeconds(ULONGLONG value, ULONGLONG& remainder)
-{
+long long UnixSeconds(ULONGLONG value, ULONGLONG& remainder) {
     long long units = static_cast<long long>(value) - static_cast<long long>(Win::unixEpochAsFileTime);
     long long seconds = units / static_cast<long long>(unitsPerSecond);
     long long rest = units % static_cast<long long>(unitsPerSecond);
-    if (rest < 0)
+    if (rest < 0) {
         rest += unitsPerSecond, seconds--;
+    }
     remainder = static_cast<ULONGLONG>(rest);
     return seconds;
 }
 
-bool FromUnixSeconds(long long seconds, ULONGLONG remainder, ULONGLONG& value)
-{
+bool FromUnixSeconds(long long seconds, ULONGLONG remainder, ULONGLONG& value) {
     long long epochSeconds = static_cast<long long>(Win::unixEpochAsFileTime / unitsPerSecond);
-    if (seconds < -epochSeconds || seconds > static_cast<long long>(maxFileTime / unitsPerSecond) - epochSeconds - 1)
+    if (seconds < -epochSeconds || seconds > static_cast<long long>(maxFileTime / unitsPerSecond) - epochSeconds - 1) {
         return false;
+    }
     value = static_cast<ULONGLONG>(seconds + epochSeconds) * unitsPerSecond + remainder;
     return true;
 }
 
 // Fails a conversion call: the last error says the argument was out of range.
-BOOL InvalidParameter()
-{
+BOOL InvalidParameter() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
 // Stores the file time of a moment in Unix seconds and 100 ns units past it;
 // a moment a file time cannot hold fails the call.
-BOOL DeliverFileTime(long long seconds, ULONGLONG remainder, FILETIME* out)
-{
+BOOL DeliverFileTime(long long seconds, ULONGLONG remainder, FILETIME* out) {
     ULONGLONG value;
-    if (!FromUnixSeconds(seconds, remainder, value))
+    if (!FromUnixSeconds(seconds, remainder, value)) {
         return InvalidParameter();
+    }
     *out = Win::MakeFileTime(value);
     return TRUE;
 }
 
-void SystemTimeFromUnix(const struct timespec& now, bool local, SYSTEMTIME* out)
-{
+void SystemTimeFromUnix(const struct timespec& now, bool local, SYSTEMTIME* out) {
     struct tm fields;
-    if (local)
+    if (local) {
         localtime_r(&now.tv_sec, &fields);
-    else
+    } else {
         gmtime_r(&now.tv_sec, &fields);
+    }
     out->wYear = static_cast<WORD>(fields.tm_year + 1900);
     out->wMonth = static_cast<WORD>(fields.tm_mon + 1);
     out->wDayOfWeek = static_cast<WORD>(fields.tm_wday);
@@ -104,37 +97,35 @@ void SystemTimeFromUnix(const struct timespec& now, bool local, SYSTEMTIME* out)
 
 } // namespace
 
-void GetSystemTimeAsFileTime(FILETIME* time)
-{
+void GetSystemTimeAsFileTime(FILETIME* time) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     *time = Win::FileTimeFromUnix(now.tv_sec, now.tv_nsec);
 }
 
-void GetSystemTime(SYSTEMTIME* time)
-{
+void GetSystemTime(SYSTEMTIME* time) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     SystemTimeFromUnix(now, false, time);
 }
 
-void GetLocalTime(SYSTEMTIME* time)
-{
+void GetLocalTime(SYSTEMTIME* time) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     SystemTimeFromUnix(now, true, time);
 }
 
-BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
-{
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
     ULONGLONG value = Win::FileTimeValue(*fileTime);
-    if (value > maxFileTime)
+    if (value > maxFileTime) {
         return InvalidParameter();
+    }
     ULONGLONG remainder;
     long long seconds = UnixSeconds(value, remainder);
     long long days = seconds / 86400, secondOfDay = seconds % 86400;
-    if (secondOfDay < 0)
+    if (secondOfDay < 0) {
         secondOfDay += 86400, days--;
+    }
     long long year;
     unsigned month, day;
     CivilFromDays(days, year, month, day);
@@ -149,30 +140,29 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
     return TRUE;
 }
 
-BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime)
-{
+BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime) {
     const SYSTEMTIME& t = *systemTime;
-    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1
-        || t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59
-        || t.wMilliseconds > 999)
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
+        t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 ||
+        t.wMilliseconds > 999) {
         return InvalidParameter();
+    }
     long long seconds = DaysFromCivil(t.wYear, t.wMonth, t.wDay) * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
     return DeliverFileTime(seconds, t.wMilliseconds * unitsPerMillisecond, fileTime);
 }
 
-BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local)
-{
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
     ULONGLONG remainder;
     long long seconds = UnixSeconds(Win::FileTimeValue(*utc), remainder);
     std::time_t moment = static_cast<std::time_t>(seconds);
     struct tm fields;
-    if (!localtime_r(&moment, &fields))
+    if (!localtime_r(&moment, &fields)) {
         return InvalidParameter();
+    }
     return DeliverFileTime(seconds + fields.tm_gmtoff, remainder, local);
 }
 
-BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc)
-{
+BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) {
     ULONGLONG remainder;
     long long localSeconds = UnixSeconds(Win::FileTimeValue(*local), remainder);
     // The offset at the moment those local fields denote (daylight saving
@@ -182,18 +172,15 @@ BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc)
     gmtime_r(&asUtc, &fields);
     fields.tm_isdst = -1;
     std::time_t moment = mktime(&fields);
-    if (moment == static_cast<std::time_t>(-1) && fields.tm_year + 1900 != 1969)
+    if (moment == static_cast<std::time_t>(-1) && fields.tm_year + 1900 != 1969) {
         return InvalidParameter();
+    }
     return DeliverFileTime(static_cast<long long>(moment), remainder, utc);
 }
 
-DWORD GetTickCount()
-{
-    return static_cast<DWORD>(GetTickCount64());
-}
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-ULONGLONG GetTickCount64()
-{
+ULONGLONG GetTickCount64() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<ULONGLONG>(now.tv_sec) * 1000 + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
@@ -201,11 +188,11 @@ ULONGLONG GetTickCount64()
 
 namespace Win {
 
-FILETIME FileTimeFromUnix(std::time_t seconds, long nanoseconds)
-{
+FILETIME FileTimeFromUnix(std::time_t seconds, long nanoseconds) {
     ULONGLONG value;
-    if (!FromUnixSeconds(static_cast<long long>(seconds), static_cast<ULONGLONG>(nanoseconds / 100), value))
+    if (!FromUnixSeconds(static_cast<long long>(seconds), static_cast<ULONGLONG>(nanoseconds / 100), value)) {
         return MakeFileTime(0);
+    }
     return MakeFileTime(value);
 }
 

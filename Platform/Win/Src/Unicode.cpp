@@ -21,17 +21,14 @@ constexpr UINT defaultAnsiCodePage = 65001;
 constexpr UINT oemCodePage = 437;
 constexpr char32_t replacementCharacter = 0xFFFD;
 
-constexpr DWORD allowedMultiByteFlags = MB_PRECOMPOSED | MB_COMPOSITE | 0x4 /* MB_USEGLYPHCHARS */ | MB_ERR_INVALID_CHARS;
-constexpr DWORD allowedWideFlags = WC_COMPOSITECHECK | 0x10 /* WC_DISCARDNS */ | WC_SEPCHARS | WC_DEFAULTCHAR
-    | WC_ERR_INVALID_CHARS | WC_NO_BEST_FIT_CHARS;
+constexpr DWORD allowedMultiByteFlags =
+        MB_PRECOMPOSED | MB_COMPOSITE | 0x4 /* MB_USEGLYPHCHARS */ | MB_ERR_INVALID_CHARS;
+constexpr DWORD allowedWideFlags = WC_COMPOSITECHECK | 0x10 /* WC_DISCARDNS */ | WC_SEPCHARS | WC_DEFAULTCHAR |
+                                   WC_ERR_INVALID_CHARS | WC_NO_BEST_FIT_CHARS;
 
-const char* Utf16Name()
-{
-    return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-}
+const char* Utf16Name() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
-UINT ResolveCodePage(UINT codePage)
-{
+UINT ResolveCodePage(UINT codePage) {
     switch (codePage) {
     case CP_ACP:
     case CP_THREAD_ACP:
@@ -45,8 +42,7 @@ UINT ResolveCodePage(UINT codePage)
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c)
-{
+void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));
     } else {
@@ -56,8 +52,7 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -77,8 +72,7 @@ void AppendUtf8(std::string& out, char32_t c)
 
 // Length of the well-formed UTF-8 sequence at text (RFC 3629: no overlong
 // forms, no surrogates, nothing above U+10FFFF); 0 when it is not one.
-int Utf8Sequence(const unsigned char* text, size_t available, char32_t& c)
-{
+int Utf8Sequence(const unsigned char* text, size_t available, char32_t& c) {
     unsigned char lead = text[0];
     if (lead < 0x80) {
         c = lead;
@@ -117,8 +111,7 @@ int Utf8Sequence(const unsigned char* text, size_t available, char32_t& c)
 }
 
 // Decodes UTF-8; false on an invalid sequence when strict.
-bool DecodeUtf8(const char* text, size_t length, bool strict, std::u16string& out)
-{
+bool DecodeUtf8(const char* text, size_t length, bool strict, std::u16string& out) {
     auto* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length) {
@@ -138,8 +131,7 @@ bool DecodeUtf8(const char* text, size_t length, bool strict, std::u16string& ou
 }
 
 // Encodes UTF-16 as UTF-8; false on an unpaired surrogate when strict.
-bool EncodeUtf8(const char16_t* text, size_t length, bool strict, std::string& out)
-{
+bool EncodeUtf8(const char16_t* text, size_t length, bool strict, std::string& out) {
     for (size_t i = 0; i < length; i++) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -160,8 +152,7 @@ bool EncodeUtf8(const char16_t* text, size_t length, bool strict, std::string& o
 class CConverter {
 public:
     CConverter(const char* to, const char* from) : descriptor(iconv_open(to, from)) {}
-    ~CConverter()
-    {
+    ~CConverter() {
         if (IsOpen()) {
             iconv_close(descriptor);
         }
@@ -173,8 +164,7 @@ public:
 
     // Converts as much as possible; returns the errno that stopped it (0 when
     // all input was used). in and inLeft advance past the converted input.
-    int Convert(const char*& in, size_t& inLeft, std::string& out)
-    {
+    int Convert(const char*& in, size_t& inLeft, std::string& out) {
         for (;;) {
             char buffer[1024];
             char* outPtr = buffer;
@@ -204,8 +194,7 @@ private:
 
 // 8-bit text of a code page to UTF-16 through iconv.
 bool DecodeCodePage(const std::string& name, const char* text, size_t length, bool strict, std::u16string& out,
-    DWORD& error)
-{
+                    DWORD& error) {
     CConverter converter(Utf16Name(), name.c_str());
     if (!converter.IsOpen()) {
         error = ERROR_INVALID_PARAMETER;
@@ -235,9 +224,8 @@ bool DecodeCodePage(const std::string& name, const char* text, size_t length, bo
 
 // UTF-16 to a code page through iconv; characters without a mapping become
 // the default character.
-bool EncodeCodePage(const std::string& name, const char16_t* text, size_t length, bool strict,
-    const char* defaultChar, bool& usedDefault, std::string& out, DWORD& error)
-{
+bool EncodeCodePage(const std::string& name, const char16_t* text, size_t length, bool strict, const char* defaultChar,
+                    bool& usedDefault, std::string& out, DWORD& error) {
     CConverter converter(name.c_str(), Utf16Name());
     if (!converter.IsOpen()) {
         error = ERROR_INVALID_PARAMETER;
@@ -268,15 +256,11 @@ bool EncodeCodePage(const std::string& name, const char16_t* text, size_t length
     return true;
 }
 
-bool IsUtf8(UINT codePage)
-{
-    return codePage == CP_UTF8;
-}
+bool IsUtf8(UINT codePage) { return codePage == CP_UTF8; }
 
 } // namespace
 
-UINT GetACP()
-{
+UINT GetACP() {
     const char* value = std::getenv("CALVEX_ANSI_CODEPAGE");
     if (value == nullptr || *value == 0) {
         return defaultAnsiCodePage;
@@ -289,18 +273,11 @@ UINT GetACP()
     return static_cast<UINT>(number);
 }
 
-UINT GetOEMCP()
-{
-    return oemCodePage;
-}
+UINT GetOEMCP() { return oemCodePage; }
 
-BOOL IsValidCodePage(UINT codePage)
-{
-    return Win::CodePageName(ResolveCodePage(codePage)).empty() ? FALSE : TRUE;
-}
+BOOL IsValidCodePage(UINT codePage) { return Win::CodePageName(ResolveCodePage(codePage)).empty() ? FALSE : TRUE; }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int byteCount, WCHAR* wide, int wideCount)
-{
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int byteCount, WCHAR* wide, int wideCount) {
     if (text == nullptr || byteCount == 0 || byteCount < -1 || wideCount < 0 || (wide == nullptr && wideCount != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -339,8 +316,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int byteCo
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideCount, char* text, int byteCount,
-    const char* defaultChar, BOOL* usedDefaultChar)
-{
+                        const char* defaultChar, BOOL* usedDefaultChar) {
     if (usedDefaultChar != nullptr) {
         *usedDefaultChar = FALSE;
     }
@@ -394,8 +370,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideC
 
 // The layer's strict UTF-8 reading (TextConversion.h), on the decoder of
 // MultiByteToWideChar with MB_ERR_INVALID_CHARS.
-bool Win::Internal::FromUtf8(const std::string& text, std::u16string& out)
-{
+bool Win::Internal::FromUtf8(const std::string& text, std::u16string& out) {
     std::u16string result;
     result.reserve(text.size());
     if (!DecodeUtf8(text.data(), text.size(), true, result)) {
@@ -407,24 +382,21 @@ bool Win::Internal::FromUtf8(const std::string& text, std::u16string& out)
 
 namespace Win {
 
-std::u16string Utf8ToUtf16(std::string_view text)
-{
+std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     DecodeUtf8(text.data(), text.size(), false, out);
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text)
-{
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     EncodeUtf8(text.data(), text.size(), false, out);
     return out;
 }
 
-std::string CodePageName(UINT codePage)
-{
+std::string CodePageName(UINT codePage) {
     std::string name;
     switch (codePage) {
     case CP_UTF8:

@@ -17,18 +17,13 @@
 
 namespace {
 
-std::u16string U(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string U(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-void WriteText(const std::string& path, const std::string& text)
-{
+void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::string ReadText(const std::string& path)
-{
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -40,8 +35,7 @@ protected:
     CTestFolder folder;
 
     HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD creation = OPEN_ALWAYS,
-                DWORD attributes = FILE_ATTRIBUTE_NORMAL)
-    {
+                DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
         return CreateFileW(U(folder / name).c_str(), access, share, nullptr, creation, attributes, nullptr);
     }
 };
@@ -52,8 +46,7 @@ const DWORD shareNone = 0, shareR = FILE_SHARE_READ, shareW = FILE_SHARE_WRITE,
 
 } // namespace
 
-TEST_F(FilesTest, CreationModes)
-{
+TEST_F(FilesTest, CreationModes) {
     struct Case {
         DWORD creation;
         bool existsBefore;
@@ -61,22 +54,23 @@ TEST_F(FilesTest, CreationModes)
         DWORD lastError;
         const char* contentAfter; // null: no file
     } cases[] = {
-        {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
-        {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
-        {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
-        {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
-        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
-        {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
-        {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
-        {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
-        {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
-        {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+            {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+            {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+            {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+            {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+            {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+            {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+            {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+            {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+            {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+            {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
     };
     int index = 0;
     for (const Case& c : cases) {
         std::string name = "file" + std::to_string(index++);
-        if (c.existsBefore)
+        if (c.existsBefore) {
             WriteText(folder / name, "old");
+        }
         HANDLE file = Open(name, RW, shareNone, c.creation);
         EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << index;
         EXPECT_EQ(GetLastError(), c.lastError) << index;
@@ -97,24 +91,20 @@ TEST_F(FilesTest, CreationModes)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED); // a folder is no file
 }
 
-TEST_F(FilesTest, ShareModesBetweenHandles)
-{
+TEST_F(FilesTest, ShareModesBetweenHandles) {
     struct Case {
         DWORD firstAccess, firstShare, secondAccess, secondShare;
         bool secondOpens;
     } cases[] = {
-        {R, shareR, R, shareR, true},
-        {R, shareR, W, shareRW, false},    // the first refuses writers
-        {R, shareRW, W, shareR, true},     // the second refuses writers, but the first only reads
-        {R, shareRW, W, shareRW, true},
-        {W, shareR, R, shareRW, true},
-        {W, shareR, R, shareR, false},     // the second refuses the first's writing
-        {W, shareRW, W, shareW, true},     // the second refuses readers, and the first does not read
-        {W, shareW, R, shareRW, false},    // the first refuses readers
-        {RW, shareNone, R, shareRW, false},
-        {R, shareNone, R, shareRW, false},
-        {0, shareNone, RW, shareNone, true}, // a handle without access refuses nothing
-        {RW, shareRW, RW, shareRW, true},
+            {R, shareR, R, shareR, true},        {R, shareR, W, shareRW, false}, // the first refuses writers
+            {R, shareRW, W, shareR, true}, // the second refuses writers, but the first only reads
+            {R, shareRW, W, shareRW, true},      {W, shareR, R, shareRW, true},
+            {W, shareR, R, shareR, false},  // the second refuses the first's writing
+            {W, shareRW, W, shareW, true},  // the second refuses readers, and the first does not read
+            {W, shareW, R, shareRW, false}, // the first refuses readers
+            {RW, shareNone, R, shareRW, false},  {R, shareNone, R, shareRW, false},
+            {0, shareNone, RW, shareNone, true}, // a handle without access refuses nothing
+            {RW, shareRW, RW, shareRW, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -136,8 +126,7 @@ TEST_F(FilesTest, ShareModesBetweenHandles)
     }
 }
 
-TEST_F(FilesTest, RefusedReplaceKeepsTheData)
-{
+TEST_F(FilesTest, RefusedReplaceKeepsTheData) {
     WriteText(folder / "locked", "precious");
     HANDLE holder = Open("locked", RW, shareR, OPEN_EXISTING);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -153,8 +142,7 @@ TEST_F(FilesTest, RefusedReplaceKeepsTheData)
     CloseHandle(deletable);
 }
 
-TEST_F(FilesTest, ShareModesBetweenProcesses)
-{
+TEST_F(FilesTest, ShareModesBetweenProcesses) {
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
@@ -162,7 +150,8 @@ TEST_F(FilesTest, ShareModesBetweenProcesses)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HANDLE file = CreateFileW(U(path).c_str(), RW, shareNone, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+                CreateFileW(U(path).c_str(), RW, shareNone, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         char signal = file != INVALID_HANDLE_VALUE ? 'o' : 'x';
         ssize_t ignored = write(toParent[1], &signal, 1);
         ignored = read(toChild[0], &signal, 1); // wait until the parent has tried
@@ -186,12 +175,12 @@ TEST_F(FilesTest, ShareModesBetweenProcesses)
     EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
     EXPECT_NE(admitted, INVALID_HANDLE_VALUE);
     CloseHandle(admitted);
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
         close(fd);
+    }
 }
 
-TEST_F(FilesTest, ReadWriteSeekAndLength)
-{
+TEST_F(FilesTest, ReadWriteSeekAndLength) {
     HANDLE file = Open("data", RW, shareNone, CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD done = 0;
@@ -241,11 +230,11 @@ TEST_F(FilesTest, ReadWriteSeekAndLength)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(FilesTest, WriteToAFullDeviceFails)
-{
+TEST_F(FilesTest, WriteToAFullDeviceFails) {
     HANDLE full = CreateFileW(u"/dev/full", GENERIC_WRITE, shareRW, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (full == INVALID_HANDLE_VALUE)
+    if (full == INVALID_HANDLE_VALUE) {
         GTEST_SKIP() << "no /dev/full";
+    }
     DWORD done = 1;
     EXPECT_FALSE(WriteFile(full, "abc", 3, &done, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
@@ -253,8 +242,7 @@ TEST_F(FilesTest, WriteToAFullDeviceFails)
     CloseHandle(full);
 }
 
-TEST_F(FilesTest, AttributesLiveInTheModeAndTheAttributeWord)
-{
+TEST_F(FilesTest, AttributesLiveInTheModeAndTheAttributeWord) {
     HANDLE file = Open(".dotted", RW, shareNone, CREATE_NEW);
     CloseHandle(file);
     EXPECT_EQ(GetFileAttributesW(U(folder / ".dotted").c_str()), FILE_ATTRIBUTE_NORMAL); // a dot hides nothing
@@ -291,8 +279,7 @@ TEST_F(FilesTest, AttributesLiveInTheModeAndTheAttributeWord)
     EXPECT_TRUE(DeleteFileW(U(folder / "created").c_str()));
 }
 
-TEST_F(FilesTest, MoveAndCopy)
-{
+TEST_F(FilesTest, MoveAndCopy) {
     WriteText(folder / "a", "first");
     WriteText(folder / "b", "second");
     EXPECT_FALSE(MoveFileW(U(folder / "a").c_str(), U(folder / "b").c_str()));
@@ -302,7 +289,8 @@ TEST_F(FilesTest, MoveAndCopy)
     EXPECT_FALSE(MoveFileW(U(folder / "a").c_str(), U(folder / "c").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
-    ASSERT_TRUE(SetFileAttributesW(U(folder / "b").c_str(), FILE_ATTRIBUTE_HIDDEN) || GetLastError() == ERROR_NOT_SUPPORTED);
+    ASSERT_TRUE(SetFileAttributesW(U(folder / "b").c_str(), FILE_ATTRIBUTE_HIDDEN) ||
+                GetLastError() == ERROR_NOT_SUPPORTED);
     EXPECT_TRUE(CopyFileW(U(folder / "b").c_str(), U(folder / "copy").c_str(), TRUE));
     EXPECT_EQ(ReadText(folder / "copy"), "first");
     EXPECT_EQ(GetFileAttributesW(U(folder / "copy").c_str()), GetFileAttributesW(U(folder / "b").c_str()));
@@ -328,33 +316,37 @@ TEST_F(FilesTest, MoveAndCopy)
     EXPECT_NE(GetFileAttributesW(U(withBackslashes).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(FilesTest, ThreadsOpeningAtOnceNeverShareAnExclusiveFile)
-{
+TEST_F(FilesTest, ThreadsOpeningAtOnceNeverShareAnExclusiveFile) {
     const int threadCount = 8, opensPerThread = 40;
     std::atomic<int> holders{0}, overlaps{0}, admitted{0};
     std::atomic<bool> start{false};
     std::string path = folder / "contended";
     auto work = [&] {
-        while (!start.load())
+        while (!start.load()) {
             std::this_thread::yield();
+        }
         for (int i = 0; i < opensPerThread; i++) {
             HANDLE file = CreateFileW(U(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
+            if (file == INVALID_HANDLE_VALUE) {
                 continue;
-            if (holders.fetch_add(1) != 0)
+            }
+            if (holders.fetch_add(1) != 0) {
                 overlaps++;
+            }
             admitted++;
             holders.fetch_sub(1);
             CloseHandle(file);
         }
     };
     std::vector<std::thread> threads;
-    for (int i = 0; i < threadCount; i++)
+    for (int i = 0; i < threadCount; i++) {
         threads.emplace_back(work);
+    }
     start = true;
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_GT(admitted.load(), 0);
 }

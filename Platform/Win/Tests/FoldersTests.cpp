@@ -14,10 +14,7 @@
 
 namespace {
 
-std::u16string U(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string U(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 struct TListed {
     std::u16string name;
@@ -25,37 +22,37 @@ struct TListed {
     bool operator==(const TListed&) const = default;
 };
 
-std::vector<TListed> List(const std::string& pattern, DWORD& error)
-{
+std::vector<TListed> List(const std::string& pattern, DWORD& error) {
     std::vector<TListed> listed;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(U(pattern).c_str(), &data);
     error = GetLastError();
-    if (find == INVALID_HANDLE_VALUE)
+    if (find == INVALID_HANDLE_VALUE) {
         return listed;
-    do
+    }
+    do {
         listed.push_back({data.cFileName, data.dwFileAttributes});
-    while (FindNextFileW(find, &data));
+    } while (FindNextFileW(find, &data));
     error = GetLastError();
     FindClose(find);
     return listed;
 }
 
-std::vector<std::u16string> Names(const std::vector<TListed>& listed)
-{
+std::vector<std::u16string> Names(const std::vector<TListed>& listed) {
     std::vector<std::u16string> names;
-    for (const TListed& entry : listed)
+    for (const TListed& entry : listed) {
         names.push_back(entry.name);
+    }
     return names;
 }
 
 } // namespace
 
-TEST(WinFolders, ListingsWithMasksAndAttributes)
-{
+TEST(WinFolders, ListingsWithMasksAndAttributes) {
     CTestFolder folder;
-    for (const char* name : {"a.txt", "B.TXT", "c.dat", "noext", "ab.txt.bak"})
+    for (const char* name : {"a.txt", "B.TXT", "c.dat", "noext", "ab.txt.bak"}) {
         std::ofstream(folder / name) << "12345";
+    }
     ASSERT_TRUE(CreateDirectoryW(U(folder / "sub").c_str(), nullptr));
     std::ofstream(folder / "sub/inner") << "x";
 
@@ -64,15 +61,15 @@ TEST(WinFolders, ListingsWithMasksAndAttributes)
         std::vector<std::u16string> names;
         DWORD endError;
     } cases[] = {
-        {"*", {u".", u"..", u"a.txt", u"ab.txt.bak", u"B.TXT", u"c.dat", u"noext", u"sub"}, ERROR_NO_MORE_FILES},
-        {"*.*", {u".", u"..", u"a.txt", u"ab.txt.bak", u"B.TXT", u"c.dat", u"noext", u"sub"}, ERROR_NO_MORE_FILES},
-        {"*.txt", {u"a.txt", u"B.TXT"}, ERROR_NO_MORE_FILES},
-        {"?.dat", {u"c.dat"}, ERROR_NO_MORE_FILES},
-        {"a*", {u"a.txt", u"ab.txt.bak"}, ERROR_NO_MORE_FILES},
-        {"noext", {u"noext"}, ERROR_NO_MORE_FILES},
-        {"*.none", {}, ERROR_FILE_NOT_FOUND},
-        {"missing", {}, ERROR_FILE_NOT_FOUND},
-        {"nofolder/*", {}, ERROR_PATH_NOT_FOUND},
+            {"*", {u".", u"..", u"a.txt", u"ab.txt.bak", u"B.TXT", u"c.dat", u"noext", u"sub"}, ERROR_NO_MORE_FILES},
+            {"*.*", {u".", u"..", u"a.txt", u"ab.txt.bak", u"B.TXT", u"c.dat", u"noext", u"sub"}, ERROR_NO_MORE_FILES},
+            {"*.txt", {u"a.txt", u"B.TXT"}, ERROR_NO_MORE_FILES},
+            {"?.dat", {u"c.dat"}, ERROR_NO_MORE_FILES},
+            {"a*", {u"a.txt", u"ab.txt.bak"}, ERROR_NO_MORE_FILES},
+            {"noext", {u"noext"}, ERROR_NO_MORE_FILES},
+            {"*.none", {}, ERROR_FILE_NOT_FOUND},
+            {"missing", {}, ERROR_FILE_NOT_FOUND},
+            {"nofolder/*", {}, ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
         DWORD error = 0;
@@ -97,8 +94,7 @@ TEST(WinFolders, ListingsWithMasksAndAttributes)
     EXPECT_EQ(Names(List(folder / "empty/*", error)), (std::vector<std::u16string>{u".", u".."}));
 }
 
-TEST(WinFolders, CreateAndRemoveFolders)
-{
+TEST(WinFolders, CreateAndRemoveFolders) {
     CTestFolder folder;
     ASSERT_TRUE(CreateDirectoryW(U(folder / "one").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryW(U(folder / "one").c_str(), nullptr));
@@ -114,8 +110,7 @@ TEST(WinFolders, CreateAndRemoveFolders)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(WinFolders, FullPathsAndCurrentFolder)
-{
+TEST(WinFolders, FullPathsAndCurrentFolder) {
     CTestFolder folder;
     char saved[PATH_MAX];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
@@ -131,11 +126,11 @@ TEST(WinFolders, FullPathsAndCurrentFolder)
         const char* path;
         std::u16string full;
     } cases[] = {
-        {"a/./b/../c", here + u"/a/c"},
-        {"name", here + u"/name"},
-        {"/x//y/", u"/x/y/"},
-        {"\\x\\..\\..\\y", u"/y"},
-        {"/", u"/"},
+            {"a/./b/../c", here + u"/a/c"},
+            {"name", here + u"/name"},
+            {"/x//y/", u"/x/y/"},
+            {"\\x\\..\\..\\y", u"/y"},
+            {"/", u"/"},
     };
     for (const Case& c : cases) {
         WCHAR buffer[PATH_MAX];
@@ -155,8 +150,7 @@ TEST(WinFolders, FullPathsAndCurrentFolder)
     ASSERT_EQ(chdir(saved), 0);
 }
 
-TEST(WinFolders, TemporaryFolderAndFreeSpace)
-{
+TEST(WinFolders, TemporaryFolderAndFreeSpace) {
     CTestFolder folder;
     const char* previous = std::getenv("TMPDIR");
     std::string saved = previous ? previous : "";
@@ -167,10 +161,11 @@ TEST(WinFolders, TemporaryFolderAndFreeSpace)
     setenv("TMPDIR", (folder / "missing").c_str(), 1);
     length = GetTempPathW(PATH_MAX, buffer);
     EXPECT_EQ(std::u16string(buffer, length), u"/tmp/");
-    if (previous)
+    if (previous) {
         setenv("TMPDIR", saved.c_str(), 1);
-    else
+    } else {
         unsetenv("TMPDIR");
+    }
 
     ULONGLONG available = 0, total = 0, free = 0;
     ASSERT_TRUE(GetDiskFreeSpaceExW(U(folder.Path()).c_str(), &available, &total, &free));

@@ -11,8 +11,7 @@ namespace {
 
 int notAModule;
 
-TEST(WinModuleExports, StartupModulesAnswerTheirOwnExportsOnly)
-{
+TEST(WinModuleExports, StartupModulesAnswerTheirOwnExportsOnly) {
     // The C library is linked at start-up: its handle is its loader entry.
     HMODULE libc = Win::GetModuleOfAddress(reinterpret_cast<const void*>(&getpid));
     ASSERT_NE(libc, nullptr);

@@ -18,27 +18,23 @@ class RegistryTest : public ::testing::Test {
 protected:
     CTestFolder folder;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("CALVEX_REGISTRY_DIR", folder.Path().c_str(), 1);
         Win::ResetRegistryForTests();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         unsetenv("CALVEX_REGISTRY_DIR");
         Win::ResetRegistryForTests();
     }
 
-    HKEY Create(HKEY root, const char16_t* path, DWORD access = KEY_ALL_ACCESS)
-    {
+    HKEY Create(HKEY root, const char16_t* path, DWORD access = KEY_ALL_ACCESS) {
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS);
         return key;
     }
 
-    static std::string ReadFile(const std::string& path)
-    {
+    static std::string ReadFile(const std::string& path) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
@@ -46,27 +42,25 @@ protected:
     }
 };
 
-std::vector<BYTE> Bytes(const std::u16string& units)
-{
+std::vector<BYTE> Bytes(const std::u16string& units) {
     std::vector<BYTE> data(units.size() * 2);
     std::memcpy(data.data(), units.data(), data.size());
     return data;
 }
 
-std::vector<BYTE> Query(HKEY key, const char16_t* name, DWORD& type, LONG& status)
-{
+std::vector<BYTE> Query(HKEY key, const char16_t* name, DWORD& type, LONG& status) {
     DWORD size = 0;
     status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
     std::vector<BYTE> data(size);
-    if (status == ERROR_SUCCESS)
+    if (status == ERROR_SUCCESS) {
         status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    }
     return data;
 }
 
 } // namespace
 
-TEST_F(RegistryTest, ValuesOfEveryTypeSurviveTheFile)
-{
+TEST_F(RegistryTest, ValuesOfEveryTypeSurviveTheFile) {
     std::uint32_t dword = 0x12345678;
     std::uint64_t qword = 0x0123456789ABCDEFull;
     struct Case {
@@ -74,27 +68,31 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveTheFile)
         DWORD type;
         std::vector<BYTE> data;
     } cases[] = {
-        {u"Text", REG_SZ, Bytes(u"quote \" back\\slash\nline\r\ttab \u00e9\u0416 \U0001F600" + std::u16string(1, u'\0'))},
-        {u"", REG_SZ, Bytes(std::u16string(u"default", 7) + std::u16string(1, u'\0'))},
-        {u"Empty", REG_SZ, Bytes(std::u16string(1, u'\0'))},
-        {u"Expand", REG_EXPAND_SZ, Bytes(std::u16string(u"%HOME%\\x") + std::u16string(1, u'\0'))},
-        {u"Unterminated", REG_SZ, Bytes(u"abc")},
-        {u"LoneSurrogate", REG_SZ, Bytes(std::u16string{u'a', char16_t(0xD800), u'b', u'\0'})},
-        {u"Control", REG_SZ, Bytes(std::u16string{u'\x01', u'\x7f', u'\0', u'x', u'\0'})},
-        {u"Count", REG_DWORD, std::vector<BYTE>(reinterpret_cast<BYTE*>(&dword), reinterpret_cast<BYTE*>(&dword) + 4)},
-        {u"Big", REG_QWORD, std::vector<BYTE>(reinterpret_cast<BYTE*>(&qword), reinterpret_cast<BYTE*>(&qword) + 8)},
-        {u"ShortNumber", REG_DWORD, {1, 2}},
-        {u"Bytes", REG_BINARY, {0x00, 0x7f, 0x80, 0xff}},
-        {u"NoBytes", REG_BINARY, {}},
-        {u"List", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b c\0\0", 7))},
-        {u"EmptyList", REG_MULTI_SZ, Bytes(std::u16string(1, u'\0'))},
-        {u"OddList", REG_MULTI_SZ, Bytes(std::u16string(u"a\0\0\0", 4))},
-        {u"Other", 5, {9, 8, 7}},
+            {u"Text", REG_SZ,
+             Bytes(u"quote \" back\\slash\nline\r\ttab \u00e9\u0416 \U0001F600" + std::u16string(1, u'\0'))},
+            {u"", REG_SZ, Bytes(std::u16string(u"default", 7) + std::u16string(1, u'\0'))},
+            {u"Empty", REG_SZ, Bytes(std::u16string(1, u'\0'))},
+            {u"Expand", REG_EXPAND_SZ, Bytes(std::u16string(u"%HOME%\\x") + std::u16string(1, u'\0'))},
+            {u"Unterminated", REG_SZ, Bytes(u"abc")},
+            {u"LoneSurrogate", REG_SZ, Bytes(std::u16string{u'a', char16_t(0xD800), u'b', u'\0'})},
+            {u"Control", REG_SZ, Bytes(std::u16string{u'\x01', u'\x7f', u'\0', u'x', u'\0'})},
+            {u"Count", REG_DWORD,
+             std::vector<BYTE>(reinterpret_cast<BYTE*>(&dword), reinterpret_cast<BYTE*>(&dword) + 4)},
+            {u"Big", REG_QWORD,
+             std::vector<BYTE>(reinterpret_cast<BYTE*>(&qword), reinterpret_cast<BYTE*>(&qword) + 8)},
+            {u"ShortNumber", REG_DWORD, {1, 2}},
+            {u"Bytes", REG_BINARY, {0x00, 0x7f, 0x80, 0xff}},
+            {u"NoBytes", REG_BINARY, {}},
+            {u"List", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b c\0\0", 7))},
+            {u"EmptyList", REG_MULTI_SZ, Bytes(std::u16string(1, u'\0'))},
+            {u"OddList", REG_MULTI_SZ, Bytes(std::u16string(u"a\0\0\0", 4))},
+            {u"Other", 5, {9, 8, 7}},
     };
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Zentu\\Types");
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
                   ERROR_SUCCESS);
+    }
     RegCloseKey(key);
 
     Win::ResetRegistryForTests(); // read everything back from the file
@@ -117,18 +115,19 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveTheFile)
     EXPECT_NE(text.find("\"Unterminated\"=hex(1):61,00,62,00,63,00\n"), std::string::npos);
 }
 
-TEST_F(RegistryTest, MissingKeysAndValues)
-{
+TEST_F(RegistryTest, MissingKeysAndValues) {
     HKEY key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Something", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              &disposition), ERROR_SUCCESS);
+                              &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(key);
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\something", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              &disposition), ERROR_SUCCESS);
+                              &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     DWORD type, size = 0;
     EXPECT_EQ(RegQueryValueExW(key, u"Absent", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -142,8 +141,7 @@ TEST_F(RegistryTest, MissingKeysAndValues)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"a\\\\b", 0, KEY_READ, &key), ERROR_INVALID_NAME);
 }
 
-TEST_F(RegistryTest, ShortBufferReportsTheNeededSize)
-{
+TEST_F(RegistryTest, ShortBufferReportsTheNeededSize) {
     ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\S", u"Name", u"four"), ERROR_SUCCESS);
     HKEY key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\S", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -158,30 +156,33 @@ TEST_F(RegistryTest, ShortBufferReportsTheNeededSize)
     EXPECT_EQ(value, u"four");
 }
 
-TEST_F(RegistryTest, EnumerationOrderAndEnd)
-{
+TEST_F(RegistryTest, EnumerationOrderAndEnd) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\E");
-    for (const char16_t* name : {u"beta", u"Alpha", u"gamma"})
+    for (const char16_t* name : {u"beta", u"Alpha", u"gamma"}) {
         RegCloseKey(Create(key, name));
+    }
     DWORD one = 1;
-    for (const char16_t* name : {u"z", u"A", u"m"})
+    for (const char16_t* name : {u"z", u"A", u"m"}) {
         RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
+    }
 
     std::vector<std::u16string> keys, values;
     WCHAR name[64];
     for (DWORD i = 0;; i++) {
         DWORD length = 64;
         LONG status = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS)
+        if (status == ERROR_NO_MORE_ITEMS) {
             break;
+        }
         ASSERT_EQ(status, ERROR_SUCCESS);
         keys.emplace_back(name, length);
     }
     for (DWORD i = 0;; i++) {
         DWORD length = 64, type = 0, size = 0;
         LONG status = RegEnumValueW(key, i, name, &length, nullptr, &type, nullptr, &size);
-        if (status == ERROR_NO_MORE_ITEMS)
+        if (status == ERROR_NO_MORE_ITEMS) {
             break;
+        }
         ASSERT_EQ(status, ERROR_SUCCESS);
         EXPECT_EQ(type, REG_DWORD);
         EXPECT_EQ(size, 4u);
@@ -194,8 +195,7 @@ TEST_F(RegistryTest, EnumerationOrderAndEnd)
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, DeleteKeyAndTree)
-{
+TEST_F(RegistryTest, DeleteKeyAndTree) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\T\\a\\b");
     DWORD one = 1;
     RegSetValueExW(key, u"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
@@ -222,8 +222,7 @@ TEST_F(RegistryTest, DeleteKeyAndTree)
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
 }
 
-TEST_F(RegistryTest, ReadOnlyKeyRefusesEveryChange)
-{
+TEST_F(RegistryTest, ReadOnlyKeyRefusesEveryChange) {
     ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\R", u"Name", u"kept"), ERROR_SUCCESS);
     HKEY key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\R", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -239,8 +238,7 @@ TEST_F(RegistryTest, ReadOnlyKeyRefusesEveryChange)
     EXPECT_EQ(value, u"kept");
 }
 
-TEST_F(RegistryTest, HivesAndClassesRoot)
-{
+TEST_F(RegistryTest, HivesAndClassesRoot) {
     EXPECT_EQ(Win::RegistryHivePath(HKEY_CURRENT_USER), folder.Path() + "/user.reg");
     EXPECT_EQ(Win::RegistryHivePath(HKEY_LOCAL_MACHINE), folder.Path() + "/machine.reg");
     ASSERT_EQ(Win::RegSetString(HKEY_CLASSES_ROOT, u".pdf\\shell\\open\\command", u"", u"viewer \"%1\""),
@@ -251,8 +249,7 @@ TEST_F(RegistryTest, HivesAndClassesRoot)
     EXPECT_FALSE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Classes\\.pdf\\shell\\open\\command", u"", value));
 }
 
-TEST_F(RegistryTest, DamagedHiveIsReportedAndKept)
-{
+TEST_F(RegistryTest, DamagedHiveIsReportedAndKept) {
     const std::string damaged = "CALVEX-REGISTRY 1\n[Software]\n\"x\"=dword:12\n";
     std::ofstream(folder.Path() + "/user.reg") << damaged;
     HKEY key;
@@ -261,15 +258,15 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndKept)
     EXPECT_EQ(ReadFile(folder.Path() + "/user.reg"), damaged);
 }
 
-TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing)
-{
+TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing) {
     const int valuesPerProcess = 100;
     auto writeValues = [&](const char16_t* prefix) {
         bool ok = true;
         for (int i = 0; i < valuesPerProcess; i++) {
             std::u16string name = prefix;
-            for (char c : std::to_string(i))
+            for (char c : std::to_string(i)) {
                 name += static_cast<char16_t>(c);
+            }
             ok = Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Shared", name, name) == ERROR_SUCCESS && ok;
         }
         return ok;
@@ -277,8 +274,9 @@ TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing)
     ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Shared", u"start", u"1"), ERROR_SUCCESS);
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
+    if (child == 0) {
         _exit(writeValues(u"child") ? 0 : 1);
+    }
     bool parentOk = writeValues(u"parent");
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -291,8 +289,9 @@ TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing)
     int count = 0;
     WCHAR name[64];
     DWORD length = 64;
-    while (RegEnumValueW(key, count, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+    while (RegEnumValueW(key, count, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
         count++, length = 64;
+    }
     RegCloseKey(key);
     EXPECT_EQ(count, 1 + 2 * valuesPerProcess);
     std::u16string value;

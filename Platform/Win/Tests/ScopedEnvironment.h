@@ -7,19 +7,18 @@
 
 class CScopedEnvironment {
 public:
-    CScopedEnvironment(const char* name, const std::string& value) : name(name)
-    {
+    CScopedEnvironment(const char* name, const std::string& value) : name(name) {
         const char* old = std::getenv(name);
         hadValue = old != nullptr;
         saved = old ? old : "";
         setenv(name, value.c_str(), 1);
     }
-    ~CScopedEnvironment()
-    {
-        if (hadValue)
+    ~CScopedEnvironment() {
+        if (hadValue) {
             setenv(name.c_str(), saved.c_str(), 1);
-        else
+        } else {
             unsetenv(name.c_str());
+        }
     }
     CScopedEnvironment(const CScopedEnvironment&) = delete;
     CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;

@@ -22,30 +22,28 @@ public:
     explicit CUserLocale(const char* name) : CScopedEnvironment("LC_ALL", name) {}
 };
 
-std::u16string GeoText(GEOID nation, GEOTYPE type)
-{
+std::u16string GeoText(GEOID nation, GEOTYPE type) {
     WCHAR text[8] = {};
     return GetGeoInfoW(nation, type, text, 8, 0) > 0 ? std::u16string(text) : std::u16string();
 }
 
-std::u16string LocaleCountry()
-{
+std::u16string LocaleCountry() {
     WCHAR text[8] = {};
     return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVCTRYNAME, text, 8) > 0 ? std::u16string(text)
-                                                                                   : std::u16string(u"<failed>");
+                                                                                    : std::u16string(u"<failed>");
 }
 
 } // namespace
 
-TEST(SystemVersion, KernelReleaseNumbers)
-{
+TEST(SystemVersion, KernelReleaseNumbers) {
     struct Case {
         const char* release;
         DWORD major, minor, build;
     };
     const Case cases[] = {
-        {"6.1.12-amd64", 6, 1, 12}, {"5.10.0-23-cloud-amd64", 5, 10, 0}, {"6.18", 6, 18, 0}, {"4", 4, 0, 0},
-        {"rc1", 0, 0, 0}, {"", 0, 0, 0},
+            {"6.1.12-amd64", 6, 1, 12}, {"5.10.0-23-cloud-amd64", 5, 10, 0},
+            {"6.18", 6, 18, 0},         {"4", 4, 0, 0},
+            {"rc1", 0, 0, 0},           {"", 0, 0, 0},
     };
     for (const Case& c : cases) {
         DWORD major = 99, minor = 99, build = 99;
@@ -56,16 +54,14 @@ TEST(SystemVersion, KernelReleaseNumbers)
     }
 }
 
-TEST(SystemVersion, DistributionNameFromOsRelease)
-{
+TEST(SystemVersion, DistributionNameFromOsRelease) {
     EXPECT_EQ(Win::OsReleaseName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
-        "Debian GNU/Linux 12 (bookworm)");
+              "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ(Win::OsReleaseName("NAME=Fedora\n"), "Fedora");
     EXPECT_EQ(Win::OsReleaseName("ID=x\n"), "");
 }
 
-TEST(SystemVersion, BothRecordSizesAreFilledAndOthersRefused)
-{
+TEST(SystemVersion, BothRecordSizesAreFilledAndOthersRefused) {
     utsname system{};
     ASSERT_EQ(uname(&system), 0);
     DWORD major = 0, minor = 0, build = 0;
@@ -91,8 +87,7 @@ TEST(SystemVersion, BothRecordSizesAreFilledAndOthersRefused)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(Country, TerritoryOfLocaleNames)
-{
+TEST(Country, TerritoryOfLocaleNames) {
     EXPECT_EQ(Win::TerritoryOfLocaleName("de_AT.UTF-8"), "AT");
     EXPECT_EQ(Win::TerritoryOfLocaleName("sr_RS@latin"), "RS");
     EXPECT_EQ(Win::TerritoryOfLocaleName("pt-br"), "BR");
@@ -100,8 +95,7 @@ TEST(Country, TerritoryOfLocaleNames)
     EXPECT_EQ(Win::TerritoryOfLocaleName("C.UTF-8"), "");
 }
 
-TEST(Country, NationOfTheUserLocaleAndItsCodes)
-{
+TEST(Country, NationOfTheUserLocaleAndItsCodes) {
     CUserLocale locale("de_AT.UTF-8");
     const GEOID nation = GetUserGeoID(GEOCLASS_NATION);
     EXPECT_EQ(nation, 40);
@@ -118,17 +112,16 @@ TEST(Country, NationOfTheUserLocaleAndItsCodes)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(Country, LocaleCountryWithAndWithoutTerritory)
-{
+TEST(Country, LocaleCountryWithAndWithoutTerritory) {
     struct Case {
         const char* locale;
         GEOID nation;
         const char16_t* abbreviation;
     };
     const Case cases[] = {
-        {"fr_CA.UTF-8", 124, u"CAN"}, {"de", GEOID_NOT_AVAILABLE, u"DEU"}, {"C", GEOID_NOT_AVAILABLE, u"USA"},
-        {"C.UTF-8", GEOID_NOT_AVAILABLE, u"USA"}, {"pt", GEOID_NOT_AVAILABLE, u"BRA"},
-        {"xx", GEOID_NOT_AVAILABLE, u"<failed>"},
+            {"fr_CA.UTF-8", 124, u"CAN"},        {"de", GEOID_NOT_AVAILABLE, u"DEU"},
+            {"C", GEOID_NOT_AVAILABLE, u"USA"},  {"C.UTF-8", GEOID_NOT_AVAILABLE, u"USA"},
+            {"pt", GEOID_NOT_AVAILABLE, u"BRA"}, {"xx", GEOID_NOT_AVAILABLE, u"<failed>"},
     };
     for (const Case& c : cases) {
         CUserLocale locale(c.locale);
@@ -137,8 +130,7 @@ TEST(Country, LocaleCountryWithAndWithoutTerritory)
     }
 }
 
-TEST(ResourceData, ModulesWithoutBinaryResourcesAnswerNull)
-{
+TEST(ResourceData, ModulesWithoutBinaryResourcesAnswerNull) {
     EXPECT_EQ(FindResourceW(Win::GetExecutableModule(), MakeIntResource(1), MakeIntResource(256)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
     EXPECT_EQ(FindResourceW(nullptr, MakeIntResource(1), MakeIntResource(256)), nullptr);
@@ -146,8 +138,7 @@ TEST(ResourceData, ModulesWithoutBinaryResourcesAnswerNull)
     EXPECT_EQ(LoadResource(nullptr, nullptr), nullptr);
 }
 
-TEST(ResourceData, LoadedModuleByName)
-{
+TEST(ResourceData, LoadedModuleByName) {
     HMODULE win = Win::GetModuleOfAddress(reinterpret_cast<const void*>(&GetLastError));
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(GetModuleHandleW(u"Win"), win);

@@ -20,22 +20,22 @@ namespace {
 // Sets environment variables for one test and restores them afterwards.
 class CEnvironment {
 public:
-    void Set(const char* name, const char* value)
-    {
+    void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
+        if (value) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
-    ~CEnvironment()
-    {
+    ~CEnvironment() {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->present)
+            if (it->present) {
                 setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
+            } else {
                 unsetenv(it->name.c_str());
+            }
         }
         tzset();
     }
@@ -48,15 +48,11 @@ private:
     std::vector<TSaved> saved;
 };
 
-std::u16string U(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string U(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 } // namespace
 
-TEST(WinSpecialFolders, XdgFoldersByFolderId)
-{
+TEST(WinSpecialFolders, XdgFoldersByFolderId) {
     CTestFolder home;
     CEnvironment environment;
     environment.Set("HOME", home.Path().c_str());
@@ -73,14 +69,14 @@ TEST(WinSpecialFolders, XdgFoldersByFolderId)
         int folder;
         std::string path;
     } cases[] = {
-        {CSIDL_PERSONAL, home / "Dokumente"},
-        {CSIDL_MYPICTURES, "/srv/pictures"},
-        {CSIDL_DESKTOPDIRECTORY, home / "Desktop"},
-        {CSIDL_APPDATA, home / ".local/share"},
-        {CSIDL_LOCAL_APPDATA, home / ".local/share"},
-        {CSIDL_COMMON_APPDATA, home / ".local/share"},
-        {CSIDL_PROFILE, home.Path()},
-        {CSIDL_WINDOWS, "/usr"},
+            {CSIDL_PERSONAL, home / "Dokumente"},
+            {CSIDL_MYPICTURES, "/srv/pictures"},
+            {CSIDL_DESKTOPDIRECTORY, home / "Desktop"},
+            {CSIDL_APPDATA, home / ".local/share"},
+            {CSIDL_LOCAL_APPDATA, home / ".local/share"},
+            {CSIDL_COMMON_APPDATA, home / ".local/share"},
+            {CSIDL_PROFILE, home.Path()},
+            {CSIDL_WINDOWS, "/usr"},
     };
     for (const Case& c : cases) {
         std::string path;
@@ -108,15 +104,13 @@ struct TEvent {
 };
 std::vector<TEvent> events;
 
-void CollectEvent(const std::string& source, int priority, const std::string& line)
-{
+void CollectEvent(const std::string& source, int priority, const std::string& line) {
     events.push_back({source, priority, line});
 }
 
 } // namespace
 
-TEST(WinEventLog, EventsGoToTheSystemLogWithTheirPriority)
-{
+TEST(WinEventLog, EventsGoToTheSystemLogWithTheirPriority) {
     events.clear();
     Win::SetEventLogHook(CollectEvent);
     EXPECT_TRUE(Win::ReportEvent(u"Zentu PDF Calvex 3.0", EVENTLOG_ERROR_TYPE, 1, u"Disk full"));
@@ -138,19 +132,21 @@ TEST(WinEventLog, EventsGoToTheSystemLogWithTheirPriority)
     EXPECT_EQ(events[2].priority, LOG_INFO);
 }
 
-TEST(WinLocale, LanguageIdsOfLocaleNames)
-{
+TEST(WinLocale, LanguageIdsOfLocaleNames) {
     struct Case {
         const char* name;
         LANGID id;
     } cases[] = {
-        {"C", 0x0409}, {"POSIX", 0x0409}, {"", 0x0409}, {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},
-        {"de_DE.UTF-8", 0x0407}, {"de_AT@euro", 0x0C07}, {"fr_CA", 0x0C0C}, {"ru_RU.KOI8-R", 0x0419},
-        {"pt_BR", 0x0416}, {"pt_PT", 0x0816}, {"zh_CN.GB18030", 0x0804}, {"zh_TW", 0x0404},
-        {"sr_RS@latin", 0x081A}, {"ja_JP.eucJP", 0x0411}, {"cs", 0x0405}, {"xx_YY", 0x0400},
+            {"C", 0x0409},           {"POSIX", 0x0409},       {"", 0x0409},
+            {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},       {"de_DE.UTF-8", 0x0407},
+            {"de_AT@euro", 0x0C07},  {"fr_CA", 0x0C0C},       {"ru_RU.KOI8-R", 0x0419},
+            {"pt_BR", 0x0416},       {"pt_PT", 0x0816},       {"zh_CN.GB18030", 0x0804},
+            {"zh_TW", 0x0404},       {"sr_RS@latin", 0x081A}, {"ja_JP.eucJP", 0x0411},
+            {"cs", 0x0405},          {"xx_YY", 0x0400},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Win::LanguageIdFromLocaleName(c.name), c.id) << c.name;
+    }
     CEnvironment environment;
     environment.Set("LC_ALL", nullptr);
     environment.Set("LC_MESSAGES", "hu_HU.UTF-8");
@@ -160,16 +156,15 @@ TEST(WinLocale, LanguageIdsOfLocaleNames)
     EXPECT_EQ(MAKELANGID(0x0C, 3), 0x0C0C);
 }
 
-TEST(WinTime, FileTimesAndCalendarFields)
-{
+TEST(WinTime, FileTimesAndCalendarFields) {
     struct Case {
         SYSTEMTIME fields;
         ULONGLONG value;
     } cases[] = {
-        {{1601, 1, 1, 1, 0, 0, 0, 0}, 0},
-        {{1970, 1, 4, 1, 0, 0, 0, 0}, Win::unixEpochAsFileTime},
-        {{2000, 2, 2, 29, 12, 34, 56, 789}, 125963012967890000ull},
-        {{1900, 12, 1, 31, 23, 59, 59, 999}, 94670207999990000ull},
+            {{1601, 1, 1, 1, 0, 0, 0, 0}, 0},
+            {{1970, 1, 4, 1, 0, 0, 0, 0}, Win::unixEpochAsFileTime},
+            {{2000, 2, 2, 29, 12, 34, 56, 789}, 125963012967890000ull},
+            {{1900, 12, 1, 31, 23, 59, 59, 999}, 94670207999990000ull},
     };
     for (const Case& c : cases) {
         FILETIME time;
@@ -194,8 +189,7 @@ TEST(WinTime, FileTimesAndCalendarFields)
     EXPECT_GE(static_cast<std::time_t>(unixNow) - std::time(nullptr), -1);
 }
 
-TEST(WinTime, LocalTimeFollowsDaylightSavingOfTheDate)
-{
+TEST(WinTime, LocalTimeFollowsDaylightSavingOfTheDate) {
     CEnvironment environment;
     environment.Set("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     tzset();
@@ -203,8 +197,8 @@ TEST(WinTime, LocalTimeFollowsDaylightSavingOfTheDate)
         SYSTEMTIME utc;
         WORD localHour;
     } cases[] = {
-        {{2026, 1, 0, 15, 12, 0, 0, 250}, 13}, // winter: one hour ahead
-        {{2026, 7, 0, 15, 12, 0, 0, 250}, 14}, // summer: two hours ahead
+            {{2026, 1, 0, 15, 12, 0, 0, 250}, 13}, // winter: one hour ahead
+            {{2026, 7, 0, 15, 12, 0, 0, 250}, 14}, // summer: two hours ahead
     };
     for (const Case& c : cases) {
         FILETIME utc, local, back;

@@ -10,17 +10,16 @@
 
 class CTestFolder {
 public:
-    CTestFolder()
-    {
+    CTestFolder() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/calvex-test-XXXXXX";
         char* made = mkdtemp(pattern.data());
         path = made ? made : "";
     }
-    ~CTestFolder()
-    {
-        if (!path.empty())
+    ~CTestFolder() {
+        if (!path.empty()) {
             nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
     }
     CTestFolder(const CTestFolder&) = delete;
     CTestFolder& operator=(const CTestFolder&) = delete;
@@ -31,8 +30,7 @@ public:
 private:
     std::string path;
 
-    static int RemoveEntry(const char* entry, const struct stat*, int, struct FTW*)
-    {
+    static int RemoveEntry(const char* entry, const struct stat*, int, struct FTW*) {
         std::remove(entry);
         return 0;
     }

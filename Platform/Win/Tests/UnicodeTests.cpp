@@ -10,36 +10,33 @@
 
 namespace {
 
-std::u16string ToWide(UINT codePage, DWORD flags, const std::string& bytes)
-{
+std::u16string ToWide(UINT codePage, DWORD flags, const std::string& bytes) {
     int size = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (size == 0) {
         return u"<failed>";
     }
     std::u16string wide(static_cast<size_t>(size), u'\0');
     EXPECT_EQ(MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size),
-        size);
+              size);
     return wide;
 }
 
-std::string ToBytes(UINT codePage, DWORD flags, const std::u16string& wide, BOOL* usedDefault = nullptr)
-{
+std::string ToBytes(UINT codePage, DWORD flags, const std::u16string& wide, BOOL* usedDefault = nullptr) {
     int size = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-        nullptr);
+                                   nullptr);
     if (size == 0) {
         return "<failed>";
     }
     std::string bytes(static_cast<size_t>(size), '\0');
     EXPECT_EQ(WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
-                  nullptr, usedDefault),
-        size);
+                                  nullptr, usedDefault),
+              size);
     return bytes;
 }
 
 } // namespace
 
-TEST(Unicode, MultiByteToWideCharTable)
-{
+TEST(Unicode, MultiByteToWideCharTable) {
     struct Case {
         UINT codePage;
         DWORD flags;
@@ -47,27 +44,32 @@ TEST(Unicode, MultiByteToWideCharTable)
         std::u16string wide;
     };
     const Case cases[] = {
-        {CP_UTF8, 0, "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", u"Grüße \U0001F600"},
-        {CP_UTF8, 0, "a\xC0\x80" "b", u"a\uFFFD\uFFFDb"},          // overlong form
-        {CP_UTF8, 0, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // encoded surrogate
-        {CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", u"<failed>"},
-        {1252, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, "\x80\xFC", u"€ü"},
-        {1252, MB_ERR_INVALID_CHARS, "\x81", u"<failed>"},
-        {1252, 0, "x\x81y", u"x\uFFFDy"},
-        {CP_OEMCP, 0, "\x81\xE1", u"üß"},
-        {932, MB_ERR_INVALID_CHARS, "\x93\xFA\x96\x7B", u"日本"},
-        {932, MB_ERR_INVALID_CHARS, "\x93", u"<failed>"},             // a lead byte alone
-        {20127, MB_ERR_INVALID_CHARS, "abc", u"abc"},
-        {28591, MB_ERR_INVALID_CHARS, "\xE9", u"é"},
-        {CP_ACP, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, "\xC3\xA9", u"é"}, // ANSI is UTF-8 here
+            {CP_UTF8, 0,
+             "Gr\xC3\xBC\xC3\x9F"
+             "e \xF0\x9F\x98\x80",
+             u"Grüße \U0001F600"},
+            {CP_UTF8, 0,
+             "a\xC0\x80"
+             "b",
+             u"a\uFFFD\uFFFDb"},                                 // overlong form
+            {CP_UTF8, 0, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+            {CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", u"<failed>"},
+            {1252, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, "\x80\xFC", u"€ü"},
+            {1252, MB_ERR_INVALID_CHARS, "\x81", u"<failed>"},
+            {1252, 0, "x\x81y", u"x\uFFFDy"},
+            {CP_OEMCP, 0, "\x81\xE1", u"üß"},
+            {932, MB_ERR_INVALID_CHARS, "\x93\xFA\x96\x7B", u"日本"},
+            {932, MB_ERR_INVALID_CHARS, "\x93", u"<failed>"}, // a lead byte alone
+            {20127, MB_ERR_INVALID_CHARS, "abc", u"abc"},
+            {28591, MB_ERR_INVALID_CHARS, "\xE9", u"é"},
+            {CP_ACP, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, "\xC3\xA9", u"é"}, // ANSI is UTF-8 here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToWide(c.codePage, c.flags, c.bytes), c.wide) << "case " << (&c - cases);
     }
 }
 
-TEST(Unicode, WideCharToMultiByteTable)
-{
+TEST(Unicode, WideCharToMultiByteTable) {
     BOOL usedDefault = FALSE;
     EXPECT_EQ(ToBytes(CP_UTF8, 0, u"€\U0001F600"), "\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(ToBytes(CP_UTF8, 0, std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
@@ -84,8 +86,7 @@ TEST(Unicode, WideCharToMultiByteTable)
     EXPECT_EQ(custom[0], '#');
 }
 
-TEST(Unicode, CallingConventions)
-{
+TEST(Unicode, CallingConventions) {
     // -1 converts the terminator too.
     WCHAR wide[8];
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wide, 8), 4);
@@ -106,8 +107,7 @@ TEST(Unicode, CallingConventions)
     EXPECT_TRUE(IsValidCodePage(936));
 }
 
-TEST(Unicode, AnsiCodePageFromTheEnvironment)
-{
+TEST(Unicode, AnsiCodePageFromTheEnvironment) {
     EXPECT_EQ(GetOEMCP(), 437u);
     const char* saved = std::getenv("CALVEX_ANSI_CODEPAGE");
     std::string previous = saved != nullptr ? saved : "";
@@ -125,8 +125,7 @@ TEST(Unicode, AnsiCodePageFromTheEnvironment)
     }
 }
 
-TEST(Unicode, Utf8Helpers)
-{
+TEST(Unicode, Utf8Helpers) {
     EXPECT_EQ(Win::Utf8ToUtf16("x\xE2\x82\xAC"), u"x€");
     EXPECT_EQ(Win::Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");
     EXPECT_EQ(Win::Utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");

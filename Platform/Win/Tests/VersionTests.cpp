@@ -10,38 +10,32 @@
 #include "Win/Version.h"
 
 CALVEX_VERSION_INFO("FileDescription=Platform tests", "FileVersion=1.2.3.4", "MessageHandler=CONSOLE",
-                    "Comments=Gr\xC3\xB6\xC3\x9F" "e")
+                    "Comments=Gr\xC3\xB6\xC3\x9F"
+                    "e")
 
 namespace {
 
-std::string ExecutablePath()
-{
-    return Win::GetModulePath(Win::GetExecutableModule());
-}
+std::string ExecutablePath() { return Win::GetModulePath(Win::GetExecutableModule()); }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A copy of this executable with one text of its version block replaced by
 // another of the same length.
-std::string PatchedCopy(const CTestFolder& folder, const std::string& from, const std::string& to)
-{
+std::string PatchedCopy(const CTestFolder& folder, const std::string& from, const std::string& to) {
     std::string bytes = ReadBytes(ExecutablePath());
     // Debug information may hold a copy of the block too: patch every one.
     size_t at = bytes.find(from + '\0');
     EXPECT_NE(at, std::string::npos);
-    for (; at != std::string::npos; at = bytes.find(from + '\0', at))
+    for (; at != std::string::npos; at = bytes.find(from + '\0', at)) {
         bytes.replace(at, from.size(), to);
+    }
     std::string path = folder / "patched";
     WriteBytes(path, bytes);
     return path;
@@ -49,8 +43,7 @@ std::string PatchedCopy(const CTestFolder& folder, const std::string& from, cons
 
 } // namespace
 
-TEST(WinVersion, ReadsTheBlockOfAModuleFile)
-{
+TEST(WinVersion, ReadsTheBlockOfAModuleFile) {
     std::map<std::u16string, std::u16string> strings;
     ASSERT_TRUE(Win::GetFileVersionStrings(ExecutablePath(), strings));
     EXPECT_EQ(strings.size(), 4u);
@@ -64,8 +57,7 @@ TEST(WinVersion, ReadsTheBlockOfAModuleFile)
     EXPECT_EQ(version.revision, 4);
 }
 
-TEST(WinVersion, FilesWithoutAGoodBlock)
-{
+TEST(WinVersion, FilesWithoutAGoodBlock) {
     CTestFolder folder;
     WriteBytes(folder / "text", "FileDescription=Resource DLL\n");
     WriteBytes(folder / "truncated", ReadBytes(ExecutablePath()).substr(0, 200));
@@ -74,12 +66,12 @@ TEST(WinVersion, FilesWithoutAGoodBlock)
         std::string path;
         DWORD error;
     } cases[] = {
-        {folder / "missing", ERROR_FILE_NOT_FOUND},
-        {folder.Path(), ERROR_BAD_EXE_FORMAT},
-        {folder / "text", ERROR_BAD_EXE_FORMAT},
-        {folder / "truncated", ERROR_BAD_EXE_FORMAT},
-        {library, ERROR_RESOURCE_TYPE_NOT_FOUND},
-        {PatchedCopy(folder, "MessageHandler=CONSOLE", "MessageHandler:CONSOLE"), ERROR_INVALID_DATA},
+            {folder / "missing", ERROR_FILE_NOT_FOUND},
+            {folder.Path(), ERROR_BAD_EXE_FORMAT},
+            {folder / "text", ERROR_BAD_EXE_FORMAT},
+            {folder / "truncated", ERROR_BAD_EXE_FORMAT},
+            {library, ERROR_RESOURCE_TYPE_NOT_FOUND},
+            {PatchedCopy(folder, "MessageHandler=CONSOLE", "MessageHandler:CONSOLE"), ERROR_INVALID_DATA},
     };
     for (const Case& c : cases) {
         std::map<std::u16string, std::u16string> strings;

@@ -9,22 +9,21 @@
 #include "Win/Module.h"
 #include "Win/Threads.h"
 
-TEST(WinErrors, ErrnoMapsToWin32Codes)
-{
+TEST(WinErrors, ErrnoMapsToWin32Codes) {
     struct Case {
         int error;
         DWORD code;
     } cases[] = {
-        {ENOENT, ERROR_FILE_NOT_FOUND}, {ENOTDIR, ERROR_PATH_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
-        {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {EEXIST, ERROR_ALREADY_EXISTS}, {ENOSPC, ERROR_DISK_FULL},
-        {ETXTBSY, ERROR_SHARING_VIOLATION}, {ENOTEMPTY, ERROR_DIR_NOT_EMPTY}, {EHOSTDOWN, ERROR_GEN_FAILURE},
+            {ENOENT, ERROR_FILE_NOT_FOUND},      {ENOTDIR, ERROR_PATH_NOT_FOUND},  {EACCES, ERROR_ACCESS_DENIED},
+            {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {EEXIST, ERROR_ALREADY_EXISTS},   {ENOSPC, ERROR_DISK_FULL},
+            {ETXTBSY, ERROR_SHARING_VIOLATION},  {ENOTEMPTY, ERROR_DIR_NOT_EMPTY}, {EHOSTDOWN, ERROR_GEN_FAILURE},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Win::Win32ErrorFromErrno(c.error), c.code) << c.error;
+    }
 }
 
-TEST(WinErrors, HresultFromWin32KeepsZeroAndNegative)
-{
+TEST(WinErrors, HresultFromWin32KeepsZeroAndNegative) {
     EXPECT_EQ(HRESULT_FROM_WIN32(5), E_ACCESSDENIED);
     EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
     EXPECT_EQ(HRESULT_FROM_WIN32(static_cast<DWORD>(E_FAIL)), E_FAIL);
@@ -32,8 +31,7 @@ TEST(WinErrors, HresultFromWin32KeepsZeroAndNegative)
     EXPECT_EQ(HRESULT_CODE(E_ACCESSDENIED), 5);
 }
 
-TEST(WinErrors, LastErrorIsPerThread)
-{
+TEST(WinErrors, LastErrorIsPerThread) {
     SetLastError(ERROR_SHARING_VIOLATION);
     DWORD seenByOther = 1;
     std::thread other([&] { seenByOther = GetLastError(); });
@@ -42,16 +40,14 @@ TEST(WinErrors, LastErrorIsPerThread)
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 }
 
-TEST(WinErrors, SystemTextsOfKnownAndUnknownCodes)
-{
+TEST(WinErrors, SystemTextsOfKnownAndUnknownCodes) {
     std::u16string text;
     ASSERT_TRUE(Win::FormatSystemMessage(ERROR_ACCESS_DENIED, text));
     EXPECT_EQ(text, u"Access is denied.");
     EXPECT_FALSE(Win::FormatSystemMessage(0x12345, text));
 }
 
-TEST(WinThreads, CriticalSectionIsRecursive)
-{
+TEST(WinThreads, CriticalSectionIsRecursive) {
     CRITICAL_SECTION section;
     InitializeCriticalSection(&section);
     EnterCriticalSection(&section);
@@ -65,8 +61,7 @@ TEST(WinThreads, CriticalSectionIsRecursive)
     DeleteCriticalSection(&section);
 }
 
-TEST(WinThreads, TlsSlotsHoldOneValuePerThread)
-{
+TEST(WinThreads, TlsSlotsHoldOneValuePerThread) {
     DWORD slot = TlsAlloc();
     ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
     int mine = 1;
@@ -80,8 +75,7 @@ TEST(WinThreads, TlsSlotsHoldOneValuePerThread)
     EXPECT_FALSE(TlsFree(slot));
 }
 
-TEST(WinThreads, InterlockedOperations)
-{
+TEST(WinThreads, InterlockedOperations) {
     volatile LONG value = 5;
     EXPECT_EQ(InterlockedIncrement(&value), 6);
     EXPECT_EQ(InterlockedDecrement(&value), 5);
@@ -92,23 +86,25 @@ TEST(WinThreads, InterlockedOperations)
     EXPECT_EQ(InterlockedExchange(&value, 1), 9);
 }
 
-TEST(WinModule, ModuleFileNamesGetThePlatformSuffix)
-{
+TEST(WinModule, ModuleFileNamesGetThePlatformSuffix) {
     struct Case {
         const char* name;
         const char* file;
     } cases[] = {
-        {"LA", "LA.so"}, {"LA.dll", "LA.so"}, {"Res.Calvex0.dll", "Res.Calvex0.so"},
-        {"Res.Shared.Calvex", "Res.Shared.Calvex.so"}, {"OxbelObj.so", "OxbelObj.so"},
+            {"LA", "LA.so"},
+            {"LA.dll", "LA.so"},
+            {"Res.Calvex0.dll", "Res.Calvex0.so"},
+            {"Res.Shared.Calvex", "Res.Shared.Calvex.so"},
+            {"OxbelObj.so", "OxbelObj.so"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Win::ModuleFileName(c.name), c.file);
+    }
 }
 
 static int AddressInTheExecutable = 0;
 
-TEST(WinModule, ExecutableModuleAndItsPath)
-{
+TEST(WinModule, ExecutableModuleAndItsPath) {
     HMODULE executable = Win::GetExecutableModule();
     ASSERT_NE(executable, nullptr);
     EXPECT_TRUE(Win::IsModuleLoaded(executable));
@@ -119,8 +115,7 @@ TEST(WinModule, ExecutableModuleAndItsPath)
     EXPECT_EQ(path.rfind(Win::GetProgramFolder(), 0), 0u);
 }
 
-TEST(WinModule, LoadFailuresSetTheLastError)
-{
+TEST(WinModule, LoadFailuresSetTheLastError) {
     EXPECT_EQ(Win::LoadLibraryPath("/nonexistent/Missing.so"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     // A file that is not a module.
@@ -129,8 +124,7 @@ TEST(WinModule, LoadFailuresSetTheLastError)
     EXPECT_EQ(Win::SearchExecutablePath("surely-not-a-module-name.so"), "");
 }
 
-TEST(WinModule, LoadedModuleExportsByNameAndIsReleased)
-{
+TEST(WinModule, LoadedModuleExportsByNameAndIsReleased) {
     // The C library's math module is on every machine.
     std::string path = "/lib/x86_64-linux-gnu/libm.so.6";
     HMODULE module = Win::LoadLibraryPath(path);

@@ -10,28 +10,21 @@ extern "C" __attribute__((weak)) void OxObjTestRecordEvent(const char* event);
 namespace {
 
 const CTestMessage testMessages[] = {
-    {u"TEST_GOOD_MODULE_TEXT", u"from the good module itself"},
+        {u"TEST_GOOD_MODULE_TEXT", u"from the good module itself"},
 };
 const int testMessageCount = sizeof testMessages / sizeof testMessages[0];
 
-void Record(const char* event)
-{
-    if (OxObjTestRecordEvent)
+void Record(const char* event) {
+    if (OxObjTestRecordEvent) {
         OxObjTestRecordEvent(event);
+    }
 }
 
-void Start()
-{
-    Record("GoodModule.Start");
-}
+void Start() { Record("GoodModule.Start"); }
 
-void End()
-{
-    Record("GoodModule.End");
-}
+void End() { Record("GoodModule.End"); }
 
-BOOL Entry(HINSTANCE, DWORD reason, void*)
-{
+BOOL Entry(HINSTANCE, DWORD reason, void*) {
     Record(reason == OxObj::ModuleProcessAttach ? "GoodModule.Entry.Attach" : "GoodModule.Entry.Detach");
     return TRUE;
 }
@@ -42,8 +35,7 @@ const bool staticInitialiserRan = [] {
 }();
 
 struct CStaticObject {
-    ~CStaticObject()
-    {
+    ~CStaticObject() {
         Record(OxObj::IsInsideStaticPart() ? "GoodModule.StaticExit.Inside" : "GoodModule.StaticExit.Outside");
     }
 } staticObject;

@@ -7,25 +7,27 @@
 
 namespace Com {
 
-template<class T>
+template <class T>
 class CComPtr {
 public:
     CComPtr() = default;
     CComPtr(std::nullptr_t) {}
     // Takes a new reference to object.
-    CComPtr(T* object) : pointer(object) { if (pointer != nullptr) pointer->AddRef(); }
+    CComPtr(T* object) : pointer(object) {
+        if (pointer != nullptr) {
+            pointer->AddRef();
+        }
+    }
     CComPtr(const CComPtr& other) : CComPtr(other.pointer) {}
     CComPtr(CComPtr&& other) noexcept : pointer(other.pointer) { other.pointer = nullptr; }
     ~CComPtr() { Release(); }
 
-    CComPtr& operator=(const CComPtr& other)
-    {
+    CComPtr& operator=(const CComPtr& other) {
         CComPtr copy(other);
         std::swap(pointer, copy.pointer);
         return *this;
     }
-    CComPtr& operator=(CComPtr&& other) noexcept
-    {
+    CComPtr& operator=(CComPtr&& other) noexcept {
         std::swap(pointer, other.pointer);
         other.Release();
         return *this;
@@ -40,37 +42,36 @@ public:
 
     // The address of the empty pointer, for out parameters; releases what it
     // held first.
-    T** operator&()
-    {
+    T** operator&() {
         Release();
         return &pointer;
     }
 
-    void Release()
-    {
+    void Release() {
         T* old = pointer;
         pointer = nullptr;
-        if (old != nullptr) old->Release();
+        if (old != nullptr) {
+            old->Release();
+        }
     }
     // Gives the reference to the caller.
-    T* Detach()
-    {
+    T* Detach() {
         T* old = pointer;
         pointer = nullptr;
         return old;
     }
     // Takes over a reference the caller owns.
-    void Attach(T* object)
-    {
+    void Attach(T* object) {
         Release();
         pointer = object;
     }
 
     // Asks the held object for interface Q; E_POINTER when empty.
-    template<class Q>
-    HRESULT QueryInterface(REFIID iid, CComPtr<Q>& result) const
-    {
-        if (pointer == nullptr) return E_POINTER;
+    template <class Q>
+    HRESULT QueryInterface(REFIID iid, CComPtr<Q>& result) const {
+        if (pointer == nullptr) {
+            return E_POINTER;
+        }
         Q* found = nullptr;
         HRESULT hr = pointer->QueryInterface(iid, reinterpret_cast<void**>(&found));
         result.Attach(SUCCEEDED(hr) ? found : nullptr);

@@ -10,7 +10,7 @@
 using DISPID = LONG;
 using LCID = DWORD;
 
-constexpr IID IID_IDispatch = { 0x00020400, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
+constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 constexpr DISPID DISPID_UNKNOWN = -1;
 constexpr DISPID DISPID_VALUE = 0;
@@ -61,8 +61,8 @@ public:
     virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) = 0;
     // iid must be IID_NULL. result may be null when the caller wants none.
     // argumentError receives the index (in rgvarg) of a wrong argument.
-    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters,
-        VARIANT* result, EXCEPINFO* exception, UINT* argumentError) = 0;
+    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                           EXCEPINFO* exception, UINT* argumentError) = 0;
 
 protected:
     ~IDispatch() = default;
@@ -75,7 +75,7 @@ void ClearExcepInfo(EXCEPINFO& info);
 
 // Looks the name up and calls it as a method with the arguments in their
 // natural (first to last) order; result may be null.
-HRESULT InvokeByName(IDispatch* object, const std::u16string& name, WORD flags,
-    const std::vector<VARIANT>& arguments, VARIANT* result, EXCEPINFO* exception = nullptr);
+HRESULT InvokeByName(IDispatch* object, const std::u16string& name, WORD flags, const std::vector<VARIANT>& arguments,
+                     VARIANT* result, EXCEPINFO* exception = nullptr);
 
 } // namespace Com

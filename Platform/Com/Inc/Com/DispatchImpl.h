@@ -39,8 +39,8 @@ public:
     // DISP_E_UNKNOWNINTERFACE for an iid other than IID_NULL, DISP_E_MEMBERNOTFOUND
     // for an id or kind not in the list, DISP_E_NONAMEDARGS for named arguments
     // other than a property put's value, DISP_E_BADPARAMCOUNT outside the counts.
-    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters,
-        VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override;
 
     // S_OK for the class's own interface and IDispatch.
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;

@@ -89,7 +89,10 @@ VARIANT MakeVariantMissing();
 class CVariant : public VARIANT {
 public:
     CVariant() { VariantInit(this); }
-    explicit CVariant(const VARIANT& source) { VariantInit(this); VariantCopy(this, &source); }
+    explicit CVariant(const VARIANT& source) {
+        VariantInit(this);
+        VariantCopy(this, &source);
+    }
     CVariant(const CVariant& source) : CVariant(static_cast<const VARIANT&>(source)) {}
     CVariant& operator=(const CVariant& source);
     ~CVariant() { VariantClear(this); }

@@ -11,7 +11,7 @@ namespace {
 volatile LONG moduleLocks = 0;
 
 const Com::CDispatchMember AdderMembers[] = {
-    { u"Add", 1, DISPATCH_METHOD, 2, 2 },
+        {u"Add", 1, DISPATCH_METHOD, 2, 2},
 };
 
 class CAdder final : public Com::CDispatchImpl {
@@ -20,12 +20,15 @@ public:
     ~CAdder() override { InterlockedDecrement(&moduleLocks); }
 
 protected:
-    HRESULT InvokeMember(DISPID id, WORD kind, const std::vector<VARIANT*>& arguments, VARIANT* result) override
-    {
+    HRESULT InvokeMember(DISPID id, WORD kind, const std::vector<VARIANT*>& arguments, VARIANT* result) override {
         const VARIANT& a = Value(arguments[0]);
         const VARIANT& b = Value(arguments[1]);
-        if (a.vt != VT_I4 || b.vt != VT_I4) return DISP_E_TYPEMISMATCH;
-        if (result != nullptr) *result = Com::MakeVariantI4(a.lVal + b.lVal);
+        if (a.vt != VT_I4 || b.vt != VT_I4) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        if (result != nullptr) {
+            *result = Com::MakeVariantI4(a.lVal + b.lVal);
+        }
         return S_OK;
     }
 };
@@ -33,17 +36,22 @@ protected:
 // The class object is part of the module and holds no lock on it.
 class CAdderFactory final : public ComTest::CStaticClassFactory {
 public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (object == nullptr) return E_POINTER;
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
         *object = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        if (outer != nullptr) {
+            return CLASS_E_NOAGGREGATION;
+        }
         return CreateObject<CAdder>(iid, object);
     }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock) InterlockedIncrement(&moduleLocks);
-        else InterlockedDecrement(&moduleLocks);
+    HRESULT LockServer(BOOL lock) override {
+        if (lock) {
+            InterlockedIncrement(&moduleLocks);
+        } else {
+            InterlockedDecrement(&moduleLocks);
+        }
         return S_OK;
     }
 };
@@ -71,8 +79,7 @@ HKCR
 }
 )";
 
-HRESULT RunRegistration(bool registering)
-{
+HRESULT RunRegistration(bool registering) {
     Com::CRegistrar registrar;
     registrar.AddModuleReplacement(reinterpret_cast<const void*>(&RunRegistration));
     return registering ? registrar.RegisterScript(RegistrationScript) : registrar.UnregisterScript(RegistrationScript);
@@ -80,25 +87,19 @@ HRESULT RunRegistration(bool registering)
 
 } // namespace
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
-{
-    if (object == nullptr) return E_POINTER;
+extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
     *object = nullptr;
-    if (!(clsid == CLSID_ComTestInproc)) return CLASS_E_CLASSNOTAVAILABLE;
+    if (!(clsid == CLSID_ComTestInproc)) {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
     return factory.QueryInterface(iid, object);
 }
 
-extern "C" HRESULT DllCanUnloadNow()
-{
-    return moduleLocks == 0 ? S_OK : S_FALSE;
-}
+extern "C" HRESULT DllCanUnloadNow() { return moduleLocks == 0 ? S_OK : S_FALSE; }
 
-extern "C" HRESULT DllRegisterServer()
-{
-    return RunRegistration(true);
-}
+extern "C" HRESULT DllRegisterServer() { return RunRegistration(true); }
 
-extern "C" HRESULT DllUnregisterServer()
-{
-    return RunRegistration(false);
-}
+extern "C" HRESULT DllUnregisterServer() { return RunRegistration(false); }

@@ -21,11 +21,11 @@ constexpr int ServeTimeoutMs = 30000;
 std::u16string journal;
 
 const Com::CDispatchMember TestMembers[] = {
-    { u"Join", TSM_Join, DISPATCH_METHOD, 2, 2 },
-    { u"Fail", TSM_Fail, DISPATCH_METHOD, 1, 1 },
-    { u"Raise", TSM_Raise, DISPATCH_METHOD, 0, 0 },
-    { u"Echo", TSM_Echo, DISPATCH_METHOD, 1, 1 },
-    { u"Flag", TSM_Flag, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, 0, 1 },
+        {u"Join", TSM_Join, DISPATCH_METHOD, 2, 2},
+        {u"Fail", TSM_Fail, DISPATCH_METHOD, 1, 1},
+        {u"Raise", TSM_Raise, DISPATCH_METHOD, 0, 0},
+        {u"Echo", TSM_Echo, DISPATCH_METHOD, 1, 1},
+        {u"Flag", TSM_Flag, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, 0, 1},
 };
 
 class CTestObject final : public Com::CDispatchImpl {
@@ -33,11 +33,10 @@ public:
     CTestObject() : CDispatchImpl(IID_IDispatch, TestMembers) {}
 
     HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-        EXCEPINFO* exception, UINT* argumentError) override
-    {
+                   EXCEPINFO* exception, UINT* argumentError) override {
         // Raise reports through EXCEPINFO, which the helper base leaves to the class.
         if (id == TSM_Raise && exception != nullptr) {
-            *exception = EXCEPINFO {};
+            *exception = EXCEPINFO{};
             exception->wCode = 1001;
             exception->bstrSource = SysAllocString(u"ComTestServer");
             exception->bstrDescription = SysAllocString(u"Raised on request");
@@ -47,13 +46,15 @@ public:
     }
 
 protected:
-    HRESULT InvokeMember(DISPID id, WORD kind, const std::vector<VARIANT*>& arguments, VARIANT* result) override
-    {
+    HRESULT InvokeMember(DISPID id, WORD kind, const std::vector<VARIANT*>& arguments, VARIANT* result) override {
         switch (id) {
-        case TSM_Join: return Join(arguments, result);
+        case TSM_Join:
+            return Join(arguments, result);
         case TSM_Fail: {
             std::u16string text;
-            if (FAILED(ArgumentText(arguments[0], text))) return DISP_E_TYPEMISMATCH;
+            if (FAILED(ArgumentText(arguments[0], text))) {
+                return DISP_E_TYPEMISMATCH;
+            }
             Com::SetErrorText(text, u"ComTestServer");
             return E_FAIL;
         }
@@ -62,11 +63,15 @@ protected:
         case TSM_Flag:
             if (kind == DISPATCH_PROPERTYPUT) {
                 const VARIANT& value = Value(arguments[0]);
-                if (value.vt != VT_BOOL) return DISP_E_TYPEMISMATCH;
+                if (value.vt != VT_BOOL) {
+                    return DISP_E_TYPEMISMATCH;
+                }
                 flag = value.boolVal != VARIANT_FALSE;
                 return S_OK;
             }
-            if (result != nullptr) *result = Com::MakeVariantBool(flag);
+            if (result != nullptr) {
+                *result = Com::MakeVariantBool(flag);
+            }
             return S_OK;
         default:
             return DISP_E_MEMBERNOTFOUND;
@@ -74,8 +79,7 @@ protected:
     }
 
 private:
-    HRESULT Join(const std::vector<VARIANT*>& arguments, VARIANT* result)
-    {
+    HRESULT Join(const std::vector<VARIANT*>& arguments, VARIANT* result) {
         const VARIANT& names = Value(arguments[0]);
         std::u16string separator;
         std::vector<std::u16string> texts;
@@ -83,11 +87,17 @@ private:
             Com::SetErrorText(u"Join takes a one-dimensional array of texts", u"ComTestServer");
             return E_INVALIDARG;
         }
-        if (FAILED(ArgumentText(arguments[1], separator))) return DISP_E_TYPEMISMATCH;
+        if (FAILED(ArgumentText(arguments[1], separator))) {
+            return DISP_E_TYPEMISMATCH;
+        }
         std::u16string joined;
-        for (size_t i = 0; i < texts.size(); ++i) joined += (i > 0 ? separator : u"") + texts[i];
+        for (size_t i = 0; i < texts.size(); ++i) {
+            joined += (i > 0 ? separator : u"") + texts[i];
+        }
         journal += u"Join:" + joined + u"\n";
-        if (result != nullptr) *result = Com::MakeVariantBStr(joined);
+        if (result != nullptr) {
+            *result = Com::MakeVariantBStr(joined);
+        }
         return S_OK;
     }
 
@@ -97,10 +107,11 @@ private:
 // Lives as long as the program.
 class CTestFactory final : public ComTest::CStaticClassFactory {
 public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         *object = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        if (outer != nullptr) {
+            return CLASS_E_NOAGGREGATION;
+        }
         return CreateObject<CTestObject>(iid, object);
     }
     HRESULT LockServer(BOOL lock) override { return S_OK; }
@@ -108,8 +119,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "-Marker") {
         std::fprintf(stderr, "usage: ComTestServer -Marker <file>\n");
         return 3;

@@ -20,16 +20,10 @@ enum TBatchResult : DWORD {
 };
 
 // Kinds of a page's source.
-enum TPageSourceKind {
-    PSK_None = 0,
-    PSK_File = 1
-};
+enum TPageSourceKind { PSK_None = 0, PSK_File = 1 };
 
 // Mark bits of a page.
-enum TPageMarks : DWORD {
-    PM_Redaction = 0x1,
-    PM_Stamps = 0x2
-};
+enum TPageMarks : DWORD { PM_Redaction = 0x1, PM_Stamps = 0x2 };
 
 // Where a page came from.
 class IBatchPageSource : public virtual OxObj::IObject {
@@ -37,9 +31,9 @@ public:
     ENGINE_RESERVED_SLOT(0)
     ENGINE_RESERVED_SLOT(1)
     ENGINE_RESERVED_SLOT(2)
-    virtual int GetKind() const = 0;                  // slot 3: TPageSourceKind
+    virtual int GetKind() const = 0;                   // slot 3: TPageSourceKind
     virtual OxObj::CUnicodeString GetPath() const = 0; // slot 4: the source file (UTF-8 path)
-    virtual int GetIndex() const = 0;                 // slot 5: 0-based page of the source file
+    virtual int GetIndex() const = 0;                  // slot 5: 0-based page of the source file
 };
 
 // The image of a page (IBatchPage slot 27): grey or colour as the page is,
@@ -73,16 +67,16 @@ public:
 
 class IBatchPage : public virtual OxObj::IObject {
 public:
-    virtual IBatch* GetOwner() = 0;                  // slot 0: null once removed
-    virtual bool IsDeleted() const = 0;              // slot 1: removed from its batch
-    virtual int GetIndex() const = 0;                // slot 2: 0-based position, -1 once removed
-    virtual int GetPageNumber() const = 0;           // slot 3: counted from 1
-    virtual int GetResolution() const = 0;           // slot 4: dots per inch of the page image
-    virtual bool IsWorking() const = 0;              // slot 5: may be processed alone
-    virtual OxObj::CSize GetSize() const = 0;        // slot 6: the page image in pixels
-    virtual bool HasOwnText() const = 0;             // slot 7: born-digital words were kept
+    virtual IBatch* GetOwner() = 0;           // slot 0: null once removed
+    virtual bool IsDeleted() const = 0;       // slot 1: removed from its batch
+    virtual int GetIndex() const = 0;         // slot 2: 0-based position, -1 once removed
+    virtual int GetPageNumber() const = 0;    // slot 3: counted from 1
+    virtual int GetResolution() const = 0;    // slot 4: dots per inch of the page image
+    virtual bool IsWorking() const = 0;       // slot 5: may be processed alone
+    virtual OxObj::CSize GetSize() const = 0; // slot 6: the page image in pixels
+    virtual bool HasOwnText() const = 0;      // slot 7: born-digital words were kept
     ENGINE_RESERVED_SLOT(8)
-    virtual DWORD GetMarks() const = 0;              // slot 9: TPageMarks
+    virtual DWORD GetMarks() const = 0;                    // slot 9: TPageMarks
     virtual DWORD ModifyMarks(DWORD clear, DWORD set) = 0; // slot 10: returns the new marks
     ENGINE_RESERVED_SLOT(11)
     ENGINE_RESERVED_SLOT(12)
@@ -90,7 +84,7 @@ public:
     ENGINE_RESERVED_SLOT(14)
     ENGINE_RESERVED_SLOT(15)
     ENGINE_RESERVED_SLOT(16)
-    virtual IBatchPageSource* GetSource() = 0;       // slot 17: never null
+    virtual IBatchPageSource* GetSource() = 0; // slot 17: never null
     ENGINE_RESERVED_SLOT(18)
     ENGINE_RESERVED_SLOT(19)
     ENGINE_RESERVED_SLOT(20)
@@ -100,16 +94,16 @@ public:
     ENGINE_RESERVED_SLOT(24)
     ENGINE_RESERVED_SLOT(25)
     ENGINE_RESERVED_SLOT(26)
-    virtual IBatchPageImage* GetPageImage() = 0;      // slot 27: never null
-    virtual IAnalysisPage* GetLayoutPage() = 0;      // slot 28: the page the layout library works on
+    virtual IBatchPageImage* GetPageImage() = 0; // slot 27: never null
+    virtual IAnalysisPage* GetLayoutPage() = 0;  // slot 28: the page the layout library works on
     // slot 29: a born-digital page's own objects (text blocks of words), null when none.
     virtual IPageObjectSource* GetOwnObjects() = 0;
 };
 
 class IBatchPages : public virtual OxObj::IObject {
 public:
-    virtual int GetCount() const = 0;          // slot 0
-    virtual IBatchPage* GetAt(int index) = 0;  // slot 1: 0-based; out of range: internal error
+    virtual int GetCount() const = 0;         // slot 0
+    virtual IBatchPage* GetAt(int index) = 0; // slot 1: 0-based; out of range: internal error
     // slot 2: removes the pages (a page of another batch: internal error);
     // the pages left are numbered again from 1.
     virtual void Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) = 0;
@@ -120,19 +114,19 @@ public:
 // and setter in slots 2-15) whose meaning the group gives.
 class IBatchOptionGroup : public IBinaryAttributes {
 public:
-    virtual int GetValue1() const = 0; // slot 2
+    virtual int GetValue1() const = 0;     // slot 2
     virtual void SetValue1(int value) = 0; // slot 3
-    virtual int GetValue2() const = 0; // slot 4
+    virtual int GetValue2() const = 0;     // slot 4
     virtual void SetValue2(int value) = 0; // slot 5
-    virtual int GetValue3() const = 0; // slot 6
+    virtual int GetValue3() const = 0;     // slot 6
     virtual void SetValue3(int value) = 0; // slot 7
-    virtual int GetValue4() const = 0; // slot 8
+    virtual int GetValue4() const = 0;     // slot 8
     virtual void SetValue4(int value) = 0; // slot 9
-    virtual int GetValue5() const = 0; // slot 10
+    virtual int GetValue5() const = 0;     // slot 10
     virtual void SetValue5(int value) = 0; // slot 11
-    virtual int GetValue6() const = 0; // slot 12
+    virtual int GetValue6() const = 0;     // slot 12
     virtual void SetValue6(int value) = 0; // slot 13
-    virtual int GetValue7() const = 0; // slot 14
+    virtual int GetValue7() const = 0;     // slot 14
     virtual void SetValue7(int value) = 0; // slot 15
 };
 
@@ -161,15 +155,15 @@ public:
     virtual IBatchOptionGroup* GetRecognitionOptions() = 0; // slot 19
     virtual IBatchOptionGroup* GetLayoutOptions() = 0;      // slot 20
     ENGINE_RESERVED_SLOT(21)
-    virtual IBatchOptionGroup* GetExportOptions() = 0;      // slot 22
+    virtual IBatchOptionGroup* GetExportOptions() = 0; // slot 22
     ENGINE_RESERVED_SLOT(23)
-    virtual IBatchOptionGroup* GetSynthesisOptions() = 0;   // slot 24
+    virtual IBatchOptionGroup* GetSynthesisOptions() = 0; // slot 24
 };
 
 class IBatch : public virtual OxObj::IObject {
 public:
-    virtual IBatchPages* GetPages() = 0;       // slot 0
-    virtual IBatchOptions* GetOptions() = 0;   // slot 1
+    virtual IBatchPages* GetPages() = 0;     // slot 0
+    virtual IBatchOptions* GetOptions() = 0; // slot 1
     ENGINE_RESERVED_SLOT(2)
     ENGINE_RESERVED_SLOT(3)
     ENGINE_RESERVED_SLOT(4)
@@ -194,7 +188,7 @@ public:
     // Returns TBatchResult: BR_Failed when no file could be added,
     // BR_Incomplete when some could not or the callback stopped the stage.
     virtual DWORD AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
-        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added, IBatchAddImagesCallback* callback) = 0;
+                            OxObj::CArray<OxObj::CPtr<IBatchPage>>& added, IBatchAddImagesCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(18)
     ENGINE_RESERVED_SLOT(19)
     ENGINE_RESERVED_SLOT(20)
@@ -204,13 +198,13 @@ public:
     ENGINE_RESERVED_SLOT(24)
     // slot 25: tells the batch which pages are now held for editing and which no longer are.
     virtual void SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked,
-        const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) = 0;
+                                const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) = 0;
     // slot 26: recognises the pages; TBatchResult.
     virtual DWORD Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(27)
     // slot 28: recognises for a conversion; BR_Synthesize when synthesis must follow.
     virtual DWORD RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int reserved,
-        IBatchProcessCallback* callback) = 0;
+                                         IBatchProcessCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(29)
     ENGINE_RESERVED_SLOT(30)
     ENGINE_RESERVED_SLOT(31)
@@ -219,10 +213,10 @@ public:
     virtual IDocumentSynthesizer* GetSynthesizer() = 0; // slot 34
     // slot 35: processes the page images (mode 0 or 2); TBatchResult.
     virtual DWORD ProcessPageImages(int mode, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages,
-        IBatchProcessCallback* callback) = 0;
+                                    IBatchProcessCallback* callback) = 0;
     // slot 36: exports the pages in a format; TBatchResult.
     virtual DWORD Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages,
-        const OxObj::CUnicodeString& path, IBatchExportCallback* callback) = 0;
+                         const OxObj::CUnicodeString& path, IBatchExportCallback* callback) = 0;
     ENGINE_RESERVED_SLOT(37)
     ENGINE_RESERVED_SLOT(38)
     virtual bool HasPendingWork() const = 0; // slot 39: work to finish before closing
@@ -236,7 +230,7 @@ public:
     ENGINE_RESERVED_SLOT(47)
     ENGINE_RESERVED_SLOT(48)
     ENGINE_RESERVED_SLOT(49)
-    virtual void SetExportObject(OxObj::IObject* object) = 0; // slot 50: kept for the next export
-    virtual bool HasBackgroundWork() = 0;                     // slot 51
+    virtual void SetExportObject(OxObj::IObject* object) = 0;   // slot 50: kept for the next export
+    virtual bool HasBackgroundWork() = 0;                       // slot 51
     virtual bool OnIdle(const OxObj::CUnicodeString& text) = 0; // slot 52: true when more idle time is wanted
 };

@@ -33,8 +33,8 @@ public:
 
 class IDatabaseLanguageList : public virtual OxObj::IObject {
 public:
-    virtual int GetCount() const = 0;                          // slot 0
-    virtual IDatabaseLanguage* GetAt(int index) = 0;                   // slot 1: out of range: internal error
+    virtual int GetCount() const = 0;                // slot 0
+    virtual IDatabaseLanguage* GetAt(int index) = 0; // slot 1: out of range: internal error
     ENGINE_RESERVED_SLOT(2)
     ENGINE_RESERVED_SLOT(3)
     ENGINE_RESERVED_SLOT(4)
@@ -45,7 +45,7 @@ class ILanguageDatabase : public virtual OxObj::IObject {
 public:
     // slot 0: reads the installed languages again (notifies on a change).
     virtual void Reload() = 0;
-    virtual int GetLanguageCount() const = 0; // slot 1
+    virtual int GetLanguageCount() const = 0;          // slot 1
     virtual IDatabaseLanguageList* GetLanguages() = 0; // slot 2: never null
 };
 

@@ -36,12 +36,12 @@ public:
     virtual OxObj::CRect GetPixelRect(OxObj::rational resolution) const = 0;
     // slot 2: the bytes a render of rect needs (reserved is 1, format PPF_RGB24).
     virtual size_t GetBufferSize(OxObj::rational resolution, const OxObj::CRect& rect, int reserved,
-        int format) const = 0;
+                                 int format) const = 0;
     // slot 3: renders rect into buffer; returns the bytes needed (nothing is
     // written when size is smaller). A failed render is the check error
     // ERR_ENGINE_PDF_RENDER_FAILED.
-    virtual size_t Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer,
-        size_t size, int format) = 0;
+    virtual size_t Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer, size_t size,
+                          int format) = 0;
     virtual int GetIndex() const = 0; // slot 4: 0-based in its document
 };
 
@@ -51,14 +51,14 @@ public:
     virtual int GetPageCount() const = 0;              // slot 1
     // slot 2: the page at a 0-based index (out of range: internal error).
     virtual void GetPage(int index, OxObj::CPtr<IPDFPage>& out) = 0;
-    virtual bool WasEncrypted() const = 0;             // slot 3: a password was needed
+    virtual bool WasEncrypted() const = 0; // slot 3: a password was needed
 };
 
 class IPDFReader : public virtual OxObj::IObject {
 public:
-    virtual bool IsFilePDF(const OxObj::CUnicodeString& path) = 0; // slot 0: the file starts as a PDF does
+    virtual bool IsFilePDF(const OxObj::CUnicodeString& path) = 0;   // slot 0: the file starts as a PDF does
     virtual int GetPageCount(const OxObj::CUnicodeString& path) = 0; // slot 1: opens without a password question
-    virtual bool Prepare() = 0;                                     // slot 2: readies the renderer; true
+    virtual bool Prepare() = 0;                                      // slot 2: readies the renderer; true
     ENGINE_RESERVED_SLOT(3)
     // slot 4: opens a PDF. A file that is not a readable PDF is the check
     // error ERR_ENGINE_NOT_PDF_FILE, a missing one ERR_ENGINE_CANT_ACCESS_PDF_FILE.
@@ -66,7 +66,7 @@ public:
     // opens it; a false answer or no callback is the check error
     // ERR_ENGINE_PDF_PASSWORD_REQUIRED; more than 20 wrong answers ERR_ENGINE_PDF_WRONG_PASSWORD.
     virtual void Open(OxObj::CPtr<IPDFDocument>& out, const OxObj::CUnicodeString& path,
-        IPDFPasswordCallback* callback) = 0;
+                      IPDFPasswordCallback* callback) = 0;
 };
 
 } // namespace Image

@@ -3,5 +3,5 @@
 #pragma once
 
 #define ENGINE_RESERVED_SLOT(n) virtual void ReservedSlot##n() = 0;
-#define ENGINE_RESERVED_BODY(n) \
+#define ENGINE_RESERVED_BODY(n)                                                                                        \
     void ReservedSlot##n() override { OX_INTERNAL_ERROR(); }

@@ -51,12 +51,12 @@ public:
 // "UndoStack".
 class IUndoStack : public virtual OxObj::IObject {
 public:
-    virtual bool CanUndo() const = 0;          // slot 0
-    virtual bool CanRedo() const = 0;          // slot 1
-    virtual void Undo() = 0;                   // slot 2: nothing to undo: internal error
-    virtual void Redo() = 0;                   // slot 3: nothing to redo: internal error
+    virtual bool CanUndo() const = 0;           // slot 0
+    virtual bool CanRedo() const = 0;           // slot 1
+    virtual void Undo() = 0;                    // slot 2: nothing to undo: internal error
+    virtual void Redo() = 0;                    // slot 3: nothing to redo: internal error
     virtual void Push(IUndoAction* action) = 0; // slot 4: done already; drops the redo steps
-    virtual void Clear() = 0;                  // slot 5
+    virtual void Clear() = 0;                   // slot 5
 };
 
 // "ShellLayoutSupport": page layouts for previews.

@@ -13,13 +13,9 @@
 
 namespace {
 
-std::string BinaryFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+std::string BinaryFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
-TEST(LoadByName, ImageServicesServeTheLayoutLibraryAndThePdfCheck)
-{
+TEST(LoadByName, ImageServicesServeTheLayoutLibraryAndThePdfCheck) {
     ASSERT_TRUE(OxObj::AttachExecutable());
     const std::string engine = BinaryFolder() + "/Engine.so";
     // A loaded module stays for the life of the process, so only a process

@@ -6,41 +6,47 @@
 
 namespace EngineTesting {
 
-void WritePdf(const std::string& path, const std::vector<CTestPage>& pages)
-{
+void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content
     // per page, then the tiling pattern /P1 (a 2-point square every 4 points).
     std::vector<std::string> objects;
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
-    for (size_t i = 0; i < pages.size(); i++)
+    for (size_t i = 0; i < pages.size(); i++) {
         kids += std::to_string(4 + 2 * i) + " 0 R ";
+    }
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (size_t i = 0; i < pages.size(); i++) {
         const CTestPage& page = pages[i];
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
-            std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) + " /Resources << /Font << /F1 3 0 R >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
-            "/Coords [0 0 72 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
-            "/Pattern << /P1 " + std::to_string(4 + 2 * pages.size()) + " 0 R >> >> "
-            "/Contents " +
-            std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back(
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
+                std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) +
+                " /Resources << /Font << /F1 3 0 R >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
+                "/Coords [0 0 72 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
+                "/Pattern << /P1 " +
+                std::to_string(4 + 2 * pages.size()) +
+                " 0 R >> >> "
+                "/Contents " +
+                std::to_string(5 + 2 * i) + " 0 R >>");
         std::string content;
-        if (page.redBox)
+        if (page.redBox) {
             content += "1 0 0 rg 0 0 20 20 re f\n";
-        if (!page.text.empty())
+        }
+        if (!page.text.empty()) {
             content += "0 0 0 rg BT /F1 12 Tf 10 20 Td (" + page.text + ") Tj ET\n";
+        }
         content += page.content;
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     }
     const std::string cell = "0 0 2 2 re f\n";
     objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
-                      "/Resources << >> /Length " + std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
+                      "/Resources << >> /Length " +
+                      std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
     WritePdfObjects(path, objects);
 }
 
-void WritePdfObjects(const std::string& path, const std::vector<std::string>& objects)
-{
+void WritePdfObjects(const std::string& path, const std::vector<std::string>& objects) {
     std::ostringstream out;
     out << "%PDF-1.4\n";
     std::vector<size_t> offsets;

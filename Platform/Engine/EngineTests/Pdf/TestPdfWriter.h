@@ -7,9 +7,9 @@
 namespace EngineTesting {
 
 struct CTestPage {
-    int width = 72;  // points
-    int height = 72; // points
-    std::string text;   // drawn in Helvetica 12 at (10, 20) when not empty
+    int width = 72;      // points
+    int height = 72;     // points
+    std::string text;    // drawn in Helvetica 12 at (10, 20) when not empty
     bool redBox = false; // a red square in the lower left corner
     int rotate = 0;      // the page's /Rotate
     // More content operators; the page's resources hold the shading /Sh1

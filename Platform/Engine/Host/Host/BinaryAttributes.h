@@ -21,12 +21,11 @@ public:
 };
 
 // The usual implementation of the attribute word.
-template<class Base>
+template <class Base>
 class CBinaryAttributesImpl : public Base {
 public:
     DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override
-    {
+    DWORD ModifyAttributes(DWORD clear, DWORD set) override {
         attributes = (attributes & ~clear) | set;
         return attributes;
     }

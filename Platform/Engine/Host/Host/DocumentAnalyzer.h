@@ -22,61 +22,66 @@ class IDocumentAnalyzer : public IBinaryAttributes {
 public:
     // slot 2
     virtual void AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                               IAnalysisProgressCallback* callback) = 0;
     // slot 3
     virtual void PrepareImagesAndObjects(IAnalysisPage* page, IPageAnalysisParams* params, Image::IRegion* region,
-        int* flags, IAnalysisProgressCallback* callback) = 0;
+                                         int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 4
     virtual void AnalyzeLayoutInRegions(IAnalysisPage* page, ILABlockArray* blocks, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                                        IAnalysisProgressCallback* callback) = 0;
     // slot 5: analyses the layout block at blockIndex as one table, writes it
     // in its place, then synthesises.
     virtual void AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params, int blockIndex,
-        int* flags, IAnalysisProgressCallback* callback) = 0;
+                                            int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 6
     virtual void AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                                              IAnalysisProgressCallback* callback) = 0;
     // slot 7
-    virtual void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
-        ILABlockArray* blocks, int* flags, IAnalysisProgressCallback* callback) = 0;
+    virtual void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, ILABlockArray* blocks,
+                                              int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 8
     virtual void RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
-        IPageSynthesisParams* synthesisParams, int* flags, IAnalysisProgressCallback* callback) = 0;
+                                        IPageSynthesisParams* synthesisParams, int* flags,
+                                        IAnalysisProgressCallback* callback) = 0;
     // slot 9
     virtual void AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params,
-        IPageSynthesisParams* synthesisParams, int* flags, IAnalysisProgressCallback* callback) = 0;
+                                   IPageSynthesisParams* synthesisParams, int* flags,
+                                   IAnalysisProgressCallback* callback) = 0;
     // slot 10
     virtual void RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params, ILABlockArray* blocks,
-        int* flags, IAnalysisProgressCallback* callback) = 0;
+                                    int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 11: orientation code 0-3 (0 upright); true when it was detected.
     virtual bool DetectOrientation(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                                   IAnalysisProgressCallback* callback) = 0;
     // slot 12: kind 0 horizontal division, 1 vertical, 2 none; position -1 none.
     virtual void SplitPage(Image::IImageDocument* document, IPageAnalysisParams* params, int* kind, int* position,
-        int* flags, IAnalysisProgressCallback* callback) = 0;
+                           int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 13: hands a value to the host's recognition session.
     virtual void PassRecognizerSessionValue(DWORD value) = 0;
     // slot 14: the rectangles of the cards found on the image.
     virtual void SplitBusinessCards(Image::IImageDocument* document, OxObj::CArray<OxObj::CRect>* cards, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                                    IAnalysisProgressCallback* callback) = 0;
     // slot 15
     virtual void ExtractBarcodes(IAnalysisPage* page, IBarcodeParameters* params, int option, int* flags,
-        IAnalysisProgressCallback* callback) = 0;
+                                 IAnalysisProgressCallback* callback) = 0;
     // slot 16: a new image with straightened text lines, or null.
     virtual OxObj::CPtr<Image::IImage> CreateStraightenedLinesImage(Image::IImageDocument* document,
-        IPageAnalysisParams* params, int* flags, IAnalysisProgressCallback* callback) = 0;
+                                                                    IPageAnalysisParams* params, int* flags,
+                                                                    IAnalysisProgressCallback* callback) = 0;
     // slot 17: a new grey image without the shading, or null.
     virtual OxObj::CPtr<Image::IImage> CreateDeshadedImage(Image::IImageDocument* document,
-        IAnalysisProgressCallback* callback) = 0;
+                                                           IAnalysisProgressCallback* callback) = 0;
     // slot 18: layout may be null.
     virtual void PreprocessWithEnhancement(Image::IImageDocument* document, IPageLayout* layout,
-        ILABlockArray* pictures, int* flags, IAnalysisProgressCallback* callback) = 0;
+                                           ILABlockArray* pictures, int* flags,
+                                           IAnalysisProgressCallback* callback) = 0;
     // slot 19: a new enhanced image, or null.
-    virtual OxObj::CPtr<OxObj::IObject> CreateEnhancedImage(Image::IImageDocument* document,
-        IEnhancementParams* params, int* flags, IAnalysisProgressCallback* callback) = 0;
+    virtual OxObj::CPtr<OxObj::IObject> CreateEnhancedImage(Image::IImageDocument* document, IEnhancementParams* params,
+                                                            int* flags, IAnalysisProgressCallback* callback) = 0;
     // slot 20: dots per inch from the text's size; -1 when too little text is found.
     virtual int GetEffectiveResolution(Image::IImageDocument* document) = 0;
     // slot 21
     virtual void DetectOrientationAndSplitPage(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation,
-        OxObj::CArray<OxObj::CRect>* pages, int* flags, IAnalysisProgressCallback* callback) = 0;
+                                               OxObj::CArray<OxObj::CRect>* pages, int* flags,
+                                               IAnalysisProgressCallback* callback) = 0;
 };

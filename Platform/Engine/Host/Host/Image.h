@@ -54,8 +54,8 @@ public:
 // takes the end of the written pairs (the terminator included).
 class IRLEImageWriter : public IImageWriter {
 public:
-    virtual CRLEPair* GetRow(int y) = 0;                 // slot 1
-    virtual int GetRowCapacity() const = 0;              // slot 2: pairs a row buffer holds
+    virtual CRLEPair* GetRow(int y) = 0;                    // slot 1
+    virtual int GetRowCapacity() const = 0;                 // slot 2: pairs a row buffer holds
     virtual void CommitRow(int y, const CRLEPair* end) = 0; // slot 3
 };
 
@@ -75,12 +75,12 @@ public:
 // IRLEImageReader/Writer for black-and-white, IGray… for grey, IRGB… for colour.
 class IImage : public virtual OxObj::IObject {
 public:
-    virtual IImageInfo* GetInfo() = 0;       // slot 0: never null
-    virtual int GetColorKind() const = 0;    // slot 1: TColorKind
+    virtual IImageInfo* GetInfo() = 0;                 // slot 0: never null
+    virtual int GetColorKind() const = 0;              // slot 1: TColorKind
     virtual OxObj::CPtr<IImageReader> GetReader() = 0; // slot 2: a new reader of the image's kind
     virtual OxObj::CPtr<IImageWriter> GetWriter() = 0; // slot 3: a new writer of the image's kind
-    virtual int GetKindSetting() const = 0;  // slot 4: a value the image's kind gives meaning to (0 default)
-    virtual void SetKindSetting(int value) = 0; // slot 5
+    virtual int GetKindSetting() const = 0;            // slot 4: a value the image's kind gives meaning to (0 default)
+    virtual void SetKindSetting(int value) = 0;        // slot 5
 };
 
 // Where a fetcher delivers the rows it makes.

@@ -10,11 +10,7 @@
 namespace Image {
 
 // Colour kinds of an image: black-and-white, 8-bit grey, 24-bit colour.
-enum TColorKind {
-    CK_BlackWhite = 0,
-    CK_Gray = 1,
-    CK_Color = 2
-};
+enum TColorKind { CK_BlackWhite = 0, CK_Gray = 1, CK_Color = 2 };
 
 // One grey pixel: 0 black, 255 white.
 struct CGrayColor {
@@ -54,8 +50,7 @@ struct CColorValue {
 static_assert(sizeof(CColorValue) == 12);
 
 // The colour value of a COLORREF: darkness = 255 - ((9798 R + 19235 G + 3735 B) >> 15).
-constexpr CColorValue ColorValueFromColorRef(DWORD colorRef)
-{
+constexpr CColorValue ColorValueFromColorRef(DWORD colorRef) {
     BYTE red = static_cast<BYTE>(colorRef & 0xFF);
     BYTE green = static_cast<BYTE>((colorRef >> 8) & 0xFF);
     BYTE blue = static_cast<BYTE>((colorRef >> 16) & 0xFF);
@@ -69,19 +64,19 @@ constexpr CColorValue BlackColorValue = ColorValueFromColorRef(0);
 // Rotation codes of pages, blocks and documents.
 enum TRotationCode {
     RC_None = 0,
-    RC_Turn90 = 1,     // a quarter turn clockwise
+    RC_Turn90 = 1,      // a quarter turn clockwise
     RC_TurnMinus90 = 2, // a quarter turn counter-clockwise
     RC_Turn180 = 3
 };
 
 // One step that made a modified document from its source document.
 enum TTransformationKind {
-    TK_Crop = 0,       // Rect: the part of the source kept (source coordinates)
+    TK_Crop = 0,         // Rect: the part of the source kept (source coordinates)
     TK_SkewRotation = 1, // Angle: a rotation by that many degrees
-    TK_QuarterTurn = 2, // RotationCode: a turn by quarter turns
-    TK_Inversion = 3,  // the colours were inverted
-    TK_ColorChange = 4, // ColorKind: the colour kind was changed
-    TK_Repaint = 5     // regions were repainted
+    TK_QuarterTurn = 2,  // RotationCode: a turn by quarter turns
+    TK_Inversion = 3,    // the colours were inverted
+    TK_ColorChange = 4,  // ColorKind: the colour kind was changed
+    TK_Repaint = 5       // regions were repainted
 };
 
 struct CImageTransformation {

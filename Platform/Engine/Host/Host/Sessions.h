@@ -14,13 +14,13 @@ class ITableCell;
 // A recognised block handed to the synthesizer. Attribute 0x1: inverted.
 class ISynthesisBlock : public IBinaryAttributes {
 public:
-    virtual IRecognizerText* GetText() = 0;          // slot 2
-    virtual Image::IRegion* GetRegion() = 0;         // slot 3
-    virtual ITableCell* GetCell() = 0;               // slot 4: null for a text block
-    virtual ILATableBlock* GetTableBlock() = 0;      // slot 5: null for a text block
-    virtual ILATextBlock* GetTextBlock() = 0;        // slot 6: null for a cell
-    virtual void SetProcessed() = 0;                 // slot 7
-    virtual bool IsProcessed() const = 0;            // slot 8
+    virtual IRecognizerText* GetText() = 0;     // slot 2
+    virtual Image::IRegion* GetRegion() = 0;    // slot 3
+    virtual ITableCell* GetCell() = 0;          // slot 4: null for a text block
+    virtual ILATableBlock* GetTableBlock() = 0; // slot 5: null for a text block
+    virtual ILATextBlock* GetTextBlock() = 0;   // slot 6: null for a cell
+    virtual void SetProcessed() = 0;            // slot 7
+    virtual bool IsProcessed() const = 0;       // slot 8
 };
 
 class ITextSynthezer : public virtual OxObj::IObject {
@@ -28,7 +28,7 @@ public:
     // slot 0: builds the page's text from the blocks (all recognised blocks
     // of the layout when count is 0).
     virtual void Synthesize(IAnalysisPage* page, ISynthesisBlock** blocks, int count, IPageSynthesisParams* params,
-        ISynthesisProcessingCallback* callback) = 0;
+                            ISynthesisProcessingCallback* callback) = 0;
 };
 
 namespace Barcodes {
@@ -37,10 +37,10 @@ class IBarcodeBlock;
 
 // One character of a barcode reading (24 bytes).
 struct CBarcodeCharRecord {
-    WORD Code;          // 0 means unknown
+    WORD Code; // 0 means unknown
     int16_t Quality;
     int32_t Left, Top, Right, Bottom;
-    DWORD Flags;        // bits 0 and 2
+    DWORD Flags; // bits 0 and 2
 };
 static_assert(sizeof(CBarcodeCharRecord) == 24);
 
@@ -57,17 +57,17 @@ public:
 
 class IBarcodeBlock : public virtual OxObj::IObject {
 public:
-    virtual IBarcodeParameters* GetParameters() = 0;               // slot 0
-    virtual OxObj::CRect GetRect() const = 0;                      // slot 1
-    virtual int GetResolution() const = 0;                         // slot 2
+    virtual IBarcodeParameters* GetParameters() = 0; // slot 0
+    virtual OxObj::CRect GetRect() const = 0;        // slot 1
+    virtual int GetResolution() const = 0;           // slot 2
     // slot 3: black pixels inside rect; a buffer receives its run-length rows first.
     virtual int GetBlackCount(const OxObj::CRect& rect, OxObj::CArray<Image::CRLEPair>* buffer) = 0;
-    virtual int GetBlackCount() = 0;                               // slot 4: inside the block's rectangle
+    virtual int GetBlackCount() = 0; // slot 4: inside the block's rectangle
 };
 
 class IBarcodeRecognizerCallback : public virtual OxObj::IObject {
 public:
-    virtual int Query() = 0;                                          // slot 0: answers 1
+    virtual int Query() = 0;                                                     // slot 0: answers 1
     virtual bool OnBarcode(int index, const OxObj::CRect& rect, int unused) = 0; // slot 1: false stops
 };
 
@@ -81,17 +81,17 @@ public:
 // A check mark as the library offers it to the check-mark session.
 class ICheckmarkBlock : public virtual OxObj::IObject {
 public:
-    virtual int GetFirstPassThrough() const = 0;     // slot 0
-    virtual int GetSecondPassThrough() const = 0;    // slot 1
-    virtual void SetFlag(BYTE flag) = 0;             // slot 2
-    virtual void SetState(int state) = 0;            // slot 3: 3 is refused
-    virtual void Ignore(int value) = 0;              // slot 4
-    virtual int GetValue() const = 0;                // slot 5
+    virtual int GetFirstPassThrough() const = 0;             // slot 0
+    virtual int GetSecondPassThrough() const = 0;            // slot 1
+    virtual void SetFlag(BYTE flag) = 0;                     // slot 2
+    virtual void SetState(int state) = 0;                    // slot 3: 3 is refused
+    virtual void Ignore(int value) = 0;                      // slot 4
+    virtual int GetValue() const = 0;                        // slot 5
     virtual int GetBlackCount(const OxObj::CRect& rect) = 0; // slot 6
     // slot 7: whether the black count of rect equals expected; resolution receives the image's.
     virtual bool CompareBlackCount(const OxObj::CRect& rect, OxObj::CArray<Image::CRLEPair>* buffer, int expected,
-        int& resolution) = 0;
-    virtual OxObj::CRect GetRect() const = 0;        // slot 8
+                                   int& resolution) = 0;
+    virtual OxObj::CRect GetRect() const = 0;            // slot 8
     virtual void PassObject(OxObj::IObject* object) = 0; // slot 9
 };
 
@@ -107,12 +107,12 @@ public:
 
 class ICheckmarkRecognitionCallback : public virtual OxObj::IObject {
 public:
-    virtual bool OnCheckmark(int index) = 0;  // slot 0: false stops
-    virtual void Ignore(int value) = 0;       // slot 1
+    virtual bool OnCheckmark(int index) = 0; // slot 0: false stops
+    virtual void Ignore(int value) = 0;      // slot 1
 };
 
 class ICheckmarkRecognizerSession : public virtual OxObj::IObject {
 public:
     virtual void Run(IGroupCheckmarkBlock** groups, int groupCount, ICheckmarkBlock** singles, int singleCount,
-        ICheckmarkRecognitionCallback* callback) = 0; // slot 0
+                     ICheckmarkRecognitionCallback* callback) = 0; // slot 0
 };

@@ -19,7 +19,7 @@ void UnregisterImageFormat(int format);
 
 // Registers T (an Image::IImageFormat) for the lifetime of the object: a
 // static object of the library that reads the format.
-template<class T>
+template <class T>
 class CRegisterImageFormat {
 public:
     explicit CRegisterImageFormat(int format_) : format(format_) { RegisterImageFormat(format, &Create); }

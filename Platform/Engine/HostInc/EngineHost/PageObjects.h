@@ -58,11 +58,11 @@ public:
     int GetPathElementCount() const override { return static_cast<int>(path.size()); }
     OxObj::CRect GetRect() const override { return rect; }
     IPageGraphicsState* GetGraphicsState() override { return state.Get(); }
-    void GetPath(OxObj::CArray<CPathElement>& elements) const override
-    {
+    void GetPath(OxObj::CArray<CPathElement>& elements) const override {
         elements.DeleteAll();
-        for (const CPathElement& element : path)
+        for (const CPathElement& element : path) {
             elements.Add(element);
+        }
     }
 
     DWORD paintFlags = 0;
@@ -94,18 +94,18 @@ public:
     IPageRunAttributes* GetAttributes() override { return attributes.Get(); }
     void GetDescription(CPageObjectDescription& out) const override { out = description; }
     void GetMetrics(CPageObjectDescription& out) const override { out = metrics; }
-    OxObj::CUnicodeString GetText() const override
-    {
+    OxObj::CUnicodeString GetText() const override {
         std::u16string text;
-        for (const CPageCharRecord& record : chars)
+        for (const CPageCharRecord& record : chars) {
             text.push_back(static_cast<WCHAR>(record.Code));
+        }
         return OxObj::CUnicodeString(text.c_str(), static_cast<int>(text.size()));
     }
     int GetCharCount() const override { return static_cast<int>(chars.size()); }
-    void GetChar(int index, CPageCharRecord& out) const override
-    {
-        if (index < 0 || index >= GetCharCount())
+    void GetChar(int index, CPageCharRecord& out) const override {
+        if (index < 0 || index >= GetCharCount()) {
             OX_INTERNAL_ERROR();
+        }
         out = chars[index];
     }
     int GetRunId() const override { return runId; }

@@ -8,8 +8,7 @@
 using HBITMAP = void*;
 using COLORREF = DWORD;
 
-constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue)
-{
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
     return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) | (static_cast<COLORREF>(blue) << 16);
 }
 constexpr BYTE GetRValue(COLORREF colour) { return static_cast<BYTE>(colour); }

@@ -39,8 +39,8 @@ public:
     // The context is read at DoModal and receives the chosen type's index,
     // folder and name; it may be null. The child template, when given, is
     // placed below the dialog's own controls.
-    CFileDialog(bool open, HWND parent, DWORD flags, CFileDialogContext* context,
-        const std::u16string& title, const CDialogTemplate* childTemplate = nullptr);
+    CFileDialog(bool open, HWND parent, DWORD flags, CFileDialogContext* context, const std::u16string& title,
+                const CDialogTemplate* childTemplate = nullptr);
     virtual ~CFileDialog();
 
     // IDOK when the user chose a file (or files), IDCANCEL otherwise.

@@ -23,8 +23,8 @@ public:
     // Creates a window of this object: a top-level window without WS_CHILD, a
     // child of parent with it. The class name is kept for FindWindowByClass.
     // Sends WM_CREATE. False (last error set) when the object already has a window.
-    bool Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect,
-        HWND parent = nullptr, UINT id = 0);
+    bool Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, HWND parent = nullptr,
+                UINT id = 0);
     bool DestroyWindow();
     // Names a window without owning it; Detach forgets it.
     void Attach(HWND window);

@@ -81,11 +81,10 @@ constexpr int HRESULT_FACILITY(HRESULT hr) { return (static_cast<DWORD>(hr) >> 1
 constexpr int HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) & 0xFFFF; }
 
 // A Win32 code as an HRESULT: 0 and negative values pass unchanged.
-constexpr HRESULT HRESULT_FROM_WIN32(DWORD code)
-{
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
     return static_cast<HRESULT>(code) <= 0
-        ? static_cast<HRESULT>(code)
-        : static_cast<HRESULT>((code & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
+                   ? static_cast<HRESULT>(code)
+                   : static_cast<HRESULT>((code & 0x0000FFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
 }
 
 // The calling thread's last error.

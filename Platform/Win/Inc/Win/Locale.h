@@ -7,18 +7,9 @@
 
 using LANGID = WORD;
 
-constexpr LANGID MAKELANGID(WORD primary, WORD sub)
-{
-    return static_cast<LANGID>((sub << 10) | primary);
-}
-constexpr WORD PRIMARYLANGID(LANGID id)
-{
-    return id & 0x3FF;
-}
-constexpr WORD SUBLANGID(LANGID id)
-{
-    return id >> 10;
-}
+constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+constexpr WORD PRIMARYLANGID(LANGID id) { return id & 0x3FF; }
+constexpr WORD SUBLANGID(LANGID id) { return id >> 10; }
 
 // The user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set;
 // "C", "POSIX" or nothing give English (United States) 0x0409.

@@ -11,10 +11,7 @@ using HRSRC = void*;
 using HGLOBAL = void*;
 
 // A resource type or name given by number.
-inline LPCWSTR MakeIntResource(WORD id)
-{
-    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
-}
+inline LPCWSTR MakeIntResource(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
 
 // The resource of the module with that name and type (a value below 0x10000
 // is a number, "#123" the number 123, another text a name compared without

@@ -13,7 +13,7 @@ struct FILETIME {
 
 struct SYSTEMTIME {
     WORD wYear;
-    WORD wMonth; // 1-12
+    WORD wMonth;     // 1-12
     WORD wDayOfWeek; // 0 Sunday
     WORD wDay;
     WORD wHour;
@@ -48,13 +48,11 @@ namespace Win {
 // File-time units between 1601-01-01 and 1970-01-01.
 constexpr ULONGLONG unixEpochAsFileTime = 116444736000000000ull;
 
-constexpr ULONGLONG FileTimeValue(const FILETIME& time)
-{
+constexpr ULONGLONG FileTimeValue(const FILETIME& time) {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-constexpr FILETIME MakeFileTime(ULONGLONG value)
-{
+constexpr FILETIME MakeFileTime(ULONGLONG value) {
     return {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
 }
 

@@ -10,8 +10,8 @@
 #include "Win/Types.h"
 
 // Code pages.
-constexpr UINT CP_ACP = 0;    // the process's ANSI code page (GetACP)
-constexpr UINT CP_OEMCP = 1;  // the OEM code page (GetOEMCP)
+constexpr UINT CP_ACP = 0;   // the process's ANSI code page (GetACP)
+constexpr UINT CP_OEMCP = 1; // the OEM code page (GetOEMCP)
 constexpr UINT CP_UTF8 = 65001;
 
 // MultiByteToWideChar flags.
@@ -51,7 +51,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int byteCo
 // otherwise it is taken as U+FFFD. Returns the bytes written (or needed when
 // byteCount is 0); 0 on failure.
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideCount, char* text, int byteCount,
-    const char* defaultChar, BOOL* usedDefaultChar);
+                        const char* defaultChar, BOOL* usedDefaultChar);
 
 namespace Win {
 

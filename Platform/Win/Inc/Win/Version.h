@@ -19,14 +19,14 @@
 namespace Win {
 
 // The bytes of a version block: every "key=value" text with its 0 byte.
-template<std::size_t... Sizes>
-consteval std::array<char, (Sizes + ...)> MakeVersionBlock(const char (&... entries)[Sizes])
-{
+template <std::size_t... Sizes>
+consteval std::array<char, (Sizes + ...)> MakeVersionBlock(const char (&... entries)[Sizes]) {
     std::array<char, (Sizes + ...)> block{};
     std::size_t at = 0;
     auto append = [&](const char* entry, std::size_t size) {
-        for (std::size_t i = 0; i < size; i++)
+        for (std::size_t i = 0; i < size; i++) {
             block[at++] = entry[i];
+        }
     };
     (append(entries, Sizes), ...);
     return block;
@@ -70,8 +70,8 @@ int LoadStringW(HMODULE module, UINT id, LPWSTR buffer, int bufferMax);
 #define CALVEX_VERSION_CONCAT(a, b) CALVEX_VERSION_CONCAT2(a, b)
 
 // States the module's version block (once per module).
-#define CALVEX_VERSION_INFO(...)                                                                                    \
-    namespace {                                                                                                     \
-    [[gnu::section(".calvex_version"), gnu::used, gnu::retain]] constexpr auto CALVEX_VERSION_CONCAT(              \
-        calvexVersionBlock, __LINE__) = ::Win::MakeVersionBlock(__VA_ARGS__);                                       \
+#define CALVEX_VERSION_INFO(...)                                                                                       \
+    namespace {                                                                                                        \
+    [[gnu::section(".calvex_version"), gnu::used, gnu::retain]] constexpr auto                                         \
+            CALVEX_VERSION_CONCAT(calvexVersionBlock, __LINE__) = ::Win::MakeVersionBlock(__VA_ARGS__);                \
     }

@@ -19,70 +19,71 @@ const IID IID_DiagramDocument = Com::MakeGuid("{000D0705-0000-0000-C000-00000000
 
 namespace {
 
-template<class T>
-void Hold(T*& field, T* object)
-{
-    if (object != nullptr)
+template <class T>
+void Hold(T*& field, T* object) {
+    if (object != nullptr) {
         object->AddRef();
+    }
     T* old = field;
     field = object;
-    if (old != nullptr)
+    if (old != nullptr) {
         old->Release();
+    }
 }
 
-void CopyNames(OxObj::CArray<CUnicodeString>& target, const OxObj::CArray<CUnicodeString>& source)
-{
+void CopyNames(OxObj::CArray<CUnicodeString>& target, const OxObj::CArray<CUnicodeString>& source) {
     target.Empty();
-    for (const CUnicodeString& name : source)
+    for (const CUnicodeString& name : source) {
         target.Add(name);
+    }
 }
 
 // The "FullName" of an office object; false when the call fails.
-bool ReadFullName(IDispatch* object, CUnicodeString& name)
-{
+bool ReadFullName(IDispatch* object, CUnicodeString& name) {
     Com::CVariant value;
     HRESULT hr = GetDispatchProperty(object, CUnicodeString(u"FullName"), value);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         ThrowCOMError(hr);
-    if (value.vt != VT_BSTR)
+    }
+    if (value.vt != VT_BSTR) {
         return false;
+    }
     name = CUnicodeString(Com::BStrToString(value.bstrVal));
     return true;
 }
 
 // The workbook that holds a worksheet or chart.
-void ReadWorkbookName(IDispatch* sheet, CUnicodeString& name)
-{
+void ReadWorkbookName(IDispatch* sheet, CUnicodeString& name) {
     Com::CVariant parent;
     HRESULT hr = GetDispatchProperty(sheet, CUnicodeString(u"Parent"), parent);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         ThrowCOMError(hr);
-    if (parent.vt != VT_DISPATCH || parent.pdispVal == nullptr)
+    }
+    if (parent.vt != VT_DISPATCH || parent.pdispVal == nullptr) {
         return;
+    }
     void* workbook = nullptr;
-    if (FAILED(parent.pdispVal->QueryInterface(IID_ExcelWorkbook, &workbook)) || workbook == nullptr)
+    if (FAILED(parent.pdispVal->QueryInterface(IID_ExcelWorkbook, &workbook)) || workbook == nullptr) {
         return;
+    }
     Com::CComPtr<IDispatch> held;
     held.Attach(static_cast<IDispatch*>(workbook));
     ReadFullName(held, name);
 }
 
-const OxObj::CEnumItem sizeOptionNames[] = { { 0, u"compression" }, { 1, u"noncompression" },
-    { 2, u"pdfadocument" }, { 0, nullptr } };
+const OxObj::CEnumItem sizeOptionNames[] = {
+        {0, u"compression"}, {1, u"noncompression"}, {2, u"pdfadocument"}, {0, nullptr}};
 
 } // namespace
 
 // ---- CCallParams ----
 
-CCallParams::CCallParams(const CCallParams& other)
-{
-    *this = other;
-}
+CCallParams::CCallParams(const CCallParams& other) { *this = other; }
 
-CCallParams& CCallParams::operator=(const CCallParams& other)
-{
-    if (this == &other)
+CCallParams& CCallParams::operator=(const CCallParams& other) {
+    if (this == &other) {
         return *this;
+    }
     RunMode = other.RunMode;
     TargetIndex = other.TargetIndex;
     CopyNames(Names, other.Names);
@@ -92,33 +93,23 @@ CCallParams& CCallParams::operator=(const CCallParams& other)
     return *this;
 }
 
-CCallParams::~CCallParams()
-{
+CCallParams::~CCallParams() {
     Hold<IUnknown>(mailAttachments, nullptr);
     Hold<IUnknown>(wordRange, nullptr);
 }
 
-void CCallParams::SetMailAttachments(IUnknown* attachments)
-{
-    Hold(mailAttachments, attachments);
-}
+void CCallParams::SetMailAttachments(IUnknown* attachments) { Hold(mailAttachments, attachments); }
 
-void CCallParams::SetWordRange(IUnknown* range)
-{
-    Hold(wordRange, range);
-}
+void CCallParams::SetWordRange(IUnknown* range) { Hold(wordRange, range); }
 
 // ---- CPDFCCallParams ----
 
-CPDFCCallParams::CPDFCCallParams(const CPDFCCallParams& other)
-{
-    *this = other;
-}
+CPDFCCallParams::CPDFCCallParams(const CPDFCCallParams& other) { *this = other; }
 
-CPDFCCallParams& CPDFCCallParams::operator=(const CPDFCCallParams& other)
-{
-    if (this == &other)
+CPDFCCallParams& CPDFCCallParams::operator=(const CPDFCCallParams& other) {
+    if (this == &other) {
         return *this;
+    }
     Kind = other.Kind;
     SubKind = other.SubKind;
     CopyNames(Names, other.Names);
@@ -130,19 +121,15 @@ CPDFCCallParams& CPDFCCallParams::operator=(const CPDFCCallParams& other)
     return *this;
 }
 
-CPDFCCallParams::~CPDFCCallParams()
-{
-    ReleaseAll();
-}
+CPDFCCallParams::~CPDFCCallParams() { ReleaseAll(); }
 
-void CPDFCCallParams::ReleaseAll()
-{
-    for (IDispatch** field : { &wordDocument, &worksheet, &chart, &presentation, &diagramDocument })
+void CPDFCCallParams::ReleaseAll() {
+    for (IDispatch** field : {&wordDocument, &worksheet, &chart, &presentation, &diagramDocument}) {
         Hold<IDispatch>(*field, nullptr);
+    }
 }
 
-void CPDFCCallParams::SetSourceObject(IUnknown* object)
-{
+void CPDFCCallParams::SetSourceObject(IUnknown* object) {
     CScopeTrace trace(u"CPDFCCallParams::SetSourceObject", __FILE__, __LINE__);
     OX_ASSERT(object != nullptr);
     Com::CComPtr<IDispatch> dispatch;
@@ -156,17 +143,18 @@ void CPDFCCallParams::SetSourceObject(IUnknown* object)
         int kind;
     };
     const CKindInterface kinds[] = {
-        { &IID_WordDocument, &CPDFCCallParams::wordDocument, K_WordDocument },
-        { &IID_ExcelWorksheet, &CPDFCCallParams::worksheet, K_Spreadsheet },
-        { &IID_ExcelChart, &CPDFCCallParams::chart, K_Spreadsheet },
-        { &IID_PowerPointPresentation, &CPDFCCallParams::presentation, K_Presentation },
-        { &IID_DiagramDocument, &CPDFCCallParams::diagramDocument, K_Diagram },
+            {&IID_WordDocument, &CPDFCCallParams::wordDocument, K_WordDocument},
+            {&IID_ExcelWorksheet, &CPDFCCallParams::worksheet, K_Spreadsheet},
+            {&IID_ExcelChart, &CPDFCCallParams::chart, K_Spreadsheet},
+            {&IID_PowerPointPresentation, &CPDFCCallParams::presentation, K_Presentation},
+            {&IID_DiagramDocument, &CPDFCCallParams::diagramDocument, K_Diagram},
     };
     for (const CKindInterface& candidate : kinds) {
         void* answer = nullptr;
         HRESULT hr = dispatch->QueryInterface(*candidate.iid, &answer);
-        if (hr == E_NOINTERFACE)
+        if (hr == E_NOINTERFACE) {
             continue;
+        }
         CheckComResult(hr);
         Com::CComPtr<IDispatch> document;
         document.Attach(static_cast<IDispatch*>(answer));
@@ -178,8 +166,7 @@ void CPDFCCallParams::SetSourceObject(IUnknown* object)
     OX_INTERNAL_ERROR();
 }
 
-IDispatch* CPDFCCallParams::HeldObjectOfKind() const
-{
+IDispatch* CPDFCCallParams::HeldObjectOfKind() const {
     switch (Kind) {
     case K_WordDocument:
         return wordDocument;
@@ -194,8 +181,7 @@ IDispatch* CPDFCCallParams::HeldObjectOfKind() const
     }
 }
 
-IDispatch* CPDFCCallParams::GetSourceObject() const
-{
+IDispatch* CPDFCCallParams::GetSourceObject() const {
     CScopeTrace trace(u"CPDFCCallParams::GetSourceObject", __FILE__, __LINE__);
     if (Kind < K_WordDocument || Kind > K_Diagram) {
         trace.MarkSuccess();
@@ -211,17 +197,16 @@ IDispatch* CPDFCCallParams::GetSourceObject() const
     return object;
 }
 
-bool CPDFCCallParams::HasSourceObject() const
-{
+bool CPDFCCallParams::HasSourceObject() const {
     IDispatch* object = GetSourceObject();
-    if (object == nullptr)
+    if (object == nullptr) {
         return false;
+    }
     object->Release();
     return true;
 }
 
-CUnicodeString CPDFCCallParams::GetSourceName() const
-{
+CUnicodeString CPDFCCallParams::GetSourceName() const {
     CScopeTrace trace(u"CPDFCCallParams::GetSourceName", __FILE__, __LINE__);
     CUnicodeString name;
     if (Kind >= K_WordDocument && Kind <= K_Diagram) {
@@ -231,10 +216,11 @@ CUnicodeString CPDFCCallParams::GetSourceName() const
             return name;
         }
         try {
-            if (Kind == K_Spreadsheet)
+            if (Kind == K_Spreadsheet) {
                 ReadWorkbookName(object, name);
-            else
+            } else {
                 ReadFullName(object, name);
+            }
         } catch (OxObj::CCOMException* exception) {
             // The unreadable name is reported as a bad source file below.
             exception->Delete();
@@ -242,22 +228,21 @@ CUnicodeString CPDFCCallParams::GetSourceName() const
         }
     }
     GetTraceLog() << u"Source File: " << name << u"\r\n";
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
         OxObj::GenerateCheck(ERR_CV_BAD_SOURCE_FILE);
+    }
     trace.MarkSuccess();
     return name;
 }
 
 // ---- CPDFCreationOptions ----
 
-void CPDFCreationOptions::Load(const CUnicodeString& section)
-{
+void CPDFCreationOptions::Load(const CUnicodeString& section) {
     SizeOption = OxObj::CSetupEnum(section, CUnicodeString(u"Size"), 1, sizeOptionNames, OxObj::ST_User).Get();
     Flags = OxObj::CSetup<int>(section, CUnicodeString(u"Flags"), 0, OxObj::ST_User).Get();
 }
 
-void CPDFCreationOptions::Store(const CUnicodeString& section) const
-{
+void CPDFCreationOptions::Store(const CUnicodeString& section) const {
     OxObj::CSetupEnum(section, CUnicodeString(u"Size"), 1, sizeOptionNames, OxObj::ST_User).Set(SizeOption);
     OxObj::CSetup<int>(section, CUnicodeString(u"Flags"), 0, OxObj::ST_User).Set(Flags);
 }

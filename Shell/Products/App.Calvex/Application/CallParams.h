@@ -20,8 +20,14 @@ extern const IID IID_DiagramDocument;
 
 class CCallParams {
 public:
-    enum TRunMode { RM_MainWindow = 0, RM_WordRange = 1, RM_Spreadsheet = 2, RM_MailAttachments = 3,
-        RM_NoWindow = 4, RM_None = 5 };
+    enum TRunMode {
+        RM_MainWindow = 0,
+        RM_WordRange = 1,
+        RM_Spreadsheet = 2,
+        RM_MailAttachments = 3,
+        RM_NoWindow = 4,
+        RM_None = 5
+    };
 
     CCallParams() = default;
     CCallParams(const CCallParams& other);
@@ -48,8 +54,15 @@ private:
 
 class CPDFCCallParams {
 public:
-    enum TKind { K_CommandLineFiles = 0, K_WordDocument = 1, K_Spreadsheet = 2, K_Presentation = 3,
-        K_Diagram = 4, K_OtherProgramFiles = 5, K_None = 6 };
+    enum TKind {
+        K_CommandLineFiles = 0,
+        K_WordDocument = 1,
+        K_Spreadsheet = 2,
+        K_Presentation = 3,
+        K_Diagram = 4,
+        K_OtherProgramFiles = 5,
+        K_None = 6
+    };
     enum TSubKind { SK_Create = 0, SK_Append = 1, SK_Merge = 2, SK_EMail = 3 };
 
     CPDFCCallParams() = default;

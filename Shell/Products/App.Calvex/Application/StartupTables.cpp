@@ -12,11 +12,10 @@ CALVEX_STARTUP_MESSAGES(CALVEX_DEFINE_MESSAGE, CALVEX_DEFINE_ERROR)
 #undef CALVEX_DEFINE_MESSAGE
 #undef CALVEX_DEFINE_ERROR
 
-const CStartupMessageRow* GetStartupMessages(int& count)
-{
-#define CALVEX_MESSAGE_ROW(name, parameters) { &name, false },
-#define CALVEX_ERROR_ROW(name, parameters) { &name.GetMessageW(), true },
-    static const CStartupMessageRow rows[] = { CALVEX_STARTUP_MESSAGES(CALVEX_MESSAGE_ROW, CALVEX_ERROR_ROW) };
+const CStartupMessageRow* GetStartupMessages(int& count) {
+#define CALVEX_MESSAGE_ROW(name, parameters) {&name, false},
+#define CALVEX_ERROR_ROW(name, parameters) {&name.GetMessageW(), true},
+    static const CStartupMessageRow rows[] = {CALVEX_STARTUP_MESSAGES(CALVEX_MESSAGE_ROW, CALVEX_ERROR_ROW)};
 #undef CALVEX_MESSAGE_ROW
 #undef CALVEX_ERROR_ROW
     count = static_cast<int>(sizeof(rows) / sizeof(rows[0]));
@@ -40,7 +39,8 @@ CCacheSetup<int> FrameCmdShow(u"Transform", u"FrameCmdShow", 3, ST_User);
 CCacheSetup<bool> BatchViewInverse(u"Transform", u"BatchViewInverse", true, ST_User);
 CCacheSetup<bool> ShowOpenImagePreview(u"Transform", u"ShowOpenImagePreview", true, ST_User);
 CCacheSetupArray<CStringList> MRURecognitionLanguages(u"Transform", u"MRURecognitionLanguages", CStringList(), ST_User);
-CCacheSetup<CUnicodeString> LastRecognitionLanguageID(u"Transform", u"LastRecognitionLanguageID", CUnicodeString(), ST_User);
+CCacheSetup<CUnicodeString> LastRecognitionLanguageID(u"Transform", u"LastRecognitionLanguageID", CUnicodeString(),
+                                                      ST_User);
 CCacheSetup<bool> FirstRun(u"Transform", u"FirstRun", true, ST_User);
 CCacheSetup<bool> ShowZENTUTips(u"Transform", u"ShowZENTUTips", true, ST_User);
 CCacheSetup<CUnicodeString> TransformOpenPath(u"Transform", u"TransformOpenPath", CUnicodeString(), ST_User);
@@ -58,15 +58,35 @@ CCacheSetup<int> UnsuccessAdvInterval(u"Debug", u"UnsuccessAdvInterval", 0, ST_U
 CSetup<bool> WriteInstallLog(productDebugKey, u"WriteInstallLog", false, ST_MachineAbsolute);
 CSetup<bool> WriteLog(productDebugKey, u"WriteLog", false, ST_UserAbsolute);
 
-const CSetupBase* const* GetAll(int& count)
-{
-    static const CSetupBase* const all[] = { &InterfaceLanguage, &FrameRect, &FrameCmdShow, &BatchViewInverse, &ShowOpenImagePreview, &MRURecognitionLanguages, &LastRecognitionLanguageID, &FirstRun, &ShowZENTUTips, &TransformOpenPath, &MergeRect, &CreateRect, &CurrentStampTemplate, &CurrentBatesTemplate, &EnableBatesStamping, &BatesMargins, &ApplicationLoadDelay, &ApplicationStartUpDelay, &AdvertisementDownloadTimeout, &SuccessAdvInterval, &UnsuccessAdvInterval, &WriteInstallLog, &WriteLog };
+const CSetupBase* const* GetAll(int& count) {
+    static const CSetupBase* const all[] = {&InterfaceLanguage,
+                                            &FrameRect,
+                                            &FrameCmdShow,
+                                            &BatchViewInverse,
+                                            &ShowOpenImagePreview,
+                                            &MRURecognitionLanguages,
+                                            &LastRecognitionLanguageID,
+                                            &FirstRun,
+                                            &ShowZENTUTips,
+                                            &TransformOpenPath,
+                                            &MergeRect,
+                                            &CreateRect,
+                                            &CurrentStampTemplate,
+                                            &CurrentBatesTemplate,
+                                            &EnableBatesStamping,
+                                            &BatesMargins,
+                                            &ApplicationLoadDelay,
+                                            &ApplicationStartUpDelay,
+                                            &AdvertisementDownloadTimeout,
+                                            &SuccessAdvInterval,
+                                            &UnsuccessAdvInterval,
+                                            &WriteInstallLog,
+                                            &WriteLog};
     count = static_cast<int>(sizeof(all) / sizeof(all[0]));
     return all;
 }
 
-void InvalidateCaches()
-{
+void InvalidateCaches() {
     InterfaceLanguage.Invalidate();
     FrameRect.Invalidate();
     FrameCmdShow.Invalidate();

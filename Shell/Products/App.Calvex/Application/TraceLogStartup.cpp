@@ -4,11 +4,12 @@
 #include "SharedToolset/FileLog.h"
 #include "StartupTables.h"
 
-bool OpenTraceLogAtStartUp()
-{
-    if (!StartupSettings::WriteLog.Get())
+bool OpenTraceLogAtStartUp() {
+    if (!StartupSettings::WriteLog.Get()) {
         return false;
-    if (!IsTraceLogOpen())
+    }
+    if (!IsTraceLogOpen()) {
         OpenTraceLog(GetTraceLogPath(nullptr, true));
+    }
     return IsTraceLogOpen();
 }

@@ -3,33 +3,26 @@
 
 #include "OxObj/Exception.h"
 
-void ThrowCOMError(HRESULT hr)
-{
-    ThrowComErrorWithInfo(hr);
-}
+void ThrowCOMError(HRESULT hr) { ThrowComErrorWithInfo(hr); }
 
-void ComWrapperErrorHook(HRESULT hr, IErrorInfo* info)
-{
-    OxObj::ThrowCOMException(hr, info);
-}
+void ComWrapperErrorHook(HRESULT hr, IErrorInfo* info) { OxObj::ThrowCOMException(hr, info); }
 
-HRESULT CheckComResult(HRESULT hr)
-{
-    if (FAILED(hr))
+HRESULT CheckComResult(HRESULT hr) {
+    if (FAILED(hr)) {
         ThrowCOMError(hr);
+    }
     return hr;
 }
 
-IUnknown* GetActiveComObject(REFCLSID clsid)
-{
+IUnknown* GetActiveComObject(REFCLSID clsid) {
     IUnknown* object = nullptr;
-    if (FAILED(GetActiveObject(clsid, nullptr, &object)))
+    if (FAILED(GetActiveObject(clsid, nullptr, &object))) {
         return nullptr;
+    }
     return object;
 }
 
-IUnknown* GetActiveComObjectByProgID(const WCHAR* progId)
-{
+IUnknown* GetActiveComObjectByProgID(const WCHAR* progId) {
     CLSID clsid = CLSID_NULL;
     CheckComResult(CLSIDFromProgID(progId, &clsid));
     return GetActiveComObject(clsid);

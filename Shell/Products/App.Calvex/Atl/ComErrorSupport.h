@@ -26,11 +26,11 @@ IUnknown* GetActiveComObjectByProgID(const WCHAR* progId);
 // exception into the HRESULT. The body returns AUTOMATION_SUCCESS() on success.
 //   HRESULT CApp::Convert(...) { AUTOMATION_METHOD_BEGIN(u"CApp::Convert") ...;
 //       return AUTOMATION_SUCCESS(); AUTOMATION_METHOD_END }
-#define AUTOMATION_METHOD_BEGIN(name) \
-    SetErrorInfo(0, nullptr); \
-    CScopeTrace scopeTrace(name, __FILE__, __LINE__); \
+#define AUTOMATION_METHOD_BEGIN(name)                                                                                  \
+    SetErrorInfo(0, nullptr);                                                                                          \
+    CScopeTrace scopeTrace(name, __FILE__, __LINE__);                                                                  \
     try {
 #define AUTOMATION_SUCCESS() (scopeTrace.MarkSuccess(), S_OK)
-#define AUTOMATION_METHOD_END \
-    } \
+#define AUTOMATION_METHOD_END                                                                                          \
+    }                                                                                                                  \
     TOOLSET_COM_BOUNDARY_CATCH

@@ -6,7 +6,7 @@
 
 namespace OxObj {
 
-template<>
+template <>
 struct CSetupTextForm<CRect> {
     static CUnicodeString Format(const CRect& value) { return UnicodeStr(value); }
     static bool Parse(const CUnicodeString& text, CRect& value) { return CUnicodeString::Value(text, value); }

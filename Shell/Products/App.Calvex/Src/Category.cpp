@@ -17,8 +17,7 @@ constexpr COLORREF buttonGrey = RGB(192, 192, 192);
 // A bitmap of a strip, given back when the strip has been added.
 class CStripBitmap {
 public:
-    CStripBitmap(const IResourceSource& source, const CResourceName& name, UINT flags)
-    {
+    CStripBitmap(const IResourceSource& source, const CResourceName& name, UINT flags) {
         DWORD size = 0;
         const BYTE* data = source.Load(name.Get(), ResourceTypeBitmap, size);
         bitmap = Tesk::LoadBitmapData(data, size, flags);
@@ -30,10 +29,10 @@ public:
         width = info.bmWidth;
         height = info.bmHeight;
     }
-    ~CStripBitmap()
-    {
-        if (bitmap != nullptr)
+    ~CStripBitmap() {
+        if (bitmap != nullptr) {
             DeleteObject(bitmap);
+        }
     }
     CStripBitmap(const CStripBitmap&) = delete;
     CStripBitmap& operator=(const CStripBitmap&) = delete;
@@ -51,73 +50,63 @@ private:
 // An empty image list for a strip of one picture per command: the strip's
 // width must be a multiple of the number of commands (an internal error at
 // the given line otherwise).
-HIMAGELIST CreateStripList(const CStripBitmap& strip, int commandCount, UINT flags, int line)
-{
+HIMAGELIST CreateStripList(const CStripBitmap& strip, int commandCount, UINT flags, int line) {
     if (commandCount <= 0 || strip.Width() <= 0 || strip.Width() % commandCount != 0) {
         OX_INTERNAL_ERROR_AT("Category", line);
         return nullptr;
     }
     HIMAGELIST list = ImageList_Create(strip.Width() / commandCount, strip.Height(), flags, 0, 1);
-    if (list == nullptr)
+    if (list == nullptr) {
         OX_INTERNAL_ERROR();
+    }
     return list;
 }
 
 // The window library answers the index of the first picture added.
-void CheckAdded(int firstIndex)
-{
-    if (firstIndex != 0)
+void CheckAdded(int firstIndex) {
+    if (firstIndex != 0) {
         OX_INTERNAL_ERROR();
+    }
 }
 
-bool IsNone(const CResourceNameOrId& field)
-{
-    return field.IsId() && field.GetId() == 0;
-}
+bool IsNone(const CResourceNameOrId& field) { return field.IsId() && field.GetId() == 0; }
 
-void DestroyList(HIMAGELIST& list)
-{
-    if (list != nullptr)
+void DestroyList(HIMAGELIST& list) {
+    if (list != nullptr) {
         ImageList_Destroy(list);
+    }
     list = nullptr;
 }
 
 } // namespace
 
-CCommand::CCommand(int commandId, int index)
-    : id(commandId), imageIndex(index)
-{
+CCommand::CCommand(int commandId, int index) : id(commandId), imageIndex(index) {
     GetCommandTexts(static_cast<UINT>(commandId), caption, tooltip, description);
 }
 
-CCategory::CCategory(const CResourceName& name)
-    : resourceName(name)
-{
-    if (resourceName.IsNull())
+CCategory::CCategory(const CResourceName& name) : resourceName(name) {
+    if (resourceName.IsNull()) {
         OX_INTERNAL_ERROR_AT("Category", 81);
+    }
 }
 
-CCategory::~CCategory()
-{
+CCategory::~CCategory() {
     DestroyList(normalImages);
     DestroyList(disabledImages);
     DestroyList(lowColourImages);
 }
 
-const CCommand& CCategory::GetCommand(int index) const
-{
+const CCommand& CCategory::GetCommand(int index) const {
     OX_ASSERT(index >= 0 && index < GetCommandCount());
     return *commands[static_cast<size_t>(index)];
 }
 
-CCommand& CCategory::GetCommand(int index)
-{
+CCommand& CCategory::GetCommand(int index) {
     OX_ASSERT(index >= 0 && index < GetCommandCount());
     return *commands[static_cast<size_t>(index)];
 }
 
-void CCategory::Load(const IResourceSource& source)
-{
+void CCategory::Load(const IResourceSource& source) {
     commands.clear();
     DestroyList(normalImages);
     DestroyList(disabledImages);
@@ -125,15 +114,17 @@ void CCategory::Load(const IResourceSource& source)
 
     int left = 0;
     const BYTE* data = LoadResourceFields(source, resourceName.Get(), ResourceTypeCategory, left, "Category", 96);
-    if (data == nullptr)
+    if (data == nullptr) {
         return;
+    }
     name = CResourceNameOrId(data, left).GetText();
     const CResourceNameOrId colour(data, left);
     const CResourceNameOrId mask(data, left);
     const CResourceNameOrId grey(data, left);
     const CResourceNameOrId lowColour(data, left);
-    while (left > 0)
+    while (left > 0) {
         ReadCommands(CResourceName(CResourceNameOrId(data, left)), source);
+    }
     const int count = GetCommandCount();
 
     if (IsNone(mask)) {
@@ -162,8 +153,7 @@ void CCategory::Load(const IResourceSource& source)
 
 // Every identifier of a command list named by a category is a command; its
 // picture is the next one of the strips.
-void CCategory::ReadCommands(const CResourceName& listName, const IResourceSource& source)
-{
+void CCategory::ReadCommands(const CResourceName& listName, const IResourceSource& source) {
     const CCommandsSet list(listName, source);
     for (int id : list.GetIds()) {
         if (id == 0) {

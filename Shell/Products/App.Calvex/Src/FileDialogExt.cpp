@@ -12,9 +12,8 @@ bool dialogExists = false;
 } // namespace
 
 CFileDialogExt::CFileDialogExt(bool open, HWND parent, DWORD flags, Tesk::CFileDialogContext* context,
-    const std::u16string& title, const Tesk::CDialogTemplate* childTemplate) :
-    Tesk::CFileDialog(open, parent, flags, context, title, childTemplate)
-{
+                               const std::u16string& title, const Tesk::CDialogTemplate* childTemplate)
+    : Tesk::CFileDialog(open, parent, flags, context, title, childTemplate) {
     if (dialogExists) {
         OX_INTERNAL_ERROR();
         return;
@@ -23,13 +22,10 @@ CFileDialogExt::CFileDialogExt(bool open, HWND parent, DWORD flags, Tesk::CFileD
     holdsPlace = true;
 }
 
-CFileDialogExt::~CFileDialogExt()
-{
-    if (holdsPlace)
+CFileDialogExt::~CFileDialogExt() {
+    if (holdsPlace) {
         dialogExists = false;
+    }
 }
 
-bool CFileDialogExt::IsOneOpen()
-{
-    return dialogExists;
-}
+bool CFileDialogExt::IsOneOpen() { return dialogExists; }

@@ -8,8 +8,8 @@ class CFileDialogExt : public Tesk::CFileDialog {
 public:
     // The window library's arguments. Constructing a second dialog while one
     // exists is an internal error.
-    CFileDialogExt(bool open, HWND parent, DWORD flags, Tesk::CFileDialogContext* context,
-        const std::u16string& title, const Tesk::CDialogTemplate* childTemplate = nullptr);
+    CFileDialogExt(bool open, HWND parent, DWORD flags, Tesk::CFileDialogContext* context, const std::u16string& title,
+                   const Tesk::CDialogTemplate* childTemplate = nullptr);
     ~CFileDialogExt() override;
 
     // Whether a dialog of this kind exists now.

@@ -14,20 +14,17 @@ namespace {
 constexpr WORD idMarker = 0xFFFF;
 constexpr WCHAR commandPartSeparator = u'\n';
 
-const WCHAR* ResourceNumber(UINT id)
-{
-    return reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(id));
-}
+const WCHAR* ResourceNumber(UINT id) { return reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(id)); }
 
 // Part index of a text whose parts are separated by the separator; empty
 // when the text has fewer parts.
-CUnicodeString TextPart(const CUnicodeString& text, int index, WCHAR separator)
-{
+CUnicodeString TextPart(const CUnicodeString& text, int index, WCHAR separator) {
     int start = 0;
     for (int part = 0; part < index; part++) {
         int at = text.Find(separator, start);
-        if (at < 0)
+        if (at < 0) {
             return CUnicodeString();
+        }
         start = at + 1;
     }
     int end = text.Find(separator, start);
@@ -36,25 +33,23 @@ CUnicodeString TextPart(const CUnicodeString& text, int index, WCHAR separator)
 
 } // namespace
 
-CUnicodeString LoadResourceText(UINT id)
-{
+CUnicodeString LoadResourceText(UINT id) {
     CUnicodeString text;
     HINSTANCE module = OxObj::FindResourceW(ResourceNumber(id), ResourceNumber(OxObj::ResourceTypeString));
-    if (module != nullptr)
+    if (module != nullptr) {
         CUnicodeString::LoadModuleString(module, id, text);
+    }
     return text;
 }
 
-void GetCommandTexts(UINT commandId, CUnicodeString& caption, CUnicodeString& tooltip, CUnicodeString& status)
-{
+void GetCommandTexts(UINT commandId, CUnicodeString& caption, CUnicodeString& tooltip, CUnicodeString& status) {
     const CUnicodeString text = LoadResourceText(commandId);
     caption = TextPart(text, 2, commandPartSeparator);
     tooltip = TextPart(text, 1, commandPartSeparator);
     status = TextPart(text, 0, commandPartSeparator);
 }
 
-const BYTE* LoadCustomResource(const WCHAR* name, const WCHAR* type, DWORD& size)
-{
+const BYTE* LoadCustomResource(const WCHAR* name, const WCHAR* type, DWORD& size) {
     size = 0;
     HINSTANCE module = OxObj::FindResourceW(name, type);
     if (module == nullptr) {
@@ -80,8 +75,7 @@ const BYTE* LoadCustomResource(const WCHAR* name, const WCHAR* type, DWORD& size
     return static_cast<const BYTE*>(bytes);
 }
 
-CResourceNameOrId::CResourceNameOrId(const BYTE*& data, int& bytesLeft)
-{
+CResourceNameOrId::CResourceNameOrId(const BYTE*& data, int& bytesLeft) {
     if (data == nullptr || bytesLeft < 2) {
         OX_INTERNAL_ERROR();
         return;
@@ -107,29 +101,27 @@ CResourceNameOrId::CResourceNameOrId(const BYTE*& data, int& bytesLeft)
         }
         WORD unit = 0;
         std::memcpy(&unit, data + units * 2, sizeof(unit));
-        if (unit == 0)
+        if (unit == 0) {
             break;
+        }
         name += static_cast<WCHAR>(unit);
     }
     data += (units + 1) * 2;
     bytesLeft -= (units + 1) * 2;
 }
 
-WORD CResourceNameOrId::GetId() const
-{
-    if (!isId)
+WORD CResourceNameOrId::GetId() const {
+    if (!isId) {
         OX_INTERNAL_ERROR();
+    }
     return id;
 }
 
-const CUnicodeString& CResourceNameOrId::GetName() const
-{
-    if (isId)
+const CUnicodeString& CResourceNameOrId::GetName() const {
+    if (isId) {
         OX_INTERNAL_ERROR();
+    }
     return name;
 }
 
-CUnicodeString CResourceNameOrId::GetText() const
-{
-    return isId ? LoadResourceText(id) : name;
-}
+CUnicodeString CResourceNameOrId::GetText() const { return isId ? LoadResourceText(id) : name; }

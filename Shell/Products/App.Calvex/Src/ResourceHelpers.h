@@ -13,7 +13,7 @@ OxObj::CUnicodeString LoadResourceText(UINT id);
 // The three parts of a command's string ("status\ntooltip\ncaption"): the
 // short caption, the tooltip and the status text; a missing part is empty.
 void GetCommandTexts(UINT commandId, OxObj::CUnicodeString& caption, OxObj::CUnicodeString& tooltip,
-    OxObj::CUnicodeString& status);
+                     OxObj::CUnicodeString& status);
 
 // The bytes and the size of the binary resource of that name and type from
 // the resource module that holds it; no module, no resource, no data or no

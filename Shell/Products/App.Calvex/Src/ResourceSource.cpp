@@ -12,23 +12,20 @@ constexpr std::uintptr_t firstNamePointer = 0x10000;
 
 class CResourceModulesSource : public IResourceSource {
 public:
-    const BYTE* Load(LPCWSTR name, WORD type, DWORD& size) const override
-    {
+    const BYTE* Load(LPCWSTR name, WORD type, DWORD& size) const override {
         return LoadCustomResource(name, MakeIntResource(type), size);
     }
 };
 
 } // namespace
 
-const IResourceSource& ResourceModules()
-{
+const IResourceSource& ResourceModules() {
     static const CResourceModulesSource modules;
     return modules;
 }
 
 const BYTE* LoadResourceFields(const IResourceSource& source, LPCWSTR name, WORD type, int& left,
-    const char* sourceName, int line)
-{
+                               const char* sourceName, int line) {
     DWORD size = 0;
     const BYTE* data = source.Load(name, type, size);
     if (data == nullptr || size == 0) {
@@ -40,8 +37,7 @@ const BYTE* LoadResourceFields(const IResourceSource& source, LPCWSTR name, WORD
     return data;
 }
 
-CResourceName::CResourceName(LPCWSTR name)
-{
+CResourceName::CResourceName(LPCWSTR name) {
     const auto value = reinterpret_cast<std::uintptr_t>(name);
     if (name == nullptr) {
         isNull = true;
@@ -53,18 +49,17 @@ CResourceName::CResourceName(LPCWSTR name)
     }
 }
 
-CResourceName::CResourceName(const CResourceNameOrId& field)
-    : isId(field.IsId())
-{
-    if (isId)
+CResourceName::CResourceName(const CResourceNameOrId& field) : isId(field.IsId()) {
+    if (isId) {
         id = field.GetId();
-    else
+    } else {
         text = field.GetName();
+    }
 }
 
-LPCWSTR CResourceName::Get() const
-{
-    if (isId)
+LPCWSTR CResourceName::Get() const {
+    if (isId) {
         return MakeIntResource(id);
+    }
     return isNull ? nullptr : static_cast<const WCHAR*>(text);
 }

@@ -28,7 +28,7 @@ const IResourceSource& ResourceModules();
 // missing or empty resource is an internal error at the caller's place
 // (sourceName, line) and gives null.
 const BYTE* LoadResourceFields(const IResourceSource& source, LPCWSTR name, WORD type, int& left,
-    const char* sourceName, int line);
+                               const char* sourceName, int line);
 
 // A resource name that is a text or a number, kept by value.
 class CResourceName {

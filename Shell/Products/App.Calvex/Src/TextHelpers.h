@@ -13,18 +13,18 @@
 // Replaces the escape character, every character below 32 and every special
 // character by the escape character and four upper-case hexadecimal digits.
 OxObj::CUnicodeString EscapeText(const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& specialCharacters,
-    WCHAR escapeCharacter);
+                                 WCHAR escapeCharacter);
 // Reverses EscapeText; an escape character not followed by four hexadecimal
 // digits stays as it is.
 OxObj::CUnicodeString UnescapeText(const OxObj::CUnicodeString& text, WCHAR escapeCharacter);
 
 OxObj::CUnicodeString JoinStrings(const OxObj::CArray<OxObj::CUnicodeString>& list,
-    const OxObj::CUnicodeString& separator);
+                                  const OxObj::CUnicodeString& separator);
 // Empties the list, cuts the text at every separator (an empty separator is
 // an internal error) and adds the pieces (empty ones only with keepEmpty);
 // returns the number of separators found.
 int SplitString(OxObj::CArray<OxObj::CUnicodeString>& list, const OxObj::CUnicodeString& text,
-    const OxObj::CUnicodeString& separator, bool keepEmpty);
+                const OxObj::CUnicodeString& separator, bool keepEmpty);
 
 // A text from a pointer that arrives through automation; empty for null.
 OxObj::CUnicodeString TextOrEmpty(const WCHAR* text);
@@ -35,7 +35,7 @@ using TTextWidth = std::function<int(const OxObj::CUnicodeString&)>;
 // last folders that fit + the name. When even the name does not fit: the name
 // with keepName, else empty.
 OxObj::CUnicodeString FitPathToWidth(const OxObj::CUnicodeString& path, int width, const TTextWidth& measure,
-    bool keepName);
+                                     bool keepName);
 
 // The width and height of the text in the context's current font; (0, 0)
 // when the system cannot measure it.

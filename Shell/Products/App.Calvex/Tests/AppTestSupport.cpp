@@ -14,25 +14,20 @@ namespace AppTest {
 
 namespace {
 
-int QuietMessageBox(HWND, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT)
-{
-    return 1;
-}
+int QuietMessageBox(HWND, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) { return 1; }
 
 // The library runs for the whole test program, with the product's roots and
 // hives of its own.
 class CApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("CALVEX_REGISTRY_DIR", RegistryFolder().c_str(), 1);
         ASSERT_TRUE(OxObj::AttachExecutable());
         OxObj::SetMessageBoxHandler(&QuietMessageBox);
         ASSERT_TRUE(OxObj::Initialize(ProductRegistryKey, ProductRegistryKey));
         InstallComErrorInfoOperations();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         OxObj::Clean();
         std::error_code ignored;
         std::filesystem::remove_all(RegistryFolder(), ignored);
@@ -43,8 +38,7 @@ const ::testing::Environment* const environment = ::testing::AddGlobalTestEnviro
 
 } // namespace
 
-const std::string& RegistryFolder()
-{
+const std::string& RegistryFolder() {
     static const std::string folder = ToolsetTest::MakeTempFolder();
     return folder;
 }

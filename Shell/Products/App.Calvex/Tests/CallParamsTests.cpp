@@ -10,8 +10,7 @@ using OxObj::CUnicodeString;
 
 using CallParamsTest = AppTest::CTracedTest;
 
-TEST_F(CallParamsTest, FreshRequestsHoldNothing)
-{
+TEST_F(CallParamsTest, FreshRequestsHoldNothing) {
     CCallParams run;
     EXPECT_EQ(run.RunMode, CCallParams::RM_None);
     EXPECT_EQ(run.TargetIndex, 0);
@@ -22,14 +21,13 @@ TEST_F(CallParamsTest, FreshRequestsHoldNothing)
     EXPECT_FALSE(pdf.HasSourceObject());
 }
 
-TEST_F(CallParamsTest, SourceObjectIsRecordedUnderItsKind)
-{
+TEST_F(CallParamsTest, SourceObjectIsRecordedUnderItsKind) {
     struct Case {
         const IID* iid;
         int kind;
     };
-    for (Case c : { Case{ &IID_WordDocument, 1 }, Case{ &IID_ExcelWorksheet, 2 }, Case{ &IID_PowerPointPresentation, 3 },
-             Case{ &IID_DiagramDocument, 4 } }) {
+    for (Case c : {Case{&IID_WordDocument, 1}, Case{&IID_ExcelWorksheet, 2}, Case{&IID_PowerPointPresentation, 3},
+                   Case{&IID_DiagramDocument, 4}}) {
         COfficeObjectFake document(*c.iid, u"/docs/Report.any");
         {
             CPDFCCallParams request;
@@ -47,8 +45,7 @@ TEST_F(CallParamsTest, SourceObjectIsRecordedUnderItsKind)
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { request.SetSourceObject(&unknownKind); }));
 }
 
-TEST_F(CallParamsTest, ChartWithoutWorksheetIsNamedAfterItsWorkbook)
-{
+TEST_F(CallParamsTest, ChartWithoutWorksheetIsNamedAfterItsWorkbook) {
     COfficeObjectFake workbook(IID_ExcelWorkbook, u"/docs/Budget.xlsx");
     COfficeObjectFake chart(IID_ExcelChart, u"Chart1");
     chart.parent = &workbook;
@@ -60,8 +57,7 @@ TEST_F(CallParamsTest, ChartWithoutWorksheetIsNamedAfterItsWorkbook)
     EXPECT_EQ(workbook.references, 1u);
 }
 
-TEST_F(CallParamsTest, UnreadableNameIsABadSourceFile)
-{
+TEST_F(CallParamsTest, UnreadableNameIsABadSourceFile) {
     COfficeObjectFake document(IID_WordDocument, u"ignored");
     document.failFullName = true;
     CPDFCCallParams request;
@@ -77,8 +73,7 @@ TEST_F(CallParamsTest, UnreadableNameIsABadSourceFile)
     EXPECT_NE(LogText().find(u"FAILED : CPDFCCallParams::GetSourceName."), std::u16string::npos);
 }
 
-TEST_F(CallParamsTest, CopiesHoldTheirOwnReferences)
-{
+TEST_F(CallParamsTest, CopiesHoldTheirOwnReferences) {
     COfficeObjectFake first(IID_WordDocument, u"a"), second(IID_PowerPointPresentation, u"b");
     COfficeObjectFake attachments(IID_OutlookAttachments, u""), otherAttachments(IID_OutlookAttachments, u"");
     {
@@ -105,17 +100,16 @@ TEST_F(CallParamsTest, CopiesHoldTheirOwnReferences)
     EXPECT_EQ(attachments.references, 1u);
 }
 
-TEST_F(CallParamsTest, CreationOptionsAreStoredInTheGivenSection)
-{
+TEST_F(CallParamsTest, CreationOptionsAreStoredInTheGivenSection) {
     // The registry outlives the test: start with nothing stored and leave nothing behind.
     struct CStoredOptionsRemover {
         CStoredOptionsRemover() { Remove(); }
         ~CStoredOptionsRemover() { Remove(); }
-        static void Remove()
-        {
-            for (const char16_t* name : {u"Size", u"Flags"})
+        static void Remove() {
+            for (const char16_t* name : {u"Size", u"Flags"}) {
                 OxObj::CSetup<CUnicodeString>(CUnicodeString(u"CreatePDF"), CUnicodeString(name), CUnicodeString())
-                    .RemoveValue();
+                        .RemoveValue();
+            }
         }
     } remover;
     CPDFCreationOptions options;
@@ -130,5 +124,8 @@ TEST_F(CallParamsTest, CreationOptionsAreStoredInTheGivenSection)
     EXPECT_EQ(loaded.SizeOption, 2);
     EXPECT_EQ(loaded.Flags, 5);
     EXPECT_EQ(std::u16string(OxObj::CSetup<CUnicodeString>(CUnicodeString(u"CreatePDF"), CUnicodeString(u"Size"),
-        CUnicodeString()).Get().View()), u"pdfadocument");
+                                                           CUnicodeString())
+                                     .Get()
+                                     .View()),
+              u"pdfadocument");
 }

@@ -27,21 +27,19 @@ using TBytes = std::vector<BYTE>;
 
 // Resource data built field by field.
 struct CFields {
-    CFields& Name(const std::u16string& text)
-    {
-        for (char16_t unit : text)
+    CFields& Name(const std::u16string& text) {
+        for (char16_t unit : text) {
             Word(unit);
+        }
         return Word(0);
     }
     CFields& Number(WORD number) { return Word(0xFFFF).Word(number); }
-    CFields& Word(WORD value)
-    {
+    CFields& Word(WORD value) {
         bytes.push_back(static_cast<BYTE>(value));
         bytes.push_back(static_cast<BYTE>(value >> 8));
         return *this;
     }
-    CFields& Byte(BYTE value)
-    {
+    CFields& Byte(BYTE value) {
         bytes.push_back(value);
         return *this;
     }
@@ -51,13 +49,13 @@ struct CFields {
 // A bitmap resource drawn from one row of characters: r red, b blue,
 // g the button grey, t transparent, W white, K black; stored as PNG bytes as
 // the resource modules hold it.
-TBytes Strip(const std::string& row)
-{
-    const std::map<char, QRgb> key = {{'r', qRgb(200, 0, 0)}, {'b', qRgb(0, 0, 200)}, {'g', qRgb(192, 192, 192)},
+TBytes Strip(const std::string& row) {
+    const std::map<char, QRgb> key = {{'r', qRgb(200, 0, 0)},   {'b', qRgb(0, 0, 200)},     {'g', qRgb(192, 192, 192)},
                                       {'t', qRgba(0, 0, 0, 0)}, {'W', qRgb(255, 255, 255)}, {'K', qRgb(0, 0, 0)}};
     QImage picture(static_cast<int>(row.size()), 1, QImage::Format_ARGB32);
-    for (int x = 0; x < picture.width(); x++)
+    for (int x = 0; x < picture.width(); x++) {
         picture.setPixel(x, 0, key.at(row[static_cast<size_t>(x)]));
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -68,8 +66,7 @@ TBytes Strip(const std::string& row)
 // Resources at hand, found by type and name ("#N" for a number).
 class CResourceData : public IResourceSource {
 public:
-    const BYTE* Load(LPCWSTR name, WORD type, DWORD& size) const override
-    {
+    const BYTE* Load(LPCWSTR name, WORD type, DWORD& size) const override {
         size = 0;
         auto found = resources.find({type, Key(name)});
         if (found == resources.end()) {
@@ -83,8 +80,7 @@ public:
     void Set(WORD type, const std::u16string& name, const CFields& fields) { Set(type, name, fields.bytes); }
 
 private:
-    static std::u16string Key(LPCWSTR name)
-    {
+    static std::u16string Key(LPCWSTR name) {
         const auto value = reinterpret_cast<std::uintptr_t>(name);
         if (value < 0x10000) {
             const std::string digits = std::to_string(value);
@@ -98,13 +94,18 @@ private:
 // A family of two categories: "Pens" with an alpha strip and grey and
 // low-colour strips, "Shapes" with a masked strip, no grey strip, and its
 // commands in one list.
-CResourceData Family()
-{
+CResourceData Family() {
     CResourceData data;
     data.Set(ResourceTypeCategoriesList, u"FAMILY", CFields().Name(u"PENS").Number(7));
     data.Set(ResourceTypeCategory, u"PENS",
-             CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0).Name(u"PENS_GREY").Name(u"PENS_LOW")
-                 .Name(u"PENS_ONE").Number(9));
+             CFields()
+                     .Name(u"Pens")
+                     .Name(u"PENS_COLOUR")
+                     .Number(0)
+                     .Name(u"PENS_GREY")
+                     .Name(u"PENS_LOW")
+                     .Name(u"PENS_ONE")
+                     .Number(9));
     data.Set(ResourceTypeBitmap, u"PENS_COLOUR", Strip("rttb"));
     data.Set(ResourceTypeBitmap, u"PENS_GREY", Strip("grgb"));
     data.Set(ResourceTypeBitmap, u"PENS_LOW", Strip("rggb"));
@@ -112,8 +113,13 @@ CResourceData Family()
     data.Set(ResourceTypeCommandList, u"#9", CFields().Name(u"Two").Word(102));
 
     data.Set(ResourceTypeCategory, u"#7",
-             CFields().Name(u"Shapes").Name(u"SHAPES_COLOUR").Name(u"SHAPES_MASK").Number(0).Name(u"SHAPES_LOW")
-                 .Name(u"SHAPES_ALL"));
+             CFields()
+                     .Name(u"Shapes")
+                     .Name(u"SHAPES_COLOUR")
+                     .Name(u"SHAPES_MASK")
+                     .Number(0)
+                     .Name(u"SHAPES_LOW")
+                     .Name(u"SHAPES_ALL"));
     data.Set(ResourceTypeBitmap, u"SHAPES_COLOUR", Strip("rbrb"));
     data.Set(ResourceTypeBitmap, u"SHAPES_MASK", Strip("KWKK"));
     data.Set(ResourceTypeBitmap, u"SHAPES_LOW", Strip("gbbg"));
@@ -123,26 +129,25 @@ CResourceData Family()
 
 // The pictures of a list, a character per pixel (r, b, "." for transparent,
 // ? for anything else) and "|" after each picture.
-std::string Pictures(HIMAGELIST list)
-{
+std::string Pictures(HIMAGELIST list) {
     std::string text;
     for (int i = 0; i < ImageList_GetImageCount(list); i++) {
         const QImage picture = Tesk::GetImageListImage(list, i);
-        for (int y = 0; y < picture.height(); y++)
+        for (int y = 0; y < picture.height(); y++) {
             for (int x = 0; x < picture.width(); x++) {
                 const QRgb pixel = picture.pixel(x, y);
-                text += qAlpha(pixel) == 0 ? '.'
-                    : (pixel & RGB_MASK) == (qRgb(200, 0, 0) & RGB_MASK) ? 'r'
-                    : (pixel & RGB_MASK) == (qRgb(0, 0, 200) & RGB_MASK) ? 'b'
-                                                                          : '?';
+                text += qAlpha(pixel) == 0                                   ? '.'
+                        : (pixel & RGB_MASK) == (qRgb(200, 0, 0) & RGB_MASK) ? 'r'
+                        : (pixel & RGB_MASK) == (qRgb(0, 0, 200) & RGB_MASK) ? 'b'
+                                                                             : '?';
             }
+        }
         text += '|';
     }
     return text;
 }
 
-std::vector<int> Ids(const CCategory& category)
-{
+std::vector<int> Ids(const CCategory& category) {
     std::vector<int> ids;
     for (int i = 0; i < category.GetCommandCount(); i++) {
         EXPECT_EQ(category.GetCommand(i).GetImageIndex(), i);
@@ -151,15 +156,11 @@ std::vector<int> Ids(const CCategory& category)
     return ids;
 }
 
-std::u16string Text(const CUnicodeString& text)
-{
-    return std::u16string(text.View());
-}
+std::u16string Text(const CUnicodeString& text) { return std::u16string(text.View()); }
 
 // The source name and line of the internal error the action raises; an
 // empty name when it raises none.
-std::pair<std::u16string, int> InternalError(const std::function<void()>& action)
-{
+std::pair<std::u16string, int> InternalError(const std::function<void()>& action) {
     try {
         action();
     } catch (OxObj::CInternalError* error) {
@@ -172,8 +173,7 @@ std::pair<std::u16string, int> InternalError(const std::function<void()>& action
 
 } // namespace
 
-TEST(CommandSetsTest, FamilyGivesCategoriesCommandsAndImageLists)
-{
+TEST(CommandSetsTest, FamilyGivesCategoriesCommandsAndImageLists) {
     const CResourceData data = Family();
     CCategories family(u"FAMILY");
     family.Load(data);
@@ -202,8 +202,7 @@ TEST(CommandSetsTest, FamilyGivesCategoriesCommandsAndImageLists)
     EXPECT_EQ(Pictures(shapes.GetLowColourImageList()), ".b|b.|");
 }
 
-TEST(CommandSetsTest, CommandListKeepsSeparators)
-{
+TEST(CommandSetsTest, CommandListKeepsSeparators) {
     CResourceData data;
     data.Set(ResourceTypeCommandList, u"BAR", CFields().Name(u"Bar").Word(5).Word(0).Word(6).Word(0));
     data.Set(ResourceTypeCommandList, u"NAMELESS", CFields().Name(u""));
@@ -214,8 +213,7 @@ TEST(CommandSetsTest, CommandListKeepsSeparators)
     EXPECT_TRUE(CCommandsSet(nullptr, data).GetIds().empty());
 }
 
-TEST(CommandSetsTest, MalformedResourcesAreInternalErrors)
-{
+TEST(CommandSetsTest, MalformedResourcesAreInternalErrors) {
     struct Case {
         const char* what;
         std::function<void(CResourceData&)> change;
@@ -223,52 +221,67 @@ TEST(CommandSetsTest, MalformedResourcesAreInternalErrors)
         int line; // 0: any line of the source
     };
     const Case cases[] = {
-        {"empty categories list", [](CResourceData& d) { d.Set(ResourceTypeCategoriesList, u"FAMILY", TBytes()); },
-         u"Categories", 41},
-        {"categories list field cut short",
-         [](CResourceData& d) { d.Set(ResourceTypeCategoriesList, u"FAMILY", CFields().Name(u"PENS").Word(0xFFFF)); },
-         u"ResourceHelpers", 0},
-        {"empty category", [](CResourceData& d) { d.Set(ResourceTypeCategory, u"PENS", TBytes()); }, u"Category", 96},
-        {"category ends before its strips",
-         [](CResourceData& d) { d.Set(ResourceTypeCategory, u"PENS", CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0)); },
-         u"ResourceHelpers", 0},
-        {"alpha strip not a multiple of the commands",
-         [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"PENS_COLOUR", Strip("rttbr")); }, u"Category", 26},
-        {"category without commands",
-         [](CResourceData& d) {
-             d.Set(ResourceTypeCategory, u"PENS",
-                   CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0).Name(u"PENS_GREY").Name(u"PENS_LOW"));
-         },
-         u"Category", 26},
-        {"mask of another size", [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"SHAPES_MASK", Strip("KWK")); },
-         u"Category", 25},
-        {"masked strip not a multiple of the commands",
-         [](CResourceData& d) {
-             d.Set(ResourceTypeBitmap, u"SHAPES_COLOUR", Strip("rbr"));
-             d.Set(ResourceTypeBitmap, u"SHAPES_MASK", Strip("KWK"));
-         },
-         u"Category", 39},
-        {"grey strip not a multiple of the commands",
-         [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"PENS_GREY", Strip("grg")); }, u"Category", 53},
-        {"low-colour strip not a multiple of the commands",
-         [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"SHAPES_LOW", Strip("gbbgg")); }, u"Category", 66},
-        {"strip that is no picture",
-         [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"PENS_LOW", TBytes{'j', 'u', 'n', 'k'}); }, u"Category", 0},
-        {"odd byte after a list's name",
-         [](CResourceData& d) { d.Set(ResourceTypeCommandList, u"PENS_ONE", CFields().Name(u"One").Word(101).Byte(0)); },
-         u"CommandsSet", 54},
-        {"empty command list", [](CResourceData& d) { d.Set(ResourceTypeCommandList, u"PENS_ONE", TBytes()); },
-         u"CommandsSet", 47},
-        {"separator in a category's list",
-         [](CResourceData& d) { d.Set(ResourceTypeCommandList, u"PENS_ONE", CFields().Name(u"One").Word(0)); },
-         u"Category", 0},
-        {"missing command list",
-         [](CResourceData& d) {
-             d.Set(ResourceTypeCategory, u"PENS",
-                   CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0).Name(u"PENS_GREY").Name(u"PENS_LOW")
-                       .Name(u"PENS_THREE"));
-         },
-         u"CommandSetsTests", 0},
+            {"empty categories list", [](CResourceData& d) { d.Set(ResourceTypeCategoriesList, u"FAMILY", TBytes()); },
+             u"Categories", 41},
+            {"categories list field cut short",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeCategoriesList, u"FAMILY", CFields().Name(u"PENS").Word(0xFFFF));
+             },
+             u"ResourceHelpers", 0},
+            {"empty category", [](CResourceData& d) { d.Set(ResourceTypeCategory, u"PENS", TBytes()); }, u"Category",
+             96},
+            {"category ends before its strips",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeCategory, u"PENS", CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0));
+             },
+             u"ResourceHelpers", 0},
+            {"alpha strip not a multiple of the commands",
+             [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"PENS_COLOUR", Strip("rttbr")); }, u"Category", 26},
+            {"category without commands",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeCategory, u"PENS",
+                       CFields().Name(u"Pens").Name(u"PENS_COLOUR").Number(0).Name(u"PENS_GREY").Name(u"PENS_LOW"));
+             },
+             u"Category", 26},
+            {"mask of another size", [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"SHAPES_MASK", Strip("KWK")); },
+             u"Category", 25},
+            {"masked strip not a multiple of the commands",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeBitmap, u"SHAPES_COLOUR", Strip("rbr"));
+                 d.Set(ResourceTypeBitmap, u"SHAPES_MASK", Strip("KWK"));
+             },
+             u"Category", 39},
+            {"grey strip not a multiple of the commands",
+             [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"PENS_GREY", Strip("grg")); }, u"Category", 53},
+            {"low-colour strip not a multiple of the commands",
+             [](CResourceData& d) { d.Set(ResourceTypeBitmap, u"SHAPES_LOW", Strip("gbbgg")); }, u"Category", 66},
+            {"strip that is no picture",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeBitmap, u"PENS_LOW", TBytes{'j', 'u', 'n', 'k'});
+             },
+             u"Category", 0},
+            {"odd byte after a list's name",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeCommandList, u"PENS_ONE", CFields().Name(u"One").Word(101).Byte(0));
+             },
+             u"CommandsSet", 54},
+            {"empty command list", [](CResourceData& d) { d.Set(ResourceTypeCommandList, u"PENS_ONE", TBytes()); },
+             u"CommandsSet", 47},
+            {"separator in a category's list",
+             [](CResourceData& d) { d.Set(ResourceTypeCommandList, u"PENS_ONE", CFields().Name(u"One").Word(0)); },
+             u"Category", 0},
+            {"missing command list",
+             [](CResourceData& d) {
+                 d.Set(ResourceTypeCategory, u"PENS",
+                       CFields()
+                               .Name(u"Pens")
+                               .Name(u"PENS_COLOUR")
+                               .Number(0)
+                               .Name(u"PENS_GREY")
+                               .Name(u"PENS_LOW")
+                               .Name(u"PENS_THREE"));
+             },
+             u"CommandSetsTests", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,8 +304,7 @@ using ProgramCommandSetsTest = AppTest::CProgramResourceModulesTest;
 
 // Every picture of the list shows its cell: an opaque square inside a
 // transparent margin of an eighth of the side (at least a pixel).
-void ExpectCellPictures(HIMAGELIST list, int count, int side)
-{
+void ExpectCellPictures(HIMAGELIST list, int count, int side) {
     ASSERT_EQ(ImageList_GetImageCount(list), count);
     int cx = 0, cy = 0;
     ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
@@ -302,9 +314,11 @@ void ExpectCellPictures(HIMAGELIST list, int count, int side)
     for (int i = 0; i < count; i++) {
         const QImage picture = Tesk::GetImageListImage(list, i);
         int opaque = 0;
-        for (int y = margin; y < side - margin; y++)
-            for (int x = margin; x < side - margin; x++)
+        for (int y = margin; y < side - margin; y++) {
+            for (int x = margin; x < side - margin; x++) {
                 opaque += qAlpha(picture.pixel(x, y)) == 255 ? 1 : 0;
+            }
+        }
         EXPECT_EQ(opaque, (side - 2 * margin) * (side - 2 * margin)) << i;
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << i;
         EXPECT_EQ(qAlpha(picture.pixel(side - 1, side - 1)), 0) << i;
@@ -313,8 +327,7 @@ void ExpectCellPictures(HIMAGELIST list, int count, int side)
 
 } // namespace
 
-TEST_F(ProgramCommandSetsTest, FamiliesOfTheLanguageNeutralModule)
-{
+TEST_F(ProgramCommandSetsTest, FamiliesOfTheLanguageNeutralModule) {
     struct Case {
         const char16_t* family;
         int commands;
@@ -322,9 +335,9 @@ TEST_F(ProgramCommandSetsTest, FamiliesOfTheLanguageNeutralModule)
         std::vector<int> firstIds;
     };
     const Case cases[] = {
-        {u"IDR_CV_MENU", 37, 24, {40000, 40001, 40002}},
-        {u"IDR_CV_VIEWS", 14, 12, {40030, 40018, 40019}},
-        {u"IDR_CV_FONT", 7, 16, {40451, 40452, 40453, 40457}},
+            {u"IDR_CV_MENU", 37, 24, {40000, 40001, 40002}},
+            {u"IDR_CV_VIEWS", 14, 12, {40030, 40018, 40019}},
+            {u"IDR_CV_FONT", 7, 16, {40451, 40452, 40453, 40457}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.family, c.family + std::char_traits<char16_t>::length(c.family)));
@@ -334,8 +347,9 @@ TEST_F(ProgramCommandSetsTest, FamiliesOfTheLanguageNeutralModule)
         const CCategory& category = family.GetCategory(0);
         EXPECT_EQ(Text(category.GetName()), c.family);
         ASSERT_EQ(category.GetCommandCount(), c.commands);
-        for (size_t i = 0; i < c.firstIds.size(); i++)
+        for (size_t i = 0; i < c.firstIds.size(); i++) {
             EXPECT_EQ(category.GetCommand(static_cast<int>(i)).GetId(), c.firstIds[i]);
+        }
         ExpectCellPictures(category.GetNormalImageList(), c.commands, c.side);
         ExpectCellPictures(category.GetDisabledImageList(), c.commands, c.side);
         ExpectCellPictures(category.GetLowColourImageList(), c.commands, c.side);
@@ -353,8 +367,7 @@ TEST_F(ProgramCommandSetsTest, FamiliesOfTheLanguageNeutralModule)
                                                40498, 0, 40033}));
 }
 
-TEST_F(ProgramCommandSetsTest, NumberFieldNameIsItsStringResource)
-{
+TEST_F(ProgramCommandSetsTest, NumberFieldNameIsItsStringResource) {
     CResourceData data = Family();
     data.Set(ResourceTypeCommandList, u"UNDO", CFields().Number(40000).Word(40000));
     EXPECT_EQ(Text(CCommandsSet(u"UNDO", data).GetName()), u"\nUndo");

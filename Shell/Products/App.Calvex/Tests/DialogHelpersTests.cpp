@@ -17,15 +17,13 @@ using OxObj::CUnicodeString;
 
 namespace {
 
-std::unique_ptr<CFileDialogExt> NewFileDialog()
-{
+std::unique_ptr<CFileDialogExt> NewFileDialog() {
     return std::make_unique<CFileDialogExt>(true, nullptr, 0, nullptr, u"Open");
 }
 
 class WindowFontTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(control.Create(u"PathControl", u"", WS_POPUP, RECT{0, 0, width, 20}));
         QWidget* widget = Tesk::GetWidget(control);
         ASSERT_NE(widget, nullptr);
@@ -33,8 +31,7 @@ protected:
         font.setPointSize(14);
         widget->setFont(font);
     }
-    int Measure(const CUnicodeString& text)
-    {
+    int Measure(const CUnicodeString& text) {
         HDC dc = GetDC(control);
         HGDIOBJ previous = SelectObject(dc, GetWindowFont(control));
         const int measured = GetTextExtent(text, dc).cx;
@@ -48,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST(FileDialogExtTest, OnlyOneAtATime)
-{
+TEST(FileDialogExtTest, OnlyOneAtATime) {
     auto first = NewFileDialog();
     EXPECT_TRUE(CFileDialogExt::IsOneOpen());
     EXPECT_TRUE(AppTest::RaisesInternalError([] { NewFileDialog(); }));
@@ -61,8 +57,7 @@ TEST(FileDialogExtTest, OnlyOneAtATime)
     EXPECT_TRUE(CFileDialogExt::IsOneOpen());
 }
 
-TEST(FolderBrowseDialogTest, PositiveFieldsReplaceTheSystemMinimum)
-{
+TEST(FolderBrowseDialogTest, PositiveFieldsReplaceTheSystemMinimum) {
     struct Case {
         int width, height;
         LONG expectedWidth, expectedHeight;
@@ -78,13 +73,12 @@ TEST(FolderBrowseDialogTest, PositiveFieldsReplaceTheSystemMinimum)
     }
 }
 
-TEST_F(WindowFontTest, PathIsFittedInTheControlsOwnFont)
-{
+TEST_F(WindowFontTest, PathIsFittedInTheControlsOwnFont) {
     const CUnicodeString shortPath(u"/tmp/a.pdf");
     EXPECT_EQ(std::u16string(FitPathToControl(shortPath, control, true).View()), u"/tmp/a.pdf");
 
     const CUnicodeString longPath(
-        u"/home/user/a rather long folder name/another long folder name/the last folder/report.pdf");
+            u"/home/user/a rather long folder name/another long folder name/the last folder/report.pdf");
     ASSERT_GT(Measure(longPath), width);
     const CUnicodeString fitted = FitPathToControl(longPath, control, true);
     const std::u16string text(fitted.View());
@@ -97,17 +91,15 @@ TEST_F(WindowFontTest, PathIsFittedInTheControlsOwnFont)
     ReleaseDC(control, dc);
 }
 
-TEST_F(WindowFontTest, NoWindowNoContext)
-{
+TEST_F(WindowFontTest, NoWindowNoContext) {
     EXPECT_TRUE(AppTest::RaisesInternalError(
-        [] { FitPathToControl(CUnicodeString(u"/a/b.pdf"), reinterpret_cast<HWND>(0x7ffe0001), true); }));
+            [] { FitPathToControl(CUnicodeString(u"/a/b.pdf"), reinterpret_cast<HWND>(0x7ffe0001), true); }));
     const SIZE none = GetTextExtent(CUnicodeString(u"text"), nullptr);
     EXPECT_EQ(none.cx, 0);
     EXPECT_EQ(none.cy, 0);
 }
 
-TEST(ForegroundTest, PermissionThroughTheLoadedWindowLibrary)
-{
+TEST(ForegroundTest, PermissionThroughTheLoadedWindowLibrary) {
     Tesk::EnsureApplication();
     EXPECT_NO_THROW(AllowAnyForegroundWindow());
 }

@@ -19,8 +19,7 @@ public:
 
 } // namespace
 
-TEST(EnvironmentTextsTest, CountryFromTheNationOrElseTheLocale)
-{
+TEST(EnvironmentTextsTest, CountryFromTheNationOrElseTheLocale) {
     struct Case {
         const char* locale;
         const char16_t* country;
@@ -36,8 +35,7 @@ TEST(EnvironmentTextsTest, CountryFromTheNationOrElseTheLocale)
     EXPECT_TRUE(AppTest::RaisesInternalError([] { GetUserCountryCode(); }));
 }
 
-TEST(EnvironmentTextsTest, SystemVersionTextHasMajorAndMinor)
-{
+TEST(EnvironmentTextsTest, SystemVersionTextHasMajorAndMinor) {
     utsname system{};
     ASSERT_EQ(uname(&system), 0);
     const std::string release = system.release;

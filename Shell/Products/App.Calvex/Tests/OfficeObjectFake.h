@@ -9,24 +9,22 @@
 
 class COfficeObjectFake : public ToolsetTest::CDispatchFake {
 public:
-    COfficeObjectFake(const IID& documentInterface, std::u16string fullName) :
-        CDispatchFake(documentInterface), fullName(std::move(fullName))
-    {
-    }
+    COfficeObjectFake(const IID& documentInterface, std::u16string fullName)
+        : CDispatchFake(documentInterface), fullName(std::move(fullName)) {}
 
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
-    {
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
         std::u16string name(names[0]);
         ids[0] = name == u"FullName" ? 1 : name == u"Parent" ? 2 : DISPID_UNKNOWN;
         return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
-    {
-        if (flags != DISPATCH_PROPERTYGET)
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (flags != DISPATCH_PROPERTYGET) {
             return DISP_E_MEMBERNOTFOUND;
+        }
         if (id == 1) {
-            if (failFullName)
+            if (failFullName) {
                 return E_FAIL;
+            }
             *result = Com::MakeVariantBStr(fullName);
             return S_OK;
         }

@@ -8,8 +8,7 @@
 
 namespace AppTest {
 
-void CProgramResourceModulesTest::SetUp()
-{
+void CProgramResourceModulesTest::SetUp() {
     for (const char* name : {"Res.Calvex0", "Res.Shared.Calvex"}) {
         const std::string path = Win::GetProgramFolder() + "/" + Win::ModuleFileName(name);
         HINSTANCE module = OxObj::AddResourceModule(OxObj::CUnicodeString::FromUtf8(path));
@@ -18,10 +17,10 @@ void CProgramResourceModulesTest::SetUp()
     }
 }
 
-void CProgramResourceModulesTest::TearDown()
-{
-    for (HINSTANCE module : modules)
+void CProgramResourceModulesTest::TearDown() {
+    for (HINSTANCE module : modules) {
         OxObj::RemoveResourceModule(module);
+    }
 }
 
 } // namespace AppTest

@@ -19,15 +19,11 @@ namespace {
 
 using ResourceModulesTest = AppTest::CProgramResourceModulesTest;
 
-std::u16string Text(const CUnicodeString& text)
-{
-    return std::u16string(text.View());
-}
+std::u16string Text(const CUnicodeString& text) { return std::u16string(text.View()); }
 
 } // namespace
 
-TEST_F(ResourceModulesTest, CommandTextsInCaptionTooltipStatusOrder)
-{
+TEST_F(ResourceModulesTest, CommandTextsInCaptionTooltipStatusOrder) {
     struct Case {
         UINT command;
         const char16_t* caption;
@@ -35,9 +31,9 @@ TEST_F(ResourceModulesTest, CommandTextsInCaptionTooltipStatusOrder)
         const char16_t* status;
     };
     const Case cases[] = {
-        {40451, u"Bold", u"Change Text Formatting to Bold", u""},
-        {40000, u"", u"Undo", u""},
-        {1, u"", u"", u""},
+            {40451, u"Bold", u"Change Text Formatting to Bold", u""},
+            {40000, u"", u"Undo", u""},
+            {1, u"", u"", u""},
     };
     for (const Case& c : cases) {
         CUnicodeString caption(u"stale"), tooltip(u"stale"), status(u"stale");
@@ -48,8 +44,7 @@ TEST_F(ResourceModulesTest, CommandTextsInCaptionTooltipStatusOrder)
     }
 }
 
-TEST_F(ResourceModulesTest, CustomResourceFromTheModuleThatHoldsIt)
-{
+TEST_F(ResourceModulesTest, CustomResourceFromTheModuleThatHoldsIt) {
     DWORD size = 0;
     const BYTE* data = LoadCustomResource(u"IDR_CV_FONT", MakeIntResource(257), size);
     ASSERT_NE(data, nullptr);
@@ -60,12 +55,12 @@ TEST_F(ResourceModulesTest, CustomResourceFromTheModuleThatHoldsIt)
     EXPECT_FALSE(first.IsId());
     EXPECT_EQ(Text(first.GetText()), u"IDR_CV_FONT");
 
-    EXPECT_TRUE(AppTest::RaisesInternalError([&] { LoadCustomResource(u"NO_SUCH_RESOURCE", MakeIntResource(257), size); }));
+    EXPECT_TRUE(
+            AppTest::RaisesInternalError([&] { LoadCustomResource(u"NO_SUCH_RESOURCE", MakeIntResource(257), size); }));
     EXPECT_EQ(size, 0u);
 }
 
-TEST_F(ResourceModulesTest, NumberFieldTextIsItsStringResource)
-{
+TEST_F(ResourceModulesTest, NumberFieldTextIsItsStringResource) {
     const char16_t data[] = {0xFFFF, 40000};
     const BYTE* cursor = reinterpret_cast<const BYTE*>(data);
     int left = sizeof(data);
@@ -75,9 +70,8 @@ TEST_F(ResourceModulesTest, NumberFieldTextIsItsStringResource)
     EXPECT_EQ(Text(LoadResourceText(1)), u"");
 }
 
-TEST(ResourceHelpersTest, ResourceNameOrIdFields)
-{
-    const char16_t data[] = { 0xFFFF, 258, u'C', u'a', u't', 0, 7 };
+TEST(ResourceHelpersTest, ResourceNameOrIdFields) {
+    const char16_t data[] = {0xFFFF, 258, u'C', u'a', u't', 0, 7};
     const BYTE* cursor = reinterpret_cast<const BYTE*>(data);
     int left = sizeof(data);
     CResourceNameOrId id(cursor, left);
@@ -91,8 +85,7 @@ TEST(ResourceHelpersTest, ResourceNameOrIdFields)
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { CResourceNameOrId unterminated(cursor, left); }));
 }
 
-TEST(RegisteredNamesTest, FormatsAndMessagesKeepTheirNumbers)
-{
+TEST(RegisteredNamesTest, FormatsAndMessagesKeepTheirNumbers) {
     EXPECT_EQ(FileGroupDescriptorWFormat, RegisterClipboardFormatW(u"FileGroupDescriptorW"));
     EXPECT_EQ(FileContentsFormat, RegisterClipboardFormatW(u"FileContents"));
     EXPECT_NE(FileGroupDescriptorFormat, FileGroupDescriptorWFormat);

@@ -13,25 +13,28 @@ namespace {
 
 enum TKind { Integer, Boolean, Text, Rectangle, TextList };
 
-TKind KindOf(const OxObj::CSetupBase* setting)
-{
-    if (dynamic_cast<const OxObj::CSetup<int>*>(setting))
+TKind KindOf(const OxObj::CSetupBase* setting) {
+    if (dynamic_cast<const OxObj::CSetup<int>*>(setting)) {
         return Integer;
-    if (dynamic_cast<const OxObj::CSetup<bool>*>(setting))
+    }
+    if (dynamic_cast<const OxObj::CSetup<bool>*>(setting)) {
         return Boolean;
-    if (dynamic_cast<const OxObj::CSetup<CUnicodeString>*>(setting))
+    }
+    if (dynamic_cast<const OxObj::CSetup<CUnicodeString>*>(setting)) {
         return Text;
-    if (dynamic_cast<const OxObj::CSetup<OxObj::CRect>*>(setting))
+    }
+    if (dynamic_cast<const OxObj::CSetup<OxObj::CRect>*>(setting)) {
         return Rectangle;
+    }
     return TextList;
 }
 
-bool IsCached(const OxObj::CSetupBase* setting)
-{
-    return dynamic_cast<const OxObj::CCacheSetup<int>*>(setting) || dynamic_cast<const OxObj::CCacheSetup<bool>*>(setting)
-        || dynamic_cast<const OxObj::CCacheSetup<CUnicodeString>*>(setting)
-        || dynamic_cast<const OxObj::CCacheSetup<OxObj::CRect>*>(setting)
-        || dynamic_cast<const OxObj::CCacheSetupArray<CStringList>*>(setting);
+bool IsCached(const OxObj::CSetupBase* setting) {
+    return dynamic_cast<const OxObj::CCacheSetup<int>*>(setting) ||
+           dynamic_cast<const OxObj::CCacheSetup<bool>*>(setting) ||
+           dynamic_cast<const OxObj::CCacheSetup<CUnicodeString>*>(setting) ||
+           dynamic_cast<const OxObj::CCacheSetup<OxObj::CRect>*>(setting) ||
+           dynamic_cast<const OxObj::CCacheSetupArray<CStringList>*>(setting);
 }
 
 struct Row {
@@ -46,43 +49,41 @@ struct Row {
 const char16_t* const debugKey = u"Software\\Zentu\\PDFCalvex\\3.00\\Debug";
 
 const Row expectedTable[] = {
-    { u"Oxbel Objects", u"InterfaceLanguage", Integer, u"-1", true, true },
-    { u"Transform", u"FrameRect", Rectangle, u"[0, 0, 0, 0]", true, true },
-    { u"Transform", u"FrameCmdShow", Integer, u"3", true, true },
-    { u"Transform", u"BatchViewInverse", Boolean, nullptr, true, true },
-    { u"Transform", u"ShowOpenImagePreview", Boolean, nullptr, true, true },
-    { u"Transform", u"MRURecognitionLanguages", TextList, u"", true, true },
-    { u"Transform", u"LastRecognitionLanguageID", Text, u"", true, true },
-    { u"Transform", u"FirstRun", Boolean, nullptr, true, true },
-    { u"Transform", u"ShowZENTUTips", Boolean, nullptr, true, true },
-    { u"Transform", u"TransformOpenPath", Text, u"", true, true },
-    { u"Print", u"MergeRect", Rectangle, u"[0, 0, 0, 0]", true, true },
-    { u"Print", u"CreateRect", Rectangle, u"[0, 0, 0, 0]", true, true },
-    { u"Stamps", u"CurrentStampTemplate", Integer, u"-1", true, true },
-    { u"Bates", u"CurrentBatesTemplate", Integer, u"-1", true, true },
-    { u"Bates", u"EnableBatesStamping", Boolean, nullptr, true, true },
-    { u"Bates", u"BatesMargins", Integer, u"3", true, true },
-    { u"Settings", u"ApplicationLoadDelay", Integer, u"3000", true, false },
-    { u"Settings", u"ApplicationStartUpDelay", Integer, u"10", true, false },
-    { u"Debug", u"AdvertisementDownloadTimeout", Integer, u"1", true, true },
-    { u"Debug", u"SuccessAdvInterval", Integer, u"0", true, true },
-    { u"Debug", u"UnsuccessAdvInterval", Integer, u"0", true, true },
-    { debugKey, u"WriteInstallLog", Boolean, nullptr, false, false },
-    { debugKey, u"WriteLog", Boolean, nullptr, true, false },
+        {u"Oxbel Objects", u"InterfaceLanguage", Integer, u"-1", true, true},
+        {u"Transform", u"FrameRect", Rectangle, u"[0, 0, 0, 0]", true, true},
+        {u"Transform", u"FrameCmdShow", Integer, u"3", true, true},
+        {u"Transform", u"BatchViewInverse", Boolean, nullptr, true, true},
+        {u"Transform", u"ShowOpenImagePreview", Boolean, nullptr, true, true},
+        {u"Transform", u"MRURecognitionLanguages", TextList, u"", true, true},
+        {u"Transform", u"LastRecognitionLanguageID", Text, u"", true, true},
+        {u"Transform", u"FirstRun", Boolean, nullptr, true, true},
+        {u"Transform", u"ShowZENTUTips", Boolean, nullptr, true, true},
+        {u"Transform", u"TransformOpenPath", Text, u"", true, true},
+        {u"Print", u"MergeRect", Rectangle, u"[0, 0, 0, 0]", true, true},
+        {u"Print", u"CreateRect", Rectangle, u"[0, 0, 0, 0]", true, true},
+        {u"Stamps", u"CurrentStampTemplate", Integer, u"-1", true, true},
+        {u"Bates", u"CurrentBatesTemplate", Integer, u"-1", true, true},
+        {u"Bates", u"EnableBatesStamping", Boolean, nullptr, true, true},
+        {u"Bates", u"BatesMargins", Integer, u"3", true, true},
+        {u"Settings", u"ApplicationLoadDelay", Integer, u"3000", true, false},
+        {u"Settings", u"ApplicationStartUpDelay", Integer, u"10", true, false},
+        {u"Debug", u"AdvertisementDownloadTimeout", Integer, u"1", true, true},
+        {u"Debug", u"SuccessAdvInterval", Integer, u"0", true, true},
+        {u"Debug", u"UnsuccessAdvInterval", Integer, u"0", true, true},
+        {debugKey, u"WriteInstallLog", Boolean, nullptr, false, false},
+        {debugKey, u"WriteLog", Boolean, nullptr, true, false},
 };
 
 // The boolean defaults of the table, by name.
-bool ExpectedBoolean(const std::u16string& name)
-{
-    static const std::set<std::u16string> trueOnes = { u"BatchViewInverse", u"ShowOpenImagePreview", u"FirstRun",
-        u"ShowZENTUTips" };
+bool ExpectedBoolean(const std::u16string& name) {
+    static const std::set<std::u16string> trueOnes = {u"BatchViewInverse", u"ShowOpenImagePreview", u"FirstRun",
+                                                      u"ShowZENTUTips"};
     return trueOnes.count(name) > 0;
 }
 
 } // namespace
 
-TEST(StartupTablesTest, EverySettingHasItsSectionNameTypeAndDefault)
-{
+TEST(StartupTablesTest, EverySettingHasItsSectionNameTypeAndDefault) {
     int count = 0;
     const OxObj::CSetupBase* const* all = GetAll(count);
     ASSERT_EQ(count, static_cast<int>(std::size(expectedTable)));
@@ -114,22 +115,20 @@ TEST(StartupTablesTest, EverySettingHasItsSectionNameTypeAndDefault)
     EXPECT_EQ(std::u16string(FrameCmdShow.GetKeyPath().View()), u"Software\\Zentu\\PDFCalvex\\3.00\\Transform");
 }
 
-TEST(StartupTablesTest, WritingOneSettingCreatesOnlyItsValue)
-{
+TEST(StartupTablesTest, WritingOneSettingCreatesOnlyItsValue) {
     ApplicationLoadDelay.Set(2500);
     std::u16string value;
     EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Settings",
-        u"ApplicationLoadDelay", value));
+                                  u"ApplicationLoadDelay", value));
     EXPECT_EQ(value, u"2500");
     EXPECT_FALSE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Settings",
-        u"ApplicationStartUpDelay", value));
+                                   u"ApplicationStartUpDelay", value));
     EXPECT_EQ(ApplicationStartUpDelay.Get(), 10);
     ApplicationLoadDelay.RemoveValue();
     EXPECT_EQ(ApplicationLoadDelay.Get(), 3000);
 }
 
-TEST(StartupTablesTest, MessagesAreKnownByNameWithTheirParameterCounts)
-{
+TEST(StartupTablesTest, MessagesAreKnownByNameWithTheirParameterCounts) {
     int count = 0;
     const CStartupMessageRow* rows = GetStartupMessages(count);
     int messages = 0;

@@ -10,8 +10,7 @@
 using OxObj::CArray;
 using OxObj::CUnicodeString;
 
-TEST(TextHelpersTest, EscapeAndUnescapeRoundTrip)
-{
+TEST(TextHelpersTest, EscapeAndUnescapeRoundTrip) {
     CUnicodeString original(u"a;b%c\x01\x1f\u00e9");
     CUnicodeString escaped = EscapeText(original, CUnicodeString(u";"), u'%');
     EXPECT_EQ(std::u16string(escaped.View()), u"a%003Bb%0025c%0001%001F\u00e9");
@@ -21,8 +20,7 @@ TEST(TextHelpersTest, EscapeAndUnescapeRoundTrip)
     EXPECT_EQ(std::u16string(UnescapeText(CUnicodeString(u"x%zz12y"), u'%').View()), u"x%zz12y");
 }
 
-TEST(TextHelpersTest, SplitAndJoin)
-{
+TEST(TextHelpersTest, SplitAndJoin) {
     struct Case {
         const char16_t* text;
         bool keepEmpty;
@@ -30,8 +28,8 @@ TEST(TextHelpersTest, SplitAndJoin)
         const char16_t* joined;
         int elements;
     };
-    for (Case c : { Case{ u"a;b;", false, 2, u"a|b", 2 }, Case{ u"a;b;", true, 2, u"a|b|", 3 }, Case{ u"", false, 0, u"", 0 },
-             Case{ u"", true, 0, u"", 1 }, Case{ u";;", true, 2, u"||", 3 } }) {
+    for (Case c : {Case{u"a;b;", false, 2, u"a|b", 2}, Case{u"a;b;", true, 2, u"a|b|", 3}, Case{u"", false, 0, u"", 0},
+                   Case{u"", true, 0, u"", 1}, Case{u";;", true, 2, u"||", 3}}) {
         CArray<CUnicodeString> list;
         list.Add(CUnicodeString(u"stale"));
         EXPECT_EQ(SplitString(list, CUnicodeString(c.text), CUnicodeString(u";"), c.keepEmpty), c.separators);
@@ -43,8 +41,7 @@ TEST(TextHelpersTest, SplitAndJoin)
     EXPECT_EQ(std::u16string(TextOrEmpty(nullptr).View()), u"");
 }
 
-TEST(TextHelpersTest, FitPathToWidthKeepsRootDotsLastFoldersAndName)
-{
+TEST(TextHelpersTest, FitPathToWidthKeepsRootDotsLastFoldersAndName) {
     auto width = [](const CUnicodeString& text) { return text.Length(); };
     CUnicodeString path(u"/home/user/documents/projects/report.pdf");
     EXPECT_EQ(std::u16string(FitPathToWidth(path, 100, width, true).View()), std::u16string(path.View()));
@@ -53,8 +50,7 @@ TEST(TextHelpersTest, FitPathToWidthKeepsRootDotsLastFoldersAndName)
     EXPECT_EQ(std::u16string(FitPathToWidth(path, 5, width, false).View()), u"");
 }
 
-TEST(EnvironmentTest, FolderWritableOnlyWhenAFileCanBeMade)
-{
+TEST(EnvironmentTest, FolderWritableOnlyWhenAFileCanBeMade) {
     AppTest::CTempFolder folder;
     EXPECT_TRUE(IsFolderWritable(CUnicodeString::FromUtf8(folder.Path())));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

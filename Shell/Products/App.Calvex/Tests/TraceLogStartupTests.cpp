@@ -8,8 +8,7 @@
 
 using OxObj::CUnicodeString;
 
-TEST(TraceLogStartupTest, LogOpensOnlyWhenWriteLogIsOn)
-{
+TEST(TraceLogStartupTest, LogOpensOnlyWhenWriteLogIsOn) {
     AppTest::CTempFolder folder;
     CUnicodeString dataFolder = CUnicodeString::FromUtf8(folder.Path());
     OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Local, dataFolder);
@@ -24,7 +23,7 @@ TEST(TraceLogStartupTest, LogOpensOnlyWhenWriteLogIsOn)
     EXPECT_TRUE(OpenTraceLogAtStartUp());
     CUnicodeString path = GetTraceLog().GetPath();
     EXPECT_EQ(std::u16string(OxObj::FileSystem::GetDrivePath(path).View()),
-        std::u16string(OxObj::FileSystem::GetDrivePath(GetTraceLogPath(nullptr, true)).View()));
+              std::u16string(OxObj::FileSystem::GetDrivePath(GetTraceLogPath(nullptr, true)).View()));
     EXPECT_EQ(std::u16string(OxObj::FileSystem::GetNameExt(path).View()), u"CalvexAppTests.log");
     CloseTraceLog();
     StartupSettings::WriteLog.RemoveValue();

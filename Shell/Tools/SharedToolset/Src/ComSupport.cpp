@@ -11,32 +11,27 @@ using OxObj::CUnicodeString;
 
 namespace {
 
-HRESULT SystemCodeToHResult(DWORD code)
-{
-    if (code == 0)
+HRESULT SystemCodeToHResult(DWORD code) {
+    if (code == 0) {
         return E_FAIL;
+    }
     LONG signedCode = static_cast<LONG>(code);
     // A negative code is an HRESULT already.
-    if (signedCode < 0)
+    if (signedCode < 0) {
         return signedCode;
+    }
     return HRESULT_FROM_WIN32(code & 0xFFFF);
 }
 
-void AddRefErrorInfo(IErrorInfo* info)
-{
-    info->AddRef();
-}
+void AddRefErrorInfo(IErrorInfo* info) { info->AddRef(); }
 
-void ReleaseErrorInfo(IErrorInfo* info)
-{
-    info->Release();
-}
+void ReleaseErrorInfo(IErrorInfo* info) { info->Release(); }
 
-bool GetErrorInfoDescription(IErrorInfo* info, CUnicodeString& description)
-{
+bool GetErrorInfoDescription(IErrorInfo* info, CUnicodeString& description) {
     BSTR text = nullptr;
-    if (FAILED(info->GetDescription(&text)))
+    if (FAILED(info->GetDescription(&text))) {
         return false;
+    }
     description = CUnicodeString(Com::BStrToString(text));
     SysFreeString(text);
     return true;
@@ -46,53 +41,54 @@ bool GetErrorInfoDescription(IErrorInfo* info, CUnicodeString& description)
 const WCHAR* const windowLibraryName = u"Tesk";
 const char* const allowForegroundName = "AllowSetForegroundWindow";
 
-const OxObj::CErrorInfoOperations errorInfoOperations = { &AddRefErrorInfo, &ReleaseErrorInfo,
-    &GetErrorInfoDescription };
+const OxObj::CErrorInfoOperations errorInfoOperations = {&AddRefErrorInfo, &ReleaseErrorInfo, &GetErrorInfoDescription};
 
 HRESULT InvokeProperty(IDispatch* object, const CUnicodeString& name, WORD flags, DISPPARAMS& parameters,
-    VARIANT* result)
-{
+                       VARIANT* result) {
     DISPID id = DISPID_UNKNOWN;
-    LPOLESTR names[1] = { const_cast<LPOLESTR>(name.Ptr()) };
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name.Ptr())};
     HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         return hr;
+    }
     return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result, nullptr, nullptr);
 }
 
 } // namespace
 
-void InstallComErrorInfoOperations()
-{
-    OxObj::SetErrorInfoOperations(&errorInfoOperations);
-}
+void InstallComErrorInfoOperations() { OxObj::SetErrorInfoOperations(&errorInfoOperations); }
 
-HRESULT ExceptionToHResult(const OxObj::CException* exception)
-{
-    if (dynamic_cast<const OxObj::CUserException*>(exception) != nullptr)
+HRESULT ExceptionToHResult(const OxObj::CException* exception) {
+    if (dynamic_cast<const OxObj::CUserException*>(exception) != nullptr) {
         return E_ABORT;
-    if (dynamic_cast<const OxObj::CInternalError*>(exception) != nullptr)
+    }
+    if (dynamic_cast<const OxObj::CInternalError*>(exception) != nullptr) {
         return E_UNEXPECTED;
-    if (auto com = dynamic_cast<const OxObj::CCOMException*>(exception))
+    }
+    if (auto com = dynamic_cast<const OxObj::CCOMException*>(exception)) {
         return com->GetHRESULT();
-    if (auto file = dynamic_cast<const OxObj::CFileException*>(exception))
+    }
+    if (auto file = dynamic_cast<const OxObj::CFileException*>(exception)) {
         return SystemCodeToHResult(file->ErrorCode());
-    if (auto lastError = dynamic_cast<const OxObj::CLastErrorException*>(exception))
+    }
+    if (auto lastError = dynamic_cast<const OxObj::CLastErrorException*>(exception)) {
         return SystemCodeToHResult(lastError->GetLastErrorCode());
+    }
     return E_FAIL;
 }
 
-HRESULT ComExceptionToHResult(OxObj::CException* exception)
-{
+HRESULT ComExceptionToHResult(OxObj::CException* exception) {
     try {
-        if (dynamic_cast<OxObj::CMemoryException*>(exception) != nullptr)
+        if (dynamic_cast<OxObj::CMemoryException*>(exception) != nullptr) {
             return E_OUTOFMEMORY;
+        }
         HRESULT hr = ExceptionToHResult(exception);
         CUnicodeString text = exception->GetErrorText();
-        if (dynamic_cast<OxObj::CCOMException*>(exception) != nullptr)
+        if (dynamic_cast<OxObj::CCOMException*>(exception) != nullptr) {
             GetTraceLog().Printf(u"COM Exception #%X : %s\r\n", static_cast<unsigned>(hr), text.Ptr());
-        else
+        } else {
             GetTraceLog().Printf(u"Exception : %s\r\n", text.Ptr());
+        }
         SetErrorInfoText(text);
         return hr;
     } catch (OxObj::CException* inner) {
@@ -104,15 +100,13 @@ HRESULT ComExceptionToHResult(OxObj::CException* exception)
     }
 }
 
-HRESULT HandleComException(OxObj::CException* exception)
-{
+HRESULT HandleComException(OxObj::CException* exception) {
     HRESULT hr = ComExceptionToHResult(exception);
     exception->Delete();
     return hr;
 }
 
-HRESULT HandleStdException(const std::exception& exception)
-{
+HRESULT HandleStdException(const std::exception& exception) {
     try {
         SetErrorInfoText(CUnicodeString(exception.what(), 0));
     } catch (OxObj::CException* inner) {
@@ -124,81 +118,83 @@ HRESULT HandleStdException(const std::exception& exception)
     return E_UNEXPECTED;
 }
 
-void SetErrorInfoText(const CUnicodeString& text)
-{
-    if (text.IsEmpty())
+void SetErrorInfoText(const CUnicodeString& text) {
+    if (text.IsEmpty()) {
         return;
+    }
     Com::CComPtr<ICreateErrorInfo> created;
-    if (FAILED(CreateErrorInfo(&created)) || created.IsNull())
+    if (FAILED(CreateErrorInfo(&created)) || created.IsNull()) {
         return;
-    if (FAILED(created->SetDescription(const_cast<LPOLESTR>(text.Ptr()))))
+    }
+    if (FAILED(created->SetDescription(const_cast<LPOLESTR>(text.Ptr())))) {
         return;
+    }
     Com::CComPtr<IErrorInfo> info;
-    if (FAILED(created.QueryInterface(IID_IErrorInfo, info)) || info.IsNull())
+    if (FAILED(created.QueryInterface(IID_IErrorInfo, info)) || info.IsNull()) {
         return;
+    }
     SetErrorInfo(0, info);
 }
 
-void ThrowComErrorWithInfo(HRESULT hr)
-{
+void ThrowComErrorWithInfo(HRESULT hr) {
     IErrorInfo* info = nullptr;
     GetErrorInfo(0, &info);
     // The exception holds its own reference to the error information.
     OxObj::CCOMException* exception = new OxObj::CCOMException(hr, info);
-    if (info != nullptr)
+    if (info != nullptr) {
         info->Release();
+    }
     throw exception;
 }
 
-void* QueryInterfaceOrNull(IUnknown* object, REFIID iid)
-{
+void* QueryInterfaceOrNull(IUnknown* object, REFIID iid) {
     if (object == nullptr) {
         OX_INTERNAL_ERROR();
         return nullptr;
     }
     void* found = nullptr;
     HRESULT hr = object->QueryInterface(iid, &found);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         return found;
-    if (hr == E_NOINTERFACE)
+    }
+    if (hr == E_NOINTERFACE) {
         return nullptr;
+    }
     ThrowComErrorWithInfo(hr);
 }
 
-HRESULT GetDispatchProperty(IDispatch* object, const CUnicodeString& name, VARIANT& value)
-{
-    DISPPARAMS none = { nullptr, nullptr, 0, 0 };
+HRESULT GetDispatchProperty(IDispatch* object, const CUnicodeString& name, VARIANT& value) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VariantClear(&value);
     return InvokeProperty(object, name, DISPATCH_PROPERTYGET, none, &value);
 }
 
-HRESULT PutDispatchProperty(IDispatch* object, const CUnicodeString& name, const VARIANT& value)
-{
+HRESULT PutDispatchProperty(IDispatch* object, const CUnicodeString& name, const VARIANT& value) {
     Com::CVariant argument(value);
     DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS parameters = { &argument, &putId, 1, 1 };
+    DISPPARAMS parameters = {&argument, &putId, 1, 1};
     VARTYPE type = value.vt;
-    bool byReference = (type & VT_TYPEMASK) == VT_DISPATCH || (type & VT_TYPEMASK) == VT_UNKNOWN
-        || (type & (VT_BYREF | VT_ARRAY)) != 0;
+    bool byReference = (type & VT_TYPEMASK) == VT_DISPATCH || (type & VT_TYPEMASK) == VT_UNKNOWN ||
+                       (type & (VT_BYREF | VT_ARRAY)) != 0;
     if (byReference) {
         HRESULT hr = InvokeProperty(object, name, DISPATCH_PROPERTYPUTREF, parameters, nullptr);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             return hr;
+        }
     }
     return InvokeProperty(object, name, DISPATCH_PROPERTYPUT, parameters, nullptr);
 }
 
 CDispatchPropertyGuard::CDispatchPropertyGuard() = default;
 
-CDispatchPropertyGuard::~CDispatchPropertyGuard()
-{
-    if (object != nullptr)
+CDispatchPropertyGuard::~CDispatchPropertyGuard() {
+    if (object != nullptr) {
         Restore();
+    }
     VariantClear(&saved);
 }
 
-void CDispatchPropertyGuard::Set(IDispatch* target, const CUnicodeString& propertyName, bool value)
-{
+void CDispatchPropertyGuard::Set(IDispatch* target, const CUnicodeString& propertyName, bool value) {
     if (object != nullptr || target == nullptr) {
         OX_INTERNAL_ERROR();
         return;
@@ -207,18 +203,19 @@ void CDispatchPropertyGuard::Set(IDispatch* target, const CUnicodeString& proper
     object = target;
     name = propertyName;
     HRESULT hr = GetDispatchProperty(object, name, saved);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         OxObj::ThrowCOMException(hr, nullptr);
+    }
     Com::CVariant flag;
     flag.vt = VT_BOOL;
     flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     hr = PutDispatchProperty(object, name, flag);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         OxObj::ThrowCOMException(hr, nullptr);
+    }
 }
 
-HRESULT CDispatchPropertyGuard::Restore()
-{
+HRESULT CDispatchPropertyGuard::Restore() {
     if (object == nullptr) {
         OX_INTERNAL_ERROR();
         return E_UNEXPECTED;
@@ -232,8 +229,7 @@ HRESULT CDispatchPropertyGuard::Restore()
     return hr;
 }
 
-void AllowAnyForegroundWindow()
-{
+void AllowAnyForegroundWindow() {
     // Looked up by name: a module that does not use the window library still
     // links this toolset.
     HMODULE windowLibrary = GetModuleHandleW(windowLibraryName);
@@ -242,7 +238,7 @@ void AllowAnyForegroundWindow()
         return;
     }
     auto allow = reinterpret_cast<decltype(&::AllowSetForegroundWindow)>(
-        Win::GetProcAddress(windowLibrary, allowForegroundName));
+            Win::GetProcAddress(windowLibrary, allowForegroundName));
     if (allow == nullptr) {
         OX_INTERNAL_ERROR();
         return;
@@ -250,41 +246,42 @@ void AllowAnyForegroundWindow()
     allow(ASFW_ANY);
 }
 
-IOleClientSite* GetOleClientSite(IUnknown* object)
-{
+IOleClientSite* GetOleClientSite(IUnknown* object) {
     if (object == nullptr) {
         OX_INTERNAL_ERROR();
         return nullptr;
     }
     Com::CComPtr<IOleObject> embedded;
-    if (FAILED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&embedded))) || embedded.IsNull())
+    if (FAILED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&embedded))) || embedded.IsNull()) {
         return nullptr;
+    }
     IOleClientSite* site = nullptr;
-    if (FAILED(embedded->GetClientSite(&site)))
+    if (FAILED(embedded->GetClientSite(&site))) {
         return nullptr;
+    }
     return site;
 }
 
-IOleInPlaceFrame* GetInPlaceFrame(IUnknown* object)
-{
+IOleInPlaceFrame* GetInPlaceFrame(IUnknown* object) {
     Com::CComPtr<IOleClientSite> site;
     site.Attach(GetOleClientSite(object));
     Com::CComPtr<IOleInPlaceSite> inPlace;
-    if (site.IsNull() || FAILED(site.QueryInterface(IID_IOleInPlaceSite, inPlace)) || inPlace.IsNull())
+    if (site.IsNull() || FAILED(site.QueryInterface(IID_IOleInPlaceSite, inPlace)) || inPlace.IsNull()) {
         return nullptr;
+    }
     Com::CComPtr<IOleInPlaceFrame> frame;
     Com::CComPtr<IOleInPlaceUIWindow> document;
-    RECT position {};
-    RECT clip {};
-    OLEINPLACEFRAMEINFO frameInfo {};
+    RECT position{};
+    RECT clip{};
+    OLEINPLACEFRAMEINFO frameInfo{};
     frameInfo.cb = sizeof(frameInfo);
-    if (FAILED(inPlace->GetWindowContext(&frame, &document, &position, &clip, &frameInfo)))
+    if (FAILED(inPlace->GetWindowContext(&frame, &document, &position, &clip, &frameInfo))) {
         return nullptr;
+    }
     return frame.Detach();
 }
 
-bool IsDocumentHosted(IUnknown* object)
-{
+bool IsDocumentHosted(IUnknown* object) {
     Com::CComPtr<IOleClientSite> site;
     site.Attach(GetOleClientSite(object));
     return !site.IsNull();

@@ -22,25 +22,22 @@ constexpr int logLongestWait = 4000;
 constexpr int logNameAttempts = 1000;
 constexpr int initialFormatBuffer = 256;
 
-const unsigned char byteOrderMark[2] = { 0xFF, 0xFE };
+const unsigned char byteOrderMark[2] = {0xFF, 0xFE};
 
-CUnicodeString& TraceIndent()
-{
+CUnicodeString& TraceIndent() {
     static CUnicodeString indent;
     return indent;
 }
 
 // The file's name without its folder, as the START lines show it.
-CUnicodeString SourceFileName(const char* sourceFile)
-{
+CUnicodeString SourceFileName(const char* sourceFile) {
     CUnicodeString path = CUnicodeString::FromUtf8(sourceFile != nullptr ? sourceFile : "");
     return OxObj::FileSystem::GetNameExt(path);
 }
 
 } // namespace
 
-CUnicodeString FormatV(const WCHAR* format, va_list args)
-{
+CUnicodeString FormatV(const WCHAR* format, va_list args) {
     for (int capacity = initialFormatBuffer;; capacity *= 2) {
         CUnicodeString text;
         WCHAR* buffer = text.GetBuffer(capacity);
@@ -56,51 +53,52 @@ CUnicodeString FormatV(const WCHAR* format, va_list args)
     }
 }
 
-CFileLog::CFileLog(long long sizeLimit) : sizeLimit(sizeLimit)
-{
-    OX_ASSERT(sizeLimit == -1 || sizeLimit > 0);
-}
+CFileLog::CFileLog(long long sizeLimit) : sizeLimit(sizeLimit) { OX_ASSERT(sizeLimit == -1 || sizeLimit > 0); }
 
-void CFileLog::Open(const CUnicodeString& path, bool truncate, bool writeHeader)
-{
+void CFileLog::Open(const CUnicodeString& path, bool truncate, bool writeHeader) {
     OX_ASSERT(!IsOpen());
     try {
         CUnicodeString folder = OxObj::FileSystem::GetDrivePath(path);
         CUnicodeString name = OxObj::FileSystem::GetName(path);
         CUnicodeString extension = OxObj::FileSystem::GetExt(path);
         DWORD mode = OxObj::FileMode::ReadWrite | OxObj::FileMode::ShareDenyWrite | OxObj::FileMode::Create;
-        if (!truncate)
+        if (!truncate) {
             mode |= OxObj::FileMode::NoTruncate;
+        }
         CSharedFileAccess access(logOpenTimeout, logFirstWait, logLongestWait);
         bool opened = false;
         for (int attempt = 0; attempt < logNameAttempts && !opened; attempt++) {
             CUnicodeString candidate = folder + name;
-            if (attempt > 0)
+            if (attempt > 0) {
                 candidate += CUnicodeString::Format(u"(%d)", attempt);
+            }
             candidate += extension;
             // A name another process holds past the time-out: try the next one.
             opened = access.TryOpen(file, candidate, mode, FILE_ATTRIBUTE_HIDDEN) == 0;
         }
-        if (!opened)
+        if (!opened) {
             return;
+        }
         file.Seek(0, FILE_END);
         if (writeHeader) {
-            if (file.GetLength() == 0)
+            if (file.GetLength() == 0) {
                 file.Write(byteOrderMark, sizeof(byteOrderMark));
+            }
             WriteHeader();
         }
     } catch (OxObj::CException* exception) {
-        if (file.IsOpen())
+        if (file.IsOpen()) {
             file.Abort();
+        }
         OxObj::Warning(exception);
         exception->Delete();
     }
 }
 
-void CFileLog::Write(const CUnicodeString& text)
-{
-    if (text.IsEmpty() || !file.IsOpen())
+void CFileLog::Write(const CUnicodeString& text) {
+    if (text.IsEmpty() || !file.IsOpen()) {
         return;
+    }
     file.Write(text.Ptr(), text.Length() * static_cast<int>(sizeof(WCHAR)));
     if (flushOnLineFeed && text.Find(u'\n') >= 0) {
         file.Flush();
@@ -108,11 +106,11 @@ void CFileLog::Write(const CUnicodeString& text)
     }
 }
 
-void CFileLog::ApplySizeLimit()
-{
+void CFileLog::ApplySizeLimit() {
     static bool cutting = false;
-    if (sizeLimit <= 0 || cutting || file.GetLength() <= sizeLimit)
+    if (sizeLimit <= 0 || cutting || file.GetLength() <= sizeLimit) {
         return;
+    }
     // The header lines written here go through Write again; they must not cut once more.
     cutting = true;
     try {
@@ -130,15 +128,14 @@ void CFileLog::ApplySizeLimit()
     cutting = false;
 }
 
-void CFileLog::Print(const CUnicodeString& text)
-{
+void CFileLog::Print(const CUnicodeString& text) {
     Write(text);
-    if (!text.IsEmpty())
+    if (!text.IsEmpty()) {
         OutputDebugStringW(text.Ptr());
+    }
 }
 
-void CFileLog::Printf(const WCHAR* format, ...)
-{
+void CFileLog::Printf(const WCHAR* format, ...) {
     va_list args;
     va_start(args, format);
     CUnicodeString text = FormatV(format, args);
@@ -146,37 +143,29 @@ void CFileLog::Printf(const WCHAR* format, ...)
     Print(text);
 }
 
-void CFileLog::Print(const char* text)
-{
-    Print(CUnicodeString(text != nullptr ? text : "", 0));
-}
+void CFileLog::Print(const char* text) { Print(CUnicodeString(text != nullptr ? text : "", 0)); }
 
-CFileLog& CFileLog::operator<<(const CUnicodeString& text)
-{
+CFileLog& CFileLog::operator<<(const CUnicodeString& text) {
     Print(text);
     return *this;
 }
 
-CFileLog& CFileLog::operator<<(const WCHAR* text)
-{
+CFileLog& CFileLog::operator<<(const WCHAR* text) {
     Print(CUnicodeString(text != nullptr ? text : u""));
     return *this;
 }
 
-CFileLog& CFileLog::operator<<(const char* text)
-{
+CFileLog& CFileLog::operator<<(const char* text) {
     Print(text);
     return *this;
 }
 
-CFileLog& CFileLog::WriteTime(const OxObj::CTime& time)
-{
+CFileLog& CFileLog::WriteTime(const OxObj::CTime& time) {
     Print(time.UnicodeFormat(u"%d-%m-%Y, %H:%M:%S"));
     return *this;
 }
 
-void CFileLog::WriteHeader()
-{
+void CFileLog::WriteHeader() {
     Print(CUnicodeString(u"\r\n\r\n\r\nStarted at : "));
     WriteTime(OxObj::CTime());
     Print(CUnicodeString(u". Application = "));
@@ -186,10 +175,10 @@ void CFileLog::WriteHeader()
     Print(CUnicodeString(u"\r\n"));
 }
 
-void CFileLog::Close()
-{
-    if (!file.IsOpen())
+void CFileLog::Close() {
+    if (!file.IsOpen()) {
         return;
+    }
     try {
         Print(CUnicodeString(u"Closed at : "));
         WriteTime(OxObj::CTime());
@@ -201,8 +190,7 @@ void CFileLog::Close()
     }
 }
 
-void CFileLog::CloseQuietly()
-{
+void CFileLog::CloseQuietly() {
     try {
         Close();
     } catch (OxObj::CFileException* exception) {
@@ -211,68 +199,47 @@ void CFileLog::CloseQuietly()
     }
 }
 
-CFileLog& GetTraceLog()
-{
+CFileLog& GetTraceLog() {
     static CFileLog traceLog(-1);
     return traceLog;
 }
 
-CUnicodeString GetTraceLogPath(HMODULE module, bool keepExtension)
-{
-    CUnicodeString moduleFile = module == nullptr ? OxObj::FileSystem::GetEXEFileName()
-                                                  : OxObj::FileSystem::GetModuleFileNameW(module);
+CUnicodeString GetTraceLogPath(HMODULE module, bool keepExtension) {
+    CUnicodeString moduleFile =
+            module == nullptr ? OxObj::FileSystem::GetEXEFileName() : OxObj::FileSystem::GetModuleFileNameW(module);
     CUnicodeString folder = OxObj::IsWindowsNT()
-        ? OxObj::FileSystem::GetApplicationDataPath(OxObj::FileSystem::ADPT_Local)
-        : OxObj::FileSystem::GetDrivePath(moduleFile);
-    CUnicodeString name = keepExtension ? OxObj::FileSystem::GetNameExt(moduleFile)
-                                        : OxObj::FileSystem::GetName(moduleFile);
+                                    ? OxObj::FileSystem::GetApplicationDataPath(OxObj::FileSystem::ADPT_Local)
+                                    : OxObj::FileSystem::GetDrivePath(moduleFile);
+    CUnicodeString name =
+            keepExtension ? OxObj::FileSystem::GetNameExt(moduleFile) : OxObj::FileSystem::GetName(moduleFile);
     return OxObj::FileSystem::MergePath(folder, name + u".log");
 }
 
-void OpenTraceLog(const CUnicodeString& path)
-{
-    GetTraceLog().Open(path, false, true);
-}
+void OpenTraceLog(const CUnicodeString& path) { GetTraceLog().Open(path, false, true); }
 
-bool IsTraceLogOpen()
-{
-    return GetTraceLog().IsOpen();
-}
+bool IsTraceLogOpen() { return GetTraceLog().IsOpen(); }
 
-void CloseTraceLog()
-{
-    GetTraceLog().CloseQuietly();
-}
+void CloseTraceLog() { GetTraceLog().CloseQuietly(); }
 
-void SetTraceLogFlushOnLineFeed(bool on)
-{
-    GetTraceLog().SetFlushOnLineFeed(on);
-}
+void SetTraceLogFlushOnLineFeed(bool on) { GetTraceLog().SetFlushOnLineFeed(on); }
 
-const CUnicodeString& GetTraceIndent()
-{
-    return TraceIndent();
-}
+const CUnicodeString& GetTraceIndent() { return TraceIndent(); }
 
-void ResetTraceIndent()
-{
-    TraceIndent().Empty();
-}
+void ResetTraceIndent() { TraceIndent().Empty(); }
 
-CScopeTrace::CScopeTrace(const WCHAR* name, const char* sourceFile, unsigned line) :
-    functionName(name != nullptr ? name : u"")
-{
+CScopeTrace::CScopeTrace(const WCHAR* name, const char* sourceFile, unsigned line)
+    : functionName(name != nullptr ? name : u"") {
     CUnicodeString& indent = TraceIndent();
     CUnicodeString file = SourceFileName(sourceFile);
     GetTraceLog().Printf(u"%sSTART : %s : %s (%u).\r\n", indent.Ptr(), functionName.Ptr(), file.Ptr(), line);
     indent += u'\t';
 }
 
-CScopeTrace::~CScopeTrace()
-{
+CScopeTrace::~CScopeTrace() {
     CUnicodeString& indent = TraceIndent();
-    if (!indent.IsEmpty())
+    if (!indent.IsEmpty()) {
         indent.StrDel(indent.Length() - 1, 1);
+    }
     try {
         GetTraceLog().Printf(u"%s%s : %s.\r\n", indent.Ptr(), success ? u"OK" : u"FAILED", functionName.Ptr());
     } catch (OxObj::CException* exception) {

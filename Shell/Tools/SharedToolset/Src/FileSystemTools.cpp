@@ -19,8 +19,7 @@ constexpr int maxUniqueNumber = 16777215;
 // Bits 29-31 of a flag word are not options.
 constexpr DWORD countedBits = 0x1FFFFFFF;
 
-bool ExistsAsFileOrFolder(const CUnicodeString& path)
-{
+bool ExistsAsFileOrFolder(const CUnicodeString& path) {
     return GetFileAttributesW(path.Ptr()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -31,8 +30,7 @@ struct CPendingEntry {
     bool InTopFolder = false;
 };
 
-void AppendEntries(const CUnicodeString& folder, bool topFolder, std::vector<CPendingEntry>& pending)
-{
+void AppendEntries(const CUnicodeString& folder, bool topFolder, std::vector<CPendingEntry>& pending) {
     OxObj::CArray<OxObj::FileSystem::CFileInfo> entries;
     OxObj::FileSystem::GetFilesInDir(folder, entries, CUnicodeString(u"*.*"));
     for (const OxObj::FileSystem::CFileInfo& entry : entries) {
@@ -45,42 +43,42 @@ void AppendEntries(const CUnicodeString& folder, bool topFolder, std::vector<CPe
     }
 }
 
-void DeleteFile(const CUnicodeString& path)
-{
+void DeleteFile(const CUnicodeString& path) {
     DWORD attributes = GetFileAttributesW(path.Ptr());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        if (!SetFileAttributesW(path.Ptr(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        if (!SetFileAttributesW(path.Ptr(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
             OxObj::ThrowFileException(GetLastError(), path);
+        }
     }
     OxObj::FileSystem::Remove(path);
 }
 
-void DeleteFolder(const CUnicodeString& path)
-{
-    if (!RemoveDirectoryW(path.Ptr()))
+void DeleteFolder(const CUnicodeString& path) {
+    if (!RemoveDirectoryW(path.Ptr())) {
         OxObj::ThrowFileException(GetLastError(), path);
+    }
 }
 
 } // namespace
 
-CUnicodeString MakeUniquePath(const CUnicodeString& path)
-{
-    if (!ExistsAsFileOrFolder(path))
+CUnicodeString MakeUniquePath(const CUnicodeString& path) {
+    if (!ExistsAsFileOrFolder(path)) {
         return path;
+    }
     CUnicodeString folder = OxObj::FileSystem::GetDrivePath(path);
     CUnicodeString name = OxObj::FileSystem::GetName(path);
     CUnicodeString extension = OxObj::FileSystem::GetExt(path);
     for (int i = 1; i <= maxUniqueNumber; i++) {
         CUnicodeString candidate = folder + CUnicodeString::Format(u"%s(%d)", name.Ptr(), i) + extension;
-        if (!ExistsAsFileOrFolder(candidate))
+        if (!ExistsAsFileOrFolder(candidate)) {
             return candidate;
+        }
     }
     OX_INTERNAL_ERROR();
     return CUnicodeString();
 }
 
-bool DeleteFolderContents(const CUnicodeString& folder, const CUnicodeString& nameToKeep)
-{
+bool DeleteFolderContents(const CUnicodeString& folder, const CUnicodeString& nameToKeep) {
     try {
         // Depth first without recursion: a subfolder's entry stays pending
         // below its own entries and is deleted once they are all gone.
@@ -93,8 +91,8 @@ bool DeleteFolderContents(const CUnicodeString& folder, const CUnicodeString& na
             if (entry.IsFolder) {
                 if (entry.Name == u"." || entry.Name == u"..") {
                     pending.pop_back();
-                } else if (!enteredFolders.empty() && enteredFolders.back() == entry.Path
-                    && pending.size() == enteredCounts.back()) {
+                } else if (!enteredFolders.empty() && enteredFolders.back() == entry.Path &&
+                           pending.size() == enteredCounts.back()) {
                     DeleteFolder(entry.Path);
                     pending.pop_back();
                     enteredFolders.pop_back();
@@ -107,8 +105,9 @@ bool DeleteFolderContents(const CUnicodeString& folder, const CUnicodeString& na
                 continue;
             }
             bool keep = entry.InTopFolder && !nameToKeep.IsEmpty() && entry.Name == nameToKeep;
-            if (!keep)
+            if (!keep) {
                 DeleteFile(entry.Path);
+            }
             pending.pop_back();
         }
         return true;
@@ -119,18 +118,17 @@ bool DeleteFolderContents(const CUnicodeString& folder, const CUnicodeString& na
     }
 }
 
-bool HasExactlyOneBit(DWORD value)
-{
+bool HasExactlyOneBit(DWORD value) {
     DWORD bits = value & countedBits;
     return bits != 0 && (bits & (bits - 1)) == 0;
 }
 
-bool GetOSVersion(OSVERSIONINFOEXW& version)
-{
+bool GetOSVersion(OSVERSIONINFOEXW& version) {
     version = OSVERSIONINFOEXW{};
     version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-    if (GetVersionExW(&version))
+    if (GetVersionExW(&version)) {
         return true;
+    }
     version = OSVERSIONINFOEXW{};
     version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
     return GetVersionExW(&version) != FALSE;

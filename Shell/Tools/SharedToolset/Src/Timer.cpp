@@ -20,10 +20,7 @@ constexpr LONG minimumSystemDelay = 100;
 // A system timer that would fire this much later than needed is set again.
 constexpr LONG lateTolerance = 100;
 
-LONG Remaining(DWORD due, DWORD now)
-{
-    return static_cast<LONG>(due - now);
-}
+LONG Remaining(DWORD due, DWORD now) { return static_cast<LONG>(due - now); }
 
 } // namespace
 
@@ -38,46 +35,44 @@ struct CTimerList {
     bool creationFailed = false;
     int descriptor = -1;
 
-    static CTimerList& Get()
-    {
+    static CTimerList& Get() {
         static CTimerList list;
         return list;
     }
 
-    int Find(const CTimer* timer) const
-    {
-        for (int i = 0; i < queue.Size(); i++)
-            if (queue[i] == timer)
+    int Find(const CTimer* timer) const {
+        for (int i = 0; i < queue.Size(); i++) {
+            if (queue[i] == timer) {
                 return i;
+            }
+        }
         return -1;
     }
 
-    bool EnsureDescriptor()
-    {
-        if (descriptor < 0)
+    bool EnsureDescriptor() {
+        if (descriptor < 0) {
             descriptor = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        }
         return descriptor >= 0;
     }
 
-    void KillSystemTimer()
-    {
-        if (systemTimer == 0)
+    void KillSystemTimer() {
+        if (systemTimer == 0) {
             return;
+        }
         itimerspec off{};
         timerfd_settime(descriptor, 0, &off, nullptr);
         DrainDescriptor();
         systemTimer = 0;
     }
 
-    bool DrainDescriptor()
-    {
+    bool DrainDescriptor() {
         unsigned long long expirations = 0;
         return descriptor >= 0 && read(descriptor, &expirations, sizeof(expirations)) == sizeof(expirations);
     }
 
     // Sets the system timer; false with the system's code when it cannot.
-    bool CreateSystemTimer(LONG delay, int& error)
-    {
+    bool CreateSystemTimer(LONG delay, int& error) {
         if (!EnsureDescriptor()) {
             error = errno;
             return false;
@@ -93,16 +88,15 @@ struct CTimerList {
         return true;
     }
 
-    void Insert(CTimer* timer, LONG delay, DWORD now)
-    {
+    void Insert(CTimer* timer, LONG delay, DWORD now) {
         int at = queue.Size();
-        while (at > 0 && delay >= Remaining(queue[at - 1]->dueTime, now))
+        while (at > 0 && delay >= Remaining(queue[at - 1]->dueTime, now)) {
             at--;
+        }
         queue.InsertAt(at, timer);
     }
 
-    void Reschedule(DWORD now)
-    {
+    void Reschedule(DWORD now) {
         if (queue.IsEmpty()) {
             KillSystemTimer();
             return;
@@ -110,28 +104,32 @@ struct CTimerList {
         LONG elapse = Remaining(queue[queue.Size() - 1]->dueTime, now);
         if (systemTimer != 0) {
             LONG scheduled = Remaining(systemTimerDue, now);
-            if (elapse < scheduled - lateTolerance || scheduled < elapse)
+            if (elapse < scheduled - lateTolerance || scheduled < elapse) {
                 KillSystemTimer();
-            if (systemTimer != 0)
+            }
+            if (systemTimer != 0) {
                 return;
+            }
         }
-        if (creationFailed)
+        if (creationFailed) {
             return;
-        if (elapse <= minimumSystemDelay)
+        }
+        if (elapse <= minimumSystemDelay) {
             elapse = minimumSystemDelay;
+        }
         int error = 0;
         if (!CreateSystemTimer(elapse, error)) {
             creationFailed = true;
-            if (error == ENOMEM)
+            if (error == ENOMEM) {
                 OxObj::ThrowMemoryException();
+            }
             OxObj::GenerateCheckLastError(Win::Win32ErrorFromErrno(error));
             return;
         }
         systemTimerDue = now + static_cast<DWORD>(elapse);
     }
 
-    static void Fire(CTimer* timer)
-    {
+    static void Fire(CTimer* timer) {
         struct CFiringFlag {
             bool& flag;
             explicit CFiringFlag(bool& flag) : flag(flag) { flag = true; }
@@ -140,16 +138,17 @@ struct CTimerList {
         try {
             timer->OnTimer();
         } catch (OxObj::CException* exception) {
-            if (!OxObj::IsInsideWarning() && !OxObj::IsInsideStaticPart())
+            if (!OxObj::IsInsideWarning() && !OxObj::IsInsideStaticPart()) {
                 OxObj::Warning(exception);
+            }
             exception->Delete();
         }
     }
 
-    void TimerProcedure(DWORD identifier)
-    {
-        if (inside || identifier != systemTimer)
+    void TimerProcedure(DWORD identifier) {
+        if (inside || identifier != systemTimer) {
             return;
+        }
         // Clears "inside" also when a foreign exception leaves a timer.
         struct CInsideFlag {
             bool& flag;
@@ -174,8 +173,7 @@ struct CTimerList {
     }
 };
 
-CTimer::~CTimer()
-{
+CTimer::~CTimer() {
     try {
         SetTimeout(0);
     } catch (OxObj::CException* exception) {
@@ -184,52 +182,49 @@ CTimer::~CTimer()
     }
 }
 
-void CTimer::SetTimeout(int milliseconds)
-{
+void CTimer::SetTimeout(int milliseconds) {
     if (milliseconds < 0) {
         OX_INTERNAL_ERROR();
         return;
     }
     CTimerList& list = CTimerList::Get();
     int at = list.Find(this);
-    if (at >= 0)
+    if (at >= 0) {
         list.queue.DeleteAt(at);
+    }
     DWORD now = GetTickCount();
     if (milliseconds > 0) {
         dueTime = now + static_cast<DWORD>(milliseconds);
         list.Insert(this, milliseconds, now);
     }
-    if (!list.inside)
+    if (!list.inside) {
         list.Reschedule(now);
+    }
 }
 
-bool CTimer::IsScheduled() const
-{
-    return CTimerList::Get().Find(this) >= 0;
-}
+bool CTimer::IsScheduled() const { return CTimerList::Get().Find(this) >= 0; }
 
-int GetTimerDescriptor()
-{
+int GetTimerDescriptor() {
     CTimerList& list = CTimerList::Get();
     list.EnsureDescriptor();
     return list.descriptor;
 }
 
-bool ProcessDueTimers()
-{
+bool ProcessDueTimers() {
     CTimerList& list = CTimerList::Get();
-    if (list.systemTimer == 0 || !list.DrainDescriptor())
+    if (list.systemTimer == 0 || !list.DrainDescriptor()) {
         return false;
+    }
     list.TimerProcedure(list.systemTimer);
     return true;
 }
 
-bool WaitAndProcessTimers(int timeoutMs)
-{
+bool WaitAndProcessTimers(int timeoutMs) {
     CTimerList& list = CTimerList::Get();
-    if (list.systemTimer == 0)
+    if (list.systemTimer == 0) {
         return false;
-    pollfd watched{ list.descriptor, POLLIN, 0 };
+    }
+    pollfd watched{list.descriptor, POLLIN, 0};
     int ready;
     do {
         ready = poll(&watched, 1, timeoutMs < 0 ? -1 : timeoutMs);
@@ -237,15 +232,12 @@ bool WaitAndProcessTimers(int timeoutMs)
     return ready > 0 && ProcessDueTimers();
 }
 
-bool IsSystemTimerSet(DWORD* dueTick)
-{
+bool IsSystemTimerSet(DWORD* dueTick) {
     CTimerList& list = CTimerList::Get();
-    if (dueTick != nullptr)
+    if (dueTick != nullptr) {
         *dueTick = list.systemTimerDue;
+    }
     return list.systemTimer != 0;
 }
 
-int GetScheduledTimerCount()
-{
-    return CTimerList::Get().queue.Size();
-}
+int GetScheduledTimerCount() { return CTimerList::Get().queue.Size(); }

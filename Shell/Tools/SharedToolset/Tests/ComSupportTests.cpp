@@ -15,8 +15,7 @@ namespace {
 
 const OxObj::CError ERR_TOOLSET_TEST_CHECK(u"ERR_TOOLSET_TEST_CHECK", 0, u"The check failed.");
 
-OxObj::CException* Caught(void (*raise)())
-{
+OxObj::CException* Caught(void (*raise)()) {
     try {
         raise();
     } catch (OxObj::CException* exception) {
@@ -27,8 +26,7 @@ OxObj::CException* Caught(void (*raise)())
 
 class ComSupportTest : public ToolsetTest::CTraceLogTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CTraceLogTest::SetUp();
         InstallComErrorInfoOperations();
         Com::TakeErrorDescription();
@@ -37,24 +35,23 @@ protected:
 
 } // namespace
 
-TEST_F(ComSupportTest, ExceptionsBecomeTheirHResults)
-{
+TEST_F(ComSupportTest, ExceptionsBecomeTheirHResults) {
     struct Case {
         const char* what;
         OxObj::CException* exception;
         HRESULT expected;
     };
     Case cases[] = {
-        { "user", Caught([] { OxObj::ThrowUserException(); }), E_ABORT },
-        { "internal", new OxObj::CInternalError(__FILE__, __LINE__, OxObj::IET_Assert, 0), E_UNEXPECTED },
-        { "com", new OxObj::CCOMException(DISP_E_EXCEPTION, nullptr), DISP_E_EXCEPTION },
-        { "file 32", new OxObj::CFileException(32, CUnicodeString(u"a.txt")), static_cast<HRESULT>(0x80070020u) },
-        { "file 5", new OxObj::CFileException(5, CUnicodeString(u"a.txt")), E_ACCESSDENIED },
-        { "last error 0", new OxObj::CLastErrorException(0), E_FAIL },
-        { "last error 2", new OxObj::CLastErrorException(2), static_cast<HRESULT>(0x80070002u) },
-        { "last error negative", new OxObj::CLastErrorException(0x8007000Eu), E_OUTOFMEMORY },
-        { "check", new OxObj::CCheckException(ERR_TOOLSET_TEST_CHECK, {}, {}, {}), E_FAIL },
-        { "memory", Caught([] { OxObj::ThrowMemoryException(); }), E_OUTOFMEMORY },
+            {"user", Caught([] { OxObj::ThrowUserException(); }), E_ABORT},
+            {"internal", new OxObj::CInternalError(__FILE__, __LINE__, OxObj::IET_Assert, 0), E_UNEXPECTED},
+            {"com", new OxObj::CCOMException(DISP_E_EXCEPTION, nullptr), DISP_E_EXCEPTION},
+            {"file 32", new OxObj::CFileException(32, CUnicodeString(u"a.txt")), static_cast<HRESULT>(0x80070020u)},
+            {"file 5", new OxObj::CFileException(5, CUnicodeString(u"a.txt")), E_ACCESSDENIED},
+            {"last error 0", new OxObj::CLastErrorException(0), E_FAIL},
+            {"last error 2", new OxObj::CLastErrorException(2), static_cast<HRESULT>(0x80070002u)},
+            {"last error negative", new OxObj::CLastErrorException(0x8007000Eu), E_OUTOFMEMORY},
+            {"check", new OxObj::CCheckException(ERR_TOOLSET_TEST_CHECK, {}, {}, {}), E_FAIL},
+            {"memory", Caught([] { OxObj::ThrowMemoryException(); }), E_OUTOFMEMORY},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.exception, nullptr) << c.what;
@@ -65,8 +62,7 @@ TEST_F(ComSupportTest, ExceptionsBecomeTheirHResults)
     }
 }
 
-TEST_F(ComSupportTest, ComExceptionWritesItsNumberInUpperCaseHex)
-{
+TEST_F(ComSupportTest, ComExceptionWritesItsNumberInUpperCaseHex) {
     OxObj::CException* exception = new OxObj::CCOMException(DISP_E_EXCEPTION, nullptr);
     CUnicodeString text = exception->GetErrorText();
     EXPECT_EQ(HandleComException(exception), DISP_E_EXCEPTION);
@@ -75,46 +71,44 @@ TEST_F(ComSupportTest, ComExceptionWritesItsNumberInUpperCaseHex)
     EXPECT_EQ(Com::TakeErrorDescription(), std::u16string(text.View()));
 }
 
-TEST_F(ComSupportTest, CheckErrorGivesItsTextAsErrorInformation)
-{
+TEST_F(ComSupportTest, CheckErrorGivesItsTextAsErrorInformation) {
     EXPECT_EQ(HandleComException(new OxObj::CCheckException(ERR_TOOLSET_TEST_CHECK, {}, {}, {})), E_FAIL);
     EXPECT_NE(LogText().find(u"Exception : The check failed.\r\n"), std::u16string::npos);
     EXPECT_EQ(Com::TakeErrorDescription(), u"The check failed.");
 }
 
-TEST_F(ComSupportTest, SilentCancelWritesItsLineButSetsNoErrorInformation)
-{
+TEST_F(ComSupportTest, SilentCancelWritesItsLineButSetsNoErrorInformation) {
     EXPECT_EQ(HandleComException(Caught([] { OxObj::ThrowUserException(); })), E_ABORT);
     EXPECT_NE(LogText().find(u"Exception : \r\n"), std::u16string::npos);
     EXPECT_EQ(Com::TakeErrorDescription(), u"");
 }
 
-TEST_F(ComSupportTest, MemoryExceptionWritesNothing)
-{
+TEST_F(ComSupportTest, MemoryExceptionWritesNothing) {
     std::u16string before = LogText();
     EXPECT_EQ(HandleComException(Caught([] { OxObj::ThrowMemoryException(); })), E_OUTOFMEMORY);
     EXPECT_EQ(LogText(), before);
     EXPECT_EQ(Com::TakeErrorDescription(), u"");
 }
 
-TEST_F(ComSupportTest, StandardExceptionGivesUnexpectedWithItsText)
-{
+TEST_F(ComSupportTest, StandardExceptionGivesUnexpectedWithItsText) {
     std::u16string before = LogText();
     EXPECT_EQ(HandleStdException(std::runtime_error("disk on fire")), E_UNEXPECTED);
     EXPECT_EQ(LogText(), before);
     EXPECT_EQ(Com::TakeErrorDescription(), u"disk on fire");
 }
 
-TEST_F(ComSupportTest, BoundaryCatchConvertsEveryKind)
-{
+TEST_F(ComSupportTest, BoundaryCatchConvertsEveryKind) {
     auto call = [](int kind) -> HRESULT {
         try {
-            if (kind == 1)
+            if (kind == 1) {
                 OxObj::GenerateCheck(ERR_TOOLSET_TEST_CHECK);
-            if (kind == 2)
+            }
+            if (kind == 2) {
                 throw std::logic_error("logic");
-            if (kind == 3)
+            }
+            if (kind == 3) {
                 throw 42;
+            }
             return S_OK;
         }
         TOOLSET_COM_BOUNDARY_CATCH
@@ -130,8 +124,7 @@ namespace {
 // An automation object with one boolean property "Visible".
 class CVisibleObject : public ToolsetTest::CDispatchFake {
 public:
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override
-    {
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
         if (std::u16string(names[0]) != u"Visible") {
             ids[0] = DISPID_UNKNOWN;
             return DISP_E_UNKNOWNNAME;
@@ -140,8 +133,7 @@ public:
         return S_OK;
     }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
-        UINT*) override
-    {
+                   UINT*) override {
         if (flags == DISPATCH_PROPERTYGET) {
             *result = Com::MakeVariantBool(visible);
             return S_OK;
@@ -160,8 +152,7 @@ public:
 
 } // namespace
 
-TEST_F(ComSupportTest, PropertyGuardSetsAndRestores)
-{
+TEST_F(ComSupportTest, PropertyGuardSetsAndRestores) {
     CVisibleObject object;
     {
         CDispatchPropertyGuard guard;
@@ -184,8 +175,7 @@ TEST_F(ComSupportTest, PropertyGuardSetsAndRestores)
     }
 }
 
-TEST_F(ComSupportTest, QueryInterfaceOrNullGivesNullForAMissingInterface)
-{
+TEST_F(ComSupportTest, QueryInterfaceOrNullGivesNullForAMissingInterface) {
     CVisibleObject object;
     EXPECT_EQ(QueryInterfaceOrNull(&object, IID_IErrorInfo), nullptr);
     void* dispatch = QueryInterfaceOrNull(&object, IID_IDispatch);

@@ -12,8 +12,7 @@ class CDispatchFake : public IDispatch {
 public:
     explicit CDispatchFake(const IID& extraInterface = IID_IDispatch) : extraInterface(extraInterface) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == extraInterface) {
             *object = static_cast<IDispatch*>(this);
             AddRef();
@@ -24,8 +23,7 @@ public:
     }
     ULONG AddRef() override { return ++references; }
     ULONG Release() override { return --references; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
+    HRESULT GetTypeInfoCount(UINT* count) override {
         *count = 0;
         return S_OK;
     }

@@ -18,22 +18,16 @@ using ToolsetTest::ReadLogText;
 
 namespace {
 
-std::u16string Utf16(const std::string& text)
-{
-    return std::u16string(CUnicodeString::FromUtf8(text).View());
-}
+std::u16string Utf16(const std::string& text) { return std::u16string(CUnicodeString::FromUtf8(text).View()); }
 
-std::u16string LineNumber(int line)
-{
-    return Utf16(std::to_string(line));
-}
+std::u16string LineNumber(int line) { return Utf16(std::to_string(line)); }
 
-void TracedLeaf(bool fail, int& line)
-{
+void TracedLeaf(bool fail, int& line) {
     line = __LINE__ + 1;
     CScopeTrace trace(u"CSample::Leaf", __FILE__, __LINE__);
-    if (fail)
+    if (fail) {
         OxObj::ThrowUserException();
+    }
     trace.MarkSuccess();
 }
 
@@ -41,8 +35,7 @@ void TracedLeaf(bool fail, int& line)
 
 using FileLogTest = CTraceLogTest;
 
-TEST_F(FileLogTest, ScopeTrace_NestedScopesAreIndentedAndAFailureIsMarked)
-{
+TEST_F(FileLogTest, ScopeTrace_NestedScopesAreIndentedAndAFailureIsMarked) {
     int outerLine = 0;
     int okLeafLine = 0;
     int failedLeafLine = 0;
@@ -58,18 +51,16 @@ TEST_F(FileLogTest, ScopeTrace_NestedScopesAreIndentedAndAFailureIsMarked)
         outer.MarkSuccess();
     }
     EXPECT_TRUE(GetTraceIndent().IsEmpty());
-    std::u16string expected = u"START : CSample::Outer : FileLogTests.cpp (" + LineNumber(outerLine) + u").\r\n"
-        + u"\tSTART : CSample::Leaf : FileLogTests.cpp (" + LineNumber(okLeafLine) + u").\r\n"
-        + u"\tOK : CSample::Leaf.\r\n"
-        + u"\tSTART : CSample::Leaf : FileLogTests.cpp (" + LineNumber(failedLeafLine) + u").\r\n"
-        + u"\tFAILED : CSample::Leaf.\r\n"
-        + u"OK : CSample::Outer.\r\n";
+    std::u16string expected = u"START : CSample::Outer : FileLogTests.cpp (" + LineNumber(outerLine) + u").\r\n" +
+                              u"\tSTART : CSample::Leaf : FileLogTests.cpp (" + LineNumber(okLeafLine) + u").\r\n" +
+                              u"\tOK : CSample::Leaf.\r\n" + u"\tSTART : CSample::Leaf : FileLogTests.cpp (" +
+                              LineNumber(failedLeafLine) + u").\r\n" + u"\tFAILED : CSample::Leaf.\r\n" +
+                              u"OK : CSample::Outer.\r\n";
     std::u16string text = LogText();
     EXPECT_NE(text.find(expected), std::u16string::npos) << CUnicodeString(text).ToUtf8();
 }
 
-TEST_F(FileLogTest, Open_NewFileHasMarkHeaderAndHiddenAttribute)
-{
+TEST_F(FileLogTest, Open_NewFileHasMarkHeaderAndHiddenAttribute) {
     std::string bytes = ReadBytes(logPath);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
@@ -82,8 +73,7 @@ TEST_F(FileLogTest, Open_NewFileHasMarkHeaderAndHiddenAttribute)
     EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
-TEST_F(FileLogTest, Open_ExistingLogGetsOnlyAnotherHeader)
-{
+TEST_F(FileLogTest, Open_ExistingLogGetsOnlyAnotherHeader) {
     GetTraceLog().Print(CUnicodeString(u"first run\r\n"));
     CloseTraceLog();
     OpenTraceLog(logPath);
@@ -96,8 +86,7 @@ TEST_F(FileLogTest, Open_ExistingLogGetsOnlyAnotherHeader)
     EXPECT_NE(text.find(u"\r\n\r\n\r\nStarted at : ", closed), std::u16string::npos);
 }
 
-TEST_F(FileLogTest, Print_KeepsPercentSignsAndPrintfFormats)
-{
+TEST_F(FileLogTest, Print_KeepsPercentSignsAndPrintfFormats) {
     GetTraceLog().Print(CUnicodeString(u"100% done %s\r\n"));
     GetTraceLog().Printf(u"%s has %d pages\r\n", u"Report", 12);
     std::u16string text = LogText();
@@ -105,8 +94,7 @@ TEST_F(FileLogTest, Print_KeepsPercentSignsAndPrintfFormats)
     EXPECT_NE(text.find(u"Report has 12 pages\r\n"), std::u16string::npos);
 }
 
-TEST(FileLogClosedTest, WritesToAClosedLogAreDropped)
-{
+TEST(FileLogClosedTest, WritesToAClosedLogAreDropped) {
     CFileLog log;
     EXPECT_FALSE(log.IsOpen());
     log.Print(CUnicodeString(u"nothing\r\n"));
@@ -114,16 +102,16 @@ TEST(FileLogClosedTest, WritesToAClosedLogAreDropped)
     EXPECT_TRUE(ToolsetTest::RaisesInternalError([] { CFileLog badLimit(0); }));
 }
 
-TEST(FileLogSizeTest, LongLogIsCutBackToItsHeader)
-{
+TEST(FileLogSizeTest, LongLogIsCutBackToItsHeader) {
     CTempFolder folder;
     CUnicodeString path = folder.File("Limited.log");
     const long long limit = 4000;
     CFileLog log(limit);
     log.Open(path, true, true);
     ASSERT_TRUE(log.IsOpen());
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 100; i++) {
         log.Printf(u"line %d of the limited log\r\n", i);
+    }
     std::string bytes = ReadBytes(path);
     log.Close();
     EXPECT_LE(static_cast<long long>(bytes.size()), limit);
@@ -134,8 +122,7 @@ TEST(FileLogSizeTest, LongLogIsCutBackToItsHeader)
     EXPECT_EQ(text.find(u"line 0 of"), std::u16string::npos);
 }
 
-TEST(TraceLogPathTest, NamedAfterTheModuleWithItsExtension)
-{
+TEST(TraceLogPathTest, NamedAfterTheModuleWithItsExtension) {
     CUnicodeString path = GetTraceLogPath(nullptr, true);
     CUnicodeString exe = OxObj::FileSystem::GetNameExt(OxObj::FileSystem::GetEXEFileName());
     EXPECT_EQ(std::u16string(OxObj::FileSystem::GetNameExt(path).View()), std::u16string((exe + u".log").View()));
@@ -148,13 +135,12 @@ namespace {
 
 struct CChildLog {
     pid_t pid = -1;
-    int opened[2] = { -1, -1 };
-    int release[2] = { -1, -1 };
+    int opened[2] = {-1, -1};
+    int release[2] = {-1, -1};
 
     // The child opens the log, writes lines, reports, waits for the word
     // (or holdMs) and closes.
-    void Start(const CUnicodeString& path, int lines, int holdMs)
-    {
+    void Start(const CUnicodeString& path, int lines, int holdMs) {
         ASSERT_EQ(pipe(opened), 0);
         ASSERT_EQ(pipe(release), 0);
         pid = fork();
@@ -162,8 +148,9 @@ struct CChildLog {
         if (pid == 0) {
             CFileLog log;
             log.Open(path, false, true);
-            for (int i = 0; i < lines; i++)
+            for (int i = 0; i < lines; i++) {
                 log.Printf(u"child line %d\r\n", i);
+            }
             char ok = log.IsOpen() ? '1' : '0';
             (void)!write(opened[1], &ok, 1);
             if (holdMs > 0) {
@@ -180,22 +167,21 @@ struct CChildLog {
         ASSERT_EQ(ok, '1');
     }
 
-    void Finish()
-    {
+    void Finish() {
         char word = 'x';
         (void)!write(release[1], &word, 1);
         int status = 0;
         waitpid(pid, &status, 0);
-        for (int fd : { opened[0], opened[1], release[0], release[1] })
+        for (int fd : {opened[0], opened[1], release[0], release[1]}) {
             close(fd);
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 };
 
 } // namespace
 
-TEST(FileLogProcessesTest, LogHeldByAnotherProcessGoesToNumberedSibling)
-{
+TEST(FileLogProcessesTest, LogHeldByAnotherProcessGoesToNumberedSibling) {
     CTempFolder folder;
     CUnicodeString path = folder.File("Shared.log");
     CChildLog child;
@@ -208,13 +194,13 @@ TEST(FileLogProcessesTest, LogHeldByAnotherProcessGoesToNumberedSibling)
     log.Close();
     child.Finish();
     std::u16string childText = ReadLogText(path);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
         EXPECT_NE(childText.find(u"child line " + LineNumber(i) + u"\r\n"), std::u16string::npos);
+    }
     EXPECT_NE(ReadLogText(folder.File("Shared(1).log")).find(u"parent line\r\n"), std::u16string::npos);
 }
 
-TEST(FileLogProcessesTest, BriefHoldIsWaitedOutAndNoLineIsLost)
-{
+TEST(FileLogProcessesTest, BriefHoldIsWaitedOutAndNoLineIsLost) {
     CTempFolder folder;
     CUnicodeString path = folder.File("Shared.log");
     CChildLog child;
@@ -223,8 +209,9 @@ TEST(FileLogProcessesTest, BriefHoldIsWaitedOutAndNoLineIsLost)
     log.Open(path, false, true);
     ASSERT_TRUE(log.IsOpen());
     EXPECT_EQ(std::u16string(log.GetPath().View()), std::u16string(path.View()));
-    for (int i = 0; i < 50; i++)
+    for (int i = 0; i < 50; i++) {
         log.Printf(u"parent line %d\r\n", i);
+    }
     log.Close();
     child.Finish();
     std::u16string text = ReadLogText(path);

@@ -15,17 +15,18 @@
 namespace {
 
 // A counted object that answers the interfaces it is given.
-template<class... TInterfaces>
+template <class... TInterfaces>
 class CCounted : public TInterfaces... {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
         *object = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown))
+        if (IsEqualIID(iid, IID_IUnknown)) {
             *object = static_cast<IUnknown*>(static_cast<First*>(this));
+        }
         ((Answer<TInterfaces>(iid, object)), ...);
-        if (*object == nullptr)
+        if (*object == nullptr) {
             return E_NOINTERFACE;
+        }
         AddRef();
         return S_OK;
     }
@@ -35,23 +36,23 @@ public:
 
 private:
     using First = std::tuple_element_t<0, std::tuple<TInterfaces...>>;
-    template<class T>
-    void Answer(REFIID iid, void** object)
-    {
-        if (IsEqualIID(iid, IidOf<T>()))
+    template <class T>
+    void Answer(REFIID iid, void** object) {
+        if (IsEqualIID(iid, IidOf<T>())) {
             *object = static_cast<T*>(this);
+        }
     }
-    template<class T>
-    static REFIID IidOf()
-    {
-        if constexpr (std::is_same_v<T, IOleObject>)
+    template <class T>
+    static REFIID IidOf() {
+        if constexpr (std::is_same_v<T, IOleObject>) {
             return IID_IOleObject;
-        else if constexpr (std::is_same_v<T, IOleClientSite>)
+        } else if constexpr (std::is_same_v<T, IOleClientSite>) {
             return IID_IOleClientSite;
-        else if constexpr (std::is_same_v<T, IOleInPlaceSite>)
+        } else if constexpr (std::is_same_v<T, IOleInPlaceSite>) {
             return IID_IOleInPlaceSite;
-        else
+        } else {
             return IID_IOleInPlaceFrame;
+        }
     }
 };
 
@@ -60,11 +61,11 @@ class CFrame : public CCounted<IOleInPlaceFrame> {};
 class CSite : public CCounted<IOleClientSite, IOleInPlaceSite> {
 public:
     HRESULT GetWindowContext(IOleInPlaceFrame** frameOut, IOleInPlaceUIWindow** documentOut, RECT*, RECT*,
-        OLEINPLACEFRAMEINFO* info) override
-    {
+                             OLEINPLACEFRAMEINFO* info) override {
         frameSize = info->cb;
-        if (failContext)
+        if (failContext) {
             return E_FAIL;
+        }
         frame.AddRef();
         *frameOut = &frame;
         document.AddRef();
@@ -82,16 +83,15 @@ class CPlainSite : public CCounted<IOleClientSite> {};
 
 class CEmbedded : public CCounted<IOleObject> {
 public:
-    HRESULT SetClientSite(IOleClientSite* newSite) override
-    {
+    HRESULT SetClientSite(IOleClientSite* newSite) override {
         site = newSite;
         return S_OK;
     }
-    HRESULT GetClientSite(IOleClientSite** out) override
-    {
+    HRESULT GetClientSite(IOleClientSite** out) override {
         *out = site;
-        if (site == nullptr)
+        if (site == nullptr) {
             return E_FAIL;
+        }
         site->AddRef();
         return S_OK;
     }
@@ -100,8 +100,7 @@ public:
 
 } // namespace
 
-TEST(OleSite, EmbeddedObjectFindsItsSiteAndFrame)
-{
+TEST(OleSite, EmbeddedObjectFindsItsSiteAndFrame) {
     CSite site;
     CEmbedded object;
     object.SetClientSite(&site);
@@ -123,8 +122,7 @@ TEST(OleSite, EmbeddedObjectFindsItsSiteAndFrame)
     EXPECT_EQ(object.references, 1u);
 }
 
-TEST(OleSite, MissingPiecesGiveNull)
-{
+TEST(OleSite, MissingPiecesGiveNull) {
     CEmbedded alone;
     EXPECT_EQ(GetOleClientSite(&alone), nullptr);
     EXPECT_FALSE(IsDocumentHosted(&alone));
@@ -150,14 +148,12 @@ TEST(OleSite, MissingPiecesGiveNull)
     EXPECT_TRUE(ToolsetTest::RaisesInternalError([] { GetOleClientSite(nullptr); }));
 }
 
-TEST(Foreground, WithoutTheWindowLibraryIsAnInternalError)
-{
+TEST(Foreground, WithoutTheWindowLibraryIsAnInternalError) {
     // This test program does not load the window library.
     EXPECT_TRUE(ToolsetTest::RaisesInternalError([] { AllowAnyForegroundWindow(); }));
 }
 
-TEST(SystemVersion, ExtendedRecordIsFilled)
-{
+TEST(SystemVersion, ExtendedRecordIsFilled) {
     OSVERSIONINFOEXW version;
     ASSERT_TRUE(GetOSVersion(version));
     EXPECT_EQ(version.dwOSVersionInfoSize, sizeof(OSVERSIONINFOEXW));
@@ -165,8 +161,7 @@ TEST(SystemVersion, ExtendedRecordIsFilled)
     EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
 
-TEST(ShellOpen, MissingFileRaisesTheSystemError)
-{
+TEST(ShellOpen, MissingFileRaisesTheSystemError) {
     ToolsetTest::CTempFolder folder;
     try {
         ShellOpen(folder.File("missing.pdf"));

@@ -10,11 +10,10 @@
 using OxObj::CUnicodeString;
 namespace FileMode = OxObj::FileMode;
 
-TEST(WaitTimeSourceTest, StepsDoubleUpToTheLongestAndWaitsStayInside)
-{
+TEST(WaitTimeSourceTest, StepsDoubleUpToTheLongestAndWaitsStayInside) {
     CWaitTimeSource waits;
     waits.Init(1000, 100, 4000);
-    const int steps[] = { 100, 200, 400, 800, 1600, 3200, 4000, 4000 };
+    const int steps[] = {100, 200, 400, 800, 1600, 3200, 4000, 4000};
     int previousStep = 100;
     int total = 0;
     for (int i = 0; i < 8; i++) {
@@ -35,40 +34,38 @@ TEST(WaitTimeSourceTest, StepsDoubleUpToTheLongestAndWaitsStayInside)
     EXPECT_FALSE(waits.IsExpired());
 }
 
-TEST(WaitTimeSourceTest, InvalidBoundsAreInternalErrors)
-{
+TEST(WaitTimeSourceTest, InvalidBoundsAreInternalErrors) {
     struct Case {
         int total, first, longest;
     };
-    for (Case c : { Case{ -1, 0, 0 }, Case{ 0, -1, 0 }, Case{ 10, 100, 50 } }) {
+    for (Case c : {Case{-1, 0, 0}, Case{0, -1, 0}, Case{10, 100, 50}}) {
         CWaitTimeSource waits;
         EXPECT_TRUE(ToolsetTest::RaisesInternalError([&] { waits.Init(c.total, c.first, c.longest); }))
-            << c.total << " " << c.first << " " << c.longest;
+                << c.total << " " << c.first << " " << c.longest;
     }
 }
 
-TEST(SharingConflictTest, CodesOfAnotherProcessesHold)
-{
+TEST(SharingConflictTest, CodesOfAnotherProcessesHold) {
     struct Case {
         DWORD code;
         bool conflict;
     };
-    for (Case c : { Case{ 32, true }, Case{ 33, true }, Case{ 108, true }, Case{ 167, true }, Case{ 80, true },
-             Case{ 2, false }, Case{ 3, false }, Case{ 5, false } })
+    for (Case c : {Case{32, true}, Case{33, true}, Case{108, true}, Case{167, true}, Case{80, true}, Case{2, false},
+                   Case{3, false}, Case{5, false}}) {
         EXPECT_EQ(IsSharingConflictCode(c.code), c.conflict) << c.code;
+    }
 }
 
 using SharedFileAccessTest = ToolsetTest::CTraceLogTest;
 
-TEST_F(SharedFileAccessTest, NoTimeoutTriesOnceAndLogsWithoutTimeoutLine)
-{
+TEST_F(SharedFileAccessTest, NoTimeoutTriesOnceAndLogsWithoutTimeoutLine) {
     CUnicodeString path = folder.File("held.bin");
     OxObj::CFile holder;
     holder.Open(path, FileMode::ReadWrite | FileMode::ShareExclusive | FileMode::Create);
     OxObj::CFile second;
     CSharedFileAccess access(0, 100, 4000);
     EXPECT_EQ(access.TryOpen(second, path, FileMode::ReadWrite | FileMode::ShareDenyWrite | FileMode::Create, 0x80),
-        static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+              static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(access.GetAttempts(), 1);
     EXPECT_FALSE(second.IsOpen());
     try {
@@ -84,8 +81,7 @@ TEST_F(SharedFileAccessTest, NoTimeoutTriesOnceAndLogsWithoutTimeoutLine)
     EXPECT_EQ(text.find(u"Timeout is elapsed"), std::u16string::npos);
 }
 
-TEST_F(SharedFileAccessTest, TimeoutRetriesThenLogsTheTimeout)
-{
+TEST_F(SharedFileAccessTest, TimeoutRetriesThenLogsTheTimeout) {
     CUnicodeString path = folder.File("held.bin");
     OxObj::CFile holder;
     holder.Open(path, FileMode::ReadWrite | FileMode::ShareExclusive | FileMode::Create);
@@ -101,8 +97,7 @@ TEST_F(SharedFileAccessTest, TimeoutRetriesThenLogsTheTimeout)
     EXPECT_NE(LogText().find(u"CSharedFileAccess::Timeout is elapsed.\r\nCSharedFileAccess:: "), std::u16string::npos);
 }
 
-TEST_F(SharedFileAccessTest, OtherErrorsAreCriticalAndRaisedAtOnce)
-{
+TEST_F(SharedFileAccessTest, OtherErrorsAreCriticalAndRaisedAtOnce) {
     CUnicodeString path = folder.File("no such folder/file.bin");
     OxObj::CFile file;
     CSharedFileAccess access(1000, 100, 4000);
@@ -118,11 +113,10 @@ TEST_F(SharedFileAccessTest, OtherErrorsAreCriticalAndRaisedAtOnce)
     EXPECT_NE(LogText().find(u"\tError code: 3\r\n"), std::u16string::npos);
 }
 
-TEST_F(SharedFileAccessTest, OpeningAnOpenFileIsAnInternalError)
-{
+TEST_F(SharedFileAccessTest, OpeningAnOpenFileIsAnInternalError) {
     OxObj::CFile file;
     file.Open(folder.File("open.bin"), FileMode::ReadWrite | FileMode::ShareDenyNone | FileMode::Create);
     CSharedFileAccess access(0, 100, 4000);
     EXPECT_TRUE(ToolsetTest::RaisesInternalError(
-        [&] { access.TryOpen(file, folder.File("other.bin"), FileMode::Read | FileMode::ShareDenyNone, 0x80); }));
+            [&] { access.TryOpen(file, folder.File("other.bin"), FileMode::Read | FileMode::ShareDenyNone, 0x80); }));
 }

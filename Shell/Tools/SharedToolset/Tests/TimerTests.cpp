@@ -14,22 +14,18 @@ namespace {
 // Enough for a 100 ms system timer; the waits end as soon as it fires.
 constexpr int generousWait = 5000;
 
-std::vector<std::string>& Fired()
-{
+std::vector<std::string>& Fired() {
     static std::vector<std::string> fired;
     return fired;
 }
 
 class CNamedTimer : public CTimer {
 public:
-    explicit CNamedTimer(std::string name, int rearmOnce = 0, bool raise = false) :
-        name(std::move(name)), rearmOnce(rearmOnce), raise(raise)
-    {
-    }
+    explicit CNamedTimer(std::string name, int rearmOnce = 0, bool raise = false)
+        : name(std::move(name)), rearmOnce(rearmOnce), raise(raise) {}
 
 protected:
-    void OnTimer() override
-    {
+    void OnTimer() override {
         EXPECT_TRUE(IsFiring());
         Fired().push_back(name);
         if (rearmOnce > 0) {
@@ -37,8 +33,9 @@ protected:
             rearmOnce = 0;
             SetTimeout(delay);
         }
-        if (raise)
+        if (raise) {
             OxObj::ThrowUserException();
+        }
     }
 
 private:
@@ -47,8 +44,7 @@ private:
     bool raise;
 };
 
-void RunUntilIdle()
-{
+void RunUntilIdle() {
     while (GetScheduledTimerCount() > 0 && WaitAndProcessTimers(generousWait)) {
     }
 }
@@ -60,8 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(TimerTest, ZeroTimeoutOnAnUnscheduledTimerChangesNothing)
-{
+TEST_F(TimerTest, ZeroTimeoutOnAnUnscheduledTimerChangesNothing) {
     CNamedTimer timer("a");
     timer.SetTimeout(0);
     EXPECT_FALSE(timer.IsScheduled());
@@ -70,32 +65,29 @@ TEST_F(TimerTest, ZeroTimeoutOnAnUnscheduledTimerChangesNothing)
     EXPECT_TRUE(ToolsetTest::RaisesInternalError([&] { timer.SetTimeout(-1); }));
 }
 
-TEST_F(TimerTest, EqualDelaysFireInTheOrderOfScheduling)
-{
+TEST_F(TimerTest, EqualDelaysFireInTheOrderOfScheduling) {
     CNamedTimer first("first"), second("second"), third("third");
     third.SetTimeout(150);
     first.SetTimeout(120);
     second.SetTimeout(120);
     EXPECT_EQ(GetTimerDescriptor() >= 0, true);
     RunUntilIdle();
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "first", "second", "third" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_FALSE(IsSystemTimerSet());
 }
 
-TEST_F(TimerTest, TimerScheduledFromOnTimerFiresLater)
-{
+TEST_F(TimerTest, TimerScheduledFromOnTimerFiresLater) {
     CNamedTimer again("again", 100);
     again.SetTimeout(100);
     ASSERT_TRUE(WaitAndProcessTimers(generousWait));
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "again" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"again"}));
     EXPECT_TRUE(again.IsScheduled());
     EXPECT_TRUE(IsSystemTimerSet());
     RunUntilIdle();
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "again", "again" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"again", "again"}));
 }
 
-TEST_F(TimerTest, SystemTimerIsMovedOnlyForAnEarlierDueTime)
-{
+TEST_F(TimerTest, SystemTimerIsMovedOnlyForAnEarlierDueTime) {
     CNamedTimer late("late"), close("close"), early("early");
     late.SetTimeout(350);
     DWORD firstDue = 0;
@@ -113,8 +105,7 @@ TEST_F(TimerTest, SystemTimerIsMovedOnlyForAnEarlierDueTime)
     EXPECT_FALSE(IsSystemTimerSet());
 }
 
-TEST_F(TimerTest, DisarmingTheEarliestMovesTheSystemTimerToTheNext)
-{
+TEST_F(TimerTest, DisarmingTheEarliestMovesTheSystemTimerToTheNext) {
     CNamedTimer first("first"), next("next");
     first.SetTimeout(200);
     next.SetTimeout(600);
@@ -129,8 +120,7 @@ TEST_F(TimerTest, DisarmingTheEarliestMovesTheSystemTimerToTheNext)
     EXPECT_FALSE(IsSystemTimerSet());
 }
 
-TEST_F(TimerTest, ShortDelayUsesTheSystemMinimum)
-{
+TEST_F(TimerTest, ShortDelayUsesTheSystemMinimum) {
     CNamedTimer quick("quick");
     DWORD now = GetTickCount();
     quick.SetTimeout(50);
@@ -138,16 +128,15 @@ TEST_F(TimerTest, ShortDelayUsesTheSystemMinimum)
     ASSERT_TRUE(IsSystemTimerSet(&due));
     EXPECT_GE(static_cast<LONG>(due - now), 100);
     RunUntilIdle();
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "quick" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"quick"}));
 }
 
-TEST_F(TimerTest, LibraryExceptionOfOneTimerDoesNotStopTheOthers)
-{
+TEST_F(TimerTest, LibraryExceptionOfOneTimerDoesNotStopTheOthers) {
     CNamedTimer failing("failing", 0, true), next("next");
     failing.SetTimeout(100);
     next.SetTimeout(110);
     RunUntilIdle();
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "failing", "next" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"failing", "next"}));
     EXPECT_FALSE(failing.IsFiring());
 }
 
@@ -160,8 +149,7 @@ protected:
 
 } // namespace
 
-TEST_F(TimerTest, ForeignExceptionPassesOnAndTheOtherTimersStillFire)
-{
+TEST_F(TimerTest, ForeignExceptionPassesOnAndTheOtherTimersStillFire) {
     CForeignFailureTimer failing;
     CNamedTimer later("later");
     failing.SetTimeout(100);
@@ -169,11 +157,10 @@ TEST_F(TimerTest, ForeignExceptionPassesOnAndTheOtherTimersStillFire)
     EXPECT_THROW(WaitAndProcessTimers(generousWait), std::runtime_error);
     EXPECT_TRUE(IsSystemTimerSet());
     RunUntilIdle();
-    EXPECT_EQ(Fired(), (std::vector<std::string>{ "later" }));
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"later"}));
 }
 
-TEST_F(TimerTest, DestructionUnschedules)
-{
+TEST_F(TimerTest, DestructionUnschedules) {
     {
         CNamedTimer shortLived("gone");
         shortLived.SetTimeout(100);

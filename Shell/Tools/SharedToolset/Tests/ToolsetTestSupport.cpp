@@ -9,15 +9,11 @@ namespace ToolsetTest {
 
 namespace {
 
-int QuietMessageBox(HWND, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT)
-{
-    return 1;
-}
+int QuietMessageBox(HWND, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) { return 1; }
 
 class CAttachExecutable : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(OxObj::AttachExecutable());
         OxObj::SetMessageBoxHandler(&QuietMessageBox);
     }

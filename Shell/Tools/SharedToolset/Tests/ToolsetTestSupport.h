@@ -18,11 +18,11 @@
 namespace ToolsetTest {
 
 // A fresh folder under the system's temporary folder.
-inline std::string MakeTempFolder()
-{
+inline std::string MakeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "calvex-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "no temporary folder";
+    }
     return pattern;
 }
 
@@ -31,12 +31,12 @@ inline std::string MakeTempFolder()
 class CTempFolder {
 public:
     CTempFolder() : path(MakeTempFolder()) {}
-    ~CTempFolder()
-    {
+    ~CTempFolder() {
         std::error_code ignored;
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
-        for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
+        for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+        }
         std::filesystem::remove_all(path, ignored);
     }
     CTempFolder(const CTempFolder&) = delete;
@@ -50,41 +50,38 @@ private:
 };
 
 // The raw bytes of a file; writing them.
-inline std::string ReadBytes(const OxObj::CUnicodeString& path)
-{
+inline std::string ReadBytes(const OxObj::CUnicodeString& path) {
     std::ifstream in(path.ToUtf8(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const OxObj::CUnicodeString& path, const std::string& bytes)
-{
+inline void WriteBytes(const OxObj::CUnicodeString& path, const std::string& bytes) {
     std::ofstream out(path.ToUtf8(), std::ios::binary);
     out << bytes;
 }
 
 // The text of a UTF-16 LE file after its byte-order mark.
-inline std::u16string ReadLogText(const OxObj::CUnicodeString& path)
-{
+inline std::u16string ReadLogText(const OxObj::CUnicodeString& path) {
     std::string bytes = ReadBytes(path);
     size_t start = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE' ? 2 : 0;
     std::u16string text;
-    for (size_t i = start; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
     return text;
 }
 
 // The trace log open in a temporary folder for the test, closed afterwards.
 class CTraceLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetTraceIndent();
         logPath = folder.File("Trace.log");
         OpenTraceLog(logPath);
         ASSERT_TRUE(IsTraceLogOpen());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseTraceLog();
         ResetTraceIndent();
     }
@@ -96,9 +93,8 @@ protected:
 };
 
 // Whether the action raised an internal error.
-template<class TAction>
-bool RaisesInternalError(TAction action)
-{
+template <class TAction>
+bool RaisesInternalError(TAction action) {
     try {
         action();
     } catch (OxObj::CInternalError* error) {

@@ -91,16 +91,13 @@ bool IsDocumentHosted(IUnknown* object);
 // The body of every COM boundary: catches what the call raised and turns it
 // into the HRESULT. Use as
 //   try { ...; return S_OK; } TOOLSET_COM_BOUNDARY_CATCH
-#define TOOLSET_COM_BOUNDARY_CATCH \
-    catch (::OxObj::CException * comBoundaryException) \
-    { \
-        return HandleComException(comBoundaryException); \
-    } \
-    catch (const std::exception& comBoundaryStdException) \
-    { \
-        return HandleStdException(comBoundaryStdException); \
-    } \
-    catch (...) \
-    { \
-        return E_UNEXPECTED; \
+#define TOOLSET_COM_BOUNDARY_CATCH                                                                                     \
+    catch (::OxObj::CException * comBoundaryException) {                                                               \
+        return HandleComException(comBoundaryException);                                                               \
+    }                                                                                                                  \
+    catch (const std::exception& comBoundaryStdException) {                                                            \
+        return HandleStdException(comBoundaryStdException);                                                            \
+    }                                                                                                                  \
+    catch (...) {                                                                                                      \
+        return E_UNEXPECTED;                                                                                           \
     }

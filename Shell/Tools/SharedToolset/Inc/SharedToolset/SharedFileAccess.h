@@ -56,8 +56,7 @@ public:
     // throws CFileException for the last code and the path, after writing
     // the failure lines.
     void Open(OxObj::CFile& file, const OxObj::CUnicodeString& path, DWORD mode, DWORD attributes);
-    void OpenOrThrow(OxObj::CFile& file, const OxObj::CUnicodeString& path, DWORD mode, DWORD attributes)
-    {
+    void OpenOrThrow(OxObj::CFile& file, const OxObj::CUnicodeString& path, DWORD mode, DWORD attributes) {
         Open(file, path, mode, attributes);
     }
     // 0 when opened, else the code of the last conflict. Other file errors

@@ -14,7 +14,7 @@ OxObj::CUnicodeString JoinQuery(const OxObj::CUnicodeString& first, const OxObj:
 OxObj::CUnicodeString AddQuery(const OxObj::CUnicodeString& address, const OxObj::CUnicodeString& query);
 OxObj::CUnicodeString MakeParameter(const OxObj::CUnicodeString& name, const OxObj::CUnicodeString& value);
 OxObj::CUnicodeString AddParameter(const OxObj::CUnicodeString& address, const OxObj::CUnicodeString& name,
-    const OxObj::CUnicodeString& value);
+                                   const OxObj::CUnicodeString& value);
 
 // Opens an existing file or folder, or a web address, with the shell's
 // default verb and waits until the handler has taken it; returns the shell's
