@@ -6,8 +6,8 @@
 
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
-#include "RLELine.h"
-#include "RegionN.h"
+#include "Src/RunLength/RLELine.h"
+#include "Src/Regions/RegionN.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "ImageObject.h"
-#include "ObjectsMap.h"
+#include "Src/Objects/ImageObject.h"
+#include "Src/ObjectsMap/ObjectsMap.h"
 
 namespace {
 

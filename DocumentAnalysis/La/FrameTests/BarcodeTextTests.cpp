@@ -1,8 +1,8 @@
 // The barcode text and its writing into the host's barcode block, against
 // the engine host's real blocks, texts and regions.
-#include "FoundBarcodeBlock.h"
-#include "FrameTestSupport.h"
-#include "LAHeapManager.h"
+#include "Src/Results/FoundBarcodeBlock.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Session/LAHeapManager.h"
 
 namespace {
 

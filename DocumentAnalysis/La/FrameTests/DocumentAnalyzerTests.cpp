@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "EngineHost/EngineHost.h"
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The page-image transformation: each transformation starts from the
 // untransformed image, and an untransformed page is left alone.
-#include "DocumentTransform.h"
+#include "Src/Images/DocumentTransform.h"
 #include "EngineHost/EngineHost.h"
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 
 TEST(DocumentTransform, EachTransformationStartsFromTheUntransformedImage) {
     OxObj::CPtr<IAnalysisPage> page = CreateTestPage();

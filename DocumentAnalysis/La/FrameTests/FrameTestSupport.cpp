@@ -1,4 +1,4 @@
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

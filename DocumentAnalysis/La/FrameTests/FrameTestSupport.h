@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Host/DocumentAnalyzer.h"
-#include "InternalErrorCatcher.h"
+#include "TestSupport/InternalErrorCatcher.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
 

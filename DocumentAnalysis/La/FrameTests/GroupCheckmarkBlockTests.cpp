@@ -1,10 +1,10 @@
 // The group check-mark block and the check-mark blocks of its members, over
 // the engine host's real group, check-mark blocks and page document.
 #include "EngineHost/EngineHost.h"
-#include "FrameTestSupport.h"
-#include "GroupCheckmarkBlock.h"
-#include "LAStartup.h"
-#include "RLEImage.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Results/GroupCheckmarkBlock.h"
+#include "Src/Session/LAStartup.h"
+#include "Src/RunLength/RLEImage.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineHost/EngineHost.h"
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageDocument.h"
-#include "ImageForAnalysis.h"
+#include "Src/Images/ImageForAnalysis.h"
 
 namespace {
 

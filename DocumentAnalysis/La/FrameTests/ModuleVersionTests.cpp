@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 #include "OxObj/MessageHandlers.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"

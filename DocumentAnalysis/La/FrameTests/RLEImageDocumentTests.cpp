@@ -1,8 +1,8 @@
 // Writing a run-length image into a new host image document.
 #include "EngineHost/EngineHost.h"
-#include "FrameTestSupport.h"
+#include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageServices.h"
-#include "IndexedRLEImage.h"
+#include "Src/Extraction/IndexedRLEImage.h"
 
 TEST(RLEImageDocument, HoldsTheRowsOfTheBody) {
     const EngineHost::TPicture picture = {

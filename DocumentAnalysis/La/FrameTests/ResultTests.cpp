@@ -1,11 +1,11 @@
 // The analysis result, found blocks and found tables; the restart signal;
 // the operation helpers and the feature-range tables.
-#include "AnalyzeTerminateException.h"
-#include "DocumentAnalysisResult.h"
-#include "FeatureRanges.h"
-#include "FoundTableBlock.h"
-#include "FrameTestSupport.h"
-#include "OperationHelpers.h"
+#include "Src/Session/AnalyzeTerminateException.h"
+#include "Src/Results/DocumentAnalysisResult.h"
+#include "Src/Types/FeatureRanges.h"
+#include "Src/Results/FoundTableBlock.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Results/OperationHelpers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The call session, its private memory and the progress monitors, run in
 // the test program against the frame classes of the core library.
-#include "AnalysisCache.h"
-#include "FrameTestSupport.h"
-#include "LAHeapManager.h"
-#include "LAProgressMonitor.h"
-#include "LASession.h"
+#include "Src/Session/AnalysisCache.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Session/LAHeapManager.h"
+#include "Src/Session/LAProgressMonitor.h"
+#include "Src/Session/LASession.h"
 
 namespace {
 

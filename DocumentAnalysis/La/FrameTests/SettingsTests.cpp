@@ -1,8 +1,8 @@
 // The library's settings in the section "DocumentAnalysis": read once per
 // process, with the stated defaults and conversions. The values are stored
 // before the first read of the test program.
-#include "FrameTestSupport.h"
-#include "LASettings.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Session/LASettings.h"
 #include "OxObj/Module.h"
 #include "Win/Registry.h"
 

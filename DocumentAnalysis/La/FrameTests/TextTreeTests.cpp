@@ -1,7 +1,7 @@
 // The text tree: node links, leaf walking, table geometry and the
 // statistics of recognised text.
-#include "FrameTestSupport.h"
-#include "LAText.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Results/LAText.h"
 
 namespace {
 

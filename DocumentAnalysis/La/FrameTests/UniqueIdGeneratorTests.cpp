@@ -2,9 +2,9 @@
 // every analysis session sets back to 0.
 #include <climits>
 
-#include "FrameTestSupport.h"
-#include "LASession.h"
-#include "UniqueIdGenerator.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Src/Session/LASession.h"
+#include "Src/Session/UniqueIdGenerator.h"
 
 namespace {
 

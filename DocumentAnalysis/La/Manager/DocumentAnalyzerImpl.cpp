@@ -1,7 +1,7 @@
-#include "DocumentAnalyzerImpl.h"
+#include "Manager/DocumentAnalyzerImpl.h"
 
-#include "DocumentAnalyzerManager.h"
-#include "LAHeapManager.h"
+#include "Manager/DocumentAnalyzerManager.h"
+#include "Src/Session/LAHeapManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "DocumentAnalyzerManager.h"
+#include "Manager/DocumentAnalyzerManager.h"
 
-#include "LAHeapManager.h"
-#include "OperationHelpers.h"
+#include "Src/Session/LAHeapManager.h"
+#include "Src/Results/OperationHelpers.h"
 
 CDocumentAnalyzerManager::CDocumentAnalyzerManager(OxObj::IObject* analyzer, IAnalysisProgressCallback* callback,
                                                    int* flags)

@@ -3,10 +3,10 @@
 // reach both through it and the session through the global pointer.
 #pragma once
 
-#include "DocumentAnalysisResult.h"
+#include "Src/Results/DocumentAnalysisResult.h"
 #include "Host/DocumentAnalyzer.h"
-#include "LAProgressMonitor.h"
-#include "LASession.h"
+#include "Src/Session/LAProgressMonitor.h"
+#include "Src/Session/LASession.h"
 
 class CDocumentAnalyzerManager : public CLASession {
 public:

@@ -1,12 +1,12 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
 // language ids, and the check of the base library's version.
-#include "DocumentAnalyzerImpl.h"
-#include "ImagePreprocessingData.h"
-#include "LASettings.h"
-#include "LAStartup.h"
+#include "Manager/DocumentAnalyzerImpl.h"
+#include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Session/LASettings.h"
+#include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
-#include "OxbelObjectsVersionCheck.h"
+#include "Src/Session/OxbelObjectsVersionCheck.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 

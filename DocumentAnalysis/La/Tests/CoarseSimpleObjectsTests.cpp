@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "CoarseSimpleObjects.h"
-#include "InternalErrorCatcher.h"
-#include "RLEPictures.h"
-#include "RLSAExtractor.h"
-#include "SimpleImageObject.h"
+#include "Src/Extraction/CoarseSimpleObjects.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
+#include "Src/Extraction/RLSAExtractor.h"
+#include "Src/Objects/SimpleImageObject.h"
 
 namespace {
 

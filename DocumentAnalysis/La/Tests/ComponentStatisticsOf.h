@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ImageObject.h"
+#include "Src/Objects/ImageObject.h"
 
 inline CComponentStatistics ComponentStatisticsOf(int blackPixels, int horizontalRuns, int verticalRuns,
                                                   int fourthCount, int maximum, int flags = 0) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ComponentStatisticsOf.h"
-#include "ConnectedComponent.h"
-#include "QualifiedImageObject.h"
-#include "SimpleImageObject.h"
+#include "Tests/ComponentStatisticsOf.h"
+#include "Src/Objects/ConnectedComponent.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FixedNumber.h"
-#include "InternalErrorCatcher.h"
+#include "UnSup/FixedNumber.h"
+#include "TestSupport/InternalErrorCatcher.h"
 
 TEST(FixedNumber, LogTableHoldsRoundedLogarithms) {
     const int cases[][2] = {{0, -10240},  {1, -10240},  {2, -9216},  {3, -8617},  {4, -8192}, {5, -7862},

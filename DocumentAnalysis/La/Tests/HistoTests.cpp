@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Histo.h"
-#include "InternalErrorCatcher.h"
-#include "OldObjectOrders.h"
+#include "Src/Types/Histo.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/OldObjectOrders.h"
 
 namespace {
 

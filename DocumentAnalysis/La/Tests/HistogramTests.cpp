@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Histogram.h"
-#include "InternalErrorCatcher.h"
+#include "UnSup/Histogram.h"
+#include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
 

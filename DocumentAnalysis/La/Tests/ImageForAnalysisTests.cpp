@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ImageForAnalysis.h"
-#include "InternalErrorCatcher.h"
+#include "Src/Images/ImageForAnalysis.h"
+#include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ImageObjectLegacy.h"
-#include "ComponentStatisticsOf.h"
-#include "InternalErrorCatcher.h"
-#include "SimpleImageObject.h"
-#include "XObject.h"
+#include "Src/Objects/ImageObjectLegacy.h"
+#include "Tests/ComponentStatisticsOf.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/Objects/XObject.h"
 
 namespace {
 

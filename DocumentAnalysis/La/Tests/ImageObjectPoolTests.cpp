@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "ConnectedComponent.h"
-#include "ImageObjectLegacy.h"
-#include "LAHeapManager.h"
+#include "Src/Objects/ConnectedComponent.h"
+#include "Src/Objects/ImageObjectLegacy.h"
+#include "Src/Session/LAHeapManager.h"
 #include "OxObj/Memory.h"
-#include "QualifiedImageObject.h"
-#include "SimpleImageObject.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ImageObject.h"
-#include "InternalErrorCatcher.h"
-#include "QualifiedImageObject.h"
-#include "SimpleImageObject.h"
+#include "Src/Objects/ImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Objects/SimpleImageObject.h"
 
 TEST(ImageObject, LetterQualityFromClassBits) {
     struct Case {

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "ImageReader.h"
-#include "InternalErrorCatcher.h"
-#include "RLEPictures.h"
+#include "Src/RunLength/ImageReader.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
 
 TEST(ImageReaderReduce, PowerZeroWithoutFlagsIsTheSameBody) {
     const OxObj::CPtr<CRLEImageBody> body = BodyOf({"#.#", "..#"});

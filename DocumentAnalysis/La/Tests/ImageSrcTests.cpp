@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ImageSrc.h"
-#include "InternalErrorCatcher.h"
-#include "RLEPictures.h"
+#include "Src/Images/ImageSrc.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "IndexedRLEImage.h"
-#include "InternalErrorCatcher.h"
-#include "RLEPictures.h"
-#include "RegionTestHelpers.h"
+#include "Src/Extraction/IndexedRLEImage.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
+#include "Tests/RegionTestHelpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "LineWrapper.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Images/LineWrapper.h"
 
 namespace {
 

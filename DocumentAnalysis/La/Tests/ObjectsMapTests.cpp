@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "ImageObject.h"
-#include "InternalErrorCatcher.h"
-#include "ObjectsMap.h"
+#include "Src/Objects/ImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/ObjectsMap/ObjectsMap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ProfileFunctions.h"
+#include "UnSup/ProfileFunctions.h"
 
 TEST(ProfileFunctions, ExtremaForwardAndBackward) {
     const int values[] = {1, 3, 3, 2};

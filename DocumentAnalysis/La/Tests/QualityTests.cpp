@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "InternalErrorCatcher.h"
-#include "Quality.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "UnSup/Quality.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "RLEImage.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/RunLength/RLEImage.h"
 
 namespace {
 

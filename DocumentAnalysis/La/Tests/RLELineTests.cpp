@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "RLELine.h"
+#include "Src/RunLength/RLELine.h"
 
 namespace {
 

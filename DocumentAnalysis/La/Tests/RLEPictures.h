@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RLEImageBody.h"
+#include "Src/RunLength/RLEImageBody.h"
 
 using TPicture = std::vector<std::string>;
 

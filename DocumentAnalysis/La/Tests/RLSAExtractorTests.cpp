@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "RLEPictures.h"
-#include "RLSAExtractor.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
+#include "Src/Extraction/RLSAExtractor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "RationalFunctions.h"
+#include "Export/RationalFunctions.h"
 
 namespace {
 

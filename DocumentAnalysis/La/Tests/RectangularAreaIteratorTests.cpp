@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "RectangularAreaIterator.h"
-#include "RegionArea.h"
-#include "QualifiedImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Types/RectangularAreaIterator.h"
+#include "Src/RegionForming/RegionArea.h"
+#include "Src/Objects/QualifiedImageObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OxObj/QuickSort.h"
-#include "RectangularArea.h"
+#include "Export/RectangularArea.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "RegionFormer.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/RegionForming/RegionFormer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "InternalErrorCatcher.h"
-#include "RegionTestHelpers.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RegionTestHelpers.h"
 
 using Pairs = std::vector<std::pair<int, int>>;
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "RegionTestHelpers.h"
+#include "Tests/RegionTestHelpers.h"
 
 // Random rectangle sets on a small canvas: every operation must give a canonical
 // region with the pixels that a plain pixel-set computation gives.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "InternalErrorCatcher.h"
-#include "RegionTestHelpers.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RegionTestHelpers.h"
 
 TEST(RegionTransforms, TransposeSwapsAxesAndTwiceGivesTheSameArrays) {
     Rgn::CRegion region(OxObj::CRect(10, 20, 30, 40));

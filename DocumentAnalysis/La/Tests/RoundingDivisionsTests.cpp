@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "RegionN.h"
-#include "RoundingDivisions.h"
+#include "Src/Regions/RegionN.h"
+#include "Export/RoundingDivisions.h"
 
 TEST(RoundingDivisions, EachRuleRoundsItsOwnWay) {
     struct Case {

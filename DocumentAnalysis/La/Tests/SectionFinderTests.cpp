@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "InternalErrorCatcher.h"
-#include "SectionFinder.h"
-#include "QualifiedImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Extraction/SectionFinder.h"
+#include "Src/Objects/QualifiedImageObject.h"
 
 namespace {
 

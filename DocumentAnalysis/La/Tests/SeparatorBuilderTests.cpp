@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SeparatorBuilder.h"
-#include "QualifiedImageObject.h"
+#include "Src/Separators/SeparatorBuilder.h"
+#include "Src/Objects/QualifiedImageObject.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "InternalErrorCatcher.h"
-#include "RegionTestHelpers.h"
-#include "ShortRegion.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RegionTestHelpers.h"
+#include "UnSup/ShortRegion.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ExtractedImageObjects.h"
-#include "InternalErrorCatcher.h"
-#include "QualifiedImageObject.h"
-#include "SignatureFinder.h"
-#include "SimpleImageObject.h"
+#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Extraction/SignatureFinder.h"
+#include "Src/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ComponentStatisticsOf.h"
-#include "InternalErrorCatcher.h"
-#include "SimpleImageObject.h"
-#include "SimpleImageObjectClassifier.h"
+#include "Tests/ComponentStatisticsOf.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/Objects/SimpleImageObjectClassifier.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "InternalErrorCatcher.h"
-#include "ObjectProjection.h"
-#include "SplitPoint.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/ObjectProjection.h"
+#include "Src/Types/SplitPoint.h"
 
 namespace {
 

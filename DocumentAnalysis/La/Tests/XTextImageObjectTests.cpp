@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "InternalErrorCatcher.h"
-#include "SimpleImageObject.h"
-#include "XTextImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/Objects/XTextImageObject.h"
 
 namespace {
 

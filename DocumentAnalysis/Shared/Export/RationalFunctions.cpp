@@ -1,6 +1,6 @@
-#include "RationalFunctions.h"
+#include "Export/RationalFunctions.h"
 
-#include "RoundingDivisions.h"
+#include "Export/RoundingDivisions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RectangularArea.h"
+#include "Export/RectangularArea.h"
 
 #include <algorithm>
 

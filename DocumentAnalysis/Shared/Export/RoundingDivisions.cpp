@@ -1,4 +1,4 @@
-#include "RoundingDivisions.h"
+#include "Export/RoundingDivisions.h"
 
 int ReductionLevel(int n) {
     const int analysisResolutionLimit = 240;

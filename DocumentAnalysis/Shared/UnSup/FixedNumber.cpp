@@ -1,4 +1,4 @@
-#include "FixedNumber.h"
+#include "UnSup/FixedNumber.h"
 
 #include <array>
 #include <cmath>

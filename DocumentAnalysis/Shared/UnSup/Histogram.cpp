@@ -1,11 +1,11 @@
-#include "Histogram.h"
+#include "UnSup/Histogram.h"
 
 #include <algorithm>
 
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
-#include "RationalFunctions.h"
-#include "RoundingDivisions.h"
+#include "Export/RationalFunctions.h"
+#include "Export/RoundingDivisions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ProfileFunctions.h"
+#include "UnSup/ProfileFunctions.h"
 
 int FindMinimumIndex(const int* values, int from, int to) {
     int found = from;

@@ -1,10 +1,10 @@
-#include "Quality.h"
+#include "UnSup/Quality.h"
 
 #include <type_traits>
 
-#include "FixedNumber.h"
+#include "UnSup/FixedNumber.h"
 #include "OxObj/Exception.h"
-#include "RationalFunctions.h"
+#include "Export/RationalFunctions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ShortRegion.h"
+#include "UnSup/ShortRegion.h"
 
 #include <algorithm>
 
 #include "OxObj/Exception.h"
-#include "RegionN.h"
+#include "Src/Regions/RegionN.h"
 
 namespace {
 

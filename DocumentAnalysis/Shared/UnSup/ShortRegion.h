@@ -7,7 +7,7 @@
 // gap. The union takes, on rows covered by both shapes, the hull of the two intervals.
 
 #include "OxObj/Array.h"
-#include "RectangularArea.h"
+#include "Export/RectangularArea.h"
 
 namespace Rgn {
 class CRegion;

@@ -1,8 +1,0 @@
-#include "ImagePreprocessingData.h"
-
-#include "OxObj/Archive.h"
-
-void CImagePreprocessingData::Serialize(OxObj::CArchive& archive) {
-    archive.SerializeVersion(0);
-    archive.Serialize(resolution);
-}

@@ -1,0 +1,145 @@
+#include "Src/Results/OperationHelpers.h"
+
+#include <cmath>
+
+namespace {
+
+template <class I>
+bool IsOfKind(ILABlock* block) {
+    return block != nullptr && dynamic_cast<I*>(block) != nullptr;
+}
+
+template <class I>
+OxObj::CPtr<I> AsKind(ILABlock* block) {
+    return OxObj::CPtr<I>(block != nullptr ? dynamic_cast<I*>(block) : nullptr);
+}
+
+} // namespace
+
+bool IsTextBlock(ILABlock* block) { return IsOfKind<ILATextBlock>(block); }
+
+bool IsTableBlock(ILABlock* block) { return IsOfKind<ILATableBlock>(block); }
+
+bool IsPictureBlock(ILABlock* block) { return IsOfKind<ILAPictureBlock>(block); }
+
+bool IsBarcodeBlock(ILABlock* block) { return IsOfKind<ILABarcodeBlock>(block); }
+
+bool IsCheckmarkBlock(ILABlock* block) { return IsOfKind<ILACheckmarkBlock>(block); }
+
+bool IsGroupCheckmarkBlock(ILABlock* block) { return IsOfKind<ILAGroupCheckmarkBlock>(block); }
+
+OxObj::CPtr<ILATextBlock> AsTextBlock(ILABlock* block) { return AsKind<ILATextBlock>(block); }
+
+OxObj::CPtr<ILATableBlock> AsTableBlock(ILABlock* block) { return AsKind<ILATableBlock>(block); }
+
+OxObj::CPtr<ILAPictureBlock> AsPictureBlock(ILABlock* block) { return AsKind<ILAPictureBlock>(block); }
+
+OxObj::CPtr<ILABarcodeBlock> AsBarcodeBlock(ILABlock* block) { return AsKind<ILABarcodeBlock>(block); }
+
+OxObj::CPtr<ILAForAnalysisBlock> AsForAnalysisBlock(ILABlock* block) { return AsKind<ILAForAnalysisBlock>(block); }
+
+OxObj::CPtr<ILATextBlock> CastToLATextBlock(ILABlock* block) { return OxObj::CastObject<ILATextBlock>(block); }
+
+OxObj::CPtr<ILABarcodeBlock> CastToLABarcodeBlock(ILABlock* block) { return OxObj::CastObject<ILABarcodeBlock>(block); }
+
+OxObj::CPtr<ILABlock> CastTextBlockToLABlock(ILATextBlock* block) { return OxObj::CastObject<ILABlock>(block); }
+
+OxObj::CPtr<ILABlock> CastTableBlockToLABlock(ILATableBlock* block) { return OxObj::CastObject<ILABlock>(block); }
+
+bool IsTextOrTableContentBlock(ILABlock* block) {
+    if (IsTableBlock(block)) {
+        return true;
+    }
+    OxObj::CPtr<ILATextBlock> text = AsTextBlock(block);
+    return !text.IsNull() && text->GetTextType() != 7;
+}
+
+bool IsContentBlock(ILABlock* block) {
+    return IsBarcodeBlock(block) || IsTextOrTableContentBlock(block) || IsCheckmarkBlock(block) ||
+           IsGroupCheckmarkBlock(block);
+}
+
+bool LayoutHasContentBlocks(IPageLayout* layout) {
+    ILABlockList* blocks = layout->GetBlocks();
+    const int count = blocks->GetCount();
+    for (int i = 0; i < count; i++) {
+        if (IsContentBlock(blocks->GetItem(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OxObj::CRect GetHostTableCellRect(ILATableBlock* table, const OxObj::CRect& cell) {
+    ITableBoundaryList* columns = table->GetVerticalLines();
+    ITableBoundaryList* rows = table->GetHorizontalLines();
+    return OxObj::CRect(columns->GetItem(cell.left)->GetPosition(), rows->GetItem(cell.top)->GetPosition(),
+                        columns->GetItem(cell.right)->GetPosition(), rows->GetItem(cell.bottom)->GetPosition());
+}
+
+void SetPictureBlocksValue(ILABlockArray* blocks, int value) {
+    const int count = blocks->GetCount();
+    for (int i = 0; i < count; i++) {
+        OxObj::CPtr<ILAPictureBlock> picture = OxObj::CastObject<ILAPictureBlock>(blocks->GetItem(i));
+        OxObj::CPtr<ILABlock> block = OxObj::CastObject<ILABlock>(picture.Get());
+        block->SetStatus(value);
+    }
+}
+
+std::int64_t RoundToNearest(double x) { return static_cast<std::int64_t>(x > 0 ? x + 0.5 : x - 0.5); }
+
+bool PeakExtent(const int* values, int a, int n, int p, int q, int& left, int& peak, int& right) {
+    if (a == n) {
+        return false;
+    }
+    peak = a;
+    for (int i = a + 1; i < n; i++) {
+        if (values[i] > values[peak]) {
+            peak = i;
+        }
+    }
+    const std::int64_t product = static_cast<std::int64_t>(values[peak]) * p;
+    const std::int64_t threshold = product >= 0 ? product / q : -((-product + q - 1) / q);
+    left = peak;
+    if (a < peak) {
+        int i = peak;
+        while (i > a && values[i] >= threshold) {
+            i--;
+        }
+        left = values[i] < threshold ? i + 1 : i;
+    }
+    right = peak;
+    if (peak < n) {
+        int i = peak;
+        while (i < n && values[i] >= threshold) {
+            i++;
+        }
+        right = i;
+    }
+    return right != left;
+}
+
+void CheckTableAnalysisParameters(IPageProcessingParams* params) {
+    if (params == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    IPageFlagsParams* flags = params->GetPageFlags();
+    if (flags == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    const DWORD word = flags->GetAttributes();
+    if ((word & 0x2) != 0) {
+        OX_INTERNAL_ERROR();
+    }
+    if ((word & 0x20) == 0) {
+        OX_INTERNAL_ERROR();
+    }
+    if ((word & 0x1) != 0) {
+        OX_INTERNAL_ERROR();
+    }
+    if ((word & 0x4) != 0) {
+        OX_INTERNAL_ERROR();
+    }
+}

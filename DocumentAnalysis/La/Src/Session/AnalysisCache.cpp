@@ -1,0 +1,63 @@
+#include "Src/Session/AnalysisCache.h"
+
+#include "Src/Session/LAProgressMonitor.h"
+
+void CAnalysisCache::Enable() {
+    if (enabled) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    enabled = true;
+}
+
+void CAnalysisCache::Clear() {
+    if (!enabled) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    entries.Empty();
+    enabled = false;
+}
+
+void CAnalysisCache::Add(OxObj::CFastObject* entry) { entries.Add(OxObj::CPtr<OxObj::CFastObject>(entry)); }
+
+CAnalysisCache& GetTableAnalyzerCache() {
+    static CAnalysisCache cache;
+    return cache;
+}
+
+CAnalysisCache& GetTablePropertiesCache() {
+    static CAnalysisCache cache;
+    return cache;
+}
+
+CAnalysisCache& GetDropCapCache() {
+    static CAnalysisCache cache;
+    return cache;
+}
+
+void EnableAnalysisCaches() {
+    GetTableAnalyzerCache().Enable();
+    GetTablePropertiesCache().Enable();
+    GetDropCapCache().Enable();
+}
+
+void ClearAnalysisCaches() {
+    CAnalysisCache* caches[] = {&GetTableAnalyzerCache(), &GetTablePropertiesCache(), &GetDropCapCache()};
+    OxObj::CException* failures[3] = {};
+    for (int i = 0; i < 3; i++) {
+        try {
+            caches[i]->Clear();
+        } catch (OxObj::CException* exception) {
+            // Keep going: a cache left filled would make the next pass fail.
+            failures[i] = exception;
+        }
+    }
+    for (OxObj::CException* failure : failures) {
+        if (failure == nullptr) {
+            continue;
+        }
+        ReportWarning(failure->GetErrorText(), 16);
+        failure->Delete();
+    }
+}

@@ -1,0 +1,23 @@
+// The process-wide objects the library builds at load and never changes:
+// its error objects, language ids and language-id sets.
+#pragma once
+
+#include "Src/Types/LanguageIdSet.h"
+#include "OxObj/Messages.h"
+
+// A given table area that becomes empty at the working scale.
+const OxObj::CError& ErrTableTooSmall();
+// No table structure found in the given area.
+const OxObj::CError& ErrCantAnalyzeTable();
+// A group check-mark block whose parameters report themselves invalid.
+const OxObj::CError& ErrNotValidGroupCheckmarkBlockParams();
+
+// "@ChinesePRC @Japanese @Korean".
+const CLanguageIdSet& GetCJKLanguages();
+// "@Hebrew @Arabic".
+const CLanguageIdSet& GetRightToLeftLanguages();
+unsigned short GetThaiLanguageId();
+unsigned short GetJapaneseLanguageId();
+
+// Builds every object above (the module calls it from its start-up).
+void BuildLAStartupObjects();

@@ -1,0 +1,25 @@
+// The per-kind counter of object identifiers. Each kind of object that needs
+// ids owns one static generator; every analysis session resets all of them to
+// 0, so ids are 0, 1, 2 ... per kind and unique within one call.
+#pragma once
+
+#include "Src/Session/SelfRegisterListNode.h"
+
+// The id to hand out for counter, which then advances by one. A counter that
+// would overflow is an internal error ("UniqueIdGenerator" 50) and stays as it is.
+int TakeUniqueId(int& counter);
+
+class CUniqueIdGenerator : public CSelfRegisterListNode {
+public:
+    // Starts at 0 and joins the process-wide list of generators.
+    CUniqueIdGenerator() = default;
+
+    // The next id of the kind (see TakeUniqueId).
+    int GetNextId() { return TakeUniqueId(counter); }
+
+    // Sets the counter of every generator in the list back to 0.
+    static void ResetAll();
+
+private:
+    int counter = 0;
+};
