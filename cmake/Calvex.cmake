@@ -1,5 +1,7 @@
 # Helpers shared by every folder of the build.
 
+set(CALVEX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 set(CALVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # The headers every library precompiles unless it names its own.
@@ -19,7 +21,7 @@ endfunction()
 # QUALIFIED: the sources include every header by its folder from an include
 # root, so the DIRS folders are not made include directories.
 function(calvex_library target kind)
-  cmake_parse_arguments(A "QUALIFIED" "" "DIRS;INCLUDES;LINK;PRIVATE_LINK;PCH;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "QUALIFIED" "" "DIRS;INCLUDES;LINK;PRIVATE_LINK;PCH;SOURCES;EXPORTS" ${ARGN})
   _calvex_glob(srcs ${A_DIRS})
   list(APPEND srcs ${A_SOURCES})
   if(kind STREQUAL "INTERFACE")
@@ -39,6 +41,17 @@ function(calvex_library target kind)
     # Unique-symbol binding would keep a loaded module in memory for good;
     # modules must unload when their last user frees them.
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    # A module shows the loader only the entry points it is loaded by (marked with a
+    # default-visibility export); everything else, including the static libraries
+    # linked into it, stays inside the module.
+    set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+    # EXPORTS names what the module is loaded by; a test checks it exports nothing else.
+    if(A_EXPORTS)
+      add_test(NAME ${target}.Exports COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}>
+        "-DEXPORTS=${A_EXPORTS}" -P ${CALVEX_CMAKE_DIR}/CheckModuleExports.cmake)
+    endif()
   endif()
   foreach(inc IN LISTS A_INCLUDES)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${inc})

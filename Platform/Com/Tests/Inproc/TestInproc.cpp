@@ -2,8 +2,9 @@
 // Add(a, b), a class factory, the lock count behind DllCanUnloadNow and a
 // registrar script for its registration.
 #include "Com/Com.h"
-#include "../StaticClassFactory.h"
-#include "../TestIdentifiers.h"
+#include "StaticClassFactory.h"
+#include "TestIdentifiers.h"
+#include "Win/Module.h"
 #include "Win/Threads.h"
 
 namespace {
@@ -87,7 +88,7 @@ HRESULT RunRegistration(bool registering) {
 
 } // namespace
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+WIN_MODULE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     if (object == nullptr) {
         return E_POINTER;
     }
@@ -98,8 +99,8 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) 
     return factory.QueryInterface(iid, object);
 }
 
-extern "C" HRESULT DllCanUnloadNow() { return moduleLocks == 0 ? S_OK : S_FALSE; }
+WIN_MODULE_EXPORT HRESULT DllCanUnloadNow() { return moduleLocks == 0 ? S_OK : S_FALSE; }
 
-extern "C" HRESULT DllRegisterServer() { return RunRegistration(true); }
+WIN_MODULE_EXPORT HRESULT DllRegisterServer() { return RunRegistration(true); }
 
-extern "C" HRESULT DllUnregisterServer() { return RunRegistration(false); }
+WIN_MODULE_EXPORT HRESULT DllUnregisterServer() { return RunRegistration(false); }

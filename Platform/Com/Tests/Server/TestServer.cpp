@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Com/Com.h"
-#include "../StaticClassFactory.h"
-#include "../TestIdentifiers.h"
+#include "StaticClassFactory.h"
+#include "TestIdentifiers.h"
 #include "Win/Unicode.h"
 
 namespace {

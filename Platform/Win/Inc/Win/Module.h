@@ -6,6 +6,10 @@
 
 #include "Win/Types.h"
 
+// Marks a function a module is loaded by (found with GetProcAddress): modules are
+// built with hidden symbols, so only what carries this mark is exported.
+#define WIN_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
 namespace Win {
 
 // The module that holds the given code or data address; null when none does.
