@@ -54,14 +54,15 @@ void ByKey(benchmark::State& state, const WCHAR* key) {
 BENCHMARK_CAPTURE(ByKey, FirstKey, u"Final_EnableLogs")->Name("GetDocumentAnalysisSetting(first key)");
 BENCHMARK_CAPTURE(ByKey, LastKey, u"Final_DetectCellsOrientation")->Name("GetDocumentAnalysisSetting(last key)");
 
-// Keeps each run's time per iteration, in nanoseconds, beside the console output.
+// Keeps each run's processor time per call, in nanoseconds, beside the console
+// output: on a loaded machine the wall time mostly measures the other work.
 class CCollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations > 0) {
                 order.push_back(run.benchmark_name());
-                nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / run.iterations;
+                nanoseconds[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / run.iterations;
             }
         }
         ConsoleReporter::ReportRuns(runs);
