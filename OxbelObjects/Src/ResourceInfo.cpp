@@ -7,6 +7,7 @@
 #include <map>
 
 #include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
 #include "OxObj/Memory.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
@@ -89,16 +90,6 @@ const CInterfaceLanguage interfaceLanguageTable[InterfaceLanguageTableSize] = {
         {0, 0, 0},                                                                         // 68
         {0, 0x1E, 1},                                                                      // 69 Thai
 };
-
-// The family folder with its file name: a separator is added when missing.
-CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& fileName) {
-    CUnicodeString path = folder;
-    if (!path.IsEmpty() && path.Last() != u'/' && path.Last() != u'\\') {
-        path += u'/';
-    }
-    path += fileName;
-    return path;
-}
 
 // The platform's file name of a module named prefix + suffix.
 CUnicodeString ModuleFile(const CUnicodeString& prefix, const CUnicodeString& suffix) {
@@ -225,12 +216,12 @@ CResourceModuleFamily::CResourceModuleFamily(const CUnicodeString& folder, const
     : folder(folder), prefix(prefix) {}
 
 CUnicodeString CResourceModuleFamily::ModulePath(int language) const {
-    return MergePath(folder, ModuleFile(prefix, UnicodeStr(language)));
+    return FileSystem::MergePath(folder, ModuleFile(prefix, UnicodeStr(language)));
 }
 
 CResourceModule* CResourceModuleFamily::OpenModule(int language) const {
     CUnicodeString path = ModulePath(language);
-    if (GetFileAttributesW(path.Ptr()) == INVALID_FILE_ATTRIBUTES) {
+    if (!FileSystem::Exists(path)) {
         return nullptr;
     }
     std::string file = path.ToUtf8();
@@ -266,40 +257,49 @@ CUnicodeString CResourceModuleFamily::LanguageName(int language) {
     return name;
 }
 
+namespace {
+
+// The names of the folder's files that match the mask; none when the folder
+// does not exist (a family may name a folder that is not installed). Other
+// listing failures throw the file exception of the listing.
+void ListModuleFiles(const CUnicodeString& folder, const CUnicodeString& mask, CArray<CUnicodeString>& names) {
+    try {
+        FileSystem::GetFileNamesInDir(folder, names, mask);
+    } catch (CFileException* e) {
+        const DWORD code = e->ErrorCode();
+        if (code != ERROR_PATH_NOT_FOUND && code != ERROR_FILE_NOT_FOUND) {
+            throw;
+        }
+        e->Delete();
+        names.Empty();
+    }
+}
+
+} // namespace
+
 void CResourceModuleFamily::Scan() {
     languages.Empty();
     names.RemoveAll();
-    CUnicodeString pattern = MergePath(folder, ModuleFile(prefix, u"*"));
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(pattern.Ptr(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                continue;
-            }
-            CUnicodeString name(data.cFileName);
-            int dot = name.ReverseFind(u'.');
-            if (dot >= 0) {
-                name = name.Left(dot);
-            }
-            if (name.Length() < prefix.Length()) {
-                continue;
-            }
-            int language = ParseLanguageNumber(name.Mid(prefix.Length()));
-            if (language < 0) {
-                continue;
-            }
-            CResourceModule* module = OpenModule(language);
-            if (!module) {
-                continue;
-            }
-            languages.Set(language);
-            CUnicodeString languageName;
-            module->FindMessage(u"CURRENT_LANGUAGE_NAME", languageName);
-            names.Add(language, languageName);
-            delete module;
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+    CArray<CUnicodeString> files;
+    ListModuleFiles(folder, ModuleFile(prefix, u"*"), files);
+    for (const CUnicodeString& file : files) {
+        CUnicodeString name = FileSystem::GetName(file);
+        if (name.Length() < prefix.Length()) {
+            continue;
+        }
+        int language = ParseLanguageNumber(name.Mid(prefix.Length()));
+        if (language < 0) {
+            continue;
+        }
+        CResourceModule* module = OpenModule(language);
+        if (!module) {
+            continue;
+        }
+        languages.Set(language);
+        CUnicodeString languageName;
+        module->FindMessage(u"CURRENT_LANGUAGE_NAME", languageName);
+        names.Add(language, languageName);
+        delete module;
     }
     scanned = true;
 }

@@ -66,6 +66,37 @@ TEST_F(ResourceInfoTest, Scan_TakesWholeNumbersInRangeOfAcceptedModulesOnly) {
     EXPECT_EQ(family.ModulePath(0), folder.Folder() + u"/Res.Calvex0.so");
 }
 
+TEST_F(ResourceInfoTest, Scan_FolderWithSurroundingBlanksFindsItsModules) {
+    CModuleFolder folder;
+    folder.Add(englishModule, "Res.Calvex0.so");
+    folder.Add(otherModule, "Res.Calvex2.so");
+    for (const CUnicodeString& written : {u"  " + folder.Folder() + u" ", u"\t" + folder.Folder() + u"/  "}) {
+        SCOPED_TRACE(written.ToUtf8());
+        CResourceModuleFamily family(written, u"Res.Calvex");
+        const CDynamicBitSet& found = family.LanguagesFound();
+        for (int n = 0; n <= MaxInterfaceLanguage; n++) {
+            EXPECT_EQ(found.Has(n), n == 0 || n == 2) << n;
+        }
+        EXPECT_EQ(family.LanguageName(0), CUnicodeString(u"Test English"));
+        EXPECT_EQ(family.ModulePath(2), folder.Folder() + u"/Res.Calvex2.so");
+        CResourceModule* opened = family.OpenModule(2);
+        EXPECT_NE(opened, nullptr);
+        delete opened;
+    }
+}
+
+TEST_F(ResourceInfoTest, Scan_MissingFolderFindsNoModules) {
+    CModuleFolder folder;
+    for (const CUnicodeString& missing : {folder.Folder() + u"/absent", folder.Folder() + u"/absent/deeper"}) {
+        CResourceModuleFamily family(missing, u"Res.Calvex");
+        const CDynamicBitSet& found = family.LanguagesFound();
+        for (int n = 0; n <= MaxInterfaceLanguage; n++) {
+            EXPECT_FALSE(found.Has(n)) << n;
+        }
+        EXPECT_EQ(family.OpenModule(0), nullptr);
+    }
+}
+
 TEST_F(ResourceInfoTest, LanguageList_LeavesOutNumbersWithoutTableRow) {
     CModuleFolder folder;
     folder.Add(englishModule, "Res.Calvex0.so");

@@ -191,6 +191,7 @@ bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std
     std::map<std::string, int> firstLine;
     std::string line;
     int number = 0;
+    int headingLine = 0;
     while (std::getline(in, line)) {
         number++;
         if (!line.empty() && line.back() == '\r') {
@@ -204,6 +205,17 @@ bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std
             error = path + ":" + std::to_string(number) + ": " + reason;
             return false;
         };
+        if (line[start] == '[') {
+            size_t last = line.find_last_not_of(" \t");
+            if (line.compare(start, last + 1 - start, afterCatalogueHeading) != 0) {
+                return fail(std::string("unknown heading (known: ") + afterCatalogueHeading + ")");
+            }
+            if (headingLine != 0) {
+                return fail("a second heading (the first is on line " + std::to_string(headingLine) + ")");
+            }
+            headingLine = number;
+            continue;
+        }
         size_t end = start;
         while (end < line.size() && IsNameCharacter(line[end])) {
             end++;
@@ -217,6 +229,7 @@ bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std
         TMessage message;
         message.name = line.substr(start, end - start);
         message.line = number;
+        message.afterCatalogue = headingLine != 0;
         std::string reason;
         if (!ParseText(line, line.find_first_not_of(" \t", end), message.text, reason)) {
             return fail(reason);
@@ -234,6 +247,19 @@ bool ReadCatalogue(const std::string& path, std::vector<TMessage>& messages, std
 void SortMessages(std::vector<TMessage>& messages) {
     std::sort(messages.begin(), messages.end(),
               [](const TMessage& a, const TMessage& b) { return Units(a.name) < Units(b.name); });
+}
+
+std::vector<int> NumberMessages(const std::vector<TMessage>& messages, int firstId) {
+    std::vector<int> ids(messages.size());
+    int next = firstId;
+    for (bool afterCatalogue : {false, true}) {
+        for (size_t i = 0; i < messages.size(); i++) {
+            if (messages[i].afterCatalogue == afterCatalogue) {
+                ids[i] = next++;
+            }
+        }
+    }
+    return ids;
 }
 
 bool ApplyTranslation(std::vector<TMessage>& messages, const std::vector<TMessage>& translated, const std::string& path,

@@ -8,8 +8,11 @@
 //          [--accelerators Accelerators.txt] [--resources Resources.txt]
 //          [--internal-name NAME] [--original-filename NAME]
 //
-// The names are sorted by unsigned 16-bit code units and numbered from 4096;
-// the text of a name is the catalogue's (English) or that of the --texts file.
+// The names are sorted by unsigned 16-bit code units and numbered from 4096
+// in that order; the messages under the catalogue's heading "[after the
+// catalogue]" take the ids after the others, so that they move no catalogued
+// id. The text of a name is the catalogue's (English) or that of the --texts
+// file.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,15 +123,18 @@ std::string GenerateSource(const std::vector<ResGen::TMessage>& messages, const 
         << "#include \"Win/Version.h\"\n\n"
         << "namespace Res {\n\n"
         << "const TMessageEntry messageTable[] = {\n";
+    const std::vector<int> ids = ResGen::NumberMessages(messages, firstMessageId);
+    std::vector<const ResGen::TMessage*> byId(messages.size());
     for (size_t i = 0; i < messages.size(); i++) {
-        out << "    {" << firstMessageId + static_cast<int>(i) << ", u\""
+        out << "    {" << ids[i] << ", u\""
             << ResGen::CxxLiteralBody(std::u16string(messages[i].name.begin(), messages[i].name.end())) << "\"},\n";
+        byId[ids[i] - firstMessageId] = &messages[i];
     }
     out << "};\n\n"
         << "const int messageCount = " << messages.size() << ";\n\n"
         << "const char16_t* const messageTexts[] = {\n";
-    for (size_t i = 0; i < messages.size(); i++) {
-        out << "    u\"" << ResGen::CxxLiteralBody(messages[i].text) << "\", // " << messages[i].name << "\n";
+    for (const ResGen::TMessage* message : byId) {
+        out << "    u\"" << ResGen::CxxLiteralBody(message->text) << "\", // " << message->name << "\n";
     }
     out << "};\n\n"
         << "} // namespace Res\n\n"

@@ -11,14 +11,17 @@ struct TMessageEntry {
     const char16_t* name;
 };
 
-// The string id of the first message; message i has the id firstMessageId + i.
+// The string id of the first message. The ids run without a gap from it:
+// the catalogue's messages in name order, then the messages numbered after
+// the catalogue (the language name).
 constexpr int firstMessageId = 4096;
 
 // The messages sorted by name as unsigned 16-bit code units.
 extern const TMessageEntry messageTable[];
 extern const int messageCount;
 
-// The text of each message, in table order.
+// The text of each message in id order: the text of id firstMessageId + i
+// is messageTexts[i].
 extern const char16_t* const messageTexts[];
 
 // One string of the string table outside the messages: its id and text.

@@ -48,8 +48,14 @@ RESOURCE_EXPORT int GetResourceID(const char16_t* name) {
 // The number of messages in the table.
 RESOURCE_EXPORT int NumberOfMessages() { return Res::messageCount; }
 
-// The name at a position 0 .. NumberOfMessages() - 1 (not range-tested).
-RESOURCE_EXPORT const char16_t* GetMessageName(int index) { return Res::messageTable[index].name; }
+// The name at a position 0 .. NumberOfMessages() - 1; null for any other
+// index, so that a caller's wrong index reads nothing outside the table.
+RESOURCE_EXPORT const char16_t* GetMessageName(int index) {
+    if (index < 0 || index >= Res::messageCount) {
+        return nullptr;
+    }
+    return Res::messageTable[index].name;
+}
 
 // The version of this module format.
 RESOURCE_EXPORT int GetMessageSystemVersion() { return messageSystemVersion; }

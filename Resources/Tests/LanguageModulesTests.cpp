@@ -3,10 +3,14 @@
 // the same controls in the same order, the same menu items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Catalogue.h"
 #include "Tesk/DialogTemplate.h"
 #include "Win/Module.h"
 
@@ -156,18 +160,75 @@ TEST_F(LanguageModulesTest, MessagesHaveTheSameNamesIdsAndParameterPlaces) {
     }
 }
 
+// The catalogue's table: its messages (those before the heading "[after the
+// catalogue]") sorted by code units, each with the id 4096 + its position.
+std::vector<std::pair<std::u16string, int>> CatalogueTable(std::vector<std::u16string>& later) {
+    std::vector<ResGen::TMessage> messages;
+    std::string error;
+    EXPECT_TRUE(ResGen::ReadCatalogue(CALVEX_CATALOGUE_PATH, messages, error)) << error;
+    std::vector<std::u16string> names;
+    for (const ResGen::TMessage& message : messages) {
+        (message.afterCatalogue ? later : names).emplace_back(message.name.begin(), message.name.end());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::pair<std::u16string, int>> table;
+    for (size_t i = 0; i < names.size(); i++) {
+        table.emplace_back(names[i], 4096 + static_cast<int>(i));
+    }
+    return table;
+}
+
+TEST_F(LanguageModulesTest, EveryCatalogueMessageKeepsTheIdOfItsRow) {
+    std::vector<std::u16string> later;
+    const std::vector<std::pair<std::u16string, int>> table = CatalogueTable(later);
+    // The catalogue's first and last rows, as its table gives them.
+    ASSERT_EQ(table.size(), 359u);
+    EXPECT_EQ(table.front(), std::make_pair(std::u16string(u"ERR_CANT_ACCEESS_BATCH_HEADER"), 4096));
+    EXPECT_EQ(table.back(), std::make_pair(std::u16string(u"MSG_SH_DONT_SHOW_AGAIN"), 4454));
+    EXPECT_EQ(later, std::vector<std::u16string>{u"CURRENT_LANGUAGE_NAME"});
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        ASSERT_NE(language.getResourceID, nullptr);
+        ASSERT_EQ(language.numberOfMessages(), static_cast<int>(table.size() + later.size()));
+        for (const auto& [name, id] : table) {
+            EXPECT_EQ(language.getResourceID(name.c_str()), id) << std::string(name.begin(), name.end());
+            EXPECT_FALSE(Text(language.getString(static_cast<unsigned>(id))).empty());
+        }
+        // The language name: found by name, outside the catalogue's range.
+        int nameId = language.getResourceID(u"CURRENT_LANGUAGE_NAME");
+        EXPECT_EQ(nameId, 4096 + static_cast<int>(table.size()));
+    }
+}
+
+TEST_F(LanguageModulesTest, MessageNamesOutsideTheTableAreNull) {
+    for (const CLanguageModule& language : languages) {
+        SCOPED_TRACE(language.number);
+        ASSERT_NE(language.getMessageName, nullptr);
+        const int count = language.numberOfMessages();
+        EXPECT_NE(language.getMessageName(0), nullptr);
+        EXPECT_NE(language.getMessageName(count - 1), nullptr);
+        for (int index : {-1, -2, count, count + 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+            EXPECT_EQ(language.getMessageName(index), nullptr) << index;
+        }
+    }
+}
+
 TEST_F(LanguageModulesTest, EveryModuleNamesItsOwnLanguage) {
-    std::set<std::u16string> names;
+    const std::map<int, std::u16string> ownNames = {
+            {0, u"English"},      {1, u"\u0420\u0443\u0441\u0441\u043A\u0438\u0439"},
+            {2, u"Deutsch"},      {3, u"Fran\u00E7ais"},
+            {5, u"Espa\u00F1ol"}, {6, u"Italiano"},
+            {7, u"Nederlands"},   {14, u"Sloven\u010Dina"},
+            {15, u"Polski"},      {16, u"\u010Ce\u0161tina"},
+            {17, u"Magyar"},
+    };
     for (const CLanguageModule& language : languages) {
         ASSERT_NE(language.getResourceID, nullptr);
         int id = language.getResourceID(u"CURRENT_LANGUAGE_NAME");
         ASSERT_NE(id, 0) << language.number;
-        std::u16string name = Text(language.getString(static_cast<unsigned>(id)));
-        EXPECT_FALSE(name.empty()) << language.number;
-        EXPECT_TRUE(names.insert(name).second) << language.number;
+        ASSERT_EQ(ownNames.count(language.number), 1u) << language.number;
+        EXPECT_EQ(Text(language.getString(static_cast<unsigned>(id))), ownNames.at(language.number)) << language.number;
     }
-    EXPECT_EQ(Text(English().getString(static_cast<unsigned>(English().getResourceID(u"CURRENT_LANGUAGE_NAME")))),
-              u"English");
 }
 
 TEST_F(LanguageModulesTest, DialogsHaveTheSameControlsInTheSameOrder) {

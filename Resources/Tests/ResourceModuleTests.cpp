@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Win/Errors.h"
 #include "Win/Module.h"
@@ -71,18 +72,18 @@ TEST_F(EnglishModuleTest, NamedMessagesHaveTheirIdsAndEnglishTexts) {
         int id;
         const char16_t* text;
     } cases[] = {
-            {u"CURRENT_LANGUAGE_NAME", 4096, u"English"},
-            {u"ERR_CANT_ACCEESS_BATCH_HEADER", 4097, u"Cannot access conversion data. Operation canceled."},
-            {u"ERR_CV_CANT_PRINT", 4105, u"Cannot print the document.\n\n%0"},
-            {u"ERR_CV_NOT_RIGHTS_ENOUGH", 4120,
+            {u"ERR_CANT_ACCEESS_BATCH_HEADER", 4096, u"Cannot access conversion data. Operation canceled."},
+            {u"ERR_CV_CANT_PRINT", 4104, u"Cannot print the document.\n\n%0"},
+            {u"ERR_CV_NOT_RIGHTS_ENOUGH", 4119,
              u"You must have local administrator rights. Please obtain local administrator rights and try again or "
              u"contact your system administrator.\r\n\r\n%0"},
-            {u"MSG_CV_BATES_SAMPLE", 4154, u"number <n/> \r\n from <d/>"},
-            {u"MSG_CV_PROCESS_DIALOG_CAPTION", 4250, u"%1 %0% complete"},
-            {u"MSG_CV_SDK_DPro_ERR_INVARG", 4283, u"Invalid argument"},
-            {u"MSG_CV_VISIO_TOOLTIP_APPEND", 4434,
+            {u"MSG_CV_BATES_SAMPLE", 4153, u"number <n/> \r\n from <d/>"},
+            {u"MSG_CV_PROCESS_DIALOG_CAPTION", 4249, u"%1 %0% complete"},
+            {u"MSG_CV_SDK_DPro_ERR_INVARG", 4282, u"Invalid argument"},
+            {u"MSG_CV_VISIO_TOOLTIP_APPEND", 4433,
              u"Create a PDF document from the active Visio document and append it to another PDF document "},
-            {u"MSG_SH_DONT_SHOW_AGAIN", 4455, u"&Don't show this message next time."},
+            {u"MSG_SH_DONT_SHOW_AGAIN", 4454, u"&Don't show this message next time."},
+            {u"CURRENT_LANGUAGE_NAME", 4455, u"English"}, // after the catalogue
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getResourceID(c.name), c.id);
@@ -90,14 +91,19 @@ TEST_F(EnglishModuleTest, NamedMessagesHaveTheirIdsAndEnglishTexts) {
     }
 }
 
-TEST_F(EnglishModuleTest, IdsRunFrom4096InSortedOrderWithoutGaps) {
+TEST_F(EnglishModuleTest, NamesAreSortedAndIdsRunFrom4096WithoutGaps) {
     int count = numberOfMessages();
     ASSERT_EQ(count, 360);
+    std::vector<bool> idTaken(static_cast<size_t>(count), false);
     for (int i = 0; i < count; i++) {
         const char16_t* name = getMessageName(i);
         ASSERT_NE(name, nullptr);
-        EXPECT_EQ(getResourceID(name), 4096 + i);
-        const char16_t* text = getString(static_cast<unsigned>(4096 + i));
+        int id = getResourceID(name);
+        ASSERT_GE(id, 4096);
+        ASSERT_LT(id, 4096 + count);
+        EXPECT_FALSE(idTaken[static_cast<size_t>(id - 4096)]) << id;
+        idTaken[static_cast<size_t>(id - 4096)] = true;
+        const char16_t* text = getString(static_cast<unsigned>(id));
         ASSERT_NE(text, nullptr);
         EXPECT_NE(text[0], 0) << i;
         if (i > 0) {
@@ -121,10 +127,10 @@ TEST_F(EnglishModuleTest, AbsentNamesGiveZero) {
 
 TEST_F(EnglishModuleTest, StringLoadingCopiesAndTruncates) {
     WCHAR buffer[10];
-    EXPECT_EQ(LoadStringW(module, 4097, buffer, 10), 9);
+    EXPECT_EQ(LoadStringW(module, 4096, buffer, 10), 9);
     EXPECT_EQ(std::u16string(buffer), u"Cannot ac");
     const WCHAR* direct = nullptr;
-    EXPECT_EQ(LoadStringW(module, 4097, reinterpret_cast<LPWSTR>(&direct), 0), 50);
+    EXPECT_EQ(LoadStringW(module, 4096, reinterpret_cast<LPWSTR>(&direct), 0), 50);
     EXPECT_EQ(std::u16string(direct, 6), u"Cannot");
     EXPECT_EQ(LoadStringW(module, 1, buffer, 10), 0);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -245,6 +251,9 @@ TEST(ResourceGenerator, RefusesFaultyCatalogues) {
             {"A \"\"\n", ":1: the text is empty"},
             {"A-B \"text\"\n", ":1: the name must be followed by a blank"},
             {"# only a comment\n", "the catalogue holds no message"},
+            {"A \"one\"\n[after all]\nB \"two\"\n", ":2: unknown heading (known: [after the catalogue])"},
+            {"[after the catalogue]\nA \"one\"\n[after the catalogue]\n",
+             ":3: a second heading (the first is on line 1)"},
     };
     for (const Case& c : cases) {
         std::string catalogue = WriteTemporary(c.catalogue);
@@ -298,6 +307,38 @@ TEST(ResourceGenerator, SortsByCodeUnitsAndTakesTranslations) {
     for (const std::string& path : {catalogue, output, complete, incomplete}) {
         unlink(path.c_str());
     }
+}
+
+TEST(ResourceGenerator, MessagesAfterTheCatalogueTakeTheNextIds) {
+    // "A_LATE" sorts first but is numbered after the catalogue; the texts
+    // follow the ids, so each id still loads its own message's text.
+    std::string catalogue =
+            WriteTemporary("M \"em\"\nB \"bee\"\n[after the catalogue]\nZ_LATE \"zed\"\nA_LATE \"ay\"\n");
+    std::string output = catalogue + ".cpp";
+    std::string errors;
+    ASSERT_EQ(
+            RunGenerator({"--messages", catalogue, "--module", "Res.Test0", "--version", "1.2.3.4", "--output", output},
+                         errors),
+            0)
+            << errors;
+    std::string source = ReadAll(output);
+    std::vector<size_t> places = {source.find("{4098, u\"A_LATE\"}"), source.find("{4096, u\"B\"}"),
+                                  source.find("{4097, u\"M\"}"), source.find("{4099, u\"Z_LATE\"}")};
+    for (size_t i = 0; i < places.size(); i++) {
+        ASSERT_NE(places[i], std::string::npos) << i << source;
+        EXPECT_TRUE(i == 0 || places[i - 1] < places[i]) << "the name table stays sorted\n" << source;
+    }
+    size_t texts = source.find("messageTexts[]");
+    ASSERT_NE(texts, std::string::npos);
+    std::vector<size_t> textPlaces = {source.find("u\"bee\", // B", texts), source.find("u\"em\", // M", texts),
+                                      source.find("u\"ay\", // A_LATE", texts),
+                                      source.find("u\"zed\", // Z_LATE", texts)};
+    for (size_t i = 0; i < textPlaces.size(); i++) {
+        ASSERT_NE(textPlaces[i], std::string::npos) << i << source;
+        EXPECT_TRUE(i == 0 || textPlaces[i - 1] < textPlaces[i]) << "texts in id order\n" << source;
+    }
+    unlink(catalogue.c_str());
+    unlink(output.c_str());
 }
 
 TEST(ResourceGenerator, RefusesFaultyTemplates) {

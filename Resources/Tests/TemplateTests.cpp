@@ -380,5 +380,5 @@ TEST_F(EnglishTemplatesTest, CommandStringsSitBesideTheMessages) {
         }
     }
     EXPECT_EQ(count, 45);
-    EXPECT_EQ(std::u16string(getString(4097)), u"Cannot access conversion data. Operation canceled.");
+    EXPECT_EQ(std::u16string(getString(4096)), u"Cannot access conversion data. Operation canceled.");
 }

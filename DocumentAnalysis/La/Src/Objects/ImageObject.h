@@ -142,11 +142,20 @@ private:
     Rgn::CRegion region;
 };
 
-// The list that owns its image objects: its destructor and DeleteAll delete them.
+// The list that owns its image objects: its destructor and DeleteAll delete
+// them. A list may be made for the resolution of the objects it will hold.
 class CImageObjectList : public OxObj::CList<CImageObject> {
 public:
     CImageObjectList() = default;
+    // An empty list for objects at the resolution (dots per inch).
+    explicit CImageObjectList(int objectResolution) : resolution(objectResolution) {}
     virtual ~CImageObjectList() { DeleteAll(); }
+
+    // The resolution the list was made for; -1 when none was given.
+    int GetResolution() const { return resolution; }
+
+private:
+    int resolution = -1;
 };
 
 // Kind 0: a plain rectangle used as an anchor or marker.

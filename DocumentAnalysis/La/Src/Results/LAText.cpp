@@ -5,6 +5,7 @@
 #include "Src/Results/DocumentAnalysisResult.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Lingotab/Unicode.h"
+#include "OperationHelpers.h"
 #include "OxObj/Rational.h"
 
 namespace {
@@ -115,11 +116,10 @@ bool IsOneOf(int value, std::initializer_list<int> values) {
 }
 
 void AddWordStatistics(IRecognizedWord* word, CTextStatistics& statistics) {
-    if (word->GetVariantCount() < 1) {
-        OX_INTERNAL_ERROR_AT("RecognizerText", 396);
+    IRecognizedVariant* variant = RecognizedWord::GetBestVariant(word);
+    if (variant == nullptr) {
         return;
     }
-    IRecognizedVariant* variant = word->GetVariant(0);
     const int type = word->GetType();
     const int charCount = variant->GetCharCount();
     const OxObj::CUnicodeSet& punctuation = PunctuationSet();
@@ -483,11 +483,10 @@ OxObj::CRect GetRecognizedTextRect(IRecognizedLine* line) {
 }
 
 OxObj::CRect GetRecognizedWordRect(IRecognizedWord* word) {
-    if (word->GetVariantCount() < 1) {
-        OX_INTERNAL_ERROR_AT("RecognizerText", 396);
+    IRecognizedVariant* variant = RecognizedWord::GetBestVariant(word);
+    if (variant == nullptr) {
         return OxObj::CRect();
     }
-    IRecognizedVariant* variant = word->GetVariant(0);
     const int count = variant->GetCharCount();
     if (count == 0) {
         OX_INTERNAL_ERROR_AT("LAText", 282);

@@ -1,6 +1,9 @@
 #include "Src/Results/OperationHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "LAText.h"
 
 namespace {
 
@@ -46,6 +49,10 @@ OxObj::CPtr<ILABlock> CastTextBlockToLABlock(ILATextBlock* block) { return OxObj
 
 OxObj::CPtr<ILABlock> CastTableBlockToLABlock(ILATableBlock* block) { return OxObj::CastObject<ILABlock>(block); }
 
+OxObj::CPtr<CImagePreprocessingData> CastToImagePreprocessingData(OxObj::IObject* object) {
+    return OxObj::CastObject<CImagePreprocessingData>(object);
+}
+
 bool IsTextOrTableContentBlock(ILABlock* block) {
     if (IsTableBlock(block)) {
         return true;
@@ -84,6 +91,24 @@ void SetPictureBlocksValue(ILABlockArray* blocks, int value) {
         OxObj::CPtr<ILABlock> block = OxObj::CastObject<ILABlock>(picture.Get());
         block->SetStatus(value);
     }
+}
+
+bool IsSynthesizedFoundTable(const CLATextTable* table) {
+    const int fromHostTable = 0;
+    if (table->GetOrigin() == fromHostTable) {
+        return false;
+    }
+    for (const CLeafTree* child = table->First(); child != nullptr; child = child->Next()) {
+        const CLATextTableCell* cell = dynamic_cast<const CLATextTableCell*>(child);
+        if (cell == nullptr) {
+            OX_INTERNAL_ERROR();
+            return false;
+        }
+        if (!cell->IsSynthesized()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int64_t RoundToNearest(double x) { return static_cast<std::int64_t>(x > 0 ? x + 0.5 : x - 0.5); }
@@ -143,3 +168,32 @@ void CheckTableAnalysisParameters(IPageProcessingParams* params) {
         OX_INTERNAL_ERROR();
     }
 }
+
+CRectangularArea InflateRegionBoundingRect(const Rgn::CRegion& region, std::int16_t margin) {
+    const OxObj::CRect bounds = region.GetBoundingRect();
+    // The sums are taken in 16 bits, as the rectangle holds them.
+    const auto grown = [](int value, int by) { return static_cast<std::int16_t>(value + by); };
+    const std::int16_t left = grown(bounds.left, -margin);
+    const std::int16_t top = grown(bounds.top, -margin);
+    const std::int16_t right = std::max(grown(bounds.right, margin), left);
+    const std::int16_t bottom = std::max(grown(bounds.bottom, margin), top);
+    return CRectangularArea(left, top, right, bottom);
+}
+
+Rgn::CRegion& InflateRegion(std::int16_t margin, Rgn::CRegion& output, const Rgn::CRegion& input) {
+    output = input;
+    output.Inflate(margin, margin);
+    return output;
+}
+
+namespace RecognizedWord {
+
+IRecognizedVariant* GetBestVariant(IRecognizedWord* word) {
+    if (word->GetVariantCount() < 1) {
+        OX_INTERNAL_ERROR_AT("RecognizerText", 396);
+        return nullptr;
+    }
+    return word->GetVariant(0);
+}
+
+} // namespace RecognizedWord

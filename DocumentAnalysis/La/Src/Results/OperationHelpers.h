@@ -1,14 +1,21 @@
 // Small routines of the analyzer frame shared by the operations, the layout
 // writer and the stages: kind tests and casts of host layout blocks, tests on
-// the page layout, a host table cell's rectangle, rounding, the peak extent
-// of a profile and the table-analysis parameter check.
+// the page layout and the text tree, a host table cell's rectangle, rounding,
+// the peak extent of a profile, the table-analysis parameter check, grown
+// region rectangles and a recognised word's best variant.
 #pragma once
 
 #include <cstdint>
 
 #include "Host/Blocks.h"
 #include "Host/Layout.h"
+#include "Host/Text.h"
+#include "ImagePreprocessingData.h"
 #include "OxObj/Geometry.h"
+#include "RectangularArea.h"
+#include "RegionN.h"
+
+class CLATextTable;
 
 bool IsTextBlock(ILABlock* block);
 bool IsTableBlock(ILABlock* block);
@@ -28,6 +35,7 @@ OxObj::CPtr<ILATextBlock> CastToLATextBlock(ILABlock* block);
 OxObj::CPtr<ILABarcodeBlock> CastToLABarcodeBlock(ILABlock* block);
 OxObj::CPtr<ILABlock> CastTextBlockToLABlock(ILATextBlock* block);
 OxObj::CPtr<ILABlock> CastTableBlockToLABlock(ILATableBlock* block);
+OxObj::CPtr<CImagePreprocessingData> CastToImagePreprocessingData(OxObj::IObject* object);
 
 // A text block of any type but 7 (recognised only on request), or a table
 // block: a block whose content the recogniser counts.
@@ -44,6 +52,11 @@ OxObj::CRect GetHostTableCellRect(ILATableBlock* table, const OxObj::CRect& cell
 // Passes the value to the status operation of every block of the array.
 void SetPictureBlocksValue(ILABlockArray* blocks, int value);
 
+// Whether a table node of the text tree is a found table whose cells were
+// all synthesised: false for a table made from a host table; a child that is
+// not a table cell is an internal error.
+bool IsSynthesizedFoundTable(const CLATextTable* table);
+
 // x + 0.5 for x > 0, x - 0.5 otherwise, converted toward zero.
 std::int64_t RoundToNearest(double x);
 
@@ -55,6 +68,20 @@ bool PeakExtent(const int* values, int a, int n, int p, int q, int& left, int& p
 // The table-block analysis needs parameters with a first sub-object whose flag
 // word has 0x20 set and 0x1, 0x2, 0x4 clear; each failure is an internal error.
 void CheckTableAnalysisParameters(IPageProcessingParams* params);
+
+// The region's bounding rectangle grown by margin on every side, in 16-bit
+// coordinates; right and bottom never fall below the grown left and top.
+CRectangularArea InflateRegionBoundingRect(const Rgn::CRegion& region, std::int16_t margin);
+
+// Makes output a copy of input grown by margin horizontally and vertically
+// (shrunk for a negative margin); returns output.
+Rgn::CRegion& InflateRegion(std::int16_t margin, Rgn::CRegion& output, const Rgn::CRegion& input);
+
+namespace RecognizedWord {
+// The word's first recognition variant, the one the recogniser rates best;
+// a word without variants is an internal error ("RecognizerText").
+IRecognizedVariant* GetBestVariant(IRecognizedWord* word);
+} // namespace RecognizedWord
 
 // The smallest image side the gradient-separator extraction accepts.
 constexpr int GradientSeparatorMinimumSide() { return 7; }

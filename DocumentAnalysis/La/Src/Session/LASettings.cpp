@@ -1,6 +1,9 @@
 #include "Src/Session/LASettings.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "OxObj/Exception.h"
@@ -15,7 +18,7 @@ struct CSettingDeclaration {
 };
 
 // Every key of the section, in the order the module declares them.
-const CSettingDeclaration settingDeclarations[] = {
+constexpr CSettingDeclaration settingDeclarations[] = {
         {u"Final_EnableLogs", LSK_Boolean, 0},
         {u"Final_ModelIdForDetailedLogs", LSK_Integer, -1},
         {u"Final_ProhibitHardMemoryLogs", LSK_Boolean, 0},
@@ -138,17 +141,64 @@ private:
     std::vector<std::unique_ptr<OxObj::CSetupBase>> settings;
 };
 
-int FindSetting(const WCHAR* key) {
-    const OxObj::CUnicodeString wanted(key);
+// The position of a key in the table; -1 when it is not declared. Used at
+// compile time to give each reading accessor its fixed slot.
+constexpr int DeclaredIndex(std::u16string_view key) {
     for (int i = 0; i < settingCount; i++) {
-        if (wanted == OxObj::CUnicodeString(settingDeclarations[i].Key)) {
+        if (key == settingDeclarations[i].Key) {
             return i;
         }
     }
     return -1;
 }
 
-bool BooleanSetting(const WCHAR* key) { return GetDocumentAnalysisSetting(key) != 0; }
+// The fixed slots of the five settings the analysis reads.
+constexpr int prohibitUsingAuxInfoSlot = DeclaredIndex(u"Final_ProhibitUsingAuxInfo");
+constexpr int forceMergeDiacriticsWithLineSlot = DeclaredIndex(u"Final_ForceMergeDiacriticsWithLine");
+constexpr int useNegativeInfoWhenDetectOrientationSlot = DeclaredIndex(u"Final_UseNegativeInfoWhenDetectOrientation");
+constexpr int splitTablesByCellsForRecognitionSlot = DeclaredIndex(u"Final_SplitTablesByCellsForRecognition");
+constexpr int alwaysDetectInversionSlot = DeclaredIndex(u"Final_AlwaysDetectInversion");
+static_assert(settingDeclarations[prohibitUsingAuxInfoSlot].Kind == LSK_Boolean);
+static_assert(settingDeclarations[forceMergeDiacriticsWithLineSlot].Kind == LSK_Boolean);
+static_assert(settingDeclarations[useNegativeInfoWhenDetectOrientationSlot].Kind == LSK_Boolean);
+static_assert(settingDeclarations[splitTablesByCellsForRecognitionSlot].Kind == LSK_Boolean);
+static_assert(settingDeclarations[alwaysDetectInversionSlot].Kind == LSK_Boolean);
+
+// The declared keys in code-unit order with their slots, for the lookups by
+// key: a binary search over the keys as they stand, no text is built. Fixed
+// storage: the index may first be made inside an analysis call, whose heap
+// is private to the call.
+class CSettingIndex {
+public:
+    CSettingIndex() {
+        for (int i = 0; i < settingCount; i++) {
+            entries[i] = {settingDeclarations[i].Key, i};
+        }
+        std::sort(entries.begin(), entries.end(), [](const CEntry& a, const CEntry& b) { return a.key < b.key; });
+    }
+
+    int Find(const WCHAR* key) const {
+        if (key == nullptr) {
+            return -1;
+        }
+        const std::u16string_view wanted(key);
+        auto found = std::lower_bound(entries.begin(), entries.end(), wanted,
+                                      [](const CEntry& entry, std::u16string_view k) { return entry.key < k; });
+        return found != entries.end() && found->key == wanted ? found->slot : -1;
+    }
+
+private:
+    struct CEntry {
+        std::u16string_view key;
+        int slot = -1;
+    };
+    std::array<CEntry, settingCount> entries;
+};
+
+int FindSetting(const WCHAR* key) {
+    static const CSettingIndex index;
+    return index.Find(key);
+}
 
 } // namespace
 
@@ -163,6 +213,9 @@ const CLASettings& GetLASettings() {
     static const CLASettings settings;
     return settings;
 }
+
+// The cached value of the boolean setting in a fixed slot.
+bool BooleanAt(int slot) { return static_cast<OxObj::CCacheSetup<bool>*>(GetLASettings().Get(slot))->Get(); }
 
 } // namespace
 
@@ -206,14 +259,12 @@ OxObj::CUnicodeString GetDocumentAnalysisTextSetting(const WCHAR* key) {
     return static_cast<OxObj::CCacheSetup<OxObj::CUnicodeString>*>(GetLASettings().Get(index))->Get();
 }
 
-bool IsProhibitUsingAuxInfoOn() { return BooleanSetting(u"Final_ProhibitUsingAuxInfo"); }
+bool IsProhibitUsingAuxInfoOn() { return BooleanAt(prohibitUsingAuxInfoSlot); }
 
-bool IsForceMergeDiacriticsWithLineOn() { return BooleanSetting(u"Final_ForceMergeDiacriticsWithLine"); }
+bool IsForceMergeDiacriticsWithLineOn() { return BooleanAt(forceMergeDiacriticsWithLineSlot); }
 
-bool IsUseNegativeInfoWhenDetectOrientationOn() {
-    return BooleanSetting(u"Final_UseNegativeInfoWhenDetectOrientation");
-}
+bool IsUseNegativeInfoWhenDetectOrientationOn() { return BooleanAt(useNegativeInfoWhenDetectOrientationSlot); }
 
-bool IsSplitTablesByCellsForRecognitionOn() { return BooleanSetting(u"Final_SplitTablesByCellsForRecognition"); }
+bool IsSplitTablesByCellsForRecognitionOn() { return BooleanAt(splitTablesByCellsForRecognitionSlot); }
 
-bool IsAlwaysDetectInversionOn() { return BooleanSetting(u"Final_AlwaysDetectInversion"); }
+bool IsAlwaysDetectInversionOn() { return BooleanAt(alwaysDetectInversionSlot); }

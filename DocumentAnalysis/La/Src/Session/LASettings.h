@@ -21,15 +21,17 @@ enum TLASettingKind {
 // Values of a three-state setting.
 enum TThreeState { TS_Default = 0, TS_True = 1, TS_False = 2 };
 
-// The five settings that change the analysis.
+// The five settings that change the analysis. Each reads its setting from a
+// fixed slot: one cached read under the settings lock, for hot paths.
 bool IsProhibitUsingAuxInfoOn();
 bool IsForceMergeDiacriticsWithLineOn();
 bool IsUseNegativeInfoWhenDetectOrientationOn();
 bool IsSplitTablesByCellsForRecognitionOn();
 bool IsAlwaysDetectInversionOn();
 
-// The cached value of a declared boolean, integer or three-state setting;
-// an undeclared key or a text setting is an internal error and gives 0.
+// The cached value of a declared boolean, integer or three-state setting,
+// found by a binary search of the keys; an undeclared key or a text setting
+// is an internal error and gives 0.
 int GetDocumentAnalysisSetting(const WCHAR* key);
 // The cached value of a declared text setting.
 OxObj::CUnicodeString GetDocumentAnalysisTextSetting(const WCHAR* key);
