@@ -388,9 +388,9 @@ bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* pa
     case Wire::MK_Invoke:
         return HandleInvoke(connection, payload, length);
     case Wire::MK_Release:
-        return length == 0 ? HandleRelease(connection)
-                           : (SendError(connection, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"),
-                              true);
+        return length == 0
+                       ? HandleRelease(connection)
+                       : (SendError(connection, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"), true);
     default:
         SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message of an unknown kind");
         return true;

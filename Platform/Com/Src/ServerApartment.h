@@ -60,9 +60,9 @@ private:
         size_t queuedBytes = 0;
         std::uint32_t watched = 0; // the epoll events asked for
         IDispatch* object = nullptr;
-        bool busy = false;        // in a call further up the stack
-        bool inputEnded = false;  // the client sends no more
-        bool closing = false;     // to be closed when not busy
+        bool busy = false;       // in a call further up the stack
+        bool inputEnded = false; // the client sends no more
+        bool closing = false;    // to be closed when not busy
     };
 
     CServerApartment();
