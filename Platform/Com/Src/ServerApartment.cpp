@@ -314,12 +314,15 @@ void CServerApartment::Receive(CConnection& connection) {
     std::vector<BYTE>& input = connection.input;
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(connection.consumed));
     connection.consumed = 0;
-    const size_t kept = input.size();
-    input.resize(kept + ReceiveChunkSize);
+    // One chunk buffer for every connection, taken once: the input grows by
+    // what arrived only.
+    if (!receiveChunk) {
+        receiveChunk.reset(new BYTE[ReceiveChunkSize]);
+    }
     while (true) {
-        ssize_t got = recv(connection.fd, input.data() + kept, ReceiveChunkSize, MSG_DONTWAIT);
-        input.resize(kept + (got > 0 ? static_cast<size_t>(got) : 0));
+        ssize_t got = recv(connection.fd, receiveChunk.get(), ReceiveChunkSize, MSG_DONTWAIT);
         if (got > 0) {
+            input.insert(input.end(), receiveChunk.get(), receiveChunk.get() + got);
             return;
         }
         if (got < 0 && errno == EINTR) {

@@ -94,6 +94,7 @@ private:
     int nextId = 1;
     std::map<int, std::unique_ptr<CListener>> listeners;
     std::map<int, std::unique_ptr<CConnection>> connections;
+    std::unique_ptr<BYTE[]> receiveChunk; // what one read takes from a socket
 };
 
 } // namespace Com
