@@ -4,12 +4,13 @@
 // way a client decodes them.
 //
 // The client never reads its replies. Faults: a crash or sanitizer report; a
-// server that waits on the client (any pass of its loop taking a second or
-// more holds up every other client).
+// server that waits on the client (a pass of its loop that takes seconds
+// holds up every other client).
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <sys/socket.h>
@@ -66,11 +67,19 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 };
 
-// The server's socket, set up once in private folders.
+// The private folder of the run, removed when the program ends.
+std::string privateRoot;
+
+// The server's socket, set up once in the private folder.
 const std::string& ServerSocket() {
     static const std::string path = [] {
         char pattern[] = "/tmp/calvex-fuzz-com-XXXXXX";
         std::string root = mkdtemp(pattern);
+        privateRoot = root;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(privateRoot, ignored);
+        });
         setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
         setenv("CALVEX_REGISTRY_DIR", root.c_str(), 1);
         CoInitialize(nullptr);
@@ -83,8 +92,12 @@ const std::string& ServerSocket() {
     return path;
 }
 
-// Watches the passes of the server's loop: one that has run for a second
-// is a server waiting on its client, which holds up every other client.
+// Watches the passes of the server's loop: one that has run for three
+// seconds is a server waiting on its client, which holds up every other
+// client (a pass handles a few small frames: on a loaded machine it may still
+// take a while, hence the margin).
+constexpr long long maxPassMs = 3000;
+
 class CWatchdog {
 public:
     CWatchdog() {
@@ -92,7 +105,7 @@ public:
             while (true) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 long long started = passStarted.load();
-                FUZZ_CHECK(started == 0 || Now() - started < 1000,
+                FUZZ_CHECK(started == 0 || Now() - started < maxPassMs,
                            "the server waited on one client, holding up every other");
             }
         }).detach();

@@ -4,6 +4,7 @@
 // Faults: a crash or sanitizer report; an internal error or the memory
 // exception (a damaged file is the engine's reported error, not a failure).
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,11 +31,19 @@ public:
     }
 };
 
-// The file every input is written to, in a private folder.
+// The private folder of the run, removed when the program ends.
+std::string privateRoot;
+
+// The file every input is written to, in the private folder.
 const std::string& InputPath() {
     static const std::string path = [] {
         char pattern[] = "/tmp/calvex-fuzz-pdf-XXXXXX";
         std::string root = mkdtemp(pattern);
+        privateRoot = root;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(privateRoot, ignored);
+        });
         Engine::SetUserFolderRoot(root + "/engine");
         return root + "/input.pdf";
     }();
