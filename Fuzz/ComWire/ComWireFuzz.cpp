@@ -6,6 +6,7 @@
 // The client never reads its replies. Faults: a crash or sanitizer report; a
 // server that waits on the client (a pass of its loop that takes seconds
 // holds up every other client).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -92,26 +93,33 @@ const std::string& ServerSocket() {
     return path;
 }
 
-// Watches the passes of the server's loop: one that has run for three
+// Watches the passes of the server's loop: one that has run for two
 // seconds is a server waiting on its client, which holds up every other
-// client (a pass handles a few small frames: on a loaded machine it may still
-// take a while, hence the margin).
-constexpr long long maxPassMs = 3000;
+// client. The time is counted by the watchdog's own ticks, each worth at most
+// a tenth of a second, so that a process the machine leaves waiting (a loaded
+// machine stops every thread at once) is not taken for a waiting server.
+constexpr long long maxPassMs = 2000;
+constexpr long long tickMs = 50;
+constexpr long long maxTickMs = 100;
 
 class CWatchdog {
 public:
     CWatchdog() {
         std::thread([this] {
+            long long last = Now();
             while (true) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                long long started = passStarted.load();
-                FUZZ_CHECK(started == 0 || Now() - started < maxPassMs,
+                std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+                const long long now = Now();
+                liveMs += std::min(now - last, maxTickMs);
+                last = now;
+                const long long started = passStarted.load();
+                FUZZ_CHECK(started < 0 || liveMs - started < maxPassMs,
                            "the server waited on one client, holding up every other");
             }
         }).detach();
     }
-    void Begin() { passStarted = Now(); }
-    void End() { passStarted = 0; }
+    void Begin() { passStarted = liveMs.load(); }
+    void End() { passStarted = -1; }
 
 private:
     static long long Now() {
@@ -119,7 +127,8 @@ private:
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
     }
-    std::atomic<long long> passStarted = 0;
+    std::atomic<long long> liveMs = 0;
+    std::atomic<long long> passStarted = -1;
 };
 
 // One pass of the server's loop, watched.
