@@ -77,6 +77,11 @@ FUZZ_SECONDS   ?= 60
 FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch
 # Options of every run: the memory a single input may ask for, and the time.
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
+# Sanitizer options per harness: every module of the engine exports its own
+# base-library marker, which the address sanitizer reports as one global
+# defined twice when a program links two such modules.
+FUZZ_ASAN      := detect_leaks=1
+FUZZ_ASAN_PdfBatch := :detect_odr_violation=0
 
 fuzz-build: fuzz-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
@@ -88,7 +93,8 @@ fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/faults; failed=""; \
 	for h in $(FUZZ_HARNESSES); do \
 	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
-	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" ) \
+	  $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
 	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \
 	  [ $${PIPESTATUS[0]} -eq 0 ] || failed="$$failed $$h"; \

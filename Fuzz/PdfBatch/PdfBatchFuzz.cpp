@@ -11,6 +11,7 @@
 #include "Engine/Engine.h"
 #include "FuzzCheck.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Module.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ const std::string& InputPath() {
         char pattern[] = "/tmp/calvex-fuzz-pdf-XXXXXX";
         std::string root = mkdtemp(pattern);
         privateRoot = root;
+        // The program's own thread, past its start-up: errors are thrown.
+        OxObj::EndStaticPart();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(privateRoot, ignored);
