@@ -93,6 +93,7 @@ fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/faults; failed=""; \
 	for h in $(FUZZ_HARNESSES); do \
 	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
 	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" ) \
 	  $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
