@@ -1,6 +1,11 @@
 # Calvex: set-up, build and test on a Debian machine.
 #   make test   installs what is missing, builds everything and runs every test
 #   make build  builds only
+#   make bench  runs every benchmark program of Bench/
+#   make fuzz   builds the harnesses of Fuzz/ with clang and sanitizers and runs
+#               each for FUZZ_SECONDS
+
+SHELL := /bin/bash
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -13,14 +18,22 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
             clang-format-16
+# What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps configure build test bench clean format format-check
+.PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check
 
 all: build
 
 deps:
+	@$(MAKE) --no-print-directory install-packages INSTALL_LIST="$(PACKAGES)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-packages INSTALL_LIST="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+install-packages:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(INSTALL_LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -49,8 +62,45 @@ format-check: deps
 	@$(FORMAT_FILES) | xargs -0 -r -P $(JOBS) -n 50 $(CLANG_FORMAT) --dry-run --Werror \
 	  || { echo "Files out of format: run 'make format'"; exit 1; }
 
+# The benchmark programs are listed by the build (they sit in the program folder).
 bench: build
-	@for b in $(BUILD_DIR)/Bench/*/*Bench; do [ -x "$$b" ] && "$$b"; done; true
+	@list=$(BUILD_DIR)/bench-programs.txt; \
+	[ -s "$$list" ] || { echo "No benchmark programs were built (is libbenchmark-dev installed?)"; exit 1; }; \
+	failed=""; \
+	for b in $$(cat "$$list"); do echo "== $$(basename $$b)"; "$$b" || failed="$$failed $$(basename $$b)"; done; \
+	[ -z "$$failed" ] || { echo "Benchmarks that failed:$$failed"; exit 1; }
+
+# The fuzzing build: its own folder configured with clang; only the harnesses
+# and the libraries they link are built.
+FUZZ_DIR       ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch
+# Options of every run: the memory a single input may ask for, and the time.
+FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
+# Sanitizer options per harness: every module of the engine exports its own
+# base-library marker, which the address sanitizer reports as one global
+# defined twice when a program links two such modules.
+FUZZ_ASAN      := detect_leaks=1
+FUZZ_ASAN_PdfBatch := :detect_odr_violation=0
+
+fuzz-build: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix Fuzz,$(FUZZ_HARNESSES))
+
+# Each harness runs FUZZ_SECONDS on a working corpus that starts from its seeds;
+# the inputs of faults land in $(FUZZ_DIR)/faults (copy them to Fuzz/<Name>/faults).
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_DIR)/faults; failed=""; \
+	for h in $(FUZZ_HARNESSES); do \
+	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" ) \
+	  $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
+	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \
+	  [ $${PIPESTATUS[0]} -eq 0 ] || failed="$$failed $$h"; \
+	done; \
+	[ -z "$$failed" ] || { echo "Harnesses that found faults:$$failed"; exit 1; }
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

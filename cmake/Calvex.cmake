@@ -137,4 +137,6 @@ function(calvex_bench target)
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${A_LINK} benchmark::benchmark Threads::Threads)
+  # make bench runs the programs of this list, wherever the build puts them.
+  set_property(GLOBAL APPEND PROPERTY CALVEX_BENCH_PROGRAMS "$<TARGET_FILE:${target}>")
 endfunction()

@@ -254,6 +254,21 @@ void CArchive::Close() {
     file = nullptr;
 }
 
+long long CArchive::GetBytesLeft() const {
+    if (!file || mode != Load) {
+        OX_INTERNAL_ERROR();
+        return 0;
+    }
+    long long unread = file->GetLength() - file->GetPosition();
+    return validBeyond + (unread > 0 ? unread : 0);
+}
+
+void CArchive::CheckCount(int count, int itemSize) {
+    if (count < 0 || itemSize < 1 || static_cast<long long>(count) * itemSize > GetBytesLeft()) {
+        BadArchive();
+    }
+}
+
 void CArchive::BadArchive() const {
     GenerateCheck(ERR_BAD_ARCHIVE, fileName);
     // Where the check could not be thrown, the read still must not go on.
@@ -284,9 +299,9 @@ void CArchive::Serialize(CUnicodeString& value) {
         }
         return;
     }
-    if (length < 0) {
-        BadArchive();
-    }
+    // The length comes from the stream: it must fit into what is left of it
+    // before the text is allocated.
+    CheckCount(length, static_cast<int>(sizeof(WORD)));
     CUnicodeString text;
     WCHAR* units = text.GetBuffer(length);
     for (int i = 0; i < length; i++) {
@@ -366,7 +381,9 @@ CPtr<IObject> CArchive::ReadObject() {
     if (tag == objectReferenceTag) {
         int number = 0;
         SerializeSmallValue(number);
-        if (number < 1 || number > readObjects.Size()) {
+        // An object still being read cannot be referred to by its own
+        // contents: the reference would make a cycle that is never freed.
+        if (number < 1 || number > readObjects.Size() || !readComplete[number - 1]) {
             BadArchive();
         }
         return readObjects[number - 1];
@@ -380,8 +397,10 @@ CPtr<IObject> CArchive::ReadObject() {
     if (object.IsNull()) {
         BadArchive();
     }
-    readObjects.Add(object);
+    const int index = readObjects.Add(object) - 1;
+    readComplete.Add(false);
     object->Serialize(*this);
+    readComplete[index] = true;
     return object;
 }
 

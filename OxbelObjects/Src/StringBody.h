@@ -4,9 +4,11 @@
 // is the bytes of a body beyond its text.
 #pragma once
 
+#include <climits>
 #include <cstring>
 #include <type_traits>
 
+#include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
 #include "Win/Threads.h"
 
@@ -19,8 +21,11 @@ struct CStringBodies {
     // Largest body the growth rule sizes exactly.
     static constexpr int exactGrowthLimit = 512;
 
-    // Body size in bytes for a text of n units.
-    static int Bytes(int n) { return n * static_cast<int>(sizeof(Unit)) + Overhead; }
+    // Body size in bytes for a text of n units, in 64 bits so that no length
+    // overflows it.
+    static long long Bytes(long long n) { return n * static_cast<long long>(sizeof(Unit)) + Overhead; }
+    // The most units a body can hold: the allocator sizes bodies in int.
+    static constexpr long long maxCapacity = (INT_MAX - Overhead) / static_cast<long long>(sizeof(Unit));
 
     // Another reference to the shared empty body.
     static Body* Share(Body& empty) {
@@ -28,10 +33,14 @@ struct CStringBodies {
         return &empty;
     }
 
-    // A body for at least capacity units, count 1, length 0.
-    static Body* New(int capacity) {
+    // A body for at least capacity units, count 1, length 0; more than
+    // maxCapacity units is the memory exception.
+    static Body* New(long long capacity) {
+        if (capacity > maxCapacity) {
+            ThrowMemoryException();
+        }
         int allocated = 0;
-        auto* body = static_cast<Body*>(StringBodyAlloc(Bytes(capacity), allocated));
+        auto* body = static_cast<Body*>(StringBodyAlloc(static_cast<int>(Bytes(capacity)), allocated));
         body->refCount = 1;
         body->length = 0;
         body->allocated = allocated;
@@ -58,7 +67,7 @@ struct CStringBodies {
     }
 
     // Replaces the body by a new one for capacity units holding its text.
-    static void CopyTo(Body*& body, int capacity, const Body* empty) {
+    static void CopyTo(Body*& body, long long capacity, const Body* empty) {
         int length = body->length;
         Body* copy = New(capacity);
         std::memcpy(copy->text, body->text, sizeof(Unit) * (length + 1));
@@ -68,11 +77,15 @@ struct CStringBodies {
 
     // A private body for n units (n >= 0), the text kept and text[n] zero: a
     // body too small grows exactly up to the limit and by at least a fifth
-    // beyond it; a shared one is copied.
+    // beyond it (never beyond maxCapacity when n fits); a shared one is copied.
     static Unit* Writable(Body*& body, int n, const Body* empty) {
         int length = body->length;
         if (body->allocated < Bytes(n)) {
-            int capacity = Bytes(n) <= exactGrowthLimit ? n : (n > length + length / 5 ? n : length + length / 5);
+            long long grown = static_cast<long long>(length) + length / 5;
+            if (grown > maxCapacity) {
+                grown = maxCapacity;
+            }
+            long long capacity = Bytes(n) <= exactGrowthLimit ? n : (n > grown ? n : grown);
             CopyTo(body, capacity > length ? capacity : length, empty);
         } else if (body->refCount > 1) {
             CopyTo(body, n > length ? n : length, empty);

@@ -14,6 +14,10 @@ namespace {
 // A small serialisable class: a number, a text and an optional child.
 class CTestShape : public CObject {
 public:
+    CTestShape() { live++; }
+    ~CTestShape() override { live--; }
+    static inline int live = 0; // shapes in memory, to see that none is leaked
+
     int corners = 0;
     CUnicodeString label;
     CPtr<IObject> child;
@@ -190,6 +194,105 @@ TEST_F(ArchiveTest, DamagedArchivesAreCheckErrors) {
             exception->Delete();
         }
         EXPECT_EQ(raised, &ERR_BAD_ARCHIVE) << c.what;
+    }
+}
+
+// Raw bytes of a damaged stream.
+void WriteBytes(CArchive& archive, std::initializer_list<BYTE> bytes) {
+    std::vector<BYTE> data(bytes);
+    archive.Write(data.data(), static_cast<int>(data.size()));
+}
+
+// The error a read raised (null when none).
+const CError* ReadError(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (CCheckException* exception) {
+        const CError* raised = &exception->GetError();
+        exception->Delete();
+        return raised;
+    }
+    return nullptr;
+}
+
+TEST_F(ArchiveTest, TextLengthsBeyondTheStreamAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* what;
+        std::initializer_list<BYTE> bytes;
+        const CError* expected;
+    };
+    const Case cases[] = {
+            // 0x3FFFFFFF units would take 2 GB before the first one is read.
+            {"a billion units, two bytes there", {0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 'a', 0}, &ERR_BAD_ARCHIVE},
+            {"largest length", {0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, &ERR_BAD_ARCHIVE},
+            {"negative length", {0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 'a', 0}, &ERR_BAD_ARCHIVE},
+            {"three units, one there", {3, 'a', 0}, &ERR_BAD_ARCHIVE},
+            {"two units, three bytes there", {2, 'a', 0, 'b'}, &ERR_BAD_ARCHIVE},
+            {"exactly the units there", {2, 'a', 0, 'b', 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnicodeString path = Store([&](CArchive& archive) { WriteBytes(archive, c.bytes); });
+        CFile file(path, FileMode::Read | FileMode::ShareDenyWrite);
+        CArchive archive(&file, CArchive::Load);
+        CUnicodeString text(u"kept");
+        EXPECT_EQ(ReadError([&] { archive.Serialize(text); }), c.expected);
+        EXPECT_EQ(text, c.expected != nullptr ? u"kept" : u"ab");
+    }
+}
+
+TEST_F(ArchiveTest, CountsAreCheckedAgainstTheBytesLeft) {
+    CUnicodeString path = Store([](CArchive& archive) { WriteBytes(archive, {1, 2, 3, 4, 5, 6, 7, 8}); });
+    CFile file(path, FileMode::Read | FileMode::ShareDenyWrite);
+    CArchive archive(&file, CArchive::Load);
+    int first = 0;
+    archive.Serialize(first); // 4 bytes read, 4 left (some of them in the buffer)
+    EXPECT_EQ(archive.GetBytesLeft(), 4);
+    EXPECT_EQ(ReadError([&] { archive.CheckCount(2, 2); }), nullptr);
+    EXPECT_EQ(ReadError([&] { archive.CheckCount(4, 1); }), nullptr);
+    EXPECT_EQ(ReadError([&] { archive.CheckCount(5, 1); }), &ERR_BAD_ARCHIVE);
+    EXPECT_EQ(ReadError([&] { archive.CheckCount(0x7FFFFFFF, 0x7FFFFFFF); }), &ERR_BAD_ARCHIVE);
+    EXPECT_EQ(ReadError([&] { archive.CheckCount(-1, 1); }), &ERR_BAD_ARCHIVE);
+}
+
+TEST_F(ArchiveTest, ObjectReferringToItselfIsRefusedAndNothingLeaks) {
+    // A shape whose child is a reference to the shape being read, and one whose
+    // grandchild refers to its grandparent.
+    auto shapeHeader = [](CArchive& archive) {
+        int tag = 2, version = 2, corners = 4;
+        CUnicodeString name(u"Test.Shape"), label(u"loop");
+        archive.SerializeSmallValue(tag);
+        archive.Serialize(name);
+        archive.SerializeSmallValue(version);
+        archive.SerializeSmallValue(corners);
+        archive.Serialize(label);
+    };
+    auto reference = [](CArchive& archive, int number) {
+        int tag = 1;
+        archive.SerializeSmallValue(tag);
+        archive.SerializeSmallValue(number);
+    };
+    const std::function<void(CArchive&)> streams[] = {
+            [&](CArchive& archive) {
+                shapeHeader(archive);
+                reference(archive, 1);
+            },
+            [&](CArchive& archive) {
+                shapeHeader(archive);
+                shapeHeader(archive);
+                shapeHeader(archive);
+                reference(archive, 1);
+            },
+    };
+    const int liveBefore = CTestShape::live;
+    for (const auto& write : streams) {
+        CUnicodeString path = Store(write);
+        {
+            CFile file(path, FileMode::Read | FileMode::ShareDenyWrite);
+            CArchive archive(&file, CArchive::Load);
+            EXPECT_EQ(ReadError([&] { archive.ReadObject(); }), &ERR_BAD_ARCHIVE);
+        }
+        EXPECT_EQ(CTestShape::live, liveBefore);
     }
 }
 

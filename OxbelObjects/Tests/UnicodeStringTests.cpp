@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "InternalErrorProbe.h"
 #include "OxObj/AnsiString.h"
+#include "OxObj/Exception.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/UnicodeString.h"
 #include "Win/Module.h"
@@ -102,6 +104,33 @@ TEST(UnicodeString, PointerAndCountStopAtTheFirstZero) {
     EXPECT_EQ(s.Length(), 2);
     EXPECT_EQ(Text(s), u"ab");
     EXPECT_GE(s.Capacity(), 5);
+}
+
+// Whether the call raised the memory exception.
+bool RaisesMemoryException(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (OxObj::CException* exception) {
+        const bool memory = dynamic_cast<OxObj::CMemoryException*>(exception) != nullptr;
+        exception->Delete();
+        return memory;
+    }
+    return false;
+}
+
+TEST(UnicodeString, BodiesBeyondTheAllocatorsSizesAreOutOfMemory) {
+    // Sizes whose byte count does not fit into an int: no body can hold them,
+    // and the string keeps its text.
+    const int wideSizes[] = {0x7FFFFFFF / 2 - 6, 0x40000000, 0x7FFFFFFF};
+    for (int n : wideSizes) {
+        SCOPED_TRACE(n);
+        CUnicodeString text(u"abc");
+        EXPECT_TRUE(RaisesMemoryException([&] { text.GetBuffer(n); }));
+        EXPECT_EQ(Text(text), u"abc");
+    }
+    OxObj::CString narrow("abc");
+    EXPECT_TRUE(RaisesMemoryException([&] { narrow.GetBuffer(0x7FFFFFFF - 4); }));
+    EXPECT_STREQ(narrow.Ptr(), "abc");
 }
 
 TEST(UnicodeString, GetBufferFollowsTheGrowthRule) {

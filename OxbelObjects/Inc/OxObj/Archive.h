@@ -39,6 +39,13 @@ public:
     // Reads exactly length bytes; the end of the file first is ERR_BAD_ARCHIVE.
     void ReadExactly(void* buffer, int length);
 
+    // Loading: the bytes of the stream not read yet.
+    long long GetBytesLeft() const;
+    // Loading: a count (or length) read from the stream, of items of at least
+    // itemSize bytes each; ERR_BAD_ARCHIVE when it is negative or the rest of
+    // the stream cannot hold that many items. Call it before allocating them.
+    void CheckCount(int count, int itemSize);
+
     // Writes the buffered bytes (storing) or gives unread bytes back to the
     // file (loading).
     void Flush();
@@ -67,10 +74,13 @@ public:
 
     // An object with its class name and contents (null allowed); an object
     // written before in this archive is written as a reference to it, so
-    // shared objects are read back shared. Its class must be registered.
+    // shared objects are read back shared. Its class must be registered; its
+    // contents must not refer to the object itself or to an object that
+    // contains it (such a stream cannot be read back).
     void WriteObject(const IObject* object);
-    // The object WriteObject wrote (empty for null); an unknown class is
-    // ERR_BAD_ARCHIVE.
+    // The object WriteObject wrote (empty for null); an unknown class, a
+    // reference to no object read so far or to an object still being read
+    // (its own contents) is ERR_BAD_ARCHIVE.
     CPtr<IObject> ReadObject();
 
 private:
@@ -93,6 +103,7 @@ private:
     // Objects written or read so far, by their number in the archive.
     CMap<const IObject*, int> writtenObjects;
     CArray<CPtr<IObject>> readObjects;
+    CArray<bool> readComplete; // per read object: its contents are read
 };
 
 template <class T>

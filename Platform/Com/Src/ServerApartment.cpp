@@ -26,7 +26,12 @@ namespace {
 // program of the same user that misbehaves.
 constexpr size_t MaxConnections = 256;
 constexpr int ListenBacklog = 16;
-constexpr int SendTimeoutSeconds = 5;
+// Replies a client has not read yet, beyond the one in flight that a proxy's
+// call waits for: a client that lets more pile up sends faster than it reads
+// and is closed, so that it holds up no one.
+constexpr size_t MaxQueuedReplyBytes = 1024 * 1024;
+// Bytes read from a socket at a time.
+constexpr size_t ReceiveChunkSize = 64 * 1024;
 
 thread_local std::unique_ptr<CServerApartment> currentApartment;
 
@@ -65,9 +70,15 @@ IErrorInfo* TakeErrorInfo(HRESULT hr) {
     return info;
 }
 
-void SendReply(int fd, Wire::CWriter& writer) {
-    // A client that went away is noticed when its socket reads as closed.
-    SendAll(fd, writer.Finish());
+// An error for a connection that is refused at once: its socket is new and
+// empty, so the frame goes out without waiting or is dropped.
+void RefuseConnection(int fd, HRESULT hr, const std::u16string& description) {
+    Wire::CWriter writer(Wire::MK_Error);
+    writer.Put32(static_cast<DWORD>(hr));
+    writer.PutText(description);
+    const std::vector<BYTE>& frame = writer.Finish();
+    ssize_t ignored = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    static_cast<void>(ignored);
 }
 
 HRESULT BindListener(const std::string& path, int& listenFd) {
@@ -192,11 +203,12 @@ void CServerApartment::StopListening(int listenerId) {
 }
 
 int CServerApartment::Process(int timeoutMs) {
-    epoll_event events[32];
-    int count = epoll_wait(pollFd, events, 32, timeoutMs);
-    if (count <= 0) {
-        return 0;
+    bool framesWaiting = false;
+    for (auto& [id, connection] : connections) {
+        framesWaiting = framesWaiting || (!connection->busy && !connection->closing && HasWholeFrame(*connection));
     }
+    epoll_event events[32];
+    int count = epoll_wait(pollFd, events, 32, framesWaiting ? 0 : timeoutMs);
     int handled = 0;
     for (int i = 0; i < count; ++i) {
         int id = static_cast<int>(events[i].data.u64);
@@ -207,21 +219,50 @@ int CServerApartment::Process(int timeoutMs) {
         }
         auto found = connections.find(id);
         // A connection busy in a call further up the stack is read after it.
-        if (found == connections.end() || found->second->busy) {
+        if (found == connections.end() || found->second->busy || found->second->closing) {
             continue;
         }
         ++handled;
         CConnection& connection = *found->second;
-        connection.busy = true;
-        bool keep = false;
-        try {
-            keep = Read(connection);
-        } catch (const std::bad_alloc&) {
-            SendError(connection.fd, E_OUTOFMEMORY, u"Out of memory while reading a call");
+        if ((events[i].events & EPOLLOUT) != 0) {
+            Flush(connection);
         }
-        connection.busy = false;
-        if (!keep) {
+        if ((events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && !connection.closing) {
+            Receive(connection);
+        }
+    }
+    // One frame of each connection in turn; the map may change during a call
+    // (a nested loop accepts and closes others), so it is looked up again.
+    std::vector<int> ids;
+    for (auto& [id, connection] : connections) {
+        ids.push_back(id);
+    }
+    for (int id : ids) {
+        auto found = connections.find(id);
+        if (found == connections.end() || found->second->busy || found->second->closing) {
+            continue;
+        }
+        CConnection& connection = *found->second;
+        if (HasWholeFrame(connection)) {
+            connection.busy = true;
+            try {
+                HandleFrame(connection);
+            } catch (const std::bad_alloc&) {
+                SendError(connection, E_OUTOFMEMORY, u"Out of memory while handling a call");
+                connection.closing = true;
+            }
+            connection.busy = false;
+            ++handled;
+        }
+        if (connection.inputEnded && !connection.closing && !HasWholeFrame(connection)) {
+            connection.closing = true;
+        }
+    }
+    for (int id : ids) {
+        auto found = connections.find(id);
+        if (found != connections.end() && found->second->closing && !found->second->busy) {
             Close(id);
+            ++handled;
         }
     }
     return handled;
@@ -230,7 +271,7 @@ int CServerApartment::Process(int timeoutMs) {
 void CServerApartment::Accept(int listenerId) {
     CListener& listener = *listeners[listenerId];
     while (true) {
-        int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR) {
                 continue;
@@ -238,17 +279,15 @@ void CServerApartment::Accept(int listenerId) {
             return;
         }
         if (!PeerIsSameUser(fd)) {
-            SendError(fd, E_ACCESSDENIED, u"Connection refused: the caller runs under another user");
+            RefuseConnection(fd, E_ACCESSDENIED, u"Connection refused: the caller runs under another user");
             close(fd);
             continue;
         }
         if (connections.size() >= MaxConnections) {
-            SendError(fd, E_OUTOFMEMORY, u"Too many connections");
+            RefuseConnection(fd, E_OUTOFMEMORY, u"Too many connections");
             close(fd);
             continue;
         }
-        timeval timeout{SendTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
         int id = nextId++;
         epoll_event event{};
         event.events = EPOLLIN;
@@ -258,66 +297,90 @@ void CServerApartment::Accept(int listenerId) {
             continue;
         }
         auto connection = std::make_unique<CConnection>();
+        connection->id = id;
         connection->fd = fd;
         connection->clsid = listener.clsid;
+        connection->watched = EPOLLIN;
         connections[id] = std::move(connection);
     }
 }
 
-bool CServerApartment::Read(CConnection& connection) {
-    BYTE chunk[64 * 1024];
+void CServerApartment::Receive(CConnection& connection) {
+    // A whole frame waiting is handled first: the input never holds more
+    // than one frame and one chunk, however fast the client sends.
+    if (HasWholeFrame(connection) || connection.closing || connection.inputEnded) {
+        return;
+    }
+    std::vector<BYTE>& input = connection.input;
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(connection.consumed));
+    connection.consumed = 0;
+    // One chunk buffer for every connection, taken once: the input grows by
+    // what arrived only.
+    if (!receiveChunk) {
+        receiveChunk.reset(new BYTE[ReceiveChunkSize]);
+    }
     while (true) {
-        ssize_t got = recv(connection.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        ssize_t got = recv(connection.fd, receiveChunk.get(), ReceiveChunkSize, MSG_DONTWAIT);
+        if (got > 0) {
+            input.insert(input.end(), receiveChunk.get(), receiveChunk.get() + got);
+            return;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
         if (got == 0) {
-            return false;
+            // The frames already read are still answered.
+            connection.inputEnded = true;
+            Watch(connection);
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            connection.closing = true;
         }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-        }
-        connection.input.insert(connection.input.end(), chunk, chunk + got);
-        if (!HandleFrames(connection)) {
-            return false;
-        }
+        return;
     }
 }
 
-bool CServerApartment::HandleFrames(CConnection& connection) {
-    size_t used = 0;
-    bool keep = true;
-    std::vector<BYTE>& input = connection.input;
+bool CServerApartment::HasWholeFrame(CConnection& connection) {
     // The length and the version are checked as soon as they arrive, so a bad
     // frame is refused without waiting for the rest of it.
-    while (keep && input.size() - used >= Wire::LengthFieldSize) {
-        const BYTE* frame = input.data() + used;
-        size_t length = 0;
-        if (!Wire::FrameLength(frame, length)) {
-            SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message is shorter or longer than allowed");
-            return false;
-        }
-        if (input.size() - used == Wire::LengthFieldSize) {
-            break;
-        }
-        if (frame[4] != Wire::WireVersion) {
-            SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message of an unknown protocol version");
-            return false;
-        }
-        if (input.size() - used < Wire::HeaderSize + length) {
-            break;
-        }
-        keep = Handle(connection, frame[5], frame + Wire::HeaderSize, length);
-        used += Wire::HeaderSize + length;
+    const BYTE* frame = connection.input.data() + connection.consumed;
+    const size_t available = connection.input.size() - connection.consumed;
+    if (connection.closing || available < Wire::LengthFieldSize) {
+        return false;
     }
-    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(used));
-    return keep;
+    size_t length = 0;
+    if (!Wire::FrameLength(frame, length)) {
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message is shorter or longer than allowed");
+        connection.closing = true;
+        return false;
+    }
+    if (available == Wire::LengthFieldSize) {
+        return false;
+    }
+    if (frame[4] != Wire::WireVersion) {
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message of an unknown protocol version");
+        connection.closing = true;
+        return false;
+    }
+    return available >= Wire::HeaderSize + length;
+}
+
+void CServerApartment::HandleFrame(CConnection& connection) {
+    const BYTE* start = connection.input.data() + connection.consumed;
+    size_t length = 0;
+    Wire::FrameLength(start, length);
+    // The frame is taken out of the input first: the input of a busy
+    // connection is not read, but its bytes must not be handled twice.
+    std::vector<BYTE> frame(start, start + Wire::HeaderSize + length);
+    connection.consumed += Wire::HeaderSize + length;
+    if (!Handle(connection, frame[5], frame.data() + Wire::HeaderSize, length)) {
+        connection.closing = true;
+    }
 }
 
 bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* payload, size_t length) {
     if (kind != Wire::MK_CreateInstance && connection.object == nullptr &&
         (kind == Wire::MK_GetIDsOfNames || kind == Wire::MK_Invoke || kind == Wire::MK_Release)) {
-        SendError(connection.fd, CO_E_OBJNOTCONNECTED, u"No object was created on this connection");
+        SendError(connection, CO_E_OBJNOTCONNECTED, u"No object was created on this connection");
         return true;
     }
     switch (kind) {
@@ -328,11 +391,11 @@ bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* pa
     case Wire::MK_Invoke:
         return HandleInvoke(connection, payload, length);
     case Wire::MK_Release:
-        return length == 0 ? HandleRelease(connection)
-                           : (SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"),
-                              true);
+        return length == 0
+                       ? HandleRelease(connection)
+                       : (SendError(connection, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"), true);
     default:
-        SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A message of an unknown kind");
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message of an unknown kind");
         return true;
     }
 }
@@ -341,11 +404,11 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
     Wire::CReader reader(payload, length);
     CLSID clsid{};
     if (!reader.GetGuid(clsid) || !reader.AtEnd()) {
-        SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A creation message that cannot be read");
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A creation message that cannot be read");
         return true;
     }
     if (connection.object != nullptr) {
-        SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"An object was already created on this connection");
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"An object was already created on this connection");
         return true;
     }
     CListener* listener = nullptr;
@@ -385,7 +448,7 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
             }
         }
     }
-    SendReply(connection.fd, reply);
+    SendReply(connection, reply.Finish());
     return true;
 }
 
@@ -402,7 +465,7 @@ bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* 
         names.push_back(std::move(name));
     }
     if (!ok || !reader.AtEnd()) {
-        SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A name look-up message that cannot be read");
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A name look-up message that cannot be read");
         return true;
     }
     std::vector<LPOLESTR> pointers;
@@ -417,7 +480,7 @@ bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* 
     for (DISPID id : ids) {
         reply.Put32(static_cast<DWORD>(id));
     }
-    SendReply(connection.fd, reply);
+    SendReply(connection, reply.Finish());
     return true;
 }
 
@@ -445,7 +508,7 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     }
     ok = ok && reader.Get8(wantResult) && wantResult <= 1 && reader.AtEnd();
     if (!ok) {
-        SendError(connection.fd, RPC_E_INVALID_DATAPACKET, u"A call message that cannot be read");
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A call message that cannot be read");
         return true;
     }
     DISPPARAMS parameters = {arguments.items.data(), named.data(), argumentCount, namedCount};
@@ -483,7 +546,7 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
         info->Release();
     }
     ClearExcepInfo(exception);
-    SendReply(connection.fd, reply);
+    SendReply(connection, reply.Finish());
     return true;
 }
 
@@ -493,7 +556,7 @@ bool CServerApartment::HandleRelease(CConnection& connection) {
     object->Release();
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Release);
     reply.Put32(static_cast<DWORD>(S_OK));
-    SendReply(connection.fd, reply);
+    SendReply(connection, reply.Finish());
     CallClientReleaseHook();
     return true;
 }
@@ -523,11 +586,69 @@ void CServerApartment::ReleaseObject(CConnection& connection, bool notify) {
     }
 }
 
-void CServerApartment::SendError(int fd, HRESULT hr, const std::u16string& description) {
+void CServerApartment::SendError(CConnection& connection, HRESULT hr, const std::u16string& description) {
     Wire::CWriter writer(Wire::MK_Error);
     writer.Put32(static_cast<DWORD>(hr));
     writer.PutText(description);
-    SendAll(fd, writer.Finish());
+    SendReply(connection, writer.Finish());
+}
+
+void CServerApartment::SendReply(CConnection& connection, const std::vector<BYTE>& frame) {
+    if (connection.closing) {
+        return;
+    }
+    // One reply may always wait, whatever its size: it is the one a proxy
+    // waits for.
+    if (connection.queuedBytes > 0 && connection.queuedBytes + frame.size() > MaxQueuedReplyBytes) {
+        connection.closing = true;
+        return;
+    }
+    connection.output.push_back(frame);
+    connection.queuedBytes += frame.size();
+    Flush(connection);
+}
+
+void CServerApartment::Flush(CConnection& connection) {
+    while (!connection.output.empty()) {
+        const std::vector<BYTE>& first = connection.output.front();
+        ssize_t sent = send(connection.fd, first.data() + connection.sent, first.size() - connection.sent,
+                            MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (sent <= 0) {
+            // The client went away: nothing it asked for can reach it.
+            connection.closing = true;
+            return;
+        }
+        connection.sent += static_cast<size_t>(sent);
+        connection.queuedBytes -= static_cast<size_t>(sent);
+        if (connection.sent == first.size()) {
+            connection.output.pop_front();
+            connection.sent = 0;
+        }
+    }
+    Watch(connection);
+}
+
+void CServerApartment::Watch(CConnection& connection) {
+    const std::uint32_t input = EPOLLIN;
+    const std::uint32_t output = EPOLLOUT;
+    std::uint32_t wanted = (connection.inputEnded ? 0 : input) | (connection.output.empty() ? 0 : output);
+    if (wanted == connection.watched) {
+        return;
+    }
+    epoll_event event{};
+    event.events = wanted;
+    event.data.u64 = static_cast<std::uint64_t>(connection.id);
+    if (epoll_ctl(pollFd, EPOLL_CTL_MOD, connection.fd, &event) != 0) {
+        connection.closing = true;
+        return;
+    }
+    connection.watched = wanted;
 }
 
 int GetPendingCallsDescriptor() {

@@ -623,4 +623,99 @@ TEST(LocalServerLoop, SingleUseClassStopsListeningAfterOneCreation) {
     EXPECT_FALSE(second.Connected());
 }
 
+// A client that sends frame after frame and never reads a reply, from a
+// thread of its own: it stops when the server closes it, after a bounded
+// number of frames or after a bounded time.
+class CFlooder {
+public:
+    static constexpr int MaxFrames = 200000;
+    static constexpr int FramesPerBatch = 100;
+
+    explicit CFlooder(const std::string& path) : fd(ConnectTo(path)), loop([this] { Run(); }) {}
+    ~CFlooder() {
+        stop = true;
+        loop.join();
+        close(fd);
+    }
+    int FramesSent() const { return framesSent; }
+    // Waits (bounded) until the server has closed the connection.
+    bool WaitUntilClosed() {
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!closedByServer && !finished && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return closedByServer;
+    }
+
+private:
+    void Run() {
+        // Frames of an unknown kind: each is answered by an error reply.
+        std::vector<BYTE> batch;
+        for (int i = 0; i < FramesPerBatch; ++i) {
+            std::vector<BYTE> frame = CRawConnection::Frame(0x42, {});
+            batch.insert(batch.end(), frame.begin(), frame.end());
+        }
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        size_t offset = 0;
+        while (!stop && framesSent < MaxFrames && std::chrono::steady_clock::now() < deadline) {
+            ssize_t sent = send(fd, batch.data() + offset, batch.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) {
+                offset += static_cast<size_t>(sent);
+                if (offset == batch.size()) {
+                    offset = 0;
+                    framesSent += FramesPerBatch;
+                }
+            } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                std::this_thread::sleep_for(1ms);
+            } else {
+                closedByServer = true;
+                break;
+            }
+        }
+        finished = true;
+    }
+
+    int fd;
+    std::atomic<bool> stop = false;
+    std::atomic<bool> finished = false;
+    std::atomic<bool> closedByServer = false;
+    std::atomic<int> framesSent = 0;
+    std::thread loop;
+};
+
+TEST(LocalServerLoop, ClientThatNeverReadsDelaysNoOtherClient) {
+    CComTestFolders folders;
+    CLoopFactory factory;
+    CServingThread server(factory, REGCLS_MULTIPLEUSE);
+    const std::string path = Com::LocalServerSocketPath(CLSID_ComTestServer);
+    CFlooder flooder(path);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (flooder.FramesSent() < 5000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GE(flooder.FramesSent(), 5000) << "the server stopped reading the flood";
+
+    // Another client's calls are answered within a second each.
+    CRawConnection caller(path);
+    ASSERT_TRUE(caller.Connected());
+    std::vector<BYTE> lookUp = Bytes({0, 1, 4});
+    for (char16_t c : std::u16string(u"Echo")) {
+        lookUp.insert(lookUp.end(), {BYTE(c), BYTE(c >> 8)});
+    }
+    const std::vector<BYTE> calls[] = {CRawConnection::Frame(1, ClassIdBytes()), CRawConnection::Frame(2, lookUp),
+                                       CRawConnection::Frame(4, {})};
+    const BYTE replies[] = {0x81, 0x82, 0x84};
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        auto start = std::chrono::steady_clock::now();
+        caller.Send(calls[i]);
+        auto [kind, hr] = caller.Reply();
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(kind, replies[i]) << i;
+        EXPECT_LT(took, 1s) << i;
+    }
+
+    // The flooder's replies piled up until the server closed it.
+    EXPECT_TRUE(flooder.WaitUntilClosed());
+}
+
 } // namespace

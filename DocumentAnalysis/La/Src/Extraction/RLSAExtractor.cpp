@@ -81,6 +81,9 @@ public:
     // runs above takes the root of the first one, joins the other roots under it and
     // counts a loop for every further contact with the same root.
     void LinkRuns() {
+        // One entry per run, sized once: every row's words less its terminator,
+        // and a white row has at most one run more than its black row.
+        nodeOfRun.Grow(image.WordCount() - image.RowsFilled() + (white ? image.Height() : 0));
         CRowReader reader(image, white);
         const RLELine::CRun* above = emptyRow;
         int aboveFirst = 0;
