@@ -140,7 +140,11 @@ RECT CDialog::MapDialogRect(const RECT& dialogUnits) const {
     if (m_template == nullptr) {
         return dialogUnits;
     }
-    const Detail::CDialogUnits units = Detail::DialogUnitsOf(Detail::DialogFontOf(*m_template));
+    // The units the window was made with, so that the rectangles stay those
+    // of its controls when the desktop's font changes later.
+    const auto* window = dynamic_cast<const Detail::CWindowWidget*>(Detail::WidgetOf(m_hWnd));
+    const Detail::CDialogUnits units =
+            window != nullptr ? window->GetDialogUnits() : Detail::DialogUnitsOf(*m_template);
     return RECT{units.X(dialogUnits.left), units.Y(dialogUnits.top), units.X(dialogUnits.right),
                 units.Y(dialogUnits.bottom)};
 }

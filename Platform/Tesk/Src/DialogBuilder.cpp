@@ -2,18 +2,23 @@
 
 #include "Tesk/App.h"
 
-#include "WindowRegistry.h"
+#include "GroupBoxStyle.h"
+#include "InterfaceLanguage.h"
+#include "ItemToolTips.h"
 #include "UpDownWidget.h"
+#include "WindowRegistry.h"
 #include "WindowWidget.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +33,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -131,13 +137,6 @@ namespace Detail {
 
 namespace {
 
-// Rounds a x b / c to the nearest, halves away from zero, as the platform's MulDiv.
-int MulDiv(int a, int b, int c) {
-    long long product = static_cast<long long>(a) * b;
-    long long half = c / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-}
-
 void SendCommand(QWidget* control, WORD code) {
     HWND handle = HandleOf(control);
     HWND parent = ::GetParent(handle);
@@ -219,8 +218,11 @@ QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind
 QWidget* MakeButton(QWidget* parent, const CDialogControl& control, TControlKind kind) {
     QAbstractButton* button = nullptr;
     switch (kind) {
-    case CK_GroupBox:
-        return new QGroupBox(parent);
+    case CK_GroupBox: {
+        auto* box = new QGroupBox(parent);
+        box->setStyle(GroupBoxStyle());
+        return box;
+    }
     case CK_CheckBox:
         button = new QCheckBox(parent);
         static_cast<QCheckBox*>(button)->setTristate((control.Style & BS_TYPEMASK) == BS_3STATE ||
@@ -306,6 +308,7 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
             QObject::connect(list, &QListWidget::itemDoubleClicked,
                              [list](QListWidgetItem*) { SendCommand(list, LBN_DBLCLK); });
         }
+        ShowCutItemTextsAsToolTips(list);
         return list;
     }
     case CK_ListView:
@@ -323,7 +326,13 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
             view->setHeaderHidden(true);
             view->setRootIsDecorated((style & (TVS_HASBUTTONS | TVS_LINESATROOT)) != 0);
             view->setSelectionMode(QAbstractItemView::SingleSelection);
+            // The column is as wide as its longest item, and the tree
+            // scrolls sideways to it, instead of cutting long lines.
+            view->header()->setStretchLastSection(false);
+            view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
+        ShowCutItemTextsAsToolTips(view);
         QObject::connect(view, &QTreeWidget::itemDoubleClicked,
                          [view](QTreeWidgetItem*, int) { SendNotify(view, NM_DBLCLK); });
         QObject::connect(view, &QTreeWidget::itemClicked,
@@ -426,12 +435,18 @@ Qt::WindowFlags DialogWindowFlags(DWORD style) {
 
 } // namespace
 
-int CDialogUnits::X(int units) const { return MulDiv(units, BaseX, 4); }
+namespace {
 
-int CDialogUnits::Y(int units) const { return MulDiv(units, BaseY, 8); }
+// The dialog's font, and the ratio of its size to the template's own size.
+struct CDialogFont {
+    QFont Font;
+    double Scale = 1.0;
+};
 
-QFont DialogFontOf(const CDialogTemplate& dialogTemplate) {
-    QFont font = QApplication::font();
+CDialogFont DialogFontAndScale(const CDialogTemplate& dialogTemplate) {
+    const QFont desktop = QApplication::font();
+    CDialogFont dialogFont{desktop, 1.0};
+    QFont& font = dialogFont.Font;
     const std::u16string face = dialogTemplate.FontName != nullptr ? dialogTemplate.FontName : u"";
     // The platform's logical dialog fonts mean the desktop's own sans-serif face.
     const bool logical =
@@ -439,18 +454,50 @@ QFont DialogFontOf(const CDialogTemplate& dialogTemplate) {
     if (!logical) {
         font.setFamily(ToQString(face));
     }
-    font.setPointSize(dialogTemplate.FontPointSize > 0 ? dialogTemplate.FontPointSize : 8);
-    return font;
+    const int templateSize = dialogTemplate.FontPointSize > 0 ? dialogTemplate.FontPointSize : standardDialogPointSize;
+    font.setPointSize(templateSize);
+    if ((desktop.resolveMask() & QFont::SizeResolved) == 0) {
+        return dialogFont;
+    }
+    // The desktop's font size stands for the standard dialog size.
+    if (desktop.pointSizeF() > 0) {
+        dialogFont.Scale = desktop.pointSizeF() / standardDialogPointSize;
+        font.setPointSizeF(templateSize * dialogFont.Scale);
+    } else {
+        QFont standard = font;
+        standard.setPointSize(standardDialogPointSize);
+        dialogFont.Scale = static_cast<double>(desktop.pixelSize()) / std::max(1, QFontInfo(standard).pixelSize());
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(QFontInfo(font).pixelSize() * dialogFont.Scale))));
+    }
+    return dialogFont;
 }
 
-CDialogUnits DialogUnitsOf(const QFont& font) {
-    QFontMetrics metrics(font);
-    // The average width of the letters, as the platform measures its dialog fonts.
+// Rounds units x base x scale / divisor to the nearest, halves away from zero.
+int ScaleUnits(int units, int base, double scale, int divisor) {
+    return static_cast<int>(std::lround(static_cast<double>(units) * base * scale / divisor));
+}
+
+} // namespace
+
+int CDialogUnits::X(int units) const { return ScaleUnits(units, BaseX, Scale, 4); }
+
+int CDialogUnits::Y(int units) const { return ScaleUnits(units, BaseY, Scale, 8); }
+
+QFont DialogFontOf(const CDialogTemplate& dialogTemplate) { return DialogFontAndScale(dialogTemplate).Font; }
+
+CDialogUnits DialogUnitsOf(const CDialogTemplate& dialogTemplate) {
+    const CDialogFont dialogFont = DialogFontAndScale(dialogTemplate);
+    // The template's font at its own size, measured as the platform measures
+    // its dialog fonts: the average width of the letters and the line height.
+    QFont measured = dialogFont.Font;
+    measured.setPointSize(dialogTemplate.FontPointSize > 0 ? dialogTemplate.FontPointSize : standardDialogPointSize);
+    const QFontMetrics metrics(measured);
     const int letters =
             metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     CDialogUnits units;
     units.BaseX = std::max(1, (letters / 26 + 1) / 2);
     units.BaseY = std::max(1, metrics.height());
+    units.Scale = dialogFont.Scale;
     return units;
 }
 
@@ -465,12 +512,13 @@ HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWind
     if (child && parentWidget == nullptr) {
         return nullptr;
     }
+    FollowInterfaceLanguage();
     auto* window =
             new CWindowWidget(child ? parentWidget : (parentWidget != nullptr ? parentWidget->window() : nullptr),
                               child ? Qt::WindowFlags() : DialogWindowFlags(style), !child);
-    const QFont font = DialogFontOf(dialogTemplate);
-    window->setFont(font);
-    const CDialogUnits units = DialogUnitsOf(font);
+    window->setFont(DialogFontOf(dialogTemplate));
+    const CDialogUnits units = DialogUnitsOf(dialogTemplate);
+    window->SetDialogUnits(units);
 
     CWindowRecord dialogRecord;
     dialogRecord.Object = object;

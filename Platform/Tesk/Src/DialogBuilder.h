@@ -5,21 +5,23 @@
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/Window.h"
 
+#include "DialogUnits.h"
+
 #include <QFont>
 
 namespace Tesk::Detail {
 
-// The dialog base units of a font: pixels = units x BaseX / 4 across and
-// units x BaseY / 8 down, rounded as the platform does.
-struct CDialogUnits {
-    int BaseX;
-    int BaseY;
-    int X(int units) const;
-    int Y(int units) const;
-};
+// The size the templates are laid out for: a template of this size gets the
+// desktop's font size, other sizes keep their proportion to it.
+constexpr int standardDialogPointSize = 8;
 
+// The font of a dialog: the template's face (the platform's logical dialog
+// faces mean the desktop's face) at the template's size mapped to the
+// desktop's font size; the template's own size where the platform knows no
+// desktop font size.
 QFont DialogFontOf(const CDialogTemplate& dialogTemplate);
-CDialogUnits DialogUnitsOf(const QFont& font);
+// The dialog units of a template with the desktop's font as it is now.
+CDialogUnits DialogUnitsOf(const CDialogTemplate& dialogTemplate);
 
 // Makes the dialog window (hidden) with its controls; the object receives its
 // messages. A parent that is not a window gives null.

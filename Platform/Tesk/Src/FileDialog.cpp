@@ -2,6 +2,7 @@
 
 #include "Tesk/MessageLoop.h"
 
+#include "InterfaceLanguage.h"
 #include "WindowRegistry.h"
 
 #include <QFileDialog>
@@ -65,6 +66,7 @@ std::u16string CFileDialog::GetPathName() const { return m_paths.empty() ? std::
 
 int CFileDialog::DoModal() {
     EnsureApplication();
+    Detail::FollowInterfaceLanguage();
     CTeskFileDialog dialog(Detail::WidgetOf(m_parent), Detail::ToQString(m_title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -177,6 +179,7 @@ CBrowseForFolderDialog::~CBrowseForFolderDialog() = default;
 
 int CBrowseForFolderDialog::DoModal() {
     EnsureApplication();
+    Detail::FollowInterfaceLanguage();
     QFileDialog dialog(Detail::WidgetOf(m_parent), Detail::ToQString(m_title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);

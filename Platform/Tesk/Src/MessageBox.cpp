@@ -3,40 +3,53 @@
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 
+#include "Tesk/QtAccess.h"
+
+#include "InterfaceLanguage.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace Tesk {
 
 namespace {
 
+// A button of a box: its identifier and Qt's standard text for it, which
+// Qt's translations give in the interface language.
 struct CButtonKind {
     int Id;
-    const char16_t* Text;
+    const char* Text;
 };
+
+// The context of Qt's standard button texts in its translation catalogue.
+const char standardButtonContext[] = "QPlatformTheme";
 
 std::vector<CButtonKind> ButtonsOf(UINT style) {
     switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
     case MB_YESNOCANCEL:
-        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO:
-        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
     case MB_RETRYCANCEL:
-        return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+        return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
     default:
-        return {{IDOK, u"OK"}};
+        return {{IDOK, "OK"}};
     }
 }
+
+// The identifier a box button answers, kept on the button.
+const char buttonIdProperty[] = "teskButtonId";
 
 QMessageBox::Icon IconOf(UINT style) {
     switch (style & MB_ICONMASK) {
@@ -101,6 +114,37 @@ int CMessageBox::GetDefaultButtonId() const {
     return buttons[index < buttons.size() ? index : 0].Id;
 }
 
+QWidget* CreateMessageBoxWidget(const CMessageBox& box) {
+    EnsureApplication();
+    Detail::FollowInterfaceLanguage();
+    const std::u16string caption = box.GetCaption().empty() ? TeskGetAppTitle() : box.GetCaption();
+    auto* widget =
+            new QMessageBox(IconOf(box.GetStyle()), Detail::ToQString(caption),
+                            Detail::ToQString(box.GetText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                            QMessageBox::NoButton, Detail::WidgetOf(box.GetOwner()));
+    const auto kinds = ButtonsOf(box.GetStyle());
+    const int defaultId = box.GetDefaultButtonId();
+    for (const CButtonKind& kind : kinds) {
+        QPushButton* button = widget->addButton(QCoreApplication::translate(standardButtonContext, kind.Text),
+                                                kind.Id == IDCANCEL || kind.Id == IDNO ? QMessageBox::RejectRole
+                                                                                       : QMessageBox::AcceptRole);
+        button->setProperty(buttonIdProperty, kind.Id);
+        if (kind.Id == defaultId) {
+            widget->setDefaultButton(button);
+        }
+        // Escape answers Cancel, or OK when it is the only button.
+        if (kind.Id == IDCANCEL || kinds.size() == 1) {
+            widget->setEscapeButton(button);
+        }
+    }
+    if (box.HasCheckMark()) {
+        auto* check = new QCheckBox(Detail::ToQString(box.GetCheckMarkText()));
+        check->setChecked(box.IsChecked());
+        widget->setCheckBox(check);
+    }
+    return widget;
+}
+
 int CMessageBox::DoModal() {
     EnsureApplication();
     const std::u16string caption = m_caption.empty() ? TeskGetAppTitle() : m_caption;
@@ -109,45 +153,19 @@ int CMessageBox::DoModal() {
         OnDestroyed(m_checked);
         return GetDefaultButtonId();
     }
-    QMessageBox box(IconOf(m_style), Detail::ToQString(caption),
-                    Detail::ToQString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::NoButton, Detail::WidgetOf(m_parent));
-    const auto kinds = ButtonsOf(m_style);
-    std::vector<QPushButton*> buttons;
-    for (const CButtonKind& kind : kinds) {
-        buttons.push_back(box.addButton(Detail::ToQString(kind.Text), kind.Id == IDCANCEL || kind.Id == IDNO
-                                                                              ? QMessageBox::RejectRole
-                                                                              : QMessageBox::AcceptRole));
-    }
-    const int defaultId = GetDefaultButtonId();
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i].Id == defaultId) {
-            box.setDefaultButton(buttons[i]);
-        }
-        // Escape answers Cancel, or OK when it is the only button.
-        if (kinds[i].Id == IDCANCEL || kinds.size() == 1) {
-            box.setEscapeButton(buttons[i]);
-        }
-    }
-    if (m_hasCheckMark) {
-        auto* check = new QCheckBox(Detail::ToQString(m_checkText));
-        check->setChecked(m_checked);
-        box.setCheckBox(check);
-    }
-    box.setWindowModality(Qt::ApplicationModal);
+    std::unique_ptr<QMessageBox> box(static_cast<QMessageBox*>(CreateMessageBoxWidget(*this)));
+    box->setWindowModality(Qt::ApplicationModal);
     bool done = false;
-    QObject::connect(&box, &QDialog::finished, [&done](int) { done = true; });
-    box.show();
+    QObject::connect(box.get(), &QDialog::finished, [&done](int) { done = true; });
+    box->show();
     CBoxLoop loop(done);
     loop.DoMessageLoop();
-    int answer = defaultId;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (box.clickedButton() == buttons[i]) {
-            answer = kinds[i].Id;
-        }
+    int answer = GetDefaultButtonId();
+    if (box->clickedButton() != nullptr) {
+        answer = box->clickedButton()->property(buttonIdProperty).toInt();
     }
-    if (m_hasCheckMark && box.checkBox() != nullptr) {
-        m_checked = box.checkBox()->isChecked();
+    if (m_hasCheckMark && box->checkBox() != nullptr) {
+        m_checked = box->checkBox()->isChecked();
     }
     OnDestroyed(m_checked);
     return answer;

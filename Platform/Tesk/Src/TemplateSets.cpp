@@ -1,10 +1,15 @@
 #include "Tesk/DialogTemplate.h"
 
+#include "TemplateSets.h"
+
+#include "Win/Version.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,12 +27,32 @@ bool SameName(const WCHAR* name, const std::u16string& wanted) { return name != 
 
 using TGetTemplateSet = const CTemplateSet* (*)();
 using TFindResource = const void* (*)(const char16_t* type, const char16_t* name, unsigned* size);
+using TGetResourceID = int (*)(const char16_t* name);
 
 // The exports of one loaded resource module.
 struct CModuleExports {
     const CTemplateSet* Set = nullptr;
     TFindResource FindResource = nullptr;
+    // The language of a language module; 0 for any other module.
+    LANGID Language = 0;
 };
+
+// A language module carries the name of its language among its messages;
+// the language-neutral module does not.
+const char16_t languageNameMessage[] = u"CURRENT_LANGUAGE_NAME";
+
+// The language of a module file from the translation of its version block
+// ("040704b0": language 0x0407, then the code page); 0 when it states none.
+LANGID TranslationLanguage(const std::string& path) {
+    const std::u16string translation = Win::GetFileVersionString(path, u"Translation");
+    if (translation.size() < 4) {
+        return 0;
+    }
+    const std::string digits(translation.begin(), translation.begin() + 4);
+    char* end = nullptr;
+    const unsigned long language = std::strtoul(digits.c_str(), &end, 16);
+    return *end == 0 ? static_cast<LANGID>(language) : 0;
+}
 
 // The resource modules loaded now, the most recently loaded first (the
 // program, whose own resources come last, included). The list is made again
@@ -97,7 +122,11 @@ private:
                 exports.Set = reinterpret_cast<TGetTemplateSet>(getSet)();
             }
             exports.FindResource = reinterpret_cast<TFindResource>(OwnSymbol(handle, "OxFindResource"));
-            if (exports.Set != nullptr || exports.FindResource != nullptr) {
+            auto getResourceId = reinterpret_cast<TGetResourceID>(OwnSymbol(handle, "GetResourceID"));
+            if (getResourceId != nullptr && getResourceId(languageNameMessage) != 0 && !path->empty()) {
+                exports.Language = TranslationLanguage(*path);
+            }
+            if (exports.Set != nullptr || exports.FindResource != nullptr || exports.Language != 0) {
                 m_modules.push_back(exports);
             }
             dlclose(handle);
@@ -132,6 +161,15 @@ const char16_t* AsIdentifier(int number) {
 }
 
 } // namespace
+
+LANGID Detail::LoadedModulesLanguage() {
+    for (const CModuleExports& module : LoadedModules().Get()) {
+        if (module.Language != 0) {
+            return module.Language;
+        }
+    }
+    return 0;
+}
 
 void AddTemplateSet(const CTemplateSet* set) {
     if (set != nullptr && std::find(Sets().begin(), Sets().end(), set) == Sets().end()) {

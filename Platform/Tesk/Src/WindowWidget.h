@@ -4,6 +4,8 @@
 
 #include "Tesk/WinUser.h"
 
+#include "DialogUnits.h"
+
 #include <QWidget>
 
 namespace Tesk::Detail {
@@ -15,6 +17,9 @@ public:
     bool IsDialog() const { return m_isDialog; }
     // Smallest size of a resizable dialog (zero: none).
     void SetMinimumTrack(SIZE size);
+    // The units the dialog's controls were placed in.
+    void SetDialogUnits(const CDialogUnits& units) { m_units = units; }
+    const CDialogUnits& GetDialogUnits() const { return m_units; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -23,6 +28,7 @@ protected:
 
 private:
     bool m_isDialog;
+    CDialogUnits m_units;
 };
 
 } // namespace Tesk::Detail

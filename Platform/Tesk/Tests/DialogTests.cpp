@@ -169,13 +169,14 @@ TEST_F(DialogTest, ControlsHaveTheirKindsIdsTextsAndPlaces) {
     EXPECT_TRUE(Control(dialog, 1200)->isHidden());
     EXPECT_FALSE(Control(dialog, 1003)->isEnabled());
 
-    // Every control sits at its rectangle in dialog units of the dialog's font.
-    const RECT mapped = dialog.MapDialogRect(RECT{58, 7, 58 + 120, 7 + 14});
+    // Every control sits at its place and has its size in dialog units of
+    // the dialog's font, each mapped on its own.
+    const RECT mapped = dialog.MapDialogRect(RECT{58, 7, 120, 14});
     const QRect place = Control(dialog, 1088)->geometry();
     EXPECT_EQ(place.x(), mapped.left);
     EXPECT_EQ(place.y(), mapped.top);
-    EXPECT_EQ(place.width(), mapped.right - mapped.left);
-    EXPECT_EQ(place.height(), mapped.bottom - mapped.top);
+    EXPECT_EQ(place.width(), mapped.right);
+    EXPECT_EQ(place.height(), mapped.bottom);
     const RECT whole = dialog.MapDialogRect(RECT{0, 0, 290, 250});
     EXPECT_EQ(dialog.GetClientRect().right, whole.right);
     EXPECT_EQ(dialog.GetClientRect().bottom, whole.bottom);

@@ -16,6 +16,7 @@ public:
     // Shows a check mark below the text, ticked or not.
     void SetCheckMark(const std::u16string& text, bool checked);
     bool HasCheckMark() const { return m_hasCheckMark; }
+    const std::u16string& GetCheckMarkText() const { return m_checkText; }
     // The state of the check mark (as the user left it after DoModal).
     bool IsChecked() const { return m_checked; }
     void SetHelpTopic(const std::u16string& topic) { m_helpTopic = topic; }
@@ -37,6 +38,7 @@ public:
     const std::u16string& GetText() const { return m_text; }
     const std::u16string& GetCaption() const { return m_caption; }
     UINT GetStyle() const { return m_style; }
+    HWND GetOwner() const { return m_parent; }
 
 private:
     HWND m_parent;

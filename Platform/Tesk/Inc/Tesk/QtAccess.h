@@ -8,9 +8,16 @@ class QWidget;
 
 namespace Tesk {
 
+class CMessageBox;
+
 // The widget of a live window, or null.
 QWidget* GetWidget(HWND window);
 // The handle of a widget that is a window of this library, or null.
 HWND GetHandle(const QWidget* widget);
+
+// The window DoModal shows for a box, made but not shown, over the box's
+// owner: its buttons carry their texts in the interface language. The
+// caller owns it.
+QWidget* CreateMessageBoxWidget(const CMessageBox& box);
 
 } // namespace Tesk
