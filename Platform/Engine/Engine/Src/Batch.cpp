@@ -8,128 +8,12 @@
 #include "OxObj/Exception.h"
 #include "PageImages.h"
 #include "PdfObjects.h"
+#include "PageSource.h"
+#include "PasswordQuestion.h"
 #include "PdfReader.h"
 #include "SafeFolder.h"
 
 namespace Engine {
-
-CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, OxObj::CPtr<IAnalysisPage> page_)
-    : owner(owner_), source(std::move(source_)), page(std::move(page_)), image(new CBatchPageImage(page.Get())) {}
-
-IBatch* CBatchPage::GetOwner() { return owner; }
-
-int CBatchPage::GetResolution() const {
-    // The colour image when there is one: asking for the black-and-white
-    // image would make it only to read a number.
-    Image::IImageDocument* document = page->GetImageDocument();
-    Image::IImage* image = document->GetColorImage() ? document->GetColorImage() : document->GetImage();
-    return image->GetInfo()->GetHorizontalResolution();
-}
-
-OxObj::CSize CBatchPage::GetSize() const {
-    Image::IImageDocument* document = page->GetImageDocument();
-    return OxObj::CSize(document->GetWidth(), document->GetHeight());
-}
-
-bool CBatchPage::HasOwnText() const {
-    IPageObjectSource* objects = page->GetOwnObjects();
-    return objects && objects->GetTextBlocks()->GetCount() > 0;
-}
-
-DWORD CBatchPage::ModifyMarks(DWORD clear, DWORD set) {
-    marks = (marks & ~clear) | set;
-    return marks;
-}
-
-IPageObjectSource* CBatchPage::GetOwnObjects() { return page->GetOwnObjects(); }
-
-void CBatchPage::SetUndoStack(IUndoStack* stack) { undoStack = OxObj::CPtr<IUndoStack>(stack); }
-
-IBatchPage* CBatchPages::GetAt(int index) {
-    if (index < 0 || index >= GetCount()) {
-        OX_INTERNAL_ERROR();
-        return nullptr;
-    }
-    return pages[index].Get();
-}
-
-void CBatchPages::Add(OxObj::CPtr<CBatchPage> page) {
-    page->SetIndex(GetCount());
-    pages.push_back(std::move(page));
-}
-
-void CBatchPages::Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& removed) {
-    // Every page must be one of ours before anything is removed.
-    for (const OxObj::CPtr<IBatchPage>& page : removed) {
-        const bool ours = std::any_of(pages.begin(), pages.end(), [&](const OxObj::CPtr<CBatchPage>& held) {
-            return static_cast<IBatchPage*>(held.Get()) == page.Get();
-        });
-        if (!ours) {
-            OX_INTERNAL_ERROR();
-            return;
-        }
-    }
-    for (const OxObj::CPtr<IBatchPage>& page : removed) {
-        auto found = std::find_if(pages.begin(), pages.end(), [&](const OxObj::CPtr<CBatchPage>& held) {
-            return static_cast<IBatchPage*>(held.Get()) == page.Get();
-        });
-        if (found != pages.end()) {
-            (*found)->Detach();
-            pages.erase(found);
-        }
-    }
-    Renumber();
-}
-
-void CBatchPages::RemoveAll() {
-    for (OxObj::CPtr<CBatchPage>& page : pages) {
-        page->Detach();
-    }
-    pages.clear();
-}
-
-void CBatchPages::Renumber() {
-    for (size_t i = 0; i < pages.size(); i++) {
-        pages[i]->SetIndex(static_cast<int>(i));
-    }
-}
-
-DWORD COptionGroup::ModifyAttributes(DWORD clear, DWORD set) {
-    attributes = (attributes & ~clear) | set;
-    return attributes;
-}
-
-CBatchOptions::CBatchOptions() {
-    for (auto& group : groups) {
-        group = OxObj::CPtr<COptionGroup>(new COptionGroup);
-    }
-    OxObj::CPtr<CBatchOptionsLanguage> english(new CBatchOptionsLanguage);
-    OxObj::CArray<OxObj::CUnicodeString> names;
-    names.Add(OxObj::CUnicodeString(u"eng"));
-    english->SetLanguages(names);
-    languages = OxObj::CPtr<IBatchOptionsLanguage>(english.Get());
-}
-
-DWORD CBatchOptions::ModifyAttributes(DWORD clear, DWORD set) {
-    attributes = (attributes & ~clear) | set;
-    return attributes;
-}
-
-void CBatchOptions::SetLanguages(const IBatchOptionsLanguage* set) {
-    if (!set) {
-        OX_INTERNAL_ERROR();
-        return;
-    }
-    if (set->IsEqual(languages.Get())) {
-        return;
-    }
-    languages = set->Clone();
-    sinks.Notify(static_cast<IBatchOptions*>(this));
-}
-
-void CBatchOptions::Subscribe(IGenericNotifySink* sink, DWORD) {
-    sinks.Subscribe(static_cast<IBatchOptions*>(this), sink);
-}
 
 CBatch::CBatch() = default;
 
@@ -160,35 +44,6 @@ void CBatch::Close() {
     }
     folder.clear();
 }
-
-namespace {
-
-// Answers the reader's password questions from the add-images callback. A
-// callback that gives the same wrong password again would be asked forever:
-// the file is given up instead.
-struct CPasswordQuestion {
-    IBatchAddImagesCallback* callback;
-    OxObj::CUnicodeString path;
-    std::string previous;
-    bool repeated = false;
-};
-
-bool AskAddImagesCallback(void* context, int attempt, std::string& password) {
-    auto* question = static_cast<CPasswordQuestion*>(context);
-    OxObj::CString answer;
-    if (question->callback->RequestPassword(question->path, answer) != PA_Given) {
-        return false;
-    }
-    password = answer.Ptr();
-    if (attempt > 0 && password == question->previous) {
-        question->repeated = true;
-        return false;
-    }
-    question->previous = password;
-    return true;
-}
-
-} // namespace
 
 CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
                                     OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
