@@ -6,8 +6,7 @@
 #include "EngineErrors.h"
 #include "OxObj/BitSet.h"
 #include "OxObj/Exception.h"
-#include "PageImages.h"
-#include "PdfObjects.h"
+#include "PdfFile.h"
 #include "PageSource.h"
 #include "PasswordQuestion.h"
 #include "PdfReader.h"
@@ -37,6 +36,7 @@ void CBatch::Bind(const OxObj::CUnicodeString& path, DWORD flags) {
 
 void CBatch::Close() {
     pages->RemoveAll();
+    cache.Clear();
     lockedPages.clear();
     exportObject.Release();
     if (!folder.empty()) {
@@ -50,16 +50,16 @@ CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAdd
     CPasswordQuestion question{callback, path, {}, false};
     std::vector<OxObj::CPtr<CBatchPage>> filePages;
     TFileResult result = FR_Added;
+    const OxObj::CUnicodeString name = FileNameOf(path);
     try {
-        bool encrypted = false;
-        std::string password;
-        std::shared_ptr<poppler::document> document =
-                OpenPopplerDocument(path.ToUtf8(), &AskAddImagesCallback, &question, encrypted, &password);
-        CPdfObjectReader objects(path.ToUtf8(), password);
-        const int count = document->pages();
+        // Pages are not rendered here: the stages render each page when they need it.
+        std::shared_ptr<CPdfFile> file = CPdfFile::Open(path.ToUtf8(), &AskAddImagesCallback, &question);
+        if (!file) {
+            return FR_Failed; // the error was shown where it could not be thrown
+        }
+        const int count = file->GetPageCount();
         OxObj::CDynamicBitSet chosen;
         callback->ChoosePages(path, 0, count, chosen);
-        const OxObj::CUnicodeString name = FileNameOf(path);
         for (int i = 0; i < count; i++) {
             if (!chosen.Has(i)) {
                 continue;
@@ -68,20 +68,27 @@ CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAdd
                 result = FR_Stopped;
                 break;
             }
-            std::unique_ptr<poppler::page> page(document->create_page(i));
-            if (!page) {
-                OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name,
+            if (!file->IsWithinSizeLimit(i, RenderResolution)) {
+                OxObj::GenerateCheck(ERR_ENGINE_PDF_PAGE_TOO_LARGE, name,
                                      OxObj::CUnicodeString::FromUtf8(std::to_string(i + 1)));
+                return FR_Failed;
             }
             OxObj::CPtr<IBatchPageSource> source(new CPageSource(PSK_File, path, i));
-            OxObj::CPtr<IAnalysisPage> hostPage = MakeHostPage(*page, &objects, RenderResolution, name, i + 1);
-            filePages.emplace_back(new CBatchPage(this, source, hostPage));
+            filePages.emplace_back(new CBatchPage(this, source, file, i, file->GetPixelSize(i, RenderResolution)));
             callback->Pump();
+        }
+        if (result == FR_Added && file->GetClaimedPageCount() > count) {
+            callback->OnError(path, 0,
+                              ERR_ENGINE_PDF_PAGES_MISSING.GetText(
+                                      name,
+                                      OxObj::CUnicodeString::FromUtf8(std::to_string(file->GetClaimedPageCount())),
+                                      OxObj::CUnicodeString::FromUtf8(std::to_string(count))));
+            result = FR_Missing;
         }
     } catch (OxObj::CException* exception) {
         OxObj::CUnicodeString text = exception->GetErrorText();
         if (question.repeated) {
-            text = ERR_ENGINE_PDF_WRONG_PASSWORD.GetText(FileNameOf(path));
+            text = ERR_ENGINE_PDF_WRONG_PASSWORD.GetText(name);
         }
         exception->Delete();
         callback->OnError(path, 0, text);
@@ -104,6 +111,7 @@ DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
     added.DeleteAll();
     int failed = 0;
     bool stopped = false;
+    bool missing = false;
     for (int i = 0; i < paths.Size(); i++) {
         callback->OnProgress(i, paths.Size() - i);
         if (!callback->Continue()) {
@@ -114,6 +122,9 @@ DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
         if (result == FR_Failed) {
             failed++;
         }
+        if (result == FR_Missing) {
+            missing = true;
+        }
         if (result == FR_Stopped) {
             stopped = true;
             break;
@@ -123,7 +134,7 @@ DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
     if (paths.Size() > 0 && failed == paths.Size()) {
         return BR_Failed | BR_Incomplete;
     }
-    return failed > 0 || stopped ? static_cast<DWORD>(BR_Incomplete) : 0u;
+    return failed > 0 || stopped || missing ? static_cast<DWORD>(BR_Incomplete) : 0u;
 }
 
 void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked,

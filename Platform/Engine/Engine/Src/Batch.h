@@ -8,6 +8,7 @@
 #include "BatchOptions.h"
 #include "BatchPages.h"
 #include "Languages.h"
+#include "PageCache.h"
 
 namespace Engine {
 
@@ -75,11 +76,14 @@ public:
     bool OnIdle(const OxObj::CUnicodeString&) override { return false; }
 
     const std::vector<OxObj::CPtr<IBatchPage>>& GetLockedPages() const { return lockedPages; }
+    // The rendered pages the batch keeps (see CBatchPage::RenderPage).
+    CPageCache& GetPageCache() { return cache; }
 
 private:
     enum TFileResult {
         FR_Added,   // every chosen page was added
         FR_Stopped, // the callback stopped the stage: the pages made so far were added
+        FR_Missing, // the file holds fewer pages than it claims: those it holds were added (reported)
         FR_Failed   // the file could not be read (reported to the callback); nothing was added
     };
     TFileResult AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
@@ -90,6 +94,7 @@ private:
     OxObj::CPtr<CLanguageDatabase> database{new CLanguageDatabase};
     OxObj::CPtr<OxObj::IObject> exportObject;
     std::vector<OxObj::CPtr<IBatchPage>> lockedPages;
+    CPageCache cache;
     std::string folder;
 };
 

@@ -1,30 +1,63 @@
 #include "BatchPage.h"
 
 #include "Batch.h"
+#include "Engine/Engine.h"
 #include "Engine/Support.h"
+#include "EngineSettings.h"
 
 namespace Engine {
 
-CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, OxObj::CPtr<IAnalysisPage> page_)
-    : owner(owner_), source(std::move(source_)), page(std::move(page_)), image(new CBatchPageImage(page.Get())) {}
+namespace {
+
+// Whether a stage has written the page: its layout run, its blocks found, or
+// its image replaced. Such a page cannot be rendered again from the file.
+bool HasWork(IAnalysisPage* page) {
+    IPageLayout* layout = page->GetLayout();
+    return layout->GetRunCount() > 0 || layout->GetBlocks()->GetCount() > 0 || page->GetRotationCode() != 0 ||
+           page->GetImageMode() != 0;
+}
+
+} // namespace
+
+CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, std::shared_ptr<CPdfFile> file_,
+                       int fileIndex_, const OxObj::CSize& size_)
+    : owner(owner_), source(std::move(source_)), file(std::move(file_)), fileIndex(fileIndex_), size(size_),
+      resolution(RenderResolution), image(new CBatchPageImage(this)) {}
 
 IBatch* CBatchPage::GetOwner() { return owner; }
 
-int CBatchPage::GetResolution() const {
-    // The colour image when there is one: asking for the black-and-white
-    // image would make it only to read a number.
-    Image::IImageDocument* document = page->GetImageDocument();
-    Image::IImage* image = document->GetColorImage() ? document->GetColorImage() : document->GetImage();
-    return image->GetInfo()->GetHorizontalResolution();
+OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
+    if (page.IsNull()) {
+        page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
+        if (page.IsNull()) {
+            return page; // the render's error was shown where it could not be thrown
+        }
+        Image::IImageDocument* document = page->GetImageDocument();
+        size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+    }
+    if (owner) {
+        owner->GetPageCache().Touch(this, PageCacheSize());
+    }
+    return page;
 }
 
-OxObj::CSize CBatchPage::GetSize() const {
-    Image::IImageDocument* document = page->GetImageDocument();
-    return OxObj::CSize(document->GetWidth(), document->GetHeight());
+void CBatchPage::ReleasePage() {
+    if (!page.IsNull() && !HasWork(page.Get())) {
+        page.Release();
+    }
+}
+
+void CBatchPage::Detach() {
+    if (owner) {
+        owner->GetPageCache().Forget(this);
+    }
+    owner = nullptr;
+    index = -1;
 }
 
 bool CBatchPage::HasOwnText() const {
-    IPageObjectSource* objects = page->GetOwnObjects();
+    OxObj::CPtr<IAnalysisPage> rendered = const_cast<CBatchPage*>(this)->RenderPage();
+    IPageObjectSource* objects = rendered.IsNull() ? nullptr : rendered->GetOwnObjects();
     return objects && objects->GetTextBlocks()->GetCount() > 0;
 }
 
@@ -33,7 +66,10 @@ DWORD CBatchPage::ModifyMarks(DWORD clear, DWORD set) {
     return marks;
 }
 
-IPageObjectSource* CBatchPage::GetOwnObjects() { return page->GetOwnObjects(); }
+IPageObjectSource* CBatchPage::GetOwnObjects() {
+    OxObj::CPtr<IAnalysisPage> rendered = RenderPage();
+    return rendered.IsNull() ? nullptr : rendered->GetOwnObjects();
+}
 
 void CBatchPage::SetUndoStack(IUndoStack* stack) { undoStack = OxObj::CPtr<IUndoStack>(stack); }
 

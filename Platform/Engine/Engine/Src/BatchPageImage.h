@@ -1,14 +1,17 @@
-// A batch page's image: the image document of its host page.
+// A batch page's image: the image document of its host page, rendered when asked for.
 #pragma once
 
 #include "Engine/Batch.h"
 
 namespace Engine {
 
+class CBatchPage;
+
 class CBatchPageImage : public IBatchPageImage, public OxObj::CObject {
 public:
-    explicit CBatchPageImage(IAnalysisPage* page_) : page(page_) {}
-    Image::IImageDocument* GetDocument() override { return page->GetImageDocument(); }
+    explicit CBatchPageImage(CBatchPage* page_) : page(page_) {}
+    // Renders the page when it is not held (CBatchPage::RenderPage).
+    Image::IImageDocument* GetDocument() override;
     ENGINE_RESERVED_BODY(1)
     ENGINE_RESERVED_BODY(2)
     ENGINE_RESERVED_BODY(3)
@@ -21,11 +24,11 @@ public:
     ENGINE_RESERVED_BODY(10)
     ENGINE_RESERVED_BODY(11)
     ENGINE_RESERVED_BODY(12)
-    Image::IImage* GetColorImage() override { return GetDocument()->GetColorImage(); }
-    Image::IImage* GetImage() override { return GetDocument()->GetImage(); }
+    Image::IImage* GetColorImage() override;
+    Image::IImage* GetImage() override;
 
 private:
-    IAnalysisPage* page; // the batch page holds both
+    CBatchPage* page; // the batch page holds its image object
 };
 
 } // namespace Engine
