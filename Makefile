@@ -50,7 +50,7 @@ format-check: deps
 	  || { echo "Files out of format: run 'make format'"; exit 1; }
 
 bench: build
-	@for b in $(BUILD_DIR)/Bench/*/*Bench; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD_DIR)/bin/*Bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -170,12 +170,12 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
 
 } // namespace
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, const poppler::page* textPage, int index, int resolution,
-                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name) {
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+                                        int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
-    CPageRenderDevice device(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
-    device.startDoc(&document);
+    device.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
     // The crop box and the page's own rotation, as a viewer shows the page.
     document.displayPageSlice(&device, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
                               &StopRender, &device, &DrawAnnotation, &device);

@@ -11,7 +11,8 @@ class PDFDoc;
 
 namespace Engine {
 
-// Renders page index (0-based) of the document once at the resolution into
+// Renders page index (0-based) of the document, through the device started
+// for it (CPageRenderDevice::startDoc), once at the resolution into
 // a grey document when every pixel is grey, else a colour one (the host
 // derives the black-and-white image when it is asked for), and keeps the
 // page's own objects: its words from textPage (may be null; one text run
@@ -20,7 +21,8 @@ namespace Engine {
 // ERR_ENGINE_PDF_RENDER_TIME_LIMIT when a limit ends the render,
 // ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
 // errors cannot be thrown.
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, const poppler::page* textPage, int index, int resolution,
-                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name);
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+                                        int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name);
 
 } // namespace Engine

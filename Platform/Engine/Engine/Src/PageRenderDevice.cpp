@@ -245,13 +245,23 @@ SplashColor whitePaper = {255, 255, 255};
 
 } // namespace
 
-CPageRenderDevice::CPageRenderDevice(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
-                                     IObjectCollection* shadings_, IObjectCollection* drawings_)
-    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper), resolution(resolution_), limits(limits_),
-      rasters(rasters_), shadings(shadings_), drawings(drawings_),
+CPageRenderDevice::CPageRenderDevice()
+    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper),
       services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices")) {
     setFontAntialias(true);
     setVectorAntialias(true);
+}
+
+void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
+                                  IObjectCollection* shadings_, IObjectCollection* drawings_) {
+    resolution = resolution_;
+    limits = limits_;
+    rasters = rasters_;
+    shadings = shadings_;
+    drawings = drawings_;
+    imagePixels = 0;
+    failure = RF_None;
+    inAnnotations = false;
     if (limits.timeLimit.count() > 0) {
         deadline = std::chrono::steady_clock::now() + limits.timeLimit;
     }

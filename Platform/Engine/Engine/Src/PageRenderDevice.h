@@ -36,8 +36,12 @@ enum TRenderFailure {
 // An image is decoded once: the renderer draws the pixels the collector read.
 class CPageRenderDevice : public SplashOutputDev {
 public:
-    CPageRenderDevice(int resolution, const CRenderLimits& limits, IObjectCollection* rasters,
-                      IObjectCollection* shadings, IObjectCollection* drawings);
+    CPageRenderDevice();
+    // Starts a page: its resolution, limits and the collections of its
+    // objects. The device (and its bitmap and fonts) serves page after page
+    // of one document: the bitmap is reused when the size stays.
+    void BeginPage(int resolution, const CRenderLimits& limits, IObjectCollection* rasters, IObjectCollection* shadings,
+                   IObjectCollection* drawings);
 
     // Whether the render must stop (poppler's abort check).
     bool ShouldStop();
@@ -78,15 +82,15 @@ private:
     void AddShading(GfxState* state);
     void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image);
 
-    int resolution;
+    int resolution = 0;
     CRenderLimits limits;
     std::chrono::steady_clock::time_point deadline;
     long long imagePixels = 0;
     TRenderFailure failure = RF_None;
     bool inAnnotations = false;
-    IObjectCollection* rasters;
-    IObjectCollection* shadings;
-    IObjectCollection* drawings;
+    IObjectCollection* rasters = nullptr;
+    IObjectCollection* shadings = nullptr;
+    IObjectCollection* drawings = nullptr;
     OxObj::CPtr<Image::IImageServices> services;
 };
 

@@ -1,6 +1,7 @@
 #include "PdfFile.h"
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 #include <poppler/GlobalParams.h>
@@ -23,17 +24,46 @@ const long long maxPagePixels = 40'000'000;
 
 void QuietErrors(ErrorCategory, Goffset, const char*) {}
 
+// One render device in the process: the file that rendered last keeps it
+// (its page bitmap and fonts serve that file's next page); a file that
+// renders takes it over, so the devices do not grow with the files open.
+std::mutex deviceLock;
+const CPdfFile* deviceOwner = nullptr;
+std::unique_ptr<CPageRenderDevice>* ownerDevice = nullptr;
+
 } // namespace
 
 struct CPdfFile::CState {
     GlobalParamsIniter params{&QuietErrors};
-    std::shared_ptr<poppler::document> words; // the page's own words are read through it
-    std::unique_ptr<PDFDoc> document;         // pages are rendered from it
+    std::shared_ptr<poppler::document> words;  // the page's own words are read through it
+    std::unique_ptr<PDFDoc> document;          // pages are rendered from it
+    std::unique_ptr<CPageRenderDevice> device; // while this file owns the process's device
 };
+
+// The file's render device, started for its document; the previous owner's goes.
+CPageRenderDevice& CPdfFile::Device() {
+    std::lock_guard<std::mutex> lock(deviceLock);
+    if (deviceOwner != this) {
+        if (ownerDevice) {
+            ownerDevice->reset();
+        }
+        state->device = std::make_unique<CPageRenderDevice>();
+        state->device->startDoc(state->document.get());
+        deviceOwner = this;
+        ownerDevice = &state->device;
+    }
+    return *state->device;
+}
 
 CPdfFile::CPdfFile(const std::string& path_) : path(path_), state(new CState) {}
 
-CPdfFile::~CPdfFile() = default;
+CPdfFile::~CPdfFile() {
+    std::lock_guard<std::mutex> lock(deviceLock);
+    if (deviceOwner == this) {
+        deviceOwner = nullptr;
+        ownerDevice = nullptr;
+    }
+}
 
 std::shared_ptr<CPdfFile> CPdfFile::Open(const std::string& path, TPasswordQuestion ask, void* context) {
     std::shared_ptr<CPdfFile> file(new CPdfFile(path));
@@ -99,7 +129,7 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         return OxObj::CPtr<IAnalysisPage>();
     }
     std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
-    return MakeHostPage(*state->document, textPage.get(), index, resolution, limits, name);
+    return MakeHostPage(*state->document, Device(), textPage.get(), index, resolution, limits, name);
 }
 
 } // namespace Engine

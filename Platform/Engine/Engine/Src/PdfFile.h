@@ -41,6 +41,7 @@ public:
 private:
     struct CState;
     explicit CPdfFile(const std::string& path);
+    CPageRenderDevice& Device();
 
     std::string path;
     int pageCount = 0;

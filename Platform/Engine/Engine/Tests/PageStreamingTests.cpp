@@ -40,7 +40,8 @@ void WriteRepeatedPages(const std::string& path, int pageCount, const std::strin
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     objects.insert(objects.end(), extra.begin(), extra.end());
     for (int i = 0; i < pageCount; i++) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources 3 0 R /Contents 4 0 R >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+                          " /Resources 3 0 R /Contents 4 0 R >>");
     }
     WritePdfObjects(path, objects);
 }
@@ -179,7 +180,7 @@ TEST(PageStreaming, HostileFilesEndWithNamedErrorsWithinBounds) {
         std::string content;
         std::vector<std::string> extra;
         int pages;
-        std::string addError;      // the text's end, when the add fails
+        std::string addError;       // the text's end, when the add fails
         std::u16string renderError; // the check error of rendering page 1
     };
     // 20000 x 20000 colour pixels claimed by 64 bytes of data.
@@ -187,14 +188,30 @@ TEST(PageStreaming, HostileFilesEndWithNamedErrorsWithinBounds) {
                                      "/DeviceRGB /BitsPerComponent 8 /Length 64 >>\nstream\n" +
                                      std::string(64, '\x7F') + "\nendstream";
     const Case cases[] = {
-            {"a large claimed image drawn five times", "[0 0 612 792]", "<< /XObject << /Im1 5 0 R >> >>",
-             "q 612 0 0 792 0 0 cm /Im1 Do /Im1 Do /Im1 Do /Im1 Do /Im1 Do Q", {claimedImage}, 1, "",
+            {"a large claimed image drawn five times",
+             "[0 0 612 792]",
+             "<< /XObject << /Im1 5 0 R >> >>",
+             "q 612 0 0 792 0 0 cm /Im1 Do /Im1 Do /Im1 Do /Im1 Do /Im1 Do Q",
+             {claimedImage},
+             1,
+             "",
              u"ERR_ENGINE_PDF_IMAGE_TOO_LARGE"},
-            {"an inline image claiming 40000 x 40000", "[0 0 612 792]", "<< >>",
-             "q 612 0 0 792 0 0 cm BI /W 40000 /H 40000 /CS /G /BPC 8 ID \x7F\x7F EI Q", {}, 1, "",
+            {"an inline image claiming 40000 x 40000",
+             "[0 0 612 792]",
+             "<< >>",
+             "q 612 0 0 792 0 0 cm BI /W 40000 /H 40000 /CS /G /BPC 8 ID \x7F\x7F EI Q",
+             {},
+             1,
+             "",
              u"ERR_ENGINE_PDF_IMAGE_TOO_LARGE"},
-            {"four pages of 3000 points", "[0 0 3000 3000]", "<< >>", "0 0 10 10 re f", {}, 4,
-             "is too large to convert.", u""},
+            {"four pages of 3000 points",
+             "[0 0 3000 3000]",
+             "<< >>",
+             "0 0 10 10 re f",
+             {},
+             4,
+             "is too large to convert.",
+             u""},
     };
     CScratchFolder folder;
     for (const Case& test : cases) {
