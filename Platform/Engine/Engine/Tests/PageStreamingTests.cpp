@@ -2,6 +2,7 @@
 // page count, the page cache, and small hostile files that would force huge
 // work (each ends with a named error or the pages the file really holds).
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Engine.h"
+#include "OxObj/Module.h"
 #include "EngineHost/EngineHost.h"
 #include "RecordingCallback.h"
 #include "TestPdf.h"
@@ -287,6 +289,39 @@ TEST(PageStreaming, PageTreeClaimingMorePagesThanItHolds) {
             EXPECT_NE(added[0]->GetLayoutPage()->GetImageDocument(), nullptr);
         }
     }
+}
+
+// Where errors cannot be thrown (they are shown instead), every failed open
+// or render returns nothing the caller could use, and nothing crashes. Run in a child process: the
+// thread's error flag and the switch stay its own.
+TEST(PageStreaming, WithoutExceptionsFailuresReturnNothing) {
+    CScratchFolder folder;
+    const std::string notPdf = folder.File("note.pdf");
+    std::ofstream(notPdf) << "%PDF-1.4\nno objects here\n";
+    const std::string hostile = folder.File("claimed.pdf");
+    WriteRepeatedPages(hostile, 1, "[0 0 72 72]", "<< >>",
+                       "q 72 0 0 72 0 0 cm BI /W 40000 /H 40000 /CS /G /BPC 8 ID \x7F\x7F EI Q");
+    const long peak = ChildPeakMiB([&] {
+        OxObj::SetExceptionsSwitch(false);
+        auto reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
+        OxObj::CPtr<Image::IPDFDocument> document;
+        reader->Open(document, Wide(folder.File("missing.pdf")), nullptr);
+        const bool readerGaveNothing = document.IsNull() && reader->GetPageCount(Wide(notPdf)) == 0;
+
+        auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(Wide(notPdf));
+        paths.Add(Wide(hostile));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        const DWORD result = batch->AddImages(paths, added, callback.Get());
+        const bool addedOnlyTheHostilePage = result == BR_Incomplete && added.Size() == 1;
+        const bool renderGaveNothing = addedOnlyTheHostilePage && added[0]->GetLayoutPage() == nullptr &&
+                                       added[0]->GetPageImage()->GetDocument() == nullptr;
+        OxObj::SetExceptionsSwitch(true);
+        return readerGaveNothing && renderGaveNothing;
+    });
+    EXPECT_GT(peak, 0) << "a failure returned something the caller could use, or crashed";
 }
 
 } // namespace EngineTesting
