@@ -1,183 +1,16 @@
-// "Engine:Batch": pages rendered from PDF files, options and the working folder.
+// "Engine:Batch": pages read from PDF files, options and the working folder.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "Engine/Batch.h"
+#include "BatchOptions.h"
+#include "BatchPages.h"
 #include "Languages.h"
+#include "PageCache.h"
 
 namespace Engine {
-
-class CBatch;
-
-class CPageSource : public IBatchPageSource, public OxObj::CObject {
-public:
-    CPageSource(int kind_, const OxObj::CUnicodeString& path_, int index_) : kind(kind_), path(path_), index(index_) {}
-    ENGINE_RESERVED_BODY(0)
-    ENGINE_RESERVED_BODY(1)
-    ENGINE_RESERVED_BODY(2)
-    int GetKind() const override { return kind; }
-    OxObj::CUnicodeString GetPath() const override { return path; }
-    int GetIndex() const override { return index; }
-
-private:
-    int kind;
-    OxObj::CUnicodeString path;
-    int index;
-};
-
-class CBatchPageImage : public IBatchPageImage, public OxObj::CObject {
-public:
-    explicit CBatchPageImage(IAnalysisPage* page_) : page(page_) {}
-    Image::IImageDocument* GetDocument() override { return page->GetImageDocument(); }
-    ENGINE_RESERVED_BODY(1)
-    ENGINE_RESERVED_BODY(2)
-    ENGINE_RESERVED_BODY(3)
-    ENGINE_RESERVED_BODY(4)
-    ENGINE_RESERVED_BODY(5)
-    ENGINE_RESERVED_BODY(6)
-    ENGINE_RESERVED_BODY(7)
-    ENGINE_RESERVED_BODY(8)
-    ENGINE_RESERVED_BODY(9)
-    ENGINE_RESERVED_BODY(10)
-    ENGINE_RESERVED_BODY(11)
-    ENGINE_RESERVED_BODY(12)
-    Image::IImage* GetColorImage() override { return GetDocument()->GetColorImage(); }
-    Image::IImage* GetImage() override { return GetDocument()->GetImage(); }
-
-private:
-    IAnalysisPage* page; // the batch page holds both
-};
-
-class CBatchPage : public IBatchPage, public IUndoable, public OxObj::CObject {
-public:
-    CBatchPage(CBatch* owner, OxObj::CPtr<IBatchPageSource> source, OxObj::CPtr<IAnalysisPage> page);
-    IBatch* GetOwner() override;
-    bool IsDeleted() const override { return owner == nullptr; }
-    int GetIndex() const override { return index; }
-    int GetPageNumber() const override { return index + 1; }
-    int GetResolution() const override;
-    bool IsWorking() const override { return owner != nullptr; }
-    OxObj::CSize GetSize() const override;
-    bool HasOwnText() const override;
-    ENGINE_RESERVED_BODY(8)
-    DWORD GetMarks() const override { return marks; }
-    DWORD ModifyMarks(DWORD clear, DWORD set) override;
-    ENGINE_RESERVED_BODY(11)
-    ENGINE_RESERVED_BODY(12)
-    ENGINE_RESERVED_BODY(13)
-    ENGINE_RESERVED_BODY(14)
-    ENGINE_RESERVED_BODY(15)
-    ENGINE_RESERVED_BODY(16)
-    IBatchPageSource* GetSource() override { return source.Get(); }
-    ENGINE_RESERVED_BODY(18)
-    ENGINE_RESERVED_BODY(19)
-    ENGINE_RESERVED_BODY(20)
-    ENGINE_RESERVED_BODY(21)
-    ENGINE_RESERVED_BODY(22)
-    ENGINE_RESERVED_BODY(23)
-    ENGINE_RESERVED_BODY(24)
-    ENGINE_RESERVED_BODY(25)
-    ENGINE_RESERVED_BODY(26)
-    IBatchPageImage* GetPageImage() override { return image.Get(); }
-    IAnalysisPage* GetLayoutPage() override { return page.Get(); }
-    IPageObjectSource* GetOwnObjects() override;
-    void SetUndoStack(IUndoStack* stack) override;
-    IUndoStack* GetUndoStack() override { return undoStack.Get(); }
-
-    void SetIndex(int value) { index = value; }
-    void Detach() {
-        owner = nullptr;
-        index = -1;
-    }
-
-private:
-    CBatch* owner; // the batch holds its pages; it detaches them when it lets them go
-    int index = -1;
-    DWORD marks = 0;
-    OxObj::CPtr<IBatchPageSource> source;
-    OxObj::CPtr<IAnalysisPage> page;
-    OxObj::CPtr<CBatchPageImage> image;
-    OxObj::CPtr<IUndoStack> undoStack;
-};
-
-class CBatchPages : public IBatchPages, public OxObj::CObject {
-public:
-    int GetCount() const override { return static_cast<int>(pages.size()); }
-    IBatchPage* GetAt(int index) override;
-    void Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
-    ENGINE_RESERVED_BODY(3)
-
-    void Add(OxObj::CPtr<CBatchPage> page);
-    void RemoveAll();
-    std::vector<OxObj::CPtr<CBatchPage>> pages;
-
-private:
-    void Renumber();
-};
-
-class COptionGroup : public IBatchOptionGroup, public OxObj::CObject {
-public:
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
-    int GetValue1() const override { return values[0]; }
-    void SetValue1(int value) override { values[0] = value; }
-    int GetValue2() const override { return values[1]; }
-    void SetValue2(int value) override { values[1] = value; }
-    int GetValue3() const override { return values[2]; }
-    void SetValue3(int value) override { values[2] = value; }
-    int GetValue4() const override { return values[3]; }
-    void SetValue4(int value) override { values[3] = value; }
-    int GetValue5() const override { return values[4]; }
-    void SetValue5(int value) override { values[4] = value; }
-    int GetValue6() const override { return values[5]; }
-    void SetValue6(int value) override { values[5] = value; }
-    int GetValue7() const override { return values[6]; }
-    void SetValue7(int value) override { values[6] = value; }
-
-private:
-    DWORD attributes = 0;
-    int values[7] = {};
-};
-
-class CBatchOptions : public IBatchOptions, public IGenericNotifySource, public OxObj::CObject {
-public:
-    CBatchOptions();
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
-    OxObj::CPtr<IBatchOptionsLanguage> GetLanguages() override { return languages; }
-    void SetLanguages(const IBatchOptionsLanguage* set) override;
-    ENGINE_RESERVED_BODY(4)
-    ENGINE_RESERVED_BODY(5)
-    ENGINE_RESERVED_BODY(6)
-    ENGINE_RESERVED_BODY(7)
-    ENGINE_RESERVED_BODY(8)
-    ENGINE_RESERVED_BODY(9)
-    ENGINE_RESERVED_BODY(10)
-    ENGINE_RESERVED_BODY(11)
-    ENGINE_RESERVED_BODY(12)
-    ENGINE_RESERVED_BODY(13)
-    ENGINE_RESERVED_BODY(14)
-    ENGINE_RESERVED_BODY(15)
-    ENGINE_RESERVED_BODY(16)
-    ENGINE_RESERVED_BODY(17)
-    IBatchOptionGroup* GetImageOptions() override { return groups[0].Get(); }
-    IBatchOptionGroup* GetRecognitionOptions() override { return groups[1].Get(); }
-    IBatchOptionGroup* GetLayoutOptions() override { return groups[2].Get(); }
-    ENGINE_RESERVED_BODY(21)
-    IBatchOptionGroup* GetExportOptions() override { return groups[3].Get(); }
-    ENGINE_RESERVED_BODY(23)
-    IBatchOptionGroup* GetSynthesisOptions() override { return groups[4].Get(); }
-    void Subscribe(IGenericNotifySink* sink, DWORD flags) override;
-    void Unsubscribe(IGenericNotifySink* sink) override { sinks.Unsubscribe(sink); }
-
-private:
-    DWORD attributes = 0;
-    OxObj::CPtr<IBatchOptionsLanguage> languages;
-    OxObj::CPtr<COptionGroup> groups[5];
-    CNotifySinks sinks;
-};
 
 class CBatch : public IBatch, public OxObj::CObject {
 public:
@@ -243,11 +76,14 @@ public:
     bool OnIdle(const OxObj::CUnicodeString&) override { return false; }
 
     const std::vector<OxObj::CPtr<IBatchPage>>& GetLockedPages() const { return lockedPages; }
+    // The rendered pages the batch keeps (see CBatchPage::RenderPage).
+    CPageCache& GetPageCache() { return cache; }
 
 private:
     enum TFileResult {
         FR_Added,   // every chosen page was added
         FR_Stopped, // the callback stopped the stage: the pages made so far were added
+        FR_Missing, // the file holds fewer pages than it claims: those it holds were added (reported)
         FR_Failed   // the file could not be read (reported to the callback); nothing was added
     };
     TFileResult AddFile(const OxObj::CUnicodeString& path, IBatchAddImagesCallback* callback,
@@ -258,6 +94,7 @@ private:
     OxObj::CPtr<CLanguageDatabase> database{new CLanguageDatabase};
     OxObj::CPtr<OxObj::IObject> exportObject;
     std::vector<OxObj::CPtr<IBatchPage>> lockedPages;
+    CPageCache cache;
     std::string folder;
 };
 

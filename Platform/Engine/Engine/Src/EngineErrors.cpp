@@ -12,6 +12,16 @@ const OxObj::CError ERR_ENGINE_PDF_WRONG_PASSWORD(u"ERR_ENGINE_PDF_WRONG_PASSWOR
                                                   u"The password of the file '%0' is not correct.");
 const OxObj::CError ERR_ENGINE_PDF_RENDER_FAILED(u"ERR_ENGINE_PDF_RENDER_FAILED", 2,
                                                  u"Page %1 of the file '%0' cannot be rendered.");
+const OxObj::CError ERR_ENGINE_PDF_PAGE_TOO_LARGE(u"ERR_ENGINE_PDF_PAGE_TOO_LARGE", 1,
+                                                  u"Page %1 of the file '%0' is too large to convert.");
+const OxObj::CError ERR_ENGINE_PDF_IMAGE_TOO_LARGE(
+        u"ERR_ENGINE_PDF_IMAGE_TOO_LARGE", 1,
+        u"Page %1 of the file '%0' holds images larger than their data or than a page can hold.");
+const OxObj::CError ERR_ENGINE_PDF_RENDER_TIME_LIMIT(u"ERR_ENGINE_PDF_RENDER_TIME_LIMIT", 1,
+                                                     u"Page %1 of the file '%0' takes too long to render.");
+const OxObj::CError
+        ERR_ENGINE_PDF_PAGES_MISSING(u"ERR_ENGINE_PDF_PAGES_MISSING", 1,
+                                     u"The file '%0' claims %1 pages but holds %2; the pages it holds were added.");
 const OxObj::CError ERR_ENGINE_UNSAFE_FOLDER(u"ERR_ENGINE_UNSAFE_FOLDER", 2, u"The folder %0 cannot be used: %1.");
 const OxObj::CError ERR_ENGINE_STAGE_NOT_AVAILABLE(u"ERR_ENGINE_STAGE_NOT_AVAILABLE", 1,
                                                    u"The engine cannot run the stage '%0' yet.");

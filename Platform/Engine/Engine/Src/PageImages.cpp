@@ -1,16 +1,18 @@
 #include "PageImages.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/splash/SplashBitmap.h>
 
 #include "EngineErrors.h"
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
 #include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
-#include "PdfObjects.h"
+#include "PageRenderDevice.h"
 
 namespace Engine {
 
@@ -41,6 +43,7 @@ public:
     IObjectCollection* GetDrawings() override { return lists[2].Get(); }
     IObjectCollection* GetTextBlocks() override { return lists[3].Get(); }
     int GetResolution() const override { return resolution; }
+    void SetPageRect(const OxObj::CRect& rect) { pageRect = rect; }
     bool IsEmpty() const override {
         for (const auto& list : lists) {
             if (list->GetCount() > 0) {
@@ -66,11 +69,12 @@ OxObj::CRect PixelRect(const poppler::rectf& box, double scale) {
             static_cast<int>(std::ceil(box.right() * scale)), static_cast<int>(std::ceil(box.bottom() * scale)));
 }
 
-bool IsGrey(const poppler::image& image) {
-    for (int y = 0; y < image.height(); y++) {
-        const unsigned char* row = reinterpret_cast<const unsigned char*>(image.const_data()) +
-                                   static_cast<size_t>(y) * image.bytes_per_row();
-        for (int x = 0; x < image.width(); x++) {
+// Whether every pixel of the blue, green, red rows is grey.
+bool IsGrey(const SplashBitmap& bitmap) {
+    const int width = bitmap.getWidth();
+    for (int y = 0; y < bitmap.getHeight(); y++) {
+        const unsigned char* row = bitmap.getDataPtr() + static_cast<size_t>(y) * bitmap.getRowSize();
+        for (int x = 0; x < width; x++) {
             if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
                 return false;
             }
@@ -79,39 +83,47 @@ bool IsGrey(const poppler::image& image) {
     return true;
 }
 
-// The rendered pixels (red, green, blue bytes) as a host page document.
-OxObj::CPtr<Image::IImageDocument> DocumentOf(const poppler::image& image, int resolution) {
+// The rendered pixels as a host page document: grey when every pixel is
+// grey, else colour (the rows are already the host's blue, green, red).
+OxObj::CPtr<Image::IImageDocument> DocumentOf(const SplashBitmap& bitmap, int resolution) {
+    static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
     OxObj::CPtr<Image::IImageDocument> document;
-    const bool grey = IsGrey(image);
+    const int width = bitmap.getWidth();
+    const bool grey = IsGrey(bitmap);
     if (grey) {
-        services->CreateGrayDocument(document, image.width(), image.height(), resolution);
+        services->CreateGrayDocument(document, width, bitmap.getHeight(), resolution);
     } else {
-        services->CreateRGBDocument(document, image.width(), image.height(), resolution);
+        services->CreateRGBDocument(document, width, bitmap.getHeight(), resolution);
     }
     OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    for (int y = 0; y < image.height(); y++) {
-        const unsigned char* row = reinterpret_cast<const unsigned char*>(image.const_data()) +
-                                   static_cast<size_t>(y) * image.bytes_per_row();
+    for (int y = 0; y < bitmap.getHeight(); y++) {
+        const unsigned char* row = bitmap.getDataPtr() + static_cast<size_t>(y) * bitmap.getRowSize();
         if (grey) {
-            auto* gray = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-            Image::CGrayColor* pixels = gray->GetRow(y);
-            for (int x = 0; x < image.width(); x++) {
-                pixels[x].Value = row[3 * x];
+            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+            auto* target = reinterpret_cast<unsigned char*>(rows->GetRow(y));
+            for (int x = 0; x < width; x++) {
+                target[x] = row[3 * x];
             }
-            gray->CommitRow(y);
+            rows->CommitRow(y);
         } else {
-            auto* rgb = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
-            Image::CRGBColor* pixels = rgb->GetRow(y);
-            for (int x = 0; x < image.width(); x++) {
-                pixels[x] = {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-            }
-            rgb->CommitRow(y);
+            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+            std::memcpy(rows->GetRow(y), row, static_cast<size_t>(width) * 3);
+            rows->CommitRow(y);
         }
         writer->ReleaseRow(y);
     }
     return document;
 }
+
+// Tells the device where the page's own content ends: poppler asks about
+// each annotation just before it draws it.
+bool DrawAnnotation(Annot*, void* device) {
+    static_cast<CPageRenderDevice*>(device)->BeginAnnotations();
+    return true;
+}
+
+bool StopRender(void* device) { return static_cast<CPageRenderDevice*>(device)->ShouldStop(); }
 
 // One text run per word of the page, all in one text block.
 void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) {
@@ -158,25 +170,33 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
 
 } // namespace
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, CPdfObjectReader* reader, int resolution,
-                                        const OxObj::CUnicodeString& name, int pageNumber) {
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_rgb24);
-    const poppler::image image = renderer.render_page(&page, resolution, resolution);
-    if (!image.is_valid() || image.width() <= 0 || image.height() <= 0) {
-        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name,
-                             OxObj::CUnicodeString::FromUtf8(std::to_string(pageNumber)));
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+                                        int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name) {
+    const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
+    OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
+    device.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
+    // The crop box and the page's own rotation, as a viewer shows the page.
+    document.displayPageSlice(&device, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
+                              &StopRender, &device, &DrawAnnotation, &device);
+    if (device.Failure() == RF_ImageTooLarge) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_IMAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(DocumentOf(image, resolution).Get());
-    OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(0, 0, image.width(), image.height()), resolution));
-    if (reader) {
-        reader->ReadPage(pageNumber - 1, resolution, objects->GetRasters(), objects->GetShadings(),
-                         objects->GetDrawings());
+    if (device.Failure() == RF_TimeLimit) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
+        return OxObj::CPtr<IAnalysisPage>();
     }
-    AddOwnWords(page, resolution / 72.0, *objects);
+    SplashBitmap* bitmap = device.getBitmap();
+    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeBGR8) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name, pageNumber);
+        return OxObj::CPtr<IAnalysisPage>();
+    }
+    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(DocumentOf(*bitmap, resolution).Get());
+    objects->SetPageRect(OxObj::CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
+    if (textPage) {
+        AddOwnWords(*textPage, resolution / 72.0, *objects);
+    }
     if (!objects->IsEmpty()) {
         hostPage->SetOwnObjects(objects.Get());
     }

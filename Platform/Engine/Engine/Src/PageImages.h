@@ -5,18 +5,24 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include "Host/Layout.h"
+#include "PageRenderDevice.h"
+
+class PDFDoc;
 
 namespace Engine {
 
-class CPdfObjectReader;
-
-// Renders the page into a grey document when every pixel is grey, else a
-// colour one (the host derives the black-and-white image), and keeps the
-// page's own objects: its words (one text run per word with its characters'
-// boxes, font name and size) and, from objects (may be null), its raster
-// images, shadings and drawings. A failed render is the check error
-// ERR_ENGINE_PDF_RENDER_FAILED.
-OxObj::CPtr<IAnalysisPage> MakeHostPage(const poppler::page& page, CPdfObjectReader* objects, int resolution,
-                                        const OxObj::CUnicodeString& name, int pageNumber);
+// Renders page index (0-based) of the document, through the device started
+// for it (CPageRenderDevice::startDoc), once at the resolution into
+// a grey document when every pixel is grey, else a colour one (the host
+// derives the black-and-white image when it is asked for), and keeps the
+// page's own objects: its words from textPage (may be null; one text run
+// per word with its characters' boxes, font name and size), its raster
+// images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE or
+// ERR_ENGINE_PDF_RENDER_TIME_LIMIT when a limit ends the render,
+// ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
+// errors cannot be thrown.
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+                                        int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name);
 
 } // namespace Engine

@@ -113,11 +113,16 @@ CPdfDocument::CPdfDocument(const OxObj::CUnicodeString& path_, std::shared_ptr<p
 int CPdfDocument::GetPageCount() const { return document->pages(); }
 
 void CPdfDocument::GetPage(int index, OxObj::CPtr<Image::IPDFPage>& out) {
+    out.Release();
     if (index < 0 || index >= GetPageCount()) {
         OX_INTERNAL_ERROR();
         return;
     }
-    out = OxObj::CPtr<Image::IPDFPage>(new CPdfPage(path, document, index));
+    OxObj::CPtr<CPdfPage> page(new CPdfPage(path, document, index));
+    if (!page->IsValid()) {
+        return; // the error was shown where it could not be thrown: no page
+    }
+    out = OxObj::CPtr<Image::IPDFPage>(page.Get());
 }
 
 CPdfPage::CPdfPage(const OxObj::CUnicodeString& path_, std::shared_ptr<poppler::document> document_, int index_)
@@ -181,7 +186,8 @@ bool CPdfReader::IsFilePDF(const OxObj::CUnicodeString& path) { return IsReadabl
 
 int CPdfReader::GetPageCount(const OxObj::CUnicodeString& path) {
     bool encrypted = false;
-    return OpenPopplerDocument(path.ToUtf8(), nullptr, nullptr, encrypted)->pages();
+    std::shared_ptr<poppler::document> document = OpenPopplerDocument(path.ToUtf8(), nullptr, nullptr, encrypted);
+    return document ? document->pages() : 0; // 0: the error was shown where it could not be thrown
 }
 
 bool CPdfReader::Prepare() {
@@ -208,6 +214,9 @@ void CPdfReader::Open(OxObj::CPtr<Image::IPDFDocument>& out, const OxObj::CUnico
     bool encrypted = false;
     std::shared_ptr<poppler::document> document =
             OpenPopplerDocument(path.ToUtf8(), callback ? &AskCallback : nullptr, callback, encrypted);
+    if (!document) {
+        return; // the error was shown where it could not be thrown: no document
+    }
     out = OxObj::CPtr<Image::IPDFDocument>(new CPdfDocument(path, std::move(document), encrypted));
 }
 

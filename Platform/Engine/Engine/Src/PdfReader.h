@@ -41,6 +41,8 @@ public:
     size_t Render(OxObj::rational resolution, int reserved, const OxObj::CRect& rect, BYTE* buffer, size_t size,
                   int format) override;
     int GetIndex() const override { return index; }
+    // False when poppler has no such page (the check error was raised or shown).
+    bool IsValid() const { return page != nullptr; }
 
 private:
     OxObj::CUnicodeString path;

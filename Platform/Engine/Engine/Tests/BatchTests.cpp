@@ -9,41 +9,12 @@
 #include "Engine/Engine.h"
 #include "Host/ImageTypes.h"
 #include "Host/PageObjects.h"
+#include "RecordingCallback.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {
 
 namespace {
-
-// Records what the batch tells and answers passwords from a list.
-class CRecordingCallback : public IBatchAddImagesCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return continues-- > 0; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override {
-        errors.push_back(text.ToUtf8());
-    }
-    int continues = 1000; // answers of Continue that are true
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString& password) override {
-        if (questions >= static_cast<int>(passwords.size())) {
-            return PA_NoAnswer;
-        }
-        password = passwords[questions++].c_str();
-        return PA_Given;
-    }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        for (int i = 0; i < count; i++) {
-            pages.Set(i);
-        }
-    }
-
-    std::vector<std::string> passwords;
-    int questions = 0;
-    std::vector<std::string> errors;
-};
 
 class CAnswers : public Image::IPDFPasswordCallback, public OxObj::CObject {
 public:

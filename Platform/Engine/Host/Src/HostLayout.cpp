@@ -129,8 +129,10 @@ void CAnalysisPage::SetImageDocument(Image::IImageDocument* value) {
     }
     document = value;
     layout->SetSize(value->GetWidth(), value->GetHeight());
-    Image::IImageInfo* info = value->GetImage()->GetInfo();
-    layout->SetResolution(info->GetHorizontalResolution());
+    // The colour image when there is one: the black-and-white image would be
+    // made only to read its resolution.
+    Image::IImage* image = value->GetColorImage() ? value->GetColorImage() : value->GetImage();
+    layout->SetResolution(image->GetInfo()->GetHorizontalResolution());
 }
 
 void CAnalysisPage::ReplaceImage(Image::IImage* image, int rotationCode, DWORD mode) {

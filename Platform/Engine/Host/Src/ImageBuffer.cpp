@@ -60,15 +60,26 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
         return *this;
     }
     CImageBuffer result(kind, width, height, xResolution, yResolution);
+    // One loop per pair of kinds, the luma rule of Luma written inline: a
+    // page has millions of pixels.
     for (int y = 0; y < height; y++) {
+        const BYTE* source = Row(y);
         BYTE* target = result.Row(y);
         for (int x = 0; x < width; x++) {
-            const int luma = Luma(x, y);
+            int luma = 0;
+            if (colorKind == Image::CK_BlackWhite) {
+                luma = source[x] != 0 ? 0 : 255;
+            } else if (colorKind == Image::CK_Gray) {
+                luma = source[x];
+            } else {
+                const BYTE* pixel = source + 3 * x;
+                luma = (9798 * pixel[2] + 19235 * pixel[1] + 3735 * pixel[0]) >> 15;
+            }
             if (kind == Image::CK_BlackWhite) {
                 target[x] = luma < 128 ? 1 : 0;
             } else if (kind == Image::CK_Gray) {
                 target[x] = static_cast<BYTE>(luma);
-            } else if (colorKind == Image::CK_Gray || colorKind == Image::CK_BlackWhite) {
+            } else {
                 std::fill_n(target + 3 * x, 3, static_cast<BYTE>(luma));
             }
         }

@@ -105,7 +105,10 @@ Image::IImage* CImageDocument::GetImage() {
     auto* host = dynamic_cast<CHostImage*>(image.Get());
     const uint64_t changes = host != nullptr ? host->Buffer().Changes() : 0;
     if (blackWhite.IsNull() || host == nullptr || changes != blackWhiteChanges) {
-        blackWhite = CHostImage::Create(CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
+        // A host image is converted from its own pixels, without a copy first.
+        blackWhite = CHostImage::Create(host != nullptr
+                                                ? host->Buffer().ConvertedTo(Image::CK_BlackWhite)
+                                                : CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
         blackWhiteChanges = changes;
     }
     return blackWhite.Get();

@@ -1,0 +1,86 @@
+// A page of a batch: its source, its page in the PDF file, marks and undo
+// stack. Its host page (image and own objects) is rendered when a stage or a
+// view asks for it and let go when the batch's page cache drops it.
+#pragma once
+
+#include <memory>
+
+#include "BatchPageImage.h"
+#include "PdfFile.h"
+#include "Engine/Batch.h"
+
+namespace Engine {
+
+class CBatch;
+
+class CBatchPage : public IBatchPage, public IUndoable, public OxObj::CObject {
+public:
+    // Page fileIndex (0-based) of the file, size pixels at the batch's
+    // resolution; nothing is rendered yet.
+    CBatchPage(CBatch* owner, OxObj::CPtr<IBatchPageSource> source, std::shared_ptr<CPdfFile> file, int fileIndex,
+               const OxObj::CSize& size);
+    IBatch* GetOwner() override;
+    bool IsDeleted() const override { return owner == nullptr; }
+    int GetIndex() const override { return index; }
+    int GetPageNumber() const override { return index + 1; }
+    int GetResolution() const override { return resolution; }
+    bool IsWorking() const override { return owner != nullptr; }
+    OxObj::CSize GetSize() const override { return size; }
+    bool HasOwnText() const override;
+    ENGINE_RESERVED_BODY(8)
+    DWORD GetMarks() const override { return marks; }
+    DWORD ModifyMarks(DWORD clear, DWORD set) override;
+    ENGINE_RESERVED_BODY(11)
+    ENGINE_RESERVED_BODY(12)
+    ENGINE_RESERVED_BODY(13)
+    ENGINE_RESERVED_BODY(14)
+    ENGINE_RESERVED_BODY(15)
+    ENGINE_RESERVED_BODY(16)
+    IBatchPageSource* GetSource() override { return source.Get(); }
+    ENGINE_RESERVED_BODY(18)
+    ENGINE_RESERVED_BODY(19)
+    ENGINE_RESERVED_BODY(20)
+    ENGINE_RESERVED_BODY(21)
+    ENGINE_RESERVED_BODY(22)
+    ENGINE_RESERVED_BODY(23)
+    ENGINE_RESERVED_BODY(24)
+    ENGINE_RESERVED_BODY(25)
+    ENGINE_RESERVED_BODY(26)
+    IBatchPageImage* GetPageImage() override { return image.Get(); }
+    // Renders the page when it is not held (see RenderPage).
+    IAnalysisPage* GetLayoutPage() override { return RenderPage().Get(); }
+    IPageObjectSource* GetOwnObjects() override;
+    void SetUndoStack(IUndoStack* stack) override;
+    IUndoStack* GetUndoStack() override { return undoStack.Get(); }
+
+    // The page's host page: the one held, or rendered now (and then held by
+    // the batch's page cache, which lets the least recently used pages go).
+    // The reference keeps the page whole while the caller works on it.
+    // Raises the render's check errors (CPdfFile::RenderPage); null where
+    // they cannot be thrown.
+    OxObj::CPtr<IAnalysisPage> RenderPage();
+    // Lets the host page go; the next RenderPage renders it again. A page
+    // whose layout or image a stage has changed keeps its host page: its
+    // work cannot be rendered again.
+    void ReleasePage();
+    bool IsRendered() const { return !page.IsNull(); }
+
+    void SetIndex(int value) { index = value; }
+    // Leaves the batch: the page is out of its cache and its owner is gone.
+    void Detach();
+
+private:
+    CBatch* owner; // the batch holds its pages; it detaches them when it lets them go
+    int index = -1;
+    DWORD marks = 0;
+    OxObj::CPtr<IBatchPageSource> source;
+    std::shared_ptr<CPdfFile> file;
+    int fileIndex;
+    OxObj::CSize size;
+    int resolution;
+    OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
+    OxObj::CPtr<CBatchPageImage> image;
+    OxObj::CPtr<IUndoStack> undoStack;
+};
+
+} // namespace Engine

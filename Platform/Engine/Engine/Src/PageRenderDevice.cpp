@@ -1,0 +1,514 @@
+#include "PageRenderDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <poppler/GfxState.h>
+#include <poppler/Stream.h>
+
+#include "EngineHost/PageObjects.h"
+#include "Host/ImageServices.h"
+
+namespace Engine {
+
+namespace {
+
+// Paint flags of a drawing.
+const DWORD strokePaint = 0x1;
+const DWORD fillPaint = 0x2;    // non-zero winding
+const DWORD evenOddPaint = 0x4; // even-odd rule
+
+// Path element types.
+enum TPathElementType {
+    PET_Move = 0,
+    PET_Line = 1,
+    PET_Curve = 2, // a cubic curve: two control points, then its end
+    PET_Rectangle = 5,
+    PET_Close = 6
+};
+
+// Images with more pixels than this keep their place but not their pixels:
+// the page image already shows them.
+const long long maxImagePixels = 1LL << 26;
+
+// The most decoded bytes one stored byte can stand for: Flate expands a byte
+// to at most 1032, run-length and JPEG far less. An image that claims more
+// than that has no data behind it. JBIG2, CCITT fax and LZW codes can stand
+// for longer runs (a blank fax row costs one bit): their images count only
+// against the page's budget.
+const long long maxExpansion = 1032;
+
+// The value of a description that holds a colour.
+const int colorValue = 10;
+const int32_t noColor = -1;
+
+int Round(double value) { return static_cast<int>(std::lround(value)); }
+
+// 0x00BBGGRR, red in the low byte.
+int32_t ColorRefOf(const GfxRGB& rgb) { return colToByte(rgb.r) | (colToByte(rgb.g) << 8) | (colToByte(rgb.b) << 16); }
+
+struct CBounds {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+
+    void Add(double x, double y) {
+        if (empty) {
+            left = right = x;
+            top = bottom = y;
+            empty = false;
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    OxObj::CRect Rect(double margin = 0) const {
+        return OxObj::CRect(static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
+                            static_cast<int>(std::ceil(right + margin)), static_cast<int>(std::ceil(bottom + margin)));
+    }
+};
+
+struct CDevicePoint {
+    int x, y;
+    bool operator==(const CDevicePoint&) const = default;
+};
+
+// A closed subpath of four axis-aligned sides (as "re" makes it).
+bool IsRectangle(const GfxSubpath& subpath, const std::vector<CDevicePoint>& points) {
+    const size_t n = points.size();
+    if (!subpath.isClosed() || !(n == 4 || (n == 5 && points[4] == points[0]))) {
+        return false;
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (subpath.getCurve(static_cast<int>(i))) {
+            return false;
+        }
+    }
+    const CDevicePoint& a = points[0];
+    const CDevicePoint& b = points[1];
+    const CDevicePoint& c = points[2];
+    const CDevicePoint& d = points[3];
+    return (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y) ||
+           (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
+}
+
+void AddSubpath(const GfxSubpath& subpath, const std::vector<CDevicePoint>& points,
+                std::vector<CPathElement>& elements) {
+    if (points.empty()) {
+        return;
+    }
+    if (IsRectangle(subpath, points)) {
+        elements.push_back({PET_Rectangle, {points[0].x, points[0].y, points[2].x, points[2].y, 0, 0}});
+        return;
+    }
+    elements.push_back({PET_Move, {points[0].x, points[0].y, 0, 0, 0, 0}});
+    for (size_t i = 1; i < points.size();) {
+        if (subpath.getCurve(static_cast<int>(i)) && i + 2 < points.size()) {
+            elements.push_back(
+                    {PET_Curve,
+                     {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x, points[i + 2].y}});
+            i += 3;
+        } else {
+            elements.push_back({PET_Line, {points[i].x, points[i].y, 0, 0, 0, 0}});
+            i++;
+        }
+    }
+    if (subpath.isClosed()) {
+        elements.push_back({PET_Close, {0, 0, 0, 0, 0, 0}});
+    }
+}
+
+bool IsGreyColorSpace(GfxColorSpace* space) {
+    const GfxColorSpaceMode mode = space->getMode();
+    return mode == csDeviceGray || mode == csCalGray || (mode == csICCBased && space->getNComps() == 1);
+}
+
+// An image's stream data, decoded once: the collector reads its pixels and
+// the renderer draws from it.
+struct CDecodedImage {
+    std::vector<char> bytes;
+    bool read = false; // false: too large to keep, the renderer reads the stream itself
+};
+
+CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMap* colors) {
+    CDecodedImage decoded;
+    if (!colors || !colors->isOk() || width <= 0 || height <= 0 ||
+        static_cast<long long>(width) * height > maxImagePixels) {
+        return decoded;
+    }
+    const size_t rowBytes = (static_cast<size_t>(width) * colors->getNumPixelComps() * colors->getBits() + 7) / 8;
+    // The buffer grows with the data the stream really holds, not with its claim.
+    const size_t claimed = rowBytes * static_cast<size_t>(height);
+    const size_t chunk = 1 << 16;
+    stream->reset();
+    size_t length = 0;
+    while (length < claimed) {
+        const size_t wanted = std::min(claimed - length, chunk);
+        decoded.bytes.resize(length + wanted);
+        const int got = stream->doGetChars(static_cast<int>(wanted),
+                                           reinterpret_cast<unsigned char*>(decoded.bytes.data() + length));
+        if (got <= 0) {
+            break; // a short stream: the rest is left to the renderer's own rule
+        }
+        length += static_cast<size_t>(got);
+    }
+    stream->close();
+    decoded.bytes.resize(length);
+    decoded.read = true;
+    return decoded;
+}
+
+// The decoded image's pixels, grey or colour as its colour space is, one
+// line at a time through the colour map's line conversions.
+OxObj::CPtr<Image::IImage> PixelsOf(Image::IImageServices* services, const CDecodedImage& decoded, int width,
+                                    int height, GfxImageColorMap* colors, int resolution) {
+    static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
+    const bool grey = IsGreyColorSpace(colors->getColorSpace());
+    OxObj::CPtr<Image::IImageInfo> info;
+    services->CreateImageInfo(info, grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution, resolution);
+    OxObj::CPtr<Image::IImage> image;
+    services->CreateImage(image, info.Get());
+    OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
+    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    const int components = colors->getNumPixelComps();
+    ImageStream pixels(&memory, width, components, colors->getBits());
+    pixels.reset();
+    const bool rgbLines = colors->useRGBLine();
+    const bool greyLines = colors->getColorSpace()->useGetGrayLine();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; y++) {
+        unsigned char* line = pixels.getLine();
+        if (!line) {
+            break; // a short stream: the rest stays white
+        }
+        if (grey) {
+            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+            auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
+            if (greyLines) {
+                colors->getGrayLine(line, row, width);
+            } else {
+                for (int x = 0; x < width; x++) {
+                    GfxGray gray;
+                    colors->getGray(line + x * components, &gray);
+                    row[x] = colToByte(gray);
+                }
+            }
+            rows->CommitRow(y);
+        } else {
+            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+            Image::CRGBColor* row = rows->GetRow(y);
+            if (rgbLines) {
+                colors->getRGBLine(line, rgb.data(), width);
+            } else {
+                for (int x = 0; x < width; x++) {
+                    GfxRGB color;
+                    colors->getRGB(line + x * components, &color);
+                    rgb[3 * x] = colToByte(color.r);
+                    rgb[3 * x + 1] = colToByte(color.g);
+                    rgb[3 * x + 2] = colToByte(color.b);
+                }
+            }
+            for (int x = 0; x < width; x++) {
+                row[x] = {rgb[3 * x + 2], rgb[3 * x + 1], rgb[3 * x]};
+            }
+            rows->CommitRow(y);
+        }
+        writer->ReleaseRow(y);
+    }
+    pixels.close();
+    return image;
+}
+
+bool HasUnboundedFilter(Stream* stream) {
+    for (Stream* filter = stream; filter; filter = filter->getNextStream()) {
+        const StreamKind kind = filter->getKind();
+        if (kind == strJBIG2 || kind == strCCITTFax || kind == strLZW) {
+            return true;
+        }
+        if (filter->getBaseStream() == filter) {
+            break;
+        }
+    }
+    return false;
+}
+
+// The bytes of stored data behind a stream; 0 when unknown (an inline
+// image's data ends where its end mark is found).
+long long BackingBytesOf(Stream* stream) {
+    BaseStream* base = stream->getBaseStream();
+    return base ? static_cast<long long>(base->getLength()) : 0;
+}
+
+SplashColor whitePaper = {255, 255, 255};
+
+} // namespace
+
+CPageRenderDevice::CPageRenderDevice()
+    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper),
+      services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices")) {
+    setFontAntialias(true);
+    setVectorAntialias(true);
+}
+
+void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
+                                  IObjectCollection* shadings_, IObjectCollection* drawings_) {
+    resolution = resolution_;
+    limits = limits_;
+    rasters = rasters_;
+    shadings = shadings_;
+    drawings = drawings_;
+    imagePixels = 0;
+    failure = RF_None;
+    inAnnotations = false;
+    if (limits.timeLimit.count() > 0) {
+        deadline = std::chrono::steady_clock::now() + limits.timeLimit;
+    }
+}
+
+bool CPageRenderDevice::ShouldStop() {
+    if (failure == RF_None && limits.timeLimit.count() > 0 && std::chrono::steady_clock::now() > deadline) {
+        failure = RF_TimeLimit;
+    }
+    return failure != RF_None;
+}
+
+bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int componentBits) {
+    if (failure != RF_None) {
+        return false;
+    }
+    const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
+    const long long claimedBytes =
+            (static_cast<long long>(std::max(width, 0)) * componentBits + 7) / 8 * std::max(height, 0);
+    // An image whose stored size is unknown counts only against the budget.
+    const long long backing = BackingBytesOf(stream);
+    const bool claimBeyondData = backing > 0 && !HasUnboundedFilter(stream) && claimedBytes > backing * maxExpansion;
+    imagePixels += pixels;
+    if (claimBeyondData || imagePixels > limits.imagePixelsPerPage) {
+        failure = RF_ImageTooLarge;
+        return false;
+    }
+    return true;
+}
+
+bool CPageRenderDevice::useShadedFills(int type) {
+    // Splash paints types 1-5 itself; the rest reach it as the pieces the
+    // interpreter cuts them into, collected as one area each.
+    return SplashOutputDev::useShadedFills(type);
+}
+
+void CPageRenderDevice::stroke(GfxState* state) {
+    AddDrawing(state, strokePaint);
+    SplashOutputDev::stroke(state);
+}
+
+void CPageRenderDevice::fill(GfxState* state) {
+    AddDrawing(state, fillPaint);
+    SplashOutputDev::fill(state);
+}
+
+void CPageRenderDevice::eoFill(GfxState* state) {
+    AddDrawing(state, evenOddPaint);
+    SplashOutputDev::eoFill(state);
+}
+
+bool CPageRenderDevice::functionShadedFill(GfxState* state, GfxFunctionShading* shading) {
+    AddShading(state);
+    return SplashOutputDev::functionShadedFill(state, shading);
+}
+
+bool CPageRenderDevice::axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) {
+    AddShading(state);
+    return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
+}
+
+bool CPageRenderDevice::radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) {
+    AddShading(state);
+    return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
+}
+
+bool CPageRenderDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) {
+    AddShading(state);
+    return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+}
+
+bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) {
+    AddShading(state);
+    return SplashOutputDev::patchMeshShadedFill(state, shading);
+}
+
+bool CPageRenderDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
+                                          const double* matrix, int x0, int y0, int x1, int y1, double xStep,
+                                          double yStep) {
+    AddShading(state);
+    // The pattern's own cell is drawn, not collected: its pieces are the pattern.
+    IObjectCollection* collected[3] = {rasters, shadings, drawings};
+    rasters = shadings = drawings = nullptr;
+    const bool done =
+            SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, xStep, yStep);
+    rasters = collected[0];
+    shadings = collected[1];
+    drawings = collected[2];
+    return done;
+}
+
+void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert,
+                                      bool interpolate, bool inlineImage) {
+    if (!AdmitImage(stream, width, height, 1)) {
+        return;
+    }
+    AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+    SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
+}
+
+void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
+                                  GfxImageColorMap* colors, bool interpolate, const int* maskColors, bool inlineImage) {
+    if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
+        return;
+    }
+    if (!Collecting()) {
+        SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+        return;
+    }
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
+    if (!decoded.read) {
+        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+        return;
+    }
+    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
+    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
+}
+
+// A mask only hides parts of the image: the image is kept whole.
+void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
+                                        GfxImageColorMap* colors, bool interpolate, Stream* maskStream, int maskWidth,
+                                        int maskHeight, bool maskInvert, bool maskInterpolate) {
+    if (!AdmitImage(stream, width, height, colors->getNumPixelComps() * colors->getBits()) ||
+        !AdmitImage(maskStream, maskWidth, maskHeight, 1)) {
+        return;
+    }
+    if (!Collecting()) {
+        SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
+                                         maskHeight, maskInvert, maskInterpolate);
+        return;
+    }
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
+    if (!decoded.read) {
+        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
+                                         maskHeight, maskInvert, maskInterpolate);
+        return;
+    }
+    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
+    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    SplashOutputDev::drawMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
+                                     maskHeight, maskInvert, maskInterpolate);
+}
+
+void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
+                                            GfxImageColorMap* colors, bool interpolate, Stream* maskStream,
+                                            int maskWidth, int maskHeight, GfxImageColorMap* maskColors,
+                                            bool maskInterpolate) {
+    if (!AdmitImage(stream, width, height, colors->getNumPixelComps() * colors->getBits()) ||
+        !AdmitImage(maskStream, maskWidth, maskHeight, maskColors ? maskColors->getBits() : 8)) {
+        return;
+    }
+    if (!Collecting()) {
+        SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
+                                             maskWidth, maskHeight, maskColors, maskInterpolate);
+        return;
+    }
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
+    if (!decoded.read) {
+        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
+                                             maskWidth, maskHeight, maskColors, maskInterpolate);
+        return;
+    }
+    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
+    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
+                                         maskHeight, maskColors, maskInterpolate);
+}
+
+void CPageRenderDevice::AddDrawing(GfxState* state, DWORD paint) {
+    if (!Collecting() || !drawings) {
+        return;
+    }
+    const GfxPath* path = state->getPath();
+    OxObj::CPtr<EngineHost::CPageDrawing> drawing(new EngineHost::CPageDrawing);
+    CBounds bounds;
+    for (int s = 0; s < path->getNumSubpaths(); s++) {
+        const GfxSubpath* subpath = path->getSubpath(s);
+        std::vector<CDevicePoint> points;
+        for (int i = 0; i < subpath->getNumPoints(); i++) {
+            double x = 0, y = 0;
+            state->transform(subpath->getX(i), subpath->getY(i), &x, &y);
+            bounds.Add(x, y);
+            points.push_back({Round(x), Round(y)});
+        }
+        AddSubpath(*subpath, points, drawing->path);
+    }
+    if (drawing->path.empty()) {
+        return;
+    }
+    const bool stroked = paint == strokePaint;
+    // A line of width 0 is the thinnest line the device shows: one pixel.
+    const double width = stroked ? std::max(state->getTransformedLineWidth(), 1.0) : 0.0;
+    drawing->paintFlags = paint;
+    drawing->rect = bounds.Rect(width / 2);
+    OxObj::CPtr<EngineHost::CPageGraphicsState> graphics(new EngineHost::CPageGraphicsState);
+    graphics->lineWidth = OxObj::rational(Round(width * 100), 100);
+    GfxRGB rgb;
+    graphics->stroke.Values[colorValue] = noColor;
+    graphics->fill.Values[colorValue] = noColor;
+    if (stroked) {
+        state->getStrokeRGB(&rgb);
+        graphics->stroke.Values[colorValue] = ColorRefOf(rgb);
+    } else {
+        state->getFillRGB(&rgb);
+        graphics->fill.Values[colorValue] = ColorRefOf(rgb);
+    }
+    drawing->state = OxObj::CPtr<IPageGraphicsState>(graphics.Get());
+    drawings->Add(static_cast<IPageDrawing*>(drawing.Get()));
+}
+
+void CPageRenderDevice::AddShading(GfxState* state) {
+    if (!Collecting() || !shadings) {
+        return;
+    }
+    double left = 0, top = 0, right = 0, bottom = 0;
+    state->getClipBBox(&left, &top, &right, &bottom);
+    CBounds bounds;
+    bounds.Add(left, top);
+    bounds.Add(right, bottom);
+    OxObj::CPtr<EngineHost::CPageImageObject> shading(new EngineHost::CPageImageObject(true));
+    shading->rect = bounds.Rect();
+    shading->resolution = resolution;
+    shadings->Add(static_cast<IPageImageObject*>(shading.Get()));
+}
+
+// The image's place: the unit square under the current matrix.
+void CPageRenderDevice::AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image) {
+    if (!Collecting()) {
+        return;
+    }
+    CBounds bounds;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
+        double x = 0, y = 0;
+        state->transform(u, v, &x, &y);
+        bounds.Add(x, y);
+    }
+    OxObj::CPtr<EngineHost::CPageImageObject> raster(new EngineHost::CPageImageObject);
+    raster->rect = bounds.Rect();
+    // The resolution of the image's own pixels as placed on the page.
+    const int placed = raster->rect.Width();
+    raster->resolution = placed > 0 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
+    raster->image = std::move(image);
+    rasters->Add(static_cast<IPageImageObject*>(raster.Get()));
+}
+
+} // namespace Engine

@@ -1,0 +1,97 @@
+// One pass over a PDF page: its pixels drawn by poppler's Splash renderer,
+// and, for a born-digital page, the objects it paints collected on the way
+// as the host's page objects.
+#pragma once
+
+#include <chrono>
+
+#include <poppler/SplashOutputDev.h>
+
+#include "Host/ImageServices.h"
+#include "Host/Layout.h"
+
+namespace Engine {
+
+// Limits that keep a small hostile file from forcing huge work on one page.
+struct CRenderLimits {
+    // Decoded image pixels a page may draw in all, over all its image draws.
+    long long imagePixelsPerPage = 1LL << 28;
+    // The render stops after this long (none when zero).
+    std::chrono::milliseconds timeLimit{0};
+};
+
+// Why a render ended early.
+enum TRenderFailure {
+    RF_None,
+    RF_ImageTooLarge, // an image claims more pixels than its data or the page's budget allows
+    RF_TimeLimit      // the page took longer than the time limit
+};
+
+// Renders top row first in blue, green, red bytes, rows without padding
+// (the host image's own layout), and appends what the page paints to the
+// collections (null: nothing is collected): each image as a raster (its
+// own pixels when it has at most 2^26 and is not a mask), each shading or
+// tiling pattern as the area it paints, each stroke or fill of a path as a
+// drawing with its graphics state. Annotations are drawn but not collected.
+// An image is decoded once: the renderer draws the pixels the collector read.
+class CPageRenderDevice : public SplashOutputDev {
+public:
+    CPageRenderDevice();
+    // Starts a page: its resolution, limits and the collections of its
+    // objects. The device (and its bitmap and fonts) serves page after page
+    // of one document: the bitmap is reused when the size stays.
+    void BeginPage(int resolution, const CRenderLimits& limits, IObjectCollection* rasters, IObjectCollection* shadings,
+                   IObjectCollection* drawings);
+
+    // Whether the render must stop (poppler's abort check).
+    bool ShouldStop();
+    TRenderFailure Failure() const { return failure; }
+    // Called before the first annotation is drawn: what follows is not the page's own.
+    void BeginAnnotations() { inAnnotations = true; }
+
+    // Every shading, and every tiling pattern, reaches the device whole.
+    bool useShadedFills(int type) override;
+
+    void stroke(GfxState* state) override;
+    void fill(GfxState* state) override;
+    void eoFill(GfxState* state) override;
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override;
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) override;
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) override;
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override;
+    bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) override;
+    bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* matrix,
+                           int x0, int y0, int x1, int y1, double xStep, double yStep) override;
+    void drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert,
+                       bool interpolate, bool inlineImage) override;
+    void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colors,
+                   bool interpolate, const int* maskColors, bool inlineImage) override;
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colors,
+                         bool interpolate, Stream* maskStream, int maskWidth, int maskHeight, bool maskInvert,
+                         bool maskInterpolate) override;
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
+                             GfxImageColorMap* colors, bool interpolate, Stream* maskStream, int maskWidth,
+                             int maskHeight, GfxImageColorMap* maskColors, bool maskInterpolate) override;
+
+private:
+    bool Collecting() const { return rasters != nullptr && !inAnnotations; }
+    // Charges an image draw to the page's budget; false (and the render
+    // stops) when the image claims more than its data or the budget allows.
+    bool AdmitImage(Stream* stream, int width, int height, int componentBits);
+    void AddDrawing(GfxState* state, DWORD paint);
+    void AddShading(GfxState* state);
+    void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image);
+
+    int resolution = 0;
+    CRenderLimits limits;
+    std::chrono::steady_clock::time_point deadline;
+    long long imagePixels = 0;
+    TRenderFailure failure = RF_None;
+    bool inAnnotations = false;
+    IObjectCollection* rasters = nullptr;
+    IObjectCollection* shadings = nullptr;
+    IObjectCollection* drawings = nullptr;
+    OxObj::CPtr<Image::IImageServices> services;
+};
+
+} // namespace Engine
