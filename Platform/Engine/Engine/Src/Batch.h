@@ -6,6 +6,7 @@
 
 #include "Engine/Batch.h"
 #include "Languages.h"
+#include "PageOperations.h"
 
 namespace Engine {
 
@@ -72,7 +73,7 @@ public:
     ENGINE_RESERVED_BODY(16)
     IBatchPageSource* GetSource() override { return source.Get(); }
     ENGINE_RESERVED_BODY(18)
-    ENGINE_RESERVED_BODY(19)
+    IUndoStack* GetViewUndoStack() override { return undoStack.Get(); }
     ENGINE_RESERVED_BODY(20)
     ENGINE_RESERVED_BODY(21)
     ENGINE_RESERVED_BODY(22)
@@ -83,6 +84,17 @@ public:
     IBatchPageImage* GetPageImage() override { return image.Get(); }
     IAnalysisPage* GetLayoutPage() override { return page.Get(); }
     IPageObjectSource* GetOwnObjects() override;
+    ENGINE_RESERVED_BODY(30)
+    ENGINE_RESERVED_BODY(31)
+    ENGINE_RESERVED_BODY(32)
+    void ShowTableStructure(int block) override { Engine::ShowTableStructure(*page, block); }
+    ENGINE_RESERVED_BODY(34)
+    ENGINE_RESERVED_BODY(35)
+    void PrepareTextCopy() override { Engine::PrepareTextCopy(*page); }
+    ENGINE_RESERVED_BODY(37)
+    ENGINE_RESERVED_BODY(38)
+    ENGINE_RESERVED_BODY(39)
+    void ReloadFromSource() override { Engine::ReloadFromSource(*source, *page); }
     void SetUndoStack(IUndoStack* stack) override;
     IUndoStack* GetUndoStack() override { return undoStack.Get(); }
 
@@ -107,7 +119,7 @@ public:
     int GetCount() const override { return static_cast<int>(pages.size()); }
     IBatchPage* GetAt(int index) override;
     void Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
-    ENGINE_RESERVED_BODY(3)
+    void RemoveAreas(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, DWORD flags) override;
 
     void Add(OxObj::CPtr<CBatchPage> page);
     void RemoveAll();
