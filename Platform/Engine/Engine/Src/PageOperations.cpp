@@ -49,7 +49,7 @@ void ReloadFromSource(const IBatchPageSource& source, IAnalysisPage& page) {
     const int index = source.GetIndex();
     const OxObj::CUnicodeString name = FileNameOf(source.GetPath());
     std::unique_ptr<poppler::page> pdfPage(index >= 0 && index < document->pages() ? document->create_page(index)
-                                                                                    : nullptr);
+                                                                                   : nullptr);
     if (!pdfPage) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name,
                              OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));

@@ -27,7 +27,7 @@ public:
     virtual void Reserved0() = 0;
     virtual void Reserved1() = 0;
     virtual void OnPageAreaChanged(int first, int second) = 0; // 2
-    virtual bool OnPageFinished() = 0;                          // 3
+    virtual bool OnPageFinished() = 0;                         // 3
 };
 
 // The view attached to the batch that follows the current page.

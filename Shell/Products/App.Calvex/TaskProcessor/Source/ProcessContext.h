@@ -11,11 +11,11 @@ class IProcessCallback;
 
 // Bits of the context's attribute word.
 enum TProcessAttributes : DWORD {
-    PA_Cancelled = 0x1,     // cancelled by the user
-    PA_Failed = 0x2,        // the operation failed and must stop
-    PA_StopRequested = 0x10, // stop requested by the program
-    PA_Quit = 0x20,          // the quit message arrived
-    PA_ErrorLogged = 0x100,  // an error line was logged
+    PA_Cancelled = 0x1,       // cancelled by the user
+    PA_Failed = 0x2,          // the operation failed and must stop
+    PA_StopRequested = 0x10,  // stop requested by the program
+    PA_Quit = 0x20,           // the quit message arrived
+    PA_ErrorLogged = 0x100,   // an error line was logged
     PA_WarningLogged = 0x200, // a warning or a result worth reading was logged
 
     PA_Stop = 0x33,          // every stage stops on any of these
@@ -28,7 +28,7 @@ public:
     virtual bool HasDialogWindow() const = 0; // 0
     // 1: the dialog; internal error when its window does not exist.
     virtual IProcessDialog* GetDialog() = 0;
-    virtual HWND GetDialogWindow() const = 0;            // 2: null without a window
+    virtual HWND GetDialogWindow() const = 0;           // 2: null without a window
     virtual IProcessCallback* GetProcessCallback() = 0; // 3: null is an internal error
     virtual IBinaryAttributes* GetAttributes() = 0;     // 4: never null
     // 5: processes pending window messages (painting only without a dialog);

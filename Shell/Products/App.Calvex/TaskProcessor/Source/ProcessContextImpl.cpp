@@ -1,5 +1,6 @@
 #include "ProcessContextImpl.h"
 
+#include "LongOperation.h"
 #include "OxObj/Exception.h"
 #include "Tesk/MessageLoop.h"
 
@@ -83,6 +84,7 @@ void CProcessContext::PumpMessages() {
     if (!running) {
         attributes->ModifyAttributes(0, PA_Quit);
     }
+    CLongOperation::RestoreWaitCursor();
 }
 
 void CProcessContext::Cancel() { attributes->ModifyAttributes(0, PA_Cancelled); }

@@ -15,9 +15,9 @@ public:
     virtual void SetSubRange(int low, int high) = 0;
     // 4: percent 0..100 of the sub-range; internal error outside or in marquee mode.
     virtual void SetProgress(int percent) = 0;
-    virtual void Complete() = 0;             // 5: the bar full; internal error in marquee mode
-    virtual void SetMarquee(bool on) = 0;    // 6
-    virtual bool IsMarquee() const = 0;      // 7
+    virtual void Complete() = 0;          // 5: the bar full; internal error in marquee mode
+    virtual void SetMarquee(bool on) = 0; // 6
+    virtual bool IsMarquee() const = 0;   // 7
     // 8: a line as the last child of parent (null: top level); image -1: none.
     virtual HTREEITEM AddLogLine(HTREEITEM parent, const OxObj::CUnicodeString& text, int image) = 0;
     virtual void BindItemToFile(HTREEITEM item, const OxObj::CUnicodeString& path) = 0; // 9

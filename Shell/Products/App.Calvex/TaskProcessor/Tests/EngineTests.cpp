@@ -115,8 +115,7 @@ TEST_F(EngineTest, UserFolderOfAnotherKindIsRefused) {
     const std::string user = CWorkingFolder::GetUserFolder();
     fs::create_directories(scratch.File("elsewhere"));
     fs::create_directory_symlink(scratch.File("elsewhere"), user);
-    EXPECT_EQ(CheckErrorName([&] { OxObj::CreateObject<IEngine>(EngineClassName); }),
-              u"ERR_CV_UNSAFE_WORKING_FOLDER");
+    EXPECT_EQ(CheckErrorName([&] { OxObj::CreateObject<IEngine>(EngineClassName); }), u"ERR_CV_UNSAFE_WORKING_FOLDER");
     EXPECT_TRUE(fs::is_empty(scratch.File("elsewhere")));
 }
 

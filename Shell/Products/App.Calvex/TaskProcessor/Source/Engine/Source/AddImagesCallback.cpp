@@ -20,8 +20,7 @@ OxObj::CUnicodeString NameWithExtension(const OxObj::CUnicodeString& path) {
 
 CAddImagesCallback::CAddImagesCallback(IProcessContext* context_, const OxObj::CArray<OxObj::CUnicodeString>& files_,
                                        const OxObj::CArray<OxObj::CString>& passwords_)
-    : CCallbackBase(context_), files(files_), passwords(passwords_),
-      budget(requestsPerPassword * passwords_.Size()) {
+    : CCallbackBase(context_), files(files_), passwords(passwords_), budget(requestsPerPassword * passwords_.Size()) {
     if (!passwords.IsEmpty() && passwords.Size() != files.Size()) {
         OX_INTERNAL_ERROR();
     }

@@ -13,19 +13,19 @@ class IProcessContext;
 
 class IEngine : public virtual OxObj::IObject {
 public:
-    virtual IBatchPages* GetPages() = 0;                                // 0
-    virtual bool HasPages() = 0;                                        // 1
-    virtual void RemoveAllPages() = 0;                                  // 2
-    virtual void RecreateBatch() = 0;                                   // 3: a fresh batch with the default options
-    virtual IBatchOptions* GetBatchOptions() = 0;                       // 4
-    virtual ILanguageDatabase* GetLanguageDatabase() = 0;               // 5
-    virtual OxObj::IObject* AttachBatchTo(OxObj::IObject* view) = 0;    // 6
-    virtual bool IsProcessing() = 0;                                    // 7: a stage holds the engine lock
-    virtual void RequestStop() = 0;                                     // 8: internal error when no stage runs
+    virtual IBatchPages* GetPages() = 0;                                   // 0
+    virtual bool HasPages() = 0;                                           // 1
+    virtual void RemoveAllPages() = 0;                                     // 2
+    virtual void RecreateBatch() = 0;                                      // 3: a fresh batch with the default options
+    virtual IBatchOptions* GetBatchOptions() = 0;                          // 4
+    virtual ILanguageDatabase* GetLanguageDatabase() = 0;                  // 5
+    virtual OxObj::IObject* AttachBatchTo(OxObj::IObject* view) = 0;       // 6
+    virtual bool IsProcessing() = 0;                                       // 7: a stage holds the engine lock
+    virtual void RequestStop() = 0;                                        // 8: internal error when no stage runs
     virtual void SetPageSelection(const OxObj::CDynamicBitSet& pages) = 0; // 9: bit n-1 is page n; none set: all
-    virtual void SetExportObject(OxObj::IObject* object) = 0;           // 10
-    virtual bool OnIdle(const OxObj::CUnicodeString& text) = 0;         // 11
-    virtual bool ForwardBatchOperation51() = 0;                         // 12
+    virtual void SetExportObject(OxObj::IObject* object) = 0;              // 10
+    virtual bool OnIdle(const OxObj::CUnicodeString& text) = 0;            // 11
+    virtual bool ForwardBatchOperation51() = 0;                            // 12
     // 13-18: the stages; the context must be given and not stopped
     // (internal error). True, or false after an error that went to the log.
     virtual bool AddImages(const OxObj::CArray<OxObj::CUnicodeString>& files, IProcessContext* context,

@@ -28,7 +28,8 @@ const WCHAR* const imageServicesName = u"Image.ImageServices";
 // switch and destroyed in reverse; the callback lives inside Run.
 class CEngine::CStage {
 public:
-    CStage(IProcessContext* context_) : context(Checked(context_)), lock(context), handler(context), use(&handler, true) {}
+    CStage(IProcessContext* context_)
+        : context(Checked(context_)), lock(context), handler(context), use(&handler, true) {}
 
     // Runs the stage's step; a library exception goes to the log (through
     // the handler) and the answer is false.

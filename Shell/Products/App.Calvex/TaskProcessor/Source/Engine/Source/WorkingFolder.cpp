@@ -123,15 +123,16 @@ void CWorkingFolder::Reserve() {
     for (int i = 0; i < IndexCount; i++) {
         const std::string candidate = userFolder + "/" + Prefix + std::to_string(i);
         const OxObj::CUnicodeString lock = OxObj::CUnicodeString::FromUtf8(candidate + ".lock");
-        if (access.TryOpen(lockFile, lock, OxObj::FileMode::Create | OxObj::FileMode::ReadWrite |
-                                                    OxObj::FileMode::ShareExclusive,
+        if (access.TryOpen(lockFile, lock,
+                           OxObj::FileMode::Create | OxObj::FileMode::ReadWrite | OxObj::FileMode::ShareExclusive,
                            0x80) != 0) {
             continue; // another process holds this index
         }
         struct stat info {};
         const bool exists = lstat(candidate.c_str(), &info) == 0;
         // A leftover that is not a plain folder (a link) is removed, not followed.
-        const bool usable = !exists || (S_ISDIR(info.st_mode) ? EmptyFolder(candidate) : unlink(candidate.c_str()) == 0);
+        const bool usable =
+                !exists || (S_ISDIR(info.st_mode) ? EmptyFolder(candidate) : unlink(candidate.c_str()) == 0);
         if (usable) {
             lockPath = lock;
             path = OxObj::CUnicodeString::FromUtf8(candidate);
