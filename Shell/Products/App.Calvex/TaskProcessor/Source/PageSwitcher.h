@@ -5,7 +5,9 @@
 #pragma once
 
 #include "Engine/Batch.h"
-#include "OverView.h"
+#include "BatchView.h"
+#include "OverViewBase.h"
+#include "PagesChangesNotificationCallback.h"
 #include "PageLock.h"
 
 class CPageSwitcher {

@@ -40,13 +40,3 @@ public:
 protected:
     ~IProcessContext() = default;
 };
-
-// What the dialog asks of its context.
-class IProcessCancelCallback {
-public:
-    virtual void Cancel() = 0;   // sets PA_Cancelled
-    virtual void EndModal() = 0; // ends the context's modal state when it is current
-
-protected:
-    ~IProcessCancelCallback() = default;
-};

@@ -7,6 +7,7 @@
 
 #include "OxObj/Object.h"
 #include "OxObj/UnicodeString.h"
+#include "ProcessCancelCallback.h"
 #include "ProcessContext.h"
 #include "ProcessDialogImpl.h"
 #include "Tesk/ModalState.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "OxObj/UnicodeString.h"
-#include "ProcessContext.h"
+#include "ProcessCancelCallback.h"
 #include "ProcessDialog.h"
 #include "Tesk/Dialog.h"
 

@@ -45,8 +45,7 @@ TEST_F(CallbackTest, WarningsBecomeErrorLinesUnderTheCurrentStep) {
         const char16_t* text;
         std::vector<std::u16string> lines;
     } cases[] = {
-            {u"disk\r\nfull", {u"disk  full"}},
-            {u"\r\n\n", {u"disk  full"}}, // only line breaks: nothing logged
+            {u"disk\r\nfull", {u"disk  full"}}, {u"\r\n\n", {u"disk  full"}}, // only line breaks: nothing logged
     };
     for (const Case& test : cases) {
         context->GetAttributes()->ModifyAttributes(PA_ErrorLogged, 0);

@@ -42,7 +42,8 @@ TEST_F(LanguageComboDataTest, EncodingSurvivesSpecialCharacters) {
     const OxObj::CUnicodeString text = CBatchOptionsLanguagesMRU::EncodeLanguageSet(set);
     OxObj::CPtr<IBatchOptionsLanguage> back = CBatchOptionsLanguagesMRU::DecodeLanguageSet(text);
     EXPECT_TRUE(back->IsEqual(set));
-    EXPECT_TRUE(RaisesInternalError([] { CBatchOptionsLanguagesMRU::DecodeLanguageSet(OxObj::CUnicodeString(u"eng")); }));
+    EXPECT_TRUE(
+            RaisesInternalError([] { CBatchOptionsLanguagesMRU::DecodeLanguageSet(OxObj::CUnicodeString(u"eng")); }));
     EXPECT_TRUE(RaisesInternalError([] { CBatchOptionsLanguagesMRU::DecodeLanguageSet(OxObj::CUnicodeString()); }));
 }
 

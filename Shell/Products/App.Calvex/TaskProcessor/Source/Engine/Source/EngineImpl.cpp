@@ -6,7 +6,7 @@
 #include "EngineProcessMessageHandler.h"
 #include "ExportCallback.h"
 #include "Host/ImageServices.h"
-#include "OverView.h"
+#include "BatchView.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "ProcessContext.h"
