@@ -3,7 +3,9 @@
 #include "Batch.h"
 #include "Engine/Engine.h"
 #include "Engine/Support.h"
+#include "EngineErrors.h"
 #include "EngineSettings.h"
+#include "OxObj/Exception.h"
 
 namespace Engine {
 
@@ -72,5 +74,34 @@ IPageObjectSource* CBatchPage::GetOwnObjects() {
 }
 
 void CBatchPage::SetUndoStack(IUndoStack* stack) { undoStack = OxObj::CPtr<IUndoStack>(stack); }
+
+void CBatchPage::ReloadFromSource() {
+    if (source->GetKind() != PSK_File) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    std::shared_ptr<CPdfFile> reopened = CPdfFile::Open(source->GetPath().ToUtf8(), &AskNobody, nullptr);
+    if (!reopened) {
+        return; // the open's error was shown where it could not be thrown
+    }
+    const int index = source->GetIndex();
+    if (index < 0 || index >= reopened->GetPageCount()) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, FileNameOf(source->GetPath()),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
+        return;
+    }
+    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits());
+    if (fresh.IsNull()) {
+        return;
+    }
+    file = reopened;
+    fileIndex = index;
+    page = fresh;
+    Image::IImageDocument* document = page->GetImageDocument();
+    size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+    if (owner) {
+        owner->GetPageCache().Touch(this, PageCacheSize());
+    }
+}
 
 } // namespace Engine

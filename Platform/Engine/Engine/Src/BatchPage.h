@@ -8,6 +8,7 @@
 #include "BatchPageImage.h"
 #include "PdfFile.h"
 #include "Engine/Batch.h"
+#include "PageOperations.h"
 
 namespace Engine {
 
@@ -38,7 +39,7 @@ public:
     ENGINE_RESERVED_BODY(16)
     IBatchPageSource* GetSource() override { return source.Get(); }
     ENGINE_RESERVED_BODY(18)
-    ENGINE_RESERVED_BODY(19)
+    IUndoStack* GetViewUndoStack() override { return undoStack.Get(); }
     ENGINE_RESERVED_BODY(20)
     ENGINE_RESERVED_BODY(21)
     ENGINE_RESERVED_BODY(22)
@@ -52,6 +53,20 @@ public:
     IPageObjectSource* GetOwnObjects() override;
     void SetUndoStack(IUndoStack* stack) override;
     IUndoStack* GetUndoStack() override { return undoStack.Get(); }
+    ENGINE_RESERVED_BODY(30)
+    ENGINE_RESERVED_BODY(31)
+    ENGINE_RESERVED_BODY(32)
+    void ShowTableStructure(int block) override { Engine::ShowTableStructure(*RenderPage(), block); }
+    ENGINE_RESERVED_BODY(34)
+    ENGINE_RESERVED_BODY(35)
+    void PrepareTextCopy() override { Engine::PrepareTextCopy(*RenderPage()); }
+    ENGINE_RESERVED_BODY(37)
+    ENGINE_RESERVED_BODY(38)
+    ENGINE_RESERVED_BODY(39)
+    // Opens the source file again and renders the page anew from it; the
+    // areas found on the old image go with it. A source that no longer opens
+    // raises the reader's check error and leaves the page as it was.
+    void ReloadFromSource() override;
 
     // The page's host page: the one held, or rendered now (and then held by
     // the batch's page cache, which lets the least recently used pages go).

@@ -42,6 +42,24 @@ void CBatchPages::Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& removed) 
     Renumber();
 }
 
+void CBatchPages::RemoveAreas(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& chosen, DWORD flags) {
+    // Every page must be one of ours before any area goes.
+    std::vector<CBatchPage*> found;
+    for (const OxObj::CPtr<IBatchPage>& page : chosen) {
+        auto held = std::find_if(pages.begin(), pages.end(), [&](const OxObj::CPtr<CBatchPage>& ours) {
+            return static_cast<IBatchPage*>(ours.Get()) == page.Get();
+        });
+        if (flags != RAF_All || held == pages.end()) {
+            OX_INTERNAL_ERROR();
+            return;
+        }
+        found.push_back(held->Get());
+    }
+    for (CBatchPage* page : found) {
+        Engine::RemoveAreas(*page->RenderPage());
+    }
+}
+
 void CBatchPages::RemoveAll() {
     for (OxObj::CPtr<CBatchPage>& page : pages) {
         page->Detach();

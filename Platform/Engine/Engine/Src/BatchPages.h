@@ -13,7 +13,7 @@ public:
     int GetCount() const override { return static_cast<int>(pages.size()); }
     IBatchPage* GetAt(int index) override;
     void Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
-    ENGINE_RESERVED_BODY(3)
+    void RemoveAreas(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, DWORD flags) override;
 
     void Add(OxObj::CPtr<CBatchPage> page);
     void RemoveAll();

@@ -86,7 +86,9 @@ public:
     ENGINE_RESERVED_SLOT(16)
     virtual IBatchPageSource* GetSource() = 0; // slot 17: never null
     ENGINE_RESERVED_SLOT(18)
-    ENGINE_RESERVED_SLOT(19)
+    // slot 19: the undo stack that edits made on the shown page go to (the
+    // one the page lock attached); null when none is attached.
+    virtual IUndoStack* GetViewUndoStack() = 0;
     ENGINE_RESERVED_SLOT(20)
     ENGINE_RESERVED_SLOT(21)
     ENGINE_RESERVED_SLOT(22)
@@ -98,6 +100,37 @@ public:
     virtual IAnalysisPage* GetLayoutPage() = 0;  // slot 28: the page the layout library works on
     // slot 29: a born-digital page's own objects (text blocks of words), null when none.
     virtual IPageObjectSource* GetOwnObjects() = 0;
+    ENGINE_RESERVED_SLOT(30)
+    ENGINE_RESERVED_SLOT(31)
+    ENGINE_RESERVED_SLOT(32)
+    // slot 33: shows the cell structure of a table block: block is an index
+    // into the layout's blocks and must name a table block (internal error
+    // otherwise); the block gets BVA_TableStructureShown.
+    virtual void ShowTableStructure(int block) = 0;
+    ENGINE_RESERVED_SLOT(34)
+    ENGINE_RESERVED_SLOT(35)
+    // slot 36: makes the page's text ready to be copied from its areas: a
+    // born-digital page's own words become the layout's page objects when
+    // the layout holds none.
+    virtual void PrepareTextCopy() = 0;
+    ENGINE_RESERVED_SLOT(37)
+    ENGINE_RESERVED_SLOT(38)
+    ENGINE_RESERVED_SLOT(39)
+    // slot 40: the page's source file changed (a source page was turned):
+    // the page is rendered again from it, its own objects read again and its
+    // areas dropped. A source that is not a file, or a file that needs a
+    // password, is the check error of the PDF reader.
+    virtual void ReloadFromSource() = 0;
+};
+
+// Attribute bit the engine sets on a layout block for the page view.
+enum TBlockViewAttributes : DWORD {
+    BVA_TableStructureShown = 0x80000000 // the cells of the table block are shown
+};
+
+// Flags of IBatchPages::RemoveAreas.
+enum TRemoveAreasFlags : DWORD {
+    RAF_All = 0 // every area of the pages goes
 };
 
 class IBatchPages : public virtual OxObj::IObject {
@@ -107,7 +140,9 @@ public:
     // slot 2: removes the pages (a page of another batch: internal error);
     // the pages left are numbered again from 1.
     virtual void Remove(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) = 0;
-    ENGINE_RESERVED_SLOT(3)
+    // slot 3: removes the areas (layout blocks) of the pages; flags
+    // TRemoveAreasFlags (others, or a page of another batch: internal error).
+    virtual void RemoveAreas(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, DWORD flags) = 0;
 };
 
 // A group of options: an attribute word and seven values (pairs of getter

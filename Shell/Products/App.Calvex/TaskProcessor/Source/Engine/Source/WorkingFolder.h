@@ -1,0 +1,53 @@
+// The engine wrapper's working folder: a numbered folder in the user's own
+// folder under the temporary folder, reserved against other processes by an
+// exclusively opened lock file beside it. A folder left by a process that
+// ended without cleaning up is emptied and used again.
+//
+// The user's folder is made with mode 0700 and used only when it is a real
+// folder of the user that nobody else can write to; folders are emptied
+// without following symbolic links, so nothing outside them is touched.
+#pragma once
+
+#include <string>
+
+#include "OxObj/File.h"
+#include "OxObj/Messages.h"
+#include "OxObj/UnicodeString.h"
+
+class CWorkingFolder {
+public:
+    CWorkingFolder() = default;
+    // Closes and deletes the lock file (errors ignored).
+    ~CWorkingFolder();
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+    // Takes the first free index. The user's folder that cannot be made or
+    // is not safe is the check error ERR_CV_UNSAFE_WORKING_FOLDER; no free
+    // index is an internal error; a file error other than another process's
+    // hold on a lock file is raised.
+    void Reserve();
+    bool IsReserved() const { return lockFile.IsOpen(); }
+    // The folder (it may not exist yet) and its index.
+    const OxObj::CUnicodeString& GetPath() const { return path; }
+    int GetIndex() const { return index; }
+
+    // The folder every working folder of the user sits in.
+    static std::string GetUserFolder();
+    // Deletes what is inside folder; links are removed, never followed.
+    // False when something could not be deleted. A missing folder is empty.
+    static bool EmptyFolder(const std::string& folder);
+
+    // Prefix of the working folders' names; the same in every process.
+    static constexpr const char* Prefix = "CVB";
+    static constexpr int IndexCount = 99999;
+
+private:
+    OxObj::CFile lockFile;
+    OxObj::CUnicodeString lockPath;
+    OxObj::CUnicodeString path;
+    int index = -1;
+};
+
+// The user's folder for working folders could not be used (%0 folder, %1 reason).
+extern const OxObj::CError ERR_CV_UNSAFE_WORKING_FOLDER;
