@@ -12,6 +12,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
+            libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16
 
 .PHONY: all deps configure build test bench clean format format-check

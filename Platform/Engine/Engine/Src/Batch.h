@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Engine/Batch.h"
+#include "Export/DocumentSynthesizer.h"
+#include "Export/ExportParams.h"
 #include "Languages.h"
 
 namespace Engine {
@@ -165,7 +167,7 @@ public:
     IBatchOptionGroup* GetImageOptions() override { return groups[0].Get(); }
     IBatchOptionGroup* GetRecognitionOptions() override { return groups[1].Get(); }
     IBatchOptionGroup* GetLayoutOptions() override { return groups[2].Get(); }
-    ENGINE_RESERVED_BODY(21)
+    IExportParams* GetExportParams() override { return exportParams.Get(); }
     IBatchOptionGroup* GetExportOptions() override { return groups[3].Get(); }
     ENGINE_RESERVED_BODY(23)
     IBatchOptionGroup* GetSynthesisOptions() override { return groups[4].Get(); }
@@ -176,6 +178,7 @@ private:
     DWORD attributes = 0;
     OxObj::CPtr<IBatchOptionsLanguage> languages;
     OxObj::CPtr<COptionGroup> groups[5];
+    OxObj::CPtr<Engine::Export::CExportParams> exportParams{new Engine::Export::CExportParams};
     CNotifySinks sinks;
 };
 
@@ -257,6 +260,7 @@ private:
     OxObj::CPtr<CBatchOptions> options{new CBatchOptions};
     OxObj::CPtr<CLanguageDatabase> database{new CLanguageDatabase};
     OxObj::CPtr<OxObj::IObject> exportObject;
+    OxObj::CPtr<Engine::Export::CDocumentSynthesizer> synthesizer{new Engine::Export::CDocumentSynthesizer};
     std::vector<OxObj::CPtr<IBatchPage>> lockedPages;
     std::string folder;
 };
