@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,59 @@ TEST(ExportSafety, OfficeFormatsWithoutTheConverterAreTheNamedError) {
         EXPECT_EQ(error, u"ERR_ENGINE_EXPORT_CONVERTER_MISSING");
         EXPECT_TRUE(OtherFiles(fixture).empty());
     }
+}
+
+namespace {
+
+// A stand-in for the converter that speaks its command line: it copies the
+// source into the output folder under the target extension, or fails with
+// the given status. What LibreOffice makes of a file is not tested here.
+void WriteConverterScript(const std::string& folder, int failWith) {
+    const std::string path = folder + "/soffice";
+    std::string script = "#!/bin/sh\n";
+    if (failWith != 0) {
+        script += "exit " + std::to_string(failWith) + "\n";
+    } else {
+        script += "while [ $# -gt 0 ]; do\n"
+                  "  case \"$1\" in\n"
+                  "    --convert-to) ext=\"$2\"; shift;;\n"
+                  "    --outdir) out=\"$2\"; shift;;\n"
+                  "    -*) ;;\n"
+                  "    *) src=\"$1\";;\n"
+                  "  esac\n"
+                  "  shift\n"
+                  "done\n"
+                  "name=$(basename \"$src\")\n"
+                  "cp \"$src\" \"$out/${name%.*}.$ext\"\n";
+    }
+    WriteText(path, script);
+    chmod(path.c_str(), 0755);
+}
+
+} // namespace
+
+TEST(ExportSafety, ConverterGetsItsArgumentsUnchangedAndFailuresAreNamed) {
+    CExportFixture fixture({blankPage});
+    fixture.AddTextBlock(0, {{{100, 100, 500, 150}, "Text"}});
+    const std::string tools = fixture.File("tools");
+    std::filesystem::create_directory(tools);
+    const CPathSetting path(tools + ":/usr/bin:/bin"); // the stand-in first; the script needs cp
+
+    WriteConverterScript(tools, 0);
+    // A name a shell would split or run: the converter receives it as one argument.
+    const std::string awkward = fixture.File("a b;$(touch x).doc");
+    ASSERT_EQ(fixture.Export(1, awkward), 0u);
+    EXPECT_EQ(ReadFile(awkward).substr(0, 2), "PK"); // the DOCX the converter was given
+    EXPECT_FALSE(std::filesystem::exists(fixture.File("x")));
+
+    WriteConverterScript(tools, 3);
+    const std::string failed = fixture.File("failed.xls");
+    std::u16string error;
+    fixture.Export(4, failed, nullptr, &error);
+    EXPECT_EQ(error, u"ERR_ENGINE_EXPORT_CONVERTER_FAILED");
+    EXPECT_FALSE(std::filesystem::exists(failed));
+    std::vector<std::string> left = OtherFiles(fixture);
+    EXPECT_EQ(left, (std::vector<std::string>{"a b;$(touch x).doc", "tools"}));
 }
 
 TEST(ExportSafety, KilledInTheMiddleLeavesThePreviousResult) {
