@@ -17,6 +17,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
+            libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES := clang libclang-rt-14-dev

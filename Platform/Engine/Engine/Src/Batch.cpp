@@ -4,6 +4,7 @@
 
 #include "Engine/Engine.h"
 #include "EngineErrors.h"
+#include "Export/Exporter.h"
 #include "OxObj/BitSet.h"
 #include "OxObj/Exception.h"
 #include "PdfFile.h"
@@ -151,8 +152,8 @@ void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked
     }
 }
 
-// The recognition, synthesis, page-image and export stages come with the
-// recogniser and the writers; until then each is a named error.
+// The recognition and page-image stages come with the recogniser; until
+// then each is a named error.
 DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, IBatchProcessCallback*) {
     OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"recognise");
     return BR_Failed;
@@ -163,20 +164,16 @@ DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>
     return BR_Failed;
 }
 
-IDocumentSynthesizer* CBatch::GetSynthesizer() {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"synthesise");
-    return nullptr;
-}
+IDocumentSynthesizer* CBatch::GetSynthesizer() { return synthesizer.Get(); }
 
 DWORD CBatch::ProcessPageImages(int, const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, IBatchProcessCallback*) {
     OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"process page images");
     return BR_Failed;
 }
 
-DWORD CBatch::Export(int, const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, const OxObj::CUnicodeString&,
-                     IBatchExportCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"export");
-    return BR_Failed;
+DWORD CBatch::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, const OxObj::CUnicodeString& path,
+                     IBatchExportCallback* callback) {
+    return Engine::Export::CExporter(options->GetExportParams()).Export(format, pages, path, callback);
 }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Batch.h"
+#include "Export/DocumentSynthesizer.h"
 #include "BatchOptions.h"
 #include "BatchPages.h"
 #include "Languages.h"
@@ -93,6 +94,7 @@ private:
     OxObj::CPtr<CBatchOptions> options{new CBatchOptions};
     OxObj::CPtr<CLanguageDatabase> database{new CLanguageDatabase};
     OxObj::CPtr<OxObj::IObject> exportObject;
+    OxObj::CPtr<Engine::Export::CDocumentSynthesizer> synthesizer{new Engine::Export::CDocumentSynthesizer};
     std::vector<OxObj::CPtr<IBatchPage>> lockedPages;
     CPageCache cache;
     std::string folder;

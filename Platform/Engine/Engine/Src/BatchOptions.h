@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Batch.h"
+#include "Export/ExportParams.h"
 #include "Languages.h"
 #include "OptionGroup.h"
 
@@ -31,7 +32,7 @@ public:
     IBatchOptionGroup* GetImageOptions() override { return groups[0].Get(); }
     IBatchOptionGroup* GetRecognitionOptions() override { return groups[1].Get(); }
     IBatchOptionGroup* GetLayoutOptions() override { return groups[2].Get(); }
-    ENGINE_RESERVED_BODY(21)
+    IExportParams* GetExportParams() override { return exportParams.Get(); }
     IBatchOptionGroup* GetExportOptions() override { return groups[3].Get(); }
     ENGINE_RESERVED_BODY(23)
     IBatchOptionGroup* GetSynthesisOptions() override { return groups[4].Get(); }
@@ -42,6 +43,7 @@ private:
     DWORD attributes = 0;
     OxObj::CPtr<IBatchOptionsLanguage> languages;
     OxObj::CPtr<COptionGroup> groups[5];
+    OxObj::CPtr<Engine::Export::CExportParams> exportParams{new Engine::Export::CExportParams};
     CNotifySinks sinks;
 };
 

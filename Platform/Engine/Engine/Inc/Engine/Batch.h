@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/Callbacks.h"
+#include "Engine/ExportParams.h"
 #include "Engine/Languages.h"
 #include "Engine/Slots.h"
 #include "Host/BinaryAttributes.h"
@@ -189,8 +190,8 @@ public:
     virtual IBatchOptionGroup* GetImageOptions() = 0;       // slot 18
     virtual IBatchOptionGroup* GetRecognitionOptions() = 0; // slot 19
     virtual IBatchOptionGroup* GetLayoutOptions() = 0;      // slot 20
-    ENGINE_RESERVED_SLOT(21)
-    virtual IBatchOptionGroup* GetExportOptions() = 0; // slot 22
+    virtual IExportParams* GetExportParams() = 0;           // slot 21: the export's parameters
+    virtual IBatchOptionGroup* GetExportOptions() = 0;      // slot 22
     ENGINE_RESERVED_SLOT(23)
     virtual IBatchOptionGroup* GetSynthesisOptions() = 0; // slot 24
 };

@@ -1,0 +1,106 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ExportErrors.h"
+#include "OxObj/Exception.h"
+
+namespace Engine::Export {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+    RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(path),
+                     OxObj::CUnicodeString::FromUtf8(std::strerror(error)));
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a file's new name durable: the folder entry is flushed too.
+void SyncFolder(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+} // namespace
+
+CAtomicFile::CAtomicFile(const std::string& target_) : target(target_) {
+    if (target.empty() || target.back() == '/') {
+        OX_INTERNAL_ERROR();
+    }
+    const size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = FolderOf(target) + "/." + name + ".XXXXXX.part";
+    const int descriptor = mkstemps(pattern.data(), 5);
+    if (descriptor < 0) {
+        Fail(target, errno);
+    }
+    close(descriptor);
+    temporary = pattern;
+}
+
+CAtomicFile::~CAtomicFile() {
+    if (!committed && !temporary.empty()) {
+        unlink(temporary.c_str());
+    }
+}
+
+void CAtomicFile::Write(const std::string& bytes) {
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) {
+        Fail(target, errno);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            close(descriptor);
+            Fail(target, error);
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (close(descriptor) != 0) {
+        Fail(target, errno);
+    }
+}
+
+void CAtomicFile::Commit() {
+    const int descriptor = open(temporary.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        Fail(target, errno);
+    }
+    const bool synced = fsync(descriptor) == 0;
+    const int syncError = errno;
+    // Results get the usual permissions of a new file of the user.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    close(descriptor);
+    if (!synced) {
+        Fail(target, syncError);
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        Fail(target, errno);
+    }
+    committed = true;
+    SyncFolder(FolderOf(target));
+}
+
+} // namespace Engine::Export

@@ -1,0 +1,39 @@
+// A result file written in place of another without losing it: the content
+// goes to a temporary file in the target's folder, which replaces the target
+// by rename only once it is complete. A failure, a stop or the end of the
+// process before Commit leaves the previous target untouched and no file
+// under its name.
+#pragma once
+
+#include <string>
+
+namespace Engine::Export {
+
+class CAtomicFile {
+public:
+    // Reserves the temporary file ".<name>.<random>.part" beside target;
+    // a folder that cannot be written is the check error
+    // ERR_ENGINE_EXPORT_WRITE_FAILED.
+    explicit CAtomicFile(const std::string& target);
+    // Removes the temporary file unless it was committed.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // The temporary file the writer fills (it exists, empty, until written).
+    const std::string& TemporaryPath() const { return temporary; }
+    const std::string& TargetPath() const { return target; }
+    // Writes bytes as the whole content of the temporary file;
+    // ERR_ENGINE_EXPORT_WRITE_FAILED when that fails.
+    void Write(const std::string& bytes);
+    // Flushes the temporary file to disk and renames it over the target;
+    // ERR_ENGINE_EXPORT_WRITE_FAILED when that fails (the target is unchanged).
+    void Commit();
+
+private:
+    std::string target;
+    std::string temporary;
+    bool committed = false;
+};
+
+} // namespace Engine::Export

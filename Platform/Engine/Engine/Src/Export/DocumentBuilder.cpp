@@ -1,0 +1,470 @@
+#include "DocumentBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "OxObj/Exception.h"
+#include "PageRaster.h"
+#include "PngEncoder.h"
+
+namespace Engine::Export {
+
+namespace {
+
+// A text line is about this much taller than its font size.
+constexpr double lineHeightPerPoint = 1.2;
+// Font sizes outside these are recognition noise.
+constexpr double smallestFontSize = 4;
+constexpr double largestFontSize = 96;
+// A vertical gap between lines larger than this share of the line height
+// starts a new paragraph of free words.
+constexpr double paragraphGapShare = 0.8;
+
+struct COwnWord {
+    CDocWord Word;
+    double FontSize = 0; // points, 0 when unknown
+    bool Bold = false;
+    bool Italic = false;
+    bool Used = false;
+};
+
+struct CPlacedItem {
+    CDocItem Item;
+    OxObj::CRect Rect;
+};
+
+OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
+    if (a.IsEmpty()) {
+        return b;
+    }
+    if (b.IsEmpty()) {
+        return a;
+    }
+    OxObj::CRect joined;
+    joined.Union(a, b);
+    return joined;
+}
+
+double RoundedFontSize(double points) {
+    return std::clamp(std::round(points * 2) / 2, smallestFontSize, largestFontSize);
+}
+
+// The font size of recognised lines: their median height.
+double FontSizeOfLines(const std::vector<CDocLine>& lines, int resolution) {
+    std::vector<int> heights;
+    for (const CDocLine& line : lines) {
+        if (!line.Rect.IsEmpty()) {
+            heights.push_back(line.Rect.Height());
+        }
+    }
+    if (heights.empty()) {
+        return 10;
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return RoundedFontSize(PixelsToPoints(heights[heights.size() / 2], resolution) / lineHeightPerPoint);
+}
+
+bool IsSpace(char16_t code) { return code == u' ' || code == u'\t' || code == 0xA0; }
+
+CDocLine LineOfHostLine(IHostTextLine* hostLine) {
+    CDocLine line;
+    CDocWord word;
+    auto finish = [&]() {
+        if (!word.Text.empty()) {
+            line.Words.push_back(word);
+        }
+        word = CDocWord();
+    };
+    for (int i = 0; i < hostLine->GetItemCount(); i++) {
+        const char16_t code = hostLine->GetChar(i);
+        if (code == 0) {
+            continue; // an inline picture
+        }
+        if (IsSpace(code)) {
+            finish();
+            continue;
+        }
+        word.Text.push_back(code);
+        word.Rect = Joined(word.Rect, hostLine->GetItemRect(i));
+    }
+    finish();
+    line.Rect = hostLine->GetRect();
+    for (const CDocWord& each : line.Words) {
+        line.Rect = Joined(line.Rect, each.Rect);
+    }
+    return line;
+}
+
+std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, int resolution) {
+    std::vector<CDocParagraph> paragraphs;
+    const int count = text->GetParagraphCount();
+    for (int p = 0; p < count; p++) {
+        const int first = text->GetParagraphStart(p);
+        const int end = p + 1 < count ? text->GetParagraphStart(p + 1) : text->GetLineCount();
+        CDocParagraph paragraph;
+        for (int l = first; l < end; l++) {
+            CDocLine line = LineOfHostLine(text->GetLine(l));
+            if (!line.Words.empty()) {
+                paragraph.Rect = Joined(paragraph.Rect, line.Rect);
+                paragraph.Lines.push_back(std::move(line));
+            }
+        }
+        if (!paragraph.Lines.empty()) {
+            paragraph.FontSize = FontSizeOfLines(paragraph.Lines, resolution);
+            paragraphs.push_back(std::move(paragraph));
+        }
+    }
+    return paragraphs;
+}
+
+bool NameHas(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+// The page's own words: each text run split at its spaces.
+std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
+    std::vector<COwnWord> words;
+    if (objects == nullptr) {
+        return words;
+    }
+    IObjectCollection* blocks = objects->GetTextBlocks();
+    for (int b = 0; b < blocks->GetCount(); b++) {
+        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
+        if (block == nullptr) {
+            continue;
+        }
+        IObjectCollection* runs = block->GetRuns();
+        for (int r = 0; r < runs->GetCount(); r++) {
+            auto* run = dynamic_cast<IPageTextRun*>(runs->GetItem(r));
+            if (run == nullptr) {
+                continue;
+            }
+            COwnWord word;
+            if (IPageRunAttributes* attributes = run->GetAttributes()) {
+                const OxObj::rational size = attributes->GetFontSize();
+                if (size.denominator > 0 && size.numerator > 0) {
+                    word.FontSize = RoundedFontSize(static_cast<double>(size.numerator) / size.denominator);
+                }
+                const std::string font = attributes->GetFontName().ToUtf8();
+                word.Bold = NameHas(font, "Bold") || NameHas(font, "Black") || NameHas(font, "Heavy");
+                word.Italic = NameHas(font, "Italic") || NameHas(font, "Oblique");
+            }
+            auto finish = [&]() {
+                if (!word.Word.Text.empty()) {
+                    words.push_back(word);
+                }
+                word.Word = CDocWord();
+            };
+            for (int c = 0; c < run->GetCharCount(); c++) {
+                CPageCharRecord record{};
+                run->GetChar(c, record);
+                if (IsSpace(static_cast<char16_t>(record.Code))) {
+                    finish();
+                    continue;
+                }
+                word.Word.Text.push_back(static_cast<char16_t>(record.Code));
+                word.Word.Rect =
+                        Joined(word.Word.Rect, OxObj::CRect(record.Left, record.Top, record.Right, record.Bottom));
+            }
+            finish();
+        }
+    }
+    return words;
+}
+
+// Lines (top to bottom, words left to right) and paragraphs of loose words.
+std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, int resolution) {
+    std::sort(words.begin(), words.end(), [](const COwnWord* a, const COwnWord* b) {
+        return a->Word.Rect.top + a->Word.Rect.bottom < b->Word.Rect.top + b->Word.Rect.bottom;
+    });
+    std::vector<std::vector<COwnWord*>> lines;
+    std::vector<OxObj::CRect> lineRects;
+    for (COwnWord* word : words) {
+        const int centre = (word->Word.Rect.top + word->Word.Rect.bottom) / 2;
+        if (!lines.empty() && centre >= lineRects.back().top && centre < lineRects.back().bottom) {
+            lines.back().push_back(word);
+            lineRects.back() = Joined(lineRects.back(), word->Word.Rect);
+        } else {
+            lines.push_back({word});
+            lineRects.push_back(word->Word.Rect);
+        }
+    }
+    std::vector<CDocParagraph> paragraphs;
+    std::optional<CDocParagraph> current;
+    double sizeSum = 0;
+    int sizeCount = 0;
+    auto finish = [&]() {
+        if (current) {
+            current->FontSize =
+                    sizeCount > 0 ? RoundedFontSize(sizeSum / sizeCount) : FontSizeOfLines(current->Lines, resolution);
+            paragraphs.push_back(std::move(*current));
+        }
+        current.reset();
+        sizeSum = 0;
+        sizeCount = 0;
+    };
+    for (size_t l = 0; l < lines.size(); l++) {
+        std::sort(lines[l].begin(), lines[l].end(),
+                  [](const COwnWord* a, const COwnWord* b) { return a->Word.Rect.left < b->Word.Rect.left; });
+        if (current && !current->Lines.empty()) {
+            const OxObj::CRect& previous = current->Lines.back().Rect;
+            const int gap = lineRects[l].top - previous.bottom;
+            if (gap > paragraphGapShare * std::max(previous.Height(), lineRects[l].Height())) {
+                finish();
+            }
+        }
+        if (!current) {
+            current = CDocParagraph();
+            current->Bold = true;
+            current->Italic = true;
+        }
+        CDocLine line;
+        line.Rect = lineRects[l];
+        for (COwnWord* word : lines[l]) {
+            line.Words.push_back(word->Word);
+            current->Bold = current->Bold && word->Bold;
+            current->Italic = current->Italic && word->Italic;
+            if (word->FontSize > 0) {
+                sizeSum += word->FontSize;
+                sizeCount++;
+            }
+            word->Used = true;
+        }
+        current->Rect = Joined(current->Rect, line.Rect);
+        current->Lines.push_back(std::move(line));
+    }
+    finish();
+    return paragraphs;
+}
+
+std::vector<COwnWord*> WordsInside(std::vector<COwnWord>& words, const OxObj::CRect& rect) {
+    std::vector<COwnWord*> inside;
+    for (COwnWord& word : words) {
+        const OxObj::CPoint centre((word.Word.Rect.left + word.Word.Rect.right) / 2,
+                                   (word.Word.Rect.top + word.Word.Rect.bottom) / 2);
+        if (!word.Used && rect.PtInRect(centre)) {
+            inside.push_back(&word);
+        }
+    }
+    return inside;
+}
+
+std::vector<int> EdgesOf(ITableBoundaryList* lines) {
+    std::vector<int> edges;
+    for (int i = 0; i < lines->GetCount(); i++) {
+        edges.push_back(lines->GetItem(i)->GetPosition());
+    }
+    return edges;
+}
+
+class CPageReader {
+public:
+    CPageReader(IAnalysisPage* page, int resolution, bool keepPictures)
+        : page(page), resolution(resolution), keepPictures(keepPictures),
+          ownText(page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0) {
+        if (ownText) {
+            ownWords = OwnWordsOf(page->GetOwnObjects());
+        }
+    }
+
+    CDocPage Read() {
+        CDocPage result;
+        Image::IImageDocument* document = page->GetImageDocument();
+        result.Width = document->GetWidth();
+        result.Height = document->GetHeight();
+        result.Resolution = resolution;
+        result.OwnText = ownText;
+        std::vector<CPlacedItem> items;
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            ReadBlock(blocks->GetItem(i), items);
+        }
+        if (ownText) {
+            AddLooseWords(items);
+        }
+        result.Sections = Arrange(std::move(items));
+        return result;
+    }
+
+private:
+    std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
+        if (ownText) {
+            return ParagraphsOfWords(WordsInside(ownWords, rect), resolution);
+        }
+        return ParagraphsOfHostText(text, resolution);
+    }
+
+    void ReadBlock(ILABlock* block, std::vector<CPlacedItem>& items) {
+        const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
+        if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
+            for (CDocParagraph& paragraph : TextOf(text->GetText(), rect)) {
+                const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
+                items.push_back({std::move(paragraph), at});
+            }
+        } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
+            items.push_back({ReadTable(table), rect});
+        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
+            items.push_back({ReadPicture(rect), rect});
+        } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
+            const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
+            if (!text.IsEmpty()) {
+                items.push_back({CDocBarcode{std::u16string(text.Ptr(), text.Length()), rect}, rect});
+            }
+        }
+    }
+
+    CDocTable ReadTable(ILATableBlock* block) {
+        CDocTable table;
+        table.ColumnEdges = EdgesOf(block->GetVerticalLines());
+        table.RowEdges = EdgesOf(block->GetHorizontalLines());
+        table.Columns = std::max(0, static_cast<int>(table.ColumnEdges.size()) - 1);
+        table.Rows = std::max(0, static_cast<int>(table.RowEdges.size()) - 1);
+        table.Rect = block->GetRegion()->GetBoundingRect();
+        ITableCellList* cells = block->GetCells();
+        for (int i = 0; i < cells->GetCount(); i++) {
+            ITableCell* hostCell = cells->GetItem(i);
+            const OxObj::CRect grid = hostCell->GetGridRect();
+            if (grid.right > table.Columns || grid.bottom > table.Rows || grid.IsEmpty()) {
+                continue;
+            }
+            CDocCell cell;
+            cell.Row = grid.top;
+            cell.Column = grid.left;
+            cell.RowSpan = grid.Height();
+            cell.ColumnSpan = grid.Width();
+            cell.Rect = OxObj::CRect(table.ColumnEdges[grid.left], table.RowEdges[grid.top],
+                                     table.ColumnEdges[grid.right], table.RowEdges[grid.bottom]);
+            cell.Paragraphs = TextOf(hostCell->GetText(), cell.Rect);
+            table.Cells.push_back(std::move(cell));
+        }
+        std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+        });
+        return table;
+    }
+
+    CDocPicture ReadPicture(const OxObj::CRect& rect) {
+        CDocPicture picture;
+        picture.Rect = rect;
+        if (!keepPictures || rect.IsEmpty()) {
+            return picture;
+        }
+        if (!raster) {
+            Image::IImageDocument* document = page->GetImageDocument();
+            raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+        }
+        const CPageRaster part = raster->Crop(rect);
+        picture.Png = CPngEncoder::Encode(part);
+        picture.Width = part.Width();
+        picture.Height = part.Height();
+        return picture;
+    }
+
+    // Own words in no block, placed before the first item that starts below them.
+    void AddLooseWords(std::vector<CPlacedItem>& items) {
+        std::vector<COwnWord*> loose;
+        for (COwnWord& word : ownWords) {
+            if (!word.Used) {
+                loose.push_back(&word);
+            }
+        }
+        for (CDocParagraph& paragraph : ParagraphsOfWords(loose, resolution)) {
+            const OxObj::CRect at = paragraph.Rect;
+            auto before = std::find_if(items.begin(), items.end(), [&](const CPlacedItem& item) {
+                return item.Rect.top > at.top && item.Rect.left < at.right && at.left < item.Rect.right;
+            });
+            items.insert(before, {std::move(paragraph), at});
+        }
+    }
+
+    static bool Overlap(const OxObj::CRect& a, const OxObj::CRect& b) { return a.left < b.right && b.left < a.right; }
+
+    // Whether an item that follows the column (items[index] below it) is
+    // rather the first of columns side by side: a later item stands beside it
+    // under the same column, before any item wider than it comes.
+    static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& first = items[index].Rect;
+        for (size_t k = index + 1; k < items.size(); k++) {
+            const OxObj::CRect& later = items[k].Rect;
+            if (later.IsEmpty()) {
+                continue;
+            }
+            if (Overlap(later, first)) {
+                if (later.left < first.left || later.right > first.right) {
+                    return false; // a wider item: the run below the column ends
+                }
+                continue;
+            }
+            if (Overlap(later, column) && later.top >= first.top - first.Height()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items) {
+        std::vector<CDocSection> sections;
+        auto newSection = [&sections]() -> CDocColumn* {
+            sections.emplace_back();
+            sections.back().Columns.emplace_back();
+            return &sections.back().Columns.back();
+        };
+        for (size_t i = 0; i < items.size(); i++) {
+            CPlacedItem& placed = items[i];
+            if (sections.empty() || placed.Rect.IsEmpty()) {
+                CDocColumn* column = sections.empty() ? newSection() : &sections.back().Columns.back();
+                column->Rect = Joined(column->Rect, placed.Rect);
+                sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
+                column->Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            CDocSection& section = sections.back();
+            CDocColumn* target = nullptr;
+            int overlapping = 0;
+            for (CDocColumn& column : section.Columns) {
+                if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
+                    overlapping++;
+                    target = &column;
+                }
+            }
+            const bool follows = overlapping == 1 && placed.Rect.top >= target->Rect.top &&
+                                 !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));
+            const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
+                                 placed.Rect.left >= section.Columns.back().Rect.right;
+            if (besides) {
+                section.Columns.emplace_back();
+                target = &section.Columns.back();
+            } else if (!follows) {
+                target = newSection();
+            }
+            target->Rect = Joined(target->Rect, placed.Rect);
+            sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
+            target->Items.push_back(std::move(placed.Item));
+        }
+        return sections;
+    }
+
+    IAnalysisPage* page;
+    int resolution;
+    bool keepPictures;
+    bool ownText;
+    std::vector<COwnWord> ownWords;
+    std::optional<CPageRaster> raster;
+};
+
+} // namespace
+
+CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution) const {
+    if (page == nullptr || resolution <= 0) {
+        OX_INTERNAL_ERROR();
+    }
+    return CPageReader(page, resolution, keepPictures).Read();
+}
+
+CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    return Build(page->GetLayoutPage(), page->GetResolution());
+}
+
+} // namespace Engine::Export

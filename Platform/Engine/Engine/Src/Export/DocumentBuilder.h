@@ -1,0 +1,33 @@
+// Builds the document page of a batch page from its layout blocks, in the
+// layout's reading order (the order of the block list):
+//   - text blocks become paragraphs (the host text's paragraphs and lines,
+//     words split at spaces with the union of their characters' rectangles);
+//   - table blocks become tables on their boundary grid, cell by cell;
+//   - picture blocks become pictures cut from the page image;
+//   - barcode blocks keep their read text.
+// A born-digital page keeps its own words (from the PDF reader): each text
+// block or cell takes the words whose centre lies inside it, and words in no
+// block become paragraphs of their own; the recognised text is not used.
+// Items side by side form the columns of one section; an item that spans
+// columns, or cannot follow one, starts a new section.
+#pragma once
+
+#include "DocumentModel.h"
+#include "Engine/Batch.h"
+
+namespace Engine::Export {
+
+class CDocumentBuilder {
+public:
+    explicit CDocumentBuilder(bool keepPictures) : keepPictures(keepPictures) {}
+
+    // The page's document (its image read only for pictures).
+    CDocPage Build(IBatchPage* page) const;
+    // The same for a host page at a resolution.
+    CDocPage Build(IAnalysisPage* page, int resolution) const;
+
+private:
+    bool keepPictures;
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,105 @@
+#include "DocumentModel.h"
+
+namespace Engine::Export {
+
+namespace {
+
+template <class T>
+std::u16string Join(const std::vector<T>& parts, const std::u16string& separator) {
+    std::u16string text;
+    for (const T& part : parts) {
+        const std::u16string piece = part.Text();
+        if (piece.empty()) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += piece;
+    }
+    return text;
+}
+
+void CollectWords(const CDocParagraph& paragraph, std::vector<CDocWord>& words) {
+    for (const CDocLine& line : paragraph.Lines) {
+        for (const CDocWord& word : line.Words) {
+            if (!word.Rect.IsEmpty() && !word.Text.empty()) {
+                words.push_back(word);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::u16string CDocLine::Text() const {
+    std::u16string text;
+    for (const CDocWord& word : Words) {
+        if (!text.empty()) {
+            text += u' ';
+        }
+        text += word.Text;
+    }
+    return text;
+}
+
+std::u16string CDocParagraph::Text() const { return Join(Lines, u" "); }
+
+std::u16string CDocCell::Text() const { return Join(Paragraphs, u"\n"); }
+
+const CDocCell* CDocTable::CellAt(int row, int column) const {
+    for (const CDocCell& cell : Cells) {
+        if (cell.Row == row && cell.Column == column) {
+            return &cell;
+        }
+    }
+    return nullptr;
+}
+
+const CDocCell* CDocTable::CoveringCell(int row, int column) const {
+    for (const CDocCell& cell : Cells) {
+        if (row >= cell.Row && row < cell.Row + cell.RowSpan && column >= cell.Column &&
+            column < cell.Column + cell.ColumnSpan) {
+            return &cell;
+        }
+    }
+    return nullptr;
+}
+
+bool CDocTable::IsCovered(int row, int column) const {
+    const CDocCell* cell = CoveringCell(row, column);
+    return cell != nullptr && (cell->Row != row || cell->Column != column);
+}
+
+std::vector<CDocWord> CDocPage::PositionedWords() const {
+    std::vector<CDocWord> words;
+    for (const CDocSection& section : Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                    CollectWords(*paragraph, words);
+                } else if (const auto* table = std::get_if<CDocTable>(&item)) {
+                    for (const CDocCell& cell : table->Cells) {
+                        for (const CDocParagraph& inner : cell.Paragraphs) {
+                            CollectWords(inner, words);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return words;
+}
+
+bool CDocPage::IsEmpty() const {
+    for (const CDocSection& section : Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            if (!column.Items.empty()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace Engine::Export

@@ -1,0 +1,103 @@
+// The document the writers share: pages of sections, a section of columns
+// side by side, a column of items (paragraphs, tables, pictures, barcodes) in
+// reading order. Coordinates are page-image pixels at the page's resolution.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "OxObj/Geometry.h"
+
+namespace Engine::Export {
+
+struct CDocWord {
+    std::u16string Text;
+    OxObj::CRect Rect; // empty when the recogniser gave no position
+};
+
+struct CDocLine {
+    std::vector<CDocWord> Words;
+    OxObj::CRect Rect;
+
+    std::u16string Text() const; // the words joined by spaces
+};
+
+struct CDocParagraph {
+    std::vector<CDocLine> Lines;
+    OxObj::CRect Rect;
+    double FontSize = 10; // points
+    bool Bold = false;
+    bool Italic = false;
+
+    std::u16string Text() const; // the lines joined by spaces
+};
+
+struct CDocCell {
+    int Row = 0;
+    int Column = 0;
+    int RowSpan = 1;
+    int ColumnSpan = 1;
+    OxObj::CRect Rect;
+    std::vector<CDocParagraph> Paragraphs;
+
+    std::u16string Text() const; // the paragraphs joined by line breaks
+};
+
+struct CDocTable {
+    int Rows = 0;
+    int Columns = 0;
+    std::vector<int> RowEdges;    // Rows + 1 positions (y)
+    std::vector<int> ColumnEdges; // Columns + 1 positions (x)
+    std::vector<CDocCell> Cells;  // row by row; a spanned cell appears once
+    OxObj::CRect Rect;
+
+    const CDocCell* CellAt(int row, int column) const;       // the cell that starts there, or null
+    bool IsCovered(int row, int column) const;               // inside a span but not its start
+    const CDocCell* CoveringCell(int row, int column) const; // the cell whose span holds the place, or null
+};
+
+struct CDocPicture {
+    OxObj::CRect Rect;
+    std::string Png; // the picture's pixels; empty when pictures are left out
+    int Width = 0;   // pixels of Png
+    int Height = 0;
+};
+
+struct CDocBarcode {
+    std::u16string Text;
+    OxObj::CRect Rect;
+};
+
+using CDocItem = std::variant<CDocParagraph, CDocTable, CDocPicture, CDocBarcode>;
+
+struct CDocColumn {
+    OxObj::CRect Rect;
+    std::vector<CDocItem> Items;
+};
+
+struct CDocSection {
+    OxObj::CRect Rect;
+    std::vector<CDocColumn> Columns; // left to right
+};
+
+struct CDocPage {
+    int Width = 0; // pixels
+    int Height = 0;
+    int Resolution = 300;
+    bool OwnText = false; // the words are the page's own (born-digital), not recognised
+    std::vector<CDocSection> Sections;
+
+    // Every word of the page with a position, in reading order (tables cell by cell).
+    std::vector<CDocWord> PositionedWords() const;
+    bool IsEmpty() const;
+};
+
+struct CDocument {
+    std::vector<CDocPage> Pages;
+};
+
+// Points of a length in pixels at a resolution.
+inline double PixelsToPoints(double pixels, int resolution) { return pixels * 72.0 / resolution; }
+
+} // namespace Engine::Export

@@ -1,0 +1,213 @@
+#include "Exporter.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "AtomicFile.h"
+#include "DocumentBuilder.h"
+#include "DocxWriter.h"
+#include "ExportErrors.h"
+#include "ExportParams.h"
+#include "ExportProgress.h"
+#include "HtmlWriter.h"
+#include "OfficeConverter.h"
+#include "OxObj/Exception.h"
+#include "PdfOverlayWriter.h"
+#include "RtfWriter.h"
+#include "SearchablePdfWriter.h"
+#include "TextWriter.h"
+#include "XlsxWriter.h"
+
+namespace Engine::Export {
+
+namespace {
+
+enum TFormat {
+    F_Rtf = 0,
+    F_Doc = 1,
+    F_Docx = 3,
+    F_Xls = 4,
+    F_Xlsx = 5,
+    F_Pdf = 6,
+    F_UnicodeText = 8,
+    F_Latin1Text = 9,
+    F_Text = 10,
+    F_Html = 14,
+    F_PlainHtml = 15,
+    F_Ppt = 16,
+    F_Pptx = 17,
+    F_PdfA = 20,
+    F_PdfWithText = 21,
+    F_WordDocument = 22
+};
+
+// The converter's target of each office format, and its import filter.
+struct COfficeTarget {
+    int Format;
+    const char* Extension;
+    const char* InputFilter;
+};
+const COfficeTarget officeTargets[] = {
+        {F_Doc, "doc", ""},
+        {F_Xls, "xls", ""},
+        // Presentations are made from the searchable PDF, one slide a page.
+        {F_Ppt, "ppt", "impress_pdf_import"},
+        {F_Pptx, "pptx", "impress_pdf_import"},
+};
+
+const COfficeTarget* OfficeTargetOf(int format) {
+    for (const COfficeTarget& target : officeTargets) {
+        if (target.Format == format) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// The document of every page; false when the caller stopped.
+bool BuildDocument(const std::vector<IBatchPage*>& pages, bool keepPictures, CExportProgress& progress,
+                   CDocument& document) {
+    const CDocumentBuilder builder(keepPictures);
+    for (IBatchPage* page : pages) {
+        document.Pages.push_back(builder.Build(page));
+        if (!progress.Step()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string TitleOf(const std::string& path) {
+    const OxObj::CUnicodeString title = OxObj::CUnicodeString::FromUtf8(std::filesystem::path(path).stem().string());
+    return std::u16string(title.Ptr(), title.Length());
+}
+
+// Writes the format's file to path; false when stopped.
+bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExportOptions& options,
+                 const std::string& path, const std::string& title, CExportProgress& progress, CAtomicFile& file) {
+    if (format == F_Pdf || format == F_PdfA) {
+        return CSearchablePdfWriter::Write(pages, options, path, progress);
+    }
+    if (format == F_PdfWithText) {
+        return CPdfOverlayWriter::Write(pages, options, path, progress);
+    }
+    CDocument document;
+    if (!BuildDocument(pages, options.KeepPictures, progress, document)) {
+        return false;
+    }
+    switch (format) {
+    case F_Rtf:
+    case F_WordDocument:
+        file.Write(CRtfWriter::Write(document, options));
+        break;
+    case F_Docx:
+        CDocxWriter::Write(document, options).Write(path);
+        break;
+    case F_Xlsx:
+        CXlsxWriter::Write(document, options).Write(path);
+        break;
+    case F_UnicodeText:
+    case F_Latin1Text:
+    case F_Text:
+        file.Write(CTextWriter::Write(document, options, format));
+        break;
+    default: // F_Html, F_PlainHtml
+        file.Write(CHtmlWriter::Write(document, options, TitleOf(title)));
+        break;
+    }
+    return true;
+}
+
+// An office format: its source written first (beside the target), then converted.
+bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage*>& pages, IExportParams* params,
+                       const std::string& resultPath, CExportProgress& progress, CAtomicFile& file) {
+    const int sourceFormat = target.Format == F_Doc ? F_Docx : target.Format == F_Xls ? F_Xlsx : F_Pdf;
+    const char* sourceExtension = sourceFormat == F_Docx ? ".docx" : sourceFormat == F_Xlsx ? ".xlsx" : ".pdf";
+    // The source's name gives the converter's result its name.
+    const std::string sourcePath = file.TemporaryPath() + ".source" + sourceExtension;
+    CAtomicFile source(sourcePath);
+    const CExportOptions options = CExportOptions::For(sourceFormat, params);
+    if (!WriteFormat(sourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
+        return false;
+    }
+    source.Commit();
+    struct CRemove {
+        std::string path;
+        ~CRemove() { std::filesystem::remove(path); }
+    } removeSource{sourcePath};
+    return COfficeConverter::Convert(sourcePath, target.Extension, target.InputFilter, file.TemporaryPath(), progress);
+}
+
+} // namespace
+
+bool CExporter::IsKnownFormat(int format) {
+    switch (format) {
+    case F_Rtf:
+    case F_Doc:
+    case F_Docx:
+    case F_Xls:
+    case F_Xlsx:
+    case F_Pdf:
+    case F_UnicodeText:
+    case F_Latin1Text:
+    case F_Text:
+    case F_Html:
+    case F_PlainHtml:
+    case F_Ppt:
+    case F_Pptx:
+    case F_PdfA:
+    case F_PdfWithText:
+    case F_WordDocument:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DWORD CExporter::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pageArray,
+                        const OxObj::CUnicodeString& path, IBatchExportCallback* callback) {
+    if (callback == nullptr || path.IsEmpty() || pageArray.Size() == 0) {
+        OX_INTERNAL_ERROR();
+        return BR_Failed;
+    }
+    if (!IsKnownFormat(format)) {
+        RaiseExportError(ERR_ENGINE_EXPORT_FORMAT_UNKNOWN, OxObj::CUnicodeString::FromUtf8(std::to_string(format)));
+    }
+    std::vector<IBatchPage*> pages;
+    for (const OxObj::CPtr<IBatchPage>& page : pageArray) {
+        if (page.IsNull()) {
+            OX_INTERNAL_ERROR();
+            return BR_Failed;
+        }
+        pages.push_back(page.Get());
+    }
+    const std::string target = path.ToUtf8();
+    const COfficeTarget* office = OfficeTargetOf(format);
+    if (office != nullptr && COfficeConverter::Find().empty()) {
+        // Known before any work is done.
+        RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_MISSING,
+                         OxObj::CUnicodeString::FromUtf8(std::string(".") + office->Extension));
+    }
+    if (Exists(target) && !callback->MayOverwrite()) {
+        RaiseExportError(ERR_ENGINE_EXPORT_NOT_REPLACED, path);
+    }
+    CAtomicFile file(target);
+    // One step per page, and one for the converter.
+    CExportProgress progress(callback, static_cast<int>(pages.size()) + (office != nullptr ? 1 : 0));
+    const bool completed = office != nullptr ? WriteOfficeFormat(*office, pages, params, target, progress, file)
+                                             : WriteFormat(format, pages, CExportOptions::For(format, params),
+                                                           file.TemporaryPath(), target, progress, file);
+    if (!completed) {
+        return BR_Failed | BR_Incomplete;
+    }
+    file.Commit();
+    callback->OnProgress(100);
+    return 0;
+}
+
+} // namespace Engine::Export

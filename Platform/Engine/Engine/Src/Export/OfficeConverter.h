@@ -1,0 +1,30 @@
+// The formats of the office suite's own (DOC, XLS, PPT, PPTX) through
+// LibreOffice's converter: `soffice --headless --convert-to`, started with an
+// argument vector (no shell), in its own process group, with a private
+// profile, under a time limit. The caller's stop ends it.
+#pragma once
+
+#include <string>
+
+#include "ExportProgress.h"
+
+namespace Engine::Export {
+
+class COfficeConverter {
+public:
+    // The converter found on PATH ("soffice", then "libreoffice"); empty when none.
+    static std::string Find();
+
+    // Converts source into the format of extension ("doc", "xls", "ppt",
+    // "pptx") and moves the result to target. inputFilter names the import
+    // filter (empty: by the source's type). Returns false when progress asked
+    // to stop. No converter: ERR_ENGINE_EXPORT_CONVERTER_MISSING; a failure,
+    // a time-out or no result: ERR_ENGINE_EXPORT_CONVERTER_FAILED.
+    static bool Convert(const std::string& source, const std::string& extension, const std::string& inputFilter,
+                        const std::string& target, CExportProgress& progress);
+
+    // The longest a conversion may take; for tests.
+    static void SetTimeLimit(int seconds);
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,128 @@
+#include "PageRaster.h"
+
+#include <algorithm>
+
+#include "Host/ImageTypes.h"
+#include "OxObj/Exception.h"
+
+namespace Engine::Export {
+
+namespace {
+
+// Releases a row of a reader when it goes out of scope.
+template <class Reader>
+struct CRowHold {
+    Reader* reader;
+    int y;
+    ~CRowHold() { reader->ReleaseRow(y); }
+};
+
+} // namespace
+
+CPageRaster CPageRaster::Read(Image::IImage* image) {
+    if (image == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    CPageRaster raster;
+    Image::IImageInfo* info = image->GetInfo();
+    raster.width = info->GetWidth();
+    raster.height = info->GetHeight();
+    const int kind = image->GetColorKind();
+    raster.channels = kind == Image::CK_Color ? 3 : 1;
+    raster.blackWhite = kind == Image::CK_BlackWhite;
+    raster.pixels.assign(static_cast<size_t>(raster.width) * raster.height * raster.channels, 255);
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < raster.height; y++) {
+        unsigned char* row = raster.pixels.data() + static_cast<size_t>(y) * raster.width * raster.channels;
+        if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Get())) {
+            CRowHold<Image::IRLEImageReader> hold{rle, y};
+            for (const Image::CRLEPair* run = rle->GetRow(y); !run->IsTerminator(); run++) {
+                const int start = std::clamp<int>(run->Start, 0, raster.width);
+                const int end = std::clamp<int>(run->End, start, raster.width);
+                std::fill(row + start, row + end, 0);
+            }
+        } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Get())) {
+            CRowHold<Image::IGrayImageReader> hold{gray, y};
+            const Image::CGrayColor* source = gray->GetRow(y);
+            for (int x = 0; x < raster.width; x++) {
+                row[x] = source[x].Value;
+            }
+        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Get())) {
+            CRowHold<Image::IRGBImageReader> hold{rgb, y};
+            const Image::CRGBColor* source = rgb->GetRow(y);
+            for (int x = 0; x < raster.width; x++) {
+                row[3 * x] = source[x].Red;
+                row[3 * x + 1] = source[x].Green;
+                row[3 * x + 2] = source[x].Blue;
+            }
+        } else {
+            OX_INTERNAL_ERROR();
+        }
+    }
+    return raster;
+}
+
+CPageRaster CPageRaster::Crop(const OxObj::CRect& rect) const {
+    const int left = std::clamp(rect.left, 0, width);
+    const int right = std::clamp(rect.right, left, width);
+    const int top = std::clamp(rect.top, 0, height);
+    const int bottom = std::clamp(rect.bottom, top, height);
+    CPageRaster part;
+    part.width = right - left;
+    part.height = bottom - top;
+    part.channels = channels;
+    part.blackWhite = blackWhite;
+    part.pixels.reserve(static_cast<size_t>(part.width) * part.height * channels);
+    for (int y = top; y < bottom; y++) {
+        const unsigned char* row = pixels.data() + (static_cast<size_t>(y) * width + left) * channels;
+        part.pixels.insert(part.pixels.end(), row, row + static_cast<size_t>(part.width) * channels);
+    }
+    return part;
+}
+
+CPageRaster CPageRaster::Reduced(int numerator, int denominator) const {
+    if (numerator <= 0 || denominator <= 0 || numerator >= denominator) {
+        return *this;
+    }
+    CPageRaster small;
+    small.width = std::max(1, static_cast<int>(static_cast<int64_t>(width) * numerator / denominator));
+    small.height = std::max(1, static_cast<int>(static_cast<int64_t>(height) * numerator / denominator));
+    small.channels = channels;
+    small.blackWhite = false; // the mean of black and white pixels is grey
+    small.pixels.resize(static_cast<size_t>(small.width) * small.height * channels);
+    for (int y = 0; y < small.height; y++) {
+        const int y0 = static_cast<int>(static_cast<int64_t>(y) * height / small.height);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * height / small.height));
+        for (int x = 0; x < small.width; x++) {
+            const int x0 = static_cast<int>(static_cast<int64_t>(x) * width / small.width);
+            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * width / small.width));
+            for (int c = 0; c < channels; c++) {
+                int64_t sum = 0;
+                for (int sy = y0; sy < y1; sy++) {
+                    for (int sx = x0; sx < x1; sx++) {
+                        sum += pixels[(static_cast<size_t>(sy) * width + sx) * channels + c];
+                    }
+                }
+                const int64_t count = static_cast<int64_t>(y1 - y0) * (x1 - x0);
+                small.pixels[(static_cast<size_t>(y) * small.width + x) * channels + c] =
+                        static_cast<unsigned char>(sum / count);
+            }
+        }
+    }
+    return small;
+}
+
+std::string CPageRaster::PackedBits() const {
+    const int rowBytes = (width + 7) / 8;
+    std::string bits(static_cast<size_t>(rowBytes) * height, '\0');
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (pixels[(static_cast<size_t>(y) * width + x) * channels] >= 128) {
+                bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+            }
+        }
+    }
+    return bits;
+}
+
+} // namespace Engine::Export

@@ -1,0 +1,43 @@
+// The pixels of a page image in one buffer, top row first: grey (one byte a
+// pixel, 0 black) or colour (red, green, blue), for the PDF and picture
+// writers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Host/Image.h"
+#include "OxObj/Geometry.h"
+
+namespace Engine::Export {
+
+class CPageRaster {
+public:
+    // The image's pixels; a black-and-white image becomes grey 0/255 and
+    // remembers that it was black-and-white.
+    static CPageRaster Read(Image::IImage* image);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int Channels() const { return channels; }
+    bool IsBlackWhite() const { return blackWhite; }
+    const std::vector<unsigned char>& Pixels() const { return pixels; }
+
+    // The part inside rect (clipped to the image).
+    CPageRaster Crop(const OxObj::CRect& rect) const;
+    // The image resized by numerator/denominator (< 1), each pixel the mean of
+    // the pixels it covers.
+    CPageRaster Reduced(int numerator, int denominator) const;
+    // Rows of one bit a pixel (1 white), each row padded to a byte: the form
+    // of a black-and-white PDF image.
+    std::string PackedBits() const;
+
+private:
+    int width = 0;
+    int height = 0;
+    int channels = 1;
+    bool blackWhite = false;
+    std::vector<unsigned char> pixels;
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,139 @@
+#include "PdfOverlayWriter.h"
+
+#include <map>
+#include <memory>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "DocumentBuilder.h"
+#include "ExportErrors.h"
+#include "OxObj/Exception.h"
+#include "PdfTextLayer.h"
+
+namespace Engine::Export {
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.4f", value);
+    return text;
+}
+
+// The matrix that takes the page image's space (points, origin bottom left,
+// the page as shown) to the page's user space: the crop box's origin and the
+// page's turn.
+std::string ImageToUserSpace(QPDFPageObjectHelper& page) {
+    const QPDFObjectHandle::Rectangle box = page.getCropBox().getArrayAsRectangle();
+    QPDFObjectHandle rotateObject = page.getAttribute("/Rotate", false);
+    int rotate = rotateObject.isInteger() ? static_cast<int>(rotateObject.getIntValue()) : 0;
+    rotate = ((rotate % 360) + 360) % 360;
+    double a = 1, b = 0, c = 0, d = 1, e = box.llx, f = box.lly;
+    switch (rotate) {
+    case 90:
+        a = 0, b = 1, c = -1, d = 0, e = box.urx, f = box.lly;
+        break;
+    case 180:
+        a = -1, b = 0, c = 0, d = -1, e = box.urx, f = box.ury;
+        break;
+    case 270:
+        a = 0, b = -1, c = 1, d = 0, e = box.llx, f = box.ury;
+        break;
+    default:
+        break;
+    }
+    return Number(a) + " " + Number(b) + " " + Number(c) + " " + Number(d) + " " + Number(e) + " " + Number(f) +
+           " cm\n";
+}
+
+void AddFontResource(QPDFPageObjectHelper& page, const QPDFObjectHandle& font) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    QPDFObjectHandle fonts = resources.getKey("/Font");
+    // A font dictionary shared with other pages is copied before it changes.
+    fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
+    fonts.replaceKey(CPdfTextLayer::FontResourceName, font);
+    resources.replaceKey("/Font", fonts);
+}
+
+struct CSource {
+    std::unique_ptr<QPDF> Pdf;
+    std::vector<QPDFPageObjectHelper> Pages;
+};
+
+} // namespace
+
+bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options,
+                              const std::string& path, CExportProgress& progress) {
+    try {
+        std::map<std::string, CSource> sources;
+        QPDF* output = nullptr;
+        for (IBatchPage* page : pages) {
+            IBatchPageSource* source = page->GetSource();
+            if (source->GetKind() != PSK_File) {
+                RaiseExportError(ERR_ENGINE_EXPORT_NO_SOURCE_PDF,
+                                 OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetPageNumber())));
+            }
+            const std::string file = source->GetPath().ToUtf8();
+            if (sources.count(file) == 0) {
+                CSource opened;
+                opened.Pdf = std::make_unique<QPDF>();
+                const std::string password = file == options.PdfSourceFile ? options.PdfPassword : std::string();
+                opened.Pdf->processFile(file.c_str(), password.c_str());
+                opened.Pages = QPDFPageDocumentHelper(*opened.Pdf).getAllPages();
+                sources.emplace(file, std::move(opened));
+            }
+            if (output == nullptr) {
+                output = sources[file].Pdf.get();
+            }
+        }
+        if (output == nullptr) {
+            OX_INTERNAL_ERROR(); // the caller exports at least one page
+        }
+        // The output is the first source itself, so that its document-level
+        // objects and its encryption stay; its pages are replaced by the
+        // exported ones in their order.
+        QPDFPageDocumentHelper tree(*output);
+        for (QPDFPageObjectHelper& old : tree.getAllPages()) {
+            tree.removePage(old);
+        }
+        const QPDFObjectHandle font = CPdfTextLayer::MakeFont(*output);
+        for (IBatchPage* page : pages) {
+            CSource& source = sources[page->GetSource()->GetPath().ToUtf8()];
+            const int index = page->GetSource()->GetIndex();
+            if (index < 0 || index >= static_cast<int>(source.Pages.size())) {
+                RaiseExportError(ERR_ENGINE_EXPORT_NO_SOURCE_PDF,
+                                 OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetPageNumber())));
+            }
+            tree.addPage(source.Pages[index], false);
+            QPDFPageObjectHelper added = tree.getAllPages().back();
+            const CDocPage document = CDocumentBuilder(false).Build(page);
+            const std::string layer = document.OwnText ? std::string() : CPdfTextLayer::Content(document);
+            if (!layer.empty()) {
+                AddFontResource(added, font);
+                // The page's own content is wrapped, so that a graphics
+                // state it leaves behind cannot move the layer.
+                added.addPageContents(QPDFObjectHandle::newStream(output, "q\n"), true);
+                added.addPageContents(
+                        QPDFObjectHandle::newStream(output, "\nQ\nq\n" + ImageToUserSpace(added) + layer + "Q\n"),
+                        false);
+            }
+            if (!progress.Step()) {
+                return false;
+            }
+        }
+        QPDFWriter writer(*output, path.c_str());
+        writer.write();
+    } catch (const std::exception& failure) {
+        RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(path),
+                         OxObj::CUnicodeString::FromUtf8(failure.what()));
+    }
+    return true;
+}
+
+} // namespace Engine::Export

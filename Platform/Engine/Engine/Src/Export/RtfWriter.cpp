@@ -1,0 +1,189 @@
+#include "RtfWriter.h"
+
+#include <cmath>
+
+namespace Engine::Export {
+
+namespace {
+
+constexpr int twipsPerInch = 1440;
+constexpr int columnGapTwips = 360;
+
+int Twips(int pixels, int resolution) {
+    return static_cast<int>(std::lround(1.0 * pixels * twipsPerInch / resolution));
+}
+
+std::string Escaped(const std::u16string& text) {
+    std::string out;
+    for (char16_t code : text) {
+        if (code == u'\\' || code == u'{' || code == u'}') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(code));
+        } else if (code == u'\n') {
+            out += "\\line ";
+        } else if (code == u'\t') {
+            out += "\\tab ";
+        } else if (code < 0x20) {
+            continue;
+        } else if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else {
+            // \uN takes a signed 16-bit number; '?' stands for readers without Unicode.
+            out += "\\u" + std::to_string(static_cast<int16_t>(code)) + "?";
+        }
+    }
+    return out;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2 + bytes.size() / 64);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out.push_back(digits[byte >> 4]);
+        out.push_back(digits[byte & 0xF]);
+        if (i % 64 == 63) {
+            out.push_back('\n');
+        }
+    }
+    return out;
+}
+
+class CRtfBuilder {
+public:
+    CRtfBuilder(const CExportOptions& options) : options(options) {}
+
+    std::string Build(const CDocument& document) {
+        out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+        if (!document.Pages.empty()) {
+            const CDocPage& first = document.Pages.front();
+            out += "\\paperw" + std::to_string(Twips(first.Width, first.Resolution)) + "\\paperh" +
+                   std::to_string(Twips(first.Height, first.Resolution)) + "\\margl720\\margr720\\margt720\\margb720\n";
+        }
+        for (size_t p = 0; p < document.Pages.size(); p++) {
+            WritePage(document.Pages[p], p > 0);
+        }
+        out += "}\n";
+        return out;
+    }
+
+private:
+    void WritePage(const CDocPage& page, bool newPage) {
+        resolution = page.Resolution;
+        if (!options.KeepLayout) {
+            if (newPage) {
+                out += "\\page\n";
+            }
+            for (const CDocSection& section : page.Sections) {
+                for (const CDocColumn& column : section.Columns) {
+                    WriteItems(column);
+                }
+            }
+            return;
+        }
+        for (size_t s = 0; s < page.Sections.size(); s++) {
+            const CDocSection& section = page.Sections[s];
+            out += "\\sectd";
+            out += newPage && s == 0 ? "\\sbkpage" : "\\sbknone";
+            if (section.Columns.size() > 1) {
+                out += "\\cols" + std::to_string(section.Columns.size()) + "\\colsx" + std::to_string(columnGapTwips);
+            }
+            out += "\n";
+            for (size_t c = 0; c < section.Columns.size(); c++) {
+                if (c > 0) {
+                    out += "\\column\n";
+                }
+                WriteItems(section.Columns[c]);
+            }
+            out += "\\sect\n";
+        }
+    }
+
+    void WriteItems(const CDocColumn& column) {
+        for (const CDocItem& item : column.Items) {
+            if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                WriteParagraph(*paragraph, false);
+            } else if (const auto* table = std::get_if<CDocTable>(&item)) {
+                WriteTable(*table);
+            } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+                WritePicture(*picture);
+            } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
+                out += "{\\pard\\plain\\fs20 " + Escaped(barcode->Text) + "\\par}\n";
+            }
+        }
+    }
+
+    void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
+        out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
+        out += "\\fs" + std::to_string(static_cast<int>(std::lround(paragraph.FontSize * 2)));
+        if (paragraph.Bold) {
+            out += "\\b";
+        }
+        if (paragraph.Italic) {
+            out += "\\i";
+        }
+        out += " " + Escaped(paragraph.Text());
+        out += inTable ? "\\par\n" : "\\par}\n";
+    }
+
+    void WriteTable(const CDocTable& table) {
+        if (table.Rows == 0 || table.Columns == 0) {
+            return;
+        }
+        const int left = table.ColumnEdges.front();
+        for (int row = 0; row < table.Rows; row++) {
+            std::string definition = "\\trowd\\trgaph108";
+            std::string content;
+            for (int column = 0; column < table.Columns;) {
+                const CDocCell* cell = table.CoveringCell(row, column);
+                const int span = cell ? cell->ColumnSpan - (column - cell->Column) : 1;
+                if (cell && cell->RowSpan > 1) {
+                    definition += cell->Row == row ? "\\clvmgf" : "\\clvmrg";
+                }
+                definition += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs";
+                definition += "\\cellx" + std::to_string(Twips(table.ColumnEdges[column + span] - left, resolution));
+                if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
+                    for (size_t p = 0; p < cell->Paragraphs.size(); p++) {
+                        std::string saved;
+                        std::swap(saved, out);
+                        WriteParagraph(cell->Paragraphs[p], true);
+                        std::swap(saved, out);
+                        // The last paragraph of a cell ends with \cell, not \par.
+                        if (p + 1 == cell->Paragraphs.size()) {
+                            saved.resize(saved.size() - std::string("\\par\n").size());
+                        }
+                        content += saved;
+                    }
+                    content += "\\cell\n";
+                } else {
+                    content += "\\pard\\intbl\\cell\n";
+                }
+                column += span;
+            }
+            out += definition + "\n" + content + "\\row\n";
+        }
+        out += "\\pard\n";
+    }
+
+    void WritePicture(const CDocPicture& picture) {
+        if (picture.Png.empty()) {
+            return;
+        }
+        out += "{\\pard\\plain{\\pict\\pngblip\\picw" + std::to_string(picture.Width) + "\\pich" +
+               std::to_string(picture.Height) + "\\picwgoal" + std::to_string(Twips(picture.Width, resolution)) +
+               "\\pichgoal" + std::to_string(Twips(picture.Height, resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
+    }
+
+    const CExportOptions& options;
+    int resolution = 300;
+    std::string out;
+};
+
+} // namespace
+
+std::string CRtfWriter::Write(const CDocument& document, const CExportOptions& options) {
+    return CRtfBuilder(options).Build(document);
+}
+
+} // namespace Engine::Export

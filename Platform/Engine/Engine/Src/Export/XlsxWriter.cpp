@@ -1,0 +1,222 @@
+#include "XlsxWriter.h"
+
+#include <cmath>
+
+#include "TextEncoding.h"
+
+namespace Engine::Export {
+
+namespace {
+
+const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const char* const sheetNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const relationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// A sheet column is measured in widths of a digit of the default font: about
+// seven points.
+constexpr double pointsPerColumnUnit = 7.0;
+// The style of cells with several lines: text wrapped.
+constexpr int wrappedStyle = 1;
+
+struct CSheet {
+    std::string Name;
+    std::string Xml;
+};
+
+std::u16string Trimmed(const std::u16string& text) {
+    const size_t first = text.find_first_not_of(u" \t\n");
+    if (first == std::u16string::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(u" \t\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string CellXml(int row, int column, const std::u16string& text, bool numbers) {
+    const std::string reference = CXlsxWriter::CellReference(row, column);
+    if (numbers) {
+        if (const std::optional<std::string> number = CXlsxWriter::NumberOf(text)) {
+            return "<c r=\"" + reference + "\"><v>" + *number + "</v></c>";
+        }
+    }
+    const bool wrapped = text.find(u'\n') != std::u16string::npos;
+    return "<c r=\"" + reference + "\" t=\"inlineStr\"" +
+           (wrapped ? " s=\"" + std::to_string(wrappedStyle) + "\"" : std::string()) +
+           "><is><t xml:space=\"preserve\">" + CTextEncoding::Xml(text) + "</t></is></c>";
+}
+
+std::string SheetXml(const std::string& columns, const std::string& rows, const std::string& merges) {
+    std::string xml = std::string(xmlDeclaration) + "<worksheet xmlns=\"" + sheetNamespace + "\" xmlns:r=\"" +
+                      relationshipsNamespace + "\">";
+    if (!columns.empty()) {
+        xml += "<cols>" + columns + "</cols>";
+    }
+    xml += "<sheetData>" + rows + "</sheetData>";
+    xml += merges;
+    return xml + "</worksheet>";
+}
+
+CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int number) {
+    std::string columns;
+    for (int column = 0; column < table.Columns; column++) {
+        const double points = PixelsToPoints(table.ColumnEdges[column + 1] - table.ColumnEdges[column], resolution);
+        char width[32];
+        std::snprintf(width, sizeof(width), "%.2f", std::max(1.0, points / pointsPerColumnUnit));
+        columns += "<col min=\"" + std::to_string(column + 1) + "\" max=\"" + std::to_string(column + 1) +
+                   "\" width=\"" + width + "\" customWidth=\"1\"/>";
+    }
+    std::string rows;
+    std::string merges;
+    int mergeCount = 0;
+    for (int row = 0; row < table.Rows; row++) {
+        std::string cells;
+        for (int column = 0; column < table.Columns; column++) {
+            const CDocCell* cell = table.CellAt(row, column);
+            if (cell == nullptr) {
+                continue;
+            }
+            const std::u16string text = cell->Text();
+            if (!text.empty()) {
+                cells += CellXml(row, column, text, numbers);
+            }
+            if (cell->RowSpan > 1 || cell->ColumnSpan > 1) {
+                merges += "<mergeCell ref=\"" + CXlsxWriter::CellReference(row, column) + ":" +
+                          CXlsxWriter::CellReference(row + cell->RowSpan - 1, column + cell->ColumnSpan - 1) + "\"/>";
+                mergeCount++;
+            }
+        }
+        rows += "<row r=\"" + std::to_string(row + 1) + "\">" + cells + "</row>";
+    }
+    if (mergeCount > 0) {
+        merges = "<mergeCells count=\"" + std::to_string(mergeCount) + "\">" + merges + "</mergeCells>";
+    }
+    return {"Table " + std::to_string(number), SheetXml(columns, rows, merges)};
+}
+
+} // namespace
+
+std::optional<std::string> CXlsxWriter::NumberOf(const std::u16string& text) {
+    const std::u16string trimmed = Trimmed(text);
+    std::string number;
+    bool digits = false;
+    bool separator = false;
+    for (size_t i = 0; i < trimmed.size(); i++) {
+        const char16_t code = trimmed[i];
+        if (code >= u'0' && code <= u'9') {
+            number.push_back(static_cast<char>(code));
+            digits = true;
+        } else if ((code == u'-' || code == u'+') && i == 0) {
+            if (code == u'-') {
+                number.push_back('-');
+            }
+        } else if ((code == u'.' || code == u',') && !separator && digits && i + 1 < trimmed.size()) {
+            number.push_back('.');
+            separator = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string CXlsxWriter::CellReference(int row, int column) {
+    std::string letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    return letters + std::to_string(row + 1);
+}
+
+CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& options) {
+    std::vector<CSheet> sheets;
+    std::string textRows;
+    int textRow = 0;
+    for (const CDocPage& page : document.Pages) {
+        for (const CDocSection& section : page.Sections) {
+            for (const CDocColumn& column : section.Columns) {
+                for (const CDocItem& item : column.Items) {
+                    if (const auto* table = std::get_if<CDocTable>(&item)) {
+                        sheets.push_back(TableSheet(*table, page.Resolution, options.SheetNumbers,
+                                                    static_cast<int>(sheets.size()) + 1));
+                        continue;
+                    }
+                    std::u16string text;
+                    if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                        text = paragraph->Text();
+                    } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
+                        text = barcode->Text;
+                    }
+                    if (!text.empty() && !options.SheetIgnoreOuterText) {
+                        textRows += "<row r=\"" + std::to_string(textRow + 1) + "\">" +
+                                    CellXml(textRow, 0, text, options.SheetNumbers) + "</row>";
+                        textRow++;
+                    }
+                }
+            }
+        }
+    }
+    if (textRow > 0 || sheets.empty()) {
+        // A workbook holds at least one sheet.
+        sheets.insert(sheets.begin(), CSheet{"Text", SheetXml({}, textRows, {})});
+    }
+
+    std::string contentTypes = std::string(xmlDeclaration) +
+                               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                               "<Default Extension=\"rels\" "
+                               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                               "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                               "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                               "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    std::string workbookSheets;
+    std::string workbookRelationships = std::string(xmlDeclaration) +
+                                        "<Relationships "
+                                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (size_t i = 0; i < sheets.size(); i++) {
+        const std::string number = std::to_string(i + 1);
+        contentTypes += "<Override PartName=\"/xl/worksheets/sheet" + number +
+                        ".xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        workbookSheets += "<sheet name=\"" + CTextEncoding::Xml(sheets[i].Name) + "\" sheetId=\"" + number +
+                          "\" r:id=\"rId" + number + "\"/>";
+        workbookRelationships += "<Relationship Id=\"rId" + number +
+                                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                 "worksheet\" Target=\"worksheets/sheet" +
+                                 number + ".xml\"/>";
+    }
+    contentTypes += "</Types>";
+    workbookRelationships += "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/"
+                             "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+
+    CZipPackage package;
+    package.Add("[Content_Types].xml", contentTypes);
+    package.Add("_rels/.rels", std::string(xmlDeclaration) +
+                                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                       "relationships\"><Relationship Id=\"rId1\" Type=\"http://"
+                                       "schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                       "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    package.Add("xl/workbook.xml", std::string(xmlDeclaration) + "<workbook xmlns=\"" + sheetNamespace +
+                                           "\" xmlns:r=\"" + relationshipsNamespace + "\"><sheets>" + workbookSheets +
+                                           "</sheets></workbook>");
+    package.Add("xl/_rels/workbook.xml.rels", workbookRelationships);
+    package.Add("xl/styles.xml",
+                std::string(xmlDeclaration) + "<styleSheet xmlns=\"" + sheetNamespace +
+                        "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+                        "patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/>"
+                        "<bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" "
+                        "fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf "
+                        "numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"0\" "
+                        "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
+                        "wrapText=\"1\" vertical=\"top\"/></xf></cellXfs><cellStyles count=\"1\"><cellStyle "
+                        "name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>");
+    for (size_t i = 0; i < sheets.size(); i++) {
+        package.Add("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i].Xml);
+    }
+    return package;
+}
+
+} // namespace Engine::Export

@@ -1,0 +1,225 @@
+#include "ExportFixture.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Host/Params.h"
+
+namespace EngineTesting {
+
+namespace {
+
+class CTakeAllPages : public IBatchAddImagesCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return true; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnProgress(int, int) override {}
+    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override {
+        ADD_FAILURE() << text.ToUtf8();
+    }
+    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
+    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
+        for (int i = 0; i < count; i++) {
+            pages.Set(i);
+        }
+    }
+};
+
+template <class I>
+OxObj::CPtr<I> Make(const WCHAR* name) {
+    return OxObj::CreateObject<I>(name);
+}
+
+OxObj::CPtr<Image::IRegion> RegionOf(const OxObj::CRect& rect) {
+    auto region = Make<Image::IRegion>(u"Image.Region");
+    region->SetRect(rect);
+    return region;
+}
+
+// Writes the lines into the host text, one paragraph per line.
+void FillText(IHostText* text, const std::vector<CFixtureLine>& lines) {
+    auto params = Make<ICharParams>(u"CharParams");
+    for (const CFixtureLine& fixture : lines) {
+        if (text->GetLineCount() == 0) {
+            text->InsertEmptyLine({0, 0});
+        } else {
+            text->AppendParagraph();
+        }
+        IHostTextLine* line = text->GetLine(text->GetLineCount() - 1);
+        line->SetRect(fixture.Rect);
+        const OxObj::CUnicodeString wide = OxObj::CUnicodeString::FromUtf8(fixture.Text);
+        const int count = wide.Length();
+        for (int i = 0; i < count; i++) {
+            const int left = fixture.Rect.left + fixture.Rect.Width() * i / count;
+            const int right = fixture.Rect.left + fixture.Rect.Width() * (i + 1) / count;
+            params->SetRect(OxObj::CRect(left, fixture.Rect.top, right, fixture.Rect.bottom));
+            line->AddChar(wide[i], params.Get(), 0);
+        }
+    }
+}
+
+} // namespace
+
+bool CExportRecorder::PumpAndContinue() {
+    if (blockingPipe >= 0) {
+        const char mark = 'x';
+        (void)!write(blockingPipe, &mark, 1);
+        for (;;) {
+            pause();
+        }
+    }
+    return continues-- > 0;
+}
+
+CExportFixture::CExportFixture(const std::vector<CTestPage>& pages) : sourcePdf(folder.File("source.pdf")) {
+    WritePdf(sourcePdf, pages);
+    batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(sourcePdf));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPages> callback(new CTakeAllPages);
+    EXPECT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+}
+
+OxObj::CArray<OxObj::CPtr<IBatchPage>> CExportFixture::AllPages() {
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
+    for (int i = 0; i < batch->GetPages()->GetCount(); i++) {
+        pages.Add(OxObj::CPtr<IBatchPage>(Page(i)));
+    }
+    return pages;
+}
+
+void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines) {
+    auto block = Make<ILATextBlock>(u"LATextBlock");
+    OxObj::CRect bounds = lines.front().Rect;
+    for (const CFixtureLine& line : lines) {
+        bounds.Union(bounds, line.Rect);
+    }
+    block->SetRegion(RegionOf(bounds).Get());
+    FillText(block->GetText(), lines);
+    ILABlockList* list = Page(page)->GetLayoutPage()->GetLayout()->GetBlocks();
+    list->InsertAt(list->GetCount(), block.Get());
+}
+
+void CExportFixture::AddTable(int page, const CFixtureTable& fixture) {
+    auto table = Make<ILATableBlock>(u"LATableBlock");
+    OxObj::CArray<int> rows;
+    OxObj::CArray<int> columns;
+    for (int edge : fixture.RowEdges) {
+        rows.Add(edge);
+    }
+    for (int edge : fixture.ColumnEdges) {
+        columns.Add(edge);
+    }
+    table->SetRegion(RegionOf(OxObj::CRect(fixture.ColumnEdges.front(), fixture.RowEdges.front(),
+                                           fixture.ColumnEdges.back(), fixture.RowEdges.back()))
+                             .Get());
+    table->SetGrid(rows, columns);
+    const int rowCount = static_cast<int>(fixture.RowEdges.size()) - 1;
+    const int columnCount = static_cast<int>(fixture.ColumnEdges.size()) - 1;
+    for (int r = 0; r < rowCount; r++) {
+        for (int c = 0; c < columnCount; c++) {
+            ITableCell* cell = table->GetCells()->FindAt(c, r);
+            if (cell == nullptr || cell->GetGridRect() != OxObj::CRect(c, r, c + 1, r + 1)) {
+                table->GetCells()->AddCell(OxObj::CRect(c, r, c + 1, r + 1));
+                cell = table->GetCells()->FindAt(c, r);
+            }
+            const std::string& text = fixture.Texts[r * columnCount + c];
+            if (!text.empty()) {
+                const OxObj::CRect rect(fixture.ColumnEdges[c] + 10, fixture.RowEdges[r] + 10,
+                                        fixture.ColumnEdges[c + 1] - 10, fixture.RowEdges[r + 1] - 10);
+                FillText(cell->GetText(), {{rect, text}});
+            }
+        }
+    }
+    ILABlockList* list = Page(page)->GetLayoutPage()->GetLayout()->GetBlocks();
+    list->InsertAt(list->GetCount(), table.Get());
+}
+
+void CExportFixture::AddPicture(int page, const OxObj::CRect& rect) {
+    auto picture = Make<ILAPictureBlock>(u"LAPictureBlock");
+    picture->SetRegion(RegionOf(rect).Get());
+    ILABlockList* list = Page(page)->GetLayoutPage()->GetLayout()->GetBlocks();
+    list->InsertAt(list->GetCount(), picture.Get());
+}
+
+void CExportFixture::AddTwoColumnPageWithTable(int page) {
+    AddTextBlock(page, {{{100, 60, 1100, 120}, "Quarterly Report"}});
+    AddTextBlock(page, {{{100, 160, 560, 200}, "Left first"}, {{100, 240, 560, 280}, "Left second"}});
+    AddTextBlock(page, {{{640, 160, 1100, 200}, "Right first"}, {{640, 240, 1100, 280}, "Right second"}});
+    AddTable(page, {{340, 420, 500}, {100, 600, 1100}, {"Item", "Amount", "Paper", "12,5"}});
+}
+
+DWORD CExportFixture::Export(int format, const std::string& path, CExportRecorder* recorder, std::u16string* error) {
+    OxObj::CPtr<CExportRecorder> own(new CExportRecorder);
+    IBatchExportCallback* callback = recorder ? recorder : own.Get();
+    DWORD result = BR_Failed;
+    const std::u16string raised = CheckErrorOf(
+            [&] { result = batch->Export(format, AllPages(), OxObj::CUnicodeString::FromUtf8(path), callback); });
+    if (error != nullptr) {
+        *error = raised;
+    } else {
+        EXPECT_TRUE(raised.empty()) << OxObj::CUnicodeString(raised.c_str()).ToUtf8();
+    }
+    return result;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string RunProgram(const std::vector<std::string>& arguments, int& status) {
+    int output[2];
+    if (pipe(output) != 0) {
+        status = -1;
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(output[0], buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(output[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return text;
+}
+
+bool HasProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace EngineTesting

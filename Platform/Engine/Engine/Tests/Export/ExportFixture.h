@@ -1,0 +1,88 @@
+// Pages for the export tests: a batch page from a small PDF, its layout
+// filled with host blocks of known text, and the callbacks of the stages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Engine/Engine.h"
+#include "Host/Blocks.h"
+#include "TestPdf.h"
+
+namespace EngineTesting {
+
+// One line of a text block: its text spread evenly over the rectangle.
+struct CFixtureLine {
+    OxObj::CRect Rect;
+    std::string Text;
+};
+
+// A table of rows x columns on the edges, with the cells' texts row by row.
+struct CFixtureTable {
+    std::vector<int> RowEdges;
+    std::vector<int> ColumnEdges;
+    std::vector<std::string> Texts;
+};
+
+// Records what an export tells; PumpAndContinue answers true `continues` times.
+class CExportRecorder : public IBatchExportCallback, public OxObj::CObject {
+public:
+    int Query() override { return 0; }
+    bool PumpAndContinue() override;
+    void Reserved2() override {}
+    void OnProgress(int percent) override { lastPercent = percent; }
+    void Reserved4() override {}
+    void OnMessage(const OxObj::CUnicodeString& text, bool) override { messages.push_back(text.ToUtf8()); }
+    bool MayOverwrite() override { return overwrite; }
+    void Reserved7() override {}
+    void Reserved8() override {}
+
+    int continues = 1 << 30;
+    bool overwrite = true;
+    int lastPercent = -1;
+    std::vector<std::string> messages;
+    // When set, PumpAndContinue writes a byte to this descriptor and then
+    // waits for ever (the kill test's child).
+    int blockingPipe = -1;
+};
+
+class CExportFixture {
+public:
+    // A batch with the pages of the PDF written from pages.
+    explicit CExportFixture(const std::vector<CTestPage>& pages);
+
+    IBatch* Batch() { return batch.Get(); }
+    IBatchPage* Page(int index) { return batch->GetPages()->GetAt(index); }
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> AllPages();
+    const std::string& SourcePdf() const { return sourcePdf; }
+    std::string File(const std::string& name) const { return folder.File(name); }
+    const std::string& Folder() const { return folder.Path(); }
+
+    // Host blocks appended to the page's layout.
+    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines);
+    void AddTable(int page, const CFixtureTable& table);
+    void AddPicture(int page, const OxObj::CRect& rect);
+
+    // The page of the export tests: a title across the page, two columns of
+    // two paragraphs each, then a 2 x 2 table across the page.
+    void AddTwoColumnPageWithTable(int page);
+
+    // Exports the pages; the check error's name when one was raised.
+    DWORD Export(int format, const std::string& path, CExportRecorder* recorder = nullptr,
+                 std::u16string* error = nullptr);
+
+private:
+    CScratchFolder folder;
+    std::string sourcePdf;
+    OxObj::CPtr<IBatch> batch;
+};
+
+// The text of a text file in UTF-8.
+std::string ReadFile(const std::string& path);
+// Runs a program with arguments (no shell); its standard output, and its
+// exit status in status.
+std::string RunProgram(const std::vector<std::string>& arguments, int& status);
+// Whether a program is on PATH.
+bool HasProgram(const std::string& name);
+
+} // namespace EngineTesting

@@ -1,0 +1,404 @@
+// Every output format from the same page: a title, two columns of two
+// paragraphs and a 2 x 2 table, built from host blocks with known text. Each
+// file is read back by its own kind of reader.
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <zip.h>
+
+#include "ExportFixture.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// The page: 300 x 200 points, 1250 x 833 pixels at 300 dpi.
+const CTestPage blankPage{300, 200, "", false};
+
+// The texts of the page in reading order.
+const std::vector<std::string> readingOrder = {"Quarterly Report", "Left first",   "Left second",
+                                               "Right first",      "Right second", "Item",
+                                               "Amount",           "Paper",        "12,5"};
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "'" << part << "' missing or out of order in:\n" << text;
+        at = found + part.size();
+    }
+}
+
+// The parts of a ZIP package by name.
+std::map<std::string, std::string> ReadPackage(const std::string& path) {
+    std::map<std::string, std::string> parts;
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) {
+        ADD_FAILURE() << "not a ZIP file: " << path;
+        return parts;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
+        zip_stat_t stat;
+        zip_stat_index(archive, i, 0, &stat);
+        std::string content(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        zip_fread(file, content.data(), stat.size);
+        zip_fclose(file);
+        parts[stat.name] = content;
+    }
+    zip_close(archive);
+    return parts;
+}
+
+bool ParsesAsXml(const std::string& text) {
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), "part.xml", nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool parsed = document != nullptr;
+    xmlFreeDoc(document);
+    return parsed;
+}
+
+// Every XML part parses, every relationship's target is a part, every part
+// has a content type.
+void ExpectSoundPackage(const std::map<std::string, std::string>& parts) {
+    ASSERT_TRUE(parts.count("[Content_Types].xml"));
+    const std::string& types = parts.at("[Content_Types].xml");
+    for (const auto& [name, content] : parts) {
+        SCOPED_TRACE(name);
+        const std::string extension = name.substr(name.find_last_of('.') + 1);
+        if (extension == "xml" || extension == "rels") {
+            EXPECT_TRUE(ParsesAsXml(content));
+        }
+        const bool typed = types.find("Extension=\"" + extension + "\"") != std::string::npos ||
+                           types.find("PartName=\"/" + name + "\"") != std::string::npos;
+        EXPECT_TRUE(typed);
+        if (extension != "rels") {
+            continue;
+        }
+        // "word/_rels/document.xml.rels" resolves against "word/".
+        std::string base = name.substr(0, name.find("_rels/"));
+        const std::regex target("Target=\"([^\"]+)\"");
+        for (std::sregex_iterator match(content.begin(), content.end(), target), end; match != end; ++match) {
+            EXPECT_TRUE(parts.count(base + (*match)[1].str())) << "unresolved " << (*match)[1].str();
+        }
+    }
+}
+
+// The texts of the elements named tag, joined by '|'.
+std::string TextsOf(const std::string& xml, const std::string& tag) {
+    const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
+    std::string joined;
+    for (std::sregex_iterator match(xml.begin(), xml.end(), element), end; match != end; ++match) {
+        joined += (*match)[1].str() + "|";
+    }
+    return joined;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+// The text of an RTF file: groups balanced, control words dropped.
+std::string RtfText(const std::string& rtf, bool& balanced) {
+    std::string text;
+    int depth = 0;
+    balanced = true;
+    for (size_t i = 0; i < rtf.size(); i++) {
+        const char c = rtf[i];
+        if (c == '{') {
+            depth++;
+        } else if (c == '}') {
+            balanced = balanced && --depth >= 0;
+        } else if (c == '\\' && i + 1 < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            size_t end = i + 1;
+            while (end < rtf.size() && (std::isalnum(static_cast<unsigned char>(rtf[end])) || rtf[end] == '-')) {
+                end++;
+            }
+            const std::string word = rtf.substr(i + 1, end - i - 1);
+            if (word == "par" || word == "cell" || word == "row") {
+                text += '\n';
+            }
+            i = end < rtf.size() && rtf[end] == ' ' ? end : end - 1;
+        } else if (c != '\n') {
+            text += c;
+        }
+    }
+    return text;
+}
+
+class ExportFormats : public testing::Test {
+protected:
+    ExportFormats() : fixture({blankPage}) { fixture.AddTwoColumnPageWithTable(0); }
+
+    std::string Exported(int format, const std::string& name) {
+        const std::string path = fixture.File(name);
+        EXPECT_EQ(fixture.Export(format, path), 0u);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        return path;
+    }
+
+    CExportFixture fixture;
+};
+
+} // namespace
+
+TEST_F(ExportFormats, Text_ReadingOrderTablesByTabsAndThreeEncodings) {
+    const std::string utf8 = ReadFile(Exported(10, "page.txt"));
+    EXPECT_EQ(utf8, "Quarterly Report\nLeft first\nLeft second\nRight first\nRight second\nItem\tAmount\n"
+                    "Paper\t12,5\n");
+    const std::string utf16 = ReadFile(Exported(8, "page16.txt"));
+    ASSERT_GE(utf16.size(), 2u);
+    EXPECT_EQ(utf16.substr(0, 2), std::string("\xFF\xFE", 2));
+    EXPECT_EQ(utf16.size(), 2 + 2 * utf8.size()); // the text is all ASCII
+    EXPECT_EQ(ReadFile(Exported(9, "page1.txt")), utf8);
+}
+
+TEST_F(ExportFormats, Docx_SoundPackageWithSectionsColumnsAndTable) {
+    const auto parts = ReadPackage(Exported(3, "page.docx"));
+    ExpectSoundPackage(parts);
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    const std::string& document = parts.at("word/document.xml");
+    std::string texts = TextsOf(document, "w:t");
+    ExpectInOrder(texts, readingOrder);
+    // The columns are a two-column section between one-column ones.
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"1\""), 2);
+    EXPECT_EQ(Count(document, "<w:br w:type=\"column\"/>"), 1);
+    // The table is a table: one table, two rows of two cells, the cells' texts inside.
+    EXPECT_EQ(Count(document, "<w:tbl>"), 1);
+    const std::string table = document.substr(document.find("<w:tbl>"));
+    EXPECT_EQ(Count(table, "<w:tr>"), 2);
+    EXPECT_EQ(Count(table, "<w:tc>"), 4);
+    ExpectInOrder(TextsOf(table, "w:t"), {"Item", "Amount", "Paper", "12,5"});
+}
+
+TEST_F(ExportFormats, Xlsx_TableIsASheetWithItsCellsAndNumbersOnRequest) {
+    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0, 0x2);
+    const auto parts = ReadPackage(Exported(5, "page.xlsx"));
+    ExpectSoundPackage(parts);
+    const std::string& workbook = parts.at("xl/workbook.xml");
+    EXPECT_NE(workbook.find("name=\"Text\""), std::string::npos);
+    EXPECT_NE(workbook.find("name=\"Table 1\""), std::string::npos);
+    const std::string& text = parts.at("xl/worksheets/sheet1.xml");
+    ExpectInOrder(TextsOf(text, "t"), {"Quarterly Report", "Left first", "Left second", "Right first", "Right second"});
+    const std::string& table = parts.at("xl/worksheets/sheet2.xml");
+    EXPECT_NE(table.find("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Item</t>"), std::string::npos);
+    EXPECT_NE(table.find("<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Amount</t>"), std::string::npos);
+    EXPECT_NE(table.find("<c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Paper</t>"), std::string::npos);
+    EXPECT_NE(table.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
+}
+
+TEST_F(ExportFormats, Xlsx_IgnoringOuterTextLeavesOnlyTheTable) {
+    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0, 0x1);
+    const auto parts = ReadPackage(Exported(5, "tables.xlsx"));
+    ExpectSoundPackage(parts);
+    EXPECT_EQ(parts.count("xl/worksheets/sheet2.xml"), 0u);
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Table 1\""), std::string::npos);
+    // Without the numbers option the amount stays text.
+    EXPECT_NE(parts.at("xl/worksheets/sheet1.xml").find(">12,5</t>"), std::string::npos);
+}
+
+TEST_F(ExportFormats, Rtf_ParsesWithColumnsTableAndOrder) {
+    const std::string rtf = ReadFile(Exported(0, "page.rtf"));
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    bool balanced = false;
+    const std::string text = RtfText(rtf, balanced);
+    EXPECT_TRUE(balanced);
+    ExpectInOrder(text, readingOrder);
+    EXPECT_EQ(Count(rtf, "\\cols2"), 1);
+    EXPECT_EQ(Count(rtf, "\\trowd"), 2);
+    EXPECT_EQ(Count(rtf, "\\cell\n"), 4);
+}
+
+TEST_F(ExportFormats, Html_ParsesWithColumnsAndTable_PlainFormatFlows) {
+    const std::string html = ReadFile(Exported(14, "page.html"));
+    EXPECT_TRUE(ParsesAsXml(html.substr(html.find("<html"))));
+    ExpectInOrder(html, readingOrder);
+    EXPECT_EQ(Count(html, "class=\"column\""), 4); // the title, two columns, the table
+    EXPECT_EQ(Count(html, "<td"), 4);
+    const std::string plain = ReadFile(Exported(15, "plain.html"));
+    EXPECT_TRUE(ParsesAsXml(plain.substr(plain.find("<html"))));
+    ExpectInOrder(plain, readingOrder);
+    EXPECT_EQ(Count(plain, "class=\"column\""), 0);
+}
+
+TEST_F(ExportFormats, Pictures_KeptOrDroppedAsTheWordProcessorGroupSays) {
+    fixture.AddPicture(0, {100, 600, 300, 800});
+    EXPECT_EQ(ReadPackage(Exported(3, "with.docx")).count("word/media/picture1.png"), 1u);
+    EXPECT_NE(ReadFile(Exported(0, "with.rtf")).find("\\pngblip"), std::string::npos);
+    fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetPictureValue(EPV_DropPictures);
+    const auto parts = ReadPackage(Exported(3, "without.docx"));
+    ExpectSoundPackage(parts);
+    EXPECT_EQ(parts.count("word/media/picture1.png"), 0u);
+}
+
+TEST_F(ExportFormats, WordStream_FlowsWithoutSections) {
+    fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordStream);
+    const auto parts = ReadPackage(Exported(3, "stream.docx"));
+    const std::string& document = parts.at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), readingOrder);
+    EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
+    EXPECT_EQ(Count(document, "w:type=\"column\""), 0);
+}
+
+TEST_F(ExportFormats, OfficeFormatsOpenInLibreOffice) {
+    if (!HasProgram("soffice")) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    for (const auto& [format, name] : {std::pair{1, "page.doc"}, {4, "page.xls"}, {17, "page.pptx"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Exported(format, name);
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+    }
+}
+
+namespace {
+
+struct CPdfWord {
+    std::string Text;
+    double Left, Top, Right, Bottom; // points, from the top left
+};
+
+std::vector<CPdfWord> PdfWords(const std::string& pdf) {
+    int status = 0;
+    const std::string html = RunProgram({"pdftotext", "-bbox", pdf, "-"}, status);
+    EXPECT_EQ(status, 0);
+    std::vector<CPdfWord> words;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
+                          "</word>");
+    for (std::sregex_iterator match(html.begin(), html.end(), word), end; match != end; ++match) {
+        words.push_back({(*match)[5].str(), std::stod((*match)[1].str()), std::stod((*match)[2].str()),
+                         std::stod((*match)[3].str()), std::stod((*match)[4].str())});
+    }
+    return words;
+}
+
+// The word's place in pixels at 300 dpi, within two points.
+void ExpectWordAt(const std::vector<CPdfWord>& words, const std::string& text, OxObj::CRect pixels) {
+    const double scale = 72.0 / 300;
+    for (const CPdfWord& word : words) {
+        if (word.Text == text) {
+            EXPECT_NEAR(word.Left, pixels.left * scale, 2) << text;
+            EXPECT_NEAR(word.Top, pixels.top * scale, 2) << text;
+            EXPECT_NEAR(word.Right, pixels.right * scale, 2) << text;
+            EXPECT_NEAR(word.Bottom, pixels.bottom * scale, 2) << text;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no word " << text;
+}
+
+int PageCount(const std::string& path) {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
+}
+
+bool QpdfCheckPasses(const std::string& path) {
+    int status = 0;
+    RunProgram({"qpdf", "--check", path}, status);
+    return status == 0;
+}
+
+} // namespace
+
+TEST_F(ExportFormats, SearchablePdf_TextLayerAtTheWordsPlaces) {
+    if (!HasProgram("pdftotext") || !HasProgram("qpdf")) {
+        GTEST_SKIP() << "poppler-utils or qpdf is not installed";
+    }
+    for (int format : {6, 20}) {
+        SCOPED_TRACE(format);
+        const std::string path = Exported(format, "page" + std::to_string(format) + ".pdf");
+        EXPECT_EQ(PageCount(path), 1);
+        EXPECT_TRUE(QpdfCheckPasses(path));
+        const std::vector<CPdfWord> words = PdfWords(path);
+        // The fixture spreads a line's characters evenly: "Quarterly Report" has
+        // 16 of 62.5 pixels, "Right first" 11 of 41.8; "Amount" fills its cell's line.
+        ExpectWordAt(words, "Quarterly", {100, 60, 662, 120});
+        ExpectWordAt(words, "Right", {640, 160, 849, 200});
+        ExpectWordAt(words, "Amount", {610, 350, 1090, 410});
+    }
+}
+
+TEST_F(ExportFormats, ArchivePdf_HasMetadataAndOutputIntent) {
+    const std::string path = Exported(20, "archive.pdf");
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    EXPECT_EQ(pdf.getPDFVersion(), "1.4");
+    QPDFObjectHandle root = pdf.getRoot();
+    ASSERT_TRUE(root.getKey("/Metadata").isStream());
+    const std::shared_ptr<Buffer> metadata = root.getKey("/Metadata").getStreamData();
+    const std::string xmp(reinterpret_cast<const char*>(metadata->getBuffer()), metadata->getSize());
+    EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+    EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
+    EXPECT_TRUE(ParsesAsXml(xmp));
+    QPDFObjectHandle intents = root.getKey("/OutputIntents");
+    ASSERT_TRUE(intents.isArray());
+    ASSERT_EQ(intents.getArrayNItems(), 1);
+    QPDFObjectHandle intent = intents.getArrayItem(0);
+    EXPECT_EQ(intent.getKey("/S").getName(), "/GTS_PDFA1");
+    QPDFObjectHandle profile = intent.getKey("/DestOutputProfile");
+    ASSERT_TRUE(profile.isStream());
+    const std::shared_ptr<Buffer> icc = profile.getStreamData();
+    ASSERT_GE(icc->getSize(), 128u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(icc->getBuffer()) + 36, 4), "acsp");
+}
+
+TEST(ExportPdfWithText, KeepsTheSourcePagesAndAddsTheLayer) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    // Page 1 carries the source's own drawing (a red square) and no text;
+    // page 2 is born-digital: its own words stay and get no second layer.
+    CExportFixture fixture({{300, 200, "", true}, {300, 200, "Own words", false}});
+    fixture.AddTwoColumnPageWithTable(0);
+    fixture.AddTextBlock(1, {{{40, 40, 400, 100}, "Recognised instead"}});
+    const std::string path = fixture.File("layered.pdf");
+    ASSERT_EQ(fixture.Export(21, path), 0u);
+    EXPECT_EQ(PageCount(path), 2);
+    EXPECT_TRUE(QpdfCheckPasses(path));
+    int status = 0;
+    const std::string text = RunProgram({"pdftotext", "-layout", path, "-"}, status);
+    ExpectInOrder(text, {"Quarterly", "Own words"});
+    EXPECT_EQ(text.find("Recognised"), std::string::npos);
+    ExpectWordAt(PdfWords(path), "Quarterly", {100, 60, 662, 120});
+    // The source's page content is kept: the output page's content holds the source page's.
+    auto contentOf = [](const std::string& file) {
+        QPDF pdf;
+        pdf.processFile(file.c_str());
+        QPDFObjectHandle contents =
+                QPDFPageDocumentHelper(pdf).getAllPages().front().getObjectHandle().getKey("/Contents");
+        std::string joined;
+        for (QPDFObjectHandle stream :
+             contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents}) {
+            const std::shared_ptr<Buffer> data = stream.getStreamData();
+            joined.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+        return joined;
+    };
+    const std::string own = contentOf(fixture.SourcePdf());
+    ASSERT_FALSE(own.empty());
+    EXPECT_NE(contentOf(path).find(own), std::string::npos);
+    EXPECT_NE(text.find("Own words"), std::string::npos);
+}
+
+TEST(ExportBornDigital, KeepsTheOwnWordsNotTheRecognisedText) {
+    CExportFixture fixture({{300, 200, "Own words", false}});
+    // The block covers the page's own words; its recognised text differs.
+    fixture.AddTextBlock(0, {{{0, 0, 1250, 833}, "Misread wards"}});
+    const std::string path = fixture.File("own.txt");
+    ASSERT_EQ(fixture.Export(10, path), 0u);
+    EXPECT_EQ(ReadFile(path), "Own words\n");
+}
+
+} // namespace EngineTesting
