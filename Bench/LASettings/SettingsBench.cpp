@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "LASettings.h"
+#include "Src/Session/LASettings.h"
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 

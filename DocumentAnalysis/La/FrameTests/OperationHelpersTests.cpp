@@ -1,9 +1,9 @@
 // The operation helpers over the text tree, regions, recognised words, the
 // preprocessing data and image-object lists.
 #include "FrameTestSupport.h"
-#include "ImageObject.h"
-#include "LAText.h"
-#include "OperationHelpers.h"
+#include "Src/Objects/ImageObject.h"
+#include "Src/Results/LAText.h"
+#include "Src/Results/OperationHelpers.h"
 
 namespace {
 

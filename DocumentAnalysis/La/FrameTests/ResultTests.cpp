@@ -1,6 +1,7 @@
 // The analysis result, found blocks and found tables; the restart signal;
 // the operation helpers and the feature-range tables.
 #include "Src/Session/AnalyzeTerminateException.h"
+#include "Src/Images/Rotation.h"
 #include "Src/Results/DocumentAnalysisResult.h"
 #include "Src/Types/FeatureRanges.h"
 #include "Src/Results/FoundTableBlock.h"

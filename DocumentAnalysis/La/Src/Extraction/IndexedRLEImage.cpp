@@ -37,7 +37,6 @@ OxObj::CRect IntersectionOf(const OxObj::CRect& a, const OxObj::CRect& b) {
                         std::min(a.bottom, b.bottom));
 }
 
-bool IsEmptyRect(const OxObj::CRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 bool IsSameRect(const OxObj::CRect& a, const OxObj::CRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -121,7 +120,7 @@ void CRLEImage::Crop(TBody& body, const OxObj::CRect& rect) {
         words += fullWidth ? source.RowLength(y) : RunsBetween(source.RowStart(y), kept.left, kept.right) + 1;
     }
     const TBody target(new CRLEImageBody(kept.right - kept.left, kept.bottom - kept.top, words));
-    for (int y = kept.top; y < kept.bottom && !IsEmptyRect(kept); y++) {
+    for (int y = kept.top; y < kept.bottom && !kept.IsEmpty(); y++) {
         if (fullWidth) {
             target->AppendRow(source.RowStart(y));
             continue;
@@ -239,7 +238,7 @@ void CRLEImage::ClipToRect(TBody& body, const OxObj::CRect& rect) {
     if (IsSameRect(kept, image)) {
         return;
     }
-    const bool empty = IsEmptyRect(kept);
+    const bool empty = kept.IsEmpty();
     RewriteRows(body, clipToRectLine, [&](int y, const RLELine::CRun* row, RLELine::CRun* destination) {
         if (empty || y < kept.top || y >= kept.bottom) {
             *destination = RLELine::Terminator;

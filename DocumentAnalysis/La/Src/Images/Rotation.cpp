@@ -1,4 +1,6 @@
-#include "Src/Session/AnalyzeTerminateException.h"
+#include "Src/Images/Rotation.h"
+
+#include "OxObj/Exception.h"
 
 int RotationCodeFromOrientation(int orientation) {
     switch (orientation) {

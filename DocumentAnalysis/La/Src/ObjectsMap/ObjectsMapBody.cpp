@@ -17,7 +17,6 @@ OxObj::CRect IntersectionOf(const OxObj::CRect& a, const OxObj::CRect& b) {
                         std::min(a.bottom, b.bottom));
 }
 
-bool IsEmptyRect(const OxObj::CRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 bool Meets(const CRectangularArea& object, const OxObj::CRect& q) {
     return object.left < q.right && q.left < object.right && object.top < q.bottom && q.top < object.bottom;
@@ -31,7 +30,7 @@ void CObjectsMapBody::Build(const OxObj::CRect& mapRect) {
     }
     built = true;
     rect = mapRect;
-    if (IsEmptyRect(rect)) {
+    if (rect.IsEmpty()) {
         OX_INTERNAL_ERROR_AT("ObjectsMapBody", 80);
     }
     cellHeight = std::max(minimumStep, (rect.bottom - rect.top) / stepsPerSide);
@@ -53,7 +52,7 @@ void CObjectsMapBody::RegisterObjects() {
     for (int number = 0; number < objects.Size(); number++) {
         const CRectangularArea& object = *objects[number];
         const OxObj::CRect part = IntersectionOf(object.ToRect(), rect);
-        if (IsEmptyRect(part)) {
+        if (part.IsEmpty()) {
             continue;
         }
         for (CObjectsMapBodyGrid* grid : {&firstGrid, &secondGrid}) {
@@ -141,7 +140,7 @@ OxObj::CDynamicPagedBitSet CObjectsMapBody::GetObjectsInRect(const OxObj::CRect&
         OX_INTERNAL_ERROR_AT("ObjectsMapBody", 99);
     }
     const OxObj::CRect q = IntersectionOf(query, rect);
-    if (IsEmptyRect(q)) {
+    if (q.IsEmpty()) {
         return NewObjectSet();
     }
     if (!gridUsed) {

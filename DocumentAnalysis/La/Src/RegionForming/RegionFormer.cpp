@@ -222,7 +222,6 @@ void Reconcile(CBorderProfile& nearBorder, CBorderProfile& farBorder) {
     }
 }
 
-bool IsEmptyRect(const OxObj::CRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 // The rectangles an area is used as: its rectangle, or each rectangle of its region.
 void GetAreaRects(const CRegionArea& area, OxObj::CArray<OxObj::CRect>& rects) {
@@ -543,7 +542,7 @@ void AddBorderStrips(const CBorderProfile& border, const OxObj::CRect& r, bool r
         } else {
             strip = before ? OxObj::CRect(runStart, r.top, i, v) : OxObj::CRect(runStart, v, i, r.bottom);
         }
-        if (!IsEmptyRect(strip)) {
+        if (!strip.IsEmpty()) {
             strips.Add(strip);
         }
         runStart = i;

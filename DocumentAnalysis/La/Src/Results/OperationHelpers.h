@@ -10,10 +10,10 @@
 #include "Host/Blocks.h"
 #include "Host/Layout.h"
 #include "Host/Text.h"
-#include "ImagePreprocessingData.h"
+#include "Src/Images/ImagePreprocessingData.h"
 #include "OxObj/Geometry.h"
-#include "RectangularArea.h"
-#include "RegionN.h"
+#include "Export/RectangularArea.h"
+#include "Src/Regions/RegionN.h"
 
 class CLATextTable;
 
