@@ -12,6 +12,11 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
+            libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu \
+            tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-nld \
+            tesseract-ocr-slk tesseract-ocr-pol tesseract-ocr-ces tesseract-ocr-hun \
+            tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
+            libzxing-dev libcairo2-dev \
             clang-format-16
 
 .PHONY: all deps configure build test bench clean format format-check
