@@ -9,6 +9,7 @@
 #include "PageImages.h"
 #include "PdfObjects.h"
 #include "PdfReader.h"
+#include "RecognizeStage.h"
 #include "SafeFolder.h"
 
 namespace Engine {
@@ -285,18 +286,17 @@ void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked
     }
 }
 
-// The recognition, synthesis, page-image and export stages come with the
-// recogniser and the writers; until then each is a named error.
-DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, IBatchProcessCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"recognise");
-    return BR_Failed;
+DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) {
+    return CRecognizeStage::Run(pages, options.Get(), callback, false);
 }
 
-DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, int, IBatchProcessCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"recognise");
-    return BR_Failed;
+DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int,
+                                     IBatchProcessCallback* callback) {
+    return CRecognizeStage::Run(pages, options.Get(), callback, true);
 }
 
+// The synthesis, page-image and export stages come with the writers; until
+// then each is a named error.
 IDocumentSynthesizer* CBatch::GetSynthesizer() {
     OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"synthesise");
     return nullptr;

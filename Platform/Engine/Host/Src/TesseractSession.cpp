@@ -6,6 +6,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include "EngineHost/EngineHost.h"
 #include "GrayPixels.h"
 #include "Lingotab/Languages.h"
 #include "OxObj/Exception.h"
@@ -181,6 +182,8 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
 }
 
 } // namespace
+
+WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
 
 std::string CTesseractSession::LanguageSet(IRecognizerParams* params) {
     ILanguageList* list = params->GetLanguages();

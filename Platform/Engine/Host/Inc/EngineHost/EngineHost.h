@@ -42,6 +42,10 @@ TPicture PictureOf(Image::IImageDocument* document);
 // Drops the process state the host keeps for the calling thread (its
 // initialised text recognisers): the state every test starts from.
 void ResetHostState();
+// The Lingotab language id of a recognition language's data name ("eng",
+// "deu", "chi_sim"); 0 for a name the text recogniser does not know.
+WORD LanguageIdOfRecognitionData(const std::string& name);
+
 // The number of initialised text recognisers the calling thread holds (one
 // per language set it recognised in).
 int CountRecognizerInstances();
