@@ -3,7 +3,8 @@
 // run on each block's image with --psm 6. Both work on one thread
 // (OMP_THREAD_LIMIT=1); the session's instance is initialised before the
 // timed pages, as it is once per thread in the engine. Prints the time per
-// page of each, their ratio and the session's character error rate.
+// page of each, their ratio and the session's character error rate on the
+// clean page and on the page with noise and blur.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,5 +174,17 @@ int main(int, char** argv) {
         std::printf("  tesseract command failed (is tesseract-ocr installed?)\n");
     }
     std::printf("  character error rate: %.4f\n", CharacterErrorRate(expected, read));
+
+    // The same page with grain and a slight blur, as a scan brings them.
+    for (CTextDrawing& drawing : drawings) {
+        drawing.Noise = 40;
+        drawing.Blur = 1;
+    }
+    page = DrawTextPage(pageWidth, pageHeight, drawings);
+    for (int b = 0; b < blockCount; b++) {
+        parts[b] = PartOf(page.Get(), BlockRect(b), 0);
+    }
+    recognisePage(&read);
+    std::printf("  character error rate with noise and blur: %.4f\n", CharacterErrorRate(expected, read));
     return commandOk ? 0 : 1;
 }
