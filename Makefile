@@ -17,6 +17,11 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
             libleptonica-dev xdg-utils \
             libpoppler-cpp-dev libpoppler-private-dev libfontconfig-dev qpdf \
+            libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu \
+            tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita tesseract-ocr-nld \
+            tesseract-ocr-slk tesseract-ocr-pol tesseract-ocr-ces tesseract-ocr-hun \
+            tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
+            libzxing-dev libcairo2-dev \
             libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.

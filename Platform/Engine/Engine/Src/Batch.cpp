@@ -11,6 +11,7 @@
 #include "PageSource.h"
 #include "PasswordQuestion.h"
 #include "PdfReader.h"
+#include "RecognizeStage.h"
 #include "SafeFolder.h"
 
 namespace Engine {
@@ -152,16 +153,13 @@ void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked
     }
 }
 
-// The recognition and page-image stages come with the recogniser; until
-// then each is a named error.
-DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, IBatchProcessCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"recognise");
-    return BR_Failed;
+DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) {
+    return CRecognizeStage::Run(pages, options.Get(), callback, false);
 }
 
-DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, int, IBatchProcessCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"recognise");
-    return BR_Failed;
+DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, int,
+                                     IBatchProcessCallback* callback) {
+    return CRecognizeStage::Run(pages, options.Get(), callback, true);
 }
 
 IDocumentSynthesizer* CBatch::GetSynthesizer() { return synthesizer.Get(); }

@@ -1,8 +1,6 @@
 #include "HostSessions.h"
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
 
 #include "EngineHost/EngineHost.h"
 #include "HostParams.h"
@@ -14,100 +12,6 @@ namespace EngineHost {
 
 using OxObj::CPtr;
 using OxObj::CRect;
-
-namespace {
-
-const OxObj::CError ERR_HOST_NO_RECOGNIZER(u"ERR_HOST_NO_RECOGNIZER", 1, u"No %0 is available in this engine host.");
-
-struct CScripts {
-    std::mutex lock;
-    std::optional<std::vector<CScriptedLine>> lines;
-    std::optional<std::vector<CScriptedBarcode>> barcodes;
-    std::optional<std::vector<CLetterVariant>> letters;
-};
-
-CScripts& Scripts() {
-    static CScripts scripts;
-    return scripts;
-}
-
-// The rectangle of character i of n spread evenly over rect.
-CRect CharacterRect(const CRect& rect, int index, int count) {
-    const int64_t width = rect.Width();
-    return CRect(rect.left + static_cast<int>(width * index / count), rect.top,
-                 rect.left + static_cast<int>(width * (index + 1) / count), rect.bottom);
-}
-
-} // namespace
-
-void SetRecognizerScript(const std::vector<CScriptedLine>& lines) {
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().lines = lines;
-}
-
-void ClearRecognizerScript() {
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().lines.reset();
-}
-
-void SetBarcodeScript(const std::vector<CScriptedBarcode>& readings) {
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().barcodes = readings;
-}
-
-void ClearBarcodeScript() {
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().barcodes.reset();
-}
-
-void SetLetterScript(const std::vector<CLetterVariant>& variants) {
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().letters = variants;
-}
-
-void ResetHostState() {
-    ClearRecognizerScript();
-    ClearBarcodeScript();
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    Scripts().letters.reset();
-}
-
-DWORD CScriptedRecognizerSession::Install(IRecognizerParams* params) {
-    if (params == nullptr) {
-        return 0;
-    }
-    installed.insert(nextHandle);
-    return nextHandle++;
-}
-
-void CScriptedRecognizerSession::ReleaseParams(DWORD handle, int count) {
-    if (installed.erase(handle) == 0) {
-        OX_INTERNAL_ERROR(); // a handle this session did not give
-    }
-}
-
-DWORD CScriptedRecognizerSession::TranslateValue(DWORD value) {
-    if (value == 0) {
-        return 0;
-    }
-    installed.insert(nextHandle);
-    return nextHandle++;
-}
-
-void CScriptedRecognizerSession::RecognizeLetter(Image::IImage* image, DWORD flags,
-                                                 OxObj::CArray<CLetterVariant>& variants) {
-    if (image == nullptr) {
-        OX_INTERNAL_ERROR_AT("Object.h", 252);
-    }
-    std::lock_guard<std::mutex> guard(Scripts().lock);
-    if (!Scripts().letters) {
-        OxObj::GenerateCheck(ERR_HOST_NO_RECOGNIZER, u"letter recogniser");
-    }
-    variants.DeleteAll();
-    for (const CLetterVariant& variant : *Scripts().letters) {
-        variants.Add(variant);
-    }
-}
 
 void CTypographicRecognizerInfo::GetCharStrings(int textType, DWORD flags, WCHAR code,
                                                 OxObj::CArray<OxObj::CUnicodeString>& strings) const {
@@ -128,90 +32,6 @@ void CTypographicRecognizerInfo::GetCharStrings(int textType, DWORD flags, WCHAR
             strings.Add(OxObj::CUnicodeString(ligature.letters));
         }
     }
-}
-
-DWORD CScriptedRecognizerSession::Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback,
-                                            HWND mainWindow, IPageObjectSource* objects) {
-    {
-        std::lock_guard<std::mutex> guard(Scripts().lock);
-        if (!Scripts().lines) {
-            OxObj::GenerateCheck(ERR_HOST_NO_RECOGNIZER, u"text recogniser");
-        }
-    }
-    if (count < 0 || (count > 0 && blocks == nullptr)) {
-        OX_INTERNAL_ERROR();
-    }
-    DWORD result = 0;
-    for (int i = 0; i < count; i++) {
-        if (blocks[i] == nullptr) {
-            OX_INTERNAL_ERROR_AT("Object.h", 252);
-        }
-        FillBlock(blocks[i]);
-        if (callback != nullptr &&
-            !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {
-            result |= RR_Stopped;
-            break;
-        }
-    }
-    return result;
-}
-
-void CScriptedRecognizerSession::FillBlock(IRecognizerBlock* block) {
-    IRecognizerText* text = block->GetRecognizedText();
-    Image::IRegion* region = block->GetRegion();
-    if (text == nullptr || region == nullptr) {
-        OX_INTERNAL_ERROR_AT("Object.h", 252);
-    }
-    CRect bounds = region->GetBoundingRect();
-    block->RectToPage(bounds);
-    std::vector<CScriptedLine> lines;
-    {
-        std::lock_guard<std::mutex> guard(Scripts().lock);
-        for (const CScriptedLine& line : *Scripts().lines) {
-            const OxObj::CPoint centre((line.Rect.left + line.Rect.right) / 2, (line.Rect.top + line.Rect.bottom) / 2);
-            if (bounds.PtInRect(centre)) {
-                lines.push_back(line);
-            }
-        }
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const CScriptedLine& a, const CScriptedLine& b) {
-        return a.Rect.top != b.Rect.top ? a.Rect.top < b.Rect.top : a.Rect.left < b.Rect.left;
-    });
-    text->Clear();
-    for (const CScriptedLine& scripted : lines) {
-        CRect lineRect = scripted.Rect;
-        block->RectFromPage(lineRect);
-        CPtr<IRecognizedLine> line = text->InsertLine(text->GetLineCount());
-        line->SetRect(lineRect);
-        line->SetHeight(lineRect.Height());
-        const std::u16string characters(scripted.Text.Ptr(), scripted.Text.Length());
-        const int total = std::max<int>(1, static_cast<int>(characters.size()));
-        CPtr<IRecognizedWord> word;
-        CPtr<IRecognizedVariant> variant;
-        CRect wordRect;
-        for (int c = 0; c < static_cast<int>(characters.size()); c++) {
-            if (characters[c] == u' ') {
-                word.Release();
-                continue;
-            }
-            const CRect charRect = CharacterRect(lineRect, c, total);
-            if (word.IsNull()) {
-                word = line->AddWord();
-                variant = word->AddVariant();
-                variant->SetBaseLine(lineRect.bottom);
-                variant->SetScore(0, scripted.Confidence);
-                wordRect = charRect;
-            }
-            wordRect.Union(wordRect, charRect);
-            word->SetRect(wordRect);
-            CRecognizedChar character{};
-            character.Code = characters[c];
-            character.Confidence = static_cast<int16_t>(scripted.Confidence);
-            character.Rect = charRect;
-            variant->AddChar(character);
-        }
-    }
-    text->SetState(lines.empty() ? 2 : 1);
 }
 
 void CTextSynthezer::Synthesize(IAnalysisPage* page, ISynthesisBlock** blocks, int count, IPageSynthesisParams* params,
@@ -283,47 +103,6 @@ void CTextSynthezer::Synthesize(IAnalysisPage* page, ISynthesisBlock** blocks, i
         }
         block->SetProcessed();
         if (callback != nullptr && callback->OnProgress((i + 1) * 100 / count)) {
-            break;
-        }
-    }
-}
-
-void CScriptedBarcodeSession::Run(Barcodes::IBarcodeText** texts, int count,
-                                  Barcodes::IBarcodeRecognizerCallback* callback) {
-    std::vector<CScriptedBarcode> readings;
-    {
-        std::lock_guard<std::mutex> guard(Scripts().lock);
-        if (!Scripts().barcodes) {
-            OxObj::GenerateCheck(ERR_HOST_NO_RECOGNIZER, u"barcode reader");
-        }
-        readings = *Scripts().barcodes;
-    }
-    if (count < 0 || (count > 0 && texts == nullptr)) {
-        OX_INTERNAL_ERROR();
-    }
-    for (int i = 0; i < count && i < static_cast<int>(readings.size()); i++) {
-        Barcodes::IBarcodeText* text = texts[i];
-        if (text == nullptr || text->GetBlock() == nullptr) {
-            OX_INTERNAL_ERROR_AT("Object.h", 252);
-        }
-        const CRect rect = text->GetBlock()->GetRect();
-        const CScriptedBarcode& reading = readings[i];
-        const int length = reading.Text.Length();
-        for (int c = 0; c < length; c++) {
-            const CRect charRect = CharacterRect(rect, c, length);
-            text->AppendChar({static_cast<WORD>(reading.Text[c]), static_cast<int16_t>(reading.Quality), charRect.left,
-                              charRect.top, charRect.right, charRect.bottom, 0});
-        }
-        if (reading.Values[0] != 0) {
-            text->SetValue1(reading.Values[0]);
-        }
-        if (reading.Values[1] != 0) {
-            text->SetValue2(reading.Values[1]);
-        }
-        if (reading.Values[2] != 0) {
-            text->SetValue3(reading.Values[2]);
-        }
-        if (callback != nullptr && !callback->OnBarcode(i, rect, 0)) {
             break;
         }
     }

@@ -1,31 +1,10 @@
-// The sessions of the host: the scripted text recogniser, the text
-// synthesizer, the scripted barcode reader and the check-mark reader.
+// Sessions of the host: the typographic information on recognised
+// characters, the text synthesizer and the check-mark reader.
 #pragma once
-
-#include <set>
 
 #include "Host/Sessions.h"
 
 namespace EngineHost {
-
-class CScriptedRecognizerSession : public CBinaryAttributesImpl<IRecognizerSession> {
-public:
-    DWORD Install(IRecognizerParams* params) override;
-    void ReleaseParams(DWORD handle, int count) override;
-    DWORD Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback, HWND mainWindow,
-                    IPageObjectSource* objects) override;
-    void RecognizeLetter(Image::IImage* image, DWORD flags, OxObj::CArray<CLetterVariant>& variants) override;
-    DWORD TranslateValue(DWORD value) override;
-    int GetInstalledCount() const override { return static_cast<int>(installed.size()); }
-    bool IsInstalled(DWORD handle) const override { return installed.count(handle) != 0; }
-    void Flush() override {}
-
-private:
-    void FillBlock(IRecognizerBlock* block);
-
-    std::set<DWORD> installed;
-    DWORD nextHandle = 1;
-};
 
 class CTypographicRecognizerInfo : public IRecognizerInfo {
 public:
@@ -40,11 +19,6 @@ class CTextSynthezer : public ITextSynthezer {
 public:
     void Synthesize(IAnalysisPage* page, ISynthesisBlock** blocks, int count, IPageSynthesisParams* params,
                     ISynthesisProcessingCallback* callback) override;
-};
-
-class CScriptedBarcodeSession : public Barcodes::IBarcodeRecognizerSession {
-public:
-    void Run(Barcodes::IBarcodeText** texts, int count, Barcodes::IBarcodeRecognizerCallback* callback) override;
 };
 
 // Reads check marks from their pixels: a mark is checked (state 1) when at

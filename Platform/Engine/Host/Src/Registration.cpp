@@ -6,6 +6,8 @@
 // withdraws the names again when the library is unloaded.
 #include <typeinfo>
 
+#include "OxObj/Exception.h"
+
 #include "EngineHost/EngineHost.h"
 #include "HostBlocks.h"
 #include "HostLayout.h"
@@ -13,6 +15,9 @@
 #include "HostRegion.h"
 #include "HostSessions.h"
 #include "HostText.h"
+#include "BarcodeSession.h"
+#include "TesseractEngines.h"
+#include "TesseractSession.h"
 #include "ImageServices.h"
 
 namespace EngineHost {
@@ -74,10 +79,10 @@ const CEntry Entries[] = {
         {u"PageObjectSource", &Register<CPageObjectSource>},
         {u"HostText", &Register<CHostText>},
         {u"RecognizerText", &Register<CRecognizerText>},
-        {u"RecognizerSession", &Register<CScriptedRecognizerSession>},
+        {u"RecognizerSession", &Register<CTesseractSession>},
         {u"TypographicRecognizerInfo", &Register<CTypographicRecognizerInfo>},
         {u"Synthesis.TextSynthezer", &Register<CTextSynthezer>},
-        {u"BarcodeRecognizerSession", &Register<CScriptedBarcodeSession>},
+        {u"BarcodeRecognizerSession", &Register<CBarcodeSession>},
         {u"CheckmarkRecognizerSession", &Register<CCheckmarkSession>},
 };
 static_assert(sizeof(Entries) / sizeof(Entries[0]) == sizeof(HostNames) / sizeof(HostNames[0]));
@@ -110,6 +115,20 @@ void UnregisterEngineHostObjects() {
     }
     registered = false;
 }
+
+void RegisterEngineHostObject(const WCHAR* name) {
+    for (const CEntry& entry : Entries) {
+        if (OxObj::CUnicodeString(entry.name) == OxObj::CUnicodeString(name)) {
+            entry.registration(entry.name, true);
+            return;
+        }
+    }
+    OX_INTERNAL_ERROR(); // not a name of this host
+}
+
+void ResetHostState() { CTesseractEngines::ReleaseThisThread(); }
+
+int CountRecognizerInstances() { return CTesseractEngines::CountThisThread(); }
 
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document) {
     OxObj::CPtr<IAnalysisPage> page(new CAnalysisPage);

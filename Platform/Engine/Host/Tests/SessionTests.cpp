@@ -1,7 +1,8 @@
-// The sessions: the scripted recogniser, the text synthesizer, the scripted
-// barcode reader and the check-mark reader.
-#include "HostTestSupport.h"
+// The sessions: the scripted recogniser (a test double), the text
+// synthesizer, the scripted barcode reader and the check-mark reader.
 #include "EngineHost/PageObjects.h"
+#include "EngineHostTesting/ScriptedSessions.h"
+#include "HostTestSupport.h"
 
 namespace EngineHost::Testing {
 namespace {
@@ -49,8 +50,7 @@ public:
 };
 
 struct SessionFixture : ::testing::Test {
-    void SetUp() override { ResetHostState(); }
-    void TearDown() override { ResetHostState(); }
+    CScriptedSessionsScope scripted;
 
     // A 40 x 30 page; the block document is its part (10, 0, 40, 30).
     CPtr<Image::IImageDocument> page = DrawDocument(Image::CK_BlackWhite, TPicture(30, std::string(40, '.')));
@@ -228,7 +228,7 @@ public:
 };
 
 TEST(BarcodeSession, ScriptedReadingsGoToTheTextsInOrder) {
-    ResetHostState();
+    CScriptedSessionsScope scripted;
     SetBarcodeScript({{u"AB1", 40, {7, 2, 0}}});
     CPtr<CTestBarcodeText> first(new CTestBarcodeText);
     CPtr<CTestBarcodeText> second(new CTestBarcodeText);
@@ -242,7 +242,6 @@ TEST(BarcodeSession, ScriptedReadingsGoToTheTextsInOrder) {
     EXPECT_EQ(first->values[0], 7);
     EXPECT_EQ(first->values[2], 0);
     EXPECT_TRUE(second->records.empty()); // the script has one reading only
-    ResetHostState();
 }
 
 class CTestGroup : public IGroupCheckmarkBlock {
@@ -314,7 +313,7 @@ TEST(RecognizerInfo, CodesStandForThemselvesAndLigaturesForTheirLetters) {
 }
 
 TEST(ScriptedRecognizer, LetterReadingsComeFromTheLetterScript) {
-    ResetHostState();
+    CScriptedSessionsScope scripted;
     CPtr<IRecognizerSession> session = Create<IRecognizerSession>(u"RecognizerSession");
     CPtr<Image::IImageDocument> letter = DrawDocument(Image::CK_BlackWhite, {"#", "#"});
     OxObj::CArray<CLetterVariant> variants;
@@ -323,7 +322,6 @@ TEST(ScriptedRecognizer, LetterReadingsComeFromTheLetterScript) {
     session->RecognizeLetter(letter->GetImage(), 0x100, variants);
     ASSERT_EQ(variants.Size(), 2);
     EXPECT_EQ(variants[0].Code, u'l');
-    ResetHostState();
 }
 
 TEST(PageObjects, OwnObjectsReachTheLayoutAndGoWithTheImage) {

@@ -1,6 +1,6 @@
 // The engine host library EngineHost.so: the real host objects of the
 // layout library, registered with the base library's factory when the
-// library is loaded, and the scripts of its recogniser test doubles.
+// library is loaded.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@ namespace EngineHost {
 // does nothing. UnregisterEngineHostObjects withdraws them (at unload).
 void RegisterEngineHostObjects();
 void UnregisterEngineHostObjects();
+// Registers the host's own class for one of its names again, after a test
+// lent the name to another class (EngineHostTesting); an unknown name is an
+// internal error.
+void RegisterEngineHostObject(const WCHAR* name);
 
 // A page over an image document, its layout sized and set to the image's resolution.
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document);
@@ -35,38 +39,15 @@ TPicture PictureOf(Image::IImage* image);
 // black-and-white image.
 TPicture PictureOf(Image::IImageDocument* document);
 
-// The scripted text recogniser behind "RecognizerSession" (until the engine
-// brings a real one): it reads no pixels. Each entry is one line of text at
-// a rectangle in page-image coordinates; a block receives, top to bottom,
-// the entries whose rectangle's centre lies in the block's bounding
-// rectangle (mapped to the page), split into words at spaces with the
-// characters spread evenly over the rectangle. A block without entries is
-// recognised as empty (state 2). Without a script, Recognize raises the
-// check error ERR_HOST_NO_RECOGNIZER.
-struct CScriptedLine {
-    OxObj::CRect Rect;
-    OxObj::CUnicodeString Text;
-    int Confidence = 100;
-};
-void SetRecognizerScript(const std::vector<CScriptedLine>& lines);
-void ClearRecognizerScript();
-
-// The scripted barcode reader behind "BarcodeRecognizerSession": the i-th
-// barcode text of a run gets the i-th reading of the script (none when the
-// script is shorter). Without a script, Run raises ERR_HOST_NO_RECOGNIZER.
-struct CScriptedBarcode {
-    OxObj::CUnicodeString Text;
-    int Quality = 100;
-    int Values[3] = {0, 0, 0};
-};
-void SetBarcodeScript(const std::vector<CScriptedBarcode>& readings);
-void ClearBarcodeScript();
-
-// The readings the scripted session's RecognizeLetter gives for any letter
-// image (best first). Without a script it raises ERR_HOST_NO_RECOGNIZER.
-void SetLetterScript(const std::vector<CLetterVariant>& variants);
-
-// Clears every script: the state every test starts from.
+// Drops the process state the host keeps for the calling thread (its
+// initialised text recognisers): the state every test starts from.
 void ResetHostState();
+// The Lingotab language id of a recognition language's data name ("eng",
+// "deu", "chi_sim"); 0 for a name the text recogniser does not know.
+WORD LanguageIdOfRecognitionData(const std::string& name);
+
+// The number of initialised text recognisers the calling thread holds (one
+// per language set it recognised in).
+int CountRecognizerInstances();
 
 } // namespace EngineHost

@@ -1,0 +1,38 @@
+// The batch's recognise stage: each page goes through the layout library
+// ("DocumentAnalyzer" of LA.so), which analyses its layout and then
+// recognises the text blocks and table cells it found through the host's
+// recognition session.
+//
+// Per page, in order: OnPageStarted; the analysis (AnalyzeLayout with the
+// batch's recognition languages); unless the callback stopped it, the
+// recognition of the layout's blocks (AnalyzeLayoutWithRecognition);
+// OnPageFinished. Progress of each page goes to OnPagePercent; the
+// callback's Continue or OnPageFinished answering false stops the stage
+// after the page. A page on which the analysis finds no block is an empty
+// recognised page: it keeps no text and gets the warning "No text was found
+// on the page."
+#pragma once
+
+#include "Engine/Batch.h"
+
+namespace Engine {
+
+class CRecognizeStage {
+public:
+    // The stage over the pages with the batch's options. Returns
+    // TBatchResult bits: BR_Incomplete when the callback stopped the stage
+    // before every page was done; with forConversion, BR_Synthesize when a
+    // page holds recognised blocks. A missing layout library raises the base
+    // library's module error; a page without a layout page is an internal
+    // error.
+    static DWORD Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchOptions* options,
+                     IBatchProcessCallback* callback, bool forConversion);
+
+    // The page-processing parameters of a recognition: the recognition
+    // languages of the options (their recogniser data names turned into
+    // language ids). A language the recogniser does not know raises
+    // ERR_ENGINE_LANGUAGE_UNKNOWN.
+    static OxObj::CPtr<IPageProcessingParams> BuildParameters(IBatchOptions* options);
+};
+
+} // namespace Engine

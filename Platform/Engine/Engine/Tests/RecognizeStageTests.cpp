@@ -1,0 +1,118 @@
+// The batch's recognise stage: pages through the layout library, then the
+// recognition of the blocks it found.
+#include <gtest/gtest.h>
+
+#include "Engine/Engine.h"
+#include "TestPdf.h"
+
+namespace EngineTesting {
+
+namespace {
+
+class CAddQuietly : public IBatchAddImagesCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return true; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnProgress(int, int) override {}
+    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString&) override {}
+    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
+    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
+        for (int i = 0; i < count; i++) {
+            pages.Set(i);
+        }
+    }
+};
+
+// Records what the stage tells; stops after stopAfter pages.
+class CStageRecorder : public IBatchProcessCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return finished < stopAfter; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnPageCounts(int done, int left) override { counts.emplace_back(done, left); }
+    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
+    void OnPageMessage(IBatchPage* page, const OxObj::CUnicodeString& text, int severity, int) override {
+        messages.push_back(std::to_string(page->GetPageNumber()) + ": " + text.ToUtf8());
+        severities.push_back(severity);
+    }
+    void OnPageStarted(IBatchPage* page) override { started.push_back(page->GetPageNumber()); }
+    bool OnPageFinished(IBatchPage*) override { return ++finished < stopAfter; }
+    void OnPageAreaChanged(IBatchPage*, int, int) override {}
+    void OnPagePercent(IBatchPage*, int percent) override { lastPercent = percent; }
+    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
+        return false;
+    }
+    std::vector<std::pair<int, int>> counts;
+    std::vector<std::string> messages;
+    std::vector<int> severities;
+    std::vector<int> started;
+    int finished = 0;
+    int stopAfter = 1000;
+    int lastPercent = -1;
+};
+
+struct RecognizeStageTest : ::testing::Test {
+    void SetUp() override {
+        const std::string path = folder.File("two.pdf");
+        WritePdf(path, {{144, 72, "Some words", false}, {144, 72, "", false}});
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        OxObj::CPtr<CAddQuietly> adding(new CAddQuietly);
+        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+        ASSERT_EQ(batch->GetPages()->GetCount(), 2);
+        for (int i = 0; i < batch->GetPages()->GetCount(); i++) {
+            pages.Add(OxObj::CPtr<IBatchPage>(batch->GetPages()->GetAt(i)));
+        }
+        SetLanguages({"eng"});
+    }
+    void SetLanguages(std::initializer_list<const char*> names) {
+        OxObj::CArray<OxObj::CUnicodeString> list;
+        for (const char* name : names) {
+            list.Add(OxObj::CUnicodeString::FromUtf8(name));
+        }
+        batch->GetOptions()->GetLanguages()->SetLanguages(list);
+    }
+
+    CScratchFolder folder;
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
+    OxObj::CPtr<CStageRecorder> recorder{new CStageRecorder};
+};
+
+TEST_F(RecognizeStageTest, PagesWithoutBlocksAreEmptyRecognisedPagesWithTheNoTextOutcome) {
+    // The layout library finds no block on these pages: nothing is
+    // recognised and nothing is made up, each page says so.
+    EXPECT_EQ(batch->Recognize(pages, recorder.Get()), 0u);
+    ASSERT_EQ(recorder->counts.size(), 2u);
+    EXPECT_EQ(recorder->started, (std::vector<int>{1, 2}));
+    EXPECT_EQ(recorder->messages,
+              (std::vector<std::string>{"1: No text was found on the page.", "2: No text was found on the page."}));
+    EXPECT_EQ(recorder->severities, (std::vector<int>{0, 0}));
+    EXPECT_EQ(recorder->counts.back(), std::make_pair(2, 0));
+    EXPECT_EQ(recorder->lastPercent, 100);
+    for (const auto& page : pages) {
+        EXPECT_EQ(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
+    }
+    // For a conversion no synthesis has to follow when no page holds text.
+    EXPECT_EQ(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+}
+
+TEST_F(RecognizeStageTest, StopAfterTheFirstPageLeavesTheRunIncomplete) {
+    recorder->stopAfter = 1;
+    EXPECT_EQ(batch->Recognize(pages, recorder.Get()), DWORD(BR_Incomplete));
+    EXPECT_EQ(recorder->started, std::vector<int>{1});
+}
+
+TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
+    SetLanguages({"eng", "xyz"});
+    EXPECT_EQ(CheckErrorOf([&] { batch->Recognize(pages, recorder.Get()); }), u"ERR_ENGINE_LANGUAGE_UNKNOWN");
+    EXPECT_TRUE(recorder->started.empty());
+}
+
+} // namespace
+
+} // namespace EngineTesting

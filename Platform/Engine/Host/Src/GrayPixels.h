@@ -1,0 +1,47 @@
+// An 8-bit grey copy of a block image or of a host image, the form the text
+// recogniser reads.
+//
+//   CGrayPixels::FromRecognizerImage  the rows a recognition block streams
+//   CGrayPixels::FromImage            the rows of a host image's reader
+//   CGrayPixels::KeepRegion           paints white what lies outside a region
+//
+// Black-and-white rows become 0 (black) and 255 (white); grey rows are
+// copied; colour images are read through their grey rows, which every
+// block image with a colour layer also offers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Host/Image.h"
+#include "Host/Recognition.h"
+#include "Host/Region.h"
+
+namespace EngineHost {
+
+class CGrayPixels {
+public:
+    // Reads the whole block image: grey when the image offers grey rows
+    // (attribute 0x1), else black-and-white. A row of another length than
+    // the image's row is an internal error ("GrayPixels").
+    static CGrayPixels FromRecognizerImage(IRecognizerImage* image);
+    // Reads a host image of any colour kind.
+    static CGrayPixels FromImage(Image::IImage* image);
+
+    // Pixels outside the region (in this image's coordinates) become white.
+    void KeepRegion(const Image::IRegion& region);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const uint8_t* Data() const { return pixels.data(); }
+    uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+
+    CGrayPixels(int width, int height);
+
+private:
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // rows top first, 0 black, 255 white
+};
+
+} // namespace EngineHost

@@ -1,0 +1,111 @@
+#include "TesseractEngines.h"
+
+#include <cstdlib>
+#include <glob.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+#include <tesseract/baseapi.h>
+
+#include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
+#include "OxObj/UnicodeString.h"
+
+namespace EngineHost {
+
+namespace {
+
+const OxObj::CError ERR_HOST_LANGUAGE_DATA_MISSING(
+        u"ERR_HOST_LANGUAGE_DATA_MISSING", 1,
+        u"The recognition data of the language %0 is not installed (Debian package tesseract-ocr-%1).");
+const OxObj::CError ERR_HOST_RECOGNIZER_FAILED(u"ERR_HOST_RECOGNIZER_FAILED", 1,
+                                               u"The text recogniser could not start for the languages %0.");
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The Debian package of a language's data: tesseract-ocr-jpn-vert for jpn_vert.
+std::string PackageSuffix(std::string language) {
+    for (char& c : language) {
+        if (c == '_') {
+            c = '-';
+        }
+    }
+    return language;
+}
+
+using TEngines = std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
+
+TEngines& ThreadEngines() {
+    thread_local TEngines engines;
+    return engines;
+}
+
+} // namespace
+
+std::string CTesseractEngines::DataFolder() {
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix != nullptr && *prefix != 0) {
+        return prefix;
+    }
+    std::string folder;
+    glob_t found{};
+    if (::glob("/usr/share/tesseract-ocr/*/tessdata", GLOB_ONLYDIR, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        // The highest version installed (glob sorts).
+        folder = found.gl_pathv[found.gl_pathc - 1];
+    }
+    ::globfree(&found);
+    return IsFolder(folder) ? folder : std::string();
+}
+
+std::vector<std::string> CTesseractEngines::SplitLanguages(const std::string& languages) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= languages.size()) {
+        const size_t end = std::min(languages.find('+', start), languages.size());
+        if (end > start) {
+            parts.push_back(languages.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& languages) {
+    TEngines& engines = ThreadEngines();
+    if (auto found = engines.find(languages); found != engines.end()) {
+        return *found->second;
+    }
+    const std::string folder = DataFolder();
+    for (const std::string& language : SplitLanguages(languages)) {
+        if (folder.empty() || !IsFile(folder + "/" + language + ".traineddata")) {
+            OxObj::GenerateCheck(ERR_HOST_LANGUAGE_DATA_MISSING, OxObj::CUnicodeString::FromUtf8(language),
+                                 OxObj::CUnicodeString::FromUtf8(PackageSuffix(language)));
+        }
+    }
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    // The LSTM recogniser alone: the installed data sets carry no other.
+    if (languages.empty() || engine->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+        OxObj::GenerateCheck(ERR_HOST_RECOGNIZER_FAILED, OxObj::CUnicodeString::FromUtf8(languages));
+    }
+    // Blocks arrive one at a time: no adaptation from one block to the next,
+    // so that a block's result never depends on the blocks before it.
+    engine->SetVariable("classify_enable_learning", "0");
+    engine->SetVariable("debug_file", "/dev/null");
+    tesseract::TessBaseAPI& result = *engine;
+    engines.emplace(languages, std::move(engine));
+    return result;
+}
+
+void CTesseractEngines::ReleaseThisThread() { ThreadEngines().clear(); }
+
+int CTesseractEngines::CountThisThread() { return static_cast<int>(ThreadEngines().size()); }
+
+} // namespace EngineHost

@@ -1,0 +1,42 @@
+// The Tesseract instances of the recognition session: one per language set
+// and thread, initialised once and reused for every block and page after.
+//
+// Initialising an instance reads the language data (tens of megabytes for
+// some languages) and costs far more than recognising a block, so an
+// instance is kept for the life of its thread. Instances are never shared
+// between threads: Tesseract's recogniser is not re-entrant.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace EngineHost {
+
+class CTesseractEngines {
+public:
+    // The calling thread's instance for the language set ("eng", "eng+deu"),
+    // initialised on the first call with the set. A language whose data is
+    // not installed raises ERR_HOST_LANGUAGE_DATA_MISSING naming it; a set
+    // Tesseract refuses to initialise raises ERR_HOST_RECOGNIZER_FAILED.
+    static tesseract::TessBaseAPI& ForThisThread(const std::string& languages);
+
+    // Drops the calling thread's instances (the next call initialises again).
+    static void ReleaseThisThread();
+
+    // The number of instances the calling thread holds.
+    static int CountThisThread();
+
+    // The folder holding the language data: $TESSDATA_PREFIX when it is set,
+    // else the installed packages' folder (/usr/share/tesseract-ocr/<n>/tessdata);
+    // empty when neither exists.
+    static std::string DataFolder();
+
+    // The languages of a set, split at '+'.
+    static std::vector<std::string> SplitLanguages(const std::string& languages);
+};
+
+} // namespace EngineHost

@@ -1,0 +1,344 @@
+#include "TesseractSession.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include "EngineHost/EngineHost.h"
+#include "GrayPixels.h"
+#include "Lingotab/Languages.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
+#include "TesseractEngines.h"
+
+namespace EngineHost {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+namespace {
+
+const OxObj::CError ERR_HOST_NO_LANGUAGE(u"ERR_HOST_NO_LANGUAGE", 1, u"No recognition language is set.");
+const OxObj::CError ERR_HOST_LANGUAGE_NOT_SUPPORTED(u"ERR_HOST_LANGUAGE_NOT_SUPPORTED", 1,
+                                                    u"The text recogniser cannot read the language %0.");
+
+// The recognition languages and the names of their Tesseract data.
+struct CLanguageData {
+    const char* lingotabName;
+    const char* data;
+};
+const CLanguageData languageData[] = {
+        {"English", "eng"},
+        {"German", "deu"},
+        {"French", "fra"},
+        {"Spanish", "spa"},
+        {"Italian", "ita"},
+        {"Dutch", "nld"},
+        {"Russian", "rus"},
+        {"Polish", "pol"},
+        {"Czech", "ces"},
+        {"Slovak", "slk"},
+        {"Hungarian", "hun"},
+        {"Arabic", "ara"},
+        {"Hebrew", "heb"},
+        {"Thai", "tha"},
+        {"Vietnamese", "vie"},
+        {"ChinesePRC", "chi_sim"},
+        {"ChineseTaiwan", "chi_tra"},
+        {"Japanese", "jpn"},
+        {"Korean", "kor"},
+};
+
+// The data name of a language id: its own entry, else its primary language's.
+const char* DataNameOf(WORD id) {
+    for (const Languages::TLanguageId candidate : {id, Languages::GetPrimaryLanguage(id)}) {
+        for (const CLanguageData& entry : languageData) {
+            if (Languages::GetId(entry.lingotabName) == candidate && candidate != Languages::NoLanguage) {
+                return entry.data;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The language id of a data name (Tesseract's language of a word).
+WORD LanguageIdOf(const char* data, WORD fallback) {
+    if (data == nullptr) {
+        return fallback;
+    }
+    std::string name = data;
+    if (name == "jpn_vert") {
+        name = "jpn";
+    }
+    for (const CLanguageData& entry : languageData) {
+        if (name == entry.data) {
+            return Languages::GetId(entry.lingotabName);
+        }
+    }
+    return fallback;
+}
+
+// Tesseract's confidence (0-100, a float) as a whole number.
+int ConfidenceOf(float confidence) { return std::clamp(static_cast<int>(confidence + 0.5f), 0, 100); }
+
+const int sureConfidence = 80;     // a character read at least this sure counts as sure
+const int doubtfulConfidence = 40; // below this, as doubtful
+const DWORD sureFlag = 0x80000;
+const DWORD doubtfulFlag = 0x100000;
+const DWORD variantHasChars = 0x40;
+const DWORD variantHasRects = 0x80;
+const DWORD variantDictionary = 0x10;
+
+// The first UTF-16 code of a UTF-8 symbol; U+FFFD outside the BMP or when malformed.
+WORD FirstCodeOf(const char* utf8) {
+    if (utf8 == nullptr || *utf8 == 0) {
+        return 0xFFFD;
+    }
+    const OxObj::CUnicodeString text = OxObj::CUnicodeString::FromUtf8(utf8);
+    if (text.Length() == 0) {
+        return 0xFFFD;
+    }
+    const WORD code = static_cast<WORD>(text[0]);
+    return code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code;
+}
+
+bool IsDigit(WORD code) { return code >= u'0' && code <= u'9'; }
+
+// A letter in any script: what is neither digit, punctuation nor sign in ASCII.
+bool IsLetter(WORD code) {
+    if (code < 0x80) {
+        return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z');
+    }
+    return code != 0xFFFD && !(code >= 0x2000 && code <= 0x2BFF) && !(code >= 0x3000 && code <= 0x303F);
+}
+
+// The word type of the mapping (see TesseractSession.h).
+int WordTypeOf(const std::vector<WORD>& codes, bool dictionary) {
+    int digits = 0;
+    int letters = 0;
+    for (WORD code : codes) {
+        digits += IsDigit(code) ? 1 : 0;
+        letters += IsLetter(code) ? 1 : 0;
+    }
+    const int total = static_cast<int>(codes.size());
+    if (digits == total) {
+        return 4;
+    }
+    if (digits > 0) {
+        return 5;
+    }
+    if (letters == 0) {
+        return 12;
+    }
+    return dictionary ? 0 : 1;
+}
+
+CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
+        return CRect();
+    }
+    return CRect(left, top, right, bottom);
+}
+
+// Fills one word of the recognised line from the iterator at a word start.
+void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage) {
+    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD);
+    const int wordConfidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_WORD));
+    const bool dictionary = iterator.WordIsFromDictionary();
+    const WORD language = LanguageIdOf(iterator.WordRecognitionLanguage(), fallbackLanguage);
+    int baseLeft = 0, baseY = wordRect.bottom, baseRight = 0, baseY2 = wordRect.bottom;
+    iterator.Baseline(tesseract::RIL_WORD, &baseLeft, &baseY, &baseRight, &baseY2);
+
+    CPtr<IRecognizedWord> word = line->AddWord();
+    word->SetRect(wordRect);
+    CPtr<IRecognizedVariant> variant = word->AddVariant();
+    variant->SetBaseLine((baseY + baseY2) / 2);
+    std::vector<WORD> codes;
+    int charScore = 0;
+    do {
+        std::unique_ptr<char[]> symbol(iterator.GetUTF8Text(tesseract::RIL_SYMBOL));
+        CRecognizedChar character{};
+        character.Code = FirstCodeOf(symbol.get());
+        const int confidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_SYMBOL));
+        character.Confidence = static_cast<int16_t>(confidence);
+        character.Reserved = language;
+        character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
+        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL);
+        variant->AddChar(character);
+        codes.push_back(character.Code);
+        charScore += (confidence - 100) / 5;
+    } while (!iterator.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             iterator.Next(tesseract::RIL_SYMBOL));
+
+    word->SetType(WordTypeOf(codes, dictionary));
+    variant->ModifyAttributes(0, variantHasChars | variantHasRects | (dictionary ? variantDictionary : 0));
+    variant->SetFurtherValue(static_cast<int>(codes.size()));
+    variant->SetScore(0, charScore);
+    variant->SetScore(1, (wordConfidence - 100) / 5);
+    variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
+}
+
+} // namespace
+
+WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
+
+std::string CTesseractSession::LanguageSet(IRecognizerParams* params) {
+    ILanguageList* list = params->GetLanguages();
+    std::string set;
+    for (int i = 0; i < list->GetCount(); i++) {
+        const WORD id = list->GetItem(i)->GetLanguageId();
+        const char* data = DataNameOf(id);
+        if (data == nullptr) {
+            OxObj::GenerateCheck(ERR_HOST_LANGUAGE_NOT_SUPPORTED, OxObj::CUnicodeString::FromUtf8(std::to_string(id)));
+        }
+        std::string name = data;
+        // Japanese set in columns has data of its own.
+        if (name == "jpn" && params->GetVerticalTextMode() == 1) {
+            name = "jpn_vert";
+        }
+        const std::vector<std::string> present = CTesseractEngines::SplitLanguages(set);
+        if (std::find(present.begin(), present.end(), name) == present.end()) {
+            set += set.empty() ? name : "+" + name;
+        }
+    }
+    if (set.empty()) {
+        OxObj::GenerateCheck(ERR_HOST_NO_LANGUAGE);
+    }
+    return set;
+}
+
+DWORD CTesseractSession::Install(IRecognizerParams* params) {
+    if (params == nullptr) {
+        return 0;
+    }
+    CInstalled settings;
+    settings.languages = LanguageSet(params);
+    settings.firstLanguage = params->GetLanguages()->GetItem(0)->GetLanguageId();
+    installed[nextHandle] = settings;
+    lastLanguages = settings.languages;
+    return nextHandle++;
+}
+
+void CTesseractSession::ReleaseParams(DWORD handle, int count) {
+    if (installed.erase(handle) == 0) {
+        OX_INTERNAL_ERROR(); // a handle this session did not give
+    }
+}
+
+DWORD CTesseractSession::TranslateValue(DWORD value) {
+    if (value == 0) {
+        return 0;
+    }
+    installed[nextHandle] = CInstalled();
+    return nextHandle++;
+}
+
+DWORD CTesseractSession::Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback, HWND,
+                                   IPageObjectSource*) {
+    if (count < 0 || (count > 0 && blocks == nullptr)) {
+        OX_INTERNAL_ERROR();
+    }
+    DWORD result = 0;
+    for (int i = 0; i < count; i++) {
+        if (blocks[i] == nullptr) {
+            OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
+        if (!RecognizeBlock(blocks[i])) {
+            result |= RR_Incomplete;
+            if (callback != nullptr) {
+                callback->OnMessage(0, u"The text recogniser could not read a block.", i);
+            }
+        }
+        if (callback != nullptr &&
+            !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {
+            result |= RR_Stopped;
+            break;
+        }
+    }
+    return result;
+}
+
+bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
+    IRecognizerText* text = block->GetRecognizedText();
+    Image::IRegion* region = block->GetRegion();
+    IRecognizerImage* image = block->GetImage();
+    if (text == nullptr || region == nullptr || image == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    const auto settings = installed.find(block->GetSessionParamsHandle());
+    if (settings == installed.end() || settings->second.languages.empty()) {
+        OX_INTERNAL_ERROR(); // the block's parameters were not installed in this session
+    }
+    text->Clear();
+    text->SetRect(region->GetBoundingRect());
+    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image);
+    pixels.KeepRegion(*region);
+    if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
+        text->SetState(2);
+        return true;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings->second.languages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
+    engine.SetSourceResolution(std::max(70, image->GetResolution()));
+    if (engine.Recognize(nullptr) != 0) {
+        engine.Clear();
+        return false;
+    }
+    FillText(settings->second, pixels, image->GetResolution(), text);
+    engine.Clear();
+    return true;
+}
+
+void CTesseractSession::FillText(const CInstalled& settings, const CGrayPixels&, int, IRecognizerText* text) {
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    CPtr<IRecognizedLine> line;
+    if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
+        do {
+            if (iterator->Empty(tesseract::RIL_WORD)) {
+                continue;
+            }
+            if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                line = text->InsertLine(text->GetLineCount());
+                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE);
+                line->SetRect(lineRect);
+                line->SetHeight(lineRect.Height());
+            }
+            FillWord(*iterator, line.Get(), settings.firstLanguage);
+        } while (iterator->Next(tesseract::RIL_WORD));
+    }
+    text->SetState(text->GetLineCount() > 0 ? 1 : 2);
+}
+
+void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {
+    if (image == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    if (lastLanguages.empty()) {
+        OxObj::GenerateCheck(ERR_HOST_NO_LANGUAGE);
+    }
+    variants.DeleteAll();
+    CGrayPixels pixels = CGrayPixels::FromImage(image);
+    if (pixels.Width() == 0 || pixels.Height() == 0) {
+        return;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(lastLanguages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+    engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
+    engine.SetSourceResolution(std::max(70, image->GetInfo()->GetHorizontalResolution()));
+    if (engine.Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+        if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
+            std::unique_ptr<char[]> best(iterator->GetUTF8Text(tesseract::RIL_SYMBOL));
+            variants.Add(CLetterVariant{FirstCodeOf(best.get()),
+                                        ConfidenceOf(iterator->Confidence(tesseract::RIL_SYMBOL)), 0});
+        }
+    }
+    engine.Clear();
+}
+
+} // namespace EngineHost

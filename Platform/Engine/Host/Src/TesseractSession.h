@@ -1,0 +1,93 @@
+// "RecognizerSession" on Tesseract 5: recognises the text of recognition
+// blocks into their recognised texts.
+//
+// Order of calls, as the layout library makes them: Install the parameters
+// of each block (a handle per block), Recognize all blocks in one call,
+// ReleaseParams each handle. Each block is recognised alone: its image (grey
+// when it has one, else black-and-white) with everything outside its region
+// painted white, as one uniform block of text (Tesseract's page segmentation
+// mode 6), by the calling thread's Tesseract instance for the block's
+// language set (CTesseractEngines).
+//
+// How Tesseract's results fill the recognised text (the one mapping the
+// layout library reads; every rectangle in block-image pixels):
+//   text       rectangle = the block region's bounding rectangle; state 1
+//              when a line was read, 2 when the block holds nothing to read.
+//   line       one per Tesseract text line, top to bottom; rectangle = the
+//              line's box, height = its height.
+//   word       one per Tesseract word; rectangle = the word's box; one
+//              variant (Tesseract's best reading). Word types:
+//                0  letters, a dictionary word
+//                1  letters, not in the dictionary
+//                4  digits only (a number)
+//                5  digits mixed with letters or signs
+//               12  punctuation and signs only
+//   variant    base line = the word's base line (y); characters in reading
+//              order; attributes 0x40 (holds characters) and 0x80 (its
+//              characters carry rectangles), 0x10 a dictionary word; the
+//              further value is the number of characters. Scores:
+//                0  sum over the characters of (confidence - 100) / 5:
+//                   about 0 per character for clean text, -12 and below
+//                   for text the recogniser is unsure of;
+//                1  (word confidence - 100) / 5;
+//                2  (word confidence - 80) / 5: 0 or more for a word read
+//                   with confidence 80 or more.
+//   character  code = UTF-16 code (a character outside the BMP becomes
+//              U+FFFD); confidence (offset 2) = Tesseract's symbol
+//              confidence, 0-100; offset 4 = the Lingotab id of the
+//              recognising language; flags 0x80000 (sure: confidence 80 or
+//              more) or 0x100000 (doubtful: below 40); rectangle = the
+//              symbol's box.
+// The confidence scale throughout is Tesseract's, 0 (none) to 100 (sure).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Host/Recognition.h"
+
+namespace EngineHost {
+
+class CGrayPixels;
+
+class CTesseractSession : public CBinaryAttributesImpl<IRecognizerSession> {
+public:
+    // Keeps a copy of the parameters' languages and vertical-text mode; null
+    // parameters give 0. A language Tesseract has no data name for raises
+    // ERR_HOST_LANGUAGE_NOT_SUPPORTED, an empty list ERR_HOST_NO_LANGUAGE.
+    DWORD Install(IRecognizerParams* params) override;
+    // An unknown handle is an internal error.
+    void ReleaseParams(DWORD handle, int count) override;
+    // Fills every block's recognised text; the callback after each block may
+    // stop the run (RR_Stopped). A block Tesseract fails on keeps state 0,
+    // is reported through OnMessage and gives RR_Incomplete.
+    DWORD Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback, HWND mainWindow,
+                    IPageObjectSource* objects) override;
+    // The readings of one letter image, best first, with the languages of
+    // the parameters installed last (ERR_HOST_NO_LANGUAGE when none are).
+    void RecognizeLetter(Image::IImage* image, DWORD flags, OxObj::CArray<CLetterVariant>& variants) override;
+    // A handle for a value the library passes through (0 gives 0); it is
+    // released like any other handle.
+    DWORD TranslateValue(DWORD value) override;
+    int GetInstalledCount() const override { return static_cast<int>(installed.size()); }
+    bool IsInstalled(DWORD handle) const override { return installed.count(handle) != 0; }
+    void Flush() override {}
+
+    // The Tesseract language set of the parameters ("eng+deu"); raises as Install.
+    static std::string LanguageSet(IRecognizerParams* params);
+
+private:
+    struct CInstalled {
+        std::string languages; // empty for a passed-through value
+        WORD firstLanguage = 0;
+    };
+
+    bool RecognizeBlock(IRecognizerBlock* block);
+    void FillText(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+
+    std::map<DWORD, CInstalled> installed;
+    DWORD nextHandle = 1;
+    std::string lastLanguages;
+};
+
+} // namespace EngineHost

@@ -1,0 +1,202 @@
+// The real text recogniser on pages drawn from known text.
+#include <thread>
+
+#include "HostTestSupport.h"
+#include "Lingotab/Languages.h"
+#include "RecognitionTestSupport.h"
+
+namespace EngineHost::Testing {
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+const std::vector<std::string> sampleLines = {
+        "The quick brown fox jumps over the lazy dog.",
+        "Invoice 2024-117 was paid on 3 May for 1,250.00 EUR.",
+        "Recognition keeps every line in its reading order.",
+};
+
+std::u16string Expected(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += (joined.empty() ? "" : "\n") + line;
+    }
+    return ToU16(joined);
+}
+
+struct TesseractSessionTest : ::testing::Test {
+    CPtr<IRecognizerSession> session = Create<IRecognizerSession>(u"RecognizerSession");
+    DWORD english = session->Install(ParamsOf({"English"}).Get());
+
+    // Recognises one block and returns its text.
+    CPtr<CDocumentBlock> Recognize(Image::IImageDocument* document, DWORD handle) {
+        CPtr<CDocumentBlock> block(new CDocumentBlock(document, handle));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        EXPECT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        return block;
+    }
+};
+
+TEST_F(TesseractSessionTest, NoisyBlurredBlockIsReadWithFewErrors) {
+    struct Case {
+        const char* name;
+        int noise;
+        int blur;
+    } cases[] = {{"clean", 0, 0}, {"noise and blur", 40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextDrawing drawing{sampleLines};
+        drawing.Noise = c.noise;
+        drawing.Blur = c.blur;
+        CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {drawing});
+        CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+        const std::u16string read = TextOf(block->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02)
+                << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+        EXPECT_EQ(block->text->GetState(), 1);
+    }
+}
+
+TEST_F(TesseractSessionTest, ResultsFillTheFieldsOfTheMapping) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(1200, 150, {{{"Paid 1250 on time, really."}}});
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+    IRecognizerText* text = block->text.Get();
+    ASSERT_EQ(text->GetLineCount(), 1);
+    IRecognizedLine* line = text->GetLine(0);
+    ASSERT_EQ(line->GetWordCount(), 5);
+    EXPECT_EQ(line->GetHeight(), line->GetRect().Height());
+    // The line lies where it was drawn: baseline at 20 + 42, letters about 30 high.
+    EXPECT_GT(line->GetRect().top, 20);
+    EXPECT_LT(line->GetRect().bottom, 80);
+    struct Expect {
+        int word;
+        int type;
+    } types[] = {{0, 0}, {1, 4}, {2, 0}, {3, 0}};
+    for (const Expect& e : types) {
+        EXPECT_EQ(line->GetWord(e.word)->GetType(), e.type) << "word " << e.word;
+    }
+    IRecognizedVariant* paid = line->GetWord(0)->GetVariant(0);
+    ASSERT_EQ(paid->GetCharCount(), 4);
+    EXPECT_EQ(paid->GetAttributes() & 0xD0u, 0xD0u); // characters, rectangles, dictionary word
+    EXPECT_EQ(paid->GetFurtherValue(), 4);
+    EXPECT_GT(paid->GetScore(0), -12 * 4); // clean text: reliable scores
+    EXPECT_GE(paid->GetScore(2), 0);
+    const CRecognizedChar* p = paid->GetChar(0);
+    EXPECT_EQ(p->Code, u'P');
+    EXPECT_GE(p->Confidence, 80);
+    EXPECT_NE(p->Flags & 0x80000u, 0u);
+    EXPECT_EQ(p->Reserved, Languages::GetId("English"));
+    CRect both;
+    both.Union(line->GetWord(0)->GetRect(), p->Rect);
+    EXPECT_EQ(both, line->GetWord(0)->GetRect()); // the character lies in its word
+    EXPECT_LE(paid->GetChar(0)->Rect.right, paid->GetChar(1)->Rect.left + 2);
+    EXPECT_NEAR(paid->GetBaseLine(), 20 + 42, 3);
+}
+
+TEST_F(TesseractSessionTest, QuarterTurnedRegionIsReadAfterTheTurnBack) {
+    // The page shows the text turned; the layout library asks the host for
+    // the part turned back, and the recogniser reads the upright part.
+    const std::vector<std::string> lines = {"Orientation samples read upright", "after the turn back: 4711."};
+    const CTextDrawing drawing{lines, 10, 10, 42};
+    CPtr<Image::IImageDocument> upright = DrawTextPage(760, 150, {drawing});
+    for (const int degrees : {0, 90, -90, 180}) {
+        SCOPED_TRACE(degrees);
+        CPtr<Image::IImageDocument> turnedPage = PartOf(upright.Get(), CRect(0, 0, 760, 150), degrees);
+        const CRect whole(0, 0, turnedPage->GetWidth(), turnedPage->GetHeight());
+        CPtr<Image::IImageDocument> part = PartOf(turnedPage.Get(), whole, degrees == 180 ? 180 : -degrees);
+        ASSERT_EQ(part->GetWidth(), 760);
+        CPtr<CDocumentBlock> block = Recognize(part.Get(), english);
+        EXPECT_LT(CharacterErrorRate(Expected(lines), TextOf(block->text.Get())), 0.02);
+    }
+}
+
+TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+    EXPECT_EQ(block->text->GetState(), 2);
+    EXPECT_EQ(block->text->GetLineCount(), 0);
+}
+
+TEST_F(TesseractSessionTest, LanguagesSetTheRecognisedAlphabet) {
+    const std::vector<std::string> german = {"Größe und Maß über alles."};
+    CPtr<Image::IImageDocument> page = DrawTextPage(900, 110, {{german}});
+    const DWORD handle = session->Install(ParamsOf({"German"}).Get());
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), handle);
+    EXPECT_LT(CharacterErrorRate(Expected(german), TextOf(block->text.Get())), 0.02);
+    EXPECT_EQ(block->text->GetLine(0)->GetWord(0)->GetVariant(0)->GetChar(0)->Reserved, Languages::GetId("German"));
+    session->ReleaseParams(handle, 1);
+}
+
+TEST_F(TesseractSessionTest, ParametersAndHandlesAreChecked) {
+    EXPECT_EQ(session->Install(nullptr), 0u);
+    // No language, or one the recogniser has no data name for: named errors.
+    EXPECT_TRUE(RaisesCheckError([&] { session->Install(ParamsOf({}).Get()); }));
+    CPtr<IRecognizerParams> unknown = Create<IRecognizerParams>(u"RecognizerParams");
+    unknown->GetLanguages()->Add(0x7FF0, 0, OxObj::CUnicodeSet());
+    EXPECT_TRUE(RaisesCheckError([&] { session->Install(unknown.Get()); }));
+    // A language whose data is not installed is named when its block is read.
+    const DWORD thai = session->Install(ParamsOf({"Thai"}).Get());
+    CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {{{"x"}}});
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), thai));
+    IRecognizerBlock* blocks[] = {block.Get()};
+    EXPECT_TRUE(RaisesCheckError([&] { session->Recognize(blocks, 1, nullptr, nullptr, nullptr); }));
+    EXPECT_TRUE(session->IsInstalled(english));
+    session->ReleaseParams(english, 1);
+    EXPECT_FALSE(session->IsInstalled(english));
+    EXPECT_TRUE(RaisesInternalError([&] { session->ReleaseParams(english, 1); }));
+    // A passed-through value gets a handle that is released like any other.
+    const DWORD passed = session->TranslateValue(7);
+    EXPECT_TRUE(session->IsInstalled(passed));
+    session->ReleaseParams(passed, 1);
+    EXPECT_EQ(session->TranslateValue(0), 0u);
+}
+
+TEST_F(TesseractSessionTest, OneInstancePerLanguageSetAndThreadIsReused) {
+    ResetHostState();
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"Reused"}}});
+    Recognize(page.Get(), english);
+    Recognize(page.Get(), english);
+    EXPECT_EQ(CountRecognizerInstances(), 1);
+    const DWORD both = session->Install(ParamsOf({"English", "German"}).Get());
+    Recognize(page.Get(), both);
+    EXPECT_EQ(CountRecognizerInstances(), 2);
+    // Another thread initialises its own.
+    std::thread other([&] {
+        Recognize(page.Get(), english);
+        EXPECT_EQ(CountRecognizerInstances(), 1);
+        ResetHostState();
+    });
+    other.join();
+    EXPECT_EQ(CountRecognizerInstances(), 2);
+    session->ReleaseParams(both, 1);
+}
+
+class CCountingCallback : public IRecognizerCallback {
+public:
+    bool OnBlockRecognized(int, int percent, int index, IRecognizerText*) override {
+        percents.push_back(percent);
+        return index + 1 < stopAfter;
+    }
+    void OnMessage(int, const OxObj::CUnicodeString&, int) override {}
+    std::vector<int> percents;
+    int stopAfter = 100;
+};
+
+TEST_F(TesseractSessionTest, CallbackFollowsTheBlocksAndMayStop) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"one"}}});
+    std::vector<CPtr<CDocumentBlock>> held;
+    std::vector<IRecognizerBlock*> blocks;
+    for (int i = 0; i < 3; i++) {
+        held.emplace_back(new CDocumentBlock(page.Get(), english));
+        blocks.push_back(held.back().Get());
+    }
+    CPtr<CCountingCallback> callback(new CCountingCallback);
+    callback->stopAfter = 2;
+    EXPECT_EQ(session->Recognize(blocks.data(), 3, callback.Get(), nullptr, nullptr), DWORD(RR_Stopped));
+    EXPECT_EQ(callback->percents, (std::vector<int>{33, 66}));
+    EXPECT_EQ(held[2]->text->GetState(), 0); // never reached
+}
+
+} // namespace
+} // namespace EngineHost::Testing
