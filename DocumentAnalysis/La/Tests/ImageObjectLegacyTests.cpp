@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "Src/Objects/ImageObjectLegacy.h"
+#include "Src/Objects/RectStack.h"
+#include "Src/Types/GlobalContext.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Src/Objects/SimpleImageObject.h"
@@ -17,6 +22,32 @@ COldImageObject* OldObject(const CRectangularArea& rect, std::uint32_t classBits
 class CLegacyKind : public CDerivedFromOldImageObject {
 public:
     explicit CLegacyKind(const CRectangularArea& rect) : CDerivedFromOldImageObject(rect) {}
+};
+
+// The region rectangles as (left, top, right, bottom) tuples.
+std::vector<std::array<int, 4>> RegionOf(const COldImageObject& object) {
+    std::vector<std::array<int, 4>> rects;
+    for (const OxObj::CRect& r : object.RegionRects()) {
+        rects.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    return rects;
+}
+
+// An object whose region has one rectangle of the given left and right per ten rows,
+// so that the rectangles' vertical centres lie at 0, 10, 20, ...
+void SetEdges(COldImageObject& object, const std::vector<std::pair<int, int>>& edges) {
+    object.RegionRects().SetSize(0);
+    for (size_t i = 0; i < edges.size(); i++) {
+        const int centre = static_cast<int>(i) * 10;
+        object.RegionRects().Add(OxObj::CRect(edges[i].first, centre - 5, edges[i].second, centre + 5));
+    }
+}
+
+// Sets the resolution of the legacy context for one test.
+class CResolution {
+public:
+    explicit CResolution(int dpi) { LA7::CGlobalContext::Current().resolution = dpi; }
+    ~CResolution() { LA7::CGlobalContext::Reset(); }
 };
 
 } // namespace
@@ -109,4 +140,118 @@ TEST(OldImageObject, TransposeSwapsRectangleAndRunsInPlace) {
 TEST(OldImageObject, DerivedKindsCannotBeCloned) {
     CLegacyKind object(CRectangularArea(0, 0, 5, 5));
     EXPECT_EQ(InternalErrorSourceOf([&] { object.Clone(false); }), "ImageObjectLegacy");
+}
+
+TEST(OldImageObject, ScaleRect16RoundsHalvesAwayFromZero) {
+    struct Case {
+        CRectangularArea rect;
+        int numerator, denominator;
+        CRectangularArea expected;
+    };
+    const Case cases[] = {
+            {{3, -3, 5, -5}, 1, 2, {2, -2, 3, -3}},
+            {{4, 7, -7, 1}, 1, 2, {2, 4, -4, 1}},
+            {{7, -7, 9, 2}, 2, 3, {5, -5, 6, 1}},
+            {{10, 20, 30, 40}, 1, 1, {10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " by " << c.numerator << "/"
+                                        << c.denominator);
+        EXPECT_EQ(ScaleRect16(c.rect, OxObj::rational(c.numerator, c.denominator)), c.expected);
+    }
+}
+
+TEST(OldImageObject, ScaleRoundsStatisticsByTheSquareAndTheRatio) {
+    COldImageObject object(CRectangularArea(-3, 0, 21, 11));
+    object.SetStatistics(ComponentStatisticsOf(50, 35, 29, 7, 6, 0x10));
+    object.Scale(OxObj::rational(1, 2));
+    EXPECT_EQ(object.Rect(), CRectangularArea(-2, 0, 11, 6));
+    EXPECT_EQ(object.Statistics().blackPixels, 13);    // 12.5
+    EXPECT_EQ(object.Statistics().horizontalRuns, 18); // 17.5
+    EXPECT_EQ(object.Statistics().verticalRuns, 15);   // 14.5
+    EXPECT_EQ(object.Statistics().maximum, 3);
+    EXPECT_EQ(object.Statistics().fourthCount, 7);
+    EXPECT_EQ(object.Statistics().flags, 0x10);
+}
+
+TEST(OldImageObject, UpdateRegionBridgesGapsAndCutsTallRectangles) {
+    CResolution dpi(60); // pieces of 10 rows, cut above 15
+    struct Case {
+        const char* name;
+        std::vector<CRectangularArea> parts;
+        std::vector<std::array<int, 4>> expected;
+    };
+    const Case cases[] = {
+            {"height 20", {{0, 0, 8, 20}}, {{0, 0, 8, 10}, {0, 10, 8, 20}}},
+            {"height 15 stays whole", {{0, 0, 8, 15}}, {{0, 0, 8, 15}}},
+            {"height 25", {{0, 0, 8, 25}}, {{0, 0, 8, 5}, {0, 5, 8, 15}, {0, 15, 8, 25}}},
+            {"gap bridged", {{0, 0, 10, 5}, {20, 8, 30, 12}}, {{0, 0, 10, 5}, {10, 5, 20, 8}, {20, 8, 30, 12}}},
+            {"overlapping parts", {{0, 0, 10, 6}, {4, 3, 14, 8}}, {{0, 0, 10, 3}, {0, 3, 14, 6}, {4, 6, 14, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COldImageObject object(CRectangularArea(0, 0, 40, 40));
+        for (const CRectangularArea& part : c.parts) {
+            object.Parts().AddLast(new COldImageObject(part));
+        }
+        object.UpdateRegion();
+        EXPECT_EQ(RegionOf(object), c.expected);
+    }
+    COldImageObject plain(CRectangularArea(0, 0, 8, 40));
+    plain.UpdateRegion();
+    EXPECT_EQ(RegionOf(plain), (std::vector<std::array<int, 4>>{{0, 0, 8, 40}})); // no parts: never cut
+    COldImageObject empty;
+    empty.UpdateRegion();
+    EXPECT_TRUE(empty.RegionRects().IsEmpty());
+}
+
+TEST(OldImageObject, SmoothRegionEdgesFillsDentsButKeepsBulges) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> edges, expected;
+    };
+    const Case cases[] = {
+            {"dent on the right",
+             {{0, 100}, {0, 100}, {0, 80}, {0, 100}, {0, 100}},
+             {{0, 100}, {0, 100}, {0, 100}, {0, 100}, {0, 100}}},
+            {"bulge on the right",
+             {{0, 100}, {0, 110}, {0, 120}, {0, 110}, {0, 100}},
+             {{0, 100}, {0, 110}, {0, 120}, {0, 110}, {0, 100}}},
+            {"dent on the left", {{10, 50}, {30, 50}, {10, 50}}, {{10, 50}, {10, 50}, {10, 50}}},
+            {"sloping dent", {{0, 40}, {0, 10}, {0, 60}}, {{0, 40}, {0, 50}, {0, 60}}},
+            {"two rectangles", {{0, 40}, {20, 10}}, {{0, 40}, {20, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COldImageObject object;
+        SetEdges(object, c.edges);
+        object.SmoothRegionEdges();
+        COldImageObject expected;
+        SetEdges(expected, c.expected);
+        EXPECT_EQ(RegionOf(object), RegionOf(expected));
+    }
+}
+
+TEST(RectStack, AddRectAppendsOrUnitesByBands) {
+    CRectStack stack;
+    AddRect(stack, OxObj::CRect(0, 0, 10, 5));
+    AddRect(stack, OxObj::CRect(0, 5, 10, 9)); // touching with the same columns: one taller rectangle
+    AddRect(stack, OxObj::CRect(3, 3, 3, 20)); // empty: nothing
+    ASSERT_EQ(stack.GetSize(), 1);
+    EXPECT_EQ(stack[0], OxObj::CRect(0, 0, 10, 9));
+    AddRect(stack, OxObj::CRect(5, 4, 20, 12));
+    ASSERT_EQ(stack.GetSize(), 3);
+    EXPECT_EQ(stack[0], OxObj::CRect(0, 0, 10, 4));
+    EXPECT_EQ(stack[1], OxObj::CRect(0, 4, 20, 9));
+    EXPECT_EQ(stack[2], OxObj::CRect(5, 9, 20, 12));
+}
+
+TEST(RectStack, BridgesAreOnePixelWideWhenTheColumnsOnlyTouch) {
+    CRectStack stack;
+    stack.Add(OxObj::CRect(0, 0, 10, 5));
+    stack.Add(OxObj::CRect(10, 8, 30, 12));
+    stack.Add(OxObj::CRect(10, 12, 30, 14));
+    BridgeVerticalGaps(stack);
+    ASSERT_EQ(stack.GetSize(), 4);
+    EXPECT_EQ(stack[1], OxObj::CRect(9, 5, 10, 8));
 }

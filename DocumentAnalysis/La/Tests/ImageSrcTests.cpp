@@ -2,48 +2,8 @@
 
 #include "Src/Images/ImageSrc.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Tests/RLEPictures.h"
+#include "Tests/BlankImageViews.h"
 
-namespace {
-
-// A page of a given resolution and skew angle (in degrees).
-class CPage : public IAnalysisImageDocument {
-public:
-    CPage(int resolution, int skewDegrees) : resolution(resolution), skewDegrees(skewDegrees) {}
-
-    int GetWidth() const override { return 0; }
-    int GetHeight() const override { return 0; }
-    int GetHorizontalResolution() const override { return resolution; }
-    int GetVerticalResolution() const override { return resolution; }
-    void GetSkewAngle(int& numerator, int& denominator) const override {
-        numerator = skewDegrees;
-        denominator = 1;
-    }
-    int GetTransformation(int& numerator, int& denominator) const override {
-        numerator = 0;
-        denominator = 1;
-        return 0;
-    }
-
-private:
-    int resolution;
-    int skewDegrees;
-};
-
-// An image for analysis whose binarised image has the size and only empty rows.
-OxObj::CPtr<CImageForAnalysis> ViewOf(int resolution, int width, int height, int skewDegrees = 0) {
-    OxObj::CPtr<CImageForAnalysis> view(new CImageForAnalysis(new CPage(resolution, skewDegrees)));
-    OxObj::CPtr<CRLEImageData> image = CRLEImageData::Create(height);
-    image->SetWidth(width);
-    image->SetHeight(height);
-    for (int y = 0; y < height; y++) {
-        image->Rows()[y] = RLELine::Terminator;
-    }
-    view->SetBinarisedImage(image);
-    return view;
-}
-
-} // namespace
 
 TEST(ImageSrc, ReductionFollowsTheResolution) {
     struct Case {
@@ -82,7 +42,7 @@ TEST(ImageSrc, ReductionFollowsTheResolution) {
 }
 
 TEST(ImageSrc, ViewWithoutImageIsAnInternalError) {
-    OxObj::CPtr<CImageForAnalysis> view(new CImageForAnalysis(new CPage(300, 0)));
+    OxObj::CPtr<CImageForAnalysis> view(new CImageForAnalysis(new CBlankPage(300, 0)));
     EXPECT_EQ(InternalErrorSourceOf([&] { CImageSrc source(*view, ImageSrcReduceMode); }), "ImageForAnalysis");
 }
 

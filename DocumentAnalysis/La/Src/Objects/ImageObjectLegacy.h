@@ -11,6 +11,7 @@
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/List.h"
+#include "OxObj/Rational.h"
 
 class CXObject;
 
@@ -46,10 +47,28 @@ public:
     void AbsorbAndDelete(CImageObject* other) override;
     // Swaps x and y of the rectangle and the run counts in place.
     void Transpose();
+    // Scales by r = n/d: the rectangle by ScaleRect16, black pixels by n^2/d^2, the
+    // run counts and the longest run by n/d, each rounded with halves away from zero.
+    // Parts, region and letters are left alone.
+    void Scale(const OxObj::rational& ratio);
+    // Rebuilds the region rectangles: the object's rectangle without parts; with
+    // parts, the union of the parts' rectangles with the vertical gaps bridged and
+    // the tall rectangles cut into pieces of a sixth of an inch at the resolution of
+    // the legacy context.
+    void UpdateRegion();
+    // Pushes the region's left and right edges out onto their outer convex outline
+    // (nothing to do for two rectangles or fewer).
+    void SmoothRegionEdges();
+    // Pixels of this object's region shared with the other object (its parts when it
+    // has any, else its rectangle). Internal error when the region is empty.
+    int RegionIntersectionArea(const COldImageObject& other) const;
 
 protected:
     // Copies the old-object data into the target.
     void CopyOldDataTo(COldImageObject& target, bool transpose) const;
+    // Cuts every region rectangle taller than 3/2 of a sixth of an inch (at least one
+    // pixel) from the bottom into pieces of that height; the top piece keeps the rest.
+    void SplitTallRegionRects();
 
 private:
     CImageObjectClassBits classBits;
@@ -70,3 +89,7 @@ protected:
     CDerivedFromOldImageObject() = default;
     explicit CDerivedFromOldImageObject(const CRectangularArea& rect) : COldImageObject(rect) {}
 };
+
+// Each coordinate c of the rectangle becomes c x n / d rounded with halves away from
+// zero (the left edge 3 by 1/2 gives 2, -3 gives -2), stored as 16 bits.
+CRectangularArea ScaleRect16(const CRectangularArea& rect, const OxObj::rational& ratio);

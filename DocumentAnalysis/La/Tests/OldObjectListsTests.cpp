@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "Src/Objects/OldObjectLists.h"
+#include "Src/Objects/OldObjectOrders.h"
+#include "TestSupport/InternalErrorCatcher.h"
+
+namespace {
+
+COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits = 0) {
+    COldImageObject* object = new COldImageObject(rect);
+    object->ClassBitsForUpdate() = classBits;
+    return object;
+}
+
+// The class words of the list in order (the tests use them as labels).
+std::vector<std::uint32_t> ClassWordsOf(const CImageObjectList& list) {
+    std::vector<std::uint32_t> words;
+    for (const CImageObject* o = list.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        words.push_back(static_cast<const COldImageObject*>(o)->ClassBits());
+    }
+    return words;
+}
+
+} // namespace
+
+TEST(OldObjectLists, ClassSelectionCountsAndMeasures) {
+    CImageObjectList list;
+    list.AddLast(Old(CRectangularArea(0, 0, 10, 5), 0));
+    list.AddLast(Old(CRectangularArea(20, 10, 30, 30), ClassBit7));
+    list.AddLast(Old(CRectangularArea(5, 40, 8, 44), ClassBit7 | ClassBit9));
+
+    EXPECT_EQ(CountObjectsOfClass(list, AllClassBits), 3); // the class word 0 counts too
+    EXPECT_EQ(CountObjectsOfClass(list, ClassBit7), 2);
+    EXPECT_EQ(CountObjectsOfClass(list, ClassBit20), 0);
+    EXPECT_EQ(BoundingRectOfClass(list, ClassBit7), CRectangularArea(5, 10, 30, 44));
+    EXPECT_TRUE(BoundingRectOfClass(list, ClassBit20).IsEmpty());
+    EXPECT_EQ(BoundingRectOfClassInside(list, CRectangularArea(0, 0, 30, 30), ClassBit7),
+              CRectangularArea(20, 10, 30, 30));
+    EXPECT_EQ(TotalAreaOfClass(list, AllClassBits), 50 + 200 + 12);
+    EXPECT_EQ(TotalWidthOfClass(list, ClassBit7), 13);
+    EXPECT_EQ(TotalHeightOfClass(list, ClassBit9), 4);
+}
+
+TEST(OldObjectLists, CloneAndMoveOfClassSortTheDestination) {
+    CImageObjectList source;
+    source.AddLast(Old(CRectangularArea(0, 50, 10, 60), ClassBit7));
+    source.AddLast(Old(CRectangularArea(0, 0, 10, 10), ClassBit9));
+    source.AddLast(Old(CRectangularArea(0, 20, 10, 30), ClassBit7 | ClassBit2));
+    CImageObjectList clones;
+    CloneObjectsOfClass(source, clones, ClassBit7);
+    EXPECT_EQ(ClassWordsOf(clones), (std::vector<std::uint32_t>{ClassBit7 | ClassBit2, ClassBit7}));
+    EXPECT_EQ(source.NumberOfChildren(), 3);
+
+    CImageObjectList moved;
+    moved.AddLast(Old(CRectangularArea(0, 30, 10, 40), ClassBit20));
+    MoveObjectsOfClass(source, moved, ClassBit7);
+    EXPECT_EQ(ClassWordsOf(moved), (std::vector<std::uint32_t>{ClassBit7 | ClassBit2, ClassBit20, ClassBit7}));
+    EXPECT_EQ(ClassWordsOf(source), (std::vector<std::uint32_t>{ClassBit9}));
+}
+
+TEST(OldObjectLists, SortByTopLeftIsStable) {
+    CImageObjectList list;
+    list.AddLast(Old(CRectangularArea(5, 10, 9, 12), 1));
+    list.AddLast(Old(CRectangularArea(0, 10, 4, 12), 2));
+    list.AddLast(Old(CRectangularArea(5, 10, 9, 12), 3));
+    list.AddLast(Old(CRectangularArea(0, 0, 4, 2), 4));
+    list.AddLast(Old(CRectangularArea(5, 10, 9, 12), 5));
+    LA7::SortObjectsByTopLeft(list);
+    EXPECT_EQ(ClassWordsOf(list), (std::vector<std::uint32_t>{4, 2, 1, 3, 5}));
+}
+
+TEST(OldObjectLists, SortObjectListOrdersShortAndLongListsAndParts) {
+    for (int count : {3, 300}) {
+        SCOPED_TRACE(count);
+        CImageObjectList list;
+        for (int i = 0; i < count; i++) {
+            const int top = (i * 7919) % count; // a permutation of 0..count-1
+            COldImageObject* object = Old(CRectangularArea(0, top, 5, top + 1), static_cast<std::uint32_t>(top));
+            object->Parts().AddLast(Old(CRectangularArea(0, top + 1, 5, top + 2), 2));
+            object->Parts().AddLast(Old(CRectangularArea(0, top, 5, top + 1), 1));
+            list.AddLast(object);
+        }
+        SortObjectListRecursive(list, CompareByTopThenLeft);
+        std::vector<std::uint32_t> expected;
+        for (int i = 0; i < count; i++) {
+            expected.push_back(static_cast<std::uint32_t>(i));
+        }
+        EXPECT_EQ(ClassWordsOf(list), expected);
+        EXPECT_EQ(ClassWordsOf(static_cast<COldImageObject*>(list.First())->Parts()),
+                  (std::vector<std::uint32_t>{1, 2}));
+    }
+}
+
+TEST(OldObjectLists, IntersectionAreasWalkPartsAndRegion) {
+    COldImageObject plain(CRectangularArea(0, 0, 10, 10));
+    EXPECT_EQ(IntersectionAreaWithRect(plain, CRectangularArea(5, 5, 20, 20)), 25);
+    EXPECT_EQ(IntersectionAreaWithRect(plain, CRectangularArea(20, 20, 30, 30)), 0);
+
+    COldImageObject withParts(CRectangularArea(0, 0, 10, 30));
+    withParts.Parts().AddLast(Old(CRectangularArea(0, 0, 10, 5)));
+    withParts.Parts().AddLast(Old(CRectangularArea(0, 10, 4, 20)));
+    withParts.Parts().AddLast(Old(CRectangularArea(0, 25, 10, 30)));
+    // Only the parts inside the rectangle's rows count, not the gaps between them.
+    EXPECT_EQ(IntersectionAreaWithRect(withParts, CRectangularArea(0, 3, 10, 27)), 20 + 40 + 20);
+    EXPECT_EQ(PartsIntersectionArea(withParts, plain), 50 + 0);
+    // An object without parts against one with parts is measured by its rectangle.
+    EXPECT_EQ(PartsIntersectionArea(plain, withParts), 50);
+
+    COldImageObject other(CRectangularArea(0, 0, 10, 30));
+    other.Parts().AddLast(Old(CRectangularArea(2, 4, 6, 12)));
+    EXPECT_EQ(PartsIntersectionArea(withParts, other), 4 * 1 + 2 * 2);
+
+    EXPECT_EQ(InternalErrorSourceOf([&] { RegionIntersectionAreaWithRect(plain, CRectangularArea(0, 0, 5, 5)); }),
+              "OldObjectLists");
+    withParts.RegionRects().Add(OxObj::CRect(0, 0, 10, 5));
+    withParts.RegionRects().Add(OxObj::CRect(0, 5, 4, 25));
+    EXPECT_EQ(RegionIntersectionAreaWithRect(withParts, CRectangularArea(0, 0, 10, 10)), 50 + 20);
+    EXPECT_EQ(withParts.RegionIntersectionArea(plain), 50 + 20);
+    EXPECT_EQ(withParts.RegionIntersectionArea(other), 4 * 1 + 2 * 7);
+}
+
+TEST(OldObjectLists, ObjectsOnOneLineNeedACentreStrictlyInside) {
+    struct Case {
+        const char* name;
+        CRectangularArea a, b;
+        bool expected;
+    };
+    const Case cases[] = {
+            {"side by side", {0, 0, 10, 10}, {20, 2, 30, 12}, true},
+            {"one above the other", {0, 0, 10, 10}, {0, 20, 10, 30}, false},
+            {"centre on the other's edge", {0, 10, 10, 30}, {20, 0, 30, 20}, false},
+            {"small one inside a tall one", {0, 0, 10, 100}, {20, 70, 30, 80}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OldImageObjectsOnOneLine(COldImageObject(c.a), COldImageObject(c.b)), c.expected);
+        EXPECT_EQ(OldImageObjectsOnOneLine(COldImageObject(c.b), COldImageObject(c.a)), c.expected);
+    }
+}
+
+TEST(OldObjectLists, WeightedAverageRoundsAndFallsBackToTheMean) {
+    struct Case {
+        int value, weight, other, otherWeight, expected;
+    };
+    const Case cases[] = {{10, 1, 20, 1, 15}, {10, 3, 20, 1, 13}, {10, 1, 21, 0, 10}, {10, 1, 21, -1, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << "," << c.weight << "," << c.other << "," << c.otherWeight);
+        int value = c.value;
+        UpdateWeightedAverage(value, c.weight, c.other, c.otherWeight);
+        EXPECT_EQ(value, c.expected);
+    }
+}
