@@ -52,7 +52,9 @@ public:
         return callback->Continue();
     }
     bool OnProgress(int percent) override {
-        callback->OnPagePercent(page, first + (last - first) * percent / 100);
+        // The page's share of the bar never runs past its ends, whatever the analyzer reports.
+        const int clamped = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+        callback->OnPagePercent(page, first + (last - first) * clamped / 100);
         return callback->Continue();
     }
     void OnMessage(int code, const OxObj::CUnicodeString& text, int) override {

@@ -195,19 +195,21 @@ TEST_F(EngineTest, StopBitEndsTheStageAtTheNextQuestion) {
     EXPECT_TRUE(LogLines(*context).empty());
 }
 
-TEST_F(EngineTest, EngineFailureInsideAStageBecomesAnErrorLine) {
+TEST_F(EngineTest, PageWithoutTextBecomesAWarningLine) {
     OxObj::CPtr<CEngine> engine = MakeEngine();
     auto adding = StartContext();
     ASSERT_TRUE(engine->AddImages(Files({Pdf("a.pdf", 1)}), adding.get(), nullptr));
     adding.reset();
     auto context = StartContext();
-    // This engine cannot recognise yet: its named error reaches the log.
-    EXPECT_FALSE(engine->Recognize(context.get()));
+    // A blank page: the recognise stage finds no text and says so in the log.
+    engine->Recognize(context.get());
     const std::vector<std::u16string> lines = LogLines(*context);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(u"recognise"), std::u16string::npos);
-    EXPECT_EQ(context->GetDialogObject().GetLineImage(nullptr), -1);
-    EXPECT_EQ(context->GetAttributes()->GetAttributes(), DWORD(PA_ErrorLogged));
+    bool noText = false;
+    for (const std::u16string& line : lines) {
+        noText = noText || line.find(u"No text") != std::u16string::npos;
+        EXPECT_EQ(line.find(u"Internal Program Error"), std::u16string::npos);
+    }
+    EXPECT_TRUE(noText);
     EXPECT_FALSE(engine->IsProcessing());
 }
 
