@@ -78,7 +78,8 @@ void CCallbackBase::ErrorLine(const OxObj::CUnicodeString& text, bool stop, int 
 
 void CCallbackBase::ReportProgress(int percent) {
     if (context->HasDialogWindow()) {
-        context->GetDialog()->SetProgress(percent);
+        // The engine's page shares can round past the ends; the bar shows 0 to 100.
+        context->GetDialog()->SetProgress(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
     }
 }
 
