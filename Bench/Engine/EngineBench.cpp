@@ -23,6 +23,7 @@
 #include "Engine/Engine.h"
 #include "OxObj/BitSet.h"
 #include "OxObj/Module.h"
+#include "TakeAllPagesCallback.h"
 #include "TestPdfWriter.h"
 
 extern char** environ;
@@ -116,31 +117,14 @@ void WriteScannedPdf(const std::string& path) {
     EngineTesting::WritePdfObjects(path, objects);
 }
 
-class CQuietCallback : public IBatchAddImagesCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override {
-        std::fprintf(stderr, "engine: %s\n", text.ToUtf8().c_str());
-    }
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        for (int i = 0; i < count; i++) {
-            pages.Set(i);
-        }
-    }
-};
-
 // The engine's work on the file: every page added and rendered once.
 bool ConvertWithEngine(const std::string& path) {
     if (!OxObj::AttachExecutable()) {
         return false;
     }
     auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CQuietCallback> callback(new CQuietCallback);
+    OxObj::CPtr<EngineTesting::CTakeAllPagesCallback> callback(new EngineTesting::CTakeAllPagesCallback(
+            [](const std::string& text) { std::fprintf(stderr, "engine: %s\n", text.c_str()); }));
     OxObj::CArray<OxObj::CUnicodeString> paths;
     paths.Add(OxObj::CUnicodeString::FromUtf8(path));
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;

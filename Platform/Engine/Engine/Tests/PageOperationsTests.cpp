@@ -5,28 +5,12 @@
 
 #include "Engine/Engine.h"
 #include "Host/Blocks.h"
+#include "Pdf/TakeAllPagesCallback.h"
 #include "TestPdf.h"
 
 namespace {
 
 using namespace EngineTesting;
-
-// Takes every page of every file.
-class CTakeAllCallback : public IBatchAddImagesCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString&) override {}
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        for (int i = 0; i < count; i++) {
-            pages.Set(i);
-        }
-    }
-};
 
 OxObj::CPtr<IBatch> BatchOf(const std::vector<std::string>& files) {
     auto batch = OxObj::CreateObject<IBatch>(Engine::BatchName);
@@ -35,7 +19,7 @@ OxObj::CPtr<IBatch> BatchOf(const std::vector<std::string>& files) {
         paths.Add(OxObj::CUnicodeString::FromUtf8(file));
     }
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    OxObj::CPtr<CTakeAllCallback> callback(new CTakeAllCallback);
+    OxObj::CPtr<CTakeAllPagesCallback> callback(new CTakeAllPagesCallback);
     EXPECT_EQ(batch->AddImages(paths, added, callback), 0u);
     return batch;
 }

@@ -3,27 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Engine.h"
+#include "Pdf/TakeAllPagesCallback.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {
 
 namespace {
-
-class CAddQuietly : public IBatchAddImagesCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString&) override {}
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        for (int i = 0; i < count; i++) {
-            pages.Set(i);
-        }
-    }
-};
 
 // Records what the stage tells; stops after stopAfter pages.
 class CStageRecorder : public IBatchProcessCallback, public OxObj::CObject {
@@ -61,7 +46,7 @@ struct RecognizeStageTest : ::testing::Test {
         OxObj::CArray<OxObj::CUnicodeString> paths;
         paths.Add(OxObj::CUnicodeString::FromUtf8(path));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        OxObj::CPtr<CAddQuietly> adding(new CAddQuietly);
+        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
         ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
         ASSERT_EQ(batch->GetPages()->GetCount(), 2);
         for (int i = 0; i < batch->GetPages()->GetCount(); i++) {

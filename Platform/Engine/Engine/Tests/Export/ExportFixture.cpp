@@ -8,28 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Host/Params.h"
+#include "Pdf/TakeAllPagesCallback.h"
 
 namespace EngineTesting {
 
 namespace {
-
-class CTakeAllPages : public IBatchAddImagesCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnProgress(int, int) override {}
-    void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString& text) override {
-        ADD_FAILURE() << text.ToUtf8();
-    }
-    int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
-    void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        for (int i = 0; i < count; i++) {
-            pages.Set(i);
-        }
-    }
-};
 
 template <class I>
 OxObj::CPtr<I> Make(const WCHAR* name) {
@@ -83,7 +66,8 @@ CExportFixture::CExportFixture(const std::vector<CTestPage>& pages) : sourcePdf(
     OxObj::CArray<OxObj::CUnicodeString> paths;
     paths.Add(OxObj::CUnicodeString::FromUtf8(sourcePdf));
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    OxObj::CPtr<CTakeAllPages> callback(new CTakeAllPages);
+    OxObj::CPtr<CTakeAllPagesCallback> callback(
+            new CTakeAllPagesCallback([](const std::string& text) { ADD_FAILURE() << text; }));
     EXPECT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
 }
 
