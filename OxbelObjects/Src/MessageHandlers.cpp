@@ -38,7 +38,6 @@ constexpr UINT userIcon = 0x80;
 constexpr UINT topmostAndForeground = 0x50000;
 constexpr UINT lastButtonKindWithIcon = 4;
 constexpr int answerAbort = 3;
-constexpr WORD iconGroupResourceType = 14;
 constexpr DWORD eventId = 1;
 
 // The button-kind table: the event type and the answer of each default button.
@@ -188,7 +187,7 @@ int CMessageBoxHandler::DoMessageWithIcon(HWND owner, const CUnicodeString& text
         return DoMessage(owner, text, caption, flags);
     }
     const WCHAR* iconName = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(iconId));
-    const WCHAR* iconType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(iconGroupResourceType));
+    const WCHAR* iconType = MakeIntResource(RT_GROUP_ICON);
     if (!FindResourceW(iconName, iconType)) {
         OX_INTERNAL_ERROR_AT("MessageHandlers", 227);
         return answerAbort;

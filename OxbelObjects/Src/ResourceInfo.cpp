@@ -738,7 +738,7 @@ bool CResourceBase::FindMessageInLanguage(const WCHAR* name, int language, CUnic
 bool CResourceBase::LoadString(UINT id, CUnicodeString& text) {
     Win::CLock guard(lock.Get());
     const WCHAR* name = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(id));
-    const WCHAR* stringType = reinterpret_cast<const WCHAR*>(static_cast<std::uintptr_t>(ResourceTypeString));
+    const WCHAR* stringType = MakeIntResource(ResourceTypeString);
     CResourceModule* module = FindResourceModule(name, stringType);
     if (!module) {
         text.Empty();

@@ -73,9 +73,9 @@ extern "C" __attribute__((visibility("default"))) const void* OxFindResource(con
     const auto typeNumber = reinterpret_cast<std::uintptr_t>(type);
     const std::u16string wanted = reinterpret_cast<std::uintptr_t>(name) < 0x10000 ? u"" : name;
     const QByteArray* found = nullptr;
-    if (typeNumber == Tesk::RT_GROUP_ICON && wanted == u"#101") {
+    if (typeNumber == RT_GROUP_ICON && wanted == u"#101") {
         found = &ProgramIcon().group;
-    } else if (typeNumber == Tesk::RT_ICON && wanted == u"#1") {
+    } else if (typeNumber == RT_ICON && wanted == u"#1") {
         found = &ProgramIcon().image;
     }
     *size = found != nullptr ? static_cast<unsigned>(found->size()) : 0;

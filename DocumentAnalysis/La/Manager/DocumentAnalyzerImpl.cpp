@@ -126,11 +126,6 @@ bool IsCollectionEmpty(IObjectCollection* collection) { return collection == nul
 
 CDocumentAnalyzerImpl::~CDocumentAnalyzerImpl() { recognizerSession.Release(); }
 
-DWORD CDocumentAnalyzerImpl::ModifyAttributes(DWORD clear, DWORD set) {
-    attributes = (attributes & ~clear) | set;
-    return attributes;
-}
-
 void CDocumentAnalyzerImpl::AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params, int* flags,
                                           IAnalysisProgressCallback* callback) {
     CheckNotNull(page);

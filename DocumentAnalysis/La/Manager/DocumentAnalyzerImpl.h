@@ -3,16 +3,15 @@
 // private memory, call session, end of run).
 #pragma once
 
+#include "Host/BinaryAttributes.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Recognition.h"
 
-class CDocumentAnalyzerImpl : public IDocumentAnalyzer {
+class CDocumentAnalyzerImpl : public CBinaryAttributesImpl<IDocumentAnalyzer> {
 public:
     CDocumentAnalyzerImpl() = default;
     ~CDocumentAnalyzerImpl() override;
 
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
 
     void AnalyzeLayout(IAnalysisPage* page, IPageProcessingParams* params, int* flags,
                        IAnalysisProgressCallback* callback) override;
@@ -64,6 +63,5 @@ public:
     OxObj::CPtr<IRecognizerSession> GetRecognizerSession();
 
 private:
-    DWORD attributes = 0;
     OxObj::CPtr<IRecognizerSession> recognizerSession;
 };

@@ -25,7 +25,7 @@ constexpr int MaxInterfaceLanguage = 127;
 constexpr int InterfaceLanguageTableSize = 70;
 
 // The string resource type of FindResourceW.
-constexpr UINT ResourceTypeString = 6;
+constexpr UINT ResourceTypeString = RT_STRING;
 
 // One row of the interface language table (all zero for numbers not listed).
 struct CInterfaceLanguage {

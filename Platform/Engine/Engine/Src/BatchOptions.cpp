@@ -15,11 +15,6 @@ CBatchOptions::CBatchOptions() {
     languages = OxObj::CPtr<IBatchOptionsLanguage>(english.Get());
 }
 
-DWORD CBatchOptions::ModifyAttributes(DWORD clear, DWORD set) {
-    attributes = (attributes & ~clear) | set;
-    return attributes;
-}
-
 void CBatchOptions::SetLanguages(const IBatchOptionsLanguage* set) {
     if (!set) {
         OX_INTERNAL_ERROR();

@@ -1,6 +1,7 @@
 // A batch's options: attributes, languages and the option groups, with change notification.
 #pragma once
 
+#include "Host/BinaryAttributes.h"
 #include "Engine/Batch.h"
 #include "Export/ExportParams.h"
 #include "Languages.h"
@@ -8,11 +9,9 @@
 
 namespace Engine {
 
-class CBatchOptions : public IBatchOptions, public IGenericNotifySource, public OxObj::CObject {
+class CBatchOptions : public CBinaryAttributesImpl<IBatchOptions>, public IGenericNotifySource, public OxObj::CObject {
 public:
     CBatchOptions();
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
     OxObj::CPtr<IBatchOptionsLanguage> GetLanguages() override { return languages; }
     void SetLanguages(const IBatchOptionsLanguage* set) override;
     ENGINE_RESERVED_BODY(4)
@@ -40,7 +39,6 @@ public:
     void Unsubscribe(IGenericNotifySink* sink) override { sinks.Unsubscribe(sink); }
 
 private:
-    DWORD attributes = 0;
     OxObj::CPtr<IBatchOptionsLanguage> languages;
     OxObj::CPtr<COptionGroup> groups[5];
     OxObj::CPtr<Engine::Export::CExportParams> exportParams{new Engine::Export::CExportParams};

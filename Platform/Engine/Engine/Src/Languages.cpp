@@ -160,11 +160,6 @@ void CLanguageDatabase::Subscribe(IGenericNotifySink* sink, DWORD) {
     sinks.Subscribe(static_cast<ILanguageDatabase*>(this), sink);
 }
 
-DWORD CBatchOptionsLanguage::ModifyAttributes(DWORD clear, DWORD set) {
-    attributes = (attributes & ~clear) | set;
-    return attributes;
-}
-
 void CBatchOptionsLanguage::GetLanguages(OxObj::CArray<OxObj::CUnicodeString>& out) const {
     out.DeleteAll();
     for (const OxObj::CUnicodeString& name : names) {

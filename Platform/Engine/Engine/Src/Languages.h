@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/BinaryAttributes.h"
 #include "Engine/Languages.h"
 
 namespace Engine {
@@ -58,10 +59,8 @@ private:
     CNotifySinks sinks;
 };
 
-class CBatchOptionsLanguage : public IBatchOptionsLanguage, public OxObj::CObject {
+class CBatchOptionsLanguage : public CBinaryAttributesImpl<IBatchOptionsLanguage>, public OxObj::CObject {
 public:
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
     void GetLanguages(OxObj::CArray<OxObj::CUnicodeString>& names) const override;
     void SetLanguages(const OxObj::CArray<OxObj::CUnicodeString>& names) override;
     bool IsValid(ILanguageDatabase* database) const override;
@@ -70,7 +69,6 @@ public:
     OxObj::CPtr<IBatchOptionsLanguage> Clone() const override;
 
 private:
-    DWORD attributes = 0;
     std::vector<OxObj::CUnicodeString> names;
 };
 

@@ -1,14 +1,13 @@
 // One group of batch options: an attribute word and seven values.
 #pragma once
 
+#include "Host/BinaryAttributes.h"
 #include "Engine/Batch.h"
 
 namespace Engine {
 
-class COptionGroup : public IBatchOptionGroup, public OxObj::CObject {
+class COptionGroup : public CBinaryAttributesImpl<IBatchOptionGroup>, public OxObj::CObject {
 public:
-    DWORD GetAttributes() const override { return attributes; }
-    DWORD ModifyAttributes(DWORD clear, DWORD set) override;
     int GetValue1() const override { return values[0]; }
     void SetValue1(int value) override { values[0] = value; }
     int GetValue2() const override { return values[1]; }
@@ -25,7 +24,6 @@ public:
     void SetValue7(int value) override { values[6] = value; }
 
 private:
-    DWORD attributes = 0;
     int values[7] = {};
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Tesk/WinUser.h"
+#include "Win/ResourceData.h"
 
 #include <string>
 
@@ -148,17 +149,10 @@ const CDialogTemplate* FindDialogTemplate(const std::u16string& name);
 const CMenuTemplate* FindMenuTemplate(int number);
 const CAcceleratorTemplate* FindAcceleratorTemplate(const std::u16string& name);
 
-// Resource types of the binary resources.
-constexpr int RT_CURSOR = 1;
-constexpr int RT_BITMAP = 2;
-constexpr int RT_ICON = 3;
-constexpr int RT_GROUP_CURSOR = 12;
-constexpr int RT_GROUP_ICON = 14;
-
 // A binary resource of the loaded resource modules (those that export
 // OxFindResource, the program among them), asked in the order of the
 // template sets. The type and name
-// are numbers or texts ("#101" is the number 101; other texts ignore ASCII
+// are numbers (the RT_* types of Win/ResourceData.h) or texts ("#101" is the number 101; other texts ignore ASCII
 // case). Null with size 0 when no module holds it.
 const void* FindModuleResource(int type, const std::u16string& name, unsigned* size);
 

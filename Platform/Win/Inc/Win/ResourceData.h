@@ -10,6 +10,14 @@
 using HRSRC = void*;
 using HGLOBAL = void*;
 
+// The numbered resource types.
+constexpr WORD RT_CURSOR = 1;
+constexpr WORD RT_BITMAP = 2;
+constexpr WORD RT_ICON = 3;
+constexpr WORD RT_STRING = 6;
+constexpr WORD RT_GROUP_CURSOR = 12;
+constexpr WORD RT_GROUP_ICON = 14;
+
 // A resource type or name given by number.
 inline LPCWSTR MakeIntResource(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
 
