@@ -47,6 +47,10 @@ function(calvex_library target kind)
     set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
       VISIBILITY_INLINES_HIDDEN ON)
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+    # Every symbol a module calls must come from what it links: a call into a
+    # folder linked after the caller, or into a library the module forgot to
+    # name, fails at the module's link instead of at its load.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
     # EXPORTS names what the module is loaded by; a test checks it exports nothing else.
     if(A_EXPORTS)
       add_test(NAME ${target}.Exports COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}>
