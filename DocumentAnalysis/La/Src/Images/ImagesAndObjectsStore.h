@@ -5,7 +5,10 @@
 #pragma once
 
 #include "Host/ImageDocument.h"
+#include "OxObj/Rational.h"
+#include "Src/Extraction/IndexedRLEImage.h"
 #include "Src/Images/ImageForAnalysis.h"
+#include "Src/ObjectsMap/ExtractedImageObjects.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
 #include "Src/Regions/RegionN.h"
@@ -25,6 +28,21 @@ public:
     const OxObj::CRect PageRect;
     // The analysed region, in the analysed image's coordinates.
     Rgn::CRegion Region;
+    // The objects extracted from the analysed image (extraction coordinates);
+    // may be empty.
+    OxObj::CPtr<CExtractedImageObjects> Objects;
+    // The indexed image of the objects' components (extraction coordinates);
+    // may be empty.
+    OxObj::CPtr<CIndexedRLEImage> ComponentsImage;
+    // The analysed image is light on dark.
+    bool Inverted = false;
+    // The quarter turn the preparer applied to the analysed image (degrees 0, 90, -90, 180).
+    OxObj::rational RotationAngle;
+
+    // Image resolution / extraction resolution (integer division); internal error
+    // (source "ImagesAndObjectsStore") without objects or unless 0 < extraction
+    // resolution <= image resolution.
+    int GetReductionFactor() const;
 
     // The analysed image: the modified copy when there is one, else Document.
     Image::IImageDocument* GetImageDocument() const;
@@ -36,4 +54,8 @@ public:
     // rectangle stays and the answer is false.
     bool RectToPage(OxObj::CRect& rect) const;
     bool RectFromPage(OxObj::CRect& rect) const;
+    bool PointToPage(OxObj::CPoint& point) const;
+    bool PointFromPage(OxObj::CPoint& point) const;
+    bool RegionToPage(Image::IRegion* region) const;
+    bool RegionFromPage(Image::IRegion* region) const;
 };
