@@ -45,7 +45,7 @@ public:
     // One glyph of x-height h at (x, y) (top of the x-height), of kind 0 ring, 1 arch
     // (an 'n'), 2 ascender stem (an 'l'), 3 an 'h'; returns its advance.
     int Glyph(int kind, int x, int y, int h) {
-        const int stroke = std::max(2, h / 8);
+        const int stroke = std::max(2, h / 6);
         const int w = h * 3 / 4;
         switch (kind % 4) {
         case 0:
@@ -58,7 +58,7 @@ public:
             Clear(x + stroke, y + h / 4, x + w - stroke, y + h);
             return w + stroke * 2;
         case 2:
-            FillRect(x, y - h / 2, x + stroke, y + h);
+            FillRect(x, y - h / 2, x + stroke * 3 / 2, y + h);
             return stroke * 3;
         default:
             FillRect(x, y - h / 2, x + stroke, y + h);
