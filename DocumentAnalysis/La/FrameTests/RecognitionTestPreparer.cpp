@@ -35,8 +35,8 @@ void CRecognitionTestPreparer::Prepare(const Rgn::CRegion& region, IBlockPreproc
     components.DeleteAll();
     noise.DeleteAll();
     store.ImageView = new CImageForAnalysis(document);
-    store.Objects = objects;
-    store.ComponentsImage = indexed;
+    objects->BlackComponentsImage() = indexed;
+    store.ExtractedObjects = objects;
     store.Region = region;
 }
 

@@ -13,9 +13,7 @@ public:
     int GetCount() const override { return items.Size(); }
     // The element at index; an index outside 0..count-1 answers null (the host
     // reads these arrays without a bounds test of its own).
-    T* GetItem(int index) override {
-        return index >= 0 && index < items.Size() ? items[index].Get() : nullptr;
-    }
+    T* GetItem(int index) override { return index >= 0 && index < items.Size() ? items[index].Get() : nullptr; }
 
     void Add(T* item) { items.Add(OxObj::CPtr<T>(item)); }
     void RemoveAt(int index) { items.DeleteAt(index); }

@@ -5,6 +5,8 @@
 // recogniser reads for that block. One description per line (extraction
 // coordinates); the recognition block converts them to image pixels.
 
+#include <map>
+
 #include "Host/Recognition.h"
 #include "LineExtractor/IArrayImpl.h"
 #include "LineExtractor/RecLinesExtractor.h"
@@ -41,10 +43,11 @@ public:
     // Reads the extractor's lines; region: the block in image pixels.
     CLineSplitter(const CRecLinesExtractor& extractor, const Rgn::CRegion& region);
 
-    // Fills the result: one description per line, each line whole. The split
-    // mode (lines cut where their letters stand at different heights) is asked
-    // only when allowSplitting is true, the session's first parameter object
-    // lacks attribute 0x20 and IsLineSplittingAllowed holds.
+    // Fills the result: one description per line. In the split mode (only
+    // when allowSplitting is true, the session's first parameter object lacks
+    // attribute 0x20 and IsLineSplittingAllowed holds) a line whose letters
+    // stand at clearly different heights is written as pieces (attribute
+    // 0x2) with the cut positions between them as left and right limits.
     void Split(bool allowSplitting);
     const OxObj::CPtr<CIArrayImpl<ITextLineDescription>>& GetResult() const { return result; }
 
@@ -55,10 +58,29 @@ public:
     // Whether Split(allowSplitting) would ask for the split mode.
     bool IsSplitModeAsked(bool allowSplitting) const;
 
+    // Whether two neighbours of heights a and b, the first ending at
+    // rightOfFirst and the second starting at leftOfSecond, read as one run.
+    static bool AreNeighboursCompatible(int a, int b, int rightOfFirst, int leftOfSecond);
+
 private:
+    using TPieces = CIArrayImpl<ITextLineDescription>;
+
     const CRecLinesExtractor& extractor;
     Rgn::CRegion region;
     OxObj::CPtr<CIArrayImpl<ITextLineDescription>> result;
+    // The line state of every object of every line: 1 letter, 2 small and
+    // high, 3 small and low, 4 claimed by an earlier line.
+    std::map<const CImageObject*, int> states;
 
     void DescribeLines();
+    void SplitLines();
+    void ClassifyLineObjects();
+    int SplitLine(const CRecLineHypothesis& line, int previousBottom);
+    void FindCutIntervals(const CRecLineHypothesis& line, const OxObj::CArray<CImageObject*>& sorted,
+                          OxObj::CArray<OxObj::CRect>& intervals);
+    void ExtractPieces(const OxObj::CArray<OxObj::CRect>& intervals, int lineBottom, int previousBottom,
+                       TPieces& pieces);
+    static bool MergePieces(TPieces& pieces);
+    static bool ArePiecesMisaligned(TPieces& pieces);
+    static void AttachObjectToPieces(const CImageObject& object, TPieces& pieces);
 };

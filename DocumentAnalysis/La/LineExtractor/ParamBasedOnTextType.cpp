@@ -32,8 +32,8 @@ using OxObj::rational;
 const CIntList outerTopPercent{OfType(200, 4), OfLanguages(235, arabicLanguages), OfLanguages(160, thaiLanguages),
                                Default(100)};
 // Outer top: percent above the body top, capped by the objects' top.
-const CIntList outerTopCappedPercent{OfType(150, 4), OfLanguages(160, arabicLanguages),
-                                     OfLanguages(130, thaiLanguages), Default(90)};
+const CIntList outerTopCappedPercent{OfType(150, 4), OfLanguages(160, arabicLanguages), OfLanguages(130, thaiLanguages),
+                                     Default(90)};
 // Outer top: the lowest bound, in percent of the body height.
 const CIntList outerTopLowestPercent{OfType(100, 4), Default(40)};
 // Outer bottom: percent of the body height below the body bottom.
@@ -83,7 +83,8 @@ bool HasLanguageFromFixedSet(IRecognizerParams& params, const CLanguageIdSet& se
     ILanguageList* languages = params.GetLanguages();
     const int count = languages == nullptr ? 0 : languages->GetCount();
     for (int i = 0; i < count; i++) {
-        if (ILanguageParams* language = languages->GetItem(i); language != nullptr && set.Has(language->GetLanguageId())) {
+        if (ILanguageParams* language = languages->GetItem(i);
+            language != nullptr && set.Has(language->GetLanguageId())) {
             return true;
         }
     }
@@ -116,8 +117,7 @@ void CTextTypeParams::Fill(IRecognizerParams& params) {
     for (int i = 0; i < 7; i++) {
         P[i] = first[i]->Lookup(params);
     }
-    const CFractionList* fractions[] = {&smallestLineHeight, &smoothingHalfWidth, &diacriticGap,
-                                        &diacriticTopDistance};
+    const CFractionList* fractions[] = {&smallestLineHeight, &smoothingHalfWidth, &diacriticGap, &diacriticTopDistance};
     for (int i = 0; i < 4; i++) {
         R[i] = fractions[i]->Lookup(params);
     }

@@ -23,11 +23,6 @@ constexpr std::uint32_t solidShapeClasses = 0x400 | 0x2000;
 constexpr int connectedSharePercent = 40;
 
 
-
-
-
-
-
 // An object's run count scaled to its rows inside [from, to), rounded.
 int RunsIn(const CImageObject& object, int from, int to) {
     const int rows = std::min<int>(object.bottom, to) - std::max<int>(object.top, from);
@@ -41,10 +36,10 @@ OxObj::CRect UnionOfObjects(const OxObj::CArray<CImageObject*>& objects) {
     OxObj::CRect result;
     for (const CImageObject* object : objects) {
         const OxObj::CRect bounds = object->ToRect();
-        result = result.IsEmpty() ? bounds
-                                  : OxObj::CRect(std::min(result.left, bounds.left), std::min(result.top, bounds.top),
-                                                 std::max(result.right, bounds.right),
-                                                 std::max(result.bottom, bounds.bottom));
+        result = result.IsEmpty()
+                         ? bounds
+                         : OxObj::CRect(std::min(result.left, bounds.left), std::min(result.top, bounds.top),
+                                        std::max(result.right, bounds.right), std::max(result.bottom, bounds.bottom));
     }
     return result;
 }
@@ -134,9 +129,8 @@ bool CRecLinesExtractor::MergeTouching() {
         }
         const int from = std::min(a.peakRow, b.peakRow);
         const int to = std::max(a.peakRow, b.peakRow);
-        const bool highValley = Min(runProfile, from, to) * 100 >=
-                                        std::min(a.peakHeight, b.peakHeight) * typeParams.P[6] ||
-                                IsType(8);
+        const bool highValley =
+                Min(runProfile, from, to) * 100 >= std::min(a.peakHeight, b.peakHeight) * typeParams.P[6] || IsType(8);
         if (a.bottom >= b.top && highValley && MergeWithNext(i, false)) {
             merged = true;
             continue;
@@ -213,10 +207,10 @@ bool CRecLinesExtractor::CloseShape(const CRecLineHypothesis& a, const CRecLineH
         }
         OxObj::CRect both = UnionOfObjects(a.objects);
         const OxObj::CRect lower = UnionOfObjects(b.objects);
-        both = both.IsEmpty() ? lower : lower.IsEmpty() ? both : OxObj::CRect(std::min(both.left, lower.left),
-                                                                                std::min(both.top, lower.top),
-                                                                                std::max(both.right, lower.right),
-                                                                                std::max(both.bottom, lower.bottom));
+        both = both.IsEmpty()    ? lower
+               : lower.IsEmpty() ? both
+                                 : OxObj::CRect(std::min(both.left, lower.left), std::min(both.top, lower.top),
+                                                std::max(both.right, lower.right), std::max(both.bottom, lower.bottom));
         if (gap < res / 50 && both.Width() < std::min(both.Height(), b.bottom - a.top)) {
             fixed = true;
             return true;
@@ -584,10 +578,10 @@ void CRecLinesExtractor::ComputeOuterBounds() {
         const int h = line.top < line.bottom ? line.Height() : h0;
         const COuterBandPercents p{typeParams.P[0], typeParams.P[1], typeParams.P[2],
                                    typeParams.P[3], typeParams.P[4], typeParams.P[5]};
-        line.outerTop = std::min(std::max<int>(rect.top, line.top - Percent(p.topLowest * h)),
-                                 std::max(previousBottom, std::max(line.top - Percent(p.top * h),
-                                                                   std::min(line.top - Percent(p.topCapped * h),
-                                                                            spanTop - 1))));
+        line.outerTop = std::min(
+                std::max<int>(rect.top, line.top - Percent(p.topLowest * h)),
+                std::max(previousBottom, std::max(line.top - Percent(p.top * h),
+                                                  std::min(line.top - Percent(p.topCapped * h), spanTop - 1))));
         line.outerBottom = std::max(
                 std::min(nextTop, std::min(line.bottom + Percent(p.bottom * h),
                                            std::max(line.bottom + Percent(p.bottomRaised * h), spanBottom + 1))),

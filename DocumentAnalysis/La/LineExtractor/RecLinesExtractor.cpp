@@ -22,13 +22,6 @@ void Fail(int line) { OX_INTERNAL_ERROR_AT(sourceName, line); }
 constexpr std::uint32_t invertedZoneFlag = 0x1;
 
 
-
-
-
-
-
-
-
 bool ByTop(const CImageObject* a, const CImageObject* b) { return a->top < b->top; }
 bool ByLeft(const CImageObject* a, const CImageObject* b) { return a->left < b->left; }
 
@@ -47,11 +40,11 @@ CRecLinesExtractor::CRecLinesExtractor(const CImagesAndObjectsStore& store, CIma
                                        IRecognizerParams* params, const Rgn::CRegion& givenRegion,
                                        OxObj::CArray<int>& givenBoundaries)
     : store(store) {
-    if (params == nullptr || store.Objects.IsNull()) {
+    if (params == nullptr || store.ExtractedObjects.IsNull()) {
         Fail(221);
         return;
     }
-    objectSet = store.Objects.Get();
+    objectSet = store.ExtractedObjects.Get();
     this->params = params;
     imageResolution = store.GetImageView().GetResolution();
     fixedSet = HasLanguageFromFixedSet(*params, CLanguageIdSet("@Thai @Arabic"));
@@ -213,7 +206,8 @@ void CRecLinesExtractor::MarkComponents() {
         if (IsSuppliedWord(*object)) {
             continue;
         }
-        if (IsType(3) || IsType(4) || HasTextClass(*object) || (IsType(2) && (ClassBitsOf(*object) & noiseClass) != 0)) {
+        if (IsType(3) || IsType(4) || HasTextClass(*object) ||
+            (IsType(2) && (ClassBitsOf(*object) & noiseClass) != 0)) {
             markAll(*object, 1);
         }
     }
@@ -269,7 +263,7 @@ void CRecLinesExtractor::BuildProfiles() {
             heights[number] = component->Rect().Height();
         }
     }
-    const CIndexedRLEImage* image = store.ComponentsImage.Get();
+    const CIndexedRLEImage* image = objectSet->BlackComponentsImage().Get();
     if (image == nullptr) {
         return;
     }
@@ -287,8 +281,8 @@ void CRecLinesExtractor::BuildProfiles() {
             const int mark = component > 0 && component < marks.Size() ? marks[component] : 0;
             const int start = entry->run.start;
             const int end = entry->run.End();
-            const bool continued = component == lastComponent && start - lastEnd == 1 &&
-                                   component < heights.Size() && heights[component] > tallComponent;
+            const bool continued = component == lastComponent && start - lastEnd == 1 && component < heights.Size() &&
+                                   heights[component] > tallComponent;
             lastComponent = component;
             lastEnd = end;
             if (mark == 0) {

@@ -66,9 +66,8 @@ CRecognizerBlock::CRecognizerBlock(ILABlock* given, IBlockPreprocessingParams* p
     : givenBlock(given), params(recognition), text(recognized), store(givenStore),
       verticalSeparators(new CIArrayImpl<ISeparatorDescription>),
       horizontalSeparators(new CIArrayImpl<ISeparatorDescription>),
-      textureRegions(new CIArrayImpl<ITextureRegionDescription>),
-      textLines(new CIArrayImpl<ITextLineDescription>), dropCaps(new CIArrayImpl<IDropCapDescription>),
-      blockParams(preprocessing) {
+      textureRegions(new CIArrayImpl<ITextureRegionDescription>), textLines(new CIArrayImpl<ITextLineDescription>),
+      dropCaps(new CIArrayImpl<IDropCapDescription>), blockParams(preprocessing) {
     for (int y : boundaries) {
         rowBoundaries.Add(y);
     }
@@ -106,8 +105,12 @@ void CRecognizerBlock::Prepare(IRecognizerSession* session) {
 }
 
 void CRecognizerBlock::BuildTextLines() {
+    // Row boundaries come in page coordinates; the lines extractor works in
+    // those of the store's image.
     for (int& y : rowBoundaries) {
-        y -= store->PageRect.top;
+        OxObj::CPoint point(store->PageRect.left, y);
+        store->PointFromPage(point);
+        y = point.y;
     }
     CRecLinesExtractor extractor(*store, extraObjects, params.Get(), store->Region, rowBoundaries);
     extractor.Run();
@@ -173,8 +176,7 @@ void CRecognizerBlock::MakeLineDescriptions(const CRecLinesExtractor& extractor,
     }
 }
 
-void CRecognizerBlock::RemoveEmptyDescriptions(CIArrayImpl<ITextLineDescription>& lines,
-                                               OxObj::CArray<int>& starts) {
+void CRecognizerBlock::RemoveEmptyDescriptions(CIArrayImpl<ITextLineDescription>& lines, OxObj::CArray<int>& starts) {
     OxObj::CArray<int> newIndex;
     int kept = 0;
     for (int i = 0; i < lines.GetCount(); i++) {
@@ -211,12 +213,13 @@ void CRecognizerBlock::BuildDropCaps(const CRecLinesExtractor& extractor, int f)
         inner.Combine(outer, Rgn::IntersectRuns);
         // The line-start list is read with a bounds check: a start that fell
         // with its line leaves the capital without a line.
-        const int start = record.lineIndex >= 0 && record.lineIndex < lineStarts.Size() ? lineStarts[record.lineIndex]
-                                                                                        : -1;
+        const int start =
+                record.lineIndex >= 0 && record.lineIndex < lineStarts.Size() ? lineStarts[record.lineIndex] : -1;
         if (inner.IsEmpty() || start < 0) {
             continue;
         }
-        OxObj::CPtr<CDropCapImpl> cap(new CDropCapImpl(CreateHostRegion(outer).Get(), CreateHostRegion(inner).Get(), start));
+        OxObj::CPtr<CDropCapImpl> cap(
+                new CDropCapImpl(CreateHostRegion(outer).Get(), CreateHostRegion(inner).Get(), start));
         cap->ModifyAttributes(0x3, (record.suppliedWord ? 0x1 : 0) | (record.flagged ? 0x2 : 0));
         dropCaps->Add(cap.Get());
     }
@@ -224,27 +227,44 @@ void CRecognizerBlock::BuildDropCaps(const CRecLinesExtractor& extractor, int f)
 
 void CRecognizerBlock::BuildSeparators(int f) {
     const OxObj::CRect bounds = store->Region.GetBoundingRect();
-    auto add = [&](CImageObjectList& list, int kind) {
+    // A solid separator of a type-4 page in a kind-3 block that sticks out of
+    // the block by less than 18 points in all is part of the block's text.
+    const int sticksOutLimit = 36 * store->GetImageView().GetResolution() / 72 / 2;
+    auto add = [&](CImageObjectList& list, bool solid) {
         for (CImageObject* separator = list.First(); separator != nullptr; separator = separator->Next()) {
             const OxObj::CRect scaled = Scaled(separator->ToRect(), f);
             if (!store->Region.IntersectsRect(scaled)) {
                 continue;
             }
-            Rgn::CRegion shape(scaled);
+            if (solid && kind == 3 && params->GetTextType() == 4 &&
+                std::max(0, bounds.top - scaled.top) + std::max(0, scaled.bottom - bounds.bottom) < sticksOutLimit) {
+                continue;
+            }
+            Rgn::CRegion shape;
+            if (solid) {
+                separator->GetRegion(shape);
+                if (f != 1) {
+                    shape.Scale(f, 1, f, 1);
+                }
+            } else {
+                shape = Rgn::CRegion(scaled);
+            }
             shape.Combine(store->Region, Rgn::IntersectRuns);
             if (shape.IsEmpty()) {
                 continue;
             }
+            const int length = std::max(1, separator->IsVertical() ? separator->Height() : separator->Width());
             const int across = separator->IsVertical() ? separator->Width() : separator->Height();
-            const int thickness = std::max(1, f * across);
+            // Solid: the area over the length, rounded; dotted: the extent across.
+            const int thickness =
+                    solid ? std::max(1, (f * separator->GetArea() + length / 2) / length) : std::max(1, f * across);
             OxObj::CPtr<CSeparatorImpl> description(
-                    new CSeparatorImpl(CreateHostRegion(shape).Get(), thickness, kind));
+                    new CSeparatorImpl(CreateHostRegion(shape).Get(), thickness, solid ? 1 : 2));
             (separator->IsVertical() ? verticalSeparators : horizontalSeparators)->Add(description.Get());
         }
-        (void)bounds;
     };
-    add(store->Objects->BlackSeparators(), 1);
-    add(store->Objects->DottedSeparators(), 2);
+    add(store->ExtractedObjects->BlackSeparators(), true);
+    add(store->ExtractedObjects->DottedSeparators(), false);
 }
 
 void CRecognizerBlock::AddVerticalSeparator(Image::IRegion* separatorRegion, int thickness, int separatorKind) {

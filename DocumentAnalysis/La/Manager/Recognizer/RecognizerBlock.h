@@ -67,8 +67,8 @@ public:
     // turned: the creator turned the block a quarter turn (attribute 0x4, and
     // 0x1 on the recognised text).
     CRecognizerBlock(ILABlock* givenBlock, IBlockPreprocessingParams* blockParams,
-                     const OxObj::CPtr<CImagesAndObjectsStore>& store, IRecognizerParams* params,
-                     IRecognizerText* text, const OxObj::CArray<int>& rowBoundaries, bool turned);
+                     const OxObj::CPtr<CImagesAndObjectsStore>& store, IRecognizerParams* params, IRecognizerText* text,
+                     const OxObj::CArray<int>& rowBoundaries, bool turned);
     ~CRecognizerBlock() override;
 
     // CRecognizerBlockBase.

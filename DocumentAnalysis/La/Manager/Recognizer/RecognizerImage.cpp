@@ -19,7 +19,7 @@ int RotationCodeOf(const OxObj::rational& degrees) {
 } // namespace
 
 CRecognizerImage::CRecognizerImage(const CImagesAndObjectsStore& givenStore) : store(givenStore) {
-    attributes = store.Inverted ? 0x4 : 0;
+    attributes = store.IsInverted ? 0x4 : 0;
     Image::IImageDocument* document = store.GetImageDocument();
     Image::IImage* colorLayer = document->GetColorImage();
     if (colorLayer != nullptr) {

@@ -1,5 +1,6 @@
 #include "Manager/Recognizer/TextRecognizer.h"
 
+#include "Manager/Recognizer/TableRecognizerBlock.h"
 #include "OxObj/Exception.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASettings.h"
@@ -43,6 +44,11 @@ CTextRecognizer::CTextRecognizer(Image::IImageDocument* givenDocument, IPageObje
     limit = Rgn::CRegion(OxObj::CRect(0, 0, info->GetWidth(), info->GetHeight()));
 }
 
+CTextRecognizer::CTextRecognizer(const CImagesAndObjectsStore& store, IPageObjectSource* objects, int* flags,
+                                 const CProgressRange& range, CTextTree& givenRoot)
+    : document(store.Document), pageObjects(objects), limit(store.PageRect), monitor(range), root(givenRoot),
+      resultFlags(flags), requestStore(&store) {}
+
 CTextRecognizer::~CTextRecognizer() {
     blocks.Empty();
     holders.Empty();
@@ -83,11 +89,113 @@ void CTextRecognizer::AddBlockForRegion(IRecognizerParams* params, IBlockPreproc
         CCallerMemoryScope callerMemory;
         blockParams->SetPreparationMode(2);
     }
+    AddTextHolder(params, blockParams, area, *node, false);
+}
+
+void CTextRecognizer::AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                                    const Rgn::CRegion& area, CLATextBlock& node, bool turned) {
     OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
     GetPreparer().Prepare(area, blockParams, *store);
     OxObj::CPtr<CRecognizerBlock> holder(new CRecognizerBlock(nullptr, blockParams, store, params,
-                                                              node->GetRecognizedText(), OxObj::CArray<int>(), false));
+                                                              node.GetRecognizedText(), OxObj::CArray<int>(), turned));
     holders.Add(OxObj::CPtr<CRecognizerBlockBase>(holder.Get()));
+}
+
+Rgn::CRegion CTextRecognizer::MakeEntryRegion(const CFoundBlock& block) const {
+    Rgn::CRegion region = block.GetRegion();
+    if (region.IsEmpty() && !block.GetRect().IsZero()) {
+        region = Rgn::CRegion(block.GetRect().ToRect());
+    }
+    if (requestStore != nullptr && !requestStore->ExtractedObjects.IsNull()) {
+        const int f = requestStore->GetReductionFactor();
+        if (f != 1) {
+            region.Scale(f, 1, f, 1);
+        }
+    }
+    region.Combine(limit, Rgn::IntersectRuns);
+    return region;
+}
+
+void CTextRecognizer::AddRequestBlocks(IRecognizerParams* params, const CDocumentAnalysisResult* result) {
+    if (result == nullptr) {
+        OX_INTERNAL_ERROR_AT(sourceName, 196);
+        return;
+    }
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        CFoundBlock* block = result->GetBlock(i);
+        if (block->GetKind() == FBK_Text) {
+            AddRequestTextBlock(params, static_cast<CFoundTextBlock&>(*block));
+        } else if (block->GetKind() == FBK_Table) {
+            AddRequestTableBlock(params, static_cast<CFoundTableBlock&>(*block));
+        }
+    }
+}
+
+void CTextRecognizer::AddRequestTextBlock(IRecognizerParams* params, CFoundTextBlock& block) {
+    auto* node = new CLATextBlock;
+    root.AddLast(node);
+    node->SetFoundBlock(&block);
+    const Rgn::CRegion area = MakeEntryRegion(block);
+    if (area.IsEmpty()) {
+        return;
+    }
+    OxObj::CPtr<IBlockPreprocessingParams> blockParams;
+    {
+        CCallerMemoryScope callerMemory;
+        blockParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+        blockParams->SetInversion(block.IsInverted() ? 1 : 0);
+        if (pageObjects != nullptr) {
+            blockParams->SetPreparationMode(2);
+        }
+    }
+    AddTextHolder(params, blockParams.Get(), area, *node, block.IsVertical());
+}
+
+void CTextRecognizer::AddRequestTableBlock(IRecognizerParams* params, CFoundTableBlock& found) {
+    auto* node = new CLATextTable;
+    root.AddLast(node);
+    node->SetFoundTable(&found);
+    OxObj::CPtr<IBlockPreprocessingParams> tableParams;
+    {
+        CCallerMemoryScope callerMemory;
+        tableParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+        tableParams->SetInversion(0);
+    }
+    for (int i = 0; i < found.GetCellCount(); i++) {
+        CFoundTableCell* cell = found.GetCell(i);
+        const CCellGridSpan span = found.GetCellGridSpan(*cell);
+        OxObj::CPtr<IBlockPreprocessingParams> cellParams = tableParams;
+        if (cell->IsInverted() || cell->GetOrientation() != 0) {
+            // Orientation 1, 2, 3 turn the cell's image by the rotation codes 2, 1, 3.
+            static const int rotationOfOrientation[] = {0, 2, 1, 3};
+            const int orientation = cell->GetOrientation();
+            CCallerMemoryScope callerMemory;
+            cellParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+            cellParams->SetInversion(cell->IsInverted() ? 1 : 0);
+            cellParams->SetRotation(orientation >= 0 && orientation <= 3 ? rotationOfOrientation[orientation] : 0);
+        }
+        auto* cellNode = new CLATextTableCell(OxObj::CRect(span.Left, span.Top, span.Right, span.Bottom),
+                                              cellParams.Get(), params);
+        node->AddLast(cellNode);
+        cellNode->SetFoundCell(cell);
+    }
+    const CRect16& rect = found.GetTableRect();
+    node->AddRowBoundary(rect.Top);
+    for (int i = 0; i < found.GetRowBoundaryCount(); i++) {
+        node->AddRowBoundary(found.GetRowBoundaryPosition(i));
+    }
+    node->AddRowBoundary(rect.Bottom);
+    node->AddColumnBoundary(rect.Left);
+    for (int i = 0; i < found.GetColumnBoundaryCount(); i++) {
+        node->AddColumnBoundary(found.GetColumnBoundaryPosition(i));
+    }
+    node->AddColumnBoundary(rect.Right);
+    Rgn::CRegion tableArea(node->GetRect());
+    tableArea.Combine(limit, Rgn::IntersectRuns);
+    if (node->GetChildCount() == 0 || tableArea.IsEmpty()) {
+        return;
+    }
+    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(new CTableRecognizerBlock(nullptr, *node, GetPreparer(), document)));
 }
 
 void CTextRecognizer::Recognize() {
@@ -105,7 +213,7 @@ void CTextRecognizer::Recognize() {
         block->ModifyAttributes(0x8, blockAttributeSwitch ? 0x8 : 0);
     }
     for (int i = 0; i + 1 < blocks.Size(); i++) {
-        if (blocks[i]->GetStore().Inverted != blocks[i + 1]->GetStore().Inverted) {
+        if (blocks[i]->GetStore().IsInverted != blocks[i + 1]->GetStore().IsInverted) {
             blocks[i]->MarkTextFlowEnd();
         }
     }
@@ -149,6 +257,7 @@ bool CTextRecognizer::OnBlockRecognized(int step, int percent, int index, IRecog
     CPrivateHeapScope libraryMemory;
     // The block index comes from the host: it is checked before use.
     if (index < 0 || index >= blocks.Size() || text == nullptr) {
+        monitor.ReportCurrent();
         return !monitor.IsCancelled();
     }
     const CImagesAndObjectsStore& store = blocks[index]->GetStore();
@@ -156,7 +265,8 @@ bool CTextRecognizer::OnBlockRecognized(int step, int percent, int index, IRecog
     store.RectToPage(rect);
     rect.Intersect(rect, store.PageRect);
     if (rect.IsEmpty()) {
-        // Nothing to report; a stop asked for earlier still holds.
+        // No progress to report, but the caller is still asked whether to go on.
+        monitor.ReportCurrent();
         return !monitor.IsCancelled();
     }
     monitor.NotifyStep(step, 0);

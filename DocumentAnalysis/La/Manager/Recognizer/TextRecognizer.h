@@ -15,6 +15,8 @@
 #include "Host/Recognition.h"
 #include "Manager/Recognizer/RecognizerBlock.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Results/DocumentAnalysisResult.h"
+#include "Src/Results/FoundBlock.h"
 #include "Src/Results/LAText.h"
 #include "Src/Session/LAProgressMonitor.h"
 
@@ -40,6 +42,9 @@ public:
     // recogniser could not read every block.
     CTextRecognizer(Image::IImageDocument* document, IPageObjectSource* objects, int* resultFlags,
                     const CProgressRange& range, CTextTree& root);
+    // The request form: the areas are cut to the store's page rectangle.
+    CTextRecognizer(const CImagesAndObjectsStore& store, IPageObjectSource* objects, int* resultFlags,
+                    const CProgressRange& range, CTextTree& root);
     ~CTextRecognizer() override;
 
     // One text area given by a region of the page (internal error "TextRecognizer"
@@ -47,6 +52,16 @@ public:
     // lies on the page.
     void AddBlockForRegion(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
                            const Rgn::CRegion& region);
+    // Every found text block and table of the result, in order (other kinds
+    // are skipped; a null result is an internal error "TextRecognizer" 196).
+    void AddRequestBlocks(IRecognizerParams* params, const CDocumentAnalysisResult* result);
+    // A found text block: its node is linked to it and stays in the tree when
+    // its region is empty.
+    void AddRequestTextBlock(IRecognizerParams* params, CFoundTextBlock& block);
+    // A found table (page coordinates): a table node with one cell node per
+    // found cell, recognised through a table holder. A cell that is inverted or
+    // turned gets its own copy of the table's block parameters.
+    void AddRequestTableBlock(IRecognizerParams* params, CFoundTableBlock& table);
     // The run; the host is called once, also without areas.
     void Recognize();
     // Sets attribute 0x8 of every block (true) or clears it (false).
@@ -68,7 +83,14 @@ private:
     int* resultFlags;
     std::unique_ptr<IRecognitionStorePreparer> preparer;
 
+    const CImagesAndObjectsStore* requestStore = nullptr;
+
     IRecognitionStorePreparer& GetPreparer();
+    // A found block's region (extraction coordinates of the request's store)
+    // in page coordinates.
+    Rgn::CRegion MakeEntryRegion(const CFoundBlock& block) const;
+    void AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams, const Rgn::CRegion& area,
+                       CLATextBlock& node, bool turned);
     DWORD RunSession(IRecognizerSession* session);
     void FinishTextTree();
 };

@@ -152,29 +152,3 @@ void CImagesAndObjectsStore::CopyFrom(const CImagesAndObjectsStore& other) {
     RotationAngle = other.RotationAngle;
     ExtractedObjects = other.ExtractedObjects;
 }
-
-bool CImagesAndObjectsStore::PointToPage(OxObj::CPoint& point) const {
-    return !ModifiedDocument.IsNull() && ModifiedDocument->PointToSource(mappingSteps, mappingReserved, point);
-}
-
-bool CImagesAndObjectsStore::PointFromPage(OxObj::CPoint& point) const {
-    return !ModifiedDocument.IsNull() && ModifiedDocument->PointFromSource(mappingSteps, mappingReserved, point);
-}
-
-bool CImagesAndObjectsStore::RegionToPage(Image::IRegion* region) const {
-    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionToSource(mappingSteps, mappingReserved, region);
-}
-
-bool CImagesAndObjectsStore::RegionFromPage(Image::IRegion* region) const {
-    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionFromSource(mappingSteps, mappingReserved, region);
-}
-
-int CImagesAndObjectsStore::GetReductionFactor() const {
-    const int extraction = Objects.IsNull() ? -1 : Objects->ExtractionResolution();
-    const int resolution = GetImageView().GetResolution();
-    if (extraction <= 0 || extraction > resolution) {
-        OX_INTERNAL_ERROR();
-        return 1;
-    }
-    return resolution / extraction;
-}
