@@ -74,8 +74,8 @@ int CRecognizedObjects::FindEntry(const CRectangularArea& rect) {
 }
 
 OxObj::CPtr<IRecognizerText> CRecognizedObjects::GetRecognizedText(const CRectangularArea& rect,
-                                                                    IRecognizerParams* givenParams, bool inverted,
-                                                                    int* resultFlags) {
+                                                                   IRecognizerParams* givenParams, bool inverted,
+                                                                   int* resultFlags) {
     const int index = FindEntry(rect);
     if (index >= 0) {
         IRecognizerText* text = entries[index].text.Get();
@@ -101,8 +101,8 @@ OxObj::CPtr<IRecognizerText> CRecognizedObjects::GetRecognizedText(const CRectan
 }
 
 OxObj::CPtr<IRecognizerText> CRecognizedObjects::RecognizeObject(const CRectangularArea& rect,
-                                                                  IRecognizerParams* givenParams, bool inverted,
-                                                                  bool& stopped) {
+                                                                 IRecognizerParams* givenParams, bool inverted,
+                                                                 bool& stopped) {
     if (params.IsNull()) {
         params = CopyParams(givenParams);
     }

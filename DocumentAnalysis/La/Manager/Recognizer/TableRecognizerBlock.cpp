@@ -72,8 +72,9 @@ void CTableRecognizerBlock::SortCells(OxObj::CArray<CLATextTableCell*>& cells) {
 bool CTableRecognizerBlock::ContinuesGroup(const CLATextTableCell& previous, const CLATextTableCell& next) {
     const OxObj::CRect& a = previous.GetGridRect();
     const OxObj::CRect& b = next.GetGridRect();
-    return a.left == b.left && a.right == b.right && b.top == a.bottom && previous.GetBlockParams()->GetRotation() == 0 &&
-           previous.GetBlockParams()->GetInversion() != 2 && next.GetBlockParams()->GetInversion() != 2 &&
+    return a.left == b.left && a.right == b.right && b.top == a.bottom &&
+           previous.GetBlockParams()->GetRotation() == 0 && previous.GetBlockParams()->GetInversion() != 2 &&
+           next.GetBlockParams()->GetInversion() != 2 &&
            SameBlockParams(previous.GetBlockParams(), next.GetBlockParams()) &&
            SameTextParams(previous.GetTextParams(), next.GetTextParams());
 }
