@@ -1,0 +1,289 @@
+#include "Manager/Recognizer/TextRecognizer.h"
+
+#include "Manager/Recognizer/TableRecognizerBlock.h"
+#include "OxObj/Exception.h"
+#include "Src/Session/LAHeapManager.h"
+#include "Src/Session/LASettings.h"
+
+namespace {
+
+const char* const sourceName = "TextRecognizer";
+
+TRecognitionStorePreparerFactory& PreparerFactory() {
+    static TRecognitionStorePreparerFactory factory;
+    return factory;
+}
+
+OxObj::CPtr<IRecognizerSession>& SessionRecognizer() {
+    static OxObj::CPtr<IRecognizerSession> session;
+    return session;
+}
+
+} // namespace
+
+void SetRecognitionStorePreparerFactory(TRecognitionStorePreparerFactory factory) {
+    PreparerFactory() = std::move(factory);
+}
+
+OxObj::CPtr<IRecognizerSession> GetSessionRecognizer() {
+    OxObj::CPtr<IRecognizerSession>& session = SessionRecognizer();
+    CCallerMemoryScope callerMemory;
+    // A new session per run: the host's name may be lent to another session
+    // between runs (a test's scripted recogniser).
+    session = OxObj::CreateObject<IRecognizerSession>(u"RecognizerSession");
+    if (session.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object", 252);
+    }
+    return session;
+}
+
+CTextRecognizer::CTextRecognizer(Image::IImageDocument* givenDocument, IPageObjectSource* objects, int* flags,
+                                 const CProgressRange& range, CTextTree& givenRoot)
+    : document(givenDocument), pageObjects(objects), monitor(range), root(givenRoot), resultFlags(flags) {
+    Image::IImageInfo* info = document->GetImage()->GetInfo();
+    limit = Rgn::CRegion(OxObj::CRect(0, 0, info->GetWidth(), info->GetHeight()));
+}
+
+CTextRecognizer::CTextRecognizer(const CImagesAndObjectsStore& store, IPageObjectSource* objects, int* flags,
+                                 const CProgressRange& range, CTextTree& givenRoot)
+    : document(store.Document), pageObjects(objects), limit(store.PageRect), monitor(range), root(givenRoot),
+      resultFlags(flags), requestStore(&store) {}
+
+CTextRecognizer::~CTextRecognizer() {
+    blocks.Empty();
+    holders.Empty();
+}
+
+IRecognitionStorePreparer& CTextRecognizer::GetPreparer() {
+    if (!preparer) {
+        if (!PreparerFactory()) {
+            OX_INTERNAL_ERROR_AT("PtrOwner", 32);
+        }
+        preparer = PreparerFactory()(document);
+        if (!preparer) {
+            OX_INTERNAL_ERROR_AT("PtrOwner", 32);
+        }
+    }
+    return *preparer;
+}
+
+void CTextRecognizer::AddBlockForRegion(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                                        const Rgn::CRegion& region) {
+    if (region.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 300);
+        return;
+    }
+    OxObj::CPtr<IBlockPreprocessingParams> keptParams(blockParams);
+    auto* node = new CLATextBlock;
+    root.AddLast(node);
+    Rgn::CRegion area = region;
+    area.Combine(limit, Rgn::IntersectRuns);
+    if (area.IsEmpty()) {
+        return;
+    }
+    if (IsAlwaysDetectInversionOn()) {
+        CCallerMemoryScope callerMemory;
+        blockParams->SetInversion(2);
+    }
+    if (pageObjects != nullptr) {
+        CCallerMemoryScope callerMemory;
+        blockParams->SetPreparationMode(2);
+    }
+    AddTextHolder(params, blockParams, area, *node, false);
+}
+
+void CTextRecognizer::AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                                    const Rgn::CRegion& area, CLATextBlock& node, bool turned) {
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
+    GetPreparer().Prepare(area, blockParams, *store);
+    OxObj::CPtr<CRecognizerBlock> holder(new CRecognizerBlock(nullptr, blockParams, store, params,
+                                                              node.GetRecognizedText(), OxObj::CArray<int>(), turned));
+    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(holder.Get()));
+}
+
+Rgn::CRegion CTextRecognizer::MakeEntryRegion(const CFoundBlock& block) const {
+    Rgn::CRegion region = block.GetRegion();
+    if (region.IsEmpty() && !block.GetRect().IsZero()) {
+        region = Rgn::CRegion(block.GetRect().ToRect());
+    }
+    if (requestStore != nullptr && !requestStore->ExtractedObjects.IsNull()) {
+        const int f = requestStore->GetReductionFactor();
+        if (f != 1) {
+            region.Scale(f, 1, f, 1);
+        }
+    }
+    region.Combine(limit, Rgn::IntersectRuns);
+    return region;
+}
+
+void CTextRecognizer::AddRequestBlocks(IRecognizerParams* params, const CDocumentAnalysisResult* result) {
+    if (result == nullptr) {
+        OX_INTERNAL_ERROR_AT(sourceName, 196);
+        return;
+    }
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        CFoundBlock* block = result->GetBlock(i);
+        if (block->GetKind() == FBK_Text) {
+            AddRequestTextBlock(params, static_cast<CFoundTextBlock&>(*block));
+        } else if (block->GetKind() == FBK_Table) {
+            AddRequestTableBlock(params, static_cast<CFoundTableBlock&>(*block));
+        }
+    }
+}
+
+void CTextRecognizer::AddRequestTextBlock(IRecognizerParams* params, CFoundTextBlock& block) {
+    auto* node = new CLATextBlock;
+    root.AddLast(node);
+    node->SetFoundBlock(&block);
+    const Rgn::CRegion area = MakeEntryRegion(block);
+    if (area.IsEmpty()) {
+        return;
+    }
+    OxObj::CPtr<IBlockPreprocessingParams> blockParams;
+    {
+        CCallerMemoryScope callerMemory;
+        blockParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+        blockParams->SetInversion(block.IsInverted() ? 1 : 0);
+        if (pageObjects != nullptr) {
+            blockParams->SetPreparationMode(2);
+        }
+    }
+    AddTextHolder(params, blockParams.Get(), area, *node, block.IsVertical());
+}
+
+void CTextRecognizer::AddRequestTableBlock(IRecognizerParams* params, CFoundTableBlock& found) {
+    auto* node = new CLATextTable;
+    root.AddLast(node);
+    node->SetFoundTable(&found);
+    OxObj::CPtr<IBlockPreprocessingParams> tableParams;
+    {
+        CCallerMemoryScope callerMemory;
+        tableParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+        tableParams->SetInversion(0);
+    }
+    for (int i = 0; i < found.GetCellCount(); i++) {
+        CFoundTableCell* cell = found.GetCell(i);
+        const CCellGridSpan span = found.GetCellGridSpan(*cell);
+        OxObj::CPtr<IBlockPreprocessingParams> cellParams = tableParams;
+        if (cell->IsInverted() || cell->GetOrientation() != 0) {
+            // Orientation 1, 2, 3 turn the cell's image by the rotation codes 2, 1, 3.
+            static const int rotationOfOrientation[] = {0, 2, 1, 3};
+            const int orientation = cell->GetOrientation();
+            CCallerMemoryScope callerMemory;
+            cellParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+            cellParams->SetInversion(cell->IsInverted() ? 1 : 0);
+            cellParams->SetRotation(orientation >= 0 && orientation <= 3 ? rotationOfOrientation[orientation] : 0);
+        }
+        auto* cellNode = new CLATextTableCell(OxObj::CRect(span.Left, span.Top, span.Right, span.Bottom),
+                                              cellParams.Get(), params);
+        node->AddLast(cellNode);
+        cellNode->SetFoundCell(cell);
+    }
+    const CRect16& rect = found.GetTableRect();
+    node->AddRowBoundary(rect.Top);
+    for (int i = 0; i < found.GetRowBoundaryCount(); i++) {
+        node->AddRowBoundary(found.GetRowBoundaryPosition(i));
+    }
+    node->AddRowBoundary(rect.Bottom);
+    node->AddColumnBoundary(rect.Left);
+    for (int i = 0; i < found.GetColumnBoundaryCount(); i++) {
+        node->AddColumnBoundary(found.GetColumnBoundaryPosition(i));
+    }
+    node->AddColumnBoundary(rect.Right);
+    Rgn::CRegion tableArea(node->GetRect());
+    tableArea.Combine(limit, Rgn::IntersectRuns);
+    if (node->GetChildCount() == 0 || tableArea.IsEmpty()) {
+        return;
+    }
+    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(new CTableRecognizerBlock(nullptr, *node, GetPreparer(), document)));
+}
+
+void CTextRecognizer::Recognize() {
+    OxObj::CPtr<IRecognizerSession> session = GetSessionRecognizer();
+    for (int i = 0; i < holders.Size(); i++) {
+        holders[i]->Prepare(session.Get());
+        if (i + 1 == holders.Size() || !holders[i + 1]->IsTextBlock()) {
+            holders[i]->MarkTextFlowEnd();
+        }
+    }
+    for (const OxObj::CPtr<CRecognizerBlockBase>& holder : holders) {
+        holder->CollectBlocks(blocks);
+    }
+    for (CRecognizerBlock* block : blocks) {
+        block->ModifyAttributes(0x8, blockAttributeSwitch ? 0x8 : 0);
+    }
+    for (int i = 0; i + 1 < blocks.Size(); i++) {
+        if (blocks[i]->GetStore().IsInverted != blocks[i + 1]->GetStore().IsInverted) {
+            blocks[i]->MarkTextFlowEnd();
+        }
+    }
+    const DWORD result = RunSession(session.Get());
+    if (resultFlags != nullptr) {
+        *resultFlags |= ((result & RR_Stopped) != 0 ? 0x2 : 0) | ((result & RR_Incomplete) != 0 ? 0x1 : 0);
+    }
+    for (const OxObj::CPtr<CRecognizerBlockBase>& holder : holders) {
+        holder->Finish();
+    }
+    FinishTextTree();
+}
+
+DWORD CTextRecognizer::RunSession(IRecognizerSession* session) {
+    OxObj::CArray<IRecognizerBlock*> interfaces;
+    for (CRecognizerBlock* block : blocks) {
+        interfaces.Add(block);
+    }
+    CCallerMemoryScope callerMemory;
+    return session->Recognize(interfaces.Ptr(), interfaces.Size(), this, nullptr, pageObjects);
+}
+
+void CTextRecognizer::FinishTextTree() {
+    for (CLeafTree* child = root.First(); child != nullptr; child = child->Next()) {
+        auto* node = static_cast<CTextTree*>(child);
+        if (node->GetKind() == 1) {
+            static_cast<CLATextBlock*>(node)->CollectLineStatistics();
+        } else if (node->GetKind() == 2) {
+            auto* table = static_cast<CLATextTable*>(node);
+            for (CLeafTree* cell = table->First(); cell != nullptr; cell = cell->Next()) {
+                static_cast<CLATextTableCell*>(cell)->CollectLineStatistics();
+                table->AddCellStatistics(*static_cast<CLATextTableCell*>(cell));
+            }
+        } else {
+            OX_INTERNAL_ERROR_AT(sourceName, 756);
+        }
+    }
+}
+
+bool CTextRecognizer::OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) {
+    CPrivateHeapScope libraryMemory;
+    // The block index comes from the host: it is checked before use.
+    if (index < 0 || index >= blocks.Size() || text == nullptr) {
+        monitor.ReportCurrent();
+        return !monitor.IsCancelled();
+    }
+    const CImagesAndObjectsStore& store = blocks[index]->GetStore();
+    OxObj::CRect rect = text->GetRect();
+    store.RectToPage(rect);
+    rect.Intersect(rect, store.PageRect);
+    if (rect.IsEmpty()) {
+        // No progress to report, but the caller is still asked whether to go on.
+        monitor.ReportCurrent();
+        return !monitor.IsCancelled();
+    }
+    monitor.NotifyStep(step, 0);
+    if (percent < 0 || percent > 100) {
+        OX_INTERNAL_ERROR_AT("LAProgressMonitor", 98);
+        return !monitor.IsCancelled();
+    }
+    monitor.SetProgress(percent);
+    return !monitor.IsCancelled();
+}
+
+void CTextRecognizer::OnMessage(int code, const OxObj::CUnicodeString& text, int index) {
+    CPrivateHeapScope libraryMemory;
+    // The block index comes from the host: outside the blocks it counts as the page.
+    int value = 0;
+    if (index >= 0 && index < blocks.Size() && blocks[index]->GetGivenBlock() != nullptr) {
+        value = 1 + index;
+    }
+    monitor.Warn(code, text, value);
+}
