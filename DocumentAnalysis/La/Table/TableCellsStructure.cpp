@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Export/RationalFunctions.h"
 #include "OxObj/Exception.h"
 #include "Table/TableStructure.h"
 
@@ -95,7 +96,7 @@ bool CTableCell::IsSideRuled(int side, const OxObj::rational& fraction) const {
     const bool alongX = side == CS_Top || side == CS_Bottom;
     const int start = alongX ? left : top;
     const int end = alongX ? right : bottom;
-    const int needed = std::max(1, static_cast<int>(OxObj::rational(end - start, 1) * fraction));
+    const int needed = std::max(1, static_cast<int>(RationalTimesInt(fraction, end - start)));
     for (const CSplitInterval& interval : line->Point->Intervals) {
         if ((interval.flags & SPK_Explicit) == 0) {
             continue;

@@ -42,3 +42,8 @@ void CExtractedImageObjects::FindObjectsInRect(const CRectangularArea& rect,
         }
     }
 }
+
+int TakeExtractedObjectsId() {
+    static int next = 0;
+    return next++;
+}

@@ -25,6 +25,9 @@ private:
     bool filled = false;
 };
 
+// The next identifier of an object set.
+int TakeExtractedObjectsId();
+
 class CExtractedImageObjects : public OxObj::CFastObject {
 public:
     CExtractedImageObjects() = default;
@@ -42,6 +45,13 @@ public:
     CExtractedImageObjectList& WhiteObjects() { return whiteObjects; }
     CExtractedImageObjectList& BlackSeparators() { return blackSeparators; }
     CExtractedImageObjectList& DottedSeparators() { return dottedSeparators; }
+    CExtractedImageObjectList& GradientSeparators() { return gradientSeparators; }
+    // The white separators found so far; the region extraction appends to it.
+    CExtractedImageObjectList& WhiteSeparators() { return whiteSeparators; }
+    // Light-on-dark zones, each with its quality.
+    CExtractedImageObjectList& InvertedZones() { return invertedZones; }
+    // Unique within the process: tells the object sets of one pass apart.
+    int UniqueId() const { return uniqueId; }
 
     bool IsObjectsMapBuilt() const { return objectsMapBuilt; }
     // Maps Objects, WhiteObjects, DottedSeparators and BlackSeparators, numbered in
@@ -61,6 +71,10 @@ private:
     CExtractedImageObjectList objects;
     CExtractedImageObjectList blackSeparators;
     CExtractedImageObjectList dottedSeparators;
+    CExtractedImageObjectList gradientSeparators;
+    CExtractedImageObjectList whiteSeparators;
+    CExtractedImageObjectList invertedZones;
+    int uniqueId = TakeExtractedObjectsId();
     CObjectsMap<CImageObject> objectsMap;
     bool objectsMapBuilt = false;
 
