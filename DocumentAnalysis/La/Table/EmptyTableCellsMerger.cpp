@@ -199,8 +199,7 @@ bool CEmptyTableCellsMerger::MergeEmptyColumn(CTableStructure& structure, CSplit
             height += cell->Height();
         }
     }
-    if (4 * height < 3 * structure.Height() ||
-        5 * column.Size() < 4 * structure.GetHorzSplitLines().Size() + 4) {
+    if (4 * height < 3 * structure.Height() || 5 * column.Size() < 4 * structure.GetHorzSplitLines().Size() + 4) {
         return false;
     }
     OxObj::QuickSort(column.Ptr(), column.Size(),

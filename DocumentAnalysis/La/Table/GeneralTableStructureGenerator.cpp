@@ -57,12 +57,9 @@ CSplitPointArray Joined(const CSplitPointArray& explicitPoints, const CSplitPoin
 
 } // namespace
 
-CGeneralTableStructureGenerator::CGeneralTableStructureGenerator(const CRectangularArea& table,
-                                                                 CExtractedImageObjects& objects,
-                                                                 const CTableBandArray& rowBands,
-                                                                 const CTableBandArray& columnBands,
-                                                                 const CImageObjectList& lines,
-                                                                 const CImageObjectList& additional, int h)
+CGeneralTableStructureGenerator::CGeneralTableStructureGenerator(
+        const CRectangularArea& table, CExtractedImageObjects& objects, const CTableBandArray& rowBands,
+        const CTableBandArray& columnBands, const CImageObjectList& lines, const CImageObjectList& additional, int h)
     : CTableStructureGenerator(table, objects, rowBands, columnBands, lines, additional, h,
                                TableStructureKind::General) {}
 
@@ -161,8 +158,7 @@ void CGeneralTableStructureGenerator::FindHistogramThresholds(const OxObj::CArra
 
 void CGeneralTableStructureGenerator::FindThicknessThresholds(const CSplitPointArray& pure,
                                                               const CSplitPointArray& confirmed,
-                                                              OxObj::CArray<int>& thresholds,
-                                                              bool& pureYielded) const {
+                                                              OxObj::CArray<int>& thresholds, bool& pureYielded) const {
     const int cells = 8 * h;
     OxObj::CArray<int> pureHistogram;
     OxObj::CArray<int> allHistogram;
@@ -253,8 +249,7 @@ void CGeneralTableStructureGenerator::MakeHorzAlternatives(const CSplitPointArra
     }
 }
 
-bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&weakLevels)[5],
-                             CSplitPointSets& sets) {
+bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&weakLevels)[5], CSplitPointSets& sets) {
     const int tolerance = h / 4;
     {
         auto all = std::make_unique<CSplitPointArray>(points);
@@ -288,8 +283,8 @@ bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&
         OxObj::QuickSort(thicknesses.Ptr(), thicknesses.Size());
         widthLimit = std::max(thicknesses[thicknesses.Size() / 2] / 8, h / 3);
         const int mean = CQuality::WeightedMean(qualities);
-        qualityLimit = sure.Size() < 4 * thicknesses.Size() ? (mean * pureWhiteQualityLevel) >> 10
-                                                            : pureWhiteQualityLevel;
+        qualityLimit =
+                sure.Size() < 4 * thicknesses.Size() ? (mean * pureWhiteQualityLevel) >> 10 : pureWhiteQualityLevel;
     }
     bool pureWhitePassed = false;
     for (int i = sure.Size() - 1; i >= 0; i--) {

@@ -41,5 +41,4 @@ CTableStructurePtr MakeSingleCellStructure(const CRectangularArea& table, const 
 // the points that survive the weakness, width and quality tests (with the weakness
 // thresholds of black, dotted, inversion, gradient and white points). Tells whether
 // some pure white point passed the width and quality limits.
-bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&weakLevels)[5],
-                             CSplitPointSets& sets);
+bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&weakLevels)[5], CSplitPointSets& sets);

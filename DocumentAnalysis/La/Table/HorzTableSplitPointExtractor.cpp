@@ -24,8 +24,7 @@ CSplitPointPtr NewHorzSplitPoint(const CRectangularArea& rect, std::uint32_t kin
 
 CQuality QualityOf(const CImageObject& object) {
     const auto* qualified = dynamic_cast<const CQualifiedImageObject*>(&object);
-    return (qualified != nullptr && qualified->Quality().IsSet()) ? qualified->Quality()
-                                                                   : CQuality(CQuality::Maximum);
+    return (qualified != nullptr && qualified->Quality().IsSet()) ? qualified->Quality() : CQuality(CQuality::Maximum);
 }
 
 void SortAndMerge(CSplitPointArray& points) {
@@ -62,8 +61,8 @@ CHorzTableSplitPointExtractor::CHorzTableSplitPointExtractor(const CRectangularA
                                                              const CObjectsMap<CImageObject>& linesMapIn,
                                                              const OxObj::CArray<CImageObject*>& separatorsIn,
                                                              int resolutionIn, int lineHeightIn)
-    : table(tableRect), objects(objectsIn), linesMap(linesMapIn), separators(separatorsIn),
-      resolution(resolutionIn), lineHeight(lineHeightIn) {
+    : table(tableRect), objects(objectsIn), linesMap(linesMapIn), separators(separatorsIn), resolution(resolutionIn),
+      lineHeight(lineHeightIn) {
     if (lineHeight <= 0) {
         OX_INTERNAL_ERROR();
     }
@@ -177,8 +176,8 @@ bool CHorzTableSplitPointExtractor::AddSeparatorSplitPoints(CImageObject& object
         return true;
     }
     case IOK_DottedSeparator:
-        if (dottedCheck && IsSparseDottedSeparator(static_cast<const CDottedSeparatorImageObject&>(object),
-                                                   lineHeight)) {
+        if (dottedCheck &&
+            IsSparseDottedSeparator(static_cast<const CDottedSeparatorImageObject&>(object), lineHeight)) {
             return false;
         }
         dotted.Add(NewHorzSplitPoint(clip, SPK_Dotted, quality));
@@ -234,8 +233,7 @@ CRectangularArea GetWordBodyRect(const CImageObject& word) {
     return body.IsEmpty() ? word.Rect() : body;
 }
 
-void CHorzTableSplitPointExtractor::BuildTextProfiles(OxObj::CArray<int>& widths,
-                                                      OxObj::CArray<int>& triangles) const {
+void CHorzTableSplitPointExtractor::BuildTextProfiles(OxObj::CArray<int>& widths, OxObj::CArray<int>& triangles) const {
     const int top = table.top;
     const int height = table.Height();
     widths.SetSize(height + 1);
@@ -376,8 +374,7 @@ void CHorzTableSplitPointExtractor::FindWhiteGaps(CTableGapArray& gaps) const {
                                static_cast<std::int16_t>(gap.end + table.top)});
         }
     }
-    OxObj::QuickSort(gaps.Ptr(), gaps.Size(),
-                     [](const CTableGap& a, const CTableGap& b) { return a.start < b.start; });
+    OxObj::QuickSort(gaps.Ptr(), gaps.Size(), [](const CTableGap& a, const CTableGap& b) { return a.start < b.start; });
     MergeGapIntervals(gaps, 0);
     RemoveGapsAtTableEdges(table.top, gaps, table.bottom);
 }

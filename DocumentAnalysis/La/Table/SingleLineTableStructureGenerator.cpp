@@ -80,12 +80,9 @@ int FindDominantPitch(const OxObj::CArray<int>& positions) {
     return 2 * close >= differences.Size() ? m : -1;
 }
 
-CSingleLineTableStructureGenerator::CSingleLineTableStructureGenerator(const CRectangularArea& table,
-                                                                       CExtractedImageObjects& objects,
-                                                                       const CTableBandArray& rowBands,
-                                                                       const CTableBandArray& columnBands,
-                                                                       const CImageObjectList& lines,
-                                                                       const CImageObjectList& additional, int h)
+CSingleLineTableStructureGenerator::CSingleLineTableStructureGenerator(
+        const CRectangularArea& table, CExtractedImageObjects& objects, const CTableBandArray& rowBands,
+        const CTableBandArray& columnBands, const CImageObjectList& lines, const CImageObjectList& additional, int h)
     : CTableStructureGenerator(table, objects, rowBands, columnBands, lines, additional, h,
                                TableStructureKind::SingleLine) {}
 
@@ -400,8 +397,7 @@ bool CSingleLineTableStructureGenerator::FindHeaderSplitPointsByKind(std::uint32
     return true;
 }
 
-bool CSingleLineTableStructureGenerator::FindHeaderBandsByPitch(const CSplitPointPtr& top,
-                                                                const CSplitPointPtr& bottom,
+bool CSingleLineTableStructureGenerator::FindHeaderBandsByPitch(const CSplitPointPtr& top, const CSplitPointPtr& bottom,
                                                                 const CSplitPointArray& inner, int& topCount,
                                                                 int& bottomCount) const {
     if (inner.Size() < 3) {
@@ -443,8 +439,8 @@ void CSingleLineTableStructureGenerator::SetStructureHeaders(CTableStructure& st
     structure.SetBodyBounds(0, 0, 0, 0);
     int t = 0;
     int b = 0;
-    if (FindStructureHeadersByKind(structure, anyRule, t, b) || FindStructureHeadersByKind(structure, solidRule, t, b) ||
-        FindStructureHeadersByPitch(structure, t, b)) {
+    if (FindStructureHeadersByKind(structure, anyRule, t, b) ||
+        FindStructureHeadersByKind(structure, solidRule, t, b) || FindStructureHeadersByPitch(structure, t, b)) {
         structure.SetBodyBounds(0, t, 0, b);
     }
 }
@@ -492,8 +488,8 @@ bool CSingleLineTableStructureGenerator::FindStructureHeadersByKind(const CTable
     return true;
 }
 
-bool CSingleLineTableStructureGenerator::FindStructureHeadersByPitch(const CTableStructure& structure,
-                                                                     int& topCount, int& bottomCount) const {
+bool CSingleLineTableStructureGenerator::FindStructureHeadersByPitch(const CTableStructure& structure, int& topCount,
+                                                                     int& bottomCount) const {
     const CSplitLineArray& lines = structure.GetHorzSplitLines();
     const int n = lines.Size();
     if (n < 3) {
@@ -522,8 +518,8 @@ bool CSingleLineTableStructureGenerator::FindStructureHeadersByPitch(const CTabl
         }
     }
     int b = 0;
-    while (b < n - t && positions[n + 1 - b] - positions[n - b] >= least &&
-           lines[n - 1 - b]->CellsCrossing.IsEmpty() && bandHasLongLines(lines[n - 1 - b]->CellsAfter)) {
+    while (b < n - t && positions[n + 1 - b] - positions[n - b] >= least && lines[n - 1 - b]->CellsCrossing.IsEmpty() &&
+           bandHasLongLines(lines[n - 1 - b]->CellsAfter)) {
         if (++b > maxHeaderBands) {
             return false;
         }
@@ -608,10 +604,10 @@ bool CSingleLineTableStructureGenerator::HasLongRebuiltLines(int y0, int y1) con
 
 bool CSingleLineTableStructureGenerator::HasMoreLongLinesWhenRebuilt(const OxObj::CArray<CImageObject*>& lineObjects,
                                                                      bool compare) const {
-    const int rebuilt = TableConnections().countElongatedRebuiltLines != nullptr
-                                ? TableConnections().countElongatedRebuiltLines(lineObjects,
-                                                                                objects.ExtractionResolution())
-                                : 0;
+    const int rebuilt =
+            TableConnections().countElongatedRebuiltLines != nullptr
+                    ? TableConnections().countElongatedRebuiltLines(lineObjects, objects.ExtractionResolution())
+                    : 0;
     if (!compare) {
         return rebuilt > 0;
     }

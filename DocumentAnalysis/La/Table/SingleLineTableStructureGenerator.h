@@ -23,8 +23,8 @@ public:
     bool FindHeadersInSplitPoints(CSplitPointArray& points, int& topCount, int& bottomCount) const;
     bool FindHeaderSplitPointsByKind(std::uint32_t mask, const CSplitPointPtr& top, const CSplitPointPtr& bottom,
                                      CSplitPointArray& inner, int& topCount, int& bottomCount) const;
-    bool FindHeaderBandsByPitch(const CSplitPointPtr& top, const CSplitPointPtr& bottom,
-                                const CSplitPointArray& inner, int& topCount, int& bottomCount) const;
+    bool FindHeaderBandsByPitch(const CSplitPointPtr& top, const CSplitPointPtr& bottom, const CSplitPointArray& inner,
+                                int& topCount, int& bottomCount) const;
     // Sets the leading and trailing rows of a built structure.
     void SetStructureHeaders(CTableStructure& structure) const;
     // Every band between the boundaries, without the header bands, holds one text row.

@@ -263,10 +263,10 @@ bool LiesOnSplitLine(const CSplitPoint& point, int t, const CRectangularArea& re
 }
 
 bool IsFullyRuled(const CTableStructure& structure) {
-    const bool hasRows = structure.GetTopBorder() || structure.GetBottomBorder() ||
-                         !structure.GetHorzSplitLines().IsEmpty();
-    const bool hasColumns = structure.GetLeftBorder() || structure.GetRightBorder() ||
-                            !structure.GetVertSplitLines().IsEmpty();
+    const bool hasRows =
+            structure.GetTopBorder() || structure.GetBottomBorder() || !structure.GetHorzSplitLines().IsEmpty();
+    const bool hasColumns =
+            structure.GetLeftBorder() || structure.GetRightBorder() || !structure.GetVertSplitLines().IsEmpty();
     if (!hasRows || !hasColumns) {
         return false;
     }
@@ -488,8 +488,7 @@ CTableStructurePtr CTableAnalyzer::Compute(int generatorMask, bool fallback, boo
     if (wanted(TableStructureKind::ExplicitSeparators)) {
         run(CExplicitSeparatorsTableStructureGenerator(objectsRect, objects, rowBands, columnBands, lines, additional,
                                                        textHeight));
-        if (earlyAcceptance && best && (best->Flags & TSF_FullyRuled) != 0 &&
-            (best->Flags & TSF_SingleRowCells) != 0 &&
+        if (earlyAcceptance && best && (best->Flags & TSF_FullyRuled) != 0 && (best->Flags & TSF_SingleRowCells) != 0 &&
             best->TotalQuality > CQuality::Level(earlyAcceptanceQuality) && !best->HasMergedCells() &&
             best->GetHorzSplitLines().Size() > earlyAcceptanceRowLines &&
             best->GetVertSplitLines().Size() > earlyAcceptanceColumnLines) {
@@ -553,8 +552,7 @@ bool CTableAnalyzer::IsOnRowLine(const CTableStructure& structure, int row, cons
     return structure.GetBottomBorder() != nullptr && LiesOnSplitLine(*structure.GetBottomBorder()->Point, t, rect);
 }
 
-bool CTableAnalyzer::IsOnColumnLine(const CTableStructure& structure, int column,
-                                    const CRectangularArea& rect) const {
+bool CTableAnalyzer::IsOnColumnLine(const CTableStructure& structure, int column, const CRectangularArea& rect) const {
     const int t = std::min(2, textHeight / 8);
     if (column == -1) {
         if (structure.GetLeftBorder() != nullptr && LiesOnSplitLine(*structure.GetLeftBorder()->Point, t, rect)) {
@@ -599,7 +597,8 @@ void OfferToCells(const OxObj::CArray<CTableCell*>& cells, const CRectangularAre
             break;
         }
         if (cell->ContainsWithTolerance(rect, 0, 0) ||
-            (object != nullptr && 2 * object->GetIntersectionArea(static_cast<const CRectangularArea&>(*cell)) > limit)) {
+            (object != nullptr &&
+             2 * object->GetIntersectionArea(static_cast<const CRectangularArea&>(*cell)) > limit)) {
             cell->ContentRect.Union(cell->ContentRect, rect);
         }
     }

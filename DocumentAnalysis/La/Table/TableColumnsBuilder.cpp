@@ -173,9 +173,8 @@ void CTableColumnsBuilder::FilterColumns() {
     for (CColumn* column = columns.First(); column != nullptr; column = next) {
         next = OxObj::CList<CColumn>::Next(column);
         const int height = column->rect.Height();
-        const bool keep = column->memberCount >= 5 ||
-                          (column->memberCount >= 3 && height >= 3 * h &&
-                           (height >= 8 * h || column->rect.Width() <= 4 * h));
+        const bool keep = column->memberCount >= 5 || (column->memberCount >= 3 && height >= 3 * h &&
+                                                       (height >= 8 * h || column->rect.Width() <= 4 * h));
         if (!keep) {
             delete column;
         }

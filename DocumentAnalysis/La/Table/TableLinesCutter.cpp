@@ -81,8 +81,7 @@ CRectangularArea GetLineReferenceBand(const CImageObject& line) {
 }
 
 CTableLinesCutter::CTableLinesCutter(const CRectangularArea& tableRect, int lengthIn,
-                                     const OxObj::CArray<int>& columnPositions,
-                                     const OxObj::CArray<int>& rowPositions)
+                                     const OxObj::CArray<int>& columnPositions, const OxObj::CArray<int>& rowPositions)
     : table(tableRect), length(lengthIn) {
     CollectCutPositions(columnPositions, columns);
     CollectCutPositions(rowPositions, rows);
@@ -113,8 +112,8 @@ void CTableLinesCutter::CollectCuts(CImageObjectList& lines, bool vertical, OxOb
             }
             bool inWord = false;
             for (const CImageObject* word : line->Words) {
-                inWord = inWord || (vertical ? (word->top <= x && x < word->bottom)
-                                             : (word->left <= x && x < word->right));
+                inWord = inWord ||
+                         (vertical ? (word->top <= x && x < word->bottom) : (word->left <= x && x < word->right));
             }
             if (!inWord) {
                 cuts.Add(CCut{line, x});

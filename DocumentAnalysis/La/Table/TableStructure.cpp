@@ -65,10 +65,9 @@ CTableStructure::CTableStructure(const CRectangularArea& table, int textHeight, 
                                  CImageObjectList& objectsIn, const CTableBandArray& rowBandsIn,
                                  const CTableBandArray& columnBandsIn, CSplitLine* leftBorder, CSplitLine* topBorder,
                                  CSplitLine* rightBorder, CSplitLine* bottomBorder)
-    : CRectangularArea(table), id(StructureIds().GetNextId()), textHeight(textHeight), kind(kind),
-      rowBands(rowBandsIn), columnBands(columnBandsIn) {
-    cells = std::make_unique<CTableCellsStructure>(table, objectsIn, leftBorder, topBorder, rightBorder,
-                                                   bottomBorder);
+    : CRectangularArea(table), id(StructureIds().GetNextId()), textHeight(textHeight), kind(kind), rowBands(rowBandsIn),
+      columnBands(columnBandsIn) {
+    cells = std::make_unique<CTableCellsStructure>(table, objectsIn, leftBorder, topBorder, rightBorder, bottomBorder);
     objects.AddListLast(objectsIn);
 }
 
@@ -138,8 +137,7 @@ void CTableStructure::RemoveUnusedSplitLines() {
 }
 
 void CTableStructure::AddCellToSplitLines(CTableCell* cell, CSplitLine* nearLine, CSplitLine* farLine,
-                                          const CSplitLineArray& inner, CSplitLine* nearBorder,
-                                          CSplitLine* farBorder) {
+                                          const CSplitLineArray& inner, CSplitLine* nearBorder, CSplitLine* farBorder) {
     int scanStart = 0;
     const int nearIndex = FindLine(inner, nearLine);
     if (nearIndex >= 0) {
@@ -181,8 +179,8 @@ void CTableStructure::Finish() {
     for (CTableCell* cell = cells->GetFirstCell(); cell != nullptr; cell = cells->GetNextCell(cell)) {
         AddCellToSplitLines(cell, cell->GetSplitLine(CS_Left), cell->GetSplitLine(CS_Right), vertical, leftBorder.get(),
                             rightBorder.get());
-        AddCellToSplitLines(cell, cell->GetSplitLine(CS_Top), cell->GetSplitLine(CS_Bottom), horizontal, topBorder.get(),
-                            bottomBorder.get());
+        AddCellToSplitLines(cell, cell->GetSplitLine(CS_Top), cell->GetSplitLine(CS_Bottom), horizontal,
+                            topBorder.get(), bottomBorder.get());
     }
     for (CSplitLine* line : borders) {
         SortLists(line);

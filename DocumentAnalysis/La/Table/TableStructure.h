@@ -109,8 +109,8 @@ private:
     CTableBandArray rowBands;
     CTableBandArray columnBands;
 
-    void AddCellToSplitLines(CTableCell* cell, CSplitLine* nearLine, CSplitLine* farLine,
-                             const CSplitLineArray& inner, CSplitLine* nearBorder, CSplitLine* farBorder);
+    void AddCellToSplitLines(CTableCell* cell, CSplitLine* nearLine, CSplitLine* farLine, const CSplitLineArray& inner,
+                             CSplitLine* nearBorder, CSplitLine* farBorder);
 };
 
 using CTableStructurePtr = OxObj::CPtr<CTableStructure>;

@@ -32,9 +32,7 @@ int RisingRatio(const OxObj::rational& value, const OxObj::rational& low, const 
 
 int Rising(int x, int low, int high) { return RisingQualityOfValue(x, CQualityRange<int>(low, high)); }
 
-int Falling(int x, int low, int high) {
-    return CQualityRange<int>(low, high).FallingQuality(x);
-}
+int Falling(int x, int low, int high) { return CQualityRange<int>(low, high).FallingQuality(x); }
 
 bool IsWhiteLine(const CSplitLine& line) { return (line.Point->Flags & SPK_Explicit) == 0; }
 
@@ -187,17 +185,15 @@ int RateUnmatchedRowHeights(const CTableStructure& structure, const CMarks& matc
                 OX_INTERNAL_ERROR();
                 return 0;
             }
-            cost += Interpolate(RisingRatio(OxObj::rational(range.low, height), OxObj::rational(2, 3),
-                                            OxObj::rational(6)),
-                                0, 8);
+            cost += Interpolate(
+                    RisingRatio(OxObj::rational(range.low, height), OxObj::rational(2, 3), OxObj::rational(6)), 0, 8);
         } else if (height > range.high) {
             if (range.high <= 0) {
                 OX_INTERNAL_ERROR();
                 return 0;
             }
-            cost += Interpolate(RisingRatio(OxObj::rational(height, range.high), OxObj::rational(2, 3),
-                                            OxObj::rational(6)),
-                                0, 8);
+            cost += Interpolate(
+                    RisingRatio(OxObj::rational(height, range.high), OxObj::rational(2, 3), OxObj::rational(6)), 0, 8);
         }
     }
     return -cost;

@@ -6,8 +6,7 @@
 
 CSplitPointArray CopySplitPoints(const CSplitPointArray& points) { return CSplitPointArray(points); }
 
-CTableStructureGenerator::CTableStructureGenerator(const CRectangularArea& tableRect,
-                                                   CExtractedImageObjects& objectsIn,
+CTableStructureGenerator::CTableStructureGenerator(const CRectangularArea& tableRect, CExtractedImageObjects& objectsIn,
                                                    const CTableBandArray& rowBandsIn,
                                                    const CTableBandArray& columnBandsIn,
                                                    const CImageObjectList& linesIn,
@@ -56,10 +55,8 @@ CTableStructurePtr CTableStructureGenerator::BuildStructure(const CSplitPointArr
 }
 
 CTableStructurePtr CTableStructureGenerator::MakeStructure(const CSplitPointPtr& left, const CSplitPointPtr& top,
-                                                           const CSplitPointPtr& right,
-                                                           const CSplitPointPtr& bottom,
-                                                           const CSplitPointArray& horz,
-                                                           const CSplitPointArray& vert) {
+                                                           const CSplitPointPtr& right, const CSplitPointPtr& bottom,
+                                                           const CSplitPointArray& horz, const CSplitPointArray& vert) {
     const bool hasColumns = left || right || !vert.IsEmpty();
     const bool hasRows = top || bottom || !horz.IsEmpty();
     if (kind == TableStructureKind::ExplicitSeparators ? !(hasColumns && hasRows) : !(hasColumns || hasRows)) {
@@ -83,8 +80,7 @@ CTableStructurePtr CTableStructureGenerator::MakeStructure(const CSplitPointPtr&
     CloneObjectsOffSplitLines(additional, table, horz, vert, tableObjects);
 
     CTableStructurePtr structure(new CTableStructure(table, h, kind, tableObjects, rowBands, columnBands,
-                                                     leftLine.get(), topLine.get(), rightLine.get(),
-                                                     bottomLine.get()));
+                                                     leftLine.get(), topLine.get(), rightLine.get(), bottomLine.get()));
     structure->SetSplitLines(leftLine, topLine, rightLine, bottomLine, horzLines, vertLines);
     AfterCuts(*structure);
     structure->MergeCells();

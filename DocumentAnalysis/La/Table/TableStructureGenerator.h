@@ -30,9 +30,9 @@ public:
     void GenerateForPairs(const CSplitPointSets& horz, const CSplitPointSets& vert, CTableStructureArray& out);
     CTableStructurePtr BuildStructure(const CSplitPointArray& horz, const CSplitPointArray& vert);
     // Null unless the borders and inner points are enough for the generator's kind.
-    CTableStructurePtr MakeStructure(const CSplitPointPtr& left, const CSplitPointPtr& top,
-                                     const CSplitPointPtr& right, const CSplitPointPtr& bottom,
-                                     const CSplitPointArray& horz, const CSplitPointArray& vert);
+    CTableStructurePtr MakeStructure(const CSplitPointPtr& left, const CSplitPointPtr& top, const CSplitPointPtr& right,
+                                     const CSplitPointPtr& bottom, const CSplitPointArray& horz,
+                                     const CSplitPointArray& vert);
 
 protected:
     CRectangularArea table;

@@ -392,15 +392,13 @@ void RemoveGapsAtTableEdges(int start, CTableGapArray& gaps, int end) {
 }
 
 void SortSplitPointsByPosition(CSplitPointArray& points) {
-    OxObj::QuickSort(points.Ptr(), points.Size(), [](const CSplitPointPtr& a, const CSplitPointPtr& b) {
-        return a->Position < b->Position;
-    });
+    OxObj::QuickSort(points.Ptr(), points.Size(),
+                     [](const CSplitPointPtr& a, const CSplitPointPtr& b) { return a->Position < b->Position; });
 }
 
 void SortSplitPointsByUnionStart(CSplitPointArray& points) {
-    OxObj::QuickSort(points.Ptr(), points.Size(), [](const CSplitPointPtr& a, const CSplitPointPtr& b) {
-        return BandStart(*a) < BandStart(*b);
-    });
+    OxObj::QuickSort(points.Ptr(), points.Size(),
+                     [](const CSplitPointPtr& a, const CSplitPointPtr& b) { return BandStart(*a) < BandStart(*b); });
 }
 
 CSplitPointPtr MergeWithMatchingSplitPoints(int tol, const CSplitPoint& p, CSplitPointArray& points, int rule) {
@@ -478,8 +476,7 @@ void MergeMatchingSplitPoints(CSplitPointArray& points, int tol, int rule, bool 
     SortSplitPointsByPosition(points);
 }
 
-void RemoveWhiteSplitPointsBetweenExplicit(CSplitPointArray& white, const CSplitPointArray& explicitPoints,
-                                           int tol) {
+void RemoveWhiteSplitPointsBetweenExplicit(CSplitPointArray& white, const CSplitPointArray& explicitPoints, int tol) {
     int scan = explicitPoints.Size() - 1;
     for (int w = white.Size() - 1; w >= 0 && scan >= 0; w--) {
         const CSplitPoint& point = *white[w];
@@ -682,8 +679,8 @@ void CloneObjectsInRect(const CImageObjectList& list, const CRectangularArea& re
     }
 }
 
-void CloneObjectsOffSplitLines(const CImageObjectList& list, const CRectangularArea& rect,
-                               const CSplitPointArray& horz, const CSplitPointArray& vert, CImageObjectList& out) {
+void CloneObjectsOffSplitLines(const CImageObjectList& list, const CRectangularArea& rect, const CSplitPointArray& horz,
+                               const CSplitPointArray& vert, CImageObjectList& out) {
     for (const CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         if (!object->Rect().Intersects(rect)) {
             continue;

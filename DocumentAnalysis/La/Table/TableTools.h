@@ -87,8 +87,8 @@ bool IsGoodWord(const CImageObject& word);
 bool IsGoodSingleWordLine(const CImageObject& line);
 bool IsPlausibleTableLine(const CImageObject& line, int h);
 void CloneObjectsInRect(const CImageObjectList& list, const CRectangularArea& rect, CImageObjectList& out);
-void CloneObjectsOffSplitLines(const CImageObjectList& list, const CRectangularArea& rect,
-                               const CSplitPointArray& horz, const CSplitPointArray& vert, CImageObjectList& out);
+void CloneObjectsOffSplitLines(const CImageObjectList& list, const CRectangularArea& rect, const CSplitPointArray& horz,
+                               const CSplitPointArray& vert, CImageObjectList& out);
 
 // The word references of a text line: the smallest valid upper and the largest valid
 // lower reference of its words, counted only strictly inside the line's extent
@@ -101,4 +101,3 @@ int GetUpperReference(const CImageObject& word);
 int GetLowerReference(const CImageObject& word);
 // The letter likeness of a word; 0 for an object that is not a word.
 CQuality GetClassQuality(const CImageObject& object);
-

@@ -28,8 +28,7 @@ using CExtremumArray = OxObj::CArray<CVertTableSplitPointExtractor::CPlateauExtr
 
 CQuality QualityOf(const CImageObject& object) {
     const auto* qualified = dynamic_cast<const CQualifiedImageObject*>(&object);
-    return (qualified != nullptr && qualified->Quality().IsSet()) ? qualified->Quality()
-                                                                   : CQuality(CQuality::Maximum);
+    return (qualified != nullptr && qualified->Quality().IsSet()) ? qualified->Quality() : CQuality(CQuality::Maximum);
 }
 
 CSplitPointPtr NewVertSplitPoint(const CRectangularArea& rect, std::uint32_t kind, CQuality quality) {
@@ -123,8 +122,7 @@ CVertTableSplitPointExtractor::CVertTableSplitPointExtractor(const CRectangularA
                                                              const CImageObjectList& linesIn,
                                                              const OxObj::CArray<CImageObject*>& separatorsIn,
                                                              int resolutionIn, int hIn)
-    : table(tableRect), objects(objectsIn), lines(linesIn), separators(separatorsIn), resolution(resolutionIn),
-      h(hIn) {
+    : table(tableRect), objects(objectsIn), lines(linesIn), separators(separatorsIn), resolution(resolutionIn), h(hIn) {
     if (h <= 0) {
         OX_INTERNAL_ERROR();
         return;
@@ -337,9 +335,9 @@ bool CVertTableSplitPointExtractor::HasWhiteSeparatorsAtMinimum(
     return heights > table.Height() / 4;
 }
 
-bool CVertTableSplitPointExtractor::IsInsignificantMinimum(
-        const CPlateauExtremum& min, const CPlateauExtremum& weaker, int meanMax,
-        const OxObj::CArray<CImageObject*>& whiteSeparators) const {
+bool CVertTableSplitPointExtractor::IsInsignificantMinimum(const CPlateauExtremum& min, const CPlateauExtremum& weaker,
+                                                           int meanMax,
+                                                           const OxObj::CArray<CImageObject*>& whiteSeparators) const {
     const int numerator = HasWhiteSeparatorsAtMinimum(min, whiteSeparators) ? 71 : 50;
     const int level = NearestFraction(weaker.value, numerator, 100);
     int q1 = CQuality::Maximum;
@@ -396,8 +394,8 @@ void CVertTableSplitPointExtractor::FindWhiteGaps(const OxObj::CArray<CImageObje
         while (end < profile.Size() && profile[end] == value) {
             end++;
         }
-        extremums.Add(CPlateauExtremum{static_cast<std::int16_t>(start), static_cast<std::int16_t>(end), value,
-                                       e.isMaximum});
+        extremums.Add(
+                CPlateauExtremum{static_cast<std::int16_t>(start), static_cast<std::int16_t>(end), value, e.isMaximum});
     }
     if (extremums.Size() % 2 == 0) {
         OX_INTERNAL_ERROR();
@@ -470,8 +468,7 @@ CQuality CVertTableSplitPointExtractor::GetCrossingObjectsQuality(const CRectang
             if (overlap.IsEmpty()) {
                 continue;
             }
-            const int weighted =
-                    NearestFraction(overlap.Width() * 100, GetClassQuality(*object), CQuality::Maximum);
+            const int weighted = NearestFraction(overlap.Width() * 100, GetClassQuality(*object), CQuality::Maximum);
             sum = std::min(cap, sum + static_cast<std::int64_t>(weighted) * overlap.Height());
         }
         const int listQuality =
@@ -481,8 +478,7 @@ CQuality CVertTableSplitPointExtractor::GetCrossingObjectsQuality(const CRectang
     return CQuality::CombineIndependent(crossingQualityFloor, product);
 }
 
-void CVertTableSplitPointExtractor::MakeVertWhiteSplitPoints(const CTableGapArray& gaps,
-                                                             CSplitPointArray& out) const {
+void CVertTableSplitPointExtractor::MakeVertWhiteSplitPoints(const CTableGapArray& gaps, CSplitPointArray& out) const {
     OxObj::CArray<int> profile;
     BuildSmoothedProfile(profile);
     if (profile.IsEmpty()) {
@@ -500,9 +496,11 @@ void CVertTableSplitPointExtractor::MakeVertWhiteSplitPoints(const CTableGapArra
         const int i = FindMinimumIndex(profile.Ptr(), rect.left - L, rect.right - L);
         const int e = profile[i];
         int q1 = CQuality::Maximum;
-        if (e >= median / 2) {
+        if (e <= median / 10) {
+            q1 = CQuality::Maximum;
+        } else if (e >= median / 2) {
             q1 = CQuality::Minimum;
-        } else if (e > median / 10) {
+        } else {
             q1 = CQuality::FromRatio(median / 2 - e, median / 2 - median / 10);
         }
         const int q2 = Ramp(rect.Width(), NearestFraction(h, 120, 100));
