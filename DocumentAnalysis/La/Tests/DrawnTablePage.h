@@ -72,8 +72,8 @@ public:
     void VertRule(int x, int top, int bottom) { Rule(CRectangularArea(x - 2, top, x + 2, bottom), true); }
 
     // The table's lines map over the rectangle and the analysis of the rectangle.
-    CTableStructurePtr Analyze(const CRectangularArea& table, int mask = AllTableStructureKinds,
-                               bool fallback = false, bool early = true) {
+    CTableStructurePtr Analyze(const CRectangularArea& table, int mask = AllTableStructureKinds, bool fallback = false,
+                               bool early = true) {
         CObjectsMap<CImageObject> map;
         for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
             map.AddObject(line);

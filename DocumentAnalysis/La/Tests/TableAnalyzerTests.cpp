@@ -200,8 +200,8 @@ TEST(TableAnalyzer, RectangleWithoutTableYieldsNoStructure) {
 
 TEST(TableAnalyzer, FallbackIsOneGeneralCellOfQualityZero) {
     CDrawnTablePage page;
-    const CTableStructurePtr structure = page.Analyze(CRectangularArea(100, 100, 900, 900), AllTableStructureKinds,
-                                                      true);
+    const CTableStructurePtr structure =
+            page.Analyze(CRectangularArea(100, 100, 900, 900), AllTableStructureKinds, true);
     ASSERT_TRUE(structure);
     EXPECT_EQ(structure->GetKind(), TableStructureKind::General);
     EXPECT_EQ(structure->GetCells().GetCellCount(), 1);
