@@ -105,8 +105,9 @@ TEST(TableCellsStructure, SideRuledByFractionAndCellSideErrors) {
 TEST(TableStructure, BodyRectangleLeavesOutHeaderRows) {
     CImageObjectList objects;
     CTableBandArray bands;
-    CTableStructurePtr structure(new CTableStructure(CRectangularArea(0, 0, 400, 500), 40, TableStructureKind::SingleLine,
-                                                     objects, bands, bands, nullptr, nullptr, nullptr, nullptr));
+    CTableStructurePtr structure(new CTableStructure(CRectangularArea(0, 0, 400, 500), 40,
+                                                     TableStructureKind::SingleLine, objects, bands, bands, nullptr,
+                                                     nullptr, nullptr, nullptr));
     EXPECT_EQ(structure->GetBodyRect(), CRectangularArea(0, 0, 400, 500));
     CSplitLineOwner none[4];
     CSplitLineArray rows;

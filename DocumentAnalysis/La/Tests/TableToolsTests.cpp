@@ -80,9 +80,9 @@ TEST(TableTools, EdgeSplitPointsTakeBandsAtTheEdgesAndPointsWithinFourFifthsOfAL
 
 TEST(TableTools, CrossingCountsUseTheToleranceOnBothExtents) {
     const CSplitPointPtr row = Horz(100, 200, 500, 204, SPK_Black);
-    const CSplitPointArray columns = ArrayOf(
-            {CSplitPointPtr(new CSplitPoint(false, CRectangularArea(90, 100, 94, 300), SPK_Black)),
-             CSplitPointPtr(new CSplitPoint(false, CRectangularArea(300, 210, 304, 400), SPK_Black))});
+    const CSplitPointArray columns =
+            ArrayOf({CSplitPointPtr(new CSplitPoint(false, CRectangularArea(90, 100, 94, 300), SPK_Black)),
+                     CSplitPointPtr(new CSplitPoint(false, CRectangularArea(300, 210, 304, 400), SPK_Black))});
     EXPECT_EQ(CountCrossingSplitPoints(*row, columns, 0), 0);
     EXPECT_EQ(CountCrossingSplitPoints(*row, columns, 10), 2);
     EXPECT_EQ(GetCoveredLength(*row), 400);
