@@ -1,5 +1,6 @@
 #include "Src/Session/AnalysisCache.h"
 
+#include "OxObj/Memory.h"
 #include "Src/Session/LAProgressMonitor.h"
 
 void CAnalysisCache::Enable() {
@@ -19,7 +20,14 @@ void CAnalysisCache::Clear() {
     enabled = false;
 }
 
-void CAnalysisCache::Add(OxObj::CFastObject* entry) { entries.Add(OxObj::CPtr<OxObj::CFastObject>(entry)); }
+void CAnalysisCache::Add(OxObj::CFastObject* entry) {
+    if (!enabled) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+    entries.Add(OxObj::CPtr<OxObj::CFastObject>(entry));
+}
 
 CAnalysisCache& GetTableAnalyzerCache() {
     static CAnalysisCache cache;

@@ -13,8 +13,11 @@ public:
     // Empties the cache and switches it off; a cache that is off is an internal error.
     void Clear();
     bool IsEnabled() const { return enabled; }
+    // Appends an entry, with the default memory manager switched in so that the entry
+    // outlives the call's heap. Internal error on a cache that is off.
     void Add(OxObj::CFastObject* entry);
     int GetEntryCount() const { return entries.Size(); }
+    OxObj::CFastObject* GetEntry(int index) const { return entries[index].Get(); }
 
 private:
     bool enabled = false;

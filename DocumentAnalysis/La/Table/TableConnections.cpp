@@ -1,0 +1,6 @@
+#include "Table/TableConnections.h"
+
+CTableConnections& TableConnections() {
+    static CTableConnections connections;
+    return connections;
+}

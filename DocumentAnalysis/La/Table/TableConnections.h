@@ -1,0 +1,45 @@
+#pragma once
+
+// The services of neighbouring subsystems that the table structure code calls: the
+// line builder, the white-separator extractor, the separator-to-line relation, the
+// rebuilding of lines from letters, the common-text cells merger and the quality
+// calculator of the table finder. Each is one function that its subsystem connects
+// at start-up; where one is not connected the table code goes on without that
+// evidence, as each member says.
+
+#include "OxObj/Array.h"
+#include "Src/Objects/ImageObject.h"
+#include "UnSup/Quality.h"
+
+class CExtractedImageObjects;
+class CTableStructure;
+
+struct CTableConnections {
+    // Builds the text lines of the words into the list, respecting the anchors, with
+    // the table settings of the line builder (limits 75/100, 60/100 and 2/1, first
+    // option clear, second set). Not connected: no line is built.
+    void (*buildTableLines)(int resolution, CImageObjectList& lines, const OxObj::CArray<CImageObject*>& words,
+                            const OxObj::CArray<CImageObject*>& anchors) = nullptr;
+    // Appends the white separators between the objects, avoiding the obstacles, to the
+    // list. Not connected: no white separator is found.
+    void (*extractWhiteSeparators)(const OxObj::CArray<CImageObject*>& objects,
+                                   const OxObj::CArray<CImageObject*>& obstacles, int resolution, int textHeight,
+                                   CImageObjectList& out) = nullptr;
+    // The first line of which the separator is the underline or rule, or null. Not
+    // connected: no separator counts as an underline.
+    CImageObject* (*findRelatedLine)(CExtractedImageObjects& objects, const CImageObject& separator,
+                                     const OxObj::CArray<CImageObject*>& lines) = nullptr;
+    // The number of elongated lines rebuilt from the letters of the lines' words. Not
+    // connected: 0.
+    int (*countElongatedRebuiltLines)(const OxObj::CArray<CImageObject*>& lines, int resolution) = nullptr;
+    // Merges the cells of a structure that share one text object. Not connected: none.
+    void (*mergeCommonTextCells)(CTableStructure& structure) = nullptr;
+    // The quality calculator's total quality times grid quality of a structure whose
+    // cells hold their text. Not connected: the maximum, so that the structure
+    // comparator's other criteria decide.
+    CQuality (*rateStructure)(CTableStructure& structure, bool modeFlag) = nullptr;
+    // The quality calculator's cells-shape quality. Not connected: the maximum.
+    CQuality (*rateCellsShape)(CTableStructure& structure) = nullptr;
+};
+
+CTableConnections& TableConnections();
