@@ -9,6 +9,7 @@
 #include "TestSupport/SyntheticPage.h"
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Images/ResolutionCalculator.h"
 #include "Src/Objects/ImageObjectClassifier.h"
@@ -303,4 +304,97 @@ TEST_F(ExtractionOverHost, DamagedPreprocessingArchivesRaiseTheArchiveError) {
     for (std::size_t size = 0; size < bytes.size(); size++) {
         EXPECT_FALSE(Load(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size), *target)) << size;
     }
+}
+
+namespace {
+
+Rgn::CRegion PageRegion(int width, int height) { return Rgn::CRegion(OxObj::CRect(0, 0, width, height)); }
+
+int CountObjects(const CImageObjectList& list) { return list.NumberOfChildren(); }
+
+} // namespace
+
+TEST_F(ExtractionOverHost, FirstPreparationMakesTheDataAndLeavesThePageDocumentUnmodified) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(1240, 1754, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 1240, 1754)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.NeedObjects = true;
+    OxObj::CPtr<IBinaryAttributes> pageParams = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    pageParams->ModifyAttributes(0, 0x400000);
+    OxObj::CPtr<CImagePreprocessingData> data =
+            preparer.CreatePreprocessingData(PageRegion(1240, 1754), pageParams.Get(), true, store);
+    EXPECT_EQ(preparer.GetPreprocessingData(), data.Get());
+    EXPECT_EQ(data->GetResolution(), 300);
+    EXPECT_TRUE(data->IsUsableAt(300));
+    // Plain letters are no dot print: the closing test fails.
+    EXPECT_EQ(data->GetClosingRadius(), 0);
+    EXPECT_TRUE(data->GetClosingRegion()->IsEmpty());
+    EXPECT_TRUE(store->ModifiedDocument.IsNull());
+    EXPECT_EQ(store->GetImageDocument(), document.Get());
+    OxObj::CRect rect(1, 2, 3, 4);
+    EXPECT_FALSE(store->RectToPage(rect));
+    EXPECT_EQ(rect, OxObj::CRect(1, 2, 3, 4));
+    EXPECT_TRUE(store->GetExtractedObjects().Objects().IsFilled());
+    EXPECT_GT(CountObjects(store->GetExtractedObjects().Objects()), 300);
+    EXPECT_EQ(
+            InternalErrorSourceOf([&] { preparer.CreatePreprocessingData(PageRegion(10, 10), nullptr, true, store); }),
+            "ImagesAndObjectsPreparer");
+    EXPECT_EQ(InternalErrorSourceOf([&] { preparer.SetPreprocessingData(data.Get()); }), "ImagesAndObjectsPreparer");
+
+    // A part of the page prepared from the page's store copies the objects it covers.
+    const Rgn::CRegion part(OxObj::CRect(0, 0, 620, 600));
+    OxObj::CPtr<CImagesAndObjectsStore> partStore(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 600)));
+    CImagesAndObjectsPreparer partPreparer(*store);
+    partPreparer.NeedObjects = true;
+    partPreparer.SetPreprocessingData(data.Get());
+    IStorePreparer& narrow = partPreparer;
+    EXPECT_EQ(narrow.GetDocument(), document.Get());
+    narrow.Prepare(part, nullptr, partStore);
+    CExtractedImageObjects& copied = partStore->GetExtractedObjects();
+    EXPECT_EQ(copied.BlackComponentsImage().Get(), store->GetExtractedObjects().BlackComponentsImage().Get());
+    const int copiedCount = CountObjects(copied.Objects());
+    EXPECT_GT(copiedCount, 20);
+    EXPECT_LT(copiedCount, CountObjects(store->GetExtractedObjects().Objects()));
+    // Extracted anew, the same part gives as many objects.
+    OxObj::CPtr<CImagesAndObjectsStore> fresh(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 600)));
+    CImagesAndObjectsPreparer freshPreparer(document.Get());
+    freshPreparer.NeedObjects = true;
+    freshPreparer.SetPreprocessingData(data.Get());
+    freshPreparer.Prepare(part, static_cast<IBlockPreprocessingParams*>(nullptr), fresh);
+    EXPECT_NE(fresh->GetExtractedObjects().BlackComponentsImage().Get(), copied.BlackComponentsImage().Get());
+    EXPECT_NEAR(CountObjects(fresh->GetExtractedObjects().Objects()), copiedCount, copiedCount / 10);
+}
+
+TEST_F(ExtractionOverHost, PreparationNeedsDataAndUndeterminedInversionKeepsTheNormalImageOnEqualScores) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(620, 400, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    EXPECT_EQ(InternalErrorSourceOf([&] {
+                  preparer.Prepare(PageRegion(620, 400), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+              }),
+              "ImagesAndObjectsPreparer");
+    EXPECT_EQ(InternalErrorSourceOf([&] { preparer.SetPreprocessingData(nullptr); }), "ImagesAndObjectsPreparer");
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    preparer.SetPreprocessingData(data.Get());
+    OxObj::CPtr<IBlockPreprocessingParams> block =
+            OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+    block->SetInversion(2);
+    preparer.Prepare(PageRegion(620, 400), block.Get(), store);
+    EXPECT_EQ(block->GetInversion(), 0);
+    EXPECT_FALSE(store->IsInverted);
+    EXPECT_TRUE(store->GetExtractedObjects().Objects().IsFilled());
+    EXPECT_GT(CountObjects(store->GetExtractedObjects().Objects()), 10);
+    // A turned block is analysed on a modified copy that maps back to the page.
+    OxObj::CPtr<CImagesAndObjectsStore> turned(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    block->SetInversion(0);
+    block->SetRotation(1);
+    preparer.Prepare(PageRegion(620, 400), block.Get(), turned);
+    ASSERT_FALSE(turned->ModifiedDocument.IsNull());
+    EXPECT_EQ(turned->RotationAngle, OxObj::rational(90));
+    EXPECT_EQ(turned->GetImageView().GetBinarisedImage()->Width(), 400);
+    OxObj::CRect corner(0, 0, 10, 10);
+    EXPECT_TRUE(turned->RectToPage(corner));
 }
