@@ -308,7 +308,8 @@ void CImagesAndObjectsPreparer::CollectTextureRects(const Rgn::CRegion& region, 
     }
 }
 
-void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& records) {
+void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store,
+                                              const OxObj::CArray<CTextureRect>& records) {
     store.GetImageView().GetBinarisedImage();
     const auto erase = Services().EraseTextures;
     if (erase == nullptr || records.Size() == 0) {
@@ -553,9 +554,10 @@ int CImagesAndObjectsPreparer::ComputeClosingRadius(CExtractedImageObjects& set,
     return c < 2 * h && 2 * h < 3 * c ? h : c;
 }
 
-OxObj::CPtr<CImagePreprocessingData> CImagesAndObjectsPreparer::CreatePreprocessingData(
-        const Rgn::CRegion& region, IBinaryAttributes* pageParams, bool restrictToFlags,
-        const OxObj::CPtr<CImagesAndObjectsStore>& store) {
+OxObj::CPtr<CImagePreprocessingData>
+CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, IBinaryAttributes* pageParams,
+                                                   bool restrictToFlags,
+                                                   const OxObj::CPtr<CImagesAndObjectsStore>& store) {
     if (parentStore != nullptr) {
         OX_INTERNAL_ERROR_AT(sourceName, 244);
     }

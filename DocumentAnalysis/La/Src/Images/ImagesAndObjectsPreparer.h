@@ -45,8 +45,8 @@ struct CPreparerServices {
     // Erases the zones from the store's view (through SetImageBody).
     void (*EraseTextures)(CImagesAndObjectsStore& store, const OxObj::CArray<CTextureRect>& zones) = nullptr;
     // Inversion score of a prepared variant; lower is less inverted.
-    int (*ScoreInversion)(const Rgn::CRegion& region, CImageForAnalysis& view, CExtractedImageObjects& objects) =
-            nullptr;
+    int (*ScoreInversion)(const Rgn::CRegion& region, CImageForAnalysis& view,
+                          CExtractedImageObjects& objects) = nullptr;
     // The region of the matrix-print zones among the objects inside the region.
     void (*FindMatrixZones)(CExtractedImageObjects& objects, const Rgn::CRegion& region, Rgn::CRegion& zones) = nullptr;
     // True when the objects extracted from the closed image are to be preferred.
