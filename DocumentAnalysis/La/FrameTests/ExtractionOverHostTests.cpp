@@ -12,6 +12,8 @@
 #include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Images/ResolutionCalculator.h"
+#include "Src/Images/XObjectsSet.h"
+#include "Src/Objects/XTextImageObject.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/RunLength/ImageReader.h"
@@ -397,4 +399,106 @@ TEST_F(ExtractionOverHost, PreparationNeedsDataAndUndeterminedInversionKeepsTheN
     EXPECT_EQ(turned->GetImageView().GetBinarisedImage()->Width(), 400);
     OxObj::CRect corner(0, 0, 10, 10);
     EXPECT_TRUE(turned->RectToPage(corner));
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> Record(const CRectangularArea& rect) {
+    std::unique_ptr<T> record(new T());
+    record->SetRect(rect, true);
+    return record;
+}
+
+std::unique_ptr<CXTextObject> Word(const CRectangularArea& rect, int direction) {
+    std::unique_ptr<CXTextObject> word = Record<CXTextObject>(rect);
+    word->SetDirection(direction, true);
+    return word;
+}
+
+} // namespace
+
+TEST_F(ExtractionOverHost, SuppliedObjectsRegionAndUsableWords) {
+    CXObjectsSet set;
+    EXPECT_EQ(set.Value(), -1);
+    EXPECT_TRUE(set.HasNoUsableTextObjects());
+    set.TextWords.push_back(Word(CRectangularArea(0, 0, 10, 10), 4));
+    std::unique_ptr<CXTextObject> ignored = Word(CRectangularArea(20, 0, 30, 10), 0);
+    ignored->SetIgnored(true);
+    set.TextWords.push_back(std::move(ignored));
+    EXPECT_TRUE(set.HasNoUsableTextObjects());
+    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(5, 5, 40, 40)));
+    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(500, 500, 540, 540)));
+    set.RasterImages.push_back(Record<CXObject>(CRectangularArea(100, 100, 110, 110)));
+    Rgn::CRegion region;
+    set.BuildRegion(region);
+    EXPECT_EQ(region.GetBoundingRect(), OxObj::CRect(0, 0, 110, 110));
+    set.TextWords.push_back(Word(CRectangularArea(50, 0, 60, 10), 2));
+    EXPECT_FALSE(set.HasNoUsableTextObjects());
+
+    CXObjectsSet target;
+    target.UnknownObjects.push_back(Record<CXObject>(CRectangularArea(0, 0, 1, 1)));
+    const int id = target.UniqueId();
+    set.MoveTo(target);
+    EXPECT_EQ(target.UniqueId(), id);
+    EXPECT_EQ(target.TextWords.size(), 3u);
+    EXPECT_TRUE(target.UnknownObjects.empty());
+    EXPECT_TRUE(set.TextWords.empty());
+    target.MoveTo(target);
+    EXPECT_EQ(target.TextWords.size(), 3u);
+}
+
+TEST_F(ExtractionOverHost, SuppliedWordsTakeThePlaceOfTheirInkAndSeparatorsJoinTheirLists) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(620, 400, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.NeedObjects = true;
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    preparer.SetPreprocessingData(data.Get());
+    preparer.Prepare(PageRegion(620, 400), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+    CExtractedImageObjects& objects = store->GetExtractedObjects();
+    const int before = CountObjects(objects.Objects());
+    // The first word of the first line: its letters' bounds.
+    CRectangularArea ink;
+    int letters = 0;
+    for (CImageObject* object = objects.Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->bottom < 100 && object->right < 190) {
+            ink = CRectangularArea::UnionOf(ink, object->Rect());
+            letters++;
+        }
+    }
+    ASSERT_GE(letters, 4);
+
+    CXObjectsSet supplied;
+    CRectangularArea loose = ink;
+    loose.Inflate(4, 4);
+    supplied.TextWords.push_back(Word(loose, 0));
+    // A word over white paper keeps nothing and is deleted; one with an unset
+    // coordinate maps to nothing.
+    supplied.TextWords.push_back(Word(CRectangularArea(300, 360, 400, 390), 0));
+    std::unique_ptr<CXTextObject> unset = Word(CRectangularArea(300, 300, 310, 310), 0);
+    unset->SetLeft(CXObject::Unset, false);
+    supplied.TextWords.push_back(std::move(unset));
+    supplied.RasterImages.push_back(Record<CXObject>(CRectangularArea(10, 10, 20, 20)));
+    supplied.BlackSeparators.push_back(Record<CXObject>(CRectangularArea(10, 395, 600, 398)));
+    supplied.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(200, 200, 260, 240)));
+    supplied.ApplyToStore(*store);
+
+    int words = 0;
+    for (CImageObject* object = objects.Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->Kind() == IOK_XText && static_cast<CXTextImageObject*>(object)->Quality() == CQuality::Maximum) {
+            words++;
+            EXPECT_EQ(object->Rect(), ink);
+        }
+    }
+    EXPECT_EQ(words, 1);
+    // The letters gave their place to the word; the raster image joined.
+    EXPECT_EQ(CountObjects(objects.Objects()), before - letters + 1 + 1);
+    EXPECT_TRUE(objects.WhiteObjects().IsFilled());
+    EXPECT_TRUE(objects.BlackSeparators().IsFilled());
+    ASSERT_EQ(CountObjects(objects.BlackSeparators()), 1);
+    EXPECT_FALSE(objects.BlackSeparators().First()->IsVertical());
+    EXPECT_EQ(CountObjects(objects.GradientSeparators()), 4);
+    EXPECT_TRUE(objects.GradientSeparators().First()->IsVertical());
+    EXPECT_EQ(objects.GradientSeparators().First()->Rect(), CRectangularArea(199, 200, 201, 240));
 }
