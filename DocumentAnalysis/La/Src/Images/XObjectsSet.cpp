@@ -303,8 +303,8 @@ void CXObjectsSet::ApplyWordsAndImages(CImagesAndObjectsStore& store) const {
         extractor.Extract(image, e, *second);
         CImageObjectList again;
         again.AddListLast(undecided);
-        AttachSuppliedWords(again, second->Objects(), second->WhiteObjects(), second->InvertedZones(), confirmed,
-                            white, undecided);
+        AttachSuppliedWords(again, second->Objects(), second->WhiteObjects(), second->InvertedZones(), confirmed, white,
+                            undecided);
         set.ResetObjectsMap();
         MoveObjects(second->InvertedZones(), set.InvertedZones());
         set.InvertedZones().MarkFilled();
