@@ -9,8 +9,11 @@
 #include "TestSupport/SyntheticPage.h"
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Images/ResolutionCalculator.h"
+#include "Src/Images/XObjectsSet.h"
+#include "Src/Objects/XTextImageObject.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/RunLength/ImageReader.h"
@@ -303,4 +306,199 @@ TEST_F(ExtractionOverHost, DamagedPreprocessingArchivesRaiseTheArchiveError) {
     for (std::size_t size = 0; size < bytes.size(); size++) {
         EXPECT_FALSE(Load(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size), *target)) << size;
     }
+}
+
+namespace {
+
+Rgn::CRegion PageRegion(int width, int height) { return Rgn::CRegion(OxObj::CRect(0, 0, width, height)); }
+
+int CountObjects(const CImageObjectList& list) { return list.NumberOfChildren(); }
+
+} // namespace
+
+TEST_F(ExtractionOverHost, FirstPreparationMakesTheDataAndLeavesThePageDocumentUnmodified) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(1240, 1754, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 1240, 1754)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.NeedObjects = true;
+    OxObj::CPtr<IBinaryAttributes> pageParams = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    pageParams->ModifyAttributes(0, 0x400000);
+    OxObj::CPtr<CImagePreprocessingData> data =
+            preparer.CreatePreprocessingData(PageRegion(1240, 1754), pageParams.Get(), true, store);
+    EXPECT_EQ(preparer.GetPreprocessingData(), data.Get());
+    EXPECT_EQ(data->GetResolution(), 300);
+    EXPECT_TRUE(data->IsUsableAt(300));
+    // Plain letters are no dot print: the closing test fails.
+    EXPECT_EQ(data->GetClosingRadius(), 0);
+    EXPECT_TRUE(data->GetClosingRegion()->IsEmpty());
+    EXPECT_TRUE(store->ModifiedDocument.IsNull());
+    EXPECT_EQ(store->GetImageDocument(), document.Get());
+    OxObj::CRect rect(1, 2, 3, 4);
+    EXPECT_FALSE(store->RectToPage(rect));
+    EXPECT_EQ(rect, OxObj::CRect(1, 2, 3, 4));
+    EXPECT_TRUE(store->GetExtractedObjects().Objects().IsFilled());
+    EXPECT_GT(CountObjects(store->GetExtractedObjects().Objects()), 300);
+    EXPECT_EQ(
+            InternalErrorSourceOf([&] { preparer.CreatePreprocessingData(PageRegion(10, 10), nullptr, true, store); }),
+            "ImagesAndObjectsPreparer");
+    EXPECT_EQ(InternalErrorSourceOf([&] { preparer.SetPreprocessingData(data.Get()); }), "ImagesAndObjectsPreparer");
+
+    // A part of the page prepared from the page's store copies the objects it covers.
+    const Rgn::CRegion part(OxObj::CRect(0, 0, 620, 600));
+    OxObj::CPtr<CImagesAndObjectsStore> partStore(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 600)));
+    CImagesAndObjectsPreparer partPreparer(*store);
+    partPreparer.NeedObjects = true;
+    partPreparer.SetPreprocessingData(data.Get());
+    IStorePreparer& narrow = partPreparer;
+    EXPECT_EQ(narrow.GetDocument(), document.Get());
+    narrow.Prepare(part, nullptr, partStore);
+    CExtractedImageObjects& copied = partStore->GetExtractedObjects();
+    EXPECT_EQ(copied.BlackComponentsImage().Get(), store->GetExtractedObjects().BlackComponentsImage().Get());
+    const int copiedCount = CountObjects(copied.Objects());
+    EXPECT_GT(copiedCount, 20);
+    EXPECT_LT(copiedCount, CountObjects(store->GetExtractedObjects().Objects()));
+    // Extracted anew, the same part gives as many objects.
+    OxObj::CPtr<CImagesAndObjectsStore> fresh(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 600)));
+    CImagesAndObjectsPreparer freshPreparer(document.Get());
+    freshPreparer.NeedObjects = true;
+    freshPreparer.SetPreprocessingData(data.Get());
+    freshPreparer.Prepare(part, static_cast<IBlockPreprocessingParams*>(nullptr), fresh);
+    EXPECT_NE(fresh->GetExtractedObjects().BlackComponentsImage().Get(), copied.BlackComponentsImage().Get());
+    EXPECT_NEAR(CountObjects(fresh->GetExtractedObjects().Objects()), copiedCount, copiedCount / 10);
+}
+
+TEST_F(ExtractionOverHost, PreparationNeedsDataAndUndeterminedInversionKeepsTheNormalImageOnEqualScores) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(620, 400, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    EXPECT_EQ(InternalErrorSourceOf([&] {
+                  preparer.Prepare(PageRegion(620, 400), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+              }),
+              "ImagesAndObjectsPreparer");
+    EXPECT_EQ(InternalErrorSourceOf([&] { preparer.SetPreprocessingData(nullptr); }), "ImagesAndObjectsPreparer");
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    preparer.SetPreprocessingData(data.Get());
+    OxObj::CPtr<IBlockPreprocessingParams> block =
+            OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
+    block->SetInversion(2);
+    preparer.Prepare(PageRegion(620, 400), block.Get(), store);
+    EXPECT_EQ(block->GetInversion(), 0);
+    EXPECT_FALSE(store->IsInverted);
+    EXPECT_TRUE(store->GetExtractedObjects().Objects().IsFilled());
+    EXPECT_GT(CountObjects(store->GetExtractedObjects().Objects()), 10);
+    // A turned block is analysed on a modified copy that maps back to the page.
+    OxObj::CPtr<CImagesAndObjectsStore> turned(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    block->SetInversion(0);
+    block->SetRotation(1);
+    preparer.Prepare(PageRegion(620, 400), block.Get(), turned);
+    ASSERT_FALSE(turned->ModifiedDocument.IsNull());
+    EXPECT_EQ(turned->RotationAngle, OxObj::rational(90));
+    EXPECT_EQ(turned->GetImageView().GetBinarisedImage()->Width(), 400);
+    OxObj::CRect corner(0, 0, 10, 10);
+    EXPECT_TRUE(turned->RectToPage(corner));
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> Record(const CRectangularArea& rect) {
+    std::unique_ptr<T> record(new T());
+    record->SetRect(rect, true);
+    return record;
+}
+
+std::unique_ptr<CXTextObject> Word(const CRectangularArea& rect, int direction) {
+    std::unique_ptr<CXTextObject> word = Record<CXTextObject>(rect);
+    word->SetDirection(direction, true);
+    return word;
+}
+
+} // namespace
+
+TEST_F(ExtractionOverHost, SuppliedObjectsRegionAndUsableWords) {
+    CXObjectsSet set;
+    EXPECT_EQ(set.Value(), -1);
+    EXPECT_TRUE(set.HasNoUsableTextObjects());
+    set.TextWords.push_back(Word(CRectangularArea(0, 0, 10, 10), 4));
+    std::unique_ptr<CXTextObject> ignored = Word(CRectangularArea(20, 0, 30, 10), 0);
+    ignored->SetIgnored(true);
+    set.TextWords.push_back(std::move(ignored));
+    EXPECT_TRUE(set.HasNoUsableTextObjects());
+    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(5, 5, 40, 40)));
+    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(500, 500, 540, 540)));
+    set.RasterImages.push_back(Record<CXObject>(CRectangularArea(100, 100, 110, 110)));
+    Rgn::CRegion region;
+    set.BuildRegion(region);
+    EXPECT_EQ(region.GetBoundingRect(), OxObj::CRect(0, 0, 110, 110));
+    set.TextWords.push_back(Word(CRectangularArea(50, 0, 60, 10), 2));
+    EXPECT_FALSE(set.HasNoUsableTextObjects());
+
+    CXObjectsSet target;
+    target.UnknownObjects.push_back(Record<CXObject>(CRectangularArea(0, 0, 1, 1)));
+    const int id = target.UniqueId();
+    set.MoveTo(target);
+    EXPECT_EQ(target.UniqueId(), id);
+    EXPECT_EQ(target.TextWords.size(), 3u);
+    EXPECT_TRUE(target.UnknownObjects.empty());
+    EXPECT_TRUE(set.TextWords.empty());
+    target.MoveTo(target);
+    EXPECT_EQ(target.TextWords.size(), 3u);
+}
+
+TEST_F(ExtractionOverHost, SuppliedWordsTakeThePlaceOfTheirInkAndSeparatorsJoinTheirLists) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(620, 400, 30));
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 620, 400)));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.NeedObjects = true;
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    preparer.SetPreprocessingData(data.Get());
+    preparer.Prepare(PageRegion(620, 400), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+    CExtractedImageObjects& objects = store->GetExtractedObjects();
+    const int before = CountObjects(objects.Objects());
+    // The first word of the first line: its letters' bounds.
+    CRectangularArea ink;
+    int letters = 0;
+    for (CImageObject* object = objects.Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->bottom < 100 && object->right < 190) {
+            ink = CRectangularArea::UnionOf(ink, object->Rect());
+            letters++;
+        }
+    }
+    ASSERT_GE(letters, 4);
+
+    CXObjectsSet supplied;
+    CRectangularArea loose = ink;
+    loose.Inflate(4, 4);
+    supplied.TextWords.push_back(Word(loose, 0));
+    // A word over white paper keeps nothing and is deleted; one with an unset
+    // coordinate maps to nothing.
+    supplied.TextWords.push_back(Word(CRectangularArea(300, 360, 400, 390), 0));
+    std::unique_ptr<CXTextObject> unset = Word(CRectangularArea(300, 300, 310, 310), 0);
+    unset->SetLeft(CXObject::Unset, false);
+    supplied.TextWords.push_back(std::move(unset));
+    supplied.RasterImages.push_back(Record<CXObject>(CRectangularArea(10, 10, 20, 20)));
+    supplied.BlackSeparators.push_back(Record<CXObject>(CRectangularArea(10, 395, 600, 398)));
+    supplied.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(200, 200, 260, 240)));
+    supplied.ApplyToStore(*store);
+
+    int words = 0;
+    for (CImageObject* object = objects.Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->Kind() == IOK_XText && static_cast<CXTextImageObject*>(object)->Quality() == CQuality::Maximum) {
+            words++;
+            EXPECT_EQ(object->Rect(), ink);
+        }
+    }
+    EXPECT_EQ(words, 1);
+    // The letters gave their place to the word; the raster image joined.
+    EXPECT_EQ(CountObjects(objects.Objects()), before - letters + 1 + 1);
+    EXPECT_TRUE(objects.WhiteObjects().IsFilled());
+    EXPECT_TRUE(objects.BlackSeparators().IsFilled());
+    ASSERT_EQ(CountObjects(objects.BlackSeparators()), 1);
+    EXPECT_FALSE(objects.BlackSeparators().First()->IsVertical());
+    EXPECT_EQ(CountObjects(objects.GradientSeparators()), 4);
+    EXPECT_TRUE(objects.GradientSeparators().First()->IsVertical());
+    EXPECT_EQ(objects.GradientSeparators().First()->Rect(), CRectangularArea(199, 200, 201, 240));
 }

@@ -4,6 +4,7 @@
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Session/LASettings.h"
+#include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
 #include "Src/Session/OxbelObjectsVersionCheck.h"
@@ -13,7 +14,10 @@ OXOBJ_MODULE(nullptr, nullptr)
 namespace {
 
 struct CStartupObjects {
-    CStartupObjects() { BuildLAStartupObjects(); }
+    CStartupObjects() {
+        BuildLAStartupObjects();
+        RegisterGeneralImageObjectClassifiers();
+    }
 };
 
 struct CSettingsStartup {
