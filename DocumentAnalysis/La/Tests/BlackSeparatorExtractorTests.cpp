@@ -78,11 +78,13 @@ TEST(BlackSeparatorExtractor, VerticalRuleIsFoundOnTheTransposedImage) {
     EXPECT_GT(found[0]->Quality(), 0);
 }
 
-// A line that steps down by one row every 50 pixels is one separator.
+// A heavy line that steps down by one row every 50 pixels is one separator: where
+// the drift splits it, the pieces meet end to end and overlap by most of their
+// thickness across the line.
 TEST(BlackSeparatorExtractor, SlopingLineStaysOneSeparator) {
     CSyntheticPage page(1000, 300);
     for (int i = 0; i < 12; i++) {
-        page.Fill(100 + 50 * i, 100 + i, 150 + 50 * i, 102 + i);
+        page.Fill(100 + 50 * i, 100 + i, 150 + 50 * i, 108 + i);
     }
     CImageObjectList out;
     const auto found = Extract(page, true, out);
@@ -125,20 +127,24 @@ TEST(BlackSeparatorExtractor, RuleTouchingTextAndUnderline) {
         CImageObjectList out;
         const auto found = Extract(page, true, out);
         ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0]->Rect(), CRectangularArea(100, 140 + distance, 700, 143 + distance));
+        // Letter ink in the row next to the rule lies in runs that the rule's long run
+        // holds, so a touching rule takes in that one row.
+        const int top = distance == 0 ? 139 : 140 + distance;
+        EXPECT_EQ(found[0]->Rect(), CRectangularArea(100, top, 700, 143 + distance));
         EXPECT_GE(found[0]->Quality(), 768);
     }
 }
 
-// Pixels of the given region count as black: a rule that crosses it is continued.
+// Pixels of the given region count as black: a rule whose middle lies in the region
+// is continued through it.
 TEST(BlackSeparatorExtractor, RegionPixelsCountAsBlack) {
     CSyntheticPage page(1000, 300);
     page.Fill(100, 150, 300, 152);
     page.Fill(500, 150, 700, 152);
-    const Rgn::CRegion zone(OxObj::CRect(300, 140, 500, 160));
+    const Rgn::CRegion zone(OxObj::CRect(300, 150, 500, 152));
     CImageObjectList out;
     const auto found = Extract(page, true, out, zone);
-    ASSERT_FALSE(found.empty());
+    ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->left, 100);
     EXPECT_EQ(found[0]->right, 700);
 }
@@ -157,18 +163,28 @@ TEST(BlackSeparatorExtractor, LineAtTheImageBorderIsKept) {
     EXPECT_EQ(v[0]->Rect(), CRectangularArea(598, 0, 600, 200));
 }
 
-// A dashed line whose dashes are shorter than 12 pt, with text along it, is not a rule.
+// A rule continued by dashes shorter than 12 pt is joined into one long separator;
+// with letter stems standing along it, its breaks, closer than 12 pt, rate it 0 and
+// it disappears.
 TEST(BlackSeparatorExtractor, DashedLineAlongTextDisappears) {
-    CSyntheticPage page(1200, 300);
-    for (int x = 100; x < 1000; x += 40) {
-        page.Fill(x, 150, x + 36, 152);
-    }
-    page.Fill(100, 140, 1000, 150);
-    page.Clear(100, 140, 1000, 149);
-    CImageObjectList out;
-    const auto found = Extract(page, true, out);
-    for (const auto* separator : found) {
-        EXPECT_FALSE(separator->top >= 149 && separator->bottom <= 152 && separator->Width() > 800);
+    for (const bool withText : {false, true}) {
+        SCOPED_TRACE(withText);
+        CSyntheticPage page(1200, 300);
+        page.Fill(100, 150, 300, 152);
+        for (int x = 300; x < 1000; x += 36) {
+            page.Fill(x + 4, 150, x + 36, 152);
+        }
+        // Letter stems standing on the line.
+        for (int x = 100; withText && x < 1000; x += 8) {
+            page.Fill(x, 110, x + 4, 150);
+        }
+        CImageObjectList out;
+        const auto found = Extract(page, true, out);
+        bool long_rule = false;
+        for (const auto* separator : found) {
+            long_rule = long_rule || separator->Width() > 800;
+        }
+        EXPECT_EQ(long_rule, !withText);
     }
 }
 

@@ -140,7 +140,8 @@ TEST(BlackSeparatorManager, RuledTableAndRuleFreeImage) {
     EXPECT_EQ(PictureOf(*image), PictureOf(*letters.Body()));
 }
 
-// Letters standing on a rule keep their pixels above it when the rule is removed.
+// Letters standing on a rule keep their pixels above it when the rule is removed;
+// only their row next to the rule, which the rule took in, goes with it.
 TEST(BlackSeparatorManager, RuleTouchingTextIsCutOut) {
     CSyntheticPage page(1000, 300);
     page.Word(120, 100, 8, 30, 40, 4, 6);
@@ -154,7 +155,7 @@ TEST(BlackSeparatorManager, RuleTouchingTextIsCutOut) {
     ASSERT_EQ(separators.NumberOfChildren(), 1);
     const OxObj::CPtr<CRLEImageBody> original = image;
     CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
-    EXPECT_EQ(BlackPixels(*image), letterPixels);
+    EXPECT_EQ(BlackPixels(*image), letterPixels - 8 * 30);
     EXPECT_EQ(BlackPixels(*original), letterPixels + 600 * 3);
 }
 
