@@ -5,7 +5,7 @@
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Separators/BlackSeparatorExtractor.h"
 #include "Src/RunLength/RLEImageBody.h"
-#include "SyntheticPage.h"
+#include "RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::vector<const CBlackSeparatorImageObject*> Extract(const CSyntheticPage& pag
                                                        CImageObjectList& out,
                                                        const Rgn::CRegion& region = Rgn::CRegion()) {
     CBlackSeparatorExtractor extractor(dpi, false);
-    extractor.Extract(page.Body(), region, horizontal, out);
+    extractor.Extract(BodyOfPage(page), region, horizontal, out);
     std::vector<const CBlackSeparatorImageObject*> found;
     for (CImageObject* object = out.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         EXPECT_EQ(object->Kind(), IOK_BlackSeparator);
@@ -44,7 +44,7 @@ TEST(BlackSeparatorExtractor, RulesOfSeveralWidthsAndLengths) {
     for (const CCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.thickness << " x " << c.length);
         CSyntheticPage page(1000, 300);
-        page.Fill(100, 120, 100 + c.length, 120 + c.thickness);
+        page.FillRect(100, 120, 100 + c.length, 120 + c.thickness);
         CImageObjectList out;
         const auto found = Extract(page, true, out);
         if (!c.found) {
@@ -67,7 +67,7 @@ TEST(BlackSeparatorExtractor, RulesOfSeveralWidthsAndLengths) {
 
 TEST(BlackSeparatorExtractor, VerticalRuleIsFoundOnTheTransposedImage) {
     CSyntheticPage page(300, 1000);
-    page.Fill(120, 100, 121, 516);
+    page.FillRect(120, 100, 121, 516);
     CImageObjectList out;
     const auto found = Extract(page, false, out);
     ASSERT_EQ(found.size(), 1u);
@@ -84,7 +84,7 @@ TEST(BlackSeparatorExtractor, VerticalRuleIsFoundOnTheTransposedImage) {
 TEST(BlackSeparatorExtractor, SlopingLineStaysOneSeparator) {
     CSyntheticPage page(1000, 300);
     for (int i = 0; i < 12; i++) {
-        page.Fill(100 + 50 * i, 100 + i, 150 + 50 * i, 108 + i);
+        page.FillRect(100 + 50 * i, 100 + i, 150 + 50 * i, 108 + i);
     }
     CImageObjectList out;
     const auto found = Extract(page, true, out);
@@ -104,8 +104,8 @@ TEST(BlackSeparatorExtractor, BrokenRulesJoinByGap) {
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.gap);
         CSyntheticPage page(1000, 300);
-        page.Fill(100, 150, 100 + c.pieceLength, 152);
-        page.Fill(100 + c.pieceLength + c.gap, 150, 100 + 2 * c.pieceLength + c.gap, 152);
+        page.FillRect(100, 150, 100 + c.pieceLength, 152);
+        page.FillRect(100 + c.pieceLength + c.gap, 150, 100 + 2 * c.pieceLength + c.gap, 152);
         CImageObjectList out;
         const auto found = Extract(page, true, out);
         ASSERT_EQ(found.size(), c.expected);
@@ -122,8 +122,8 @@ TEST(BlackSeparatorExtractor, RuleTouchingTextAndUnderline) {
     for (const int distance : {0, 3}) {
         SCOPED_TRACE(distance);
         CSyntheticPage page(1000, 300);
-        page.Word(120, 100, 12, 30, 40, 4, 6);
-        page.Fill(100, 140 + distance, 700, 143 + distance);
+        BoxWord(page, 120, 100, 12, 30, 40, 4, 6);
+        page.FillRect(100, 140 + distance, 700, 143 + distance);
         CImageObjectList out;
         const auto found = Extract(page, true, out);
         ASSERT_EQ(found.size(), 1u);
@@ -139,8 +139,8 @@ TEST(BlackSeparatorExtractor, RuleTouchingTextAndUnderline) {
 // is continued through it.
 TEST(BlackSeparatorExtractor, RegionPixelsCountAsBlack) {
     CSyntheticPage page(1000, 300);
-    page.Fill(100, 150, 300, 152);
-    page.Fill(500, 150, 700, 152);
+    page.FillRect(100, 150, 300, 152);
+    page.FillRect(500, 150, 700, 152);
     const Rgn::CRegion zone(OxObj::CRect(300, 150, 500, 152));
     CImageObjectList out;
     const auto found = Extract(page, true, out, zone);
@@ -151,8 +151,8 @@ TEST(BlackSeparatorExtractor, RegionPixelsCountAsBlack) {
 
 TEST(BlackSeparatorExtractor, LineAtTheImageBorderIsKept) {
     CSyntheticPage page(600, 200);
-    page.Fill(0, 198, 600, 200);
-    page.Fill(598, 0, 600, 200);
+    page.FillRect(0, 198, 600, 200);
+    page.FillRect(598, 0, 600, 200);
     CImageObjectList horizontal;
     const auto h = Extract(page, true, horizontal);
     ASSERT_EQ(h.size(), 1u);
@@ -170,13 +170,13 @@ TEST(BlackSeparatorExtractor, DashedLineAlongTextDisappears) {
     for (const bool withText : {false, true}) {
         SCOPED_TRACE(withText);
         CSyntheticPage page(1200, 300);
-        page.Fill(100, 150, 300, 152);
+        page.FillRect(100, 150, 300, 152);
         for (int x = 300; x < 1000; x += 36) {
-            page.Fill(x + 4, 150, x + 36, 152);
+            page.FillRect(x + 4, 150, x + 36, 152);
         }
         // Letter stems standing on the line.
         for (int x = 100; withText && x < 1000; x += 8) {
-            page.Fill(x, 110, x + 4, 150);
+            page.FillRect(x, 110, x + 4, 150);
         }
         CImageObjectList out;
         const auto found = Extract(page, true, out);

@@ -5,7 +5,7 @@
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Separators/BlackSeparatorManager.h"
 #include "RLEPictures.h"
-#include "SyntheticPage.h"
+#include "RulePages.h"
 
 namespace {
 
@@ -110,19 +110,19 @@ TEST(BlackSeparatorManager, RuledTableAndRuleFreeImage) {
     CSyntheticPage table(1200, 900);
     CSyntheticPage letters(1200, 900);
     for (const int y : {100, 300, 500, 700}) {
-        table.Fill(100, y, 1100, y + 3);
+        table.FillRect(100, y, 1100, y + 3);
     }
     for (const int x : {100, 433, 766, 1097}) {
-        table.Fill(x, 100, x + 3, 703);
+        table.FillRect(x, 100, x + 3, 703);
     }
     for (const int y : {200, 400, 600}) {
         for (const int x : {150, 483, 816}) {
-            table.Word(x, y, 4, 30, 40, 4, 6);
-            letters.Word(x, y, 4, 30, 40, 4, 6);
+            BoxWord(table, x, y, 4, 30, 40, 4, 6);
+            BoxWord(letters, x, y, 4, 30, 40, 4, 6);
         }
     }
     CImageObjectList zones, separators;
-    OxObj::CPtr<CRLEImageBody> image = table.Body();
+    OxObj::CPtr<CRLEImageBody> image = BodyOfPage(table);
     CBlackSeparatorManager(dpi).ExtractSeparators(image, Rgn::CRegion(), zones, separators);
     int horizontalCount = 0, verticalCount = 0;
     for (const CImageObject* s = separators.First(); s != nullptr; s = CImageObjectList::Next(s)) {
@@ -137,18 +137,18 @@ TEST(BlackSeparatorManager, RuledTableAndRuleFreeImage) {
     EXPECT_FALSE(separators.First()->IsVertical());
 
     CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
-    EXPECT_EQ(PictureOf(*image), PictureOf(*letters.Body()));
+    EXPECT_EQ(PictureOf(*image), PictureOf(*BodyOfPage(letters)));
 }
 
 // Letters standing on a rule keep their pixels above it when the rule is removed;
 // only their row next to the rule, which the rule took in, goes with it.
 TEST(BlackSeparatorManager, RuleTouchingTextIsCutOut) {
     CSyntheticPage page(1000, 300);
-    page.Word(120, 100, 8, 30, 40, 4, 6);
-    const int letterPixels = BlackPixels(*page.Body());
-    page.Fill(100, 140, 700, 143);
+    BoxWord(page, 120, 100, 8, 30, 40, 4, 6);
+    const int letterPixels = BlackPixels(*BodyOfPage(page));
+    page.FillRect(100, 140, 700, 143);
     CImageObjectList zones, separators;
-    OxObj::CPtr<CRLEImageBody> image = page.Body();
+    OxObj::CPtr<CRLEImageBody> image = BodyOfPage(page);
     CBlackSeparatorManager manager(dpi);
     manager.skipFilters = true;
     manager.ExtractSeparators(image, Rgn::CRegion(), zones, separators);
@@ -180,7 +180,7 @@ TEST(BlackSeparatorManager, DoubtfulSeparatorKeepsCrossingStrokes) {
 // the extracted separators come out unfiltered otherwise.
 TEST(BlackSeparatorManager, InvertedZonesAndSkipFilters) {
     CSyntheticPage page(1200, 600);
-    page.Fill(100, 300, 900, 303);
+    page.FillRect(100, 300, 900, 303);
     CImageObjectList zones;
     CInvertedZoneImageObject* zone = new CInvertedZoneImageObject();
     zone->SetRect(CRectangularArea(80, 290, 520, 313));
@@ -189,11 +189,11 @@ TEST(BlackSeparatorManager, InvertedZonesAndSkipFilters) {
     CBlackSeparatorManager manager(dpi);
     manager.skipFilters = true;
     CImageObjectList separators;
-    manager.ExtractSeparators(page.Body(), Rgn::CRegion(), zones, separators);
+    manager.ExtractSeparators(BodyOfPage(page), Rgn::CRegion(), zones, separators);
     for (const CImageObject* s = separators.First(); s != nullptr; s = CImageObjectList::Next(s)) {
         EXPECT_FALSE(s->left <= 100 && s->right >= 900) << s->left << " " << s->right;
     }
     CImageObjectList none, plain;
-    manager.ExtractSeparators(page.Body(), Rgn::CRegion(), none, plain);
+    manager.ExtractSeparators(BodyOfPage(page), Rgn::CRegion(), none, plain);
     EXPECT_EQ(RectsOf(plain), std::vector<CRectangularArea>{CRectangularArea(100, 300, 900, 303)});
 }

@@ -5,7 +5,7 @@
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/WordBuilder.h"
-#include "SyntheticPage.h"
+#include "RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct CWords {
 
 template <class TSetup>
 void BuildWords(const CSyntheticPage& page, bool horizontal, CWords& result, TSetup setup) {
-    CRLSAExtractor(page.Body(), dpi, false).ExtractComponents(result.chain);
+    CRLSAExtractor(BodyOfPage(page), dpi, false).ExtractComponents(result.chain);
     CWordBuilder builder(dpi, result.words, result.chain, false, horizontal);
     setup(builder);
     builder.Build();
@@ -53,7 +53,7 @@ TEST(SeparatorWordBuilder, GapRuleOfTwoSmallLetters) {
     for (const int gap : {2, 3}) {
         SCOPED_TRACE(gap);
         CSyntheticPage page(100, 40);
-        page.Word(10, 10, 2, 8, 10, 2, gap);
+        BoxWord(page, 10, 10, 2, 8, 10, 2, gap);
         CWords words;
         BuildWords(page, true, words);
         ASSERT_EQ(words.words.NumberOfChildren(), gap == 2 ? 1 : 2);
@@ -66,11 +66,11 @@ TEST(SeparatorWordBuilder, GapRuleOfTwoSmallLetters) {
 
 TEST(SeparatorWordBuilder, PairQualityOfTheGap) {
     CSyntheticPage page(100, 40);
-    page.Word(10, 10, 2, 8, 10, 2, 2);
+    BoxWord(page, 10, 10, 2, 8, 10, 2, 2);
     CWords words;
     BuildWords(page, true, words);
     CConnectedComponentList chain;
-    CRLSAExtractor(page.Body(), dpi, false).ExtractComponents(chain);
+    CRLSAExtractor(BodyOfPage(page), dpi, false).ExtractComponents(chain);
     ASSERT_NE(chain.First(), nullptr);
     ASSERT_NE(chain.First()->next, nullptr);
     const CConnectedComponent& a = *chain.First()->payload;
@@ -84,8 +84,8 @@ TEST(SeparatorWordBuilder, PairQualityOfTheGap) {
 // joins the words too.
 TEST(SeparatorWordBuilder, LettersGroupIntoWordsOfALine) {
     CSyntheticPage page(800, 120);
-    const int firstEnd = page.Word(20, 40, 5, 30, 40, 4, 6);
-    page.Word(firstEnd + 30, 40, 4, 30, 40, 4, 6);
+    const int firstEnd = BoxWord(page, 20, 40, 5, 30, 40, 4, 6);
+    BoxWord(page, firstEnd + 30, 40, 4, 30, 40, 4, 6);
     CWords words;
     BuildWords(page, true, words);
     ASSERT_EQ(words.words.NumberOfChildren(), 2);
@@ -101,15 +101,15 @@ TEST(SeparatorWordBuilder, LettersGroupIntoWordsOfALine) {
 // never join, however close they are.
 TEST(SeparatorWordBuilder, HeightAndOverlapKeepLettersApart) {
     CSyntheticPage shifted(200, 120);
-    shifted.Ring(20, 20, 30, 40, 4);
-    shifted.Ring(54, 52, 30, 40, 4); // overlap 8 of a span of 72
+    BoxRing(shifted, 20, 20, 30, 40, 4);
+    BoxRing(shifted, 54, 52, 30, 40, 4); // overlap 8 of a span of 72
     CWords apart;
     BuildWords(shifted, true, apart);
     EXPECT_EQ(apart.words.NumberOfChildren(), 2);
 
     CSyntheticPage small(200, 120);
-    small.Ring(20, 20, 30, 40, 4);
-    small.Ring(54, 44, 16, 16, 4); // 16 / 40 = 2/5
+    BoxRing(small, 20, 20, 30, 40, 4);
+    BoxRing(small, 54, 44, 16, 16, 4); // 16 / 40 = 2/5
     CWords dot;
     BuildWords(small, true, dot);
     EXPECT_EQ(dot.words.NumberOfChildren(), 2);
@@ -118,7 +118,7 @@ TEST(SeparatorWordBuilder, HeightAndOverlapKeepLettersApart) {
 // Under the shape test a component lower than the first factor is never a letter.
 TEST(SeparatorWordBuilder, ShapeTestRejectsLowComponents) {
     CSyntheticPage page(200, 60);
-    page.Word(20, 20, 3, 7, 7, 2, 1);
+    BoxWord(page, 20, 20, 3, 7, 7, 2, 1);
     CWords words;
     BuildWords(page, true, words, [](CWordBuilder& b) { b.shapeTest = true; });
     EXPECT_EQ(words.words.NumberOfChildren(), 3);
@@ -127,7 +127,7 @@ TEST(SeparatorWordBuilder, ShapeTestRejectsLowComponents) {
     }
     CWords letters;
     CSyntheticPage tall(200, 80);
-    tall.Word(20, 20, 3, 30, 40, 4, 6);
+    BoxWord(tall, 20, 20, 3, 30, 40, 4, 6);
     BuildWords(tall, true, letters, [](CWordBuilder& b) { b.shapeTest = true; });
     EXPECT_EQ(letters.words.NumberOfChildren(), 1);
 }
@@ -135,11 +135,11 @@ TEST(SeparatorWordBuilder, ShapeTestRejectsLowComponents) {
 // Objects already in the list join the words only when their mark bit matches.
 TEST(SeparatorWordBuilder, DifferentMarksNeverMerge) {
     CSyntheticPage page(200, 80);
-    page.Word(20, 20, 2, 30, 40, 4, 6);
+    BoxWord(page, 20, 20, 2, 30, 40, 4, 6);
     for (const bool sameMark : {true, false}) {
         SCOPED_TRACE(sameMark);
         CConnectedComponentList chain;
-        CRLSAExtractor(page.Body(), dpi, false).ExtractComponents(chain);
+        CRLSAExtractor(BodyOfPage(page), dpi, false).ExtractComponents(chain);
         CImageObjectList list;
         CImageObject* first = CSimpleImageObject::CreateFromComponents(*chain.First());
         first->SetFlags(sameMark ? 0 : WordBuilderObjectMark);
@@ -155,7 +155,7 @@ TEST(SeparatorWordBuilder, DifferentMarksNeverMerge) {
 TEST(SeparatorWordBuilder, VerticalTextAndEmptyInput) {
     CSyntheticPage page(120, 400);
     for (int i = 0; i < 4; i++) {
-        page.Ring(40, 20 + 36 * i, 40, 30, 4);
+        BoxRing(page, 40, 20 + 36 * i, 40, 30, 4);
     }
     CWords words;
     BuildWords(page, false, words);

@@ -53,11 +53,14 @@ bool CCompoundVerticalSeparatorFinder::CSeparatorBuilder::IsInBackwardRange(cons
 }
 
 CCompoundVerticalSeparatorFinder::CCompoundVerticalSeparatorFinder(CExtractedImageObjects& objects,
-                                                                   const CRectangularArea& area, int medianHeight)
-    : objects(objects), area(area), medianHeight(medianHeight) {}
+                                                                   const CRectangularArea& area)
+    : objects(objects), area(area) {}
 
 void CCompoundVerticalSeparatorFinder::Find(OxObj::CArray<CRectangularArea>& separators) const {
-    const int m = medianHeight;
+    const int m = objects.TypicalLetterHeight();
+    if (m < 0) {
+        return;
+    }
     CElementList elements;
     for (const CImageObject* object = objects.BlackSeparators().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {

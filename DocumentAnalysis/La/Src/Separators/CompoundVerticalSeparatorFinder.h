@@ -8,15 +8,16 @@
 #include "OxObj/List.h"
 #include "Export/RectangularArea.h"
 #include "Src/Objects/AbstractObjectBuilder.h"
-#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 
 class CCompoundVerticalSeparatorFinder {
 public:
-    // Reads the black separators and the objects map of the page (the map is built
-    // when it is not yet); medianHeight: the page's median object height m.
-    CCompoundVerticalSeparatorFinder(CExtractedImageObjects& objects, const CRectangularArea& area, int medianHeight);
+    // Reads the black separators, the objects map (built when it is not yet) and the
+    // typical letter height m of the page.
+    CCompoundVerticalSeparatorFinder(CExtractedImageObjects& objects, const CRectangularArea& area);
 
-    // Appends the rectangle of every compound vertical separator of the area.
+    // Appends the rectangle of every compound vertical separator of the area; nothing
+    // while the page's typical letter height is unknown.
     void Find(OxObj::CArray<CRectangularArea>& separators) const;
 
     // An element of the search: a separator (the seeds) or a mark near one.
@@ -50,5 +51,4 @@ public:
 private:
     CExtractedImageObjects& objects;
     CRectangularArea area;
-    int medianHeight;
 };

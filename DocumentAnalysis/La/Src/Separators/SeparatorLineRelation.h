@@ -9,7 +9,7 @@
 #include "OxObj/Array.h"
 #include "Src/Objects/ImageObject.h"
 #include "Src/Objects/LineImageObject.h"
-#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 
 // A text line of the document model as the relation reads it: its upper and lower
 // text bounds (upper < lower) and its words.

@@ -5,13 +5,13 @@
 #include "Src/Separators/WordBuilder.h"
 
 void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CPtr<CRLEImageBody>& image,
-                                const CImageObjectList& invertedZones, const CSeparatorStageOptions& options) {
+                                const CSeparatorStageOptions& options) {
     objects.ResetObjectsMap();
     CBlackSeparatorManager manager(objects.ExtractionResolution());
     manager.legacyOnly = options.legacyOnly;
     manager.cjk = options.cjk;
     manager.skipFilters = options.skipFilters;
-    manager.ExtractSeparators(image, Rgn::CRegion(), invertedZones, objects.BlackSeparators());
+    manager.ExtractSeparators(image, Rgn::CRegion(), objects.InvertedZones(), objects.BlackSeparators());
     objects.BlackSeparators().MarkFilled();
 }
 
@@ -19,11 +19,16 @@ void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLE
     CBlackSeparatorManager::ApplySeparatorRegions(objects.BlackSeparators(), image);
 }
 
-void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain,
+void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
                     const CSeparatorStageOptions& options) {
-    objects.ResetObjectsMap();
-    CWordBuilder builder(objects.ExtractionResolution(), objects.Objects(), chain, false, true);
+    CExtractedImageObjectList& words = horizontal ? objects.Objects() : objects.VerticalObjects();
+    if (horizontal) {
+        objects.ResetObjectsMap();
+    } else {
+        objects.ResetSecondObjectsMap();
+    }
+    CWordBuilder builder(objects.ExtractionResolution(), words, chain, false, horizontal);
     builder.SetRequestOptions(options.legacyOnly, options.cjk);
     builder.Build();
-    objects.Objects().MarkFilled();
+    words.MarkFilled();
 }

@@ -6,7 +6,7 @@
 #include "OxObj/Object.h"
 #include "Src/Objects/ConnectedComponent.h"
 #include "Src/Objects/ImageObject.h"
-#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/RunLength/RLEImageBody.h"
 
 // The analysis options the extractor hands to the separator stages.
@@ -20,17 +20,18 @@ struct CSeparatorStageOptions {
 };
 
 // The black-separator stage: the page's black separators of both directions (the
-// horizontal ones first) from the image, with the inverted zones counted as black,
-// at the extraction resolution. Replaces the list, resets the objects map and marks
-// the list extracted.
+// horizontal ones first) from the image, with the page's inverted zones counted as
+// black, at the extraction resolution. Replaces the list, resets the objects map and
+// marks the list extracted.
 void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CPtr<CRLEImageBody>& image,
-                                const CImageObjectList& invertedZones, const CSeparatorStageOptions& options);
+                                const CSeparatorStageOptions& options);
 
 // The image reference without the page's black separators, for the collection of the
 // page's components.
 void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLEImageBody>& image);
 
-// The word stage: the horizontal words of the component chain join the page's
-// objects (simple objects already there take part); marks the list extracted.
-void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain,
+// The word stage: the words of the component chain join the page's objects of the
+// direction (Objects for horizontal text, VerticalObjects for vertical text; simple
+// objects already there take part); marks that list extracted.
+void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
                     const CSeparatorStageOptions& options);
