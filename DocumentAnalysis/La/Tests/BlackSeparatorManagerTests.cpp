@@ -166,8 +166,7 @@ TEST(BlackSeparatorManager, DoubtfulSeparatorKeepsCrossingStrokes) {
     AddSeparator(separators, CRectangularArea(0, 2, 10, 3), 600, false);
     OxObj::CPtr<CRLEImageBody> image = BodyOf(picture);
     CBlackSeparatorManager::ApplySeparatorRegions(separators, image);
-    EXPECT_EQ(PictureOf(*image),
-              (TPicture{"..........", "..#.......", "..#.......", "..#.......", ".........."}));
+    EXPECT_EQ(PictureOf(*image), (TPicture{"..........", "..#.......", "..#.......", "..#.......", ".........."}));
 
     CImageObjectList sure;
     AddSeparator(sure, CRectangularArea(0, 2, 10, 3), 900, false);

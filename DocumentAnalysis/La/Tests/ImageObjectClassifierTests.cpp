@@ -2,6 +2,7 @@
 
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/SyntheticPage.h"
+#include "TestSupport/SyntheticPageBody.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/RLEPictures.h"
 #include "Src/Extraction/RLSAExtractor.h"
@@ -18,22 +19,14 @@ CSimpleImageObject* SimpleObject(const CRectangularArea& rect, const CComponentS
 }
 
 // A solid bar 150 pixels wide and 3 high: one run a row, one run a column.
-CSimpleImageObject* Bar() { return SimpleObject(CRectangularArea(10, 10, 160, 13), ComponentStatisticsOf(450, 3, 150, 0, 150)); }
+CSimpleImageObject* Bar() {
+    return SimpleObject(CRectangularArea(10, 10, 160, 13), ComponentStatisticsOf(450, 3, 150, 0, 150));
+}
 
 // The objects made from the components of a drawn body.
 void ObjectsOf(const CSyntheticPage& page, CImageObjectList& objects) {
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = 0; y < page.Height(); y++) {
-        row.clear();
-        for (const auto& run : page.Row(y)) {
-            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
-        }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
     CConnectedComponentList components;
-    CRLSAExtractor(body, 300, false).ExtractComponents(components);
+    CRLSAExtractor(BodyOfPage(page), 300, false).ExtractComponents(components);
     for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
         objects.AddLast(CSimpleImageObject::CreateFromComponents(*node));
     }
@@ -60,7 +53,8 @@ TEST(ImageObjectClassifier, SolidBarIsALineOnlyWhenLineTestsAreAllowed) {
 
 TEST(ImageObjectClassifier, VerticalDirectionTransposesTheObject) {
     // The same bar standing upright is a line in the vertical direction only.
-    CSimpleImageObject* upright = SimpleObject(CRectangularArea(10, 10, 13, 160), ComponentStatisticsOf(450, 150, 3, 0, 3));
+    CSimpleImageObject* upright =
+            SimpleObject(CRectangularArea(10, 10, 13, 160), ComponentStatisticsOf(450, 150, 3, 0, 3));
     CImageObjectClassifierForLA8 horizontal(300, true);
     CImageObjectClassifierForLA8 vertical(300, false);
     EXPECT_EQ(horizontal.ComputeClassBits(upright->Rect(), upright->Statistics()), ClassBit3);

@@ -3,25 +3,8 @@
 // Pages of rules and box-shaped letters drawn on the synthetic page, and the
 // run-length body of such a page.
 
-#include <cstdint>
-#include <vector>
-
-#include "Src/RunLength/RLEImageBody.h"
 #include "TestSupport/SyntheticPage.h"
-
-inline OxObj::CPtr<CRLEImageBody> BodyOfPage(const CSyntheticPage& page) {
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = 0; y < page.Height(); y++) {
-        row.clear();
-        for (const auto& run : page.Row(y)) {
-            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
-        }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
-    return body;
-}
+#include "TestSupport/SyntheticPageBody.h"
 
 // A box-shaped letter "o" of w x h with the stroke.
 inline void BoxRing(CSyntheticPage& page, int left, int top, int w, int h, int stroke) {

@@ -193,7 +193,8 @@ CQuality RateDot(bool isVertical, int resolution, const CRectangularArea& rect, 
     return q;
 }
 
-CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b, const OxObj::rational& fullOverlap) {
+CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b,
+                                const OxObj::rational& fullOverlap) {
     const int smallerHeight = std::min(a.Height(), b.Height());
     const int largerHeight = std::max(a.Height(), b.Height());
     if (largerHeight <= 0) {
@@ -223,6 +224,7 @@ CQuality LetterShapeSimilarity(const CRectangularArea& a, const CComponentStatis
                                                      strokeRange.RisingQuality(OxObj::rational(strokeB, strokeA)));
     const int densityA = density(a, sa);
     const int densityB = density(b, sb);
-    return CQuality::Product(CQuality::Product(strokeQuality, densityRange.RisingQuality(OxObj::rational(densityA, densityB))),
-                             densityRange.RisingQuality(OxObj::rational(densityB, densityA)));
+    return CQuality::Product(
+            CQuality::Product(strokeQuality, densityRange.RisingQuality(OxObj::rational(densityA, densityB))),
+            densityRange.RisingQuality(OxObj::rational(densityB, densityA)));
 }

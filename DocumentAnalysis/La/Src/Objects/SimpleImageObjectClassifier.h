@@ -107,7 +107,8 @@ CQuality RateDot(bool isVertical, int resolution, const CRectangularArea& rect, 
 // the text): the rising quality over [2/5, 3/4] of the smaller height over the larger
 // times the rising quality over [fullOverlap / 2, fullOverlap] of their vertical
 // overlap over the height of their union.
-CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b, const OxObj::rational& fullOverlap);
+CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b,
+                                const OxObj::rational& fullOverlap);
 // How much two letters look alike in stroke (pixels per row run) and run density
 // (row runs per length of the longer side), each ratio taken both ways.
 CQuality LetterShapeSimilarity(const CRectangularArea& a, const CComponentStatistics& sa, const CRectangularArea& b,

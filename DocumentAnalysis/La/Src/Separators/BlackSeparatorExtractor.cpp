@@ -348,7 +348,8 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         }
         const CRectangularArea core = UnionOfRange(rects, head, tail);
         // Ends that stay within the body's width, widened a little, belong to the body.
-        while (head > 0 && rects[head - 1].left >= core.left - widening && rects[head - 1].right <= core.right + widening) {
+        while (head > 0 && rects[head - 1].left >= core.left - widening &&
+               rects[head - 1].right <= core.right + widening) {
             head--;
         }
         while (tail < n && rects[tail].left >= core.left - widening && rects[tail].right <= core.right + widening) {
@@ -361,8 +362,9 @@ void CBlackSeparatorExtractor::FindPieces(const CContext& context, CImageObjectL
         statistics.blackPixels = static_cast<int>(
                 std::max<std::int64_t>(0, piece.pixels - AreaOfRange(rects, 0, head) - AreaOfRange(rects, tail, n)));
         statistics.horizontalRuns = std::max(0, piece.runs - above.Height() - below.Height());
-        statistics.verticalRuns = static_cast<int>(std::max<std::int64_t>(
-                0, piece.shift - ReachOutside(above, body.left, body.right) - ReachOutside(below, body.left, body.right)));
+        statistics.verticalRuns =
+                static_cast<int>(std::max<std::int64_t>(0, piece.shift - ReachOutside(above, body.left, body.right) -
+                                                                   ReachOutside(below, body.left, body.right)));
         statistics.maximum = static_cast<std::int16_t>(std::min(body.Width(), piece.maxRun));
         const int thickness = statistics.maximum;
         const int bodyLength = body.Height();
@@ -540,7 +542,8 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
     const int thickest = Pixels(maximumThickness, resolution);
     const CQualityRange<int> widthRange(thickest / 4, 10 * thickest / 4);
     const CQualityRange<int> lengthRange(-6 * base, 4 * base);
-    const CQualityRange<OxObj::rational> ratioRange(-lengthToThicknessRatio, RationalTimesInt(lengthToThicknessRatio, 2));
+    const CQualityRange<OxObj::rational> ratioRange(-lengthToThicknessRatio,
+                                                    RationalTimesInt(lengthToThicknessRatio, 2));
     const CQualityRange<OxObj::rational> neighbourRange(OxObj::rational(1, 4), OxObj::rational(4));
     const CQualityRange<OxObj::rational> spacingRange(OxObj::rational(base), OxObj::rational(4 * base));
 
@@ -551,17 +554,18 @@ void CBlackSeparatorExtractor::Rate(const CContext& context, CImageObjectList& o
         const CRectangularArea r = TransposeIfVertical(context.horizontal, separator->Rect());
         const int length = r.Width();
         const int thickness = std::max(1, r.Height());
-        CQuality q = CQuality::Product(CQuality::Product(widthRange.FallingQuality(thickness),
-                                                         lengthRange.RisingQuality(length)),
-                                       ratioRange.RisingQuality(OxObj::rational(length, thickness)));
+        CQuality q = CQuality::Product(
+                CQuality::Product(widthRange.FallingQuality(thickness), lengthRange.RisingQuality(length)),
+                ratioRange.RisingQuality(OxObj::rational(length, thickness)));
         if (q != 0) {
             // Black pixels right before and after the line along its length.
-            const int neighbours = std::max(BlackBetween(a, r.top - 1, r.left, r.right),
-                                            BlackBetween(a, r.bottom, r.left, r.right));
+            const int neighbours =
+                    std::max(BlackBetween(a, r.top - 1, r.left, r.right), BlackBetween(a, r.bottom, r.left, r.right));
             const CQuality q2 = neighbourRange.FallingQuality(OxObj::rational(neighbours, std::max(1, length)));
             CQuality q3 = CQuality::Maximum;
             if (q2 < CQuality::Maximum) {
-                const int breaks = CountBreaks(b, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4);
+                const int breaks =
+                        CountBreaks(b, r, DivideRounded(separator->BodyPixelCount(), std::max(1, length)) / 4);
                 if (breaks > 0) {
                     q3 = spacingRange.RisingQuality(OxObj::rational(length, breaks + 1));
                 }

@@ -25,7 +25,9 @@ const CQuality sureQuality = 768;
 const std::uint16_t endFlagsMask = 0x1 | 0x2 | 0x4 | 0x8;
 const std::uint16_t handedOutPartFlag = 0x10;
 
-CBlackSeparatorImageObject* AsSeparator(CImageObject* object) { return static_cast<CBlackSeparatorImageObject*>(object); }
+CBlackSeparatorImageObject* AsSeparator(CImageObject* object) {
+    return static_cast<CBlackSeparatorImageObject*>(object);
+}
 
 void DropWeak(CImageObjectList& list) {
     CImageObject* object = list.First();
@@ -284,7 +286,8 @@ void CBlackSeparatorManager::FilterParallel(CImageObjectList& separators, bool h
                 overlaps += std::max(0, std::min(rs.right, rt.right) - std::max(rs.left, rt.left));
             }
         }
-        factors.push_back(range.FallingQuality(OxObj::rational(overlaps, static_cast<std::int64_t>(std::max(1, rs.Width())))));
+        factors.push_back(
+                range.FallingQuality(OxObj::rational(overlaps, static_cast<std::int64_t>(std::max(1, rs.Width())))));
     }
     for (std::size_t i = 0; i < all.size(); i++) {
         MultiplyQuality(AsSeparator(all[i]), factors[i]);

@@ -23,7 +23,8 @@ public:
     // An element of the search: a separator (the seeds) or a mark near one.
     class CSeparator : public OxObj::CListNode<CSeparator>, public CRectangularArea {
     public:
-        CSeparator(const CRectangularArea& rect, bool fromSeparator) : CRectangularArea(rect), fromSeparator(fromSeparator) {}
+        CSeparator(const CRectangularArea& rect, bool fromSeparator)
+            : CRectangularArea(rect), fromSeparator(fromSeparator) {}
         bool IsFromSeparator() const { return fromSeparator; }
         // Takes in the other element's rectangle and deletes it; internal error
         // ("CompoundVerticalSeparatorFinder" 61) unless this element is a seed.

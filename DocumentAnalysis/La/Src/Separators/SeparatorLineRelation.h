@@ -34,9 +34,11 @@ public:
 
     // The first separator that lies under the image line and spans its words; null when none.
     CImageObject* FindRelatedSeparator(const CLineImageObject& line, const CImageObjectList& separators) const;
-    CImageObject* FindRelatedSeparator(const CLineImageObject& line, const OxObj::CArray<CImageObject*>& separators) const;
+    CImageObject* FindRelatedSeparator(const CLineImageObject& line,
+                                       const OxObj::CArray<CImageObject*>& separators) const;
     // The same, or a separator that follows or precedes the line's words closely.
-    CImageObject* FindRelatedSeparatorOrAdjacent(const CLineImageObject& line, const CImageObjectList& separators) const;
+    CImageObject* FindRelatedSeparatorOrAdjacent(const CLineImageObject& line,
+                                                 const CImageObjectList& separators) const;
 
 private:
     CExtractedImageObjects& objects;

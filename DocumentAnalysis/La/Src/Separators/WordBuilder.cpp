@@ -175,8 +175,8 @@ void CWordBuilder::Build() {
         for (const CConnectedComponentList::CNode* node = chain.First(); node != nullptr; node = node->next) {
             CComponentStatistics statistics = node->payload->Statistics();
             const bool letter = IsLetter(node->payload->Rect(), statistics);
-            statistics.flags = letter ? statistics.flags | WordBuilderLetterMark
-                                      : statistics.flags & ~WordBuilderLetterMark;
+            statistics.flags =
+                    letter ? statistics.flags | WordBuilderLetterMark : statistics.flags & ~WordBuilderLetterMark;
             node->payload->SetStatistics(statistics);
             nodes.push_back(node);
         }
