@@ -171,3 +171,38 @@ TEST(SeparatorWordBuilder, VerticalTextAndEmptyInput) {
     EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetFirstFactor(OxObj::rational(-1)); }), "WordBuilder");
     EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetSecondFactor(OxObj::rational(-1, 4)); }), "WordBuilder");
 }
+
+namespace {
+
+int letterBuilderCalls = 0;
+
+void CountingLetterBuilder(int, CImageObjectList& list, bool largerLetters, bool cjkLetterPass) {
+    letterBuilderCalls += 1 + (largerLetters ? 10 : 0) + (cjkLetterPass ? 100 : 0);
+    EXPECT_FALSE(list.IsEmpty());
+}
+
+} // namespace
+
+// With the request options of the legacy model, letters come first, are decided by
+// shape and join over twice the gap; the registered letter builder runs on them.
+TEST(SeparatorWordBuilder, LettersFirstWithLegacyOptions) {
+    CSyntheticPage page(800, 120);
+    const int firstEnd = BoxWord(page, 20, 40, 3, 30, 40, 4, 6);
+    BoxWord(page, firstEnd + 16, 40, 3, 30, 40, 4, 6); // 16 / 40 = 0.4 of the height
+    CWords plain;
+    BuildWords(page, true, plain);
+    EXPECT_EQ(plain.words.NumberOfChildren(), 2);
+
+    letterBuilderCalls = 0;
+    CWordBuilder::RegisterLetterBuilder(CountingLetterBuilder);
+    CWords legacy;
+    BuildWords(page, true, legacy, [](CWordBuilder& b) {
+        b.SetRequestOptions(true, false);
+        b.largerLetters = true;
+    });
+    CWordBuilder::RegisterLetterBuilder(nullptr);
+    EXPECT_EQ(letterBuilderCalls, 11);
+    ASSERT_EQ(legacy.words.NumberOfChildren(), 1);
+    EXPECT_EQ(ComponentCount(legacy.words.First()), 6);
+    EXPECT_EQ(legacy.words.First()->Flags() & WordBuilderObjectMark, 0u);
+}
