@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Extraction/RLSAExtractor.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/LineImageObject.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
@@ -11,6 +14,7 @@
 #include "Src/Separators/SeparatorLineRelation.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "RulePages.h"
+#include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
 
@@ -218,4 +222,48 @@ TEST(SeparatorStages, FillAndMarkThePageLists) {
     EXPECT_TRUE(objects.Objects().IsFilled());
     ASSERT_EQ(objects.Objects().NumberOfChildren(), 1);
     EXPECT_EQ(objects.Objects().First()->Rect(), CRectangularArea(150, 200, 324, 240));
+}
+
+// Connected to the image-objects extractor, the stages fill the black separators and
+// the words and mark them extracted; the letters on the rule do not lose their ink.
+namespace {
+
+// Connects the separator stages for one test and disconnects them on every exit.
+struct CConnectedSeparatorStages {
+    CConnectedSeparatorStages() { ConnectSeparatorStages(); }
+    ~CConnectedSeparatorStages() {
+        for (const TExtractionStage stage : {ES_BlackSeparators, ES_SeparatorFilter, ES_Words, ES_VerticalWords}) {
+            CImageObjectsExtractor::ConnectStage(stage, nullptr);
+        }
+    }
+};
+
+} // namespace
+
+TEST(SeparatorStages, ConnectedToTheImageObjectsExtractor) {
+    RegisterGeneralImageObjectClassifiers();
+    const CConnectedSeparatorStages connected;
+    CSyntheticPage drawing(1200, 600);
+    drawing.FillRect(100, 300, 1100, 303);
+    BoxWord(drawing, 150, 200, 5, 30, 40, 4, 6);
+    BoxWord(drawing, 400, 200, 3, 30, 40, 4, 6);
+    CImageObjectsExtractor extractor(nullptr);
+    extractor.ExtractBlackSeparators = true;
+    extractor.ExtractObjects = true;
+    OxObj::CPtr<CExtractedImageObjects> target(new CExtractedImageObjects());
+    EXPECT_EQ(InternalErrorSourceOf([&] { extractor.Extract(BodyOfPage(drawing), 300, *target); }), "");
+    EXPECT_TRUE(target->BlackSeparators().IsFilled());
+    ASSERT_EQ(target->BlackSeparators().NumberOfChildren(), 1);
+    EXPECT_EQ(target->BlackSeparators().First()->Rect(), CRectangularArea(100, 300, 1100, 303));
+    EXPECT_TRUE(target->Objects().IsFilled());
+    std::vector<CRectangularArea> words;
+    for (const CImageObject* o = target->Objects().First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        words.push_back(o->Rect());
+    }
+    for (const CImageObject* o = target->Noise().First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        words.push_back(o->Rect());
+    }
+    EXPECT_EQ(words.size(), 2u);
+    EXPECT_NE(std::find(words.begin(), words.end(), CRectangularArea(150, 200, 324, 240)), words.end());
+    EXPECT_NE(std::find(words.begin(), words.end(), CRectangularArea(400, 200, 502, 240)), words.end());
 }

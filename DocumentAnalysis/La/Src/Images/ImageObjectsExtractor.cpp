@@ -86,8 +86,7 @@ Rgn::CRegion Inflated(Rgn::CRegion region, int margin) {
 // origin, from the indexed image.
 OxObj::CPtr<CRLEImageBody> ObjectImage(const CIndexedRLEImage& image, const CSimpleImageObject& object) {
     OxObj::CArray<std::int32_t> numbers;
-    for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr;
-         node = node->next) {
+    for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr; node = node->next) {
         numbers.Add(node->payload->Number());
     }
     std::sort(numbers.Ptr(), numbers.Ptr() + numbers.Size());
@@ -149,7 +148,8 @@ CSimpleImageObject* ReducedCopy(const CSimpleImageObject& source, const CIndexed
 int ClassifierMode(bool horizontal) {
     int mode = horizontal ? 1 : 0;
     CLASession* session = GetCurrentSession();
-    IBinaryAttributes* flags = session != nullptr ? dynamic_cast<IBinaryAttributes*>(session->GetParameter(0)) : nullptr;
+    IBinaryAttributes* flags =
+            session != nullptr ? dynamic_cast<IBinaryAttributes*>(session->GetParameter(0)) : nullptr;
     if (flags != nullptr && (flags->GetAttributes() & ClassifierAlternativeThresholdsBit) != 0) {
         mode |= ClassifierAlternativeThresholdsBit;
     }
@@ -281,8 +281,8 @@ void CImageObjectsExtractor::ExtractWhiteComponents(const OxObj::CPtr<CRLEImageB
     CExtractedImageObjects& set = *workingSet;
     set.WhiteComponents().MarkExtracted();
     CConnectedComponentList noise;
-    CRLSAExtractor(image, resolution, true).ExtractIndexedComponents(set.WhiteComponents(), noise,
-                                                                     set.WhiteComponentsImage());
+    CRLSAExtractor(image, resolution, true)
+            .ExtractIndexedComponents(set.WhiteComponents(), noise, set.WhiteComponentsImage());
     CRLSAExtractor::RemoveNoiseRuns(noise, set.WhiteComponentsImage());
 }
 
@@ -296,8 +296,8 @@ void CImageObjectsExtractor::ExtractBlackComponents(OxObj::CPtr<CRLEImageBody> i
         RunStage(ES_SeparatorFilter, set, image, resolution, nullptr);
     }
     CConnectedComponentList noise;
-    CRLSAExtractor(image, resolution, false).ExtractIndexedComponents(set.BlackComponents(), noise,
-                                                                      set.BlackComponentsImage());
+    CRLSAExtractor(image, resolution, false)
+            .ExtractIndexedComponents(set.BlackComponents(), noise, set.BlackComponentsImage());
     CRLSAExtractor::RemoveNoiseRuns(noise, set.BlackComponentsImage());
 }
 
@@ -403,7 +403,9 @@ void CImageObjectsExtractor::ClassifyObjects(CImageObjectList& objects, bool hor
                 continue;
             }
             const std::uint32_t bits =
-                    pair.second != nullptr ? static_cast<std::uint32_t>(CImageObjectClassifierBase::GetClassBits(pair.second)) : 0u;
+                    pair.second != nullptr
+                            ? static_cast<std::uint32_t>(CImageObjectClassifierBase::GetClassBits(pair.second))
+                            : 0u;
             CImageObjectClassifierBase::GetClassBitsForUpdate(pair.first) = bits;
         }
     };
@@ -422,7 +424,8 @@ int CImageObjectsExtractor::TypicalLetterSize(const OxObj::CArray<CImageObject*>
     for (const CImageObject* object : objects) {
         int extent = horizontal ? object->Height() : object->Width();
         if (horizontal && !object->IsVertical() &&
-            (object->Kind() == IOK_Simple || object->Kind() == IOK_NonRectangularSimple || object->Kind() == IOK_XText)) {
+            (object->Kind() == IOK_Simple || object->Kind() == IOK_NonRectangularSimple ||
+             object->Kind() == IOK_XText)) {
             const CWordImageObject* word = static_cast<const CWordImageObject*>(object);
             const int top = word->GetTopBound() >= 0 ? word->GetTopBound() : object->top;
             const int bottom = word->GetBottomBound() >= 0 ? word->GetBottomBound() : object->bottom;

@@ -224,10 +224,10 @@ void CBlackSeparatorManager::BuildWords(const OxObj::CPtr<CRLEImageBody>& image,
         builder.Build();
         // Words the classifier does not take for text are dropped; without a
         // registered classifier the words keep their letter marks as the rating.
-        const TSimpleObjectClassifierKind kind = cjk ? SOCK_CJK : SOCK_General;
+        const TSimpleObjectClassifierKind kind = cjk ? SOCK_CJKForLA8 : SOCK_GeneralForLA8;
         const bool rated = CSimpleImageObjectClassifier::Creator(kind) != nullptr;
         if (rated) {
-            CSimpleImageObjectClassifier classifier(resolution, horizontal ? 1 : 0, cjk, true);
+            CSimpleImageObjectClassifier classifier(resolution, horizontal ? 1 : 0, cjk, false);
             CImageObjectList rejected;
             classifier.Classify(*words, rejected);
         }

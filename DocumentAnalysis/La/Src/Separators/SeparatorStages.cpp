@@ -1,5 +1,6 @@
 #include "Src/Separators/SeparatorStages.h"
 
+#include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Separators/BlackSeparatorManager.h"
 #include "Src/Separators/WordBuilder.h"
@@ -31,4 +32,38 @@ void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentLi
     builder.SetRequestOptions(options.legacyOnly, options.cjk);
     builder.Build();
     words.MarkFilled();
+}
+
+namespace {
+
+CSeparatorStageOptions OptionsOf(const CImageObjectsExtractor& extractor) {
+    CSeparatorStageOptions options;
+    options.legacyOnly = extractor.Option6;
+    options.cjk = extractor.CJKText;
+    return options;
+}
+
+void BlackSeparatorsStage(CExtractionStageContext& context) {
+    ExtractPageBlackSeparators(context.Set, context.Image, OptionsOf(context.Extractor));
+}
+
+void SeparatorFilterStage(CExtractionStageContext& context) { RemovePageBlackSeparators(context.Set, context.Image); }
+
+// The extractor has made a letter object of every component: the words grow from them.
+void WordsStage(CExtractionStageContext& context) {
+    const CConnectedComponentList none;
+    BuildPageWords(context.Set, none, true, OptionsOf(context.Extractor));
+}
+
+void VerticalWordsStage(CExtractionStageContext& context) {
+    BuildPageWords(context.Set, context.Set.BlackComponents(), false, OptionsOf(context.Extractor));
+}
+
+} // namespace
+
+void ConnectSeparatorStages() {
+    CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &BlackSeparatorsStage);
+    CImageObjectsExtractor::ConnectStage(ES_SeparatorFilter, &SeparatorFilterStage);
+    CImageObjectsExtractor::ConnectStage(ES_Words, &WordsStage);
+    CImageObjectsExtractor::ConnectStage(ES_VerticalWords, &VerticalWordsStage);
 }

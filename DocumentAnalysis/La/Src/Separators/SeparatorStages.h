@@ -35,3 +35,8 @@ void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLE
 // objects already there take part); marks that list extracted.
 void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
                     const CSeparatorStageOptions& options);
+
+// Connects the black-separator, separator-filter, word and vertical-word stages of
+// the image-objects extractor to the calls above; the extractor's option 6 is the
+// legacy-only option and its CJK option the CJK option.
+void ConnectSeparatorStages();
