@@ -2,6 +2,7 @@
 
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/SyntheticPage.h"
+#include "TestSupport/SyntheticPageBody.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/RLEPictures.h"
 #include "Src/Extraction/RLSAExtractor.h"
@@ -24,18 +25,8 @@ CSimpleImageObject* Bar() {
 
 // The objects made from the components of a drawn body.
 void ObjectsOf(const CSyntheticPage& page, CImageObjectList& objects) {
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = 0; y < page.Height(); y++) {
-        row.clear();
-        for (const auto& run : page.Row(y)) {
-            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
-        }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
     CConnectedComponentList components;
-    CRLSAExtractor(body, 300, false).ExtractComponents(components);
+    CRLSAExtractor(BodyOfPage(page), 300, false).ExtractComponents(components);
     for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
         objects.AddLast(CSimpleImageObject::CreateFromComponents(*node));
     }

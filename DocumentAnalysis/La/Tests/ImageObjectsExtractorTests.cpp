@@ -2,6 +2,7 @@
 
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/SyntheticPage.h"
+#include "TestSupport/SyntheticPageBody.h"
 #include "Tests/BlankImageViews.h"
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Extraction/RLSAExtractor.h"
@@ -10,20 +11,6 @@
 #include "Src/Objects/SimpleImageObject.h"
 
 namespace {
-
-OxObj::CPtr<CRLEImageBody> BodyOfPage(const CSyntheticPage& page) {
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = 0; y < page.Height(); y++) {
-        row.clear();
-        for (const auto& run : page.Row(y)) {
-            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
-        }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
-    return body;
-}
 
 // A page with two lines of glyphs and a rule between them.
 CSyntheticPage TwoLines() {

@@ -6,6 +6,7 @@
 
 #include "OxObj/Exception.h"
 #include "Src/Objects/OldObjectLists.h"
+#include "Src/Objects/SimpleImageObjectClassifier.h"
 #include "Src/Types/GlobalContext.h"
 #include "UnSup/Quality.h"
 
@@ -151,37 +152,11 @@ CQuality CWordBuilder::GapQuality(const COldImageObject& current, const COldImag
 }
 
 CQuality CWordBuilder::HeightQuality(const COldImageObject& current, const COldImageObject& other) const {
-    const int smallerHeight = std::min(current.Height(), other.Height());
-    const int largerHeight = std::max(current.Height(), other.Height());
-    const CQualityRange<OxObj::rational> heightRange(OxObj::rational(2, 5), OxObj::rational(3, 4));
-    const CQuality heights = heightRange.RisingQuality(OxObj::rational(smallerHeight, largerHeight));
-    const int overlap = std::min(current.bottom, other.bottom) - std::max(current.top, other.top);
-    const int span = std::max(current.bottom, other.bottom) - std::min(current.top, other.top);
-    const OxObj::rational fullOverlap = params.overlapRatio;
-    const CQualityRange<OxObj::rational> overlapRange(
-            OxObj::rational(static_cast<std::int64_t>(fullOverlap.numerator), 2LL * fullOverlap.denominator),
-            fullOverlap);
-    return CQuality::Product(heights, overlapRange.RisingQuality(OxObj::rational(overlap, span)));
+    return LetterHeightSimilarity(current.Rect(), other.Rect(), params.overlapRatio);
 }
 
 CQuality CWordBuilder::ShapeQuality(const COldImageObject& current, const COldImageObject& other) {
-    // Stroke: black pixels per row run; density: row runs per length of the longer side.
-    const auto stroke = [](const COldImageObject& x) {
-        return 16 * x.Statistics().blackPixels / (x.Statistics().horizontalRuns + 1) + 8;
-    };
-    const auto density = [](const COldImageObject& x) {
-        return 16 * x.Statistics().horizontalRuns / std::max(x.Width(), x.Height()) + 1;
-    };
-    const CQualityRange<OxObj::rational> strokeRange(OxObj::rational(0), OxObj::rational(3, 4));
-    const CQualityRange<OxObj::rational> densityRange(OxObj::rational(1, 5), OxObj::rational(1, 3));
-    const OxObj::rational strokeRatio(stroke(current), stroke(other));
-    const OxObj::rational inverseStroke(stroke(other), stroke(current));
-    const CQuality strokeQuality =
-            CQuality::Product(strokeRange.RisingQuality(strokeRatio), strokeRange.RisingQuality(inverseStroke));
-    const OxObj::rational densityRatio(density(current), density(other));
-    const OxObj::rational inverseDensity(density(other), density(current));
-    return CQuality::Product(CQuality::Product(strokeQuality, densityRange.RisingQuality(densityRatio)),
-                             densityRange.RisingQuality(inverseDensity));
+    return LetterShapeSimilarity(current.Rect(), current.Statistics(), other.Rect(), other.Statistics());
 }
 
 } // namespace LA7

@@ -37,7 +37,17 @@ public:
 class CBlackSeparatorImageObject : public CRegionShapedImageObject<CQualifiedImageObject> {
 public:
     CBlackSeparatorImageObject() : CRegionShapedImageObject(IOK_BlackSeparator) {}
+    // The statistics hold the body's measures: its pixels, the image rows it covers
+    // (horizontal runs), the image columns it covers (vertical runs), a reserved count,
+    // the thickness (maximum) and the end flags (flags).
     const CComponentStatistics& Statistics() const { return statistics; }
+    int BodyPixelCount() const { return statistics.blackPixels; }
+    int VerticalCoverage() const { return statistics.horizontalRuns; }
+    int HorizontalCoverage() const { return statistics.verticalRuns; }
+    int Thickness() const { return statistics.maximum; }
+    // Bits 1 left, 2 top, 4 right and 8 bottom: that end meets something that holds it.
+    std::uint16_t EndFlags() const { return statistics.flags; }
+    void SetEndFlags(std::uint16_t flags) { statistics.flags = flags; }
     void SetStatistics(const CComponentStatistics& newStatistics) { statistics = newStatistics; }
     CConnectedComponentList& Components() { return components; }
     const CConnectedComponentList& Components() const { return components; }

@@ -192,3 +192,39 @@ CQuality RateDot(bool isVertical, int resolution, const CRectangularArea& rect, 
     }
     return q;
 }
+
+CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b,
+                                const OxObj::rational& fullOverlap) {
+    const int smallerHeight = std::min(a.Height(), b.Height());
+    const int largerHeight = std::max(a.Height(), b.Height());
+    if (largerHeight <= 0) {
+        return CQuality::Minimum;
+    }
+    const CQualityRange<OxObj::rational> heightRange(OxObj::rational(2, 5), OxObj::rational(3, 4));
+    const CQuality heights = heightRange.RisingQuality(OxObj::rational(smallerHeight, largerHeight));
+    const int overlap = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.top, b.top));
+    const int span = std::max(a.bottom, b.bottom) - std::min(a.top, b.top);
+    const CQualityRange<OxObj::rational> overlapRange(
+            OxObj::rational(static_cast<std::int64_t>(fullOverlap.numerator), 2LL * fullOverlap.denominator),
+            fullOverlap);
+    return CQuality::Product(heights, overlapRange.RisingQuality(OxObj::rational(overlap, span)));
+}
+
+CQuality LetterShapeSimilarity(const CRectangularArea& a, const CComponentStatistics& sa, const CRectangularArea& b,
+                               const CComponentStatistics& sb) {
+    const auto stroke = [](const CComponentStatistics& s) { return 16 * s.blackPixels / (s.horizontalRuns + 1) + 8; };
+    const auto density = [](const CRectangularArea& r, const CComponentStatistics& s) {
+        return 16 * s.horizontalRuns / std::max(1, r.MaxSide()) + 1;
+    };
+    const CQualityRange<OxObj::rational> strokeRange(OxObj::rational(0), OxObj::rational(3, 4));
+    const CQualityRange<OxObj::rational> densityRange(OxObj::rational(1, 5), OxObj::rational(1, 3));
+    const int strokeA = stroke(sa);
+    const int strokeB = stroke(sb);
+    const CQuality strokeQuality = CQuality::Product(strokeRange.RisingQuality(OxObj::rational(strokeA, strokeB)),
+                                                     strokeRange.RisingQuality(OxObj::rational(strokeB, strokeA)));
+    const int densityA = density(a, sa);
+    const int densityB = density(b, sb);
+    return CQuality::Product(
+            CQuality::Product(strokeQuality, densityRange.RisingQuality(OxObj::rational(densityA, densityB))),
+            densityRange.RisingQuality(OxObj::rational(densityB, densityA)));
+}

@@ -102,3 +102,14 @@ CQuality IsLetterShape(bool isVertical, const CRectangularArea& rect, const CCom
 // threshold gives the minimum. Internal error for an empty rectangle.
 CQuality RateDot(bool isVertical, int resolution, const CRectangularArea& rect, const CComponentStatistics& statistics,
                  CQuality threshold);
+
+// How much two neighbouring letters of one text line look alike in size (y across
+// the text): the rising quality over [2/5, 3/4] of the smaller height over the larger
+// times the rising quality over [fullOverlap / 2, fullOverlap] of their vertical
+// overlap over the height of their union.
+CQuality LetterHeightSimilarity(const CRectangularArea& a, const CRectangularArea& b,
+                                const OxObj::rational& fullOverlap);
+// How much two letters look alike in stroke (pixels per row run) and run density
+// (row runs per length of the longer side), each ratio taken both ways.
+CQuality LetterShapeSimilarity(const CRectangularArea& a, const CComponentStatistics& sa, const CRectangularArea& b,
+                               const CComponentStatistics& sb);

@@ -55,6 +55,11 @@ private:
 
 // Valid bodies: an empty pointer is valid.
 bool IsValidBody(const OxObj::CPtr<CRLEImageBody>& body);
+// Replaces the referenced body by its transposition (row y of the result is column y
+// of the source); the old body is released when no one else holds it. An empty
+// reference stays empty.
+void TransposeBody(OxObj::CPtr<CRLEImageBody>& body);
+
 // The body itself, emptied, when no one else holds it; else a new empty body of the
 // same size with the default chunk size.
 OxObj::CPtr<CRLEImageBody> GetWritableBody(const OxObj::CPtr<CRLEImageBody>& body);

@@ -1,0 +1,69 @@
+#include "Src/Separators/SeparatorStages.h"
+
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Regions/RegionN.h"
+#include "Src/Separators/BlackSeparatorManager.h"
+#include "Src/Separators/WordBuilder.h"
+
+void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CPtr<CRLEImageBody>& image,
+                                const CSeparatorStageOptions& options) {
+    objects.ResetObjectsMap();
+    CBlackSeparatorManager manager(objects.ExtractionResolution());
+    manager.legacyOnly = options.legacyOnly;
+    manager.cjk = options.cjk;
+    manager.skipFilters = options.skipFilters;
+    manager.ExtractSeparators(image, Rgn::CRegion(), objects.InvertedZones(), objects.BlackSeparators());
+    objects.BlackSeparators().MarkFilled();
+}
+
+void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLEImageBody>& image) {
+    CBlackSeparatorManager::ApplySeparatorRegions(objects.BlackSeparators(), image);
+}
+
+void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
+                    const CSeparatorStageOptions& options) {
+    CExtractedImageObjectList& words = horizontal ? objects.Objects() : objects.VerticalObjects();
+    if (horizontal) {
+        objects.ResetObjectsMap();
+    } else {
+        objects.ResetSecondObjectsMap();
+    }
+    CWordBuilder builder(objects.ExtractionResolution(), words, chain, false, horizontal);
+    builder.SetRequestOptions(options.legacyOnly, options.cjk);
+    builder.Build();
+    words.MarkFilled();
+}
+
+namespace {
+
+CSeparatorStageOptions OptionsOf(const CImageObjectsExtractor& extractor) {
+    CSeparatorStageOptions options;
+    options.legacyOnly = extractor.Option6;
+    options.cjk = extractor.CJKText;
+    return options;
+}
+
+void BlackSeparatorsStage(CExtractionStageContext& context) {
+    ExtractPageBlackSeparators(context.Set, context.Image, OptionsOf(context.Extractor));
+}
+
+void SeparatorFilterStage(CExtractionStageContext& context) { RemovePageBlackSeparators(context.Set, context.Image); }
+
+// The extractor has made a letter object of every component: the words grow from them.
+void WordsStage(CExtractionStageContext& context) {
+    const CConnectedComponentList none;
+    BuildPageWords(context.Set, none, true, OptionsOf(context.Extractor));
+}
+
+void VerticalWordsStage(CExtractionStageContext& context) {
+    BuildPageWords(context.Set, context.Set.BlackComponents(), false, OptionsOf(context.Extractor));
+}
+
+} // namespace
+
+void ConnectSeparatorStages() {
+    CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &BlackSeparatorsStage);
+    CImageObjectsExtractor::ConnectStage(ES_SeparatorFilter, &SeparatorFilterStage);
+    CImageObjectsExtractor::ConnectStage(ES_Words, &WordsStage);
+    CImageObjectsExtractor::ConnectStage(ES_VerticalWords, &VerticalWordsStage);
+}

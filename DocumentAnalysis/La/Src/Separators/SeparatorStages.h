@@ -1,0 +1,42 @@
+#pragma once
+
+// The separator stages as the image-objects extractor calls them: one call each
+// fills one list of the page's extracted objects and marks it extracted.
+
+#include "OxObj/Object.h"
+#include "Src/Objects/ConnectedComponent.h"
+#include "Src/Objects/ImageObject.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
+#include "Src/RunLength/RLEImageBody.h"
+
+// The analysis options the extractor hands to the separator stages.
+struct CSeparatorStageOptions {
+    // The request builds only the legacy block model.
+    bool legacyOnly = false;
+    // A recognition language is Chinese, Japanese or Korean.
+    bool cjk = false;
+    // Host page flag 0x80000, and always for the blocks the orientation detection prepares.
+    bool skipFilters = false;
+};
+
+// The black-separator stage: the page's black separators of both directions (the
+// horizontal ones first) from the image, with the page's inverted zones counted as
+// black, at the extraction resolution. Replaces the list, resets the objects map and
+// marks the list extracted.
+void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CPtr<CRLEImageBody>& image,
+                                const CSeparatorStageOptions& options);
+
+// The image reference without the page's black separators, for the collection of the
+// page's components.
+void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLEImageBody>& image);
+
+// The word stage: the words of the component chain join the page's objects of the
+// direction (Objects for horizontal text, VerticalObjects for vertical text; simple
+// objects already there take part); marks that list extracted.
+void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
+                    const CSeparatorStageOptions& options);
+
+// Connects the black-separator, separator-filter, word and vertical-word stages of
+// the image-objects extractor to the calls above; the extractor's option 6 is the
+// legacy-only option and its CJK option the CJK option.
+void ConnectSeparatorStages();
