@@ -31,7 +31,7 @@ TEST(DocumentModelObjectIds, CountPerKindFromZeroAndRestartEachCall) {
     CLinePtr first(CLineDocumentModelObject::Create(10, 0, false));
     CLinePtr second(CLineDocumentModelObject::Create(10, 0, false));
     std::unique_ptr<CRunningTitleDocumentModelObject> title(
-        CRunningTitleDocumentModelObject::Create(CRectangularArea(0, 0, 5, 5)));
+            CRunningTitleDocumentModelObject::Create(CRectangularArea(0, 0, 5, 5)));
     EXPECT_EQ(first->Id(), 0);
     EXPECT_EQ(second->Id(), 1);
     EXPECT_EQ(title->Id(), 0);
@@ -55,10 +55,10 @@ TEST(LineDocumentModelObject, FinishTakesTheBandItsWordsAllow) {
     };
     // Words span y 100..130.
     const Case cases[] = {
-        {"no band: the words' rectangle", 0, 0, 130, 100, false, false},
-        {"band inside the words is kept", 125, 105, 125, 105, true, true},
-        {"band reaching beyond is cut", 140, 90, 130, 100, true, true},
-        {"band below the words", 200, 150, 130, 100, false, false},
+            {"no band: the words' rectangle", 0, 0, 130, 100, false, false},
+            {"band inside the words is kept", 125, 105, 125, 105, true, true},
+            {"band reaching beyond is cut", 140, 90, 130, 100, true, true},
+            {"band below the words", 200, 150, 130, 100, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,13 +104,15 @@ TEST(LineDocumentModelObject, WordGapsAroundTheMedian) {
         int maxWordGap;
     };
     const Case cases[] = {
-        {"gaps 2 and 10", {{0, 0, 10, 20}, {12, 0, 20, 20}, {30, 0, 40, 20}}, 2, 10},
-        {"overlapping words give no gap", {{0, 0, 10, 20}, {5, 0, 15, 20}}, -1, -1},
-        {"touching words give no gap", {{0, 0, 10, 20}, {10, 0, 15, 20}}, -1, -1},
-        // Gaps 6, 8, 9, 30 around the median index 1: 6 and 9 join it, 30 is more
-        // than twice 9.
-        {"similar gaps are averaged", {{0, 0, 4, 20}, {10, 0, 14, 20}, {22, 0, 26, 20}, {35, 0, 39, 20}, {69, 0, 80, 20}},
-         7, 30},
+            {"gaps 2 and 10", {{0, 0, 10, 20}, {12, 0, 20, 20}, {30, 0, 40, 20}}, 2, 10},
+            {"overlapping words give no gap", {{0, 0, 10, 20}, {5, 0, 15, 20}}, -1, -1},
+            {"touching words give no gap", {{0, 0, 10, 20}, {10, 0, 15, 20}}, -1, -1},
+            // Gaps 6, 8, 9, 30 around the median index 1: 6 and 9 join it, 30 is more
+            // than twice 9.
+            {"similar gaps are averaged",
+             {{0, 0, 4, 20}, {10, 0, 14, 20}, {22, 0, 26, 20}, {35, 0, 39, 20}, {69, 0, 80, 20}},
+             7,
+             30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +251,7 @@ TEST(PictureDocumentModelObject, QualityIsThePictureTimesItsCaptions) {
     CTestModelObjects objects;
     const Rgn::CRegion area(OxObj::CRect(100, 100, 400, 300));
     std::unique_ptr<CPictureDocumentModelObject> picture(
-        CPictureDocumentModelObject::Create(area, CQuality(800), CParagraphArray(), {}));
+            CPictureDocumentModelObject::Create(area, CQuality(800), CParagraphArray(), {}));
     picture->Finish();
     EXPECT_EQ(picture->Quality(), 800);
     EXPECT_EQ(picture->Rect(), CRectangularArea(100, 100, 400, 300));

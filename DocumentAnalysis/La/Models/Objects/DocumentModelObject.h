@@ -67,8 +67,7 @@ inline bool CompareByTopEdge(const CRectangularArea* a, const CRectangularArea* 
 template <class T>
 void CopySortedByTopEdge(const OxObj::CArray<T*>& source, OxObj::CArray<T*>& target) {
     target = source;
-    OxObj::QuickSort(target.Ptr(), target.Size(),
-                     [](const T* a, const T* b) { return CompareByTopEdge(a, b); });
+    OxObj::QuickSort(target.Ptr(), target.Size(), [](const T* a, const T* b) { return CompareByTopEdge(a, b); });
 }
 
 // Inserts the element after every element that before(element, it) does not place

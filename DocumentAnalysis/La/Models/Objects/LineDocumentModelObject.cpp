@@ -345,12 +345,10 @@ CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLin
         return CQuality::Minimum;
     }
     const CPositionShifts shifts = SelectShifts(options, tall);
-    const CQualityTrapezoid<OxObj::rational> unitTop =
-        ShiftedTrapezoid(OxObj::rational(-5, 4), OxObj::rational(-1), OxObj::rational(1, 8), OxObj::rational(1, 2),
-                         shifts.top);
-    const CQualityTrapezoid<OxObj::rational> unitBottom =
-        ShiftedTrapezoid(OxObj::rational(-1, 2), OxObj::rational(-1, 8), OxObj::rational(1, 4), OxObj::rational(1),
-                         shifts.bottom);
+    const CQualityTrapezoid<OxObj::rational> unitTop = ShiftedTrapezoid(
+            OxObj::rational(-5, 4), OxObj::rational(-1), OxObj::rational(1, 8), OxObj::rational(1, 2), shifts.top);
+    const CQualityTrapezoid<OxObj::rational> unitBottom = ShiftedTrapezoid(
+            OxObj::rational(-1, 2), OxObj::rational(-1, 8), OxObj::rational(1, 4), OxObj::rational(1), shifts.bottom);
     return CQuality::Product(RateWordPosition(*word, unitTop, unitBottom), rating);
 }
 
@@ -367,9 +365,9 @@ CQuality CLineDocumentModelObject::RateWordPosition(const CImageObject& word,
     const OxObj::rational lower(lowerBound);
     const CQualityTrapezoid<OxObj::rational> topAtBound(RationalSum(top.A(), upper), RationalSum(top.B(), upper),
                                                         RationalSum(top.C(), upper), RationalSum(top.D(), upper));
-    const CQualityTrapezoid<OxObj::rational> bottomAtBound(RationalSum(bottom.A(), lower), RationalSum(bottom.B(), lower),
-                                                           RationalSum(bottom.C(), lower),
-                                                           RationalSum(bottom.D(), lower));
+    const CQualityTrapezoid<OxObj::rational> bottomAtBound(
+            RationalSum(bottom.A(), lower), RationalSum(bottom.B(), lower), RationalSum(bottom.C(), lower),
+            RationalSum(bottom.D(), lower));
     return CQuality::Product(bottomAtBound.GetQuality(OxObj::rational(word.bottom)),
                              topAtBound.GetQuality(OxObj::rational(word.top)));
 }

@@ -289,7 +289,7 @@ CQuality CParagraphDocumentModelObject::RateGaps() const {
     for (int i = 1; i < lines.Size(); i++) {
         if (lines[i - 1]->HasTextBounds() == mostlyTextBounds && lines[i]->HasTextBounds() == mostlyTextBounds) {
             term = CQuality::Product(
-                term, trapezoid.GetQuality(CLineDocumentModelObject::GetLineSpan(lines[i - 1], lines[i])));
+                    term, trapezoid.GetQuality(CLineDocumentModelObject::GetLineSpan(lines[i - 1], lines[i])));
         }
     }
     return term;
