@@ -1,0 +1,49 @@
+#pragma once
+
+// A table of a page interpretation (kind 5): the structure the table extractor
+// found, with the quality it gave it, and the paragraphs around it. Its quality is
+// the table's; the captions only widen its rectangle.
+
+#include "Models/Objects/CaptionParagraphs.h"
+#include "Models/Objects/DocumentModelObject.h"
+#include "Models/Objects/TableModelStructure.h"
+#include "OxObj/Exception.h"
+#include "UnSup/Quality.h"
+
+class CTableDocumentModelObject : public CDocumentModelObject {
+public:
+    // A new table over a counted reference to the structure; internal error
+    // ("TableDocumentModelObject" 141) for a null structure.
+    static CTableDocumentModelObject* Create(CTableModelStructure* structure, CQuality tableQuality);
+
+    // A new counted reference to the structure.
+    OxObj::CPtr<CTableModelStructure> GetTable() const { return structure; }
+    CTableModelStructure* Structure() const { return structure.Get(); }
+
+    // Each replaces its caption list by a copy sorted by top edge; clears IsFinished.
+    void SetHeaderParagraphs(const CParagraphArray& paragraphs);
+    void SetFooterParagraphs(const CParagraphArray& paragraphs);
+    void SetLeftCaptions(const CParagraphArray& paragraphs);
+    void SetRightCaptions(const CParagraphArray& paragraphs);
+    // The rectangle (table and captions); the quality becomes TableQuality.
+    void Finish();
+
+    bool IsFinished() const { return isFinished; }
+    CQuality Quality() const {
+        OX_ASSERT(isFinished);
+        return quality;
+    }
+    const CRectangularArea& TableRect() const { return tableRect; }
+    CQuality TableQuality() const { return tableQuality; }
+    const CCaptionParagraphs& Captions() const { return captions; }
+
+private:
+    CTableDocumentModelObject();
+
+    CQuality quality;
+    CRectangularArea tableRect;
+    OxObj::CPtr<CTableModelStructure> structure;
+    CQuality tableQuality;
+    CCaptionParagraphs captions;
+    bool isFinished = false;
+};
