@@ -14,13 +14,13 @@ const int dpi = 300;
 class CTestTableStructure : public CTableModelStructure {
 public:
     CTestTableStructure(const CRectangularArea& rect, std::uint32_t leftFlags) : rect(rect) {
-        borders[TBS_Left] = new CSplitPoint(false, CRectangularArea(rect.left, rect.top, rect.left + 1, rect.bottom),
-                                            leftFlags);
+        borders[TBS_Left] =
+                new CSplitPoint(false, CRectangularArea(rect.left, rect.top, rect.left + 1, rect.bottom), leftFlags);
         borders[TBS_Top] = new CSplitPoint(true, CRectangularArea(rect.left, rect.top, rect.right, rect.top + 1), 0);
         borders[TBS_Right] =
-            new CSplitPoint(false, CRectangularArea(rect.right - 1, rect.top, rect.right, rect.bottom), 0);
+                new CSplitPoint(false, CRectangularArea(rect.right - 1, rect.top, rect.right, rect.bottom), 0);
         borders[TBS_Bottom] =
-            new CSplitPoint(true, CRectangularArea(rect.left, rect.bottom - 1, rect.right, rect.bottom), 0);
+                new CSplitPoint(true, CRectangularArea(rect.left, rect.bottom - 1, rect.right, rect.bottom), 0);
     }
     CRectangularArea GetRect() const override { return rect; }
     int GetSizeCount() const override { return 1; }
@@ -197,16 +197,16 @@ TEST_F(ResultCreator, PicturesBarcodesAndRunningTitles) {
     OxObj::CArray<CLineDocumentModelObject*> inner;
     inner.Add(models.Line(words, 150, 180, {150, 300}));
     CPictureDocumentModelObject* picture = models.Keep(CPictureDocumentModelObject::Create(
-        Rgn::CRegion(OxObj::CRect(100, 100, 600, 500)), CQuality(900), CParagraphArray(), inner));
+            Rgn::CRegion(OxObj::CRect(100, 100, 600, 500)), CQuality(900), CParagraphArray(), inner));
     picture->Finish();
     CTestBarcode* barcode = new CTestBarcode();
     OxObj::CPtr<CLocatedBarcode> barcodeHolder(barcode);
     CBarcodeDocumentModelObject* barcodeObject =
-        models.Keep(CBarcodeDocumentModelObject::Create(CRectangularArea(700, 100, 900, 160), barcode));
+            models.Keep(CBarcodeDocumentModelObject::Create(CRectangularArea(700, 100, 900, 160), barcode));
     barcodeObject->UpdateRect();
     // A running title of two separate lines is one block.
     CRunningTitleDocumentModelObject* title =
-        models.Keep(CRunningTitleDocumentModelObject::Create(CRectangularArea(100, 10, 1900, 60)));
+            models.Keep(CRunningTitleDocumentModelObject::Create(CRectangularArea(100, 10, 1900, 60)));
     title->Lines().Add(models.Line(words, 10, 30, {100, 300}));
     title->Lines().Add(models.Line(words, 10, 30, {1500, 1900}));
     title->SetSecondaryQuality(CQuality(600));
@@ -235,8 +235,7 @@ TEST_F(ResultCreator, LinesAndDropCapsAreNotTopLevelObjects) {
     CDocumentAnalysisResultCreator creator(objects);
     CLineDocumentModelObject* line = models.Line(words, 10, 30, {100, 300});
     EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(line, page); }), "DocumentAnalysisResultCreator");
-    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(nullptr, page); }),
-              "DocumentAnalysisResultCreator");
+    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(nullptr, page); }), "DocumentAnalysisResultCreator");
     EXPECT_EQ(InternalErrorSourceOf([] { GetCaptionTextType(4); }), "DocumentAnalysisResultCreator");
     EXPECT_EQ(creator.GetResult()->GetBlockCount(), 0);
 }

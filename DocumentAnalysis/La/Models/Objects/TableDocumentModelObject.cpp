@@ -10,8 +10,7 @@ CUniqueIdGenerator tableIds;
 
 CTableDocumentModelObject::CTableDocumentModelObject() : CDocumentModelObject(DMOK_Table, tableIds.GetNextId()) {}
 
-CTableDocumentModelObject* CTableDocumentModelObject::Create(CTableModelStructure* structure,
-                                                             CQuality tableQuality) {
+CTableDocumentModelObject* CTableDocumentModelObject::Create(CTableModelStructure* structure, CQuality tableQuality) {
     if (structure == nullptr) {
         OX_INTERNAL_ERROR_AT("TableDocumentModelObject", 141);
         return nullptr;

@@ -19,6 +19,33 @@ Image::IImageDocument* CImagesAndObjectsStore::GetImageDocument() const {
 
 CImageForAnalysis& CImagesAndObjectsStore::GetImageView() const { return *ImageView; }
 
+CExtractedImageObjects& CImagesAndObjectsStore::GetExtractedObjects() const {
+    if (ExtractedObjects.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 245);
+    }
+    return *ExtractedObjects;
+}
+
+int CImagesAndObjectsStore::GetReductionFactor() const {
+    if (ImageView.IsNull() || ExtractedObjects.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    const int analysisResolution = ImageView->GetResolution();
+    const int extractionResolution = ExtractedObjects->ExtractionResolution();
+    if (extractionResolution <= 0 || extractionResolution > analysisResolution) {
+        OX_INTERNAL_ERROR_AT("ImagesAndObjectsStore", 39);
+    }
+    return analysisResolution / extractionResolution;
+}
+
+bool CImagesAndObjectsStore::RegionToPage(Image::IRegion* region) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionToSource(mappingSteps, mappingReserved, region);
+}
+
+bool CImagesAndObjectsStore::RegionFromPage(Image::IRegion* region) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionFromSource(mappingSteps, mappingReserved, region);
+}
+
 bool CImagesAndObjectsStore::RectToPage(OxObj::CRect& rect) const {
     if (ModifiedDocument.IsNull()) {
         return false;

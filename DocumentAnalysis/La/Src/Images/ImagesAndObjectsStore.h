@@ -6,6 +6,7 @@
 
 #include "Host/ImageDocument.h"
 #include "Src/Images/ImageForAnalysis.h"
+#include "Src/ObjectsMap/ExtractedImageObjects.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
 #include "Src/Regions/RegionN.h"
@@ -25,11 +26,24 @@ public:
     const OxObj::CRect PageRect;
     // The analysed region, in the analysed image's coordinates.
     Rgn::CRegion Region;
+    // The image objects extracted from Region; may be empty.
+    OxObj::CPtr<CExtractedImageObjects> ExtractedObjects;
 
     // The analysed image: the modified copy when there is one, else Document.
     Image::IImageDocument* GetImageDocument() const;
     // ImageView; internal error "Object.h" 245 while it is empty.
     CImageForAnalysis& GetImageView() const;
+
+    // ExtractedObjects; internal error "Object.h" 245 while it is empty.
+    CExtractedImageObjects& GetExtractedObjects() const;
+    // The analysis resolution divided by the extraction resolution. Internal errors
+    // "Object.h" 252 without view or objects, "ImagesAndObjectsStore" 39 unless
+    // 0 < extraction resolution <= analysis resolution.
+    int GetReductionFactor() const;
+    // A host region from the analysed image to the page and back, in place; false
+    // (and unchanged) without a modified copy.
+    bool RegionToPage(Image::IRegion* region) const;
+    bool RegionFromPage(Image::IRegion* region) const;
 
     // A rectangle from the analysed image to the page and back, in place.
     // Without a modified copy the coordinates already are the page's: the

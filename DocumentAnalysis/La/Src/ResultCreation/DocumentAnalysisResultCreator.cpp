@@ -65,8 +65,7 @@ Rgn::CRegion GrowRegionWithin(const Rgn::CRegion& input, const Rgn::CRegion& cli
 CDocumentAnalysisResultCreator::CDocumentAnalysisResultCreator(CExtractedImageObjects& objects)
     : objects(objects), result(new CDocumentAnalysisResult()) {}
 
-void CDocumentAnalysisResultCreator::AddModelObject(const CDocumentModelObject* object,
-                                                    const Rgn::CRegion& region) {
+void CDocumentAnalysisResultCreator::AddModelObject(const CDocumentModelObject* object, const Rgn::CRegion& region) {
     if (object == nullptr) {
         OX_INTERNAL_ERROR_AT(sourceName, 865);
     }
@@ -97,8 +96,8 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
         break;
     case DMOK_Paragraph: {
         CParagraphArray group;
-        group.Add(const_cast<CParagraphDocumentModelObject*>(
-            static_cast<const CParagraphDocumentModelObject*>(object)));
+        group.Add(
+                const_cast<CParagraphDocumentModelObject*>(static_cast<const CParagraphDocumentModelObject*>(object)));
         AddParagraphs(group, region);
         break;
     }
@@ -129,9 +128,8 @@ void CDocumentAnalysisResultCreator::AddParagraphs(const CParagraphArray& paragr
     AddParagraphTextBlocks(paragraphs, measures, 0, region, objects, *result);
 }
 
-void CDocumentAnalysisResultCreator::AddCaptionParagraphs(const CParagraphArray& paragraphs,
-                                                          const Rgn::CRegion& region, int code,
-                                                          int missingHeightLine) {
+void CDocumentAnalysisResultCreator::AddCaptionParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region,
+                                                          int code, int missingHeightLine) {
     const CGroupMeasures measures = MeasureParagraphs(paragraphs);
     if (measures.textHeight == -1) {
         OX_INTERNAL_ERROR_AT(sourceName, missingHeightLine);
@@ -140,9 +138,9 @@ void CDocumentAnalysisResultCreator::AddCaptionParagraphs(const CParagraphArray&
 }
 
 void CDocumentAnalysisResultCreator::AddCaptionedBody(
-    const CCaptionParagraphs& captions, const Rgn::CRegion& region, int missingHeightLine,
-    void (CDocumentAnalysisResultCreator::*addBody)(const CDocumentModelObject*, const Rgn::CRegion&),
-    const CDocumentModelObject* body) {
+        const CCaptionParagraphs& captions, const Rgn::CRegion& region, int missingHeightLine,
+        void (CDocumentAnalysisResultCreator::*addBody)(const CDocumentModelObject*, const Rgn::CRegion&),
+        const CDocumentModelObject* body) {
     // Reading order: header, left caption, the body, right caption, footer.
     if (!captions.HeaderParagraphs.IsEmpty()) {
         AddCaptionParagraphs(captions.HeaderParagraphs, region, CP_Header, missingHeightLine);
@@ -172,7 +170,7 @@ void CDocumentAnalysisResultCreator::AddRunningTitle(const CRunningTitleDocument
         lineObjects.Add(line);
     }
     const Rgn::CRegion formed =
-        FormTextRegion(measures.rect, lineObjects, {}, {}, region, Resolution(), measures.textHeight);
+            FormTextRegion(measures.rect, lineObjects, {}, {}, region, Resolution(), measures.textHeight);
     // A running title is one block, whatever chains its short form has.
     OxObj::CArray<CShortRegion> chains;
     GetBlockChains(formed, false, chains);
@@ -183,8 +181,7 @@ void CDocumentAnalysisResultCreator::AddRunningTitle(const CRunningTitleDocument
     result->AddBlock(block);
 }
 
-void CDocumentAnalysisResultCreator::AddTableStructure(const CDocumentModelObject* object,
-                                                       const Rgn::CRegion& region) {
+void CDocumentAnalysisResultCreator::AddTableStructure(const CDocumentModelObject* object, const Rgn::CRegion& region) {
     const CTableDocumentModelObject& table = static_cast<const CTableDocumentModelObject&>(*object);
     OxObj::CPtr<CTableModelStructure> structure = table.GetTable();
     if (structure.IsNull()) {
@@ -219,8 +216,8 @@ void CDocumentAnalysisResultCreator::AddTableStructure(const CDocumentModelObjec
     Rgn::CRegion clip(region);
     clip.Combine(Rgn::CRegion(blockRect), Rgn::IntersectRuns);
     const OxObj::CRect grown =
-        GrowRegionWithin(RegionOf(structureRect), clip, Resolution(), GetBlockMargin(tableMarginIndex))
-            .GetBoundingRect();
+            GrowRegionWithin(RegionOf(structureRect), clip, Resolution(), GetBlockMargin(tableMarginIndex))
+                    .GetBoundingRect();
     if (grown.IsEmpty()) {
         OX_INTERNAL_ERROR_AT(sourceName, 793);
     }
@@ -244,7 +241,7 @@ void CDocumentAnalysisResultCreator::AddPictureBody(const CDocumentModelObject* 
     const CPictureDocumentModelObject& picture = static_cast<const CPictureDocumentModelObject&>(*object);
     // No margin: the picture keeps its own area, even beyond the region.
     const Rgn::CRegion area =
-        GrowRegionWithin(picture.Region(), region, Resolution(), GetBlockMargin(pictureMarginIndex));
+            GrowRegionWithin(picture.Region(), region, Resolution(), GetBlockMargin(pictureMarginIndex));
     OxObj::CArray<CShortRegion> chains;
     GetBlockChains(area, true, chains);
     for (const CShortRegion& chain : chains) {
@@ -259,9 +256,9 @@ void CDocumentAnalysisResultCreator::AddPictureBody(const CDocumentModelObject* 
 
 void CDocumentAnalysisResultCreator::AddBarcodeBody(const CDocumentModelObject* object, const Rgn::CRegion& region) {
     const CBarcodeDocumentModelObject& barcode = static_cast<const CBarcodeDocumentModelObject&>(*object);
-    const OxObj::CRect rect = GrowRegionWithin(RegionOf(barcode.BarcodeRect()), region, Resolution(),
-                                               GetBlockMargin(barcodeMarginIndex))
-                                  .GetBoundingRect();
+    const OxObj::CRect rect =
+            GrowRegionWithin(RegionOf(barcode.BarcodeRect()), region, Resolution(), GetBlockMargin(barcodeMarginIndex))
+                    .GetBoundingRect();
     if (rect.IsEmpty()) {
         OX_INTERNAL_ERROR_AT(sourceName, 837);
     }

@@ -56,7 +56,7 @@ private:
                               int missingHeightLine);
     void AddCaptionedBody(const CCaptionParagraphs& captions, const Rgn::CRegion& region, int missingHeightLine,
                           void (CDocumentAnalysisResultCreator::*addBody)(const CDocumentModelObject*,
-                                                                           const Rgn::CRegion&),
+                                                                          const Rgn::CRegion&),
                           const CDocumentModelObject* body);
     void AddRunningTitle(const CRunningTitleDocumentModelObject& title, const Rgn::CRegion& region);
     void AddTableStructure(const CDocumentModelObject* table, const Rgn::CRegion& region);

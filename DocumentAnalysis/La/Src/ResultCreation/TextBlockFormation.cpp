@@ -217,8 +217,7 @@ void GetBlockChains(const Rgn::CRegion& region, bool splitIntoChains, OxObj::CAr
     }
 }
 
-void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted,
-                            CDocumentAnalysisResult& result) {
+void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted, CDocumentAnalysisResult& result) {
     OxObj::CArray<CShortRegion> chains;
     GetBlockChains(region, true, chains);
     for (const CShortRegion& chain : chains) {

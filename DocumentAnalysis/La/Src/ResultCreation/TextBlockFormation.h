@@ -58,9 +58,7 @@ CShortRegion ToShortRegion(const Rgn::CRegion& region);
 // chain (or splitting is not asked for), else its maximal chains.
 void GetBlockChains(const Rgn::CRegion& region, bool splitIntoChains, OxObj::CArray<CShortRegion>& chains);
 // One text block per chain of the region, appended in order.
-void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted,
-                            CDocumentAnalysisResult& result);
+void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted, CDocumentAnalysisResult& result);
 // The text blocks of a measured paragraph group: one region per run.
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
-                            const Rgn::CRegion& clip, CExtractedImageObjects& objects,
-                            CDocumentAnalysisResult& result);
+                            const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result);
