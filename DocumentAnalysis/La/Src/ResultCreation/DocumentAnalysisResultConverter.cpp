@@ -188,13 +188,13 @@ CDocumentAnalysisResultConverter::Convert(const CDocumentAnalysisResult& sourceR
         switch (block.GetKind()) {
         case FBK_Text:
         case FBK_Picture:
-            areas.push_back(
-                std::make_unique<CIndirectRegionArea>(ConvertRegion(block.GetRegion(), *sourceStore, *targetStore)));
+            areas.push_back(std::make_unique<CIndirectRegionArea>(
+                    ConvertRegion(block.GetRegion(), *sourceStore, *targetStore)));
             break;
         case FBK_Table:
         case FBK_Barcode:
             areas.push_back(std::make_unique<CIndirectRegionArea>(
-                Rgn::CRegion(ConvertRect(block.GetRect().ToRect(), *sourceStore, *targetStore))));
+                    Rgn::CRegion(ConvertRect(block.GetRect().ToRect(), *sourceStore, *targetStore))));
             break;
         default:
             OX_INTERNAL_ERROR_AT(sourceName, 354);
@@ -271,10 +271,12 @@ bool CDocumentAnalysisResultConverter::ConvertTextBlock(const CFoundTextBlock& b
     std::int16_t numberLeft = block.GetNumberLeftEdge();
     const bool contentsBand = block.GetTextType() == 6;
     if (contentsBand && numberLeft > titleRight) {
-        const OxObj::CRect titleSide = ConvertRect(
-            OxObj::CRect(regionRect.left, regionRect.top, titleRight, regionRect.bottom), *sourceStore, *targetStore);
-        const OxObj::CRect numberSide = ConvertRect(
-            OxObj::CRect(numberLeft, regionRect.top, regionRect.right, regionRect.bottom), *sourceStore, *targetStore);
+        const OxObj::CRect titleSide =
+                ConvertRect(OxObj::CRect(regionRect.left, regionRect.top, titleRight, regionRect.bottom), *sourceStore,
+                            *targetStore);
+        const OxObj::CRect numberSide =
+                ConvertRect(OxObj::CRect(numberLeft, regionRect.top, regionRect.right, regionRect.bottom), *sourceStore,
+                            *targetStore);
         if (titleSide.right < numberSide.left) {
             titleRight = static_cast<std::int16_t>(titleSide.right);
             numberLeft = static_cast<std::int16_t>(numberSide.left);

@@ -52,8 +52,7 @@ public:
                                                       const CImagesAndObjectsStore& target);
     // A copy when the two stores are the same, else ConvertRegion.
     static void ConvertRegionBetweenStores(Rgn::CRegion& out, const Rgn::CRegion& region,
-                                           const CImagesAndObjectsStore& source,
-                                           const CImagesAndObjectsStore& target);
+                                           const CImagesAndObjectsStore& source, const CImagesAndObjectsStore& target);
 
 private:
     Rgn::CRegion region;

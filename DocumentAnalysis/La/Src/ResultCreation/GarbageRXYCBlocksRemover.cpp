@@ -1,0 +1,142 @@
+#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+
+#include <algorithm>
+
+#include "Export/RoundingDivisions.h"
+#include "OxObj/Exception.h"
+#include "Src/Objects/SimpleImageObject.h"
+
+namespace {
+
+const int halfLevel = 512;
+const int quarterLevel = 256;
+// A weak object counts when larger than this many square points.
+const int weakObjectMinSquarePoints = 12;
+// Text counts fully from this many objects on.
+const int fullTextCount = 16;
+
+// The limits of one block's rating, in pixels.
+struct CGarbageLimits {
+    int areaLow;
+    int areaHigh;
+    int heightLow;
+    int heightHigh;
+    int innerMargin;
+};
+
+CGarbageLimits LimitsFor(const CRectangularArea& rect, int resolution) {
+    const int p = PointsToPixels(1, resolution);
+    const int area = rect.Width() * rect.Height();
+    CGarbageLimits limits;
+    limits.areaLow = std::min(area / 24, 6 * p * p);
+    limits.areaHigh = std::min(100 * p * p, area / 2);
+    limits.heightLow = 4 * p;
+    limits.heightHigh = std::max(std::min(8 * p, rect.Height() - 1), 4 * p + 1);
+    limits.innerMargin = 2 * p;
+    if (limits.areaLow > limits.areaHigh || limits.heightLow > limits.heightHigh) {
+        OX_INTERNAL_ERROR_AT("Quality", 512);
+    }
+    return limits;
+}
+
+CQuality TextQualityOf(const CImageObject& object) {
+    const int kind = object.Kind();
+    if (kind != IOK_Simple && kind != IOK_NonRectangularSimple && kind != IOK_XText) {
+        return CQuality::Minimum;
+    }
+    return static_cast<const CWordImageObject&>(object).GetLetterQuality();
+}
+
+// An object that sticks out of the block counts only when it reaches into the
+// block's rectangle shrunk by the inner margin.
+bool CountsForBlock(const CImageObject& object, const CRectangularArea& block, int margin) {
+    const bool inside = object.left >= block.left && object.top >= block.top && object.right <= block.right &&
+                        object.bottom <= block.bottom;
+    if (inside) {
+        return true;
+    }
+    return object.right > block.left + margin && object.left < block.right - margin &&
+           object.bottom > block.top + margin && object.top < block.bottom - margin;
+}
+
+} // namespace
+
+CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, int resolution, bool cjk,
+                                                     bool direction)
+    : coverage(coverage), resolution(resolution), cjk(cjk), direction(direction) {}
+
+CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, int resolution,
+                                                      const Rgn::CRegion& region, bool /*cjk*/,
+                                                      bool /*direction*/) {
+    const CGarbageLimits limits = LimitsFor(block.Rect(), resolution);
+    const int p = PointsToPixels(1, resolution);
+    const CQualityRange<int> heightRange(limits.heightLow, limits.heightHigh);
+    const CQuality half = CQuality::Level(halfLevel);
+    const CQuality quarter = CQuality::Level(quarterLevel);
+    CQuality heights = CQuality::Minimum;
+    int coveredArea = 0;
+    int textCount = 0;
+    for (const CImageObject* object : block.HorizontalObjects()) {
+        if (!region.ContainsRect(object->ToRect()) || !CountsForBlock(*object, block.Rect(), limits.innerMargin)) {
+            continue;
+        }
+        const CQuality textQuality = TextQualityOf(*object);
+        const int area = object->Area();
+        if (textQuality >= half) {
+            coveredArea += area;
+            heights = CQuality::CombineIndependent(heights, heightRange.RisingQuality(object->Height()));
+            textCount++;
+        } else if (textQuality >= quarter && area > weakObjectMinSquarePoints * p * p) {
+            coveredArea += area / 4;
+            heights = CQuality::CombineIndependent(
+                heights, CQuality::Product(half, heightRange.GetRisingQuality(object->Height())));
+            textCount++;
+        }
+    }
+    if (block.Height() <= limits.heightLow) {
+        heights = CQuality::Minimum;
+    }
+    const CQuality areaQuality = CQualityRange<int>(limits.areaLow, limits.areaHigh).RisingQuality(coveredArea);
+    const CQuality countQuality = CQualityRange<int>(1, fullTextCount).RisingQuality(textCount);
+    return CQuality::CombineIndependent(heights, CQuality::CombineIndependent(countQuality, areaQuality));
+}
+
+int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion& region, CQuality threshold,
+                                          OxObj::CArray<CRXYCBlock*>& removed, bool skipContained) {
+    const CQuality quarter = CQuality::Level(quarterLevel);
+    int count = 0;
+    for (int i = coverage.GetBlockCount() - 1; i >= 0; i--) {
+        CRXYCBlock* block = coverage.GetBlock(i);
+        if (skipContained) {
+            const OxObj::CRect widened(block->left - 1, block->top - 1, block->right + 1, block->bottom + 1);
+            if (region.ContainsRect(widened)) {
+                continue;
+            }
+        }
+        const CQuality quality = GetGarbageQuality(*block, resolution, region, cjk, direction);
+        if (quality <= threshold) {
+            removed.Add(block);
+            coverage.RemoveBlock(i);
+            penalty = CQuality::Product(penalty, CQuality::Maximum - CQuality::Product(quarter, quality));
+            count++;
+        }
+    }
+    return count;
+}
+
+CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocks(CQuality& out, const Rgn::CRegion& region,
+                                                        CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
+    CQuality penalty = CQuality::Maximum;
+    while (RemovePass(penalty, region, threshold, removed, true) > 0) {
+    }
+    out = penalty;
+    return penalty;
+}
+
+CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocksOnce(CQuality& out, const Rgn::CRegion& region,
+                                                            CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
+    CQuality penalty = CQuality::Maximum;
+    RemovePass(penalty, region, threshold, removed, false);
+    out = penalty;
+    return penalty;
+}
