@@ -105,8 +105,8 @@ TEST(GarbageRXYCBlocksRemover, CountAndAreaOfShortBlocks) {
     };
     // Blocks 16 pixels high (4 points): no height evidence, letters 14 high.
     const Case cases[] = {
-        {"one text object: count minimum", 1, CQuality::Minimum},
-        {"sixteen or more: count maximum", 16, CQuality::Maximum},
+            {"one text object: count minimum", 1, CQuality::Minimum},
+            {"sixteen or more: count maximum", 16, CQuality::Maximum},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,15 +114,14 @@ TEST(GarbageRXYCBlocksRemover, CountAndAreaOfShortBlocks) {
         CRXYCBlock* block = blocks.Block(CRectangularArea(0, 1000, 24 * c.letters, 1016));
         blocks.Letters(block, 0, 1001, c.letters, 14, CQuality::Maximum);
         // One letter's 280 pixels reach the area's high limit of min(1600, 24 * 16 / 2).
-        const CQuality area = CQualityRange<int>(std::min(24 * c.letters * 16 / 24, 96),
-                                                 std::min(1600, 24 * c.letters * 16 / 2))
-                                  .RisingQuality(280 * c.letters);
+        const CQuality area =
+                CQualityRange<int>(std::min(24 * c.letters * 16 / 24, 96), std::min(1600, 24 * c.letters * 16 / 2))
+                        .RisingQuality(280 * c.letters);
         const CQuality count = CQualityRange<int>(1, 16).RisingQuality(c.letters);
         EXPECT_EQ(CGarbageRXYCBlocksRemover::GetGarbageQuality(*block, dpi, page, false, false),
                   CQuality::CombineIndependent(count, area));
         if (c.letters == 16) {
-            EXPECT_EQ(CGarbageRXYCBlocksRemover::GetGarbageQuality(*block, dpi, page, false, false),
-                      c.expected);
+            EXPECT_EQ(CGarbageRXYCBlocksRemover::GetGarbageQuality(*block, dpi, page, false, false), c.expected);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Src/ResultCreation/TextBlockFormation.h"
 #include "Src/Results/FoundTableBlock.h"
@@ -229,6 +230,27 @@ TEST_F(ResultCreator, PicturesBarcodesAndRunningTitles) {
     outer.AddModelObject(Body(1000, 1), page);
     outer.PassResult(result);
     EXPECT_EQ(outer.GetResult()->GetBlockCount(), 5);
+}
+
+TEST_F(ResultCreator, AColumnKeepsTheOrderOfItsChildren) {
+    // Paragraph, paragraph, table, paragraph: one group of two shaped together (apart
+    // by white space, so two blocks), the table, one group of one.
+    OxObj::CPtr<CTableModelStructure> structure(new CTestTableStructure(CRectangularArea(100, 800, 1000, 1200), 0));
+    CTableDocumentModelObject* table = models.Keep(CTableDocumentModelObject::Create(structure.Get(), CQuality(700)));
+    table->Finish();
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+    OxObj::CArray<CDocumentModelObject*> children;
+    children.Add(Body(100, 3));
+    children.Add(Body(500, 2));
+    children.Add(table);
+    children.Add(Body(1300, 2));
+    column->AddObjects(children);
+    CDocumentAnalysisResultCreator creator(objects);
+    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(column.get(), page); }),
+              "TextColumnDocumentModelObject");
+    column->Finish();
+    creator.AddModelObject(column.get(), page);
+    EXPECT_EQ(TextTypesOf(*creator.GetResult()), (std::vector<int>{0, 0, -10 - FBK_Table, 0}));
 }
 
 TEST_F(ResultCreator, LinesAndDropCapsAreNotTopLevelObjects) {

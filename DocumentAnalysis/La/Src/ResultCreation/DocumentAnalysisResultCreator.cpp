@@ -2,6 +2,7 @@
 
 #include "Export/RationalFunctions.h"
 #include "OxObj/Exception.h"
+#include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "Src/ResultCreation/TextBlockFormation.h"
 #include "Src/Results/FoundTableBlock.h"
 
@@ -101,6 +102,14 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
         AddParagraphs(group, region);
         break;
     }
+    case DMOK_TextColumn: {
+        const CTextColumnDocumentModelObject& column = static_cast<const CTextColumnDocumentModelObject&>(*object);
+        if (!column.IsFinished()) {
+            OX_INTERNAL_ERROR_AT("TextColumnDocumentModelObject", 201);
+        }
+        AddModelObjectList(column.Objects(), region);
+        break;
+    }
     case DMOK_Table:
         AddCaptionedBody(static_cast<const CTableDocumentModelObject*>(object)->Captions(), region, 1152,
                          &CDocumentAnalysisResultCreator::AddTableStructure, object);
@@ -114,9 +123,29 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
                          &CDocumentAnalysisResultCreator::AddBarcodeBody, object);
         break;
     default:
-        // Text columns and tables of contents join with their model objects.
         OX_INTERNAL_ERROR_AT(sourceName, 918);
         break;
+    }
+}
+
+void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDocumentModelObject*>& list,
+                                                        const Rgn::CRegion& region) {
+    // Consecutive paragraphs are shaped together; the others keep their place.
+    CParagraphArray group;
+    for (const CDocumentModelObject* object : list) {
+        if (object->Kind() == DMOK_Paragraph) {
+            group.Add(const_cast<CParagraphDocumentModelObject*>(
+                    static_cast<const CParagraphDocumentModelObject*>(object)));
+            continue;
+        }
+        if (!group.IsEmpty()) {
+            AddParagraphs(group, region);
+            group.Empty();
+        }
+        AddModelObjectOfKind(object, region);
+    }
+    if (!group.IsEmpty()) {
+        AddParagraphs(group, region);
     }
 }
 

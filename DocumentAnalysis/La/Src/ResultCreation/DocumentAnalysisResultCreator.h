@@ -8,7 +8,7 @@
 //
 // Text types: 0 body paragraphs, 1 header paragraphs of a table, picture or barcode,
 // 2 their footers, 3 their left and 4 their right captions, 5 running titles,
-// 7 lines inside a picture.
+// 7 lines inside a picture. A text column's objects are written in its order.
 
 #include "Models/Objects/BarcodeDocumentModelObject.h"
 #include "Models/Objects/PictureDocumentModelObject.h"
@@ -51,6 +51,7 @@ private:
 
     int Resolution() const { return objects.ExtractionResolution(); }
     void AddModelObjectOfKind(const CDocumentModelObject* object, const Rgn::CRegion& region);
+    void AddModelObjectList(const OxObj::CArray<CDocumentModelObject*>& list, const Rgn::CRegion& region);
     void AddParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region);
     void AddCaptionParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region, int code,
                               int missingHeightLine);

@@ -61,13 +61,11 @@ bool CountsForBlock(const CImageObject& object, const CRectangularArea& block, i
 
 } // namespace
 
-CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, int resolution, bool cjk,
-                                                     bool direction)
+CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, int resolution, bool cjk, bool direction)
     : coverage(coverage), resolution(resolution), cjk(cjk), direction(direction) {}
 
 CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, int resolution,
-                                                      const Rgn::CRegion& region, bool /*cjk*/,
-                                                      bool /*direction*/) {
+                                                      const Rgn::CRegion& region, bool /*cjk*/, bool /*direction*/) {
     const CGarbageLimits limits = LimitsFor(block.Rect(), resolution);
     const int p = PointsToPixels(1, resolution);
     const CQualityRange<int> heightRange(limits.heightLow, limits.heightHigh);
@@ -89,7 +87,7 @@ CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, i
         } else if (textQuality >= quarter && area > weakObjectMinSquarePoints * p * p) {
             coveredArea += area / 4;
             heights = CQuality::CombineIndependent(
-                heights, CQuality::Product(half, heightRange.GetRisingQuality(object->Height())));
+                    heights, CQuality::Product(half, heightRange.GetRisingQuality(object->Height())));
             textCount++;
         }
     }
@@ -124,8 +122,8 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
     return count;
 }
 
-CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocks(CQuality& out, const Rgn::CRegion& region,
-                                                        CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
+CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocks(CQuality& out, const Rgn::CRegion& region, CQuality threshold,
+                                                        OxObj::CArray<CRXYCBlock*>& removed) {
     CQuality penalty = CQuality::Maximum;
     while (RemovePass(penalty, region, threshold, removed, true) > 0) {
     }
