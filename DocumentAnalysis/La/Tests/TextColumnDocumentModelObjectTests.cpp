@@ -22,7 +22,7 @@ CParagraphDocumentModelObject* Paragraph(CTestModelObjects& models, CTestWords& 
 
 CPictureDocumentModelObject* Picture(CTestModelObjects& models, const OxObj::CRect& rect, CQuality quality) {
     CPictureDocumentModelObject* picture =
-        models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(rect), quality, CParagraphArray(), {}));
+            models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(rect), quality, CParagraphArray(), {}));
     picture->Finish();
     return picture;
 }
@@ -83,7 +83,7 @@ TEST(TextColumnDocumentModelObject, CleanDropsAStrayLineFarAboveTheColumn) {
         extracted.SetExtractionResolution(300);
         const int bodyTop = 1000;
         CParagraphDocumentModelObject* stray =
-            Paragraph(models, words, bodyTop - 30 - 30 * c.textHeightsAbove, 1, 1, 3, 200, 400);
+                Paragraph(models, words, bodyTop - 30 - 30 * c.textHeightsAbove, 1, 1, 3, 200, 400);
         std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
         OxObj::CArray<CDocumentModelObject*> objects;
         objects.Add(stray);

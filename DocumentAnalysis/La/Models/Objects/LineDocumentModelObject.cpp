@@ -6,7 +6,7 @@
 #include "Export/RationalFunctions.h"
 #include "OxObj/Exception.h"
 #include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Models/Objects/WordQualities.h"
 #include "Src/Objects/XTextImageObject.h"
 #include "Src/RunLength/RLELine.h"
 #include "Src/Session/UniqueIdGenerator.h"
@@ -32,13 +32,6 @@ void CheckBounds(int lower, int upper) {
 // The maximum at or below low, the minimum at or above high, falling linearly between.
 CQuality FallingFactor(int value, int low, int high) { return CQualityRange<int>(low, high).FallingQuality(value); }
 
-const CWordImageObject* AsWord(const CImageObject& object) {
-    const int kind = object.Kind();
-    if (kind != IOK_Simple && kind != IOK_NonRectangularSimple && kind != IOK_XText) {
-        return nullptr;
-    }
-    return static_cast<const CWordImageObject*>(&object);
-}
 
 // The reference lines of a text-line image object's words: the highest upper and the
 // lowest lower reference that lie strictly inside the line, -1 when none, each with
@@ -53,7 +46,7 @@ struct CLineReferences {
 CLineReferences FindLineReferences(const CLineImageObject& line) {
     CLineReferences references;
     for (const CImageObject* object : line.Words) {
-        const CWordImageObject* word = object != nullptr ? AsWord(*object) : nullptr;
+        const CWordImageObject* word = object != nullptr ? AsWordImageObject(*object) : nullptr;
         if (word == nullptr) {
             continue;
         }
@@ -334,7 +327,7 @@ CQuality CLineDocumentModelObject::RateWord(const CImageObject* word, const CLin
     const int fullHeight = tall ? 5 * h / 2 : 2 * h;
     const int zeroHeight = tall ? 3 * h : 5 * h / 2;
     CQuality rating = CQuality::Product(widthFactor, FallingFactor(word->Height(), fullHeight, zeroHeight));
-    const CWordImageObject* wordObject = AsWord(*word);
+    const CWordImageObject* wordObject = AsWordImageObject(*word);
     if (options.UseWordQuality && wordObject != nullptr) {
         rating = CQuality::Product(rating, wordObject->GetLetterQuality());
     }

@@ -8,7 +8,7 @@
 #include "Models/Objects/PictureDocumentModelObject.h"
 #include "Models/Objects/TableDocumentModelObject.h"
 #include "OxObj/Exception.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Models/Objects/WordQualities.h"
 #include "Src/Session/UniqueIdGenerator.h"
 
 namespace {
@@ -50,28 +50,15 @@ struct CMean {
     int Value(int fallback) const { return weight == 0 ? fallback : static_cast<int>(sum / weight); }
 };
 
-CQuality TextQualityOf(const CImageObject& object) {
-    const int kind = object.Kind();
-    if (kind != IOK_Simple && kind != IOK_NonRectangularSimple && kind != IOK_XText) {
-        return CQuality::Minimum;
-    }
-    return static_cast<const CWordImageObject&>(object).GetLetterQuality();
-}
-
-CQuality Bit15QualityOf(const CImageObject& object) {
-    const int kind = object.Kind();
-    if (kind != IOK_Simple && kind != IOK_NonRectangularSimple && kind != IOK_XText) {
-        return CQuality::Minimum;
-    }
-    return static_cast<const CWordImageObject&>(object).GetBit15Quality();
-}
 
 } // namespace
 
 CTextColumnDocumentModelObject::CTextColumnDocumentModelObject()
     : CDocumentModelObject(DMOK_TextColumn, columnIds.GetNextId()) {}
 
-CTextColumnDocumentModelObject* CTextColumnDocumentModelObject::Create() { return new CTextColumnDocumentModelObject(); }
+CTextColumnDocumentModelObject* CTextColumnDocumentModelObject::Create() {
+    return new CTextColumnDocumentModelObject();
+}
 
 void CTextColumnDocumentModelObject::AddObjects(const OxObj::CArray<CDocumentModelObject*>& newObjects) {
     if (newObjects.IsEmpty()) {
@@ -234,11 +221,11 @@ CQuality CTextColumnDocumentModelObject::RateFit(const CParagraphDocumentModelOb
             if (n == 1) {
                 const int s = std::max(columnWidth / 4, 4 * t);
                 q = Times(q, CQualityTrapezoid<int>(leftEdge - s, leftEdge - s / 2, leftEdge + s, leftEdge + 2 * s)
-                                 .GetQuality(p.LeftEdge()));
+                                     .GetQuality(p.LeftEdge()));
             } else {
                 q = Times(q, CQualityTrapezoid<int>(leftEdge - 3 * t, leftEdge - 2 * t, leftEdge + 2 * t,
                                                     leftEdge + 16 * t)
-                                 .GetQuality(p.LeftEdge()));
+                                     .GetQuality(p.LeftEdge()));
             }
         } else {
             const int lo = leftEdge - 3 * std::max(columnWidth, w) / 4;
@@ -250,7 +237,7 @@ CQuality CTextColumnDocumentModelObject::RateFit(const CParagraphDocumentModelOb
         if (body && n > 1 && (p.Alignment() == 2 || p.Alignment() == 3)) {
             q = Times(q, CQualityTrapezoid<int>(rightEdge - 16 * t, rightEdge - 2 * t, rightEdge + 2 * t,
                                                 rightEdge + 3 * t)
-                             .GetQuality(p.RightEdge()));
+                                 .GetQuality(p.RightEdge()));
         } else {
             const int lo = rightEdge + std::min(columnWidth, w) / 2;
             const int hi = rightEdge + 3 * std::max(columnWidth, w) / 4;
@@ -259,7 +246,7 @@ CQuality CTextColumnDocumentModelObject::RateFit(const CParagraphDocumentModelOb
     }
     if (p.Alignment() == 4 && alignment != 1 && alignment != 2) {
         q = Times(q, CQualityTrapezoid<int>(centre - 5 * t, centre - 2 * t, centre + 2 * t, centre + 5 * t)
-                         .GetQuality(p.Centre()));
+                             .GetQuality(p.Centre()));
     }
     return CombineWithLevel(q, fitFloorLevel);
 }
@@ -300,8 +287,9 @@ CQuality CTextColumnDocumentModelObject::RatePair(const CParagraphDocumentModelO
         const int a = previous.Alignment();
         const int b = next.Alignment();
         if (a == 4 && b == 4) {
-            q = Times(q, CQuality::DecreasingInRange(std::abs(previous.Centre() - next.Centre()),
-                                                     CQualityRange<int>(2 * tMin, std::min(8 * tMax, std::max(2 * tMin, m / 8)))));
+            q = Times(q, CQuality::DecreasingInRange(
+                                 std::abs(previous.Centre() - next.Centre()),
+                                 CQualityRange<int>(2 * tMin, std::min(8 * tMax, std::max(2 * tMin, m / 8)))));
         }
         const CQualityRange<int> edgeRange(2 * tMin, std::min(8 * tMax, std::max(2 * tMin, m / 16)));
         if ((a == 1 || a == 3) && (b == 1 || b == 3)) {
@@ -359,14 +347,14 @@ bool CTextColumnDocumentModelObject::IsTextLine(const CLineDocumentModelObject& 
     OxObj::CArray<CWeightedQuality> textPairs;
     OxObj::CArray<CWeightedQuality> positionPairs;
     OxObj::CArray<const CImageObject*> letters;
-    const CQualityTrapezoid<OxObj::rational> unitTop(OxObj::rational(-1), OxObj::rational(-1, 2),
-                                                     OxObj::rational(3, 2), OxObj::rational(2));
+    const CQualityTrapezoid<OxObj::rational> unitTop(OxObj::rational(-1), OxObj::rational(-1, 2), OxObj::rational(3, 2),
+                                                     OxObj::rational(2));
     const CQualityTrapezoid<OxObj::rational> unitBottom(OxObj::rational(-2), OxObj::rational(-3, 2),
                                                         OxObj::rational(1, 2), OxObj::rational(1));
     for (const CImageObject* word : line.Words()) {
         const int area = word->Area();
-        if (Bit15QualityOf(*word) > half) {
-            if (TextQualityOf(*word) > markText) {
+        if (GetBit15Quality(*word) > half) {
+            if (GetTextQuality(*word) > markText) {
                 textArea += 4 * area / 5;
                 nonTextArea += area / 5;
             } else {
@@ -375,7 +363,7 @@ bool CTextColumnDocumentModelObject::IsTextLine(const CLineDocumentModelObject& 
             continue;
         }
         textArea += area;
-        AddWeightedQuality(textPairs, TextQualityOf(*word), area);
+        AddWeightedQuality(textPairs, GetTextQuality(*word), area);
         AddWeightedQuality(positionPairs, line.RateWordPosition(*word, unitTop, unitBottom), area);
         letters.Add(word);
     }
@@ -391,7 +379,7 @@ bool CTextColumnDocumentModelObject::IsTextLine(const CLineDocumentModelObject& 
         return false;
     }
     const CQuality shape = CQualityRange<OxObj::rational>(OxObj::rational(1), OxObj::rational(3))
-                               .RisingQuality(OxObj::rational(line.Width(), std::max(line.Height(), 1)));
+                                   .RisingQuality(OxObj::rational(line.Width(), std::max(line.Height(), 1)));
     CQuality result = Times(Times(position, textQuality), shape);
     if (!allowOverlaps) {
         // Words of a line stand side by side.

@@ -4,7 +4,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Models/Objects/WordQualities.h"
 
 namespace {
 
@@ -39,13 +39,6 @@ CGarbageLimits LimitsFor(const CRectangularArea& rect, int resolution) {
     return limits;
 }
 
-CQuality TextQualityOf(const CImageObject& object) {
-    const int kind = object.Kind();
-    if (kind != IOK_Simple && kind != IOK_NonRectangularSimple && kind != IOK_XText) {
-        return CQuality::Minimum;
-    }
-    return static_cast<const CWordImageObject&>(object).GetLetterQuality();
-}
 
 // An object that sticks out of the block counts only when it reaches into the
 // block's rectangle shrunk by the inner margin.
@@ -78,7 +71,7 @@ CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, i
         if (!region.ContainsRect(object->ToRect()) || !CountsForBlock(*object, block.Rect(), limits.innerMargin)) {
             continue;
         }
-        const CQuality textQuality = TextQualityOf(*object);
+        const CQuality textQuality = GetTextQuality(*object);
         const int area = object->Area();
         if (textQuality >= half) {
             coveredArea += area;
