@@ -114,6 +114,9 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
         AddCaptionedBody(static_cast<const CTableDocumentModelObject*>(object)->Captions(), region, 1152,
                          &CDocumentAnalysisResultCreator::AddTableStructure, object);
         break;
+    case DMOK_TableOfContents:
+        AddTableOfContents(static_cast<const CTableOfContentsDocumentModelObject&>(*object), region);
+        break;
     case DMOK_Picture:
         AddCaptionedBody(static_cast<const CPictureDocumentModelObject*>(object)->Captions(), region, 1265,
                          &CDocumentAnalysisResultCreator::AddPictureBody, object);
@@ -184,6 +187,36 @@ void CDocumentAnalysisResultCreator::AddCaptionedBody(
     if (!captions.FooterParagraphs.IsEmpty()) {
         AddCaptionParagraphs(captions.FooterParagraphs, region, CP_Footer, missingHeightLine);
     }
+}
+
+void CDocumentAnalysisResultCreator::AddTableOfContents(const CTableOfContentsDocumentModelObject& contents,
+                                                        const Rgn::CRegion& region) {
+    if (!contents.HeaderLines().IsEmpty()) {
+        AddContentsLines(contents.HeaderLines(), region);
+    }
+    AddContentsBody(contents, region, objects, *result);
+    if (!contents.FooterLines().IsEmpty()) {
+        AddContentsLines(contents.FooterLines(), region);
+    }
+}
+
+void CDocumentAnalysisResultCreator::AddContentsLines(const OxObj::CArray<CLineDocumentModelObject*>& lines,
+                                                      const Rgn::CRegion& region) {
+    if (lines.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1176);
+    }
+    const CGroupMeasures measures = MeasureLines(lines);
+    if (measures.textHeight == -1) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1181);
+    }
+    const bool inverted = CommonInvertedBit(lines, 1193);
+    OxObj::CArray<CDocumentModelObject*> lineObjects;
+    for (CLineDocumentModelObject* line : lines) {
+        lineObjects.Add(line);
+    }
+    AddTextBlocksForRegion(
+            FormTextRegion(measures.rect, lineObjects, {}, {}, region, Resolution(), measures.textHeight), 1, inverted,
+            *result);
 }
 
 void CDocumentAnalysisResultCreator::AddRunningTitle(const CRunningTitleDocumentModelObject& title,

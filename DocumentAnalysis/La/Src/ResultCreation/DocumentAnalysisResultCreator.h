@@ -8,12 +8,13 @@
 //
 // Text types: 0 body paragraphs, 1 header paragraphs of a table, picture or barcode,
 // 2 their footers, 3 their left and 4 their right captions, 5 running titles,
-// 7 lines inside a picture. A text column's objects are written in its order.
+// 6 one band of a table of contents, 7 lines inside a picture. A text column's objects are written in its order.
 
 #include "Models/Objects/BarcodeDocumentModelObject.h"
 #include "Models/Objects/PictureDocumentModelObject.h"
 #include "Models/Objects/RunningTitleDocumentModelObject.h"
 #include "Models/Objects/TableDocumentModelObject.h"
+#include "Models/Objects/TableOfContentsDocumentModelObject.h"
 #include "OxObj/Rational.h"
 #include "Src/ObjectsMap/ExtractedImageObjects.h"
 #include "Src/Results/DocumentAnalysisResult.h"
@@ -59,6 +60,8 @@ private:
                           void (CDocumentAnalysisResultCreator::*addBody)(const CDocumentModelObject*,
                                                                           const Rgn::CRegion&),
                           const CDocumentModelObject* body);
+    void AddTableOfContents(const CTableOfContentsDocumentModelObject& contents, const Rgn::CRegion& region);
+    void AddContentsLines(const OxObj::CArray<CLineDocumentModelObject*>& lines, const Rgn::CRegion& region);
     void AddRunningTitle(const CRunningTitleDocumentModelObject& title, const Rgn::CRegion& region);
     void AddTableStructure(const CDocumentModelObject* table, const Rgn::CRegion& region);
     void AddPictureBody(const CDocumentModelObject* picture, const Rgn::CRegion& region);

@@ -34,15 +34,21 @@ CVerticalInterval BandOf(const CLineDocumentModelObject& line) {
 }
 
 // Offers the finder every black or dotted separator that belongs to none of the
-// lines, so that a rule between blocks can justify a cut.
+// lines (nor is in linked, the leaders of contents entries), so that a rule between
+// blocks can justify a cut. Dotted separators are tested against the lines only
+// when testDotted is set.
 void AddUnrelatedSeparators(CSectionFinder& finder, CExtractedImageObjects& objects,
-                            OxObj::CArray<CLineDocumentModelObject*>& lines) {
+                            OxObj::CArray<CLineDocumentModelObject*>& lines, bool testDotted,
+                            const OxObj::CArray<const CImageObject*>& linked) {
     OxObj::QuickSort(lines.Ptr(), lines.Size(), CLineDocumentModelObject::CompareByLowerBound);
     const CSeparatorLineRelationFinder* relation = CSeparatorLineRelationFinder::Get();
     for (CImageObjectList* list : {static_cast<CImageObjectList*>(&objects.BlackSeparators()),
                                    static_cast<CImageObjectList*>(&objects.DottedSeparators())}) {
+        const bool test = testDotted || list == &objects.BlackSeparators();
         for (CImageObject* separator = list->First(); separator != nullptr; separator = list->Next(separator)) {
-            const bool related = relation != nullptr && relation->FindRelatedLine(objects, *separator, lines) >= 0;
+            bool related = std::find(linked.begin(), linked.end(), separator) != linked.end();
+            related = related ||
+                      (test && relation != nullptr && relation->FindRelatedLine(objects, *separator, lines) >= 0);
             if (!related) {
                 finder.AddObject(separator);
             }
@@ -140,7 +146,7 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
             lines.Add(line);
         }
     }
-    AddUnrelatedSeparators(finder, objects, lines);
+    AddUnrelatedSeparators(finder, objects, lines, true, {});
     OxObj::CArray<CSectionBand> splits;
     finder.FindSections(splits);
     OxObj::QuickSort(splits.Ptr(), splits.Size(),
@@ -256,5 +262,121 @@ void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasu
         const Rgn::CRegion region = FormTextRegion(measures.rect, runObjects, {}, {}, clip,
                                                    objects.ExtractionResolution(), measures.textHeight);
         AddTextBlocksForRegion(region, textType, inverted, result);
+    }
+}
+
+CGroupMeasures MeasureContentsBody(const CTableOfContentsDocumentModelObject& contents) {
+    OxObj::CArray<CVerticalInterval> intervals;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        intervals.Add({static_cast<std::int16_t>(CTableOfContentsDocumentModelObject::EntryTop(entry)),
+                       static_cast<std::int16_t>(CTableOfContentsDocumentModelObject::EntryBottom(entry))});
+    }
+    for (const CLineDocumentModelObject* line : contents.FreeLines()) {
+        intervals.Add(BandOf(*line));
+    }
+    SortByStart(intervals);
+    return GetMedianSizes(intervals);
+}
+
+void FindContentsBands(const CTableOfContentsDocumentModelObject& contents, CExtractedImageObjects& objects,
+                       const CGroupMeasures& measures, OxObj::CArray<CVerticalInterval>& bands) {
+    const int h = measures.textHeight;
+    const int g = measures.spacing;
+    const CRectangularArea& rect = contents.EntriesRect();
+    CSectionFinder finder(rect, objects.ExtractionResolution());
+    const int entryMargin = std::max(g != -1 ? 8 * g : 6 * h, 2 * h);
+    const int entrySeparatorMargin = g != -1 ? 2 * g : 2 * h;
+    OxObj::CArray<CLineDocumentModelObject*> lines;
+    OxObj::CArray<const CImageObject*> leaders;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        finder.AddInterval(CTableOfContentsDocumentModelObject::EntryTop(entry),
+                           CTableOfContentsDocumentModelObject::EntryBottom(entry), entryMargin, entryMargin,
+                           entrySeparatorMargin, entrySeparatorMargin);
+        if (entry.Leader != nullptr) {
+            leaders.Add(entry.Leader);
+        }
+    }
+    // Free lines want more white space below them than above.
+    const int aboveMargin = std::max(g != -1 ? 8 * g : 6 * h, 2 * h);
+    const int belowMargin = std::max(g != -1 ? 12 * g : 9 * h, 2 * h);
+    const int aboveSeparatorMargin = g != -1 ? 2 * g : 2 * h;
+    const int belowSeparatorMargin = g != -1 ? 3 * g : 3 * h;
+    for (CLineDocumentModelObject* line : contents.FreeLines()) {
+        finder.AddInterval(line->UpperBound(), line->LowerBound(), aboveMargin, belowMargin, aboveSeparatorMargin,
+                           belowSeparatorMargin);
+        lines.Add(line);
+    }
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        lines.Add(entry.Title);
+        lines.Add(entry.Number);
+    }
+    AddUnrelatedSeparators(finder, objects, lines, false, leaders);
+    OxObj::CArray<CSectionBand> splits;
+    finder.FindSections(splits);
+    OxObj::QuickSort(splits.Ptr(), splits.Size(),
+                     [](const CSectionBand& a, const CSectionBand& b) { return a.start < b.start; });
+    bands.Empty();
+    std::int16_t start = rect.top;
+    for (const CSectionBand& split : splits) {
+        bands.Add({start, split.start});
+        start = split.end;
+    }
+    bands.Add({start, rect.bottom});
+}
+
+namespace {
+
+bool OverlapsBand(int upper, int lower, const CVerticalInterval& band) {
+    return band.start < lower && upper < band.end;
+}
+
+// One text block of type 6 for the entries and free lines of one band.
+void AddContentsBand(const CTableOfContentsDocumentModelObject& contents, const CVerticalInterval& band,
+                     const Rgn::CRegion& clip, int resolution, int textHeight, CDocumentAnalysisResult& result) {
+    OxObj::CArray<CDocumentModelObject*> modelObjects;
+    OxObj::CArray<CImageObject*> imageObjects;
+    int titleRight = -1;
+    int numberLeft = -1;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        if (!OverlapsBand(CTableOfContentsDocumentModelObject::EntryTop(entry),
+                          CTableOfContentsDocumentModelObject::EntryBottom(entry), band)) {
+            continue;
+        }
+        modelObjects.Add(entry.Title);
+        modelObjects.Add(entry.Number);
+        if (entry.Leader != nullptr) {
+            imageObjects.Add(entry.Leader);
+        }
+        titleRight = std::max<int>(titleRight, entry.Title->right);
+        numberLeft = numberLeft == -1 ? entry.Number->left : std::min<int>(numberLeft, entry.Number->left);
+    }
+    for (CLineDocumentModelObject* line : contents.FreeLines()) {
+        if (OverlapsBand(line->UpperBound(), line->LowerBound(), band)) {
+            modelObjects.Add(line);
+        }
+    }
+    const Rgn::CRegion region =
+            FormTextRegion(contents.EntriesRect(), modelObjects, imageObjects, {}, clip, resolution, textHeight);
+    OxObj::CArray<CShortRegion> chains;
+    GetBlockChains(region, false, chains);
+    Rgn::CRegion blockRegion;
+    chains[0].ToRegion(blockRegion);
+    CFoundTextBlock* block = new CFoundTextBlock(blockRegion, 6, false, false);
+    block->SetHorizontalRange(static_cast<std::int16_t>(titleRight), static_cast<std::int16_t>(numberLeft));
+    result.AddBlock(block);
+}
+
+} // namespace
+
+void AddContentsBody(const CTableOfContentsDocumentModelObject& contents, const Rgn::CRegion& clip,
+                     CExtractedImageObjects& objects, CDocumentAnalysisResult& result) {
+    const CGroupMeasures measures = MeasureContentsBody(contents);
+    if (measures.textHeight == -1) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1208);
+    }
+    OxObj::CArray<CVerticalInterval> bands;
+    FindContentsBands(contents, objects, measures, bands);
+    for (const CVerticalInterval& band : bands) {
+        AddContentsBand(contents, band, clip, objects.ExtractionResolution(), measures.textHeight, result);
     }
 }

@@ -10,6 +10,7 @@
 #include "Models/Objects/CaptionParagraphs.h"
 #include "Models/Objects/LineDocumentModelObject.h"
 #include "Models/Objects/ParagraphDocumentModelObject.h"
+#include "Models/Objects/TableOfContentsDocumentModelObject.h"
 #include "Src/ObjectsMap/ExtractedImageObjects.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Results/DocumentAnalysisResult.h"
@@ -62,3 +63,14 @@ void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inver
 // The text blocks of a measured paragraph group: one region per run.
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
                             const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result);
+
+// The body of a table of contents: one interval per entry, then one per free line.
+CGroupMeasures MeasureContentsBody(const CTableOfContentsDocumentModelObject& contents);
+// The horizontal bands of a table of contents' body between the white spaces (or
+// stray rules) that separate its entries.
+void FindContentsBands(const CTableOfContentsDocumentModelObject& contents, CExtractedImageObjects& objects,
+                       const CGroupMeasures& measures, OxObj::CArray<CVerticalInterval>& bands);
+// One text block of type 6 per band of the body, with the title right edge and the
+// number left edge of its entries. Internal error 1208 without a text height.
+void AddContentsBody(const CTableOfContentsDocumentModelObject& contents, const Rgn::CRegion& clip,
+                     CExtractedImageObjects& objects, CDocumentAnalysisResult& result);
