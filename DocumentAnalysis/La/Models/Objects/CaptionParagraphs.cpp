@@ -44,3 +44,23 @@ int GetParagraphListHeight(const CParagraphArray& paragraphs) {
     }
     return paragraphs.Last()->bottom - paragraphs[0]->top;
 }
+
+void CCaptionedDocumentModelObject::SetHeaderParagraphs(const CParagraphArray& paragraphs) {
+    captions.SetHeaderParagraphs(paragraphs);
+    isFinished = false;
+}
+
+void CCaptionedDocumentModelObject::SetFooterParagraphs(const CParagraphArray& paragraphs) {
+    captions.SetFooterParagraphs(paragraphs);
+    isFinished = false;
+}
+
+void CCaptionedDocumentModelObject::SetLeftCaptions(const CParagraphArray& paragraphs) {
+    captions.SetLeftCaptions(paragraphs);
+    isFinished = false;
+}
+
+void CCaptionedDocumentModelObject::SetRightCaptions(const CParagraphArray& paragraphs) {
+    captions.SetRightCaptions(paragraphs);
+    isFinished = false;
+}

@@ -4,6 +4,7 @@
 // above it, footer paragraphs below it and captions on its left and right, each
 // sorted by top edge. The paragraphs are not owned.
 
+#include "Models/Objects/DocumentModelObject.h"
 #include "OxObj/Array.h"
 #include "UnSup/Quality.h"
 #include "Export/RectangularArea.h"
@@ -35,3 +36,23 @@ struct CCaptionParagraphs {
 // The height of an ordered paragraph list: the first paragraph's top to the last
 // one's bottom, 0 for an empty list.
 int GetParagraphListHeight(const CParagraphArray& paragraphs);
+
+// Base of the kinds with caption groups (tables, pictures, barcodes): the groups and
+// the finished flag that every caption setter clears.
+class CCaptionedDocumentModelObject : public CDocumentModelObject {
+public:
+    // Each replaces its list by a copy sorted by top edge; clears IsFinished.
+    void SetHeaderParagraphs(const CParagraphArray& paragraphs);
+    void SetFooterParagraphs(const CParagraphArray& paragraphs);
+    void SetLeftCaptions(const CParagraphArray& paragraphs);
+    void SetRightCaptions(const CParagraphArray& paragraphs);
+
+    const CCaptionParagraphs& Captions() const { return captions; }
+    bool IsFinished() const { return isFinished; }
+
+protected:
+    using CDocumentModelObject::CDocumentModelObject;
+
+    CCaptionParagraphs captions;
+    bool isFinished = false;
+};

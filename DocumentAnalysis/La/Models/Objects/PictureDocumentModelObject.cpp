@@ -9,7 +9,7 @@ CUniqueIdGenerator pictureIds;
 } // namespace
 
 CPictureDocumentModelObject::CPictureDocumentModelObject()
-    : CDocumentModelObject(DMOK_Picture, pictureIds.GetNextId()) {}
+    : CCaptionedDocumentModelObject(DMOK_Picture, pictureIds.GetNextId()) {}
 
 CPictureDocumentModelObject*
 CPictureDocumentModelObject::Create(const Rgn::CRegion& region, CQuality pictureQuality,
@@ -27,26 +27,6 @@ CPictureDocumentModelObject::Create(const Rgn::CRegion& region, CQuality picture
     const OxObj::CRect bounds = region.GetBoundingRect();
     picture->pictureRect = CRectangularArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
     return picture;
-}
-
-void CPictureDocumentModelObject::SetHeaderParagraphs(const CParagraphArray& paragraphs) {
-    captions.SetHeaderParagraphs(paragraphs);
-    isFinished = false;
-}
-
-void CPictureDocumentModelObject::SetFooterParagraphs(const CParagraphArray& paragraphs) {
-    captions.SetFooterParagraphs(paragraphs);
-    isFinished = false;
-}
-
-void CPictureDocumentModelObject::SetLeftCaptions(const CParagraphArray& paragraphs) {
-    captions.SetLeftCaptions(paragraphs);
-    isFinished = false;
-}
-
-void CPictureDocumentModelObject::SetRightCaptions(const CParagraphArray& paragraphs) {
-    captions.SetRightCaptions(paragraphs);
-    isFinished = false;
 }
 
 void CPictureDocumentModelObject::Finish() {

@@ -11,7 +11,7 @@
 
 class CLineDocumentModelObject;
 
-class CPictureDocumentModelObject : public CDocumentModelObject {
+class CPictureDocumentModelObject : public CCaptionedDocumentModelObject {
 public:
     // A new picture over a copy of the region; its picture rectangle is the region's
     // bounding rectangle.
@@ -19,15 +19,9 @@ public:
                                                const CParagraphArray& relatedParagraphs,
                                                const OxObj::CArray<CLineDocumentModelObject*>& innerLines);
 
-    // Each replaces its caption list by a copy sorted by top edge; clears IsFinished.
-    void SetHeaderParagraphs(const CParagraphArray& paragraphs);
-    void SetFooterParagraphs(const CParagraphArray& paragraphs);
-    void SetLeftCaptions(const CParagraphArray& paragraphs);
-    void SetRightCaptions(const CParagraphArray& paragraphs);
     // The rectangle (picture and captions) and the quality (picture times captions).
     void Finish();
 
-    bool IsFinished() const { return isFinished; }
     CQuality Quality() const {
         OX_ASSERT(isFinished);
         return quality;
@@ -39,7 +33,6 @@ public:
     const CParagraphArray& RelatedParagraphs() const { return relatedParagraphs; }
     // Text lines inside the picture area.
     const OxObj::CArray<CLineDocumentModelObject*>& InnerLines() const { return innerLines; }
-    const CCaptionParagraphs& Captions() const { return captions; }
 
 private:
     CPictureDocumentModelObject();
@@ -50,6 +43,4 @@ private:
     CQuality pictureQuality;
     CParagraphArray relatedParagraphs;
     OxObj::CArray<CLineDocumentModelObject*> innerLines;
-    CCaptionParagraphs captions;
-    bool isFinished = false;
 };

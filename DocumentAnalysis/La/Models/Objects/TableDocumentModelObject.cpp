@@ -8,7 +8,8 @@ CUniqueIdGenerator tableIds;
 
 } // namespace
 
-CTableDocumentModelObject::CTableDocumentModelObject() : CDocumentModelObject(DMOK_Table, tableIds.GetNextId()) {}
+CTableDocumentModelObject::CTableDocumentModelObject()
+    : CCaptionedDocumentModelObject(DMOK_Table, tableIds.GetNextId()) {}
 
 CTableDocumentModelObject* CTableDocumentModelObject::Create(CTableModelStructure* structure, CQuality tableQuality) {
     if (structure == nullptr) {
@@ -20,26 +21,6 @@ CTableDocumentModelObject* CTableDocumentModelObject::Create(CTableModelStructur
     table->tableQuality = tableQuality;
     table->tableRect = structure->GetRect();
     return table;
-}
-
-void CTableDocumentModelObject::SetHeaderParagraphs(const CParagraphArray& paragraphs) {
-    captions.SetHeaderParagraphs(paragraphs);
-    isFinished = false;
-}
-
-void CTableDocumentModelObject::SetFooterParagraphs(const CParagraphArray& paragraphs) {
-    captions.SetFooterParagraphs(paragraphs);
-    isFinished = false;
-}
-
-void CTableDocumentModelObject::SetLeftCaptions(const CParagraphArray& paragraphs) {
-    captions.SetLeftCaptions(paragraphs);
-    isFinished = false;
-}
-
-void CTableDocumentModelObject::SetRightCaptions(const CParagraphArray& paragraphs) {
-    captions.SetRightCaptions(paragraphs);
-    isFinished = false;
 }
 
 void CTableDocumentModelObject::Finish() {

@@ -10,7 +10,7 @@
 #include "OxObj/Exception.h"
 #include "UnSup/Quality.h"
 
-class CTableDocumentModelObject : public CDocumentModelObject {
+class CTableDocumentModelObject : public CCaptionedDocumentModelObject {
 public:
     // A new table over a counted reference to the structure; internal error
     // ("TableDocumentModelObject" 141) for a null structure.
@@ -20,22 +20,15 @@ public:
     OxObj::CPtr<CTableModelStructure> GetTable() const { return structure; }
     CTableModelStructure* Structure() const { return structure.Get(); }
 
-    // Each replaces its caption list by a copy sorted by top edge; clears IsFinished.
-    void SetHeaderParagraphs(const CParagraphArray& paragraphs);
-    void SetFooterParagraphs(const CParagraphArray& paragraphs);
-    void SetLeftCaptions(const CParagraphArray& paragraphs);
-    void SetRightCaptions(const CParagraphArray& paragraphs);
     // The rectangle (table and captions); the quality becomes TableQuality.
     void Finish();
 
-    bool IsFinished() const { return isFinished; }
     CQuality Quality() const {
         OX_ASSERT(isFinished);
         return quality;
     }
     const CRectangularArea& TableRect() const { return tableRect; }
     CQuality TableQuality() const { return tableQuality; }
-    const CCaptionParagraphs& Captions() const { return captions; }
 
 private:
     CTableDocumentModelObject();
@@ -44,6 +37,4 @@ private:
     CRectangularArea tableRect;
     OxObj::CPtr<CTableModelStructure> structure;
     CQuality tableQuality;
-    CCaptionParagraphs captions;
-    bool isFinished = false;
 };

@@ -242,7 +242,7 @@ CQuality CTableOfContentsDocumentModelObject::CalculateStructureQuality(bool ski
         const int larger = std::max(titleColumn.Width(), numberColumn.Width());
         const int smaller = std::min(titleColumn.Width(), numberColumn.Width());
         o = CQuality::Product(o, CQualityRange<OxObj::rational>(OxObj::rational(1), OxObj::rational(2))
-                                     .RisingQuality(OxObj::rational(larger, smaller)));
+                                         .RisingQuality(OxObj::rational(larger, smaller)));
     }
     return o;
 }
@@ -257,8 +257,7 @@ CQuality CTableOfContentsDocumentModelObject::CalculateEntriesQuality() const {
         const CQuality lines = CQuality::Combine(title.Quality(), title.Width(), number.Quality(), number.Width());
         const OxObj::rational titleShape(title.Width(), std::max(title.Height(), 1));
         const OxObj::rational numberShape(number.Width(), std::max(number.Height(), 1));
-        CQuality o =
-            CQuality::Product(lines, shapeRange.FallingQuality(std::min(titleShape, numberShape)));
+        CQuality o = CQuality::Product(lines, shapeRange.FallingQuality(std::min(titleShape, numberShape)));
         if (entry.Leader != nullptr) {
             o = CQuality::CombineIndependent(o, CQuality::Level(leaderLevel));
             withLeader++;
@@ -274,7 +273,7 @@ CQuality CTableOfContentsDocumentModelObject::CalculateEntriesQuality() const {
     }
     const CQuality mean = CQuality::CombineGeometric(CQuality::Maximum, 5, CQuality::WeightedMean(pairs), 1);
     const CQuality leaders = CQualityRange<OxObj::rational>(OxObj::rational(-5, 9), OxObj::rational(4, 9))
-                                 .RisingQuality(OxObj::rational(withLeader, entries.Size()));
+                                     .RisingQuality(OxObj::rational(withLeader, entries.Size()));
     return CQuality::Product(leaders, mean);
 }
 
@@ -344,8 +343,9 @@ void CTableOfContentsDocumentModelObject::CalculateRegion(const Rgn::CRegion& ar
         lines.Add(entry.Title);
         lines.Add(entry.Number);
     }
-    OxObj::QuickSort(lines.Ptr(), lines.Size(),
-                     [](const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) { return a->top < b->top; });
+    OxObj::QuickSort(
+            lines.Ptr(), lines.Size(),
+            [](const CLineDocumentModelObject* a, const CLineDocumentModelObject* b) { return a->top < b->top; });
     OxObj::CArray<OxObj::CRect> rects;
     for (const CLineDocumentModelObject* line : lines) {
         if (!rects.IsEmpty()) {
