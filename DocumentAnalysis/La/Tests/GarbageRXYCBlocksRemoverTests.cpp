@@ -125,3 +125,27 @@ TEST(GarbageRXYCBlocksRemover, CountAndAreaOfShortBlocks) {
         }
     }
 }
+
+TEST(GarbageRXYCBlocksRemover, TrimsARectangleToItsTextContent) {
+    // Two words stacked at x 50..150 and a speck in the corner; x factor 3, y factor 1
+    // and size 20: columns need a text height of 30, rows a text width of 10.
+    CImageObjectList words;
+    CImageObjectList none;
+    auto add = [&](const CRectangularArea& rect) {
+        CXTextImageObject* word = CXTextImageObject::Create();
+        word->SetRect(rect);
+        word->SetQuality(CQuality::Maximum);
+        words.AddLast(word);
+    };
+    add(CRectangularArea(50, 20, 150, 40));
+    add(CRectangularArea(50, 60, 150, 80));
+    add(CRectangularArea(5, 5, 8, 8));
+    CRectangularArea rect(0, 0, 200, 100);
+    CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(rect, page, words, none, 20, 3, 1);
+    EXPECT_EQ(rect, CRectangularArea(50, 20, 150, 80));
+
+    // With only the y factor the columns stay.
+    CRectangularArea rows(0, 0, 200, 100);
+    CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(rows, page, words, none, 20, 0, 1);
+    EXPECT_EQ(rows, CRectangularArea(0, 20, 200, 80));
+}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Models/Objects/TableOfContentsDocumentModelObject.h"
+#include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
@@ -114,4 +115,20 @@ TEST(TableOfContentsDocumentModelObject, ResultCreatorWritesHeaderBandsAndFooter
     }
     EXPECT_LT(result->GetBlock(1)->GetRect().Bottom, 400);
     EXPECT_GT(result->GetBlock(2)->GetRect().Top, 1100);
+}
+
+TEST(TableOfContentsDocumentModelObject, AColumnReadsItsMeasuresAndQuality) {
+    CContentsPage contents;
+    CContentsPtr toc(CTableOfContentsDocumentModelObject::Create());
+    toc->SetEntries(contents.Entries(5, 100, true));
+    toc->Build(page, false);
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+    OxObj::CArray<CDocumentModelObject*> objects;
+    objects.Add(toc.get());
+    column->AddObjects(objects);
+    column->Finish();
+    EXPECT_EQ(column->TextHeight(), 30);
+    EXPECT_EQ(column->LineGap(), 10);
+    EXPECT_EQ(column->Alignment(), 3);
+    EXPECT_NEAR(column->Quality(), toc->Quality(), 2);
 }

@@ -7,6 +7,7 @@
 #include "Export/RoundingDivisions.h"
 #include "Models/Objects/PictureDocumentModelObject.h"
 #include "Models/Objects/TableDocumentModelObject.h"
+#include "Models/Objects/TableOfContentsDocumentModelObject.h"
 #include "OxObj/Exception.h"
 #include "Models/Objects/WordQualities.h"
 #include "Src/Session/UniqueIdGenerator.h"
@@ -97,6 +98,15 @@ void CTextColumnDocumentModelObject::CalculateStatistics() {
     CMean centres;
     OxObj::CArray<int> wordGaps;
     for (const CDocumentModelObject* object : objects) {
+        if (object->Kind() == DMOK_TableOfContents) {
+            // A table of contents counts its entries and free lines as lines.
+            const CTableOfContentsDocumentModelObject& contents =
+                    static_cast<const CTableOfContentsDocumentModelObject&>(*object);
+            const int e = contents.Entries().Size() + contents.FreeLines().Size();
+            heights.Add(static_cast<long long>(e) * contents.TextHeight(), e);
+            gaps.Add(static_cast<long long>(e - 1) * contents.LineGap(), e - 1);
+            continue;
+        }
         const CParagraphDocumentModelObject* paragraph = AsParagraph(object);
         if (paragraph == nullptr) {
             continue;
@@ -154,6 +164,8 @@ CQuality CTextColumnDocumentModelObject::CalculateQuality() const {
     // The run heights of each kind and the kinds' own qualities.
     int paragraphRuns = 0;
     int tableRuns = 0;
+    int contentsRuns = 0;
+    OxObj::CArray<CWeightedQuality> contents;
     int pictureRuns = 0;
     OxObj::CArray<CWeightedQuality> tables;
     OxObj::CArray<CWeightedQuality> pictures;
@@ -165,15 +177,19 @@ CQuality CTextColumnDocumentModelObject::CalculateQuality() const {
         }
         if (i == objects.Size() - 1 || objects[i + 1]->Kind() != kind) {
             const int runHeight = objects[i]->bottom - objects[runStart]->top;
-            int* runTotal = kind == DMOK_Paragraph ? &paragraphRuns
-                            : kind == DMOK_Table   ? &tableRuns
-                            : kind == DMOK_Picture ? &pictureRuns
-                                                   : nullptr;
+            int* runTotal = kind == DMOK_Paragraph         ? &paragraphRuns
+                            : kind == DMOK_Table           ? &tableRuns
+                            : kind == DMOK_TableOfContents ? &contentsRuns
+                            : kind == DMOK_Picture         ? &pictureRuns
+                                                           : nullptr;
             if (runTotal != nullptr) {
                 *runTotal += runHeight;
             }
         }
-        if (kind == DMOK_Table) {
+        if (kind == DMOK_TableOfContents) {
+            AddWeightedQuality(contents, static_cast<const CTableOfContentsDocumentModelObject*>(objects[i])->Quality(),
+                               objects[i]->Height());
+        } else if (kind == DMOK_Table) {
             AddWeightedQuality(tables, static_cast<const CTableDocumentModelObject*>(objects[i])->Quality(),
                                objects[i]->Height());
         } else if (kind == DMOK_Picture) {
@@ -186,6 +202,7 @@ CQuality CTextColumnDocumentModelObject::CalculateQuality() const {
     };
     OxObj::CArray<CWeightedQuality> parts;
     AddWeightedQuality(parts, paragraphs, paragraphRuns);
+    AddWeightedQuality(parts, meanOf(contents), contentsRuns);
     AddWeightedQuality(parts, meanOf(tables), tableRuns);
     AddWeightedQuality(parts, meanOf(pictures), pictureRuns);
     return CQuality::WeightedMean(parts);
@@ -509,6 +526,10 @@ int GetPrevailingAlignment(const OxObj::CArray<CDocumentModelObject*>& objects) 
             if (paragraph->Category() == 0 && a >= 0 && a <= 4) {
                 lines[a] += paragraph->Lines().Size();
             }
+        } else if (object->Kind() == DMOK_TableOfContents) {
+            const CTableOfContentsDocumentModelObject& contents =
+                    static_cast<const CTableOfContentsDocumentModelObject&>(*object);
+            lines[contents.Alignment()] += contents.Entries().Size();
         } else if (object->Kind() == DMOK_Table) {
             lines[3] += static_cast<const CTableDocumentModelObject*>(object)->Structure()->GetSizeCount() + 1;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-// One text column of a page interpretation (kind 4): the paragraphs, tables and
-// pictures a column extractor collected from a block, sorted by top edge. Finish
+// One text column of a page interpretation (kind 4): the paragraphs, tables of
+// contents, tables and pictures a column extractor collected from a block, sorted by top edge. Finish
 // computes the column's typical geometry (edges, centre, text height, line gap,
 // word gap) and rates how well its content reads as one column; Clean first removes
 // stray one-line paragraphs at its top and bottom. The objects are not owned.
@@ -80,6 +80,7 @@ private:
 };
 
 // The alignment code 0..4 that carries the most lines of the objects: body
-// paragraphs count their lines under their alignment, tables the size of their
-// structure plus one under 3; the lower code wins a tie.
+// paragraphs count their lines under their alignment, tables of contents their
+// entries under theirs, tables the size of their structure plus one under 3; the
+// lower code wins a tie.
 int GetPrevailingAlignment(const OxObj::CArray<CDocumentModelObject*>& objects);

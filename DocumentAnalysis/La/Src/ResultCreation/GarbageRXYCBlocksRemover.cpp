@@ -4,6 +4,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
+#include "UnSup/ProfileFunctions.h"
 #include "Models/Objects/WordQualities.h"
 
 namespace {
@@ -50,6 +51,63 @@ bool CountsForBlock(const CImageObject& object, const CRectangularArea& block, i
     }
     return object.right > block.left + margin && object.left < block.right - margin &&
            object.bottom > block.top + margin && object.top < block.bottom - margin;
+}
+
+bool LiesInside(const CRectangularArea& object, const CRectangularArea& rect) {
+    return object.left >= rect.left && object.top >= rect.top && object.right <= rect.right &&
+           object.bottom <= rect.bottom;
+}
+
+// The profiles of the text objects of the lists inside rect: per column the text
+// height, per row the text width, each object weighted by its text quality.
+void ProjectTextObjects(const CRectangularArea& rect, const CImageObjectList& list, OxObj::CArray<int>& columns,
+                        OxObj::CArray<int>& rows) {
+    for (const CImageObject* object = list.First(); object != nullptr; object = list.Next(object)) {
+        if (!LiesInside(*object, rect) || object->Kind() == IOK_NonRectangularSimple) {
+            continue;
+        }
+        const CQuality quality = GetTextQuality(*object);
+        const int height = CQuality::Interpolate(0, object->Height(), quality);
+        const int width = CQuality::Interpolate(0, object->Width(), quality);
+        columns[object->left - rect.left] += height;
+        columns[object->right - rect.left] -= height;
+        rows[object->top - rect.top] += width;
+        rows[object->bottom - rect.top] -= width;
+    }
+}
+
+// The extension of start over the objects of a list that belong to it.
+CRectangularArea ExtendOver(const CRectangularArea& start, const Rgn::CRegion& region, const CImageObjectList& list,
+                            int size) {
+    const CQuality half = CQuality::Level(halfLevel);
+    const CQuality quarter = CQuality::Level(quarterLevel);
+    CRectangularArea result = start;
+    for (const CImageObject* object = list.First(); object != nullptr; object = list.Next(object)) {
+        if (LiesInside(*object, result) || !region.ContainsRect(object->ToRect())) {
+            continue;
+        }
+        const int width = object->Width();
+        const int height = object->Height();
+        bool unite = false;
+        if (object->Kind() == IOK_NonRectangularSimple) {
+            unite = 10 * CRectangularArea::IntersectionOf(*object, start).Area() > 9 * object->Area();
+        } else {
+            if (GetBit15Quality(*object) >= half) {
+                const int reach = std::min(width, size);
+                unite = object->left - reach < start.right && start.left < object->right + reach &&
+                        object->top > start.top && object->bottom < start.bottom;
+            }
+            if (!unite && GetTextQuality(*object) > quarter) {
+                const int dx = std::min(2 * size, std::min(2 * std::min(width, height), std::max(width, height)));
+                const int dy = -(std::min(height, size) / 3);
+                unite = start.IntersectsWithTolerance(*object, dx, dy);
+            }
+        }
+        if (unite) {
+            result.Union(result, *object);
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -130,4 +188,52 @@ CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocksOnce(CQuality& out, const
     RemovePass(penalty, region, threshold, removed, false);
     out = penalty;
     return penalty;
+}
+
+void CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(CRectangularArea& rect, const Rgn::CRegion& region,
+                                                        const CImageObjectList& firstList,
+                                                        const CImageObjectList& thirdList, int size, int xFactor,
+                                                        int yFactor) {
+    if (xFactor < 0 || yFactor < 0) {
+        OX_INTERNAL_ERROR_AT("GarbageRXYCBlocksRemover", 338);
+    }
+    if (xFactor == 0 && yFactor == 0) {
+        OX_INTERNAL_ERROR_AT("GarbageRXYCBlocksRemover", 339);
+    }
+    if (rect.IsEmpty()) {
+        return;
+    }
+    const int width = rect.Width();
+    const int height = rect.Height();
+    OxObj::CArray<int> columns;
+    OxObj::CArray<int> rows;
+    columns.InsertAt(0, width + 1, 0);
+    rows.InsertAt(0, height + 1, 0);
+    ProjectTextObjects(rect, firstList, columns, rows);
+    ProjectTextObjects(rect, thirdList, columns, rows);
+    AccumulateSums(columns.Ptr(), 0, width);
+    AccumulateSums(rows.Ptr(), 0, height);
+    const int least = CQuality::Interpolate(0, size, CQuality::Level(halfLevel));
+    CRectangularArea trimmed = rect;
+    if (xFactor > 0) {
+        const int bound = xFactor * least;
+        trimmed.left = static_cast<std::int16_t>(rect.left + SkipWhileLess(columns.Ptr(), 0, width, bound));
+        trimmed.right = static_cast<std::int16_t>(rect.left + 1 + SkipBackWhileLess(columns.Ptr(), 0, width, bound));
+    }
+    if (yFactor > 0) {
+        const int bound = yFactor * least;
+        trimmed.top = static_cast<std::int16_t>(rect.top + SkipWhileLess(rows.Ptr(), 0, height, bound));
+        trimmed.bottom = static_cast<std::int16_t>(rect.top + 1 + SkipBackWhileLess(rows.Ptr(), 0, height, bound));
+    }
+    // Grow back over the objects that belong to the trimmed rectangle.
+    for (;;) {
+        CRectangularArea grown = trimmed;
+        grown.Union(grown, ExtendOver(trimmed, region, firstList, size));
+        grown.Union(grown, ExtendOver(trimmed, region, thirdList, size));
+        if (grown == trimmed) {
+            break;
+        }
+        trimmed = grown;
+    }
+    rect = trimmed;
 }

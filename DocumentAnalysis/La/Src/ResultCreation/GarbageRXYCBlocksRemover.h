@@ -12,6 +12,7 @@
 
 #include "OxObj/Array.h"
 #include "Rxyc/RXYCCoverage.h"
+#include "Src/Objects/ImageObject.h"
 #include "Src/Regions/RegionN.h"
 #include "UnSup/Quality.h"
 
@@ -35,6 +36,16 @@ public:
     // One pass over every block, without the containment test.
     CQuality RemoveGarbageBlocksOnce(CQuality& out, const Rgn::CRegion& region, CQuality threshold,
                                      OxObj::CArray<CRXYCBlock*>& removed);
+
+    // Trims the rectangle in place to its text content: columns whose projected
+    // text height and rows whose projected text width stay below the factors times
+    // half of size are cut off, then the rectangle grows again over the objects of
+    // the two lists that belong to it. The lists are the extracted objects' first and
+    // third object lists. Internal errors ("GarbageRXYCBlocksRemover" 338, 339) for a
+    // negative factor or two zero factors. An empty rectangle stays as it is.
+    static void RemoveGarbageRXYCBlocks(CRectangularArea& rect, const Rgn::CRegion& region,
+                                        const CImageObjectList& firstList, const CImageObjectList& thirdList, int size,
+                                        int xFactor, int yFactor);
 
 private:
     CRXYCCoverage& coverage;
