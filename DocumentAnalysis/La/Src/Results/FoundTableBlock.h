@@ -72,6 +72,13 @@ public:
     int GetRowBoundaryPosition(int index) const;
     int GetColumnBoundaryPosition(int index) const;
     const CRect16& GetTableRect() const { return tableRect; }
+    // The outer borders (null where the table has none) and the interior boundaries.
+    CSplitPoint* GetLeftBorder() const { return leftBorder.Get(); }
+    CSplitPoint* GetTopBorder() const { return topBorder.Get(); }
+    CSplitPoint* GetRightBorder() const { return rightBorder.Get(); }
+    CSplitPoint* GetBottomBorder() const { return bottomBorder.Get(); }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetRowBoundaries() const { return rowBoundaries; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetColumnBoundaries() const { return columnBoundaries; }
 
     CRect16 GetCellRect(const CFoundTableCell& cell) const;
     // An empty or reversed span is an internal error.

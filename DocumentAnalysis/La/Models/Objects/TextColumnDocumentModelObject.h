@@ -1,0 +1,86 @@
+#pragma once
+
+// One text column of a page interpretation (kind 4): the paragraphs, tables of
+// contents, tables and pictures a column extractor collected from a block, sorted by top edge. Finish
+// computes the column's typical geometry (edges, centre, text height, line gap,
+// word gap) and rates how well its content reads as one column; Clean first removes
+// stray one-line paragraphs at its top and bottom. The objects are not owned.
+//
+// Use: Create, AddObjects, Clean, Finish. Reading a statistic of an unfinished
+// column is an internal error ("TextColumnDocumentModelObject").
+
+#include "Models/Objects/ParagraphDocumentModelObject.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
+#include "Src/Regions/RegionN.h"
+
+class CTextColumnDocumentModelObject : public CDocumentModelObject {
+public:
+    static CTextColumnDocumentModelObject* Create();
+
+    // Appends the objects and sorts all by top edge; internal error 176 for an empty array.
+    void AddObjects(const OxObj::CArray<CDocumentModelObject*>& objects);
+    // Removes stray one-line paragraphs (a column of fewer than two objects is left
+    // alone); leaves the column unfinished.
+    void Clean(CExtractedImageObjects& extractedObjects, bool allowOverlaps, bool dropSmall);
+    void Finish();
+
+    // Whether a line looks like real text: supplied words or a fixed quality, or
+    // words of text quality, in position on the band, not overlapping, in a line
+    // at least 5 points high and wider than high.
+    static bool IsTextLine(const CLineDocumentModelObject& line, bool allowOverlaps, int resolution);
+
+    bool IsFinished() const { return isFinished; }
+    const OxObj::CArray<CDocumentModelObject*>& Objects() const { return objects; }
+    Rgn::CRegion& Region() { return region; }
+    const Rgn::CRegion& Region() const { return region; }
+
+    CQuality Quality() const { return quality; }
+    int Alignment() const { return Finished(alignment); }
+    int TextHeight() const { return Finished(textHeight); }
+    int LineGap() const { return Finished(lineGap); }
+    int WordGap() const { return Finished(wordGap); }
+    int LeftEdge() const { return Finished(leftEdge); }
+    int RightEdge() const { return Finished(rightEdge); }
+    int Centre() const { return Finished(centre); }
+    int ParagraphCount() const { return Finished(paragraphCount); }
+    int LineCount() const { return Finished(lineCount); }
+
+private:
+    CTextColumnDocumentModelObject();
+
+    CQuality quality = CQuality::Minimum;
+    OxObj::CArray<CDocumentModelObject*> objects;
+    int alignment = 0;
+    int textHeight = -1;
+    int lineGap = -1;
+    int wordGap = -1;
+    int leftEdge = -1;
+    int rightEdge = -1;
+    int centre = -1;
+    int paragraphCount = -1;
+    int lineCount = -1;
+    Rgn::CRegion region;
+    bool isFinished = false;
+
+    template <class T>
+    T Finished(T value) const {
+        OX_ASSERT(isFinished);
+        return value;
+    }
+
+    void CalculateStatistics();
+    CQuality CalculateQuality() const;
+    CQuality RateParagraphFit() const;
+    CQuality RateFit(const CParagraphDocumentModelObject& paragraph) const;
+    CQuality RateParagraphPairs() const;
+    CQuality RatePair(const CParagraphDocumentModelObject& previous, const CParagraphDocumentModelObject& next) const;
+    // drop, keep or pending for one paragraph of Clean.
+    int Verdict(const CParagraphDocumentModelObject& paragraph, CExtractedImageObjects& extractedObjects,
+                bool allowOverlaps, bool dropSmall) const;
+};
+
+// The alignment code 0..4 that carries the most lines of the objects: body
+// paragraphs count their lines under their alignment, tables of contents their
+// entries under theirs, tables the size of their structure plus one under 3; the
+// lower code wins a tie.
+int GetPrevailingAlignment(const OxObj::CArray<CDocumentModelObject*>& objects);

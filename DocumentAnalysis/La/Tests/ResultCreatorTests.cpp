@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "Models/Objects/TextColumnDocumentModelObject.h"
+#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Src/ResultCreation/TextBlockFormation.h"
+#include "Src/Results/FoundTableBlock.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/ModelObjectFixtures.h"
+
+namespace {
+
+const int dpi = 300;
+
+// A ruled table structure with one cell; the left border may carry a ruling flag.
+class CTestTableStructure : public CTableModelStructure {
+public:
+    CTestTableStructure(const CRectangularArea& rect, std::uint32_t leftFlags) : rect(rect) {
+        borders[TBS_Left] =
+                new CSplitPoint(false, CRectangularArea(rect.left, rect.top, rect.left + 1, rect.bottom), leftFlags);
+        borders[TBS_Top] = new CSplitPoint(true, CRectangularArea(rect.left, rect.top, rect.right, rect.top + 1), 0);
+        borders[TBS_Right] =
+                new CSplitPoint(false, CRectangularArea(rect.right - 1, rect.top, rect.right, rect.bottom), 0);
+        borders[TBS_Bottom] =
+                new CSplitPoint(true, CRectangularArea(rect.left, rect.bottom - 1, rect.right, rect.bottom), 0);
+    }
+    CRectangularArea GetRect() const override { return rect; }
+    int GetSizeCount() const override { return 1; }
+    std::uint32_t GetFlags() const override { return 0; }
+    CSplitPoint* GetBorder(TTableBorderSide side) const override { return borders[side].Get(); }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetHorizontalSplitPoints() const override { return none; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetVerticalSplitPoints() const override { return none; }
+    void GetCells(OxObj::CArray<CTableModelCell>& cells) const override {
+        CTableModelCell cell;
+        cell.ContentRect = CRectangularArea(rect.left + 5, rect.top + 5, rect.right - 5, rect.bottom - 5);
+        cell.Left = borders[TBS_Left].Get();
+        cell.Top = borders[TBS_Top].Get();
+        cell.Right = borders[TBS_Right].Get();
+        cell.Bottom = borders[TBS_Bottom].Get();
+        cells.Add(cell);
+    }
+    OxObj::CPtr<CTableModelStructure> AnalyzeAgain(CExtractedImageObjects&) const override { return nullptr; }
+
+private:
+    CRectangularArea rect;
+    OxObj::CPtr<CSplitPoint> borders[4];
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> none;
+};
+
+class CTestBarcode : public CLocatedBarcode {
+public:
+    CTestBarcode() : text(new Barcodes::CBarcodeText(OxObj::CRect(0, 0, 10, 10))) {}
+    Barcodes::CBarcodeText* GetBarcodeText() const override { return text.Get(); }
+
+private:
+    OxObj::CPtr<Barcodes::CBarcodeText> text;
+};
+
+class ResultCreator : public ::testing::Test {
+protected:
+    ResultCreator() {
+        objects.SetExtractionResolution(dpi);
+        objects.SetPageRect(CRectangularArea(0, 0, 2000, 3000));
+    }
+
+    // A finished body paragraph of lines 30 high and 10 apart, starting at top.
+    CParagraphDocumentModelObject* Body(int top, int lineCount, int left = 100, int right = 1000) {
+        CParagraphDocumentModelObject* paragraph = models.Keep(CParagraphDocumentModelObject::Create(1, 0));
+        for (int i = 0; i < lineCount; i++) {
+            paragraph->AddLine(models.Line(words, top + 40 * i, top + 40 * i + 30, {left, right}));
+        }
+        paragraph->Finish(false);
+        return paragraph;
+    }
+
+    const Rgn::CRegion page{OxObj::CRect(0, 0, 2000, 3000)};
+    CFixedModelObjectRatings ratings;
+    CExtractedImageObjects objects;
+    CTestWords words;
+    CTestModelObjects models;
+};
+
+std::vector<int> TextTypesOf(const CDocumentAnalysisResult& result) {
+    std::vector<int> types;
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock* block = result.GetBlock(i);
+        types.push_back(block->GetKind() == FBK_Text ? static_cast<const CFoundTextBlock*>(block)->GetTextType()
+                                                     : -10 - block->GetKind());
+    }
+    return types;
+}
+
+} // namespace
+
+TEST(TextBlockFormation, MedianSizesOfIntervals) {
+    OxObj::CArray<CVerticalInterval> three;
+    three.Add({10, 30});
+    three.Add({40, 58});
+    three.Add({70, 90});
+    const CGroupMeasures measures = GetMedianSizes(three);
+    EXPECT_EQ(measures.textHeight, 20);
+    EXPECT_EQ(measures.spacing, 12);
+
+    OxObj::CArray<CVerticalInterval> overlapping;
+    overlapping.Add({10, 30});
+    overlapping.Add({20, 40});
+    EXPECT_EQ(GetMedianSizes(overlapping).spacing, -1);
+    EXPECT_EQ(InternalErrorSourceOf([] { GetMedianSizes(OxObj::CArray<CVerticalInterval>()); }),
+              "DocumentAnalysisResultCreator");
+}
+
+TEST_F(ResultCreator, ParagraphsApartBecomeSeparateBodyBlocksWithMargins) {
+    CDocumentAnalysisResultCreator creator(objects);
+    // Two paragraphs 400 pixels apart (far more than four line gaps) in one column.
+    CParagraphArray group;
+    group.Add(Body(100, 3));
+    group.Add(Body(620, 2));
+    const CGroupMeasures measures = MeasureParagraphs(group);
+    EXPECT_EQ(measures.textHeight, 30);
+    EXPECT_EQ(measures.spacing, 10);
+    OxObj::CArray<int> cuts;
+    SplitParagraphsIntoRuns(group, measures, objects, cuts);
+    ASSERT_EQ(cuts.Size(), 3);
+    EXPECT_EQ(cuts[1], 1);
+
+    creator.AddModelObject(group[0], page);
+    creator.AddModelObject(group[1], page);
+    const OxObj::CPtr<CDocumentAnalysisResult> result = creator.GetResult();
+    ASSERT_EQ(result->GetBlockCount(), 2);
+    const CFoundTextBlock* first = static_cast<const CFoundTextBlock*>(result->GetBlock(0));
+    EXPECT_EQ(first->GetTextType(), 0);
+    EXPECT_FALSE(first->IsInverted());
+    // The block holds its lines and grows by at most 3/2 points (6 pixels at 300 dpi).
+    const CRect16& rect = first->GetRect();
+    EXPECT_LE(rect.Left, 100);
+    EXPECT_GE(rect.Left, 94);
+    EXPECT_GE(rect.Right, 1000);
+    EXPECT_LE(rect.Right, 1006);
+    EXPECT_LE(rect.Top, 100);
+    EXPECT_GE(rect.Bottom, 210);
+    EXPECT_LE(rect.Bottom, 216);
+    EXPECT_GE(result->GetBlock(1)->GetRect().Top, 614);
+}
+
+TEST_F(ResultCreator, InvertedParagraphsAreCutFromTheirNeighbours) {
+    CParagraphArray group;
+    group.Add(Body(100, 2));
+    group.Add(Body(180, 2));
+    group.Add(Body(260, 2));
+    for (CLineDocumentModelObject* line : group[2]->Lines()) {
+        line->SetLightOnDark(true);
+    }
+    group[2]->SetLightOnDark(true);
+    const CGroupMeasures measures = MeasureParagraphs(group);
+    OxObj::CArray<int> cuts;
+    SplitParagraphsIntoRuns(group, measures, objects, cuts);
+    ASSERT_EQ(cuts.Size(), 3);
+    EXPECT_EQ(cuts[1], 2);
+
+    CDocumentAnalysisResult result;
+    AddParagraphTextBlocks(group, measures, 0, page, objects, result);
+    ASSERT_EQ(result.GetBlockCount(), 2);
+    EXPECT_FALSE(static_cast<const CFoundTextBlock*>(result.GetBlock(0))->IsInverted());
+    EXPECT_TRUE(static_cast<const CFoundTextBlock*>(result.GetBlock(1))->IsInverted());
+}
+
+TEST_F(ResultCreator, TableBlocksFollowTheirCaptionsInReadingOrder) {
+    const CRectangularArea tableRect(100, 400, 1000, 900);
+    OxObj::CPtr<CTableModelStructure> structure(new CTestTableStructure(tableRect, 0x1));
+    CTableDocumentModelObject* table = models.Keep(CTableDocumentModelObject::Create(structure.Get(), CQuality(700)));
+    CParagraphArray header;
+    header.Add(Body(300, 1));
+    CParagraphArray right;
+    right.Add(Body(500, 2, 1100, 1500));
+    CParagraphArray footer;
+    footer.Add(Body(1000, 1));
+    table->SetHeaderParagraphs(header);
+    table->SetRightCaptions(right);
+    table->SetFooterParagraphs(footer);
+    table->Finish();
+    EXPECT_EQ(table->Quality(), 700);
+    EXPECT_EQ(table->Rect(), CRectangularArea(100, 300, 1500, 1030));
+
+    CDocumentAnalysisResultCreator creator(objects);
+    const Rgn::CRegion region(OxObj::CRect(50, 250, 1600, 1100));
+    creator.AddModelObject(table, region);
+    const OxObj::CPtr<CDocumentAnalysisResult> result = creator.GetResult();
+    EXPECT_EQ(TextTypesOf(*result), (std::vector<int>{1, -10 - FBK_Table, 4, 2}));
+    // The ruled left side keeps the table's edge; the others may grow by 3/2 points.
+    const CFoundTableBlock* block = static_cast<const CFoundTableBlock*>(result->GetBlock(1));
+    EXPECT_EQ(block->GetRect().Left, 100);
+    EXPECT_EQ(block->GetRect().Top, 394);
+    EXPECT_EQ(block->GetRect().Right, 1006);
+    EXPECT_EQ(block->GetCellCount(), 1);
+}
+
+TEST_F(ResultCreator, PicturesBarcodesAndRunningTitles) {
+    // A picture reaching outside the region stays whole; its inner line is a type 7 block.
+    OxObj::CArray<CLineDocumentModelObject*> inner;
+    inner.Add(models.Line(words, 150, 180, {150, 300}));
+    CPictureDocumentModelObject* picture = models.Keep(CPictureDocumentModelObject::Create(
+            Rgn::CRegion(OxObj::CRect(100, 100, 600, 500)), CQuality(900), CParagraphArray(), inner));
+    picture->Finish();
+    CTestBarcode* barcode = new CTestBarcode();
+    OxObj::CPtr<CLocatedBarcode> barcodeHolder(barcode);
+    CBarcodeDocumentModelObject* barcodeObject =
+            models.Keep(CBarcodeDocumentModelObject::Create(CRectangularArea(700, 100, 900, 160), barcode));
+    barcodeObject->UpdateRect();
+    // A running title of two separate lines is one block.
+    CRunningTitleDocumentModelObject* title =
+            models.Keep(CRunningTitleDocumentModelObject::Create(CRectangularArea(100, 10, 1900, 60)));
+    title->Lines().Add(models.Line(words, 10, 30, {100, 300}));
+    title->Lines().Add(models.Line(words, 10, 30, {1500, 1900}));
+    title->SetSecondaryQuality(CQuality(600));
+
+    CDocumentAnalysisResultCreator creator(objects);
+    creator.AddModelObject(title, page);
+    creator.AddModelObject(picture, Rgn::CRegion(OxObj::CRect(200, 200, 400, 400)));
+    creator.AddModelObject(barcodeObject, page);
+    const OxObj::CPtr<CDocumentAnalysisResult> result = creator.GetResult();
+    EXPECT_EQ(TextTypesOf(*result), (std::vector<int>{5, -10 - FBK_Picture, 7, -10 - FBK_Barcode}));
+    const CFoundTextBlock* titleBlock = static_cast<const CFoundTextBlock*>(result->GetBlock(0));
+    EXPECT_EQ(titleBlock->GetQuality(), 600);
+    EXPECT_TRUE(result->GetBlock(1)->GetRegion().IsEqual(Rgn::CRegion(OxObj::CRect(100, 100, 600, 500))));
+    const CFoundBarcodeBlock* barcodeBlock = static_cast<const CFoundBarcodeBlock*>(result->GetBlock(3));
+    EXPECT_EQ(barcodeBlock->GetRect().ToRect(), OxObj::CRect(700, 100, 900, 160));
+    EXPECT_EQ(barcodeBlock->GetBarcodeText(), barcode->GetBarcodeText());
+
+    // A nested result's blocks follow.
+    CDocumentAnalysisResultCreator outer(objects);
+    outer.AddModelObject(Body(1000, 1), page);
+    outer.PassResult(result);
+    EXPECT_EQ(outer.GetResult()->GetBlockCount(), 5);
+}
+
+TEST_F(ResultCreator, AColumnKeepsTheOrderOfItsChildren) {
+    // Paragraph, paragraph, table, paragraph: one group of two shaped together (apart
+    // by white space, so two blocks), the table, one group of one.
+    OxObj::CPtr<CTableModelStructure> structure(new CTestTableStructure(CRectangularArea(100, 800, 1000, 1200), 0));
+    CTableDocumentModelObject* table = models.Keep(CTableDocumentModelObject::Create(structure.Get(), CQuality(700)));
+    table->Finish();
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+    OxObj::CArray<CDocumentModelObject*> children;
+    children.Add(Body(100, 3));
+    children.Add(Body(500, 2));
+    children.Add(table);
+    children.Add(Body(1300, 2));
+    column->AddObjects(children);
+    CDocumentAnalysisResultCreator creator(objects);
+    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(column.get(), page); }),
+              "TextColumnDocumentModelObject");
+    column->Finish();
+    creator.AddModelObject(column.get(), page);
+    EXPECT_EQ(TextTypesOf(*creator.GetResult()), (std::vector<int>{0, 0, -10 - FBK_Table, 0}));
+}
+
+TEST_F(ResultCreator, LinesAndDropCapsAreNotTopLevelObjects) {
+    CDocumentAnalysisResultCreator creator(objects);
+    CLineDocumentModelObject* line = models.Line(words, 10, 30, {100, 300});
+    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(line, page); }), "DocumentAnalysisResultCreator");
+    EXPECT_EQ(InternalErrorSourceOf([&] { creator.AddModelObject(nullptr, page); }), "DocumentAnalysisResultCreator");
+    EXPECT_EQ(InternalErrorSourceOf([] { GetCaptionTextType(4); }), "DocumentAnalysisResultCreator");
+    EXPECT_EQ(creator.GetResult()->GetBlockCount(), 0);
+}
