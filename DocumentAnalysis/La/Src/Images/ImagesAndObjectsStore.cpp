@@ -1,6 +1,10 @@
 #include "Src/Images/ImagesAndObjectsStore.h"
 
+#include <algorithm>
+
 #include "OxObj/Exception.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/RunLength/ImageReader.h"
 
 namespace {
 
@@ -17,18 +21,134 @@ Image::IImageDocument* CImagesAndObjectsStore::GetImageDocument() const {
     return ModifiedDocument.IsNull() ? Document : ModifiedDocument.Get();
 }
 
-CImageForAnalysis& CImagesAndObjectsStore::GetImageView() const { return *ImageView; }
+CImageForAnalysis& CImagesAndObjectsStore::GetImageView() const {
+    if (ImageView.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 245);
+    }
+    return *ImageView;
+}
+
+CExtractedImageObjects& CImagesAndObjectsStore::GetExtractedObjects() const {
+    if (ExtractedObjects.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 245);
+    }
+    return *ExtractedObjects;
+}
+
+int CImagesAndObjectsStore::GetReductionFactor() const {
+    if (ImageView.IsNull() || ExtractedObjects.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    const int r = ImageView->GetResolution();
+    const int e = ExtractedObjects->ExtractionResolution();
+    if (!(0 < e && e <= r)) {
+        OX_INTERNAL_ERROR_AT("ImagesAndObjectsStore", 39);
+    }
+    return r / e;
+}
+
+int CImagesAndObjectsStore::GetReductionPower() const {
+    int power = 0;
+    for (int factor = GetReductionFactor(); factor > 1; factor /= 2) {
+        power++;
+    }
+    return power;
+}
 
 bool CImagesAndObjectsStore::RectToPage(OxObj::CRect& rect) const {
-    if (ModifiedDocument.IsNull()) {
-        return false;
-    }
-    return ModifiedDocument->RectToSource(mappingSteps, mappingReserved, rect);
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RectToSource(mappingSteps, mappingReserved, rect);
 }
 
 bool CImagesAndObjectsStore::RectFromPage(OxObj::CRect& rect) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RectFromSource(mappingSteps, mappingReserved, rect);
+}
+
+bool CImagesAndObjectsStore::PointToPage(OxObj::CPoint& point) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->PointToSource(mappingSteps, mappingReserved, point);
+}
+
+bool CImagesAndObjectsStore::PointFromPage(OxObj::CPoint& point) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->PointFromSource(mappingSteps, mappingReserved, point);
+}
+
+bool CImagesAndObjectsStore::RegionToPage(Image::IRegion* region) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionToSource(mappingSteps, mappingReserved, region);
+}
+
+bool CImagesAndObjectsStore::RegionFromPage(Image::IRegion* region) const {
+    return !ModifiedDocument.IsNull() && ModifiedDocument->RegionFromSource(mappingSteps, mappingReserved, region);
+}
+
+void CImagesAndObjectsStore::ConvertRegion(Rgn::CRegion& region, bool toPage) const {
     if (ModifiedDocument.IsNull()) {
-        return false;
+        return;
     }
-    return ModifiedDocument->RectFromSource(mappingSteps, mappingReserved, rect);
+    OxObj::CArray<OxObj::CRect> rects;
+    region.GetRects(rects);
+    OxObj::CPtr<Image::IRegion> hostRegion = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    if (hostRegion.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    hostRegion->SetRects(rects);
+    if (toPage) {
+        ModifiedDocument->RegionToSource(mappingSteps, mappingReserved, hostRegion.Get());
+    } else {
+        ModifiedDocument->RegionFromSource(mappingSteps, mappingReserved, hostRegion.Get());
+    }
+    hostRegion->GetRects(rects);
+    region = Rgn::CRegion(rects);
+}
+
+void CImagesAndObjectsStore::ConvertRegionFromPage(Rgn::CRegion& region) const { ConvertRegion(region, false); }
+
+void CImagesAndObjectsStore::ConvertRegionToPage(Rgn::CRegion& region) const { ConvertRegion(region, true); }
+
+void CImagesAndObjectsStore::SetImage(Image::IImageDocument* modifiedDocument, Image::IRegion* hostRegion,
+                                      bool isInverted, const OxObj::rational& rotationAngle) {
+    ModifiedDocument = modifiedDocument;
+    RotationAngle = rotationAngle;
+    IsInverted = isInverted;
+    Image::IImageDocument* analysed = GetImageDocument();
+    ImageView = new CImageForAnalysis(analysed);
+    Image::IImage* image = analysed->GetImage();
+    const OxObj::CRect bounds(0, 0, image->GetInfo()->GetWidth(), image->GetInfo()->GetHeight());
+    OxObj::CArray<OxObj::CRect> rects;
+    if (hostRegion != nullptr) {
+        hostRegion->GetRects(rects);
+    }
+    OxObj::CArray<OxObj::CRect> clipped;
+    for (const OxObj::CRect& rect : rects) {
+        const OxObj::CRect part(std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+                                std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom));
+        if (part.left < part.right && part.top < part.bottom) {
+            clipped.Add(part);
+        }
+    }
+    Region = Rgn::CRegion(clipped);
+    OxObj::CArray<OxObj::CRect> regionRects;
+    Region.GetRects(regionRects);
+    const OxObj::CPtr<CRLEImageBody> body = CImageReader::Read(image, regionRects, 0, 0);
+    if (body.IsNull()) {
+        OX_INTERNAL_ERROR_AT("ImageForAnalysis.h", 65);
+    }
+    SetImageBody(*body);
+}
+
+void CImagesAndObjectsStore::SetImageBody(const CRLEImageBody& body) {
+    GetImageView().SetBinarisedImage(ImageDataOfBody(body));
+}
+
+void CImagesAndObjectsStore::CopyFrom(const CImagesAndObjectsStore& other) {
+    if (Document != other.Document) {
+        OX_INTERNAL_ERROR_AT("ImagesAndObjectsStore", 94);
+    }
+    if (PageRect != other.PageRect) {
+        OX_INTERNAL_ERROR_AT("ImagesAndObjectsStore", 95);
+    }
+    ModifiedDocument = other.ModifiedDocument;
+    ImageView = other.ImageView;
+    Region = other.Region;
+    IsInverted = other.IsInverted;
+    RotationAngle = other.RotationAngle;
+    ExtractedObjects = other.ExtractedObjects;
 }

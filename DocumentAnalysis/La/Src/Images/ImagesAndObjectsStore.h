@@ -1,13 +1,17 @@
 // The per-page (or per-area) container the analysis stages work on: the
 // page's image document, the modified copy that was analysed when the area
-// had to be turned, inverted or repainted, the binarised analysis view and
-// the analysed region. A preparer fills it; the stages read its fields.
+// had to be turned, inverted or repainted, the binarised analysis view, the
+// extracted objects and the analysed region. A preparer fills it; the stages
+// read its fields and map coordinates through it.
 #pragma once
 
 #include "Host/ImageDocument.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Images/ImageForAnalysis.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
+#include "OxObj/Rational.h"
+#include "Src/RunLength/RLEImageBody.h"
 #include "Src/Regions/RegionN.h"
 
 class CImagesAndObjectsStore : public OxObj::CFastObject {
@@ -21,19 +25,55 @@ public:
     OxObj::CPtr<Image::IImageDocument> ModifiedDocument;
     // The analysis view over the analysed image.
     OxObj::CPtr<CImageForAnalysis> ImageView;
+    // The extracted objects of Region; may be empty.
+    OxObj::CPtr<CExtractedImageObjects> ExtractedObjects;
     // The part of the page the store covers.
     const OxObj::CRect PageRect;
     // The analysed region, in the analysed image's coordinates.
     Rgn::CRegion Region;
+    // The analysed image is the inverted copy.
+    bool IsInverted = false;
+    // Degrees the modified copy was turned by: 0, 90, -90 or 180.
+    OxObj::rational RotationAngle = OxObj::rational(0);
+    // The texture rectangles erased from the analysis image.
+    Rgn::CRegion TextureRegion;
 
     // The analysed image: the modified copy when there is one, else Document.
     Image::IImageDocument* GetImageDocument() const;
-    // ImageView; internal error "Object.h" 245 while it is empty.
+    // ImageView and ExtractedObjects; internal error "Object.h" 245 while empty.
     CImageForAnalysis& GetImageView() const;
+    CExtractedImageObjects& GetExtractedObjects() const;
 
-    // A rectangle from the analysed image to the page and back, in place.
-    // Without a modified copy the coordinates already are the page's: the
-    // rectangle stays and the answer is false.
+    // The view's resolution over the extraction resolution (integer); internal error
+    // "ImagesAndObjectsStore" 39 unless 0 < extraction resolution <= view resolution.
+    int GetReductionFactor() const;
+    // The floor of the factor's base-2 logarithm.
+    int GetReductionPower() const;
+
+    // A rectangle, point or host region from the analysed image to the page and
+    // back, in place. Without a modified copy the coordinates already are the
+    // page's: the argument stays and the answer is false.
     bool RectToPage(OxObj::CRect& rect) const;
     bool RectFromPage(OxObj::CRect& rect) const;
+    bool PointToPage(OxObj::CPoint& point) const;
+    bool PointFromPage(OxObj::CPoint& point) const;
+    bool RegionToPage(Image::IRegion* region) const;
+    bool RegionFromPage(Image::IRegion* region) const;
+    void ConvertRegionFromPage(Rgn::CRegion& region) const;
+    void ConvertRegionToPage(Rgn::CRegion& region) const;
+
+    // Installs the analysed image: the view over it and Region (the host region's
+    // rectangles clipped to the image), read through the image reader.
+    void SetImage(Image::IImageDocument* modifiedDocument, Image::IRegion* hostRegion, bool isInverted,
+                  const OxObj::rational& rotationAngle);
+    // Replaces the view's run-length image.
+    void SetImageBody(const CRLEImageBody& body);
+    void SetObjects(CExtractedImageObjects* objects) { ExtractedObjects = objects; }
+    // Takes over the analysed image and objects of another store of the same page
+    // part (internal errors "ImagesAndObjectsStore" 94 for another document, 95 for
+    // another page rectangle); the texture region stays.
+    void CopyFrom(const CImagesAndObjectsStore& other);
+
+private:
+    void ConvertRegion(Rgn::CRegion& region, bool toPage) const;
 };

@@ -4,6 +4,8 @@
 
 #include "OxObj/Array.h"
 #include "OxObj/Exception.h"
+#include "Host/ImageServices.h"
+#include "Host/Region.h"
 
 namespace {
 
@@ -12,7 +14,11 @@ const int powerOutOfRangeLine = 487;
 const int hostFlagLine = 488;
 const int rowsLeftLine = 557;
 const int invalidResultLine = 558;
-const int largestPower = 32;
+const int readNoImageLine = 402;
+const int readPowerLine = 403;
+const int readRowsLeftLine = 465;
+const int readInvalidLine = 466;
+const int cropLengthLine = 787;
 
 const RLELine::CRun emptyRow[1] = {RLELine::Terminator};
 
@@ -166,7 +172,7 @@ void CImageReader::MergeGroup() {
 }
 
 OxObj::CPtr<CRLEImageBody> CImageReader::Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power) {
-    if (power < 0 || power > largestPower) {
+    if (power < 0 || power > LargestReductionPower) {
         OX_INTERNAL_ERROR_AT(sourceName, powerOutOfRangeLine);
         return body;
     }
@@ -208,6 +214,108 @@ OxObj::CPtr<CRLEImageBody> CImageReader::Reduce(const OxObj::CPtr<CRLEImageBody>
     }
     if (!result->IsValid()) {
         OX_INTERNAL_ERROR_AT(sourceName, invalidResultLine);
+    }
+    return result;
+}
+
+OxObj::CPtr<CRLEImageBody> CImageReader::Read(Image::IImage* image, const OxObj::CArray<OxObj::CRect>& regionRects,
+                                              int flags, int power) {
+    if (image == nullptr) {
+        OX_INTERNAL_ERROR_AT(sourceName, readNoImageLine);
+    }
+    if (power < 0 || power > LargestReductionPower) {
+        OX_INTERNAL_ERROR_AT(sourceName, readPowerLine);
+    }
+    const int factor = 1 << power;
+    OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    if (region.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    region->SetRects(regionRects);
+    const OxObj::CRect bounds = region->GetBoundingRect();
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    const int reducedHeight = ReducedSize(height, factor);
+    const OxObj::CPtr<CRLEImageBody> result(new CRLEImageBody(ReducedSize(width, factor), reducedHeight));
+    if (region->IsEmpty()) {
+        for (int y = 0; y < reducedHeight; y++) {
+            result->AppendRow(emptyRow);
+        }
+        return result;
+    }
+    CImageReader reader(width, factor, (flags & IRF_AnyPixelReduction) != 0, *result.operator->());
+    for (int y = 0; y < bounds.top / factor; y++) {
+        result->AppendRow(emptyRow);
+    }
+    for (int y = 0; y < bounds.top % factor; y++) {
+        reader.Feed(emptyRow);
+    }
+    OxObj::CPtr<Image::IImageModification> modification =
+            OxObj::CreateObject<Image::IImageModification>(u"Image.ImageModification");
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    if (modification.IsNull() || services.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    modification->GetRegionPart()->SetRegion(region.Get());
+    // Outside the region the image reads as white.
+    modification->SetFill(Image::WhiteColorValue);
+    OxObj::CPtr<Image::IImage> binarised;
+    services->ReadImage(binarised, image, 0, modification.Get(), (flags & 3) | Image::RIF_BlackWhite);
+    OxObj::CPtr<Image::IImageReader> lines = binarised->GetReader();
+    Image::IRLEImageReader* rows = dynamic_cast<Image::IRLEImageReader*>(lines.Get());
+    if (rows == nullptr) {
+        OX_INTERNAL_ERROR_AT("Errors.h", 128);
+    }
+    // The host presents the whole image: the rows of the region's bounds are taken.
+    const int lineCount = binarised->GetInfo()->GetHeight();
+    const int first = lineCount == height ? bounds.top : 0;
+    const int last = lineCount == height ? std::min(bounds.bottom, height) : lineCount;
+    for (int y = first; y < last; y++) {
+        reader.Feed(reinterpret_cast<const RLELine::CRun*>(rows->GetRow(y)));
+        rows->ReleaseRow(y);
+    }
+    const int k = ReducedSize(bounds.bottom, factor);
+    for (int y = bounds.bottom; y < factor * k; y++) {
+        reader.Feed(emptyRow);
+    }
+    for (int y = k; y < reducedHeight; y++) {
+        result->AppendRow(emptyRow);
+    }
+    if (reader.rowsHeld != 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, readRowsLeftLine);
+    }
+    if (!result->IsValid()) {
+        OX_INTERNAL_ERROR_AT(sourceName, readInvalidLine);
+    }
+    return result;
+}
+
+OxObj::CPtr<CRLEImageBody> CropBody(const OxObj::CPtr<CRLEImageBody>& body, const OxObj::CRect& rect) {
+    const CRLEImageBody& source = *body.operator->();
+    if (rect.left == 0 && rect.top == 0 && rect.right == source.Width() && rect.bottom == source.Height()) {
+        return body;
+    }
+    const OxObj::CPtr<CRLEImageBody> result(new CRLEImageBody(rect.right - rect.left, rect.bottom - rect.top));
+    OxObj::CArray<RLELine::CRun> row;
+    row.SetSize((source.Width() + 3) / 2 + 2);
+    for (int y = rect.top; y < rect.bottom; y++) {
+        RLELine::CRun* out = row.Ptr();
+        if (y >= 0 && y < source.Height()) {
+            for (const RLELine::CRun* run = source.RowStart(y); !run->IsTerminator(); run++) {
+                const int start = std::max<int>(run->start, rect.left);
+                const int end = std::min<int>(run->End(), rect.right);
+                if (start < end) {
+                    const RLELine::CRun shifted{static_cast<std::int16_t>(start - rect.left),
+                                                static_cast<std::int16_t>(end - rect.left)};
+                    if (shifted.End() - shifted.start != end - start) {
+                        OX_INTERNAL_ERROR_AT(sourceName, cropLengthLine);
+                    }
+                    *out++ = shifted;
+                }
+            }
+        }
+        *out = RLELine::Terminator;
+        result->AppendRow(row.Ptr());
     }
     return result;
 }

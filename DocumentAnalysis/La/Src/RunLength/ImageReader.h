@@ -5,6 +5,9 @@
 // needs two black pixels of a 2 x 2 block, applied pairwise k times. Isolated black
 // pixels can be removed first.
 
+#include "Host/Image.h"
+#include "OxObj/Array.h"
+#include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
 #include "Src/RunLength/RLEImageBody.h"
 
@@ -18,6 +21,9 @@ enum TImageReaderFlags {
     IRF_AnyPixelReduction = 0x4
 };
 
+// The largest reduction power: 2^30 is the largest factor of 32-bit arithmetic.
+constexpr int LargestReductionPower = 30;
+
 // The size of a side reduced by factor: the ceiling of size / factor for a positive
 // size, the plain quotient otherwise.
 int ReducedSize(int size, int factor);
@@ -28,6 +34,12 @@ public:
     // 2^power); flags 0 and power 0 give the body itself. Internal errors ("ImageReader")
     // for a power outside 0..32 or bit 0 of the flags set.
     static OxObj::CPtr<CRLEImageBody> Reduce(const OxObj::CPtr<CRLEImageBody>& body, int flags, int power);
+    // The host image inside the region made of the rectangles (white outside it),
+    // binarised through the host's image services and reduced by 2^power. Flags bits 0
+    // and 1 go to the host reader, bit 2 selects the any-pixel reduction. Internal
+    // errors "ImageReader" 402 for no image, 403 for a power outside 0..30.
+    static OxObj::CPtr<CRLEImageBody> Read(Image::IImage* image, const OxObj::CArray<OxObj::CRect>& regionRects,
+                                           int flags, int power);
 
 private:
     CImageReader(int width, int factor, bool anyPixel, CRLEImageBody& target);
@@ -45,3 +57,7 @@ private:
     void Feed(const RLELine::CRun* row);
     void MergeGroup();
 };
+
+// The part of the body inside the rectangle, moved to the origin; the rectangle of the
+// whole body gives the body itself.
+OxObj::CPtr<CRLEImageBody> CropBody(const OxObj::CPtr<CRLEImageBody>& body, const OxObj::CRect& rect);

@@ -1,0 +1,303 @@
+// Pages read through the host's image documents: the image reader, the store, the
+// extractor, the resolution calculator and the preprocessing data with its archive.
+#include <gtest/gtest.h>
+
+#include "FrameTests/FrameTestSupport.h"
+#include "Host/ImageServices.h"
+#include "Host/Params.h"
+#include "TestSupport/MemoryFile.h"
+#include "TestSupport/SyntheticPage.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Images/ImagesAndObjectsStore.h"
+#include "Src/Images/ResolutionCalculator.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/RunLength/ImageReader.h"
+#include "OxObj/Archive.h"
+
+namespace {
+
+// A black-and-white host page document drawn from the synthetic page.
+OxObj::CPtr<Image::IImageDocument> HostDocumentOf(const CSyntheticPage& page, int resolution = 300) {
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateBWDocument(document, page.Width(), page.Height(), resolution);
+    OxObj::CPtr<Image::IImage> image;
+    services->GetWriterSource(image, document.Get());
+    OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
+    Image::IRLEImageWriter* rows = dynamic_cast<Image::IRLEImageWriter*>(writer.Get());
+    for (int y = 0; y < page.Height(); y++) {
+        Image::CRLEPair* row = rows->GetRow(y);
+        Image::CRLEPair* out = row;
+        for (const auto& run : page.Row(y)) {
+            *out++ = Image::CRLEPair{static_cast<int16_t>(run.first), static_cast<int16_t>(run.second)};
+        }
+        *out++ = Image::RLETerminator;
+        rows->CommitRow(y, out);
+        rows->ReleaseRow(y);
+    }
+    return document;
+}
+
+OxObj::CPtr<Image::IRegion> HostRegionOf(const OxObj::CRect& rect) {
+    OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(rect);
+    return region;
+}
+
+OxObj::CArray<OxObj::CRect> RectsOf(const OxObj::CRect& rect) {
+    OxObj::CArray<OxObj::CRect> rects;
+    rects.Add(rect);
+    return rects;
+}
+
+bool IsBlack(const CRLEImageBody& body, int x, int y) {
+    for (const RLELine::CRun* run = body.RowStart(y); !run->IsTerminator(); run++) {
+        if (run->start <= x && x < run->End()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Count(const CConnectedComponentList& list) {
+    int count = 0;
+    for (const CConnectedComponentList::CNode* node = list.First(); node != nullptr; node = node->next) {
+        count++;
+    }
+    return count;
+}
+
+class ExtractionOverHost : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterGeneralImageObjectClassifiers(); }
+};
+
+} // namespace
+
+TEST_F(ExtractionOverHost, PageReadThroughTheHostYieldsComponentsClassifiedObjectsAndMarkedLists) {
+    const CSyntheticPage page = DrawTextPage(1240, 1754, 30);
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(page);
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 1240, 1754)));
+    store->SetImage(nullptr, HostRegionOf(OxObj::CRect(0, 0, 1240, 1754)).Get(), false, OxObj::rational(0));
+    EXPECT_EQ(store->GetImageDocument(), document.Get());
+    EXPECT_EQ(store->GetImageView().GetResolution(), 300);
+
+    int resolution = 0;
+    const OxObj::CPtr<CRLEImageBody> image =
+            CImageObjectsExtractor::ReadExtractionImage(store->GetImageView(), false, resolution);
+    EXPECT_EQ(resolution, 300);
+    for (int y : {100, 500, 1000}) {
+        for (int x : {100, 400, 900}) {
+            EXPECT_EQ(IsBlack(*image, x, y), page.IsBlack(x, y)) << x << "," << y;
+        }
+    }
+    OxObj::CPtr<CExtractedImageObjects> objects(new CExtractedImageObjects());
+    CImageObjectsExtractor extractor(&store->GetImageView());
+    extractor.ExtractWhite = true;
+    extractor.ExtractObjects = true;
+    extractor.ExtractBlackSeparators = true;
+    extractor.ExtractDottedSeparators = true;
+    extractor.Extract(image, resolution, *objects);
+    store->SetObjects(objects.Get());
+    EXPECT_EQ(store->GetReductionFactor(), 1);
+    EXPECT_EQ(store->GetReductionPower(), 0);
+
+    EXPECT_TRUE(objects->BlackComponents().IsExtracted());
+    EXPECT_TRUE(objects->WhiteComponents().IsExtracted());
+    EXPECT_TRUE(objects->Objects().IsFilled());
+    // Separators, inverted zones and dotted separators belong to stages not connected here.
+    EXPECT_FALSE(objects->BlackSeparators().IsFilled());
+    EXPECT_FALSE(objects->DottedSeparators().IsFilled());
+    EXPECT_FALSE(objects->InvertedZones().IsFilled());
+    EXPECT_FALSE(objects->WhiteObjects().IsFilled());
+    EXPECT_GT(Count(objects->BlackComponents()), 300);
+
+    int letters = 0;
+    int others = 0;
+    bool pictureSeen = false;
+    bool ruleSeen = false;
+    for (CImageObject* object = objects->Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CImageObjectClassBits bits = static_cast<CSimpleImageObject*>(object)->ClassBits();
+        (bits.HasAll(ClassBit7) ? letters : others)++;
+        if (object->Width() > 300) {
+            EXPECT_FALSE(bits.HasAny(ClassBit7)) << object->Width() << "x" << object->Height();
+            pictureSeen |= object->Height() > 200;
+            ruleSeen |= object->Height() < 10;
+        }
+    }
+    EXPECT_TRUE(pictureSeen);
+    EXPECT_TRUE(ruleSeen);
+    EXPECT_GT(letters, 4 * others);
+    EXPECT_NEAR(objects->TypicalLetterHeight(), 30, 2);
+}
+
+TEST_F(ExtractionOverHost, ReaderKeepsTheRegionReducesAndCrops) {
+    CSyntheticPage page(64, 40);
+    page.FillRect(0, 0, 64, 40);
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(page);
+    Image::IImage* image = document->GetImage();
+    // Inside the region only; the rows above start the reduction at the right row.
+    const OxObj::CPtr<CRLEImageBody> part = CImageReader::Read(image, RectsOf(OxObj::CRect(8, 5, 24, 13)), 0, 2);
+    ASSERT_EQ(part->Width(), 16);
+    ASSERT_EQ(part->Height(), 10);
+    EXPECT_TRUE(part->IsValid());
+    // Reduced pixels of blocks inside the region are black, the others white.
+    EXPECT_TRUE(IsBlack(*part, 2, 2));
+    EXPECT_TRUE(IsBlack(*part, 5, 2));
+    EXPECT_FALSE(IsBlack(*part, 1, 2));
+    EXPECT_FALSE(IsBlack(*part, 4, 0));
+    EXPECT_FALSE(IsBlack(*part, 7, 2));
+    EXPECT_FALSE(IsBlack(*part, 4, 5));
+    const OxObj::CPtr<CRLEImageBody> nothing = CImageReader::Read(image, OxObj::CArray<OxObj::CRect>(), 0, 0);
+    EXPECT_EQ(nothing->Height(), 40);
+    EXPECT_FALSE(IsBlack(*nothing, 10, 10));
+
+    const OxObj::CPtr<CRLEImageBody> whole = CImageReader::Read(image, RectsOf(OxObj::CRect(0, 0, 64, 40)), 0, 0);
+    EXPECT_EQ(CropBody(whole, OxObj::CRect(0, 0, 64, 40)).Get(), whole.Get());
+    const OxObj::CPtr<CRLEImageBody> cropped = CropBody(whole, OxObj::CRect(60, 30, 70, 35));
+    EXPECT_EQ(cropped->Width(), 10);
+    EXPECT_TRUE(IsBlack(*cropped, 3, 0));
+    EXPECT_FALSE(IsBlack(*cropped, 4, 0));
+
+    // Powers of 31 and 32 give no factor in 32-bit arithmetic.
+    for (int power : {-1, 31, 32}) {
+        EXPECT_EQ(InternalErrorSourceOf([&] { CImageReader::Read(image, RectsOf(OxObj::CRect(0, 0, 8, 8)), 0, power); }),
+                  "ImageReader")
+                << power;
+        EXPECT_EQ(InternalErrorSourceOf([&] { CImageReader::Reduce(whole, 0, power); }), "ImageReader") << power;
+    }
+}
+
+TEST_F(ExtractionOverHost, ResolutionEstimateFollowsTheLetterHeights) {
+    int previous = 0;
+    for (int h : {20, 30, 40}) {
+        OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(1240, 1754, h));
+        CResolutionCalculator calculator(document.Get());
+        OxObj::CPtr<CExtractedImageObjects> objects(new CExtractedImageObjects());
+        calculator.ExtractObjects(*objects);
+        const int median = CResolutionCalculator::MediumWordHeight(*objects);
+        EXPECT_NEAR(median, h, 1) << h;
+        const int estimate = calculator.Calculate();
+        EXPECT_EQ(estimate, calculator.ResolutionFromWordHeight(median)) << h;
+        EXPECT_GT(estimate, previous) << h;
+        previous = estimate;
+    }
+    // A page without text gives no estimate.
+    OxObj::CPtr<Image::IImageDocument> empty = HostDocumentOf(CSyntheticPage(600, 800));
+    EXPECT_EQ(CResolutionCalculator(empty.Get()).Calculate(), -1);
+}
+
+TEST_F(ExtractionOverHost, ResolutionFromWordHeightFollowsThePageSize) {
+    OxObj::CPtr<Image::IImageDocument> a4 = HostDocumentOf(CSyntheticPage(2480, 3508));
+    CResolutionCalculator calculator(a4.Get());
+    EXPECT_EQ(calculator.ResolutionFromWordHeight(25), 280);
+    EXPECT_EQ(calculator.ResolutionFromWordHeight(60), 600);
+    OxObj::CPtr<Image::IImageDocument> small = HostDocumentOf(CSyntheticPage(500, 700));
+    CResolutionCalculator smallCalculator(small.Get());
+    EXPECT_EQ(smallCalculator.ResolutionFromWordHeight(4), 50);
+    EXPECT_EQ(InternalErrorSourceOf([&] { smallCalculator.ResolutionFromWordHeight(0); }), "ResolutionCalculator");
+    // Claims outside 50..600 dpi are analysed as a copy claiming 300.
+    for (int claimed : {30, 50, 600, 1200}) {
+        OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(CSyntheticPage(100, 100), claimed);
+        CResolutionCalculator claim(document.Get());
+        const bool copied = claimed < 50 || claimed > 600;
+        EXPECT_EQ(claim.Document() != document.Get(), copied) << claimed;
+        EXPECT_EQ(claim.Document()->GetImage()->GetInfo()->GetHorizontalResolution(), copied ? 300 : claimed);
+    }
+}
+
+namespace {
+
+std::vector<std::uint8_t> Stored(CImagePreprocessingData& data) {
+    CMemoryFile file;
+    {
+        OxObj::CArchive archive(&file, OxObj::CArchive::Store);
+        data.Serialize(archive);
+        archive.Close();
+    }
+    return file.Bytes();
+}
+
+// Reads the bytes into the data; the check error's absence.
+bool Load(const std::vector<std::uint8_t>& bytes, CImagePreprocessingData& data) {
+    CMemoryFile file(bytes);
+    OxObj::CArchive archive(&file, OxObj::CArchive::Load);
+    try {
+        data.Serialize(archive);
+    } catch (OxObj::CException* error) {
+        error->Delete();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(ExtractionOverHost, PreprocessingDataRoundTripsAndIsReusedOnlyAtItsResolution) {
+    OxObj::CPtr<CImagePreprocessingData> fresh(new CImagePreprocessingData());
+    EXPECT_EQ(fresh->GetTextureRegionCount(), 0);
+    EXPECT_TRUE(fresh->GetMatrixRegion()->IsEmpty());
+    EXPECT_TRUE(fresh->GetClosingRegion()->IsEmpty());
+    EXPECT_EQ(fresh->GetClosingRadius(), -1);
+    EXPECT_EQ(fresh->GetResolution(), -1);
+    EXPECT_FALSE(fresh->IsUsableAt(300));
+    const std::vector<std::uint8_t> freshBytes = Stored(*fresh);
+    OxObj::CPtr<CImagePreprocessingData> back(new CImagePreprocessingData());
+    back->SetResolution(99);
+    ASSERT_TRUE(Load(freshBytes, *back));
+    EXPECT_EQ(back->GetResolution(), -1);
+    EXPECT_EQ(back->GetClosingRadius(), -1);
+    EXPECT_EQ(Stored(*back), freshBytes);
+
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    OxObj::CPtr<ITextureRegionDescription> texture =
+            OxObj::CreateObject<ITextureRegionDescription>(u"TextureRegionDescription");
+    data->AddTextureRegion(texture.Get());
+    data->AddTextureRegion(nullptr);
+    data->SetMatrixRegion(HostRegionOf(OxObj::CRect(10, 20, 30, 40)).Get());
+    data->SetClosing(HostRegionOf(OxObj::CRect(0, 0, 500, 700)).Get(), 3);
+    data->SetResolution(300);
+    const std::vector<std::uint8_t> bytes = Stored(*data);
+    OxObj::CPtr<CImagePreprocessingData> loaded(new CImagePreprocessingData());
+    ASSERT_TRUE(Load(bytes, *loaded));
+    ASSERT_EQ(loaded->GetTextureRegionCount(), 2);
+    EXPECT_NE(loaded->GetTextureRegion(0), nullptr);
+    EXPECT_EQ(loaded->GetTextureRegion(1), nullptr);
+    EXPECT_EQ(loaded->GetMatrixRegion()->GetBoundingRect(), OxObj::CRect(10, 20, 30, 40));
+    EXPECT_EQ(loaded->GetClosingRegion()->GetBoundingRect(), OxObj::CRect(0, 0, 500, 700));
+    EXPECT_EQ(loaded->GetClosingRadius(), 3);
+    EXPECT_TRUE(loaded->IsUsableAt(300));
+    EXPECT_FALSE(loaded->IsUsableAt(200));
+    EXPECT_EQ(Stored(*loaded), bytes);
+}
+
+TEST_F(ExtractionOverHost, DamagedPreprocessingArchivesRaiseTheArchiveError) {
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    data->SetResolution(300);
+    std::vector<std::uint8_t> bytes = Stored(*data);
+    // The raw count follows the version: a count of two billion texture zones in a
+    // stream of a few bytes is refused before anything is allocated.
+    std::vector<std::uint8_t> huge = bytes;
+    // After it: two empty regions (one byte each) and two values stored in five bytes.
+    const std::size_t countAt = bytes.size() - 4 - 1 - 1 - 5 - 5;
+    ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin() + countAt, bytes.begin() + countAt + 4),
+              std::vector<std::uint8_t>(4, 0));
+    for (std::size_t i = 0; i < bytes.size(); i++) {
+        std::vector<std::uint8_t> damaged = bytes;
+        damaged[i] = 0x7F;
+        OxObj::CPtr<CImagePreprocessingData> target(new CImagePreprocessingData());
+        Load(damaged, *target);
+    }
+    huge[countAt + 3] = 0x7F;
+    OxObj::CPtr<CImagePreprocessingData> target(new CImagePreprocessingData());
+    EXPECT_FALSE(Load(huge, *target));
+    std::vector<std::uint8_t> negative = bytes;
+    negative[countAt + 3] = 0x80;
+    EXPECT_FALSE(Load(negative, *target));
+    // Every truncation is refused.
+    for (std::size_t size = 0; size < bytes.size(); size++) {
+        EXPECT_FALSE(Load(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size), *target)) << size;
+    }
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/SyntheticPage.h"
+#include "Tests/BlankImageViews.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Extraction/RLSAExtractor.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Objects/SimpleImageObject.h"
+
+namespace {
+
+OxObj::CPtr<CRLEImageBody> BodyOfPage(const CSyntheticPage& page) {
+    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
+    std::vector<RLELine::CRun> row;
+    for (int y = 0; y < page.Height(); y++) {
+        row.clear();
+        for (const auto& run : page.Row(y)) {
+            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
+        }
+        row.push_back(RLELine::Terminator);
+        body->AppendRow(row.data());
+    }
+    return body;
+}
+
+// A page with two lines of glyphs and a rule between them.
+CSyntheticPage TwoLines() {
+    CSyntheticPage page(600, 200);
+    page.TextLine(20, 30, 580, 30);
+    page.FillRect(20, 95, 580, 99);
+    page.TextLine(20, 130, 580, 30, 3);
+    return page;
+}
+
+int Count(const CImageObjectList& list) { return list.NumberOfChildren(); }
+
+int Count(const CConnectedComponentList& list) {
+    int count = 0;
+    for (const CConnectedComponentList::CNode* node = list.First(); node != nullptr; node = node->next) {
+        count++;
+    }
+    return count;
+}
+
+// The black-separator stage of the separator subsystem as a test connects it: every
+// component wider than 200 pixels becomes a separator.
+void WideComponentsAreSeparators(CExtractionStageContext& context) {
+    CConnectedComponentList components;
+    CRLSAExtractor(context.Image, context.Resolution, false).ExtractComponents(components);
+    for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
+        const CRectangularArea rect = node->payload->Rect();
+        if (rect.Width() > 200) {
+            CBlackSeparatorImageObject* separator = new CBlackSeparatorImageObject();
+            separator->SetRect(rect);
+            separator->SetRegion(Rgn::CRegion(rect.ToRect()));
+            context.Set.BlackSeparators().AddLast(separator);
+        }
+    }
+}
+
+class ImageObjectsExtractorTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterGeneralImageObjectClassifiers(); }
+    void TearDown() override { CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, nullptr); }
+
+    OxObj::CPtr<CImageForAnalysis> view = ViewOf(300, 600, 200);
+    OxObj::CPtr<CExtractedImageObjects> target = OxObj::CPtr<CExtractedImageObjects>(new CExtractedImageObjects());
+};
+
+} // namespace
+
+TEST_F(ImageObjectsExtractorTest, ObjectsAloneFillComponentsAndClassifiedObjectsAndMarkNothingElse) {
+    CImageObjectsExtractor extractor(view.Get());
+    extractor.ExtractObjects = true;
+    extractor.Extract(BodyOfPage(TwoLines()), 300, *target);
+    EXPECT_EQ(target->ExtractionResolution(), 300);
+    EXPECT_EQ(target->PageRect(), CRectangularArea(0, 0, 600, 200));
+    EXPECT_TRUE(target->BlackComponents().IsExtracted());
+    EXPECT_FALSE(target->WhiteComponents().IsExtracted());
+    EXPECT_TRUE(target->Objects().IsFilled());
+    // The stages of the other subsystems are not connected: their lists are not extracted.
+    EXPECT_FALSE(target->BlackSeparators().IsFilled());
+    EXPECT_FALSE(target->InvertedZones().IsFilled());
+    EXPECT_FALSE(target->DottedSeparators().IsFilled());
+    EXPECT_FALSE(target->WhiteObjects().IsFilled());
+    const int components = Count(target->BlackComponents());
+    EXPECT_GT(components, 20);
+    EXPECT_EQ(Count(target->Objects()) + Count(target->Noise()), components);
+    int letters = 0;
+    for (CImageObject* object = target->Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CImageObjectClassBits bits = static_cast<CSimpleImageObject*>(object)->ClassBits();
+        EXPECT_NE(static_cast<std::uint32_t>(bits), 0u);
+        letters += bits.HasAll(ClassBit7) ? 1 : 0;
+        if (object->Width() > 500) {
+            // The rule is no letter; without line tests it keeps the default class.
+            EXPECT_EQ(static_cast<std::uint32_t>(bits), ClassBit0);
+        }
+    }
+    EXPECT_GE(4 * letters, 3 * components);
+    // The glyphs' x-height is 30 pixels.
+    EXPECT_NEAR(target->TypicalLetterHeight(), 30, 2);
+    EXPECT_EQ(&target->GetComponentsImage(), target->BlackComponentsImage().Get());
+}
+
+TEST_F(ImageObjectsExtractorTest, AConnectedStageMarksItsListAndObjectsOnItsSeparatorsBecomeNoise) {
+    EXPECT_FALSE(CImageObjectsExtractor::IsStageConnected(ES_BlackSeparators));
+    CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &WideComponentsAreSeparators);
+    CImageObjectsExtractor extractor(view.Get());
+    extractor.ExtractObjects = true;
+    extractor.ExtractBlackSeparators = true;
+    extractor.Extract(BodyOfPage(TwoLines()), 300, *target);
+    EXPECT_TRUE(target->BlackSeparators().IsFilled());
+    ASSERT_EQ(Count(target->BlackSeparators()), 1);
+    EXPECT_EQ(target->BlackSeparators().First()->Rect(), CRectangularArea(20, 95, 580, 99));
+    // The rule's own component is on the separator.
+    bool ruleInNoise = false;
+    for (CImageObject* object = target->Noise().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        ruleInNoise |= object->Width() > 500;
+    }
+    EXPECT_TRUE(ruleInNoise);
+    for (CImageObject* object = target->Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        EXPECT_LT(object->Width(), 500);
+    }
+}
+
+TEST_F(ImageObjectsExtractorTest, DottedSeparatorsAloneExtractComponentsButBuildNoObjects) {
+    CImageObjectsExtractor extractor(view.Get());
+    extractor.ExtractDottedSeparators = true;
+    extractor.ExtractWhite = true;
+    extractor.Extract(BodyOfPage(TwoLines()), 300, *target);
+    EXPECT_TRUE(target->BlackComponents().IsExtracted());
+    EXPECT_TRUE(target->WhiteComponents().IsExtracted());
+    EXPECT_GT(Count(target->WhiteComponents()), 1);
+    EXPECT_FALSE(target->Objects().IsFilled());
+    EXPECT_TRUE(target->Objects().IsEmpty());
+}
+
+TEST_F(ImageObjectsExtractorTest, ExtractionImageIsHalvedDownToTheLimit) {
+    struct Case {
+        int resolution;
+        bool low;
+        int expected;
+    };
+    for (const Case& c : {Case{300, true, 150}, Case{300, false, 300}, Case{600, true, 150}, Case{600, false, 300},
+                          Case{239, true, 239}}) {
+        OxObj::CPtr<CImageForAnalysis> page = ViewOf(c.resolution, 64, 32);
+        int resolution = 0;
+        const OxObj::CPtr<CRLEImageBody> image = CImageObjectsExtractor::ReadExtractionImage(*page, c.low, resolution);
+        EXPECT_EQ(resolution, c.expected) << c.resolution << c.low;
+        EXPECT_EQ(image->Width(), 64 * c.expected / c.resolution) << c.resolution << c.low;
+    }
+}
+
+TEST_F(ImageObjectsExtractorTest, BadResolutionsAndEmptyImagesAreInternalErrors) {
+    CImageObjectsExtractor extractor(view.Get());
+    EXPECT_EQ(InternalErrorSourceOf([&] { extractor.Extract(BodyOfPage(TwoLines()), 0, *target); }),
+              "ExtractedImageObjects");
+    CExtractedImageObjects fresh;
+    EXPECT_EQ(InternalErrorSourceOf([&] { extractor.ExtractWhiteSeparators(Rgn::CRegion(), fresh); }),
+              "ExtractedImageObjects");
+}
