@@ -79,7 +79,8 @@ protected:
 TEST_F(ExtractionOverHost, PageReadThroughTheHostYieldsComponentsClassifiedObjectsAndMarkedLists) {
     const CSyntheticPage page = DrawTextPage(1240, 1754, 30);
     OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(page);
-    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 1240, 1754)));
+    OxObj::CPtr<CImagesAndObjectsStore> store(
+            new CImagesAndObjectsStore(document.Get(), OxObj::CRect(0, 0, 1240, 1754)));
     store->SetImage(nullptr, HostRegionOf(OxObj::CRect(0, 0, 1240, 1754)).Get(), false, OxObj::rational(0));
     EXPECT_EQ(store->GetImageDocument(), document.Get());
     EXPECT_EQ(store->GetImageView().GetResolution(), 300);
@@ -118,7 +119,8 @@ TEST_F(ExtractionOverHost, PageReadThroughTheHostYieldsComponentsClassifiedObjec
     int others = 0;
     bool pictureSeen = false;
     bool ruleSeen = false;
-    for (CImageObject* object = objects->Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
+    for (CImageObject* object = objects->Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
         const CImageObjectClassBits bits = static_cast<CSimpleImageObject*>(object)->ClassBits();
         (bits.HasAll(ClassBit7) ? letters : others)++;
         if (object->Width() > 300) {
@@ -163,8 +165,9 @@ TEST_F(ExtractionOverHost, ReaderKeepsTheRegionReducesAndCrops) {
 
     // Powers of 31 and 32 give no factor in 32-bit arithmetic.
     for (int power : {-1, 31, 32}) {
-        EXPECT_EQ(InternalErrorSourceOf([&] { CImageReader::Read(image, RectsOf(OxObj::CRect(0, 0, 8, 8)), 0, power); }),
-                  "ImageReader")
+        EXPECT_EQ(
+                InternalErrorSourceOf([&] { CImageReader::Read(image, RectsOf(OxObj::CRect(0, 0, 8, 8)), 0, power); }),
+                "ImageReader")
                 << power;
         EXPECT_EQ(InternalErrorSourceOf([&] { CImageReader::Reduce(whole, 0, power); }), "ImageReader") << power;
     }

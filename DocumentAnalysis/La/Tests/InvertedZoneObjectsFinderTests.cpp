@@ -97,7 +97,8 @@ TEST(InvertedZoneGroupQuality, AGroupOfExactlyOneHalfIsDeleted) {
     const CQuality half = CInvertedZoneObjectsFinder::GroupQuality(300, 20000, 3000, 105, 0);
     EXPECT_EQ(static_cast<int>(half), 512);
     EXPECT_FALSE(CInvertedZoneObjectsFinder::IsGroupKept(half));
-    EXPECT_TRUE(CInvertedZoneObjectsFinder::IsGroupKept(CInvertedZoneObjectsFinder::GroupQuality(300, 20000, 3000, 106, 0)));
+    EXPECT_TRUE(CInvertedZoneObjectsFinder::IsGroupKept(
+            CInvertedZoneObjectsFinder::GroupQuality(300, 20000, 3000, 106, 0)));
     // Noise of more than 11 objects per 100 candidate pixels leaves nothing.
     EXPECT_EQ(static_cast<int>(CInvertedZoneObjectsFinder::GroupQuality(300, 20000, 6000, 200, 700)), 0);
 }
@@ -138,12 +139,9 @@ TEST_F(InvertedZoneObjectsFinder, CandidateSizeLimitsAt300Dpi) {
         bool candidate;
     };
     const Case cases[] = {
-            {"r/20 high", 100, 15, true},
-            {"below r/20", 100, 14, false},
-            {"8r/10 high", 800, 240, true},
-            {"8r/10 + 1 high", 800, 241, false},
-            {"200 x 40 is wide", 200, 40, true},
-            {"50 x 40 is not wide", 50, 40, false},
+            {"r/20 high", 100, 15, true},          {"below r/20", 100, 14, false},
+            {"8r/10 high", 800, 240, true},        {"8r/10 + 1 high", 800, 241, false},
+            {"200 x 40 is wide", 200, 40, true},   {"50 x 40 is not wide", 50, 40, false},
             {"narrower than r/10", 29, 15, false},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,9 @@ COldImageObject* LinePiece(int left, std::uint32_t classBits = LineBits) {
     return Old(CRectangularArea(left, 0, left + 200, 40), classBits, ComponentStatisticsOf(3000, 80, 300, 0, 12));
 }
 
-const COldImageObject& OldAt(const CImageObjectList& list) { return *static_cast<const COldImageObject*>(list.First()); }
+const COldImageObject& OldAt(const CImageObjectList& list) {
+    return *static_cast<const COldImageObject*>(list.First());
+}
 
 // The legacy context at 144 dpi: line reach 72, line-piece height 24, word gap 12.
 class LineBuilder : public testing::Test {
@@ -130,8 +132,8 @@ TEST_F(LineBuilder, ThaiMarksAboveAWordAreTakenInOnlyWithThai) {
         SCOPED_TRACE(thai);
         CImageObjectList objects;
         objects.AddLast(Old(CRectangularArea(40, 0, 50, 12), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
-        objects.AddLast(Old(CRectangularArea(0, 20, 100, 50), WordBits | 0x8000,
-                            ComponentStatisticsOf(1500, 60, 150, 0, 10)));
+        objects.AddLast(
+                Old(CRectangularArea(0, 20, 100, 50), WordBits | 0x8000, ComponentStatisticsOf(1500, 60, 150, 0, 10)));
         LA7::CLineBuilder builder(objects, separators, rules, params);
         builder.SetLanguages(false, thai);
         builder.Build();
@@ -147,9 +149,9 @@ TEST_F(LineBuilder, ThaiMarksAboveAWordAreTakenInOnlyWithThai) {
 TEST_F(LineBuilder, WordHeightIsTheWidthWeightedMedian) {
     CImageObjectList objects;
     EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), -1);
-    objects.AddLast(Old(CRectangularArea(0, 0, 100, 30), WordBits, {}));          // weight 200
-    objects.AddLast(Old(CRectangularArea(0, 50, 150, 60), FragmentBits, {}));     // weight 150
-    objects.AddLast(Old(CRectangularArea(0, 70, 500, 90), WordBits | 0x1, {}));   // a picture: left out
+    objects.AddLast(Old(CRectangularArea(0, 0, 100, 30), WordBits, {}));             // weight 200
+    objects.AddLast(Old(CRectangularArea(0, 50, 150, 60), FragmentBits, {}));        // weight 150
+    objects.AddLast(Old(CRectangularArea(0, 70, 500, 90), WordBits | 0x1, {}));      // a picture: left out
     objects.AddLast(Old(CRectangularArea(0, 90, 500, 190), WordBits | 0x40000, {})); // blocked: left out
     EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), 30);
 }

@@ -191,7 +191,8 @@ bool CInvertedZoneObjectsFinder::IsWide(const COldImageObject& candidate) const 
     return w > 3 * h;
 }
 
-bool CInvertedZoneObjectsFinder::IsDark(const COldImageObject& candidate, const CInvertedZoneConstants& constants) const {
+bool CInvertedZoneObjectsFinder::IsDark(const COldImageObject& candidate,
+                                        const CInvertedZoneConstants& constants) const {
     const bool legacyOnly = LA7::TestSessionParamsFlag();
     const std::int64_t p = legacyOnly ? 3 : 4;
     const std::int64_t q = legacyOnly ? 4 : 5;
@@ -259,8 +260,9 @@ void CInvertedZoneObjectsFinder::CleanImage(const CInvertedZoneConstants& consta
     std::vector<RLELine::CRun> merged;
     for (int y = 0; y < height; y++) {
         const size_t before = active.size();
-        active.erase(std::remove_if(active.begin(), active.end(), [y](const CImageObject* c) { return c->bottom <= y; }),
-                     active.end());
+        active.erase(
+                std::remove_if(active.begin(), active.end(), [y](const CImageObject* c) { return c->bottom <= y; }),
+                active.end());
         changed = active.size() != before;
         while (nextPending < pending.size() && pending[nextPending]->top <= y) {
             if (pending[nextPending]->bottom > y) {
@@ -289,8 +291,8 @@ void CInvertedZoneObjectsFinder::CleanImage(const CInvertedZoneConstants& consta
             }
         }
         const int nextTop = nextPending < pending.size() ? pending[nextPending]->top : INT_MAX;
-        const bool farFromCandidates =
-                active.empty() && y - lastSmallestBottom > resolution && static_cast<std::int64_t>(nextTop) - y > resolution;
+        const bool farFromCandidates = active.empty() && y - lastSmallestBottom > resolution &&
+                                       static_cast<std::int64_t>(nextTop) - y > resolution;
         const RLELine::CRun* row = image->RowStart(y);
         const int rowWords = image->RowLength(y);
         if (farFromCandidates) {

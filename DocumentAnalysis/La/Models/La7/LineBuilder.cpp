@@ -83,9 +83,7 @@ int VerticalOverlap(const CRectangularArea& a, const CRectangularArea& b) {
     return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
 }
 
-int Gap(const COldImageObject& q, const COldImageObject& o) {
-    return std::max(o.left - q.right, q.left - o.right);
-}
+int Gap(const COldImageObject& q, const COldImageObject& o) { return std::max(o.left - q.right, q.left - o.right); }
 
 // Two supplied-text objects made from one supplied word: they share a letter record.
 bool ShareSuppliedWord(const COldImageObject& q, const COldImageObject& o) {
@@ -163,12 +161,13 @@ int MinHeightRule(const COldImageObject& o, const COldImageObject& q) {
 
 // At least one is a line, their glyphs are similar and both reach the line-piece height.
 bool SizeMatchOf(const COldImageObject& q, const COldImageObject& o, int minimumLinePieceHeight) {
-    return (IsLine(q) || IsLine(o)) && SimilarGlyphs(q, o) && std::min(q.Height(), o.Height()) >= minimumLinePieceHeight;
+    return (IsLine(q) || IsLine(o)) && SimilarGlyphs(q, o) &&
+           std::min(q.Height(), o.Height()) >= minimumLinePieceHeight;
 }
 
 int CeilingTimes(int value, const OxObj::rational& ratio) {
-    return static_cast<int>(-OxObj::rational::FloorDivide(-static_cast<std::int64_t>(value) * ratio.numerator,
-                                                          ratio.denominator));
+    return static_cast<int>(
+            -OxObj::rational::FloorDivide(-static_cast<std::int64_t>(value) * ratio.numerator, ratio.denominator));
 }
 
 bool LineDominates(const COldImageObject& o, const COldImageObject& q) {
@@ -241,8 +240,8 @@ CLineBuilderParameters::CLineBuilderParameters()
 
 int TwelfthOfInch() { return ScaleByResolution(1, 12); }
 
-CLineBuilder::CLineBuilder(CImageObjectList& objects, const CImageObjectList& separators,
-                           const CImageObjectList& rules, const CLineBuilderParameters& params)
+CLineBuilder::CLineBuilder(CImageObjectList& objects, const CImageObjectList& separators, const CImageObjectList& rules,
+                           const CLineBuilderParameters& params)
     : CAbstractObjectBuilder(objects), separators(separators), rules(rules), params(params),
       markOverlapRatio(params.markOverlapRatio), legacyOnly(TestSessionParamsFlag()) {
     ReadSessionLanguages(cjk, thai);
@@ -278,9 +277,9 @@ bool CLineBuilder::TryMerge(CImageObject*& seed, CImageObject* element) {
         return false;
     }
     const bool candidate = !Blocked(o) && Meets(o, FragmentMask);
-    bool joins = candidate && (MostlyInside(o, q) || (SizeCompatible(q, o) &&
-                                                      (WithinReach(q, o) || JoinedByLeader(q, o)) &&
-                                                      VerticallyAligned(q, o)));
+    bool joins = candidate &&
+                 (MostlyInside(o, q) ||
+                  (SizeCompatible(q, o) && (WithinReach(q, o) || JoinedByLeader(q, o)) && VerticallyAligned(q, o)));
     if (!joins && params.attachMarks) {
         joins = AttachMark(q, o);
     }
@@ -393,8 +392,8 @@ bool CLineBuilder::NoVerticalRuleBetween(const COldImageObject& q, const COldIma
 }
 
 bool CLineBuilder::JoinedByLeader(const COldImageObject& q, const COldImageObject& o) const {
-    if (separators.IsEmpty() || VerticalOverlap(q, o) <= 0 || !(IsLine(q) || IsLine(o)) ||
-        !(IsWord(q) && IsWord(o)) || !SimilarGlyphs(q, o) || OverlapHorizontally(q, o)) {
+    if (separators.IsEmpty() || VerticalOverlap(q, o) <= 0 || !(IsLine(q) || IsLine(o)) || !(IsWord(q) && IsWord(o)) ||
+        !SimilarGlyphs(q, o) || OverlapHorizontally(q, o)) {
         return false;
     }
     const COldImageObject& leftOne = q.left <= o.left ? q : o;
@@ -439,10 +438,10 @@ bool CLineBuilder::AttachMark(const COldImageObject& q, const COldImageObject& o
 }
 
 int CLineBuilder::MarkReach(const COldImageObject& q, int f) const {
-    const std::int64_t num = static_cast<std::int64_t>(q.Height()) * params.wordGapRatio.numerator *
-                             params.markReachFactor.numerator;
-    const std::int64_t den = static_cast<std::int64_t>(params.wordGapRatio.denominator) *
-                             params.markReachFactor.denominator * f;
+    const std::int64_t num =
+            static_cast<std::int64_t>(q.Height()) * params.wordGapRatio.numerator * params.markReachFactor.numerator;
+    const std::int64_t den =
+            static_cast<std::int64_t>(params.wordGapRatio.denominator) * params.markReachFactor.denominator * f;
     return static_cast<int>(OxObj::rational::FloorDivide(num, den));
 }
 
@@ -450,8 +449,7 @@ namespace {
 
 // The vertical overlap of the mark and the word exceeds ratio x factor times the
 // smaller height.
-bool MarkOverlaps(const COldImageObject& q, const COldImageObject& o, const OxObj::rational& ratio, int num,
-                  int den) {
+bool MarkOverlaps(const COldImageObject& q, const COldImageObject& o, const OxObj::rational& ratio, int num, int den) {
     const std::int64_t overlap = VerticalOverlap(q, o);
     const std::int64_t smaller = std::min(q.Height(), o.Height());
     return overlap * ratio.denominator * den > smaller * ratio.numerator * num;
@@ -479,8 +477,8 @@ bool CLineBuilder::CommaLike(const COldImageObject& q, const COldImageObject& o)
     const std::int64_t dpi = CGlobalContext::Current().resolution;
     const std::int64_t a = (Rr(q) + Cr(q)) * (Cr(o) + Rr(o) + Px(o));
     const std::int64_t b = (Cr(o) + Rr(o)) * (Rr(q) + Cr(q) + Px(q));
-    const std::int64_t reach = std::max<std::int64_t>(std::min<std::int64_t>(MarkReach(q, 4), 10 * (w + 1)),
-                                                      6 * q.Height() / 15);
+    const std::int64_t reach =
+            std::max<std::int64_t>(std::min<std::int64_t>(MarkReach(q, 4), 10 * (w + 1)), 6 * q.Height() / 15);
     const int centre = (q.top + q.bottom) / 2;
     return 3 * w >= h && 4 * h >= 3 * w && 10 * Px(o) >= 3 * h * w && 4 * h <= 5 * Rr(o) &&
            5 * Rr(o) <= (legacyOnly ? 9 : 6) * h && 4 * Cr(o) <= (legacyOnly ? 8 : 7) * w && 5 * h <= 2 * dpi &&
@@ -548,8 +546,7 @@ void CLineBuilder::AttachThaiMarks(int wordHeight) {
         const int right = x.right;
         const int centre = (top + bottom) / 2;
         const auto inside = [&](const COldImageObject& p) { return p.left >= left && p.right <= right; };
-        for (CImageObject* previous = CImageObjectList::Prev(object);
-             previous != nullptr && previous->top > top - h;) {
+        for (CImageObject* previous = CImageObjectList::Prev(object); previous != nullptr && previous->top > top - h;) {
             CImageObject* before = CImageObjectList::Prev(previous);
             const COldImageObject& p = Old(previous);
             if (!Blocked(p) && inside(p) && 3 * p.Height() < 2 * h && top - h / 3 < p.bottom &&
