@@ -88,8 +88,8 @@ TEST(ImageSourceObjects, ASmallExtractionFillsTheNineListsAtHalfScale) {
     FillImageSourceObjects(*extraction.objects, lists, nullptr);
 
     // List 6: the black components (the 4 x 4 speck becomes 2 x 2) and the solid zone.
-    EXPECT_EQ(RectsOf(lists.List(6)), (std::vector<CRectangularArea>{
-                                              {5, 5, 15, 20}, {20, 5, 30, 20}, {50, 25, 90, 45}, {75, 35, 77, 37}}));
+    EXPECT_EQ(RectsOf(lists.List(6)),
+              (std::vector<CRectangularArea>{{5, 5, 15, 20}, {20, 5, 30, 20}, {50, 25, 90, 45}, {75, 35, 77, 37}}));
     const COldImageObject& letter = OldAt(lists.List(6), 0);
     EXPECT_EQ(letter.Statistics().blackPixels, 150); // 600 x 1/4
     EXPECT_EQ(letter.Statistics().horizontalRuns, 15);

@@ -272,7 +272,8 @@ void AddRegionTiles(const Rgn::CRegion& region, COldImageObject& object, const C
                         if (!row.empty() && row.back().End() >= x) {
                             row.back().end = static_cast<std::int16_t>(std::max<int>(row.back().End(), tileEnd));
                         } else {
-                            row.push_back(RLELine::CRun{static_cast<std::int16_t>(x), static_cast<std::int16_t>(tileEnd)});
+                            row.push_back(
+                                    RLELine::CRun{static_cast<std::int16_t>(x), static_cast<std::int16_t>(tileEnd)});
                         }
                     }
                     x = x / c * c + c;
@@ -355,8 +356,8 @@ void ConvertSimpleObjectsReduced(const CImageObjectList& source, CImageObjectLis
                 auto& coarse = static_cast<CSimpleImageObject&>(*pair.coarse);
                 coarse.SetOwner(nullptr);
                 coarse.ClassBitsForUpdate() = static_cast<const CSimpleImageObject&>(*pair.source).ClassBits();
-                coarse.SetRect(
-                        CRectangularArea::IntersectionOf(ScaleRect16(pair.source->Rect(), context.Scale()), coarse.Rect()));
+                coarse.SetRect(CRectangularArea::IntersectionOf(ScaleRect16(pair.source->Rect(), context.Scale()),
+                                                                coarse.Rect()));
                 if (coarse.IsEmpty()) {
                     delete pair.coarse;
                 }
