@@ -150,3 +150,71 @@ TEST(OldObjectLists, WeightedAverageRoundsAndFallsBackToTheMean) {
         EXPECT_EQ(value, c.expected);
     }
 }
+
+namespace {
+
+// A node of an object tree that carries a class word and a rectangle.
+class CTestTreeNode : public OxObj::CTree<CTestTreeNode> {
+public:
+    CTestTreeNode(const CRectangularArea& rect, std::uint32_t classBits) : rect(rect), classBits(classBits) {}
+    const CRectangularArea& Rect() const { return rect; }
+    CImageObjectClassBits ClassBits() const { return classBits; }
+
+private:
+    CRectangularArea rect;
+    CImageObjectClassBits classBits;
+};
+
+std::vector<std::uint32_t> ChildClassWordsOf(const CTestTreeNode& node) {
+    std::vector<std::uint32_t> words;
+    for (const CTestTreeNode* child = node.First(); child != nullptr; child = child->Next()) {
+        words.push_back(child->ClassBits());
+    }
+    return words;
+}
+
+} // namespace
+
+TEST(OldObjectLists, TreeChildrenCountOnlyWithAClassBitOfTheMask) {
+    CTestTreeNode root(CRectangularArea(0, 0, 100, 100), 0);
+    root.AddLast(new CTestTreeNode(CRectangularArea(0, 0, 10, 5), 0));
+    root.AddLast(new CTestTreeNode(CRectangularArea(20, 10, 30, 30), ClassBit7));
+    root.AddLast(new CTestTreeNode(CRectangularArea(5, 40, 8, 44), ClassBit7 | ClassBit9));
+
+    EXPECT_EQ(CountChildrenOfClass(root, AllClassBits), 2); // the class word 0 does not count here
+    EXPECT_EQ(CountChildrenOfClass(root, ClassBit9), 1);
+    EXPECT_EQ(BoundingRectOfChildrenOfClass(root, ClassBit7), CRectangularArea(5, 10, 30, 44));
+    EXPECT_TRUE(BoundingRectOfChildrenOfClass(root, ClassBit20).IsEmpty());
+    EXPECT_EQ(TotalHeightOfChildrenOfClass(root, AllClassBits), 20 + 4);
+}
+
+TEST(OldObjectLists, TreeChildrenSortByTopThenLeft) {
+    CTestTreeNode root(CRectangularArea(0, 0, 100, 100), 0);
+    root.AddLast(new CTestTreeNode(CRectangularArea(50, 20, 60, 30), 1));
+    root.AddLast(new CTestTreeNode(CRectangularArea(10, 20, 20, 30), 2));
+    root.AddLast(new CTestTreeNode(CRectangularArea(10, 20, 15, 25), 3)); // equal to 2 by top and left
+    root.AddLast(new CTestTreeNode(CRectangularArea(90, 5, 95, 10), 4));
+
+    SortTreeChildrenByTopLeft(root);
+    EXPECT_EQ(ChildClassWordsOf(root), (std::vector<std::uint32_t>{4, 2, 3, 1})); // stable: 2 before 3
+
+    CTestTreeNode other(CRectangularArea(0, 0, 100, 100), 0);
+    other.AddLast(new CTestTreeNode(CRectangularArea(50, 20, 60, 30), 1));
+    other.AddLast(new CTestTreeNode(CRectangularArea(90, 5, 95, 10), 4));
+    other.AddLast(new CTestTreeNode(CRectangularArea(10, 20, 20, 30), 2));
+    SortTreeChildren(other);
+    EXPECT_EQ(ChildClassWordsOf(other), (std::vector<std::uint32_t>{4, 2, 1}));
+}
+
+TEST(OldObjectLists, RectStackContainmentAndArea) {
+    CRectStack stack;
+    AddRect(stack, OxObj::CRect(0, 0, 10, 10));
+    AddRect(stack, OxObj::CRect(0, 10, 20, 20));
+    EXPECT_EQ(RectStackArea(stack), 100 + 200);
+    EXPECT_TRUE(RectStackContains(stack, OxObj::CRect(2, 5, 8, 15)));   // across both rows
+    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 5, 12, 15))); // past the upper right
+    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 15, 8, 25))); // below the stack
+    EXPECT_TRUE(RectStackContains(stack, OxObj::CRect(5, 5, 5, 5)));    // empty
+    AddRect(stack, OxObj::CRect(0, 30, 20, 40));
+    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 15, 8, 35))); // over the gap
+}

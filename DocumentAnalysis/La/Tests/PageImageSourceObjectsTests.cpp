@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "Src/Images/ImagesAndObjectsStore.h"
+#include "Models/La7/GlobalContextScope.h"
 #include "Src/Images/PageImageSourceObjects.h"
+#include "Src/Session/LASession.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 
@@ -22,7 +25,38 @@ struct CStore {
     CImagesAndObjectsStore store;
 };
 
+// A block-tree page registers itself with its store for its lifetime.
+struct CRegisteredPage {
+    CRegisteredPage(const CTestPage& page, const CImagesAndObjectsStore& store) : page(page), store(store) {
+        RegisterPageImageSource(PageAt(page), &store);
+    }
+    ~CRegisteredPage() { UnregisterPageImageSource(PageAt(page), &store); }
+    const CTestPage& page;
+    const CImagesAndObjectsStore& store;
+};
+
+class CAnyObject : public OxObj::CObject {};
+
 } // namespace
+
+TEST(PageImageSourceRegistry, ASessionEndedByAnExceptionLeavesRegistryAndContextEmpty) {
+    LA7::CGlobalContext::Reset();
+    CStore store(300);
+    const CTestPage page{};
+    const OxObj::CPtr<CAnyObject> analyzer(new CAnyObject);
+    try {
+        CLASession session(analyzer.Get());
+        const CRegisteredPage registration(page, store.store);
+        LA7::CGlobalContextScope context(GetPageImageSource(PageAt(page), &store.store).ReducedResolution());
+        EXPECT_EQ(LA7::CGlobalContext::Current().resolution, 150);
+        throw std::runtime_error("analysis failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetCurrentSession(), nullptr);
+    EXPECT_EQ(FindPageImageSource(PageAt(page), &store.store), -1);
+    EXPECT_FALSE(LA7::CGlobalContext::Current().active);
+    EXPECT_EQ(LA7::CGlobalContext::Current().resolution, 0);
+}
 
 TEST(PageImageSourceRegistry, RecordsArePerPageAndStore) {
     CTestPage page;

@@ -6,6 +6,7 @@
 #include "Models/La7/WordBuilder.h"
 #include "Models/La7/WordMerger.h"
 #include "Tests/ComponentStatisticsOf.h"
+#include "Tests/ObjectRectsOf.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ COldImageObject* Component(const CRectangularArea& rect, const CComponentStatist
     auto* component = new COldImageObject(rect);
     component->SetStatistics(statistics);
     return component;
-}
-
-std::vector<CRectangularArea> RectsOf(const CImageObjectList& list) {
-    std::vector<CRectangularArea> rects;
-    for (const CImageObject* o = list.First(); o != nullptr; o = CImageObjectList::Next(o)) {
-        rects.push_back(o->Rect());
-    }
-    return rects;
 }
 
 // The legacy context at 150 dpi: near gap 4, reach 10, seed height 8.

@@ -75,3 +75,15 @@ int FindPageImageSource(const CRXYCPage* page, const CImagesAndObjectsStore* sto
 CImageSrc& GetPageImageSource(const CRXYCPage* page, const CImagesAndObjectsStore* store) {
     return Registry()[IndexOfRegistered(page, store)]->ImageSource;
 }
+
+CImageSourceObjects& GetPageImageSourceObjects(const CRXYCPage* page, const CImagesAndObjectsStore* store, int flag) {
+    CPageImageSource& record = *Registry()[IndexOfRegistered(page, store)];
+    if (flag != 0) {
+        OX_INTERNAL_ERROR();
+    }
+    if (!record.Objects) {
+        record.Objects = std::make_unique<CImageSourceObjects>(record.ImageSource);
+        FillImageSourceObjects(store->GetExtractedObjects(), *record.Objects, nullptr);
+    }
+    return *record.Objects;
+}

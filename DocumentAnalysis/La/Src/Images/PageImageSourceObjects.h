@@ -11,6 +11,9 @@
 // a pair registered twice, an unregistered pair) is an internal error
 // ("PageImageSourceObjects").
 
+#include <memory>
+
+#include "Src/Images/ImageSourceObjects.h"
 #include "Src/Images/ImageSrc.h"
 
 class CRXYCPage;
@@ -29,6 +32,8 @@ public:
     const CRXYCPage* const Page;
     const CImagesAndObjectsStore* const Store;
     CImageSrc ImageSource;
+    // The page's old objects; null until first asked for.
+    std::unique_ptr<CImageSourceObjects> Objects;
 };
 
 // Creates the record of the pair and appends it to the registry.
@@ -39,3 +44,6 @@ void UnregisterPageImageSource(const CRXYCPage* page, const CImagesAndObjectsSto
 int FindPageImageSource(const CRXYCPage* page, const CImagesAndObjectsStore* store);
 // The image source of a registered pair.
 CImageSrc& GetPageImageSource(const CRXYCPage* page, const CImagesAndObjectsStore* store);
+// The old objects of a registered pair, converted from the store's extracted objects
+// on the first call. The flag must be 0.
+CImageSourceObjects& GetPageImageSourceObjects(const CRXYCPage* page, const CImagesAndObjectsStore* store, int flag);

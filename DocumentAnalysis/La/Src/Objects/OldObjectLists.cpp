@@ -130,53 +130,15 @@ int TotalHeightOfClass(const CImageObjectList& list, std::uint32_t mask) {
 namespace LA7 {
 
 void SortObjectsByTopLeft(CImageObjectList& list) {
-    const auto sortsAfter = [](const CImageObject* n, const CImageObject* m) {
-        return n->top > m->top || (n->top == m->top && n->left > m->left);
-    };
-    CImageObject* node = list.Last();
-    while (node != nullptr) {
-        CImageObject* previous = CImageObjectList::Prev(node);
-        CImageObject* lastPassed = nullptr;
-        for (CImageObject* m = CImageObjectList::Next(node); m != nullptr && sortsAfter(node, m);
-             m = CImageObjectList::Next(m)) {
-            lastPassed = m;
-        }
-        if (lastPassed != nullptr) {
-            node->Detach();
-            list.InsertAfter(lastPassed, node);
-        }
-        node = previous;
-    }
+    OldObjectListsDetail::SortNodesByTopLeft<CImageObject>(
+            list, [](const CImageObject* n) -> const CRectangularArea& { return n->Rect(); });
 }
 
 } // namespace LA7
 
 void SortObjectList(CImageObjectList& list, TOldObjectComparator compare) {
-    const int count = list.NumberOfChildren();
-    if (count < 2) {
-        return;
-    }
-    // Short lists are sorted in a buffer on the stack; longer ones in a heap buffer
-    // of at least 512 entries.
-    constexpr int inlineEntries = 256;
-    constexpr int leastHeapEntries = 512;
-    std::array<CImageObject*, inlineEntries> inlineBuffer;
-    std::vector<CImageObject*> heapBuffer;
-    CImageObject** nodes = inlineBuffer.data();
-    if (count > inlineEntries) {
-        heapBuffer.resize(std::max(count, leastHeapEntries));
-        nodes = heapBuffer.data();
-    }
-    int index = 0;
-    for (CImageObject* node = list.First(); node != nullptr; node = CImageObjectList::Next(node)) {
-        nodes[index++] = node;
-    }
-    std::sort(nodes, nodes + count,
-              [compare](const CImageObject* a, const CImageObject* b) { return compare(a, b) < 0; });
-    for (int i = 0; i < count; i++) {
-        nodes[i]->Detach();
-        list.AddLast(nodes[i]);
-    }
+    OldObjectListsDetail::SortNodes<CImageObject>(
+            list, compare, [](const CImageObject* n) -> const CRectangularArea& { return n->Rect(); });
 }
 
 void SortObjectListRecursive(CImageObjectList& list, TOldObjectComparator compare) {

@@ -82,3 +82,31 @@ void BridgeVerticalGaps(CRectStack& stack) {
         stack.InsertAt(i, OxObj::CRect(left, upper.bottom, right, lower.top));
     }
 }
+
+bool RectStackContains(const CRectStack& stack, const OxObj::CRect& rect) {
+    if (rect.left >= rect.right || rect.top >= rect.bottom) {
+        return true;
+    }
+    int covered = rect.top;
+    for (const OxObj::CRect& item : stack) {
+        if (item.bottom <= covered) {
+            continue;
+        }
+        if (item.top > covered || item.left > rect.left || item.right < rect.right) {
+            return false;
+        }
+        covered = item.bottom;
+        if (covered >= rect.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int RectStackArea(const CRectStack& stack) {
+    int area = 0;
+    for (const OxObj::CRect& item : stack) {
+        area += (item.right - item.left) * (item.bottom - item.top);
+    }
+    return area;
+}

@@ -22,3 +22,10 @@ void AddRect(CRectStack& stack, const OxObj::CRect& rect);
 // right (swapped when the two do not overlap; one pixel wide, ending at that right,
 // when the two are equal).
 void BridgeVerticalGaps(CRectStack& stack);
+
+// True when every pixel of the rectangle is covered by the stack; an empty rectangle
+// is contained.
+bool RectStackContains(const CRectStack& stack, const OxObj::CRect& rect);
+
+// The number of pixels the stack covers.
+int RectStackArea(const CRectStack& stack);
