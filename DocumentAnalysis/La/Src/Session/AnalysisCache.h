@@ -15,6 +15,7 @@ public:
     bool IsEnabled() const { return enabled; }
     void Add(OxObj::CFastObject* entry);
     int GetEntryCount() const { return entries.Size(); }
+    OxObj::CFastObject* GetEntry(int index) const { return entries[index].Get(); }
 
 private:
     bool enabled = false;
