@@ -1,0 +1,46 @@
+#include "Models/Objects/CaptionParagraphs.h"
+
+#include "Models/Objects/ModelObjectRatings.h"
+#include "Models/Objects/ParagraphDocumentModelObject.h"
+
+void CCaptionParagraphs::SetHeaderParagraphs(const CParagraphArray& paragraphs) {
+    CopySortedByTopEdge(paragraphs, HeaderParagraphs);
+}
+
+void CCaptionParagraphs::SetFooterParagraphs(const CParagraphArray& paragraphs) {
+    CopySortedByTopEdge(paragraphs, FooterParagraphs);
+}
+
+void CCaptionParagraphs::SetLeftCaptions(const CParagraphArray& paragraphs) {
+    CopySortedByTopEdge(paragraphs, LeftCaptions);
+}
+
+void CCaptionParagraphs::SetRightCaptions(const CParagraphArray& paragraphs) {
+    CopySortedByTopEdge(paragraphs, RightCaptions);
+}
+
+CRectangularArea CCaptionParagraphs::UniteWith(const CRectangularArea& rect) const {
+    CRectangularArea result = rect;
+    for (const CParagraphArray* list : {&HeaderParagraphs, &FooterParagraphs, &LeftCaptions, &RightCaptions}) {
+        result.Union(result, UnionOfRects(*list));
+    }
+    return result;
+}
+
+CQuality CCaptionParagraphs::CalculateCaptionQuality() const {
+    OxObj::CArray<CWeightedQuality> pairs;
+    for (const CParagraphArray* list : {&HeaderParagraphs, &FooterParagraphs, &LeftCaptions, &RightCaptions}) {
+        const int height = GetParagraphListHeight(*list);
+        if (height != 0) {
+            AddWeightedQuality(pairs, CModelObjectRatings::Get().RateCaptionSet(*list), height);
+        }
+    }
+    return pairs.IsEmpty() ? CQuality(CQuality::Maximum) : CQuality::WeightedMean(pairs);
+}
+
+int GetParagraphListHeight(const CParagraphArray& paragraphs) {
+    if (paragraphs.IsEmpty()) {
+        return 0;
+    }
+    return paragraphs.Last()->bottom - paragraphs[0]->top;
+}

@@ -1,0 +1,5 @@
+#include "Models/Objects/DocumentModelObject.h"
+
+void CDocumentModelObject::SetLightOnDark(bool value) {
+    flags = value ? (flags | DocumentModelLightOnDarkFlag) : (flags & ~DocumentModelLightOnDarkFlag);
+}

@@ -1,0 +1,21 @@
+#include "Models/Objects/DropCapDocumentModelObject.h"
+
+#include "Src/Session/UniqueIdGenerator.h"
+
+namespace {
+
+CUniqueIdGenerator dropCapIds;
+
+} // namespace
+
+CDropCapDocumentModelObject::CDropCapDocumentModelObject()
+    : CDocumentModelObject(DMOK_DropCap, dropCapIds.GetNextId()) {}
+
+CDropCapDocumentModelObject* CDropCapDocumentModelObject::Create(const OxObj::CArray<CImageObject*>& letters) {
+    CDropCapDocumentModelObject* dropCap = new CDropCapDocumentModelObject();
+    for (CImageObject* letter : letters) {
+        dropCap->letters.Add(letter);
+        dropCap->UniteRect(*letter);
+    }
+    return dropCap;
+}

@@ -1,0 +1,58 @@
+#include "Models/Objects/PictureDocumentModelObject.h"
+
+#include "Src/Session/UniqueIdGenerator.h"
+
+namespace {
+
+CUniqueIdGenerator pictureIds;
+
+} // namespace
+
+CPictureDocumentModelObject::CPictureDocumentModelObject()
+    : CDocumentModelObject(DMOK_Picture, pictureIds.GetNextId()) {}
+
+CPictureDocumentModelObject*
+CPictureDocumentModelObject::Create(const Rgn::CRegion& region, CQuality pictureQuality,
+                                    const CParagraphArray& relatedParagraphs,
+                                    const OxObj::CArray<CLineDocumentModelObject*>& innerLines) {
+    CPictureDocumentModelObject* picture = new CPictureDocumentModelObject();
+    picture->region = region;
+    picture->pictureQuality = pictureQuality;
+    for (CParagraphDocumentModelObject* paragraph : relatedParagraphs) {
+        picture->relatedParagraphs.Add(paragraph);
+    }
+    for (CLineDocumentModelObject* line : innerLines) {
+        picture->innerLines.Add(line);
+    }
+    const OxObj::CRect bounds = region.GetBoundingRect();
+    picture->pictureRect = CRectangularArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    return picture;
+}
+
+void CPictureDocumentModelObject::SetHeaderParagraphs(const CParagraphArray& paragraphs) {
+    captions.SetHeaderParagraphs(paragraphs);
+    isFinished = false;
+}
+
+void CPictureDocumentModelObject::SetFooterParagraphs(const CParagraphArray& paragraphs) {
+    captions.SetFooterParagraphs(paragraphs);
+    isFinished = false;
+}
+
+void CPictureDocumentModelObject::SetLeftCaptions(const CParagraphArray& paragraphs) {
+    captions.SetLeftCaptions(paragraphs);
+    isFinished = false;
+}
+
+void CPictureDocumentModelObject::SetRightCaptions(const CParagraphArray& paragraphs) {
+    captions.SetRightCaptions(paragraphs);
+    isFinished = false;
+}
+
+void CPictureDocumentModelObject::Finish() {
+    quality = CQuality();
+    isFinished = false;
+    SetRect(captions.UniteWith(pictureRect));
+    quality = CQuality::Product(pictureQuality, captions.CalculateCaptionQuality());
+    isFinished = true;
+}

@@ -1,0 +1,18 @@
+#include "Models/Objects/RunningTitleDocumentModelObject.h"
+
+#include "Src/Session/UniqueIdGenerator.h"
+
+namespace {
+
+CUniqueIdGenerator runningTitleIds;
+
+} // namespace
+
+CRunningTitleDocumentModelObject::CRunningTitleDocumentModelObject()
+    : CDocumentModelObject(DMOK_RunningTitle, runningTitleIds.GetNextId()) {}
+
+CRunningTitleDocumentModelObject* CRunningTitleDocumentModelObject::Create(const CRectangularArea& rect) {
+    CRunningTitleDocumentModelObject* title = new CRunningTitleDocumentModelObject();
+    title->SetRect(rect);
+    return title;
+}
