@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Extraction/SignatureFinder.h"

@@ -6,7 +6,7 @@
 // absorbing its horizontally near, vertically overlapping neighbours. Crowded
 // pages end the search without a result.
 
-#include "Src/ObjectsMap/ExtractedImageObjects.h"
+#include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Objects/ImageObject.h"
 #include "OxObj/Object.h"
 #include "OxObj/Rational.h"
