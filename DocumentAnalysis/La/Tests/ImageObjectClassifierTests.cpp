@@ -18,7 +18,9 @@ CSimpleImageObject* SimpleObject(const CRectangularArea& rect, const CComponentS
 }
 
 // A solid bar 150 pixels wide and 3 high: one run a row, one run a column.
-CSimpleImageObject* Bar() { return SimpleObject(CRectangularArea(10, 10, 160, 13), ComponentStatisticsOf(450, 3, 150, 0, 150)); }
+CSimpleImageObject* Bar() {
+    return SimpleObject(CRectangularArea(10, 10, 160, 13), ComponentStatisticsOf(450, 3, 150, 0, 150));
+}
 
 // The objects made from the components of a drawn body.
 void ObjectsOf(const CSyntheticPage& page, CImageObjectList& objects) {
@@ -60,7 +62,8 @@ TEST(ImageObjectClassifier, SolidBarIsALineOnlyWhenLineTestsAreAllowed) {
 
 TEST(ImageObjectClassifier, VerticalDirectionTransposesTheObject) {
     // The same bar standing upright is a line in the vertical direction only.
-    CSimpleImageObject* upright = SimpleObject(CRectangularArea(10, 10, 13, 160), ComponentStatisticsOf(450, 150, 3, 0, 3));
+    CSimpleImageObject* upright =
+            SimpleObject(CRectangularArea(10, 10, 13, 160), ComponentStatisticsOf(450, 150, 3, 0, 3));
     CImageObjectClassifierForLA8 horizontal(300, true);
     CImageObjectClassifierForLA8 vertical(300, false);
     EXPECT_EQ(horizontal.ComputeClassBits(upright->Rect(), upright->Statistics()), ClassBit3);

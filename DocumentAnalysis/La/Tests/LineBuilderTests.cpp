@@ -90,8 +90,7 @@ TEST(LineBuilder, WeakWordsSeedOnlyWithWeakText) {
         LineBuilderPage page;
         page.Word({100, 100, 140, 140}, FairLetter);
         page.Word({150, 100, 190, 140}, FairLetter);
-        const std::vector<CLineImageObject*> lines =
-                page.Build([weak](CLineBuilder& b) { b.SetWeakText(weak); });
+        const std::vector<CLineImageObject*> lines = page.Build([weak](CLineBuilder& b) { b.SetWeakText(weak); });
         EXPECT_EQ(lines.size(), weak ? 1u : 2u);
     }
 }

@@ -33,9 +33,8 @@ inline CSimpleImageObject* AddWordObject(CImageObjectList& owner, const CRectang
 }
 
 // The same with statistics of its own.
-inline CSimpleImageObject* AddShapedObject(CImageObjectList& owner, const CRectangularArea& rect,
-                                           std::uint32_t classes, int blackPixels, int horizontalRuns,
-                                           int verticalRuns) {
+inline CSimpleImageObject* AddShapedObject(CImageObjectList& owner, const CRectangularArea& rect, std::uint32_t classes,
+                                           int blackPixels, int horizontalRuns, int verticalRuns) {
     CSimpleImageObject* object = AddWordObject(owner, rect, classes);
     CComponentStatistics statistics;
     statistics.blackPixels = blackPixels;

@@ -27,15 +27,15 @@ TEST(ParagraphDocumentModelObject, TextHeightOfTheMajorityOfLines) {
     // Two lines with text bounds (height 20) and two without (height 30): the tie
     // takes the lines without.
     CParagraphDocumentModelObject* tie = objects.Paragraph(
-        {objects.Line(words, 0, 20, {0, 100}, true), objects.Line(words, 40, 60, {0, 100}, true),
-         objects.Line(words, 80, 110, {0, 100}, false), objects.Line(words, 130, 160, {0, 100}, false)});
+            {objects.Line(words, 0, 20, {0, 100}, true), objects.Line(words, 40, 60, {0, 100}, true),
+             objects.Line(words, 80, 110, {0, 100}, false), objects.Line(words, 130, 160, {0, 100}, false)});
     EXPECT_FALSE(tie->MostlyTextBounds());
     EXPECT_EQ(tie->TextHeight(), 30);
     EXPECT_EQ(tie->LineGap(), 20);
 
-    CParagraphDocumentModelObject* mostly =
-        objects.Paragraph({objects.Line(words, 200, 220, {0, 100}, true), objects.Line(words, 240, 260, {0, 100}, true),
-                           objects.Line(words, 280, 310, {0, 100}, false)});
+    CParagraphDocumentModelObject* mostly = objects.Paragraph({objects.Line(words, 200, 220, {0, 100}, true),
+                                                               objects.Line(words, 240, 260, {0, 100}, true),
+                                                               objects.Line(words, 280, 310, {0, 100}, false)});
     EXPECT_TRUE(mostly->MostlyTextBounds());
     EXPECT_EQ(mostly->TextHeight(), 20);
 }
@@ -52,9 +52,9 @@ TEST(ParagraphDocumentModelObject, FirstLineIndentAndCrossedEdges) {
     const Case cases[] = {{"indented by three text heights", 90, 90}, {"by one text height", 30, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CParagraphDocumentModelObject* paragraph = objects.Paragraph(
-            {objects.Line(words, 0, 30, {c.firstLeft, 600}), objects.Line(words, 40, 70, {0, 600}),
-             objects.Line(words, 80, 110, {0, 600})});
+        CParagraphDocumentModelObject* paragraph =
+                objects.Paragraph({objects.Line(words, 0, 30, {c.firstLeft, 600}),
+                                   objects.Line(words, 40, 70, {0, 600}), objects.Line(words, 80, 110, {0, 600})});
         EXPECT_EQ(paragraph->LeftEdge(), 0);
         EXPECT_EQ(paragraph->RightEdge(), 600);
         EXPECT_EQ(paragraph->FirstLineIndent(), c.indent);
@@ -62,7 +62,7 @@ TEST(ParagraphDocumentModelObject, FirstLineIndentAndCrossedEdges) {
     // The second line starts right of where the first one ends: the typical left edge
     // lies right of the typical right edge, so the rectangle's edges stand in.
     CParagraphDocumentModelObject* crossed =
-        objects.Paragraph({objects.Line(words, 0, 30, {0, 100}), objects.Line(words, 40, 70, {400, 500})});
+            objects.Paragraph({objects.Line(words, 0, 30, {0, 100}), objects.Line(words, 40, 70, {400, 500})});
     EXPECT_EQ(crossed->LeftEdge(), 0);
     EXPECT_EQ(crossed->RightEdge(), 500);
     EXPECT_EQ(crossed->Centre(), 250);
@@ -92,12 +92,12 @@ TEST(ParagraphDocumentModelObject, SideBySideLinesLoseTheLinesTerm) {
     CTestWords words;
     CTestModelObjects objects;
     CParagraphDocumentModelObject* stacked =
-        objects.Paragraph({objects.Line(words, 0, 20, {0, 300}), objects.Line(words, 30, 50, {0, 300})}, 3);
+            objects.Paragraph({objects.Line(words, 0, 20, {0, 300}), objects.Line(words, 30, 50, {0, 300})}, 3);
     EXPECT_EQ(stacked->Quality(), CQuality::Maximum);
     // 20 text heights apart horizontally: the offsets factor is the minimum and the
     // lines term falls to its floor.
     CParagraphDocumentModelObject* apart =
-        objects.Paragraph({objects.Line(words, 100, 120, {0, 100}), objects.Line(words, 130, 150, {500, 600})}, 3);
+            objects.Paragraph({objects.Line(words, 100, 120, {0, 100}), objects.Line(words, 130, 150, {500, 600})}, 3);
     EXPECT_EQ(apart->Quality(), CQuality::Level(341));
 }
 

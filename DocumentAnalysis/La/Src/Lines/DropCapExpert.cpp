@@ -100,7 +100,7 @@ void DisableAndClearDropCapCache() {
 CQuality CDropCapExpert::RateSize(int count, const CRectangularArea& rect, int rowMeasure, int columnMeasure) {
     // A drop capital is one letter, or a few pieces of one.
     const int maximalPieces = 9;
-    CQuality q = count <= 1 ? CQuality(CQuality::Maximum)
+    CQuality q = count <= 1              ? CQuality(CQuality::Maximum)
                  : count > maximalPieces ? CQuality(CQuality::Minimum)
                                          : CQuality::FromRatio(10 - count, 9);
     const int height = rect.Height();
@@ -109,8 +109,7 @@ CQuality CDropCapExpert::RateSize(int count, const CRectangularArea& rect, int r
         return CQuality::Minimum;
     }
     // Letters are neither flat nor very tall.
-    const CQualityTrapezoid<rational> proportions(rational(50, 100), rational(70, 100), rational(5, 2),
-                                                  rational(9, 1));
+    const CQualityTrapezoid<rational> proportions(rational(50, 100), rational(70, 100), rational(5, 2), rational(9, 1));
     q = Times(q, proportions.GetQuality(rational(height, width)));
     // A letter is crossed by few strokes per row and per column.
     const rational rowDensity(rowMeasure, height);
@@ -206,7 +205,7 @@ CQuality CDropCapExpert::RateVariants(const OxObj::CArray<CLetterReading>& readi
     const int sureConfidence = 54;
     const int foreignConfidence = 50;
     const int best = readings[0].confidence;
-    const CQuality base = best <= guessConfidence ? CQuality(CQuality::Minimum)
+    const CQuality base = best <= guessConfidence  ? CQuality(CQuality::Minimum)
                           : best <= sureConfidence ? CQuality::FromRatio(best - guessConfidence, 20)
                                                    : CQuality(CQuality::Maximum);
     for (const CLetterReading& reading : readings) {
@@ -221,8 +220,8 @@ CQuality CDropCapExpert::RateVariants(const OxObj::CArray<CLetterReading>& readi
     }
     // A letter of no language of the block needs a surer reading.
     const CQuality foreign = best <= foreignConfidence ? CQuality(CQuality::Minimum)
-                             : best <= sureConfidence ? CQuality::FromRatio(best - foreignConfidence, 5)
-                                                      : CQuality(CQuality::Maximum);
+                             : best <= sureConfidence  ? CQuality::FromRatio(best - foreignConfidence, 5)
+                                                       : CQuality(CQuality::Maximum);
     return Times(base, foreign);
 }
 
@@ -247,7 +246,8 @@ void CDropCapExpert::ReadLetter(Image::IImage* image, IRecognizerParams* params,
         OX_INTERNAL_ERROR_AT("RecognizerSessionParamsGuard", 37);
     }
     OxObj::CArray<CLetterVariant> variants;
-    const DWORD extra = (letterParams->GetAttributes() & singleLetterParamsAttribute) != 0 ? singleLetterReadingFlag : 0;
+    const DWORD extra =
+            (letterParams->GetAttributes() & singleLetterParamsAttribute) != 0 ? singleLetterReadingFlag : 0;
     try {
         for (DWORD flags : letterReadingFlags) {
             session->RecognizeLetter(image, flags | extra, variants);

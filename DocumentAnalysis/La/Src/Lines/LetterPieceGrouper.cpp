@@ -20,8 +20,7 @@ const int maximalPiecesPerGroup = 3;
 } // namespace
 
 CLetterPieceGrouper::CLetterPieceGrouper(const OxObj::CArray<CImageObject*>& sources,
-                                         const OxObj::CArray<CImageObject*>& obstacles, int letterSize,
-                                         bool horizontal)
+                                         const OxObj::CArray<CImageObject*>& obstacles, int letterSize, bool horizontal)
     : sources(sources), obstacles(obstacles), letterSize(letterSize), horizontal(horizontal) {}
 
 bool CLetterPieceGrouper::TouchesObstacle(const CImageObject& object) {
@@ -146,9 +145,9 @@ CBand MiddleHalf(const CRectangularArea& cell) {
 }
 
 void InsertMember(CPieceRow& row, const CLetterPieceGroup& group) {
-    const auto place = std::lower_bound(
-            row.members.begin(), row.members.end(), group.rect,
-            [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
+    const auto place =
+            std::lower_bound(row.members.begin(), row.members.end(), group.rect,
+                             [](const CRectangularArea& a, const CRectangularArea& b) { return a.left < b.left; });
     const auto index = place - row.members.begin();
     row.members.insert(place, group.rect);
     row.groups.insert(row.groups.begin() + index, &group);

@@ -197,8 +197,7 @@ CImageObject* CLineBuilder::FacingEndWord(const CImageObject* line, const CRecta
     if (found == endWords.end()) {
         return nullptr;
     }
-    return CentreAlong(InLineTerms(*line)) < CentreAlong(InLineTerms(other)) ? found->second.last
-                                                                            : found->second.first;
+    return CentreAlong(InLineTerms(*line)) < CentreAlong(InLineTerms(other)) ? found->second.last : found->second.first;
 }
 
 void CLineBuilder::Absorb(CImageObject* line, CImageObject* other) {
@@ -350,8 +349,7 @@ CQuality CLineBuilder::AcrossOverlapQuality(const CRectangularArea& a, const CRe
     return q < joinQuality ? CQuality(CQuality::Minimum) : q;
 }
 
-CQuality CLineBuilder::TimesEndWordOverlap(CQuality q, const CImageObject* line,
-                                           const CRectangularArea& other) const {
+CQuality CLineBuilder::TimesEndWordOverlap(CQuality q, const CImageObject* line, const CRectangularArea& other) const {
     const CImageObject* end = FacingEndWord(line, other);
     return end != nullptr ? Times(q, AcrossOverlapQuality(InLineTerms(*end), InLineTerms(other)))
                           : CQuality(CQuality::Minimum);
@@ -413,8 +411,7 @@ bool CLineBuilder::IsLineDiacritic(const CLineImageObject* line, const CImageObj
     }
     for (const CImageObject* object : line->Words) {
         const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
-        if (word != nullptr && IsRepresentativeWord(lineRect, word) &&
-            IsDiacriticOf(InLineTerms(*word), markRect)) {
+        if (word != nullptr && IsRepresentativeWord(lineRect, word) && IsDiacriticOf(InLineTerms(*word), markRect)) {
             return true;
         }
     }
@@ -432,8 +429,8 @@ bool CLineBuilder::IsPunctuationOf(const CLineImageObject* line, const CWordImag
             PositionPunctuationMark(lineRect.top, lineRect.bottom, *mark, horizontal, squareCharacters);
     // A dash may stand further from its line than other marks.
     const bool isDash = position.kind == PK_Dash && position.zone == PZ_Middle;
-    const CQualityRange<int> gapRange = isDash ? CQualityRange<int>(height, 2 * height)
-                                               : CQualityRange<int>(height / 2, height);
+    const CQualityRange<int> gapRange =
+            isDash ? CQualityRange<int>(height, 2 * height) : CQualityRange<int>(height / 2, height);
     const int gap = Max(Max(markRect.left - lineRect.right, lineRect.left - markRect.right), 0);
     return Times(position.quality, CQuality::DecreasingInRange(gap, gapRange)) > punctuationQuality;
 }

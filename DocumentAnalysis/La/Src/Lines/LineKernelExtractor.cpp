@@ -341,9 +341,9 @@ void CLineKernelExtractor::MergeLines(CLinesDetectionHypothesis& hypothesis) con
             if (!smallGap) {
                 continue;
             }
-            const bool similar = (upper->peakStrokes < 2 * lower->peakStrokes &&
-                                  lower->peakStrokes < 2 * upper->peakStrokes) ||
-                                 (upper->peakBlack < 2 * lower->peakBlack && lower->peakBlack < 2 * upper->peakBlack);
+            const bool similar =
+                    (upper->peakStrokes < 2 * lower->peakStrokes && lower->peakStrokes < 2 * upper->peakStrokes) ||
+                    (upper->peakBlack < 2 * lower->peakBlack && lower->peakBlack < 2 * upper->peakBlack);
             if (similar && SeparationQuality(interline) < mergeSeparationQuality) {
                 hypothesis.MergeLines(interline);
                 merged = true;

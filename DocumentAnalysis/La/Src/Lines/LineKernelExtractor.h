@@ -40,8 +40,7 @@ public:
     // image, 344 and 375 for supplied words of another direction or with their lines
     // in the wrong order.
     CLineKernelExtractor(const Rgn::CRegion& area, const CIndexedRLEImage& image,
-                         const OxObj::CArray<CImageObject*>& objects, int resolution, int smoothingRadius,
-                         bool detail);
+                         const OxObj::CArray<CImageObject*>& objects, int resolution, int smoothingRadius, bool detail);
     ~CLineKernelExtractor();
 
     // Empties the output and fills it with the area's kernels in page rows, sorted by bottom.
@@ -75,8 +74,7 @@ private:
     void BuildFirstHypothesis(CLinesDetectionHypothesis& hypothesis) const;
     void MergeLines(CLinesDetectionHypothesis& hypothesis) const;
     int SeparationQuality(const CInterlineListNode* interline) const;
-    bool IsTailOf(const CLineListNode* tail, const CLineListNode* neighbour,
-                  const CInterlineListNode* interline) const;
+    bool IsTailOf(const CLineListNode* tail, const CLineListNode* neighbour, const CInterlineListNode* interline) const;
     bool IsSureTailOf(const CLineListNode* tail, const CLineListNode* neighbour,
                       const CInterlineListNode* interline) const;
     void RemoveTails(CLinesDetectionHypothesis& hypothesis) const;

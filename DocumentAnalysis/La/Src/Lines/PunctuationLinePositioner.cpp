@@ -151,8 +151,8 @@ CQuality OtherMarkQuality(const CLineZones& zones, const CMarkMeasures& m, const
     return (otherMarkLevel * mark.GetBit15Quality()) >> 10;
 }
 
-CPunctuationPosition RaisedDotCandidate(const CLineZones& zones, const CMarkMeasures& m,
-                                        const CWordImageObject& mark, bool horizontal) {
+CPunctuationPosition RaisedDotCandidate(const CLineZones& zones, const CMarkMeasures& m, const CWordImageObject& mark,
+                                        bool horizontal) {
     if (!LooksLikePeriod(mark, horizontal)) {
         return {PK_Other, PZ_Upper, 0};
     }
@@ -242,8 +242,8 @@ CPunctuationPosition MiddleCandidate(const CLineZones& zones, const CMarkMeasure
 
 } // namespace
 
-CPunctuationPosition PositionPunctuationMark(int lineStart, int lineEnd, const CWordImageObject& mark,
-                                             bool horizontal, bool squareCharacters) {
+CPunctuationPosition PositionPunctuationMark(int lineStart, int lineEnd, const CWordImageObject& mark, bool horizontal,
+                                             bool squareCharacters) {
     const CLineZones zones(lineStart, lineEnd);
     const CMarkMeasures m = MeasuresOf(mark, horizontal);
     const int h = zones.Height();

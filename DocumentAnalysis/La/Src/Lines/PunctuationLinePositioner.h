@@ -32,5 +32,5 @@ struct CPunctuationPosition {
 // vertical one). Square characters: the variant of CJK text, which keeps marks closer
 // to the line. A mark that lies far from the line answers (other, outside, 0); among
 // the three zones the best quality wins, ties going to upper, then lower, then middle.
-CPunctuationPosition PositionPunctuationMark(int lineStart, int lineEnd, const CWordImageObject& mark,
-                                             bool horizontal, bool squareCharacters);
+CPunctuationPosition PositionPunctuationMark(int lineStart, int lineEnd, const CWordImageObject& mark, bool horizontal,
+                                             bool squareCharacters);

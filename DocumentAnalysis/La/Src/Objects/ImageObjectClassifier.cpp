@@ -34,9 +34,9 @@ CFraction Pick(bool alternative, const CFraction& normal, const CFraction& secon
 // The feature record of one object in the classification direction.
 struct CFeatures {
     std::int64_t W, H, M, R, P, Rh, Rv, N, S;
-    CFraction aspect, runLength, runLengthToHeight, density, runDensity, runsPerColumn, runsPerRow, runsPerSide,
-            fill, whiteRatio, verticalRunsPerColumn, runBalance, pixelsPerVerticalRun, maxToHeight, maxRatio,
-            runsToSide, c1, c2, c3, c4, c5, c6;
+    CFraction aspect, runLength, runLengthToHeight, density, runDensity, runsPerColumn, runsPerRow, runsPerSide, fill,
+            whiteRatio, verticalRunsPerColumn, runBalance, pixelsPerVerticalRun, maxToHeight, maxRatio, runsToSide, c1,
+            c2, c3, c4, c5, c6;
     std::int64_t compactness;
 
     CFeatures(const CRectangularArea& rect, const CComponentStatistics& s, int resolution) {
@@ -126,8 +126,8 @@ bool FirstChain2(const CFeatures& f, bool alt) {
     if (!Le(Fr(f.H), Fr(f.R, 3))) {
         return false;
     }
-    if (Ge(f.density, Fr(9, 10)) && In(f.aspect, Fr(1, 8), Fr(2, 7)) &&
-        Between(f.runsPerRow, Fr(19, 20), Fr(21, 20)) && Ge(Fr(f.W), Fr(std::max<std::int64_t>(f.R / 70, 2)))) {
+    if (Ge(f.density, Fr(9, 10)) && In(f.aspect, Fr(1, 8), Fr(2, 7)) && Between(f.runsPerRow, Fr(19, 20), Fr(21, 20)) &&
+        Ge(Fr(f.W), Fr(std::max<std::int64_t>(f.R / 70, 2)))) {
         return true;
     }
     const CFraction r1 = Pick(alt, Fr(8, 10), Fr(11, 10)), r2 = Pick(alt, Fr(4), Fr(13, 3)),
@@ -247,9 +247,10 @@ bool SecondChain2(const CFeatures& f, bool alt) {
 }
 
 bool WideA(const CFeatures& f) {
-    return In(f.aspect, Fr(3), Fr(16)) && Le(f.runLengthToHeight, Fr(55, 100)) && In(f.runsPerColumn, Fr(1), Fr(5, 2)) &&
-           In(f.pixelsPerVerticalRun, Fr(1, 15), Fr(1, 2)) && Le(f.whiteRatio, Fr(5, 8)) && Le(f.runsToSide, Fr(4)) &&
-           Le(f.runBalance, Fr(1)) && Le(f.verticalRunsPerColumn, Fr(2));
+    return In(f.aspect, Fr(3), Fr(16)) && Le(f.runLengthToHeight, Fr(55, 100)) &&
+           In(f.runsPerColumn, Fr(1), Fr(5, 2)) && In(f.pixelsPerVerticalRun, Fr(1, 15), Fr(1, 2)) &&
+           Le(f.whiteRatio, Fr(5, 8)) && Le(f.runsToSide, Fr(4)) && Le(f.runBalance, Fr(1)) &&
+           Le(f.verticalRunsPerColumn, Fr(2));
 }
 
 bool WideB(const CFeatures& f) {
@@ -260,10 +261,10 @@ bool WideB(const CFeatures& f) {
 }
 
 bool Compact(const CFeatures& f) {
-    return Le(f.aspect, Fr(2)) && In(f.runsPerSide, Fr(95, 100), Fr(24, 10)) && In(f.runsPerColumn, Fr(9, 10), Fr(10)) &&
-           In(f.fill, Fr(1, 10), Fr(69, 100)) && In(f.runLengthToHeight, Fr(1, 20), Fr(2, 5)) &&
-           Le(f.runBalance, Fr(5, 2)) && Le(f.c1, Fr(32, 10)) && Le(f.c4, Fr(2)) &&
-           2 * f.P < f.Rh * std::max(f.Rh, f.Rv);
+    return Le(f.aspect, Fr(2)) && In(f.runsPerSide, Fr(95, 100), Fr(24, 10)) &&
+           In(f.runsPerColumn, Fr(9, 10), Fr(10)) && In(f.fill, Fr(1, 10), Fr(69, 100)) &&
+           In(f.runLengthToHeight, Fr(1, 20), Fr(2, 5)) && Le(f.runBalance, Fr(5, 2)) && Le(f.c1, Fr(32, 10)) &&
+           Le(f.c4, Fr(2)) && 2 * f.P < f.Rh * std::max(f.Rh, f.Rv);
 }
 
 bool HorizontalRunLengthRule(const CFeatures& f, bool strictUpper) {
@@ -277,8 +278,8 @@ bool HorizontalLineA(const CFeatures& f) {
 }
 
 bool HorizontalLineB(const CFeatures& f) {
-    return f.N == 0 && Ge(f.aspect, Fr(10)) && Between(Fr(f.W), Fr(f.R, 5), Fr(12 * f.R)) &&
-           Lt(Fr(f.H), Fr(f.R, 20)) && Gt(f.runLengthToHeight, Fr(2)) && HorizontalRunLengthRule(f, true) &&
+    return f.N == 0 && Ge(f.aspect, Fr(10)) && Between(Fr(f.W), Fr(f.R, 5), Fr(12 * f.R)) && Lt(Fr(f.H), Fr(f.R, 20)) &&
+           Gt(f.runLengthToHeight, Fr(2)) && HorizontalRunLengthRule(f, true) &&
            Between(f.verticalRunsPerColumn, Fr(7, 8), Fr(17, 16)) && 50 * f.P < f.Rv * f.R && 20 * f.P < f.Rv * f.W;
 }
 
@@ -336,9 +337,7 @@ void CImageObjectClassifier::SetStatisticsOf(CImageObject* object, const CCompon
     static_cast<COldImageObject*>(object)->SetStatistics(statistics);
 }
 
-bool CImageObjectClassifierForLA8::CanClassify(const CImageObject* object) const {
-    return IsSimpleImageObject(object);
-}
+bool CImageObjectClassifierForLA8::CanClassify(const CImageObject* object) const { return IsSimpleImageObject(object); }
 
 CImageObjectClassBits CImageObjectClassifierForLA8::ClassBitsOf(const CImageObject* object) const {
     return GetClassBits(object);
@@ -473,7 +472,8 @@ void CImageObjectClassifier::SplitCheck(CImageObject* object, CImageObject* next
     CImageObjectClassBits& bits = ClassBitsForWrite(object);
     const bool hasLevel2 = bits.HasAny(splitLevel2Mask);
     // t = P / (Rh + Rv) / 8.
-    const CFraction t = Fr(statistics.blackPixels, 8 * std::max(1, statistics.horizontalRuns + statistics.verticalRuns));
+    const CFraction t =
+            Fr(statistics.blackPixels, 8 * std::max(1, statistics.horizontalRuns + statistics.verticalRuns));
     CComponentStatistics merged = statistics;
     std::int64_t i = 0, j = 0, A = 0;
     const std::int64_t E = hasLevel2 ? minSide / 4 : 0;
@@ -496,7 +496,8 @@ void CImageObjectClassifier::SplitCheck(CImageObject* object, CImageObject* next
             CRectangularArea widened = rect;
             widened.Inflate(static_cast<int>(E), 0);
             const CImageObjectClassBits ob = ClassBitsOf(o);
-            if (Inside(r, widened) && (ob.HasAny(splitLevel2Mask) || !ob.HasAny(ClassBit15) || 8 * r.MaxSide() > minSide)) {
+            if (Inside(r, widened) &&
+                (ob.HasAny(splitLevel2Mask) || !ob.HasAny(ClassBit15) || 8 * r.MaxSide() > minSide)) {
                 j++;
                 merged.Merge(os);
             }
@@ -568,7 +569,7 @@ void CImageObjectClassifier::NeighbourPass(CImageObjectList& objects, const CIma
         const std::int64_t D = os.horizontalRuns - runsAlong;
         // q = max(aspect, 2/3), compared as f > 5q and f > 3q.
         const CFraction q = Lt(Fr(W, H), Fr(2, 3)) ? Fr(2, 3) : Fr(W, H);
-        const bool tooMany5 = Gt(Fr(f * q.d, 5), Fr(q.n, 1)) ;
+        const bool tooMany5 = Gt(Fr(f * q.d, 5), Fr(q.n, 1));
         const bool tooMany3 = Gt(Fr(f * q.d, 3), Fr(q.n, 1));
         if (99 * W * H < 100 * I || 5 * T * D < I || tooMany5 || W * H < 6 * At || W * H < 5 * At * kt) {
             bits = CImageObjectClassBits((bits & ClassAttributesMask) | ClassBit0);
@@ -595,9 +596,11 @@ void CImageObjectClassifier::CompleteClasses(CImageObjectList& objects) {
 }
 
 void RegisterGeneralImageObjectClassifiers() {
-    CSimpleImageObjectClassifier::RegisterCreator(SOCK_General, [](int resolution, int mode) -> CImageObjectClassifierBase* {
-        return new CImageObjectClassifier(resolution, (mode & 1) != 0, (mode & ClassifierAlternativeThresholdsBit) != 0);
-    });
+    CSimpleImageObjectClassifier::RegisterCreator(
+            SOCK_General, [](int resolution, int mode) -> CImageObjectClassifierBase* {
+                return new CImageObjectClassifier(resolution, (mode & 1) != 0,
+                                                  (mode & ClassifierAlternativeThresholdsBit) != 0);
+            });
     CSimpleImageObjectClassifier::RegisterCreator(
             SOCK_GeneralForLA8, [](int resolution, int mode) -> CImageObjectClassifierBase* {
                 return new CImageObjectClassifierForLA8(resolution, (mode & 1) != 0,
