@@ -191,8 +191,7 @@ void CLineExtractor::FindObjectsInBand(int top, int bottom, OxObj::CArray<CImage
     }
 }
 
-void CLineExtractor::CollectGoodText(OxObj::CArray<CImageObject*>& goodText, int minimalQuality,
-                                     bool withMarks) const {
+void CLineExtractor::CollectGoodText(OxObj::CArray<CImageObject*>& goodText, int minimalQuality, bool withMarks) const {
     for (CImageObject* object : areaObjects) {
         if (IsTaken(object) || object->IsVertical()) {
             continue;
@@ -404,9 +403,9 @@ bool CLineExtractor::PassesPunctuationTest(const CImageObject* object, const CLi
     const bool square = options.letterPieces && !line->HasTextBounds();
     const CPunctuationPosition position =
             PositionPunctuationMark(line->UpperBound(), line->LowerBound(), *mark, true, square);
-    const CQuality gapQuality = nearGap > 0 ? CQualityRange<int>(nearGap, 4 * nearGap).FallingQuality(
-                                                      GapAlong(*object, *line))
-                                            : CQuality(GapAlong(*object, *line) == 0 ? 1024 : 0);
+    const CQuality gapQuality =
+            nearGap > 0 ? CQualityRange<int>(nearGap, 4 * nearGap).FallingQuality(GapAlong(*object, *line))
+                        : CQuality(GapAlong(*object, *line) == 0 ? 1024 : 0);
     if (CQuality::Product(position.quality, gapQuality) <= punctuationQuality) {
         return false;
     }
@@ -532,8 +531,8 @@ void CLineExtractor::AddLetterPieceRows(CLineArray& lines) {
             pieces.Add(object);
         }
     }
-    const int letterSize = objects.TypicalLetterHeight() > 0 ? objects.TypicalLetterHeight()
-                                                              : PointsToPixels(10, resolution);
+    const int letterSize =
+            objects.TypicalLetterHeight() > 0 ? objects.TypicalLetterHeight() : PointsToPixels(10, resolution);
     CLetterPieceGrouper grouper(pieces, areaObjects, letterSize, !options.pieceFlag);
     std::vector<std::unique_ptr<CLetterPieceGroup>> groups;
     grouper.CollectGroups(groups);
@@ -547,10 +546,9 @@ void CLineExtractor::AddLetterPieceRows(CLineArray& lines) {
         if (excludedRow) {
             continue;
         }
-        const bool singles = !options.pieceFlag && std::all_of(row->groups.begin(), row->groups.end(),
-                                                               [](const CLetterPieceGroup* group) {
-                                                                   return group->pieces.size() == 1;
-                                                               });
+        const bool singles = !options.pieceFlag &&
+                             std::all_of(row->groups.begin(), row->groups.end(),
+                                         [](const CLetterPieceGroup* group) { return group->pieces.size() == 1; });
         CLineDocumentModelObject* stop = nullptr;
         for (int i = lines.Size() - 1; i >= 0; i--) {
             CLineDocumentModelObject* line = lines[i];

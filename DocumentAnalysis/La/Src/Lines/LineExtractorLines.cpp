@@ -50,8 +50,7 @@ bool RowsOverlap(int top, int bottom, int otherTop, int otherBottom) { return to
 // The component numbers of a simple object.
 std::unordered_set<std::int32_t> ComponentsOf(const CSimpleImageObject& object) {
     std::unordered_set<std::int32_t> numbers;
-    for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr;
-         node = node->next) {
+    for (const CConnectedComponentList::CNode* node = object.Components().First(); node != nullptr; node = node->next) {
         numbers.insert(node->payload->Number());
     }
     return numbers;
@@ -425,9 +424,8 @@ void CLineExtractor::CutDottedSeparators(CLineArray& lines, CImageObjectList& ne
              node = node->next) {
             dots.push_back(node);
         }
-        std::stable_sort(dots.begin(), dots.end(), [](const auto* a, const auto* b) {
-            return a->payload->Rect().top < b->payload->Rect().top;
-        });
+        std::stable_sort(dots.begin(), dots.end(),
+                         [](const auto* a, const auto* b) { return a->payload->Rect().top < b->payload->Rect().top; });
         std::vector<std::pair<const CConnectedComponentList::CNode*, CLineDocumentModelObject*>> given;
         int l = firstOverlapping;
         for (const CConnectedComponentList::CNode* dot : dots) {
@@ -690,7 +688,7 @@ void CLineExtractor::RateLines(CLineArray& lines) const {
                                                      : CQuality::FromRatio(static_cast<double>(alignedWidth),
                                                                            static_cast<double>(totalWidth));
         const CQuality withPeak = 256 + peak - 256 * peak / 1024;
-        line->SetQuality(CQuality::Product(
-                CQuality::Product(CQuality::Product(byWidth, byTextHeight), withPeak), byAlignment));
+        line->SetQuality(
+                CQuality::Product(CQuality::Product(CQuality::Product(byWidth, byTextHeight), withPeak), byAlignment));
     }
 }
