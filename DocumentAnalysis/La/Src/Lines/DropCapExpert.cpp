@@ -9,6 +9,7 @@
 #include "OxObj/Object.h"
 #include "Src/Extraction/IndexedRLEImage.h"
 #include "Src/Objects/SimpleImageObject.h"
+#include "Src/Results/RecognizerSessionParamsGuard.h"
 #include "Src/Session/AnalysisCache.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASession.h"
@@ -241,22 +242,15 @@ void CDropCapExpert::ReadLetter(Image::IImage* image, IRecognizerParams* params,
         return;
     }
     OxObj::CPtr<IRecognizerSession> session = sessionSource();
-    const DWORD handle = session->Install(letterParams.Get());
-    if (handle == 0) {
-        OX_INTERNAL_ERROR_AT("RecognizerSessionParamsGuard", 37);
-    }
     OxObj::CArray<CLetterVariant> variants;
     const DWORD extra =
             (letterParams->GetAttributes() & singleLetterParamsAttribute) != 0 ? singleLetterReadingFlag : 0;
-    try {
+    {
+        CRecognizerSessionParamsGuard installed(session.Get(), letterParams.Get());
         for (DWORD flags : letterReadingFlags) {
             session->RecognizeLetter(image, flags | extra, variants);
         }
-    } catch (OxObj::CException*) {
-        session->ReleaseParams(handle, 1);
-        throw;
     }
-    session->ReleaseParams(handle, 1);
     std::stable_sort(variants.begin(), variants.end(),
                      [](const CLetterVariant& a, const CLetterVariant& b) { return a.Confidence > b.Confidence; });
     OxObj::CPtr<OxObj::IObject> infoObject = OxObj::DoCreateObject(u"TypographicRecognizerInfo");
