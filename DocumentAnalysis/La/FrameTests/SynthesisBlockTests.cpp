@@ -82,8 +82,17 @@ TEST(SynthesisBlock, CellAnswersItsTableAndNoTextBlock) {
     params->SetInversion(1);
     CLATextTableCell* cell = new CLATextTableCell(OxObj::CRect(1, 0, 2, 1), params, TextParams());
     table->AddLast(cell);
-    hostTable->GetCells()->AddCell(OxObj::CRect(1, 0, 2, 1));
-    ITableCell* hostCell = hostTable->GetCells()->GetItem(0);
+    OxObj::CArray<int> rows;
+    OxObj::CArray<int> columns;
+    for (int y : {0, 50}) {
+        rows.Add(y);
+    }
+    for (int x : {0, 100, 200}) {
+        columns.Add(x);
+    }
+    hostTable->SetGrid(rows, columns);
+    const int index = hostTable->GetCells()->AddCell(OxObj::CRect(1, 0, 2, 1));
+    ITableCell* hostCell = hostTable->GetCells()->GetItem(index);
     cell->SetRecognitionHostCell(hostCell);
     hostCell->GetBlockParams()->SetInversion(1);
 

@@ -1,8 +1,11 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
-// language ids, and the check of the base library's version.
+// language ids, and the check of the base library's version; the drop-cap
+// expert reads letters through the running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Lines/DropCapExpert.h"
+#include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
 #include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -16,6 +19,21 @@ struct CStartupObjects {
     CStartupObjects() { BuildLAStartupObjects(); }
 };
 
+// The recognition session of the analyzer whose call is running.
+OxObj::CPtr<IRecognizerSession> RunningAnalyzerSession() {
+    CLASession* session = GetCurrentSession();
+    CDocumentAnalyzerImpl* analyzer =
+            session != nullptr ? dynamic_cast<CDocumentAnalyzerImpl*>(session->GetAnalyzer()) : nullptr;
+    if (analyzer == nullptr) {
+        OX_INTERNAL_ERROR_AT("DocumentAnalyzerImpl.cpp", 786);
+    }
+    return analyzer->GetRecognizerSession();
+}
+
+struct CDropCapReadingStartup {
+    CDropCapReadingStartup() { SetDropCapSessionSource(RunningAnalyzerSession); }
+};
+
 struct CSettingsStartup {
     CSettingsStartup() { BuildLASettings(); }
 };
@@ -26,6 +44,7 @@ const CSettingsStartup settingsStartup;
 const OxObj::CRegisterCreateObject<CDocumentAnalyzerImpl> documentAnalyzerRegistration(u"DocumentAnalyzer");
 const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
+const CDropCapReadingStartup dropCapReadingStartup;
 const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace
