@@ -31,8 +31,9 @@ const int dropCapQuality = 102;
 const int dropCapHeightQuality = 341;
 // Words rated for the line's alignment.
 const int alignedWordQuality = 266;
-// Fit of a split piece.
+// A split piece joins a line across a gap below this many text heights.
 const int fitFactor = 3;
+// Non-rectangular objects of a lower text quality are not split.
 const int splitWordQuality = 256;
 // The class word of the objects made from the dots of a dotted separator: a sure letter.
 const std::uint32_t dotClassWord = ClassBit10;
@@ -370,7 +371,6 @@ bool CLineExtractor::SplitObject(CImageObject* object, CLineArray& lines, CImage
     for (CLineDocumentModelObject* line : finished) {
         line->Finish(RatingOptions(true));
     }
-    (void)splitWordQuality;
     return true;
 }
 
