@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "LineTests/RenderedTextPage.h"
 #include "Src/Lines/LineBuilder.h"
@@ -221,4 +222,35 @@ TEST(LineBuilderOnPage, WordsOfTwoLinesBecomeTwoTextLines) {
         total += static_cast<CLineImageObject*>(line)->Words.Size();
     }
     EXPECT_EQ(total, words.Size());
+}
+
+TEST(LineExtractor, SingleLineOfAnAreaAndNoneOfABlankOne) {
+    struct Case {
+        bool withText;
+        bool expectLine;
+    };
+    const Case cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withText);
+        LinePage page(1600, 300);
+        if (c.withText) {
+            page.page.Text(60, 150, sentence, bodyPoints);
+        }
+        page.page.Box(1500, 250, 1503, 253);
+        FillTextPageObjects(page.page.Body(), dpi, page.objects);
+        const Rgn::CRegion area(OxObj::CRect(0, 0, 1600, 300));
+        OxObj::CArray<CLineInterval> excluded;
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        CLineExtractor extractor(area, page.objects, excluded, options);
+        std::unique_ptr<CLineDocumentModelObject> line(extractor.ExtractSingleLine(page.dropCaps, page.noise));
+        EXPECT_EQ(line != nullptr, c.expectLine);
+        EXPECT_TRUE(page.dropCaps.IsEmpty());
+        // The speck is left over either way.
+        EXPECT_EQ(page.noise.Size(), 1);
+        if (line) {
+            EXPECT_NEAR(line->LowerBound(), 150, 4);
+            EXPECT_GT(line->Words().Size(), 30);
+        }
+    }
 }
