@@ -1,10 +1,13 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
 // language ids, the separator stages of the object extraction, and the check of
-// the base library's version.
+// the base library's version; the drop-cap expert reads letters through the
+// running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Lines/DropCapExpert.h"
 #include "Src/Separators/SeparatorStages.h"
+#include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Session/LAStartup.h"
@@ -22,6 +25,21 @@ struct CStartupObjects {
     }
 };
 
+// The recognition session of the analyzer whose call is running.
+OxObj::CPtr<IRecognizerSession> RunningAnalyzerSession() {
+    CLASession* session = GetCurrentSession();
+    CDocumentAnalyzerImpl* analyzer =
+            session != nullptr ? dynamic_cast<CDocumentAnalyzerImpl*>(session->GetAnalyzer()) : nullptr;
+    if (analyzer == nullptr) {
+        OX_INTERNAL_ERROR_AT("DocumentAnalyzerImpl.cpp", 786);
+    }
+    return analyzer->GetRecognizerSession();
+}
+
+struct CDropCapReadingStartup {
+    CDropCapReadingStartup() { SetDropCapSessionSource(RunningAnalyzerSession); }
+};
+
 struct CSettingsStartup {
     CSettingsStartup() { BuildLASettings(); }
 };
@@ -37,6 +55,7 @@ const OxObj::CRegisterCreateObject<CDocumentAnalyzerImpl> documentAnalyzerRegist
 const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
 const CSeparatorStagesStartup separatorStagesStartup;
+const CDropCapReadingStartup dropCapReadingStartup;
 const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace

@@ -1,203 +1,231 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
-#include "Models/La7/GlobalContextScope.h"
-#include "Models/La7/LineBuilder.h"
-#include "Tests/ComponentStatisticsOf.h"
-#include "Tests/ObjectRectsOf.h"
+#include "Src/Lines/LetterBuilder.h"
+#include "Src/Lines/LineBuilder.h"
+#include "Src/Objects/XTextImageObject.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/LineObjectsOf.h"
 
 namespace {
 
-constexpr std::uint32_t WordBits = 0x1000;
-constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
-constexpr std::uint32_t FragmentBits = 0x800;
+const int dpi = 300;
 
-COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits, const CComponentStatistics& statistics) {
-    auto* object = new COldImageObject(rect);
-    object->ClassBitsForUpdate() = classBits;
-    object->SetStatistics(statistics);
-    return object;
-}
+// The words of a test, the lines the builder makes of them and the anchors.
+class LineBuilderPage {
+public:
+    CSimpleImageObject* Word(const CRectangularArea& rect, std::uint32_t classes, std::uint32_t flags = 0) {
+        CSimpleImageObject* word = AddWordObject(owner, rect, classes, flags);
+        words.Add(word);
+        return word;
+    }
+    void Anchor(const CRectangularArea& rect) { anchors.Add(AddWordObject(owner, rect, 0)); }
 
-// A text line piece 200 x 40 with two runs a row.
-COldImageObject* LinePiece(int left, std::uint32_t classBits = LineBits) {
-    return Old(CRectangularArea(left, 0, left + 200, 40), classBits, ComponentStatisticsOf(3000, 80, 300, 0, 12));
-}
+    // The lines after a build, sorted by left then top.
+    std::vector<CLineImageObject*> Build(const std::function<void(CLineBuilder&)>& configure = nullptr,
+                                         bool horizontal = true) {
+        CLineBuilder builder(dpi, lines, words, anchors, horizontal);
+        if (configure != nullptr) {
+            configure(builder);
+        }
+        builder.Build();
+        std::vector<CLineImageObject*> result;
+        for (CImageObject* object = lines.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            result.push_back(static_cast<CLineImageObject*>(object));
+        }
+        return result;
+    }
 
-const COldImageObject& OldAt(const CImageObjectList& list) {
-    return *static_cast<const COldImageObject*>(list.First());
-}
+    CImageObjectList lines;
 
-// The legacy context at 144 dpi: line reach 72, line-piece height 24, word gap 12.
-class LineBuilder : public testing::Test {
-protected:
-    LA7::CGlobalContextScope context{144};
-    LA7::CLineBuilderParameters params;
-    CImageObjectList separators;
-    CImageObjectList rules;
+private:
+    CImageObjectList owner;
+    OxObj::CArray<CImageObject*> words;
+    OxObj::CArray<CImageObject*> anchors;
 };
 
 } // namespace
 
-TEST_F(LineBuilder, DefaultsFollowTheResolution) {
-    EXPECT_EQ(params.lineReach, 72);
-    EXPECT_EQ(params.minimumLinePieceHeight, 24);
-    EXPECT_EQ(params.wordGapLimit, 12);
-    EXPECT_EQ(params.markReachFactor, OxObj::rational(2)); // outside legacy-only mode
-    EXPECT_EQ(LA7::TwelfthOfInch(), 12);
-    const LA7::CMarkFilterParameters filter;
-    EXPECT_EQ(filter.pictureSide, 48);
-    EXPECT_EQ(filter.legacySmallHeight, 7);
+TEST(LineBuilder, NoWordsLeaveTheListAsItIs) {
+    LineBuilderPage page;
+    EXPECT_TRUE(page.Build().empty());
 }
 
-TEST_F(LineBuilder, ReachEndsStrictlyAtTheLineReach) {
-    CImageObjectList objects;
-    const LA7::CLineBuilder builder(objects, separators, rules, params);
-    std::unique_ptr<COldImageObject> q(LinePiece(0));
-    for (const int gap : {71, 72}) {
-        SCOPED_TRACE(gap);
-        std::unique_ptr<COldImageObject> o(LinePiece(200 + gap));
-        EXPECT_EQ(builder.WithinReach(*q, *o), gap < 72);
-    }
-}
-
-TEST_F(LineBuilder, OnlyATallVerticalSeparatorKeepsPiecesApart) {
-    std::unique_ptr<COldImageObject> q(LinePiece(0));
-    std::unique_ptr<COldImageObject> o(LinePiece(230));
-    // A horizontal rule (bit 0x4) in the gap: not a rule of the rule list, nothing separates.
-    separators.AddLast(Old(CRectangularArea(205, 10, 225, 12), 0x4, ComponentStatisticsOf(40, 2, 20, 0, 20)));
-    {
-        CImageObjectList objects;
-        const LA7::CLineBuilder builder(objects, separators, rules, params);
-        EXPECT_TRUE(builder.NoRuleBetween(*q, *o)); // empty rule list
-        EXPECT_TRUE(builder.NoVerticalRuleBetween(*q, *o));
-    }
+TEST(LineBuilder, GapsUpToTwiceTheHeightJoin) {
+    // Words of height 40 with aligned tops and bottoms: the default gap factor 2
+    // allows a gap of 2 x 40.
     struct Case {
-        int height;
-        bool separates;
+        int gap;
+        size_t lines;
     };
-    for (const Case c : {Case{79, false}, Case{80, true}}) {
-        SCOPED_TRACE(c.height);
-        CImageObjectList verticals;
-        verticals.AddLast(
-                Old(CRectangularArea(214, -20, 216, -20 + c.height), 0x8, ComponentStatisticsOf(160, 80, 2, 0, 2)));
-        CImageObjectList objects;
-        const LA7::CLineBuilder builder(objects, verticals, rules, params);
-        EXPECT_EQ(builder.NoVerticalRuleBetween(*q, *o), !c.separates);
-        EXPECT_EQ(builder.WithinReach(*q, *o), !c.separates);
-    }
-}
-
-TEST_F(LineBuilder, AlignedFragmentInReachJoinsAndTheWordBecomesALine) {
-    CImageObjectList objects;
-    objects.AddLast(Old(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 2, 400, 42), FragmentBits, ComponentStatisticsOf(2800, 280, 280, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 300, 400, 340), FragmentBits,
-                        ComponentStatisticsOf(2800, 280, 280, 0, 12))); // far below: stays
-    LA7::CLineBuilder(objects, separators, rules, params).Build();
-    ASSERT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{{0, 0, 400, 42}, {210, 300, 400, 340}}));
-    EXPECT_TRUE(OldAt(objects).ClassBits().HasAll(0x2000)); // 3h < w and w < rr < 3w, cr < 3w
-}
-
-TEST_F(LineBuilder, InvertedAndNormalPiecesNeverJoin) {
-    CImageObjectList objects;
-    objects.AddLast(Old(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 2, 400, 42), FragmentBits | 0x800000,
-                        ComponentStatisticsOf(2800, 280, 280, 0, 12)));
-    LA7::CLineBuilder(objects, separators, rules, params).Build();
-    EXPECT_EQ(objects.NumberOfChildren(), 2);
-}
-
-TEST(LineBuilderMarks, ADotAttachesUpToTwoFifthsOfAnInchHigh) {
-    // A 10 x 10 dot after a word of height 40: at 25 dpi it is 0.4 inch high, at 24 dpi more.
-    for (const int dpi : {25, 24}) {
-        SCOPED_TRACE(dpi);
-        LA7::CGlobalContextScope context(dpi);
-        const LA7::CLineBuilderParameters params;
-        const CImageObjectList none;
-        CImageObjectList objects;
-        const LA7::CLineBuilder builder(objects, none, none, params);
-        std::unique_ptr<COldImageObject> word(
-                Old(CRectangularArea(0, 0, 100, 40), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
-        std::unique_ptr<COldImageObject> dot(
-                Old(CRectangularArea(105, 30, 115, 40), 0, ComponentStatisticsOf(78, 20, 15, 0, 10)));
-        EXPECT_EQ(builder.AttachMark(*word, *dot), dpi == 25);
-    }
-}
-
-TEST_F(LineBuilder, ThaiMarksAboveAWordAreTakenInOnlyWithThai) {
-    for (const bool thai : {false, true}) {
-        SCOPED_TRACE(thai);
-        CImageObjectList objects;
-        objects.AddLast(Old(CRectangularArea(40, 0, 50, 12), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
-        objects.AddLast(
-                Old(CRectangularArea(0, 20, 100, 50), WordBits | 0x8000, ComponentStatisticsOf(1500, 60, 150, 0, 10)));
-        LA7::CLineBuilder builder(objects, separators, rules, params);
-        builder.SetLanguages(false, thai);
-        builder.Build();
-        if (thai) {
-            EXPECT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{{0, 0, 100, 50}}));
-            EXPECT_FALSE(OldAt(objects).ClassBits().HasAny(0x8000));
-        } else {
-            EXPECT_EQ(objects.NumberOfChildren(), 2);
+    const Case cases[] = {{40, 1}, {80, 1}, {81, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, SureLetter);
+        page.Word({140 + c.gap, 100, 180 + c.gap, 140}, SureLetter);
+        const std::vector<CLineImageObject*> lines = page.Build();
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.lines == 1) {
+            EXPECT_EQ(lines[0]->Words.Size(), 2);
+            EXPECT_EQ(lines[0]->Rect(), CRectangularArea(100, 100, 180 + c.gap, 140));
+            EXPECT_EQ(lines[0]->Kind(), IOK_Line);
         }
     }
 }
 
-TEST_F(LineBuilder, WordHeightIsTheWidthWeightedMedian) {
-    CImageObjectList objects;
-    EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), -1);
-    objects.AddLast(Old(CRectangularArea(0, 0, 100, 30), WordBits, {}));             // weight 200
-    objects.AddLast(Old(CRectangularArea(0, 50, 150, 60), FragmentBits, {}));        // weight 150
-    objects.AddLast(Old(CRectangularArea(0, 70, 500, 90), WordBits | 0x1, {}));      // a picture: left out
-    objects.AddLast(Old(CRectangularArea(0, 90, 500, 190), WordBits | 0x40000, {})); // blocked: left out
-    EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), 30);
+TEST(LineBuilder, TopsShiftedBeyondTheOverlapNeverJoin) {
+    LineBuilderPage page;
+    page.Word({100, 100, 140, 140}, SureLetter);
+    // Overlap 15 rows, tops 25 rows apart.
+    page.Word({150, 125, 190, 165}, SureLetter);
+    EXPECT_EQ(page.Build().size(), 2u);
 }
 
-TEST_F(LineBuilder, MarkFilterMovesMarksAndSmallWordsAndMakesPictures) {
-    // At 144 dpi: picture side 48, word width limit 12, small height 9.
-    const LA7::CMarkFilterParameters filterParams;
-    struct Case {
-        const char* name;
-        CRectangularArea rect;
-        std::uint32_t bits;
-        CComponentStatistics statistics;
-        bool moves;
-        std::uint32_t bitsAfter;
-    };
-    const CComponentStatistics dense = ComponentStatisticsOf(5000, 200, 200, 0, 50);
-    const Case cases[] = {
-            {"set aside", {0, 0, 20, 20}, 0x2, dense, true, 0x2},
-            {"narrow word", {0, 0, 10, 20}, WordBits, dense, true, WordBits},
-            {"wide word", {0, 0, 60, 20}, WordBits, dense, false, WordBits},
-            {"table", {0, 0, 10, 10}, 0x20000, dense, false, 0x20000},
-            {"small noise", {0, 0, 20, 20}, 0x0, dense, true, 0x0},
-            {"large object", {0, 0, 100, 100}, 0x40, dense, false, 0x41},
-            {"thin large object", {0, 0, 300, 40}, 0x4, dense, false, 0x4},
-            {"inverted large object", {0, 0, 100, 100}, 0x800000, dense, false, 0x800000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CImageObjectList objects;
-        CImageObjectList target;
-        objects.AddLast(Old(c.rect, c.bits, c.statistics));
-        LA7::CMarkFilter(target, filterParams).Filter(objects);
-        const CImageObjectList& holder = c.moves ? target : objects;
-        ASSERT_EQ(holder.NumberOfChildren(), 1);
-        EXPECT_EQ(static_cast<std::uint32_t>(OldAt(holder).ClassBits()), c.bitsAfter);
+TEST(LineBuilder, WeakWordsSeedOnlyWithWeakText) {
+    for (bool weak : {false, true}) {
+        SCOPED_TRACE(weak);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, FairLetter);
+        page.Word({150, 100, 190, 140}, FairLetter);
+        const std::vector<CLineImageObject*> lines = page.Build([weak](CLineBuilder& b) { b.SetWeakText(weak); });
+        EXPECT_EQ(lines.size(), weak ? 1u : 2u);
     }
 }
 
-TEST_F(LineBuilder, AWordBesideALineOfItsHeightIsKept) {
-    const LA7::CMarkFilterParameters filterParams;
-    CImageObjectList objects;
-    CImageObjectList target;
-    objects.AddLast(Old(CRectangularArea(0, 0, 300, 20), LineBits, ComponentStatisticsOf(3000, 80, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(305, 0, 315, 20), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
-    objects.AddLast(Old(CRectangularArea(305, 200, 315, 220), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
-    LA7::CMarkFilter(target, filterParams).Filter(objects);
-    EXPECT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{{0, 0, 300, 20}, {305, 0, 315, 20}}));
-    EXPECT_EQ(RectsOf(target), (std::vector<CRectangularArea>{{305, 200, 315, 220}}));
+TEST(LineBuilder, CommaJoinsInThePunctuationPass) {
+    for (bool noPunctuation : {false, true}) {
+        SCOPED_TRACE(noPunctuation);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, SureLetter);
+        page.Word({150, 100, 190, 140}, SureLetter);
+        // A comma below the baseline after the last word: text quality 256.
+        page.Word({194, 130, 202, 150}, WeakLetter | Punctuation);
+        const std::vector<CLineImageObject*> lines =
+                page.Build([noPunctuation](CLineBuilder& b) { b.SetNoPunctuation(noPunctuation); });
+        ASSERT_EQ(lines.size(), noPunctuation ? 2u : 1u);
+        EXPECT_EQ(lines[0]->Words.Size(), noPunctuation ? 2 : 3);
+    }
+}
+
+TEST(LineBuilder, DotAboveALetterJoinsInTheDiacriticsPass) {
+    for (bool noDiacritics : {false, true}) {
+        SCOPED_TRACE(noDiacritics);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, SureLetter);
+        page.Word({150, 100, 190, 140}, SureLetter);
+        // A dot above the second letter, inside the line's rows (it would also pass
+        // as a raised period: the punctuation pass is off).
+        page.Word({165, 98, 173, 106}, Punctuation);
+        const std::vector<CLineImageObject*> lines = page.Build([noDiacritics](CLineBuilder& b) {
+            b.SetNoPunctuation(true);
+            b.SetNoDiacritics(noDiacritics);
+        });
+        EXPECT_EQ(lines.size(), noDiacritics ? 2u : 1u);
+    }
+}
+
+TEST(LineBuilder, TallAnchorKeepsColumnsApart) {
+    struct Case {
+        int anchorHeight;
+        size_t lines;
+    };
+    // The lines are 40 high: an anchor higher than 4 x 40 separates them.
+    const Case cases[] = {{161, 2}, {120, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchorHeight);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, SureLetter);
+        page.Word({180, 100, 220, 140}, SureLetter);
+        page.Anchor({158, 60, 162, 60 + c.anchorHeight});
+        EXPECT_EQ(page.Build().size(), c.lines);
+    }
+}
+
+TEST(LineBuilder, LinesOfDifferentInversionNeverMerge) {
+    LineBuilderPage page;
+    page.Word({100, 100, 300, 140}, SureLetter);
+    page.Word({150, 105, 190, 135}, SureLetter, 0x1);
+    EXPECT_EQ(page.Build().size(), 2u);
+}
+
+TEST(LineBuilder, VerticalBuilderJoinsAlongColumns) {
+    LineBuilderPage page;
+    page.Word({100, 100, 140, 140}, SureLetter, ImageObjectVerticalFlag);
+    page.Word({100, 150, 140, 190}, SureLetter, ImageObjectVerticalFlag);
+    // A horizontal word is no part of a vertical build.
+    page.Word({300, 100, 340, 140}, SureLetter);
+    const std::vector<CLineImageObject*> lines = page.Build(nullptr, false);
+    ASSERT_EQ(lines.size(), 2u);
+    int joined = 0;
+    for (const CLineImageObject* line : lines) {
+        joined += line->Words.Size() == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(joined, 1);
+}
+
+TEST(LineBuilder, NegativeSettingsAreInternalErrors) {
+    CImageObjectList list;
+    OxObj::CArray<CImageObject*> none;
+    CLineBuilder builder(dpi, list, none, none, true);
+    EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetGapFactor(OxObj::rational(-1)); }), "LineBuilder");
+    EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetShiftFactor(OxObj::rational(-1, 2)); }), "LineBuilder");
+    EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetAnchorFactor(OxObj::rational(-3)); }), "LineBuilder");
+    EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetMaxGap(-1); }), "LineBuilder");
+}
+
+TEST(LineImageObjectReferences, SuppliedBaselinesGiveTheLowestAndHighestReference) {
+    CImageObjectList owner;
+    auto word = [&](int left, int baseline, int ascender) {
+        CXTextObject record;
+        record.SetRect(CRectangularArea(left, 100, left + 40, 150), true);
+        record.SetDirection(XTD_Normal, true);
+        record.SetBaseline(baseline, true);
+        record.SetAscender(ascender, true);
+        CXTextImageObject* object = CXTextImageObject::Create(record);
+        owner.AddLast(object);
+        return object;
+    };
+    CLineImageObject* line = CLineImageObject::Create(word(100, 140, 110));
+    line->AbsorbAndDelete(CLineImageObject::Create(word(150, 142, 112)));
+    bool supplied = false;
+    EXPECT_EQ(line->GetLowestWordReference(supplied), 142);
+    EXPECT_TRUE(supplied);
+    EXPECT_EQ(line->GetHighestWordReference(supplied), 110);
+    EXPECT_EQ(line->GetWordReferenceHeight(), 32);
+    delete line;
+
+    // A reference on the line's border is not strictly inside it.
+    CLineImageObject* border = CLineImageObject::Create(word(100, 150, 110));
+    EXPECT_EQ(border->GetLowestWordReference(supplied), -1);
+    EXPECT_EQ(border->GetWordReferenceHeight(), -1);
+    delete border;
+}
+
+TEST(LineImageObjectReferences, ZoneQualityIsInLineHeights) {
+    CImageObjectList owner;
+    CLineImageObject* line = CLineImageObject::Create(AddWordObject(owner, {100, 100, 140, 140}, SureLetter));
+    using TZone = CQualityTrapezoid<OxObj::rational>;
+    // Full quality from a quarter above the top to the top, and at the bottom.
+    const TZone upper(OxObj::rational(-1, 2), OxObj::rational(-1, 4), OxObj::rational(0), OxObj::rational(1, 4));
+    const TZone lower(OxObj::rational(-1, 4), OxObj::rational(0), OxObj::rational(0), OxObj::rational(1, 4));
+    EXPECT_EQ(line->GetZoneQuality({100, 95, 110, 140}, upper, lower), 1024);
+    // Half way down the lower ramp: 5 of 10 rows.
+    EXPECT_EQ(line->GetZoneQuality({100, 95, 110, 145}, upper, lower), 512);
+    delete line;
+}
+
+TEST(LetterBuilder, PiecesCloseTogetherBecomeOneLetter) {
+    CImageObjectList list;
+    // 10 points at 300 dpi are 41 pixels; the gap is 1 point - 1 = 3 pixels.
+    AddWordObject(list, {100, 100, 105, 130}, 0);
+    AddWordObject(list, {107, 100, 112, 130}, 0);
+    AddWordObject(list, {130, 100, 135, 130}, 0);
+    CLetterBuilder builder(dpi, list);
+    builder.Build();
+    EXPECT_EQ(list.NumberOfChildren(), 2);
+    EXPECT_EQ(list.First()->Rect(), CRectangularArea(100, 100, 112, 130));
+    EXPECT_EQ(InternalErrorSourceOf([&] { builder.SetLetterSize(OxObj::rational(-1)); }), "LetterBuilder");
 }

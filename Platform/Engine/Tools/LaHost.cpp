@@ -2,6 +2,12 @@
 // layout blocks as JSON on standard output.
 //
 //   la-host <image file>
+//   la-host --lines <image file>
+//
+// With --lines it also runs the layout library's line extractor over the whole
+// page and prints the text lines it finds (rectangle, text band, quality, word
+// count), the drop caps, the failure intervals and the number of noise objects.
+// The page's components are classed by their size (TestSupport/TextPageObjects.h).
 //
 // The layout analyzer is not part of this build yet, so the page is not
 // analysed: the block list printed is the page's own, which is empty for a
@@ -9,7 +15,13 @@
 #include <cstdio>
 #include <string>
 
+#include <vector>
+
 #include "EngineHost/EngineHost.h"
+#include "Host/Image.h"
+#include "Host/ImageDocument.h"
+#include "Src/Lines/LineExtractor.h"
+#include "TestSupport/TextPageObjects.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 
@@ -66,7 +78,72 @@ const char* ColorKindName(int kind) {
     return kind == Image::CK_Gray ? "gray" : kind == Image::CK_Color ? "color" : "black-and-white";
 }
 
-void PrintPage(const std::string& path, IAnalysisPage* page) {
+std::string JsonRect(const CRectangularArea& rect) {
+    return JsonRect(CRect(rect.left, rect.top, rect.right, rect.bottom));
+}
+
+// The page's black-and-white image as a run-length body.
+OxObj::CPtr<CRLEImageBody> BodyOfPage(IAnalysisPage* page) {
+    Image::IImage* image = page->GetImageDocument()->GetImage();
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    OxObj::CPtr<Image::IRLEImageReader> reader = OxObj::CastObject<Image::IRLEImageReader>(image->GetReader().Get());
+    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(width, height));
+    std::vector<RLELine::CRun> row;
+    for (int y = 0; y < height; y++) {
+        row.clear();
+        for (const Image::CRLEPair* pair = reader->GetRow(y); !pair->IsTerminator(); pair++) {
+            row.push_back(RLELine::CRun{pair->Start, pair->End});
+        }
+        reader->ReleaseRow(y);
+        row.push_back(RLELine::Terminator);
+        body->AppendRow(row.data());
+    }
+    return body;
+}
+
+// The lines of the whole page as the members of a JSON object.
+std::string LinesJson(IAnalysisPage* page) {
+    const int resolution = page->GetImageDocument()->GetImage()->GetInfo()->GetHorizontalResolution();
+    CExtractedImageObjects objects;
+    FillTextPageObjects(BodyOfPage(page), resolution, objects);
+    const CRectangularArea pageRect = objects.PageRect();
+    OxObj::CArray<CLineInterval> excluded;
+    CLineExtractionOptions options;
+    options.findDropCaps = true;
+    CLineExtractor extractor(Rgn::CRegion(pageRect.ToRect()), objects, excluded, options);
+    CLineArray lines;
+    CDropCapArray dropCaps;
+    OxObj::CArray<CLineInterval> failures;
+    OxObj::CArray<CImageObject*> noise;
+    CImageObjectList newObjects;
+    extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+    extractor.RateLines(lines);
+    std::string json = "  \"lines\": [";
+    for (int i = 0; i < lines.Size(); i++) {
+        const CLineDocumentModelObject* line = lines[i];
+        json += i == 0 ? "\n" : ",\n";
+        json += "    {\"rect\": " + JsonRect(line->Rect()) + ", \"upper\": " + std::to_string(line->UpperBound()) +
+                ", \"lower\": " + std::to_string(line->LowerBound()) +
+                ", \"quality\": " + std::to_string(static_cast<int>(line->Quality())) +
+                ", \"words\": " + std::to_string(line->Words().Size()) + "}";
+    }
+    json += lines.IsEmpty() ? "],\n" : "\n  ],\n";
+    json += "  \"dropCaps\": [";
+    for (int i = 0; i < dropCaps.Size(); i++) {
+        json += (i == 0 ? "" : ", ") + std::string("{\"rect\": ") + JsonRect(dropCaps[i]->Rect()) +
+                ", \"quality\": " + std::to_string(static_cast<int>(dropCaps[i]->Quality())) + "}";
+    }
+    json += "],\n  \"failureIntervals\": [";
+    for (int i = 0; i < failures.Size(); i++) {
+        json += (i == 0 ? "[" : ", [") + std::to_string(failures[i].start) + ", " + std::to_string(failures[i].end) +
+                "]";
+    }
+    json += "],\n  \"noise\": " + std::to_string(noise.Size()) + ",\n";
+    return json;
+}
+
+void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines) {
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImageInfo* info = document->GetImage()->GetInfo();
     IPageLayout* layout = page->GetLayout();
@@ -79,6 +156,9 @@ void PrintPage(const std::string& path, IAnalysisPage* page) {
             std::to_string(info->GetVerticalResolution()) + "],\n";
     json += "  \"colorKind\": \"" + std::string(ColorKindName(document->GetColorKind())) + "\",\n";
     json += "  \"analysed\": false,\n";
+    if (withLines) {
+        json += LinesJson(page);
+    }
     json += "  \"blocks\": [";
     for (int i = 0; i < blocks->GetCount(); i++) {
         ILABlock* block = blocks->GetItem(i);
@@ -98,13 +178,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "la-host: the program's start-up failed\n");
         return 1;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: la-host <image file>\n");
+    const bool withLines = argc == 3 && std::string(argv[1]) == "--lines";
+    if (argc != 2 && !withLines) {
+        std::fprintf(stderr, "usage: la-host [--lines] <image file>\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     try {
-        OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(argv[1]));
-        PrintPage(argv[1], page.Get());
+        OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+        PrintPage(path, page.Get(), withLines);
     } catch (OxObj::CException* error) {
         std::fprintf(stderr, "la-host: %s\n", error->GetErrorText().ToUtf8().c_str());
         error->Delete();

@@ -48,6 +48,18 @@ public:
     // The line's rectangle, band, gaps and quality from its words.
     void Finish(const CLineRatingOptions& options);
 
+    // The quality that a word belongs to the line, as Finish rates its words.
+    CQuality GetWordQuality(const CImageObject& word, const CLineRatingOptions& options) const {
+        return RateWord(&word, options);
+    }
+    // The rectangle grows by a word's before the line is finished.
+    void ExtendRect(const CRectangularArea& rect) { UniteRect(rect); }
+    // The line was made from a row of letter pieces.
+    bool IsLetterPieceLine() const { return letterPieceLine; }
+    void SetLetterPieceLine(bool value) { letterPieceLine = value; }
+    // Sets the quality of a finished line (the line extractor's rating).
+    void SetQuality(CQuality value) { quality = value; }
+
     // Gives the line the maximum quality at Finish without rating its words.
     void SetHasFixedQuality(bool value) { hasFixedQuality = value; }
     bool HasFixedQuality() const { return hasFixedQuality; }
@@ -105,6 +117,7 @@ private:
     bool hasFixedQuality = false;
     bool hasTextBounds = false;
     bool isFinished = false;
+    bool letterPieceLine = false;
 
     void CalculateWordGaps();
     CQuality CalculateQuality(const CLineRatingOptions& options) const;

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "LineTests/RenderedTextPage.h"
+#include "Src/Lines/LineBuilder.h"
+#include "Src/Lines/LineExtractor.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "TestSupport/TextPageObjects.h"
+
+namespace {
+
+const int dpi = CRenderedTextPage::Resolution;
+// 12-point body text.
+const int bodyPoints = 12;
+const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog");
+
+// A drawn page, its objects and one extraction over the whole page.
+class LinePage {
+public:
+    LinePage(int width, int height) : page(width, height) {}
+
+    CRenderedTextPage page;
+    CExtractedImageObjects objects;
+    CLineArray lines;
+    CDropCapArray dropCaps;
+    OxObj::CArray<CLineInterval> failures;
+    OxObj::CArray<CImageObject*> noise;
+    CImageObjectList newObjects;
+
+    void Extract(bool findDropCaps = true) {
+        FillTextPageObjects(page.Body(), dpi, objects);
+        const Rgn::CRegion area(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
+        OxObj::CArray<CLineInterval> excluded;
+        CLineExtractionOptions options;
+        options.findDropCaps = findDropCaps;
+        CLineExtractor extractor(area, objects, excluded, options);
+        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+        extractor.RateLines(lines);
+    }
+
+    // The line whose lower bound lies within a few rows of the baseline.
+    const CLineDocumentModelObject* LineAt(int baseline) const {
+        for (const CLineDocumentModelObject* line : lines) {
+            if (std::abs(line->LowerBound() - baseline) <= 4) {
+                return line;
+            }
+        }
+        return nullptr;
+    }
+
+    bool IsNoise(const CImageObject* object) const {
+        return std::find(noise.begin(), noise.end(), object) != noise.end();
+    }
+
+    bool IsWordOfALine(const CImageObject* object) const {
+        for (const CLineDocumentModelObject* line : lines) {
+            const OxObj::CArray<CImageObject*>& words = line->Words();
+            if (std::find(words.begin(), words.end(), object) != words.end()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The page objects inside a rectangle.
+    std::vector<CImageObject*> ObjectsIn(const CRectangularArea& rect) {
+        std::vector<CImageObject*> found;
+        for (CImageObject* object = objects.Objects().First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            if (rect.ContainsWithTolerance(*object, 0, 0)) {
+                found.push_back(object);
+            }
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(LineExtractor, BodyTextBecomesRatedLinesOnTheirBaselines) {
+    LinePage page(1800, 500);
+    const int baselines[] = {150, 260, 370};
+    for (int baseline : baselines) {
+        page.page.Text(60, baseline, sentence, bodyPoints);
+    }
+    page.Extract();
+    ASSERT_EQ(page.lines.Size(), 3);
+    EXPECT_TRUE(AreLinesSortedByLowerBound(page.lines));
+    for (int baseline : baselines) {
+        SCOPED_TRACE(baseline);
+        const CLineDocumentModelObject* line = page.LineAt(baseline);
+        ASSERT_NE(line, nullptr);
+        // The x-height of 12-point text is about 26 pixels at 300 dpi.
+        EXPECT_GE(line->BandHeight(), 20);
+        EXPECT_LE(line->BandHeight(), 45);
+        EXPECT_GT(line->Words().Size(), 30);
+        EXPECT_GT(line->Quality(), 204);
+        EXPECT_LT(line->left, 70);
+        EXPECT_GT(line->right, 1000);
+    }
+    EXPECT_TRUE(page.failures.IsEmpty());
+    EXPECT_TRUE(page.dropCaps.IsEmpty());
+    EXPECT_TRUE(page.noise.IsEmpty());
+}
+
+TEST(LineExtractor, PunctuationAboveAndBelowJoinsItsLine) {
+    LinePage page(1800, 300);
+    page.page.Text(60, 150, QStringLiteral("Said \u201Cwell,\u201D and then: yes, it is \u2018so\u2019."), bodyPoints);
+    page.Extract();
+    ASSERT_EQ(page.lines.Size(), 1);
+    // Every mark of the line (quotes above, commas and periods below) is one of its words.
+    for (CImageObject* object = page.objects.Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        SCOPED_TRACE(testing::Message() << object->left << "," << object->top);
+        EXPECT_TRUE(page.IsWordOfALine(object));
+    }
+    EXPECT_TRUE(page.noise.IsEmpty());
+}
+
+TEST(LineExtractor, SpecksAwayFromTheLinesAreNoise) {
+    LinePage page(1800, 500);
+    page.page.Text(60, 150, sentence, bodyPoints);
+    page.page.Text(60, 260, sentence, bodyPoints);
+    const CRectangularArea specks[] = {{300, 400, 303, 403}, {900, 440, 902, 442}, {1500, 20, 1503, 23}};
+    for (const CRectangularArea& speck : specks) {
+        page.page.Box(speck.left, speck.top, speck.right, speck.bottom);
+    }
+    page.Extract();
+    EXPECT_EQ(page.lines.Size(), 2);
+    for (const CRectangularArea& speck : specks) {
+        const std::vector<CImageObject*> found = page.ObjectsIn(speck);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(page.IsNoise(found[0]));
+        EXPECT_FALSE(page.IsWordOfALine(found[0]));
+    }
+}
+
+TEST(LineExtractor, TwoLinesCloseTogetherStayApart) {
+    LinePage page(1800, 400);
+    // Baselines one font size apart: descenders nearly touch the next line's ascenders.
+    page.page.Text(60, 150, QStringLiteral("jumping quickly over hedges"), bodyPoints);
+    page.page.Text(60, 200, QStringLiteral("Bright Kites fly high today"), bodyPoints);
+    page.Extract();
+    ASSERT_EQ(page.lines.Size(), 2);
+    EXPECT_NE(page.LineAt(150), nullptr);
+    EXPECT_NE(page.LineAt(200), nullptr);
+}
+
+TEST(LineExtractor, LargeInitialLetterBecomesADropCap) {
+    LinePage page(1800, 600);
+    // A letter three lines high left of three indented lines.
+    page.page.Text(60, 370, QStringLiteral("T"), 80);
+    const int baselines[] = {150, 260, 370};
+    for (int baseline : baselines) {
+        page.page.Text(290, baseline, sentence, bodyPoints);
+    }
+    page.Extract();
+    EXPECT_EQ(page.lines.Size(), 3);
+    ASSERT_EQ(page.dropCaps.Size(), 1);
+    const CDropCapDocumentModelObject* dropCap = page.dropCaps[0];
+    EXPECT_GT(dropCap->Quality(), 102);
+    EXPECT_LT(dropCap->right, 290);
+    for (CImageObject* letter : dropCap->Letters()) {
+        EXPECT_FALSE(page.IsNoise(letter));
+        EXPECT_FALSE(page.IsWordOfALine(letter));
+    }
+}
+
+TEST(LineExtractor, LineInsideAnInvertedZoneFailsIntoAFailureInterval) {
+    LinePage page(1800, 600);
+    page.page.Text(60, 150, sentence, bodyPoints);
+    page.page.Text(60, 260, sentence, bodyPoints);
+    page.page.Text(60, 370, sentence, bodyPoints);
+    // The middle line lies in a light-on-dark zone of the page.
+    CInvertedZoneImageObject* zone = new CInvertedZoneImageObject();
+    const CRectangularArea zoneRect(40, 200, 1600, 290);
+    zone->SetRect(zoneRect);
+    zone->SetRegion(Rgn::CRegion(zoneRect.ToRect()));
+    page.objects.InvertedZones().AddLast(zone);
+    page.Extract(false);
+    ASSERT_EQ(page.lines.Size(), 2);
+    EXPECT_NE(page.LineAt(150), nullptr);
+    EXPECT_NE(page.LineAt(370), nullptr);
+    ASSERT_EQ(page.failures.Size(), 1);
+    // The interval spans the gap between the lines around the rejected one.
+    EXPECT_EQ(page.failures[0].start, page.LineAt(150)->bottom);
+    EXPECT_EQ(page.failures[0].end, page.LineAt(370)->top);
+}
+
+TEST(LineExtractor, AreaWithoutTextHasNoLinesAndNoDropCaps) {
+    LinePage page(600, 400);
+    page.page.Box(100, 100, 103, 103);
+    page.page.Box(300, 200, 302, 202);
+    // The drop-cap search over an area without lines is skipped, not an error.
+    page.Extract(true);
+    EXPECT_TRUE(page.lines.IsEmpty());
+    EXPECT_TRUE(page.dropCaps.IsEmpty());
+    EXPECT_EQ(page.noise.Size(), 2);
+}
+
+TEST(LineBuilderOnPage, WordsOfTwoLinesBecomeTwoTextLines) {
+    LinePage page(1800, 400);
+    page.page.Text(60, 150, sentence, bodyPoints);
+    page.page.Text(60, 260, sentence, bodyPoints);
+    FillTextPageObjects(page.page.Body(), dpi, page.objects);
+    OxObj::CArray<CImageObject*> words;
+    for (CImageObject* object = page.objects.Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        words.Add(object);
+    }
+    CImageObjectList lines;
+    OxObj::CArray<CImageObject*> anchors;
+    CLineBuilder builder(dpi, lines, words, anchors, true);
+    builder.Build();
+    ASSERT_EQ(lines.NumberOfChildren(), 2);
+    int total = 0;
+    for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        EXPECT_EQ(line->Kind(), IOK_Line);
+        total += static_cast<CLineImageObject*>(line)->Words.Size();
+    }
+    EXPECT_EQ(total, words.Size());
+}
+
+TEST(LineExtractor, SingleLineOfAnAreaAndNoneOfABlankOne) {
+    struct Case {
+        bool withText;
+        bool expectLine;
+    };
+    const Case cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withText);
+        LinePage page(1600, 300);
+        if (c.withText) {
+            page.page.Text(60, 150, sentence, bodyPoints);
+        }
+        page.page.Box(1500, 250, 1503, 253);
+        FillTextPageObjects(page.page.Body(), dpi, page.objects);
+        const Rgn::CRegion area(OxObj::CRect(0, 0, 1600, 300));
+        OxObj::CArray<CLineInterval> excluded;
+        CLineExtractionOptions options;
+        options.findDropCaps = true;
+        CLineExtractor extractor(area, page.objects, excluded, options);
+        std::unique_ptr<CLineDocumentModelObject> line(extractor.ExtractSingleLine(page.dropCaps, page.noise));
+        EXPECT_EQ(line != nullptr, c.expectLine);
+        EXPECT_TRUE(page.dropCaps.IsEmpty());
+        // The speck is left over either way.
+        EXPECT_EQ(page.noise.Size(), 1);
+        if (line) {
+            EXPECT_NEAR(line->LowerBound(), 150, 4);
+            EXPECT_GT(line->Words().Size(), 30);
+        }
+    }
+}

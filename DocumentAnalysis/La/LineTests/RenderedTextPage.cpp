@@ -1,0 +1,62 @@
+#include "LineTests/RenderedTextPage.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <vector>
+
+namespace {
+
+// Fonts need a GUI application; the tests run on the offscreen platform.
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "LALineTests";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+} // namespace
+
+CRenderedTextPage::CRenderedTextPage(int width, int height) : image(width, height, QImage::Format_Grayscale8) {
+    EnsureApplication();
+    image.fill(255);
+}
+
+void CRenderedTextPage::Text(int x, int baseline, const QString& text, int points) {
+    QPainter painter(&image);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(points * Resolution / 72);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(x, baseline, text);
+}
+
+void CRenderedTextPage::Box(int left, int top, int right, int bottom) {
+    QPainter painter(&image);
+    painter.fillRect(left, top, right - left, bottom - top, Qt::black);
+}
+
+OxObj::CPtr<CRLEImageBody> CRenderedTextPage::Body() const {
+    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(image.width(), image.height()));
+    std::vector<RLELine::CRun> row;
+    for (int y = 0; y < image.height(); y++) {
+        row.clear();
+        const uchar* pixels = image.constScanLine(y);
+        for (int x = 0; x < image.width(); x++) {
+            if (pixels[x] >= 128) {
+                continue;
+            }
+            if (!row.empty() && row.back().end == x) {
+                row.back().end++;
+            } else {
+                row.push_back(RLELine::CRun{static_cast<std::int16_t>(x), static_cast<std::int16_t>(x + 1)});
+            }
+        }
+        row.push_back(RLELine::Terminator);
+        body->AppendRow(row.data());
+    }
+    return body;
+}

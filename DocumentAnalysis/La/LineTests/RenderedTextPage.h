@@ -1,0 +1,30 @@
+#pragma once
+
+// Pages for the tests of the text-line stages, drawn with Qt at 300 dpi: text from
+// strings in a real font, large letters, boxes and specks, binarised into a
+// run-length body.
+
+#include <QImage>
+#include <QString>
+
+#include "OxObj/Object.h"
+#include "Src/RunLength/RLEImageBody.h"
+
+class CRenderedTextPage {
+public:
+    static constexpr int Resolution = 300;
+
+    CRenderedTextPage(int width, int height);
+
+    // Text with its baseline at y, in a sans-serif font of the given size in points.
+    void Text(int x, int baseline, const QString& text, int points);
+    // A filled black rectangle.
+    void Box(int left, int top, int right, int bottom);
+
+    const QImage& Image() const { return image; }
+    // The page binarised at half grey.
+    OxObj::CPtr<CRLEImageBody> Body() const;
+
+private:
+    QImage image;
+};
