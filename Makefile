@@ -71,6 +71,8 @@ demo: build
 	export CALVEX_REGISTRY_DIR="$$demo/registry" XDG_CONFIG_HOME="$$demo/config" XDG_DATA_HOME="$$demo/data"; \
 	[ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || export QT_QPA_PLATFORM=offscreen; \
 	for kind in docx pdf; do cp Samples/scanned.pdf Samples/born-digital.pdf "$$demo/$$kind/"; done; \
+	mkdir -p "$$demo/registry"; \
+	printf 'CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n"Mode"=sz:"docx"\n' > "$$demo/registry/user.reg"; \
 	echo "== Word-processor documents (silent run: Calvex scanned.pdf born-digital.pdf)"; \
 	"$$bin/Calvex" "$$demo/docx/scanned.pdf" "$$demo/docx/born-digital.pdf"; \
 	echo "== Searchable PDF files (automation server: Transform to \"Acrobat\")"; \

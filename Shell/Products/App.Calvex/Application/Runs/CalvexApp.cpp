@@ -319,14 +319,25 @@ bool CCalvexApp::OnIdle(LONG idleCount) {
 
 void CCalvexApp::ShowHelp() {}
 
+void CCalvexApp::DestroyTaskWindow() {
+    if (taskWindow != nullptr && taskWindow->IsWindow()) {
+        taskWindow->DestroyWindow();
+    }
+    delete taskWindow;
+    taskWindow = nullptr;
+}
+
 int CCalvexApp::ExitInstance() {
     if (runRequest.RunMode != CCallParams::RM_None) {
         if (!taskProcessor.IsNull()) {
             taskProcessor->StoreRecognitionLanguages();
             taskProcessor.Release();
         }
+    } else if (creationRequest.Kind != CPDFCCallParams::K_None) {
+        // A task window belongs to a pending PDF-creation request of any kind
+        // but 6 (none): context-menu requests (kind 5) release theirs too.
+        DestroyTaskWindow();
     }
-    // A task window exists only for a pending PDF-creation request (kind 6 is none).
     shellSettings.Store();
     Tesk::TeskOleExit();
     CloseTraceLog();

@@ -65,6 +65,8 @@ private:
     bool RunDirectTask();
     // The windows that these runs open; each stops with a message naming it.
     bool ReportMissingWindow(const WCHAR* window);
+    // Destroys the task window of a direct task run and forgets it.
+    void DestroyTaskWindow();
 
     int instanceMutex = -1;
     CClassHolderWindow applicationWindow;
@@ -73,7 +75,8 @@ private:
     CCallParams runRequest;
     OxObj::CPtr<ITaskProcessor> taskProcessor;
     CPDFCCallParams creationRequest;
-    bool libraryInitialized = false;
+    // The quick-task window of a direct task run (none until one is made).
+    Tesk::CWindow* taskWindow = nullptr;
     int exitCode = 0;
 };
 

@@ -34,6 +34,9 @@ bool ClassRegistered(const WCHAR* progId) {
 
 class ServerRunTest : public ::testing::Test {
 protected:
+    // The word-processor target writes the newer format (its default is the older one).
+    void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx"); }
+    void TearDown() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
     std::vector<std::string> Environment() const {
         return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
                 "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "CalvexApp.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Setup.h"
 #include "ProgramRun.h"
 #include "TestPdfWriter.h"
 
@@ -25,9 +26,12 @@ using ProgramTest::RunCalvex;
 // Each run gets its own folders for the user's settings and engine work.
 class SilentRunTest : public ::testing::Test {
 protected:
+    // The word-processor target writes the newer format (its default is the older one).
+    void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx"); }
+    void TearDown() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
     std::vector<std::string> Environment() const {
-        return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
-                "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};
+        return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+                "XDG_DATA_HOME=" + home.Path() + "/data", "OMP_THREAD_LIMIT=1"};
     }
     std::string Pdf(const std::string& name, const std::string& text) {
         const std::string path = folder.Path() + "/" + name;
@@ -48,6 +52,7 @@ protected:
     }
 
     AppTest::CTempFolder folder;
+    AppTest::CTempFolder home;
 };
 
 TEST_F(SilentRunTest, TwoFilesWithoutSwitchWriteDocumentsBesideTheFirst) {
