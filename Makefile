@@ -23,11 +23,13 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
             libzxing-dev libcairo2-dev \
             libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
-            clang-format-16 qt6-translations-l10n
+            clang-format-16 qt6-translations-l10n libcurl4-openssl-dev
+# What make bench needs beyond them: the peer tool of the conversion benchmark.
+BENCH_PACKAGES := ocrmypdf
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check
+.PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check demo
 
 all: build
 
@@ -57,6 +59,32 @@ build: configure
 test: build format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The main job: the samples of Samples/ (a scanned and a born-digital PDF)
+# converted through the main program, without a window, into word-processor
+# documents (the silent run of two files) and searchable PDF files (a
+# Transform call to the program's automation server, as the context menu
+# makes it). The program's settings and registrations stay in DEMO_DIR.
+DEMO_DIR ?= $(BUILD_DIR)/demo
+demo: build
+	@set -e; rm -rf "$(DEMO_DIR)"; mkdir -p "$(DEMO_DIR)/docx" "$(DEMO_DIR)/pdf"; \
+	demo="$$(cd "$(DEMO_DIR)" && pwd)"; bin="$$(cd "$(BUILD_DIR)/bin" && pwd)"; \
+	export CALVEX_REGISTRY_DIR="$$demo/registry" XDG_CONFIG_HOME="$$demo/config" XDG_DATA_HOME="$$demo/data"; \
+	[ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || export QT_QPA_PLATFORM=offscreen; \
+	for kind in docx pdf; do cp Samples/scanned.pdf Samples/born-digital.pdf "$$demo/$$kind/"; done; \
+	mkdir -p "$$demo/registry"; \
+	printf 'CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n"Mode"=sz:"docx"\n' > "$$demo/registry/user.reg"; \
+	echo "== Word-processor documents (silent run: Calvex scanned.pdf born-digital.pdf)"; \
+	"$$bin/Calvex" "$$demo/docx/scanned.pdf" "$$demo/docx/born-digital.pdf"; \
+	echo "== Searchable PDF files (automation server: Transform to \"Acrobat\")"; \
+	"$$bin/Calvex" -Install; \
+	"$$bin/calvex-transform" Acrobat "$$demo/pdf/scanned.pdf" "$$demo/pdf/born-digital.pdf"; \
+	for i in $$(seq 1 600); do \
+	  [ -f "$$demo/pdf/scanned(1).pdf" ] && [ -f "$$demo/pdf/born-digital(1).pdf" ] && break; \
+	  sleep 0.5; done; \
+	echo "== Results"; \
+	for f in "$$demo/docx/scanned.docx" "$$demo/docx/born-digital.docx" "$$demo/pdf/scanned(1).pdf" "$$demo/pdf/born-digital(1).pdf"; do \
+	  if [ -f "$$f" ]; then echo "$$f"; else echo "missing: $$f"; exit 1; fi; done
+
 # Every C and C++ file of the tree in the one format of .clang-format.
 CLANG_FORMAT ?= clang-format-16
 FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h' '*.c'
@@ -70,6 +98,7 @@ format-check: deps
 
 # The benchmark programs are listed by the build (they sit in the program folder).
 bench: build
+	@$(MAKE) --no-print-directory install-packages INSTALL_LIST="$(BENCH_PACKAGES)"
 	@list=$(BUILD_DIR)/bench-programs.txt; \
 	[ -s "$$list" ] || { echo "No benchmark programs were built (is libbenchmark-dev installed?)"; exit 1; }; \
 	failed=""; \

@@ -42,6 +42,8 @@ struct TOptions {
     std::string resources;
     std::string internalName;
     std::string originalFilename;
+    // A program's own binary resources: only the resource table is written.
+    std::string programResources;
 };
 
 // What the catalogue's other files give besides the messages.
@@ -68,6 +70,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             {"--resources", &options.resources},
             {"--internal-name", &options.internalName},
             {"--original-filename", &options.originalFilename},
+            {"--program-resources", &options.programResources},
     };
     for (int i = 1; i < argc; i += 2) {
         auto option = known.find(argv[i]);
@@ -76,6 +79,13 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             return false;
         }
         *option->second = argv[i + 1];
+    }
+    if (!options.programResources.empty()) {
+        if (options.output.empty()) {
+            error = "usage: ResGen --program-resources <resource file> --output <file.cpp>";
+            return false;
+        }
+        return true;
     }
     if (options.messages.empty() || options.module.empty() || options.version.empty() || options.output.empty()) {
         error = "usage: ResGen --messages <catalogue> [--texts <language texts>] --module <name> "
@@ -199,9 +209,29 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& er
 
 } // namespace
 
+// The resource table of a program, which carries its own pictures (its icon).
+bool WriteProgramResources(const TOptions& options, std::string& error) {
+    std::vector<ResGen::TResource> resources;
+    if (!ResGen::ReadResources(options.programResources, resources, error)) {
+        return false;
+    }
+    const std::string source = "// The program's own binary resources.\n"
+                               "// Made by ResGen from its resource file: edit that file, not this one.\n"
+                               "#include \"MessageTable.h\"\n\n" +
+                               ResGen::ResourceSource(resources);
+    return WriteFile(options.output, source, error);
+}
+
 int main(int argc, char** argv) {
     TOptions options;
     std::string error;
+    if (ParseOptions(argc, argv, options, error) && !options.programResources.empty()) {
+        if (!WriteProgramResources(options, error)) {
+            std::fprintf(stderr, "ResGen: error: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::vector<ResGen::TMessage> messages;
     bool ok = ParseOptions(argc, argv, options, error) && ResGen::ReadCatalogue(options.messages, messages, error);
     if (ok && messages.empty()) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Engine/Engine.h"
+#include "Languages.h"
 #include "OxObj/Exception.h"
 #include "PdfReader.h"
 #include "SafeFolder.h"
@@ -47,6 +48,53 @@ void CUserSession::Open() {
 int CBatchSupport::GetRenderResolution() const { return RenderResolution; }
 
 bool CBatchSupport::CanAddFile(const OxObj::CUnicodeString& path) { return IsReadablePdf(path.ToUtf8()); }
+
+namespace {
+
+// The recogniser's names of the languages an automatic choice prefers and
+// may choose among.
+const char16_t* const defaultLanguage = u"eng";
+const char16_t* const automaticCandidates[] = {u"eng", u"deu", u"fra", u"spa", u"ita", u"nld"};
+
+OxObj::CPtr<ILanguageDatabase> InstalledLanguages() { return OxObj::CPtr<ILanguageDatabase>(new CLanguageDatabase); }
+
+} // namespace
+
+void CBatchSupport::GetLanguageNames(OxObj::CArray<OxObj::CUnicodeString>& names) {
+    names.Empty();
+    OxObj::CPtr<ILanguageDatabase> database = InstalledLanguages();
+    IDatabaseLanguageList* list = database->GetLanguages();
+    for (int i = 0; i < list->GetCount(); i++) {
+        names.Add(list->GetAt(i)->GetName());
+    }
+}
+
+OxObj::CPtr<IBatchOptionsLanguage> CBatchSupport::GetDefaultLanguages() {
+    OxObj::CPtr<ILanguageDatabase> database = InstalledLanguages();
+    if (database->GetLanguages()->Find(defaultLanguage) < 0) {
+        return OxObj::CPtr<IBatchOptionsLanguage>();
+    }
+    OxObj::CPtr<IBatchOptionsLanguage> set(new CBatchOptionsLanguage);
+    OxObj::CArray<OxObj::CUnicodeString> names;
+    names.Add(defaultLanguage);
+    set->SetLanguages(names);
+    return set;
+}
+
+void CBatchSupport::GetAutomaticLanguages(OxObj::CArray<OxObj::CUnicodeString>& preferred,
+                                          OxObj::CArray<OxObj::CUnicodeString>& candidates) {
+    preferred.Empty();
+    candidates.Empty();
+    OxObj::CPtr<ILanguageDatabase> database = InstalledLanguages();
+    for (const char16_t* name : automaticCandidates) {
+        if (database->GetLanguages()->Find(name) >= 0) {
+            if (preferred.IsEmpty()) {
+                preferred.Add(name);
+            }
+            candidates.Add(name);
+        }
+    }
+}
 
 bool CPdfFormat::IsFileOfFormat(const OxObj::CUnicodeString& path) { return IsReadablePdf(path.ToUtf8()); }
 

@@ -32,6 +32,10 @@ public:
     OxObj::CUnicodeString GetEngineVersion() const override { return u"1.0"; }
     int GetRenderResolution() const override;
     bool CanAddFile(const OxObj::CUnicodeString& path) override;
+    void GetLanguageNames(OxObj::CArray<OxObj::CUnicodeString>& names) override;
+    OxObj::CPtr<IBatchOptionsLanguage> GetDefaultLanguages() override;
+    void GetAutomaticLanguages(OxObj::CArray<OxObj::CUnicodeString>& preferred,
+                               OxObj::CArray<OxObj::CUnicodeString>& candidates) override;
 };
 
 // The PDF format of the image services' format check.

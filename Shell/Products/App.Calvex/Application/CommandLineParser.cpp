@@ -3,6 +3,7 @@
 
 #include "OxObj/CommandLine.h"
 #include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
 
 using OxObj::CArray;
 using OxObj::CUnicodeString;
@@ -60,7 +61,21 @@ void CCommandLineParser::Parse(const CArray<CUnicodeString>& commandLine) {
     }
 }
 
-bool CCommandLineParser::IsSwitchArgument(int index) const { return OxObj::IsSwitch(arguments[index]); }
+bool CCommandLineParser::IsSwitchArgument(int index) const {
+    const CUnicodeString& argument = arguments[index];
+    if (!OxObj::IsSwitch(argument)) {
+        return false;
+    }
+    // "/" also begins every absolute path here: an argument with a second
+    // "/" or one that names an existing file or folder is a file name.
+    if (argument[0] == u'/') {
+        const std::u16string text(argument.Ptr());
+        if (text.find(u'/', 1) != std::u16string::npos || OxObj::FileSystem::Exists(argument)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int CCommandLineParser::FindSwitch(const WCHAR* name, int start) const {
     if (start < 0 || start > arguments.Size()) {

@@ -97,3 +97,12 @@ TEST(CommandLineParserTest, MisuseIsAnInternalError) {
     CCommandLineParser install = Parsed(u"Calvex -Install");
     EXPECT_TRUE(install.IsInstall());
 }
+
+// "/" begins a switch and every absolute path: a path stays a file name.
+TEST(CommandLineParserTest, AbsolutePathsAreFileNamesNotSwitches) {
+    const CCommandLineParser parser = Parsed(u"Calvex /home/user/a.pdf /tmp/b.pdf -S");
+    EXPECT_EQ(JoinedFileNames(parser), u"/home/user/a.pdf|/tmp/b.pdf");
+    EXPECT_TRUE(parser.HasSwitch(u"S"));
+    EXPECT_EQ(JoinedFileNames(Parsed(u"Calvex /Install")), u"");
+    EXPECT_TRUE(Parsed(u"Calvex /Install").IsRegistrationRun());
+}

@@ -39,6 +39,14 @@ public:
     virtual int GetRenderResolution() const = 0;                // slot 1: 300
     // slot 2: whether the file can be added to a batch (a readable PDF).
     virtual bool CanAddFile(const OxObj::CUnicodeString& path) = 0;
+    // slot 3: the names of the installed recognition languages.
+    virtual void GetLanguageNames(OxObj::CArray<OxObj::CUnicodeString>& names) = 0;
+    // slot 4: the set a new user starts with (English when installed), or null.
+    virtual OxObj::CPtr<IBatchOptionsLanguage> GetDefaultLanguages() = 0;
+    // slot 5: the languages of an automatic choice: the preferred ones first,
+    // then every installed language the recogniser may choose among.
+    virtual void GetAutomaticLanguages(OxObj::CArray<OxObj::CUnicodeString>& preferred,
+                                       OxObj::CArray<OxObj::CUnicodeString>& candidates) = 0;
 };
 
 // One step of an undo stack.

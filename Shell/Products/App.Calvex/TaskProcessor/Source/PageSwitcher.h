@@ -24,6 +24,9 @@ public:
     void SetView(IOverViewBase* view);
     void SetBatchView(IBatchView* view);
     void SetListener(IPagesChangesNotificationCallback* listener_) { listener = listener_; }
+    IPagesChangesNotificationCallback* GetListener() const { return listener; }
+    IOverViewBase* GetView() const { return pageView.Get(); }
+    IBatchView* GetBatchView() const { return batchView.Get(); }
 
     // Internal error before Attach.
     int GetPageCount() const;

@@ -8,6 +8,7 @@
 namespace {
 
 CProcessDialogWaitMessageLoop* currentWaitLoop = nullptr;
+bool waitWhenFinished = true;
 // The marquee's update period.
 constexpr UINT marqueePeriod = 100;
 // Levels below the start that a copy of the log keeps.
@@ -34,6 +35,10 @@ CProcessDialogWaitMessageLoop::~CProcessDialogWaitMessageLoop() {
 }
 
 CProcessDialogWaitMessageLoop* CProcessDialogWaitMessageLoop::GetCurrent() { return currentWaitLoop; }
+
+void CProcessDialog::SetWaitWhenFinished(bool wait) { waitWhenFinished = wait; }
+
+bool CProcessDialog::GetWaitWhenFinished() { return waitWhenFinished; }
 
 CProcessDialog::CProcessDialog() : Tesk::CDialog(std::u16string(u"IDD_CV_PROCESS_DIALOG")) {}
 
@@ -84,6 +89,9 @@ void CProcessDialog::SetFinished() {
     button.EnableWindow(true);
     finished = true;
     GotoDlgCtrl(button);
+    if (!waitWhenFinished) {
+        return;
+    }
     CProcessDialogWaitMessageLoop loop;
     waitLoop = &loop;
     if (IsWindow()) {

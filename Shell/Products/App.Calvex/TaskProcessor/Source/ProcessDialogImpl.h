@@ -55,6 +55,11 @@ public:
     HTREEITEM AddGroupLine(HTREEITEM parent, const OxObj::CUnicodeString& text, int image) override;
 
     bool IsFinished() const { return finished; }
+    // Whether the finished state waits for the user to close the window (on
+    // by default). A run without a display that echoes its log on standard
+    // error turns it off: nobody could close a window that is never shown.
+    static void SetWaitWhenFinished(bool wait);
+    static bool GetWaitWhenFinished();
     int GetPosition() const { return position; }
     // The image a line was added with (-1: none).
     int GetLineImage(HTREEITEM item) const;

@@ -24,6 +24,9 @@ const WCHAR* const imageServicesName = u"Image.ImageServices";
 
 } // namespace
 
+// Referenced by a program that creates the engine wrapper by name only.
+void LinkEngineClass() {}
+
 // The frame of one stage, made in the order lock, message handler, handler
 // switch and destroyed in reverse; the callback lives inside Run.
 class CEngine::CStage {

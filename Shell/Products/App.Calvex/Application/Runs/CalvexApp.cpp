@@ -1,0 +1,370 @@
+#include "CalvexApp.h"
+
+#include <sys/stat.h>
+
+#include "Engine/PdfReader.h"
+#include "Engine/Support.h"
+#include "EnvironmentTexts.h"
+#include "ExportOptions.h"
+#include "FilePasswords.h"
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "OxObj/Module.h"
+#include "OxObj/ResourceInfo.h"
+#include "ProcessDialogImpl.h"
+#include "SharedToolset/ComSupport.h"
+#include "SharedToolset/FileLog.h"
+#include "StartupTables.h"
+#include "Tesk/MessageBox.h"
+#include "TraceLogStartup.h"
+#include "Win/Module.h"
+
+using OxObj::CArray;
+using OxObj::CPtr;
+using OxObj::CUnicodeString;
+
+namespace {
+
+const WCHAR* const productDisplayName = u"Zentu PDF Calvex 3.0";
+const WCHAR* const relativeApplicationDataPath = u"Zentu\\PDFCalvex\\3.00";
+
+// The windows of the runs that open one; their parts are not in this program yet.
+const OxObj::CError ERR_CV_WINDOW_NOT_AVAILABLE(u"ERR_CV_WINDOW_NOT_AVAILABLE", 1,
+                                                u"This program cannot open %0 yet: it is not part of this build. "
+                                                u"Give two or more PDF files to convert them without a window.");
+
+bool closeRequested = false;
+
+// The program folder joined with a module's platform file name.
+CUnicodeString ProgramModulePath(const char* name) {
+    return CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName(name));
+}
+
+bool ProgramModuleExists(const char* name) {
+    struct stat info {};
+    return stat((Win::GetProgramFolder() + "/" + Win::ModuleFileName(name)).c_str(), &info) == 0;
+}
+
+// Loads a module of the program folder; what it brings is found by name later.
+void LoadProgramModule(const char* name) { OxObj::LoadModule(ProgramModulePath(name)); }
+
+// A language family is offered only when the program folder holds its
+// modules: a family without any would leave no language that every family has.
+bool FamilyInstalled(const char* prefix) { return ProgramModuleExists((std::string(prefix) + "0").c_str()); }
+
+void AddResourceModules() {
+    const CUnicodeString folder = CUnicodeString::FromUtf8(Win::GetProgramFolder());
+    for (const char* prefix : {"Engine", "OxbelUI", "QuentaRes", "Res.Calvex"}) {
+        if (FamilyInstalled(prefix)) {
+            OxObj::AddResourcePrefix(folder.Ptr(), CUnicodeString::FromUtf8(prefix).Ptr());
+        }
+    }
+    for (const char* module : {"OxbelUIRes", "EngineRes"}) {
+        if (ProgramModuleExists(module)) {
+            OxObj::AddResourceModule(ProgramModulePath(module));
+        }
+    }
+}
+
+OxObj::CArray<CUnicodeString> ProcessCommandLine() {
+    OxObj::CArray<CUnicodeString> arguments;
+    std::FILE* stream = std::fopen("/proc/self/cmdline", "rb");
+    if (stream == nullptr) {
+        return arguments;
+    }
+    std::string current;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        if (c == 0) {
+            arguments.Add(CUnicodeString::FromUtf8(current));
+            current.clear();
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    std::fclose(stream);
+    return arguments;
+}
+
+} // namespace
+
+// ---- the hidden window ----
+
+bool CClassHolderWindow::CreateApplicationWindow(HWND parent) {
+    return Create(ClassName, Title, WS_POPUP, RECT{0, 0, 0, 0}, parent);
+}
+
+void CClassHolderWindow::OnClose() { CCalvexApp::RequestClose(); }
+
+bool CCalvexApp::IsCloseRequested() { return closeRequested; }
+
+void CCalvexApp::RequestClose() { closeRequested = true; }
+
+// ---- the object ----
+
+CCalvexApp::CCalvexApp(const OxObj::CArray<CUnicodeString>* commandLine) {
+    LinkTaskProcessorClasses();
+    closeRequested = false;
+    SetRequestStore(this);
+    parser.Parse(commandLine != nullptr ? *commandLine : ProcessCommandLine());
+}
+
+CCalvexApp::~CCalvexApp() {
+    SetRequestStore(nullptr);
+    creationRequest = CPDFCCallParams();
+    taskProcessor.Release();
+    runRequest = CCallParams();
+}
+
+bool CCalvexApp::InitInstance() {
+    OxObj::FileSystem::SetRelativeApplicationDataPath(relativeApplicationDataPath);
+    OpenTraceLogAtStartUp();
+    Tesk::CTeskMessageHandler::SetMessageBoxType(0);
+    Tesk::TeskOleInit();
+    shellSettings.Load();
+    const int language = shellSettings.InterfaceLanguage;
+    if (OxObj::FindLanguageIndex(language) < 0) {
+        OxObj::GenerateCheck(ERR_CV_NO_LANGUAGES);
+    }
+    OxObj::SetCurrentLanguageCode(language);
+    if (parser.IsAutomationRun()) {
+        RunAutomationServer();
+    } else {
+        ChooseRunFromCommandLine();
+    }
+    try {
+        if (runRequest.RunMode != CCallParams::RM_None) {
+            Tesk::TeskSetAppTitle(productDisplayName);
+            return StartInteractiveSession();
+        }
+        if (creationRequest.Kind != CPDFCCallParams::K_None) {
+            Tesk::TeskSetAppTitle(productDisplayName);
+            return RunDirectTask();
+        }
+        return false;
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        exitCode = 1;
+        return false;
+    }
+}
+
+void CCalvexApp::ChooseRunFromCommandLine() {
+    runRequest.Names = parser.GetFileNames();
+    creationRequest.Names = parser.GetFileNames();
+    const WCHAR* first = FindRunModeSwitch(parser);
+    const CUnicodeString choice = first != nullptr ? CUnicodeString(first) : CUnicodeString();
+    if (choice == u"C" || choice == u"A" || choice == u"M" || choice == u"E") {
+        creationRequest.Kind = CPDFCCallParams::K_CommandLineFiles;
+        creationRequest.SubKind = choice == u"C"   ? CPDFCCallParams::SK_Create
+                                  : choice == u"A" ? CPDFCCallParams::SK_Append
+                                  : choice == u"M" ? CPDFCCallParams::SK_Merge
+                                                   : CPDFCCallParams::SK_EMail;
+    } else if (choice == u"T") {
+        runRequest.RunMode = CCallParams::RM_MainWindow;
+    } else if (choice == u"S") {
+        runRequest.Profile = parser.GetSwitchValue(u"S");
+        if (runRequest.Profile.IsEmpty()) {
+            runRequest.RunMode = CCallParams::RM_MainWindow;
+        } else {
+            runRequest.RunMode = CCallParams::RM_NoWindow;
+            runRequest.TargetIndex = ET_PdfI;
+        }
+    } else {
+        runRequest.RunMode = runRequest.Names.Size() >= 2 ? CCallParams::RM_NoWindow : CCallParams::RM_MainWindow;
+    }
+}
+
+bool CCalvexApp::StartInteractiveSession() {
+    LoadProgramModule("Engine");
+    if (ProgramModuleExists("OxbelUI")) {
+        LoadProgramModule("OxbelUI");
+    }
+    {
+        CPtr<IUserSession> session = OxObj::CreateObject<IUserSession>(u"UserSession");
+        session->Open();
+    }
+    if (!taskProcessor.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+    if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 && !runRequest.Names.IsEmpty()) {
+        RunSilentTask();
+        return false;
+    }
+    return ReportMissingWindow(u"the main window");
+}
+
+bool CCalvexApp::ReportMissingWindow(const WCHAR* window) {
+    OxObj::GenerateCheck(ERR_CV_WINDOW_NOT_AVAILABLE, window);
+    return false;
+}
+
+void CheckSilentTaskFiles(const OxObj::CArray<CUnicodeString>& files) {
+    CPtr<Image::IPDFReader> reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
+    for (const CUnicodeString& file : files) {
+        if (!OxObj::FileSystem::AccessFile(file, OxObj::FileSystem::AccessExists) ||
+            OxObj::FileSystem::AccessDir(file)) {
+            OxObj::GenerateCheck(ERR_CV_CANT_ACCESS_PDF_FILE);
+        }
+        if (!reader->IsFilePDF(file)) {
+            OxObj::GenerateCheck(ERR_CV_NOT_PDF_FILE, OxObj::FileSystem::GetNameExt(file));
+        }
+    }
+}
+
+CUnicodeString GetSilentOutputFolder(const CUnicodeString& firstFile) {
+    CUnicodeString folder = OxObj::FileSystem::GetDrivePath(firstFile);
+    if (folder.IsEmpty()) {
+        folder = u".";
+    }
+    if (!IsFolderWritable(folder)) {
+        folder = CShellSettings::GetDefaultDocumentsFolder();
+    }
+    return folder;
+}
+
+bool CCalvexApp::RunSilentTask() {
+    exitCode = 1;
+    CExportSettings settings;
+    settings.mode = CCallParams::RM_NoWindow;
+    settings.LoadTarget();
+    // A file that is missing or no PDF stops the run before anything is written.
+    CheckSilentTaskFiles(runRequest.Names);
+    OxObj::CArray<OxObj::CString> passwords;
+    CollectFilePasswords(nullptr, runRequest.Names, passwords);
+    if (runRequest.Names.IsEmpty()) {
+        return false;
+    }
+    const CUnicodeString folder = GetSilentOutputFolder(runRequest.Names[0]);
+    CTaskDescription task(settings.GetFormatCode(runRequest.TargetIndex), &settings, folder, OxObj::CDynamicBitSet());
+    task.Files = runRequest.Names;
+    task.Passwords = passwords;
+    if (task.Files.Size() != task.Passwords.Size()) {
+        OX_INTERNAL_ERROR();
+    }
+    if (IsPdfFormat(task.FormatCode)) {
+        const CBatesTemplates& templates = shellSettings.BatesTemplates;
+        if (runRequest.Profile.IsEmpty()) {
+            const int current = shellSettings.CurrentBatesTemplate;
+            if (shellSettings.EnableBatesStamping && current >= 0 && current < templates.Size()) {
+                task.BatesTemplate = templates[current].Get();
+            }
+        } else {
+            for (const CPtr<IBatesTemplate>& item : templates) {
+                if (item->GetName() == runRequest.Profile) {
+                    task.BatesTemplate = item.Get();
+                    break;
+                }
+            }
+        }
+    }
+    if (!runRequest.Profile.IsEmpty() && task.BatesTemplate == nullptr) {
+        OxObj::GenerateCheck(ERR_CV_NO_BATES_TEMPLATE_AVAILABLE, runRequest.Profile);
+    }
+    if (task.FormatCode == OF_PdfWithText) {
+        task.Recognize = runRequest.Profile.IsEmpty();
+    }
+    // Without a display the log goes to standard error and nobody could
+    // close a finished dialog.
+    if (Tesk::IsHeadless()) {
+        CProcessDialog::SetWaitWhenFinished(false);
+    }
+    const bool done = taskProcessor->RunTask(nullptr, task);
+    exitCode = done ? 0 : 1;
+    if (done && !task.ResultPath.IsEmpty()) {
+        std::printf("%s\n", task.ResultPath.ToUtf8().c_str());
+        std::fflush(stdout);
+    }
+    return done;
+}
+
+bool CCalvexApp::RunDirectTask() {
+    if (!creationRequest.HasSourceObject()) {
+        for (int i = creationRequest.Names.Size(); i-- > 0;) {
+            if (OxObj::FileSystem::GetExt(creationRequest.Names[i]).CompareNoCase(u".pdf") != 0) {
+                creationRequest.Names.DeleteAt(i);
+            }
+        }
+    } else if (creationRequest.Names.Size() != 1) {
+        OX_INTERNAL_ERROR();
+    }
+    static const WCHAR* const windows[] = {u"the Create window", u"the Append window", u"the Merge window",
+                                           u"the E-mail window"};
+    const int subKind = creationRequest.SubKind;
+    return ReportMissingWindow(windows[subKind >= 0 && subKind <= 3 ? subKind : 0]);
+}
+
+bool CCalvexApp::PreTranslateMessage(MSG& message) {
+    constexpr UINT keyF1Message = 0x4D;
+    constexpr WORD showHelpCommand = 40040;
+    if (message.message == keyF1Message && (GetKeyState(VK_SHIFT) & 0x8000) != 0) {
+        PostMessageW(OxObj::GetMainWindow(), WM_COMMAND, showHelpCommand, 0);
+        return true;
+    }
+    return Tesk::CWinApp::PreTranslateMessage(message);
+}
+
+bool CCalvexApp::OnIdle(LONG idleCount) {
+    const bool more = Tesk::CWinApp::OnIdle(idleCount);
+    if (closeRequested) {
+        if (!taskProcessor.IsNull() && taskProcessor->IsProcessing()) {
+            taskProcessor->StopProcessing();
+        } else {
+            PostQuitMessage(0);
+        }
+    }
+    return more;
+}
+
+void CCalvexApp::ShowHelp() {}
+
+void CCalvexApp::DestroyTaskWindow() {
+    if (taskWindow != nullptr && taskWindow->IsWindow()) {
+        taskWindow->DestroyWindow();
+    }
+    delete taskWindow;
+    taskWindow = nullptr;
+}
+
+int CCalvexApp::ExitInstance() {
+    if (runRequest.RunMode != CCallParams::RM_None) {
+        if (!taskProcessor.IsNull()) {
+            taskProcessor->StoreRecognitionLanguages();
+            taskProcessor.Release();
+        }
+    } else if (creationRequest.Kind != CPDFCCallParams::K_None) {
+        // A task window belongs to a pending PDF-creation request of any kind
+        // but 6 (none): context-menu requests (kind 5) release theirs too.
+        DestroyTaskWindow();
+    }
+    shellSettings.Store();
+    Tesk::TeskOleExit();
+    CloseTraceLog();
+    return exitCode;
+}
+
+int ApplicationMain(const OxObj::CArray<CUnicodeString>* commandLine) {
+    if (!OxObj::Initialize(ProductRegistryKey, ProductRegistryKey)) {
+        return -1;
+    }
+    InstallComErrorInfoOperations();
+    int result = 0;
+    try {
+        OxObj::AddResourceModule(ProgramModulePath("Res.Shared.Calvex"));
+        Tesk::TeskSetAppTitle(MSG_CV_PRODUCT_NAME.UnicodeStr().Ptr());
+        CCalvexApp app(commandLine);
+        if (app.RunRegistrationMode()) {
+            result = 0;
+        } else {
+            AddResourceModules();
+            result = Tesk::TeskMain(ProductRegistryKey, ProductRegistryKey);
+        }
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        result = -1;
+    }
+    OxObj::Clean();
+    return result;
+}

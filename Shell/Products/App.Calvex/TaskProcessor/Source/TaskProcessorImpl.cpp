@@ -1,0 +1,724 @@
+#include "TaskProcessorImpl.h"
+
+#include "Engine/Support.h"
+#include "EnvironmentTexts.h"
+#include "ExportOptions.h"
+#include "LongOperation.h"
+#include "OverView.h"
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "OxObj/RegistryKey.h"
+#include "ProcessContextImpl.h"
+#include "SharedToolset/FileSystemTools.h"
+#include "Shell/ShellExecute.h"
+#include "ShellSettings.h"
+#include "StampTemplates.h"
+#include "StartupTables.h"
+#include "QuestionWithDontShowAgain.h"
+#include "Win/Registry.h"
+
+using OxObj::CPtr;
+using OxObj::CUnicodeString;
+
+namespace {
+
+const OxObj::CRegisterCreateObject<CTaskProcessor> taskProcessorClass(TaskProcessorClassName);
+
+// Log-line pictures of the process dialog.
+constexpr int fileGroupImage = 2;
+constexpr int resultImage = 13;
+constexpr int failureImage = 14;
+
+// The style of the question before exporting marked pages: OK and Cancel
+// with a do-not-show-again mark; 1 is the answer to go on.
+constexpr UINT exportQuestionStyle = 0x80002003;
+constexpr int continueAnswer = 1;
+
+struct CFormatRow {
+    int Code;
+    const WCHAR* Extension;
+};
+const CFormatRow formatTable[] = {
+        {OF_Rtf, u".rtf"},   {OF_Doc, u".doc"},   {OF_Docx, u".docx"},         {OF_Xls, u".xls"},
+        {OF_Xlsx, u".xlsx"}, {OF_Pdf, u".pdf"},   {OF_ClipboardText, u".txt"}, {OF_ClipboardUnicodeText, u".txt"},
+        {OF_Txt, u".txt"},   {OF_Html, u".html"}, {OF_HtmlPlain, u".html"},    {OF_Ppt, u".ppt"},
+        {OF_Pptx, u".pptx"}, {OF_PdfA, u".pdf"},  {OF_PdfWithText, u".pdf"},   {OF_WordDocument, u""},
+};
+
+const CFormatRow* FindFormat(int code) {
+    for (const CFormatRow& row : formatTable) {
+        if (row.Code == code) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+DWORD AttributesOf(IProcessContext* context) { return context->GetAttributes()->GetAttributes(); }
+bool IsStopped(IProcessContext* context) { return (AttributesOf(context) & PA_Stop) != 0; }
+void SetFailed(IProcessContext* context) { context->GetAttributes()->ModifyAttributes(0, PA_Failed); }
+
+// A line under the current group of the log, which then becomes the current group.
+HTREEITEM AddTaskLine(IProcessContext* context, const CUnicodeString& text, int image) {
+    IProcessDialog* dialog = context->GetDialog();
+    return dialog->AddGroupLine(dialog->GetCurrentGroup(), text, image);
+}
+
+// Sets or clears the attribute bit b from x.
+void SetBit(IBinaryAttributes* group, DWORD bit, bool on) {
+    if (on) {
+        group->ModifyAttributes(0, bit);
+    } else {
+        group->ModifyAttributes(bit, 0);
+    }
+}
+
+int PictureValue(DWORD options) { return (options & 1) != 0 ? EPV_KeepPictures : EPV_DropPictures; }
+
+// The registry's open command for the file's extension exists.
+bool HasOpenCommand(const CUnicodeString& path) {
+    const CUnicodeString extension = OxObj::FileSystem::GetExt(path);
+    if (extension.IsEmpty()) {
+        return false;
+    }
+    OxObj::CRegistryKey extensionKey;
+    if (!extensionKey.Open(HKEY_CLASSES_ROOT, extension.Ptr(), OxObj::CRegistryKey::AM_Read)) {
+        return false;
+    }
+    const CUnicodeString className = extensionKey.GetStringValue(u"");
+    if (className.IsEmpty()) {
+        return false;
+    }
+    OxObj::CRegistryKey command;
+    const CUnicodeString commandPath = className + u"\\shell\\open\\command";
+    return command.Open(HKEY_CLASSES_ROOT, commandPath.Ptr(), OxObj::CRegistryKey::AM_Read) &&
+           !command.GetStringValue(u"").IsEmpty();
+}
+
+void OpenWithShell(const CUnicodeString& path) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC;
+    info.lpFile = path.Ptr();
+    info.nShow = SW_SHOWNORMAL;
+    ShellExecuteExW(&info);
+}
+
+} // namespace
+
+void LinkEngineClass();
+
+void LinkTaskProcessorClasses() { LinkEngineClass(); }
+
+bool IsPdfFormat(int formatCode) {
+    return formatCode == OF_Pdf || formatCode == OF_PdfA || formatCode == OF_PdfWithText;
+}
+
+CUnicodeString GetFormatExtension(int formatCode) {
+    const CFormatRow* row = FindFormat(formatCode);
+    if (row == nullptr) {
+        OX_INTERNAL_ERROR();
+        return CUnicodeString();
+    }
+    return row->Extension;
+}
+
+void ReplaceExtension(CUnicodeString& name, int formatCode) {
+    const CFormatRow* row = FindFormat(formatCode);
+    if (row == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    if (formatCode != OF_WordDocument) {
+        OxObj::FileSystem::ReplaceExt(name, row->Extension);
+    }
+}
+
+CUnicodeString MakeResultName(IEngine& engine, const CUnicodeString& target, int formatCode, bool overwriteExisting) {
+    if (!engine.HasPages()) {
+        OX_INTERNAL_ERROR();
+        return CUnicodeString();
+    }
+    try {
+        CUnicodeString path = target;
+        if (path.IsEmpty()) {
+            path = engine.GetResultName();
+            if (!path.IsEmpty()) {
+                ReplaceExtension(path, formatCode);
+            }
+        } else if (OxObj::FileSystem::AccessDir(path)) {
+            const CUnicodeString source = engine.GetResultName();
+            path = source.IsEmpty() ? CUnicodeString()
+                                    : OxObj::FileSystem::MergePath(path, OxObj::FileSystem::GetNameExt(source));
+            if (!path.IsEmpty()) {
+                ReplaceExtension(path, formatCode);
+            }
+        }
+        if (path.IsEmpty()) {
+            OxObj::GenerateCheck(ERR_CV_NO_OUTPUT_NAME);
+        }
+        if (!overwriteExisting && OxObj::FileSystem::AccessFile(path, OxObj::FileSystem::AccessExists)) {
+            path = MakeUniquePath(path);
+        }
+        if (!IsFolderWritable(OxObj::FileSystem::GetDrivePath(path))) {
+            OxObj::GenerateCheck(ERR_CV_CHOOSE_ANOTHER_SAVE_DIR);
+        }
+        return path;
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return CUnicodeString();
+    }
+}
+
+void ApplyExportOptions(IExportParams* params, int formatCode, const CExportSettings& settings,
+                        const CUnicodeString& sourceName, const OxObj::CString& password) {
+    IExportParamGroup* word = params->GetWordProcessorGroup();
+    IExportParamGroup* pdf = params->GetPdfGroup();
+    switch (formatCode) {
+    case OF_Rtf:
+        word->SetPictureValue(PictureValue(settings.rtf.Options));
+        word->SetLayoutValue(settings.rtf.Format);
+        break;
+    case OF_Doc:
+    case OF_Docx:
+        word->SetPictureValue(PictureValue(settings.doc.Options));
+        word->SetLayoutValue(settings.doc.Format);
+        break;
+    case OF_WordDocument:
+        word->SetPictureValue(PictureValue(settings.wordDocument.Options));
+        word->SetLayoutValue(ELV_WordStream);
+        break;
+    case OF_Xls:
+    case OF_Xlsx:
+        SetBit(params->GetSpreadsheetGroup(), EGB_SheetIgnoreOuterText, (settings.xls.Options & 0x1) != 0);
+        SetBit(params->GetSpreadsheetGroup(), EGB_SheetNumbers, (settings.xls.Options & 0x2) != 0);
+        break;
+    case OF_ClipboardText:
+    case OF_ClipboardUnicodeText:
+    case OF_Txt:
+        SetBit(params->GetTextGroup(), EGB_TextKeepLines, (settings.txt.Options & 0x1) != 0);
+        SetBit(params->GetTextGroup(), EGB_TextPageBreaks, (settings.txt.Options & 0x2) != 0);
+        break;
+    case OF_Html:
+        params->GetHtmlGroup()->SetPictureValue(PictureValue(settings.html.Options));
+        params->GetHtmlGroup()->SetLayoutValue(settings.html.Format);
+        break;
+    case OF_Pdf: {
+        constexpr int compressedResolution = 200;
+        constexpr int fullResolution = 300;
+        pdf->SetKind(EPK_Searchable);
+        SetBit(pdf, EGB_PdfCompressed, settings.pdf.UseMRC);
+        pdf->SetResolution(settings.pdf.UseMRC ? compressedResolution : fullResolution);
+        pdf->SetSourceFile(CUnicodeString());
+        pdf->SetPassword(OxObj::CString());
+        break;
+    }
+    case OF_PdfA: {
+        constexpr int archiveResolution = 300;
+        pdf->SetKind(EPK_Archive);
+        SetBit(pdf, EGB_PdfCompressed, false);
+        pdf->SetResolution(archiveResolution);
+        pdf->SetSourceFile(CUnicodeString());
+        pdf->SetPassword(OxObj::CString());
+        break;
+    }
+    case OF_PdfWithText:
+        pdf->SetKind(EPK_Searchable);
+        SetBit(pdf, EGB_PdfCompressed, false);
+        pdf->SetSourceFile(sourceName);
+        pdf->SetPassword(password);
+        break;
+    default:
+        break;
+    }
+    const int mode = word->GetModeValue();
+    if (mode == 2) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    SetBit(word, EGB_WordModeSet, mode == 1);
+}
+
+// ---- progress ----
+
+CProgressSplitter::CProgressSplitter(IProcessDialog* dialog_, int totalUnits_)
+    : dialog(dialog_), totalUnits(totalUnits_) {
+    if (dialog == nullptr || totalUnits == 0) {
+        OX_INTERNAL_ERROR();
+    }
+}
+
+void CProgressSplitter::Step(int units) {
+    if (dialog->IsMarquee()) {
+        dialog->SetMarquee(false);
+    }
+    const int old = position;
+    position = old + units * 100 / totalUnits;
+    dialog->SetSubRange(old, std::min(position, 100));
+    dialog->SetProgress(0);
+}
+
+// ---- the object ----
+
+// Sets busy for one guarded operation and clears it on every way out.
+class CTaskProcessor::CBusyGuard {
+public:
+    explicit CBusyGuard(CTaskProcessor& owner_) : owner(owner_) {
+        if (owner.engine.IsNull() || owner.busy) {
+            OX_INTERNAL_ERROR();
+        }
+        owner.busy = true;
+    }
+    ~CBusyGuard() { owner.busy = false; }
+    CBusyGuard(const CBusyGuard&) = delete;
+    CBusyGuard& operator=(const CBusyGuard&) = delete;
+
+private:
+    CTaskProcessor& owner;
+};
+
+CTaskProcessor::CTaskProcessor() {
+    engine = OxObj::CreateObject<IEngine>(EngineClassName);
+    BindLanguageSupport();
+    pageSwitcher.Attach(engine->GetPages());
+}
+
+CTaskProcessor::~CTaskProcessor() {
+    try {
+        if (pageSwitcher.GetCurrentPage() != nullptr) {
+            pageSwitcher.ReleaseCurrentPage();
+        }
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+    }
+    languageSupport.Release();
+    pageSwitcher.Init();
+    engine.Release();
+}
+
+IEngine& CTaskProcessor::GetEngine() {
+    if (engine.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    return *engine;
+}
+
+void CTaskProcessor::BindLanguageSupport() {
+    CPtr<CLanguageMRUListSupport> support(new CLanguageMRUListSupport);
+    support->Init(GetEngine().GetBatchOptions(), GetEngine().GetLanguageDatabase());
+    languageSupport = support;
+}
+
+void CTaskProcessor::CheckStage(IProcessContext* context, CProgressSplitter* splitter, bool needsPages) {
+    if (engine.IsNull() || context == nullptr || IsStopped(context) || splitter == nullptr ||
+        (needsPages && !engine->HasPages())) {
+        OX_INTERNAL_ERROR();
+    }
+}
+
+bool CTaskProcessor::AddFiles(const OxObj::CArray<CUnicodeString>& files,
+                              const OxObj::CArray<OxObj::CString>& passwords, IProcessContext* context,
+                              CProgressSplitter* splitter) {
+    CheckStage(context, splitter, false);
+    try {
+        splitter->Step(CProgressSplitter::OpenUnits);
+        const int before = engine->GetPages()->GetCount();
+        const OxObj::CArray<CUnicodeString> names = files;
+        engine->AddImages(names, context, &passwords);
+        if (engine->GetPages()->GetCount() == before) {
+            return false;
+        }
+        if (IPagesChangesNotificationCallback* listener = pageSwitcher.GetListener()) {
+            listener->PagesAdded();
+        }
+        return true;
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter) {
+    CheckStage(context, splitter, true);
+    try {
+        splitter->Step(CProgressSplitter::RecognizeUnits);
+        bool synthesize = false;
+        if (!engine->RecognizeForConversion(context, synthesize) || IsStopped(context)) {
+            return false;
+        }
+        splitter->Step(CProgressSplitter::SynthesizeUnits);
+        return synthesize ? engine->Synthesize(context) : true;
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::ExportResult(const CUnicodeString& path, int formatCode, IProcessContext* context,
+                                  CProgressSplitter* splitter) {
+    CheckStage(context, splitter, true);
+    try {
+        splitter->Step(CProgressSplitter::ExportUnits);
+        return engine->Export(formatCode, path, context);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::RecognizeSelection(IProcessContext* context, CProgressSplitter* splitter) {
+    CheckStage(context, splitter, true);
+    try {
+        splitter->Step(CProgressSplitter::RecognizeUnits);
+        return engine->Recognize(context);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::ProcessPageImages(IProcessContext* context, CProgressSplitter* splitter, bool left) {
+    CheckStage(context, splitter, true);
+    try {
+        splitter->Step(CProgressSplitter::RecognizeUnits);
+        constexpr int turnLeftMode = 2;
+        constexpr int turnRightMode = 0;
+        engine->ProcessPageImage(left ? turnLeftMode : turnRightMode, context);
+        return !IsStopped(context);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::OpenFiles(HWND parent, const OxObj::CArray<CUnicodeString>& files,
+                               const OxObj::CArray<OxObj::CString>& passwords) {
+    GetEngine().OnIdle(CUnicodeString());
+    CBusyGuard guard(*this);
+    CProcessContext context(this, MSG_CV_ADD_PDF_NAME.UnicodeStr(), MSG_CV_ADD_PDF_DESCRIPTION.UnicodeStr());
+    context.Start(parent);
+    CProgressSplitter splitter(context.GetDialog(), CProgressSplitter::OpenUnits);
+    const int before = GetPageCount();
+    AddFiles(files, passwords, &context, &splitter);
+    if (!IsStopped(&context)) {
+        context.GetDialog()->Complete();
+        SelectPageByIndex(before);
+    } else if (GetPageCount() > before) {
+        SelectPageByIndex(before);
+    }
+    context.Finish();
+    return !IsStopped(&context);
+}
+
+void CTaskProcessor::NewDocument() {
+    pageSwitcher.ReleaseCurrentPage();
+    GetEngine().RemoveAllPages();
+    StoreRecognitionLanguages();
+    engine->RecreateBatch();
+    languageSupport.Release();
+    BindLanguageSupport();
+    pageSwitcher.Attach(engine->GetPages());
+    if (IBatchView* view = pageSwitcher.GetBatchView()) {
+        engine->AttachBatchTo(view);
+    }
+    if (IPagesChangesNotificationCallback* listener = pageSwitcher.GetListener()) {
+        listener->DocumentReplaced();
+    }
+}
+
+bool CTaskProcessor::IsProcessing() { return GetEngine().IsProcessing(); }
+
+void CTaskProcessor::StopProcessing() { GetEngine().RequestStop(); }
+
+void CTaskProcessor::SetPageView(IOverViewBase* view) { pageSwitcher.SetView(view); }
+
+OxObj::IObject* CTaskProcessor::SetImageView(IBatchView* view) {
+    pageSwitcher.SetBatchView(view);
+    return view != nullptr ? GetEngine().AttachBatchTo(view) : nullptr;
+}
+
+void CTaskProcessor::SetPagesListener(IPagesChangesNotificationCallback* listener) {
+    pageSwitcher.SetListener(listener);
+}
+
+int CTaskProcessor::GetPageCount() { return GetEngine().GetPages()->GetCount(); }
+
+int CTaskProcessor::GetCurrentPageIndex() { return pageSwitcher.GetCurrentIndex(); }
+
+void CTaskProcessor::SelectPageByIndex(int index) { pageSwitcher.SelectPageByIndex(index); }
+
+void CTaskProcessor::ReleaseCurrentPage() { pageSwitcher.ReleaseCurrentPage(); }
+
+IBatchPage* CTaskProcessor::GetCurrentPage() { return pageSwitcher.GetCurrentPage(); }
+
+OxObj::IObject* CTaskProcessor::QueryCurrentPageUndo() {
+    IUndoable* undoable = dynamic_cast<IUndoable*>(pageSwitcher.GetCurrentPage());
+    if (undoable == nullptr) {
+        OX_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return dynamic_cast<OxObj::IObject*>(undoable->GetUndoStack());
+}
+
+ILanguageMRUListSupport* CTaskProcessor::GetLanguageSupport() { return languageSupport.Get(); }
+
+void CTaskProcessor::StoreRecognitionLanguages() {
+    CShellSettings& settings = GetShellSettings();
+    CPtr<IBatchOptionsLanguage> current = GetEngine().GetBatchOptions()->GetLanguages();
+    if (!current.IsNull()) {
+        settings.LastRecognitionLanguageID = CBatchOptionsLanguagesMRU::EncodeLanguageSet(current.Get());
+    }
+    if (!languageSupport.IsNull()) {
+        settings.MRURecognitionLanguages.Empty();
+        CBatchOptionsLanguagesMRU::EncodeAll(languageSupport->GetRecentList().GetList(),
+                                             settings.MRURecognitionLanguages);
+    }
+}
+
+void CTaskProcessor::ResetLanguageSupport() {
+    languageSupport.Release();
+    BindLanguageSupport();
+}
+
+bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
+    GetEngine();
+    if (task.WordRange != nullptr &&
+        (task.FormatCode != OF_WordDocument || !OxObj::TempFile::IsTempFile(task.OutputPath))) {
+        OX_INTERNAL_ERROR();
+        return false;
+    }
+    task.CheckPasswords();
+    CBusyGuard guard(*this);
+    CProcessContext context(this, MSG_CV_TRANSFORM_PDF_NAME.UnicodeStr(),
+                            MSG_CV_TRANSFORM_PDF_DESCRIPTION.UnicodeStr());
+    context.Start(parent);
+    const int fileCount = task.Files.Size();
+    const bool several = fileCount > 0;
+    constexpr int openPagesUnits =
+            CProgressSplitter::RecognizeUnits + CProgressSplitter::SynthesizeUnits + CProgressSplitter::ExportUnits;
+    CProgressSplitter splitter(context.GetDialog(), several ? fileCount * 100 : openPagesUnits);
+    engine->SetLogAllStages(several);
+    if (several) {
+        for (int i = 0; i < fileCount; i++) {
+            RunTaskPass(parent, task, i, &context, splitter);
+        }
+    } else {
+        RunTaskPass(parent, task, -1, &context, splitter);
+    }
+    context.Finish();
+    return !IsStopped(&context);
+}
+
+void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index, IProcessContext* context,
+                                 CProgressSplitter& splitter) {
+    const bool several = !task.Files.IsEmpty();
+    const bool single = task.Files.Size() <= 1;
+    const bool toPdf = IsPdfFormat(task.FormatCode);
+    CUnicodeString sourceName = task.SourceName;
+    OxObj::CString password;
+    if (index >= 0) {
+        NewDocument();
+        if (IsStopped(context)) {
+            return;
+        }
+        OxObj::CArray<CUnicodeString> names;
+        names.Add(task.Files[index]);
+        if (task.LogFileNames) {
+            context->GetDialog()->AddGroupLine(nullptr, OxObj::FileSystem::GetNameExt(task.Files[index]),
+                                               fileGroupImage);
+        }
+        OxObj::CArray<OxObj::CString> passwords;
+        if (!task.Passwords.IsEmpty()) {
+            passwords.Add(task.Passwords[index]);
+        }
+        if (!AddFiles(names, passwords, context, &splitter)) {
+            if (single) {
+                SetFailed(context);
+            } else {
+                AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+                return;
+            }
+        }
+        if (engine->HasPages()) {
+            sourceName = task.Files[index];
+            if (!passwords.IsEmpty()) {
+                password = passwords[0];
+            }
+        }
+    } else {
+        engine->SetPageSelection(task.SelectedPages);
+        if (!toPdf) {
+            const CUnicodeString warning = engine->GetExportWarning();
+            if (!warning.IsEmpty() && ShowQuestionWithDontShowAgain(parent, warning, CUnicodeString(),
+                                                                    exportQuestionStyle) != continueAnswer) {
+                SetFailed(context);
+            }
+        }
+    }
+
+    CUnicodeString resultName;
+    if (!IsStopped(context)) {
+        const bool rebuildsSource = task.FormatCode == OF_PdfWithText && several;
+        const bool intoSourceFolder = task.OutputPath.IsEmpty() || OxObj::FileSystem::AccessDir(task.OutputPath);
+        const CUnicodeString base = rebuildsSource && intoSourceFolder ? sourceName : task.OutputPath;
+        // A PDF rebuilt in place overwrites its source. Several sources into
+        // one named file would overwrite each other's results: from the
+        // second file on, each gets its own numbered name beside the first.
+        bool overwrite = task.OverwriteExisting;
+        if (rebuildsSource) {
+            overwrite = intoSourceFolder || (index == 0 && task.OverwriteExisting);
+        }
+        resultName = MakeResultName(*engine, base, task.FormatCode, overwrite);
+        if (resultName.IsEmpty()) {
+            SetFailed(context);
+        }
+    }
+    if (!IsStopped(context)) {
+        engine->SetExportObject(toPdf ? dynamic_cast<OxObj::IObject*>(task.BatesTemplate) : nullptr);
+        ApplyExportOptions(engine->GetBatchOptions()->GetExportParams(), task.FormatCode, *task.ExportSettings,
+                           sourceName, password);
+    }
+    if (!IsStopped(context) && task.Recognize && !RecognizeAndSynthesize(context, &splitter)) {
+        if (single) {
+            SetFailed(context);
+        } else {
+            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+            return;
+        }
+    }
+    if (IsStopped(context)) {
+        return;
+    }
+    if (!ExportResult(resultName, task.FormatCode, context, &splitter) || IsStopped(context)) {
+        if (single) {
+            SetFailed(context);
+        } else {
+            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+        }
+        return;
+    }
+    ReportResult(task, resultName, single, context);
+}
+
+void CTaskProcessor::ReportResult(CTaskDescription& task, const CUnicodeString& result, bool single,
+                                  IProcessContext* context) {
+    task.ResultPath = result;
+    if (task.WordRange != nullptr) {
+        CPtr<OxObj::IObject> range(task.WordRange);
+        CPtr<ISendToSupport> sendTo = OxObj::CreateObject<ISendToSupport>(u"SendToSupport");
+        // No word processor takes the text here: the result stays as a file.
+        if (!sendTo->CanInsert(range.Get())) {
+            OxObj::TempFile::MakePermanent(result, result);
+        }
+        AddTaskLine(context, MSG_CV_PROCESS_EXPORT_SENDTO.UnicodeStr(), resultImage);
+        return;
+    }
+    if (!task.ReportResult) {
+        return;
+    }
+    HTREEITEM line = AddTaskLine(context, MSG_CV_PROCESS_EXPORT_RESULT.SubstParam(result), resultImage);
+    context->GetDialog()->BindItemToFile(line, result);
+    if (single && HasOpenCommand(result)) {
+        OpenWithShell(result);
+    } else {
+        context->GetAttributes()->ModifyAttributes(0, PA_WarningLogged);
+    }
+}
+
+void CTaskProcessor::SelectPagesOf(const OxObj::CArray<CPtr<IBatchPage>>& pages) {
+    OxObj::CDynamicBitSet selection;
+    for (const CPtr<IBatchPage>& page : pages) {
+        selection.Set(page->GetPageNumber() - 1);
+    }
+    GetEngine().SetPageSelection(selection);
+}
+
+void CTaskProcessor::RecognizePages(HWND parent, const OxObj::CArray<CPtr<IBatchPage>>& pages) {
+    CBusyGuard guard(*this);
+    CProcessContext context(this, MSG_CV_PROCESSING_PDF_NAME.UnicodeStr(),
+                            MSG_CV_PROCESSING_PDF_DESCRIPTION.UnicodeStr());
+    context.Start(parent);
+    CProgressSplitter splitter(context.GetDialog(), CProgressSplitter::RecognizeUnits);
+    SelectPagesOf(pages);
+    if (!RecognizeSelection(&context, &splitter)) {
+        SetFailed(&context);
+    }
+}
+
+void CTaskProcessor::RotatePages(HWND parent, const OxObj::CArray<CPtr<IBatchPage>>& pages, bool left) {
+    CBusyGuard guard(*this);
+    CProcessContext context(this, MSG_CV_PROCESSING_PDF_NAME.UnicodeStr(),
+                            MSG_CV_PROCESSING_PDF_DESCRIPTION.UnicodeStr());
+    context.Start(parent);
+    CProgressSplitter splitter(context.GetDialog(), CProgressSplitter::RecognizeUnits);
+    SelectPagesOf(pages);
+    const int current = GetCurrentPageIndex();
+    ReleaseCurrentPage();
+    if (!ProcessPageImages(&context, &splitter, left)) {
+        SetFailed(&context);
+    }
+    if (current != -1) {
+        SelectPageByIndex(current);
+    }
+}
+
+void CTaskProcessor::DeleteAreasOfPages(HWND parent, const OxObj::CArray<CPtr<IBatchPage>>& pages) {
+    CBusyGuard guard(*this);
+    CLongOperation operation(CUnicodeString(), true, 0);
+    engine->GetPages()->RemoveAreas(pages, RAF_All);
+}
+
+void CTaskProcessor::RecognizeCurrentPage() {
+    IBatchPage* page = pageSwitcher.GetCurrentPage();
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    CLongOperation operation(CUnicodeString(), true, 0);
+    GetEngine().RecognizePageQuietly(page);
+}
+
+void CTaskProcessor::ShowTableStructure(int block) {
+    IBatchPage* page = pageSwitcher.GetCurrentPage();
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    CLongOperation operation(CUnicodeString(), true, 0);
+    page->ShowTableStructure(block);
+}
+
+bool CTaskProcessor::OnIdle(const CUnicodeString& text) { return GetEngine().OnIdle(text); }
+
+bool CTaskProcessor::ForwardBatchOperation51() { return GetEngine().ForwardBatchOperation51(); }
+
+IOverView* CTaskProcessor::GetOverview() {
+    IOverViewBase* view = pageSwitcher.GetView();
+    if (view == nullptr) {
+        return nullptr;
+    }
+    IOverView* overview = dynamic_cast<IOverView*>(view);
+    if (overview == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    return overview;
+}
+
+void CTaskProcessor::ShowPage(IBatchPage* page) {
+    if (page != nullptr) {
+        pageSwitcher.SelectPage(page);
+    } else {
+        pageSwitcher.ReleaseCurrentPage();
+    }
+}
+
+bool CTaskProcessor::IsCurrentPage(IBatchPage* page) {
+    return page != nullptr && pageSwitcher.GetCurrentPage() == page;
+}
