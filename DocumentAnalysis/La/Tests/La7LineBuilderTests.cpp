@@ -31,7 +31,7 @@ const COldImageObject& OldAt(const CImageObjectList& list) {
 }
 
 // The legacy context at 144 dpi: line reach 72, line-piece height 24, word gap 12.
-class LineBuilder : public testing::Test {
+class La7LineBuilder : public testing::Test {
 protected:
     LA7::CGlobalContextScope context{144};
     LA7::CLineBuilderParameters params;

@@ -16,7 +16,7 @@
 #include "LineExtractor/IArrayImpl.h"
 #include "LineExtractor/LineSplitter.h"
 #include "Manager/Recognizer/RecognizerImage.h"
-#include "Manager/Recognizer/RecognizerSessionParamsGuard.h"
+#include "Src/Results/RecognizerSessionParamsGuard.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 
 // The block holders the text recogniser drives.
@@ -82,7 +82,7 @@ public:
     IRecognizerImage* GetImage() override { return image.Get(); }
     Image::IRegion* GetRegion() override { return region.Get(); }
     int GetPreprocessingValue() const override { return preprocessingValue; }
-    DWORD GetSessionParamsHandle() const override { return guard ? guard->GetHandle() : 0; }
+    DWORD GetSessionParamsHandle() const override { return guard ? guard->Handle() : 0; }
     IArray<ITextLineDescription>* GetTextLines() override { return textLines.Get(); }
     IArray<IDropCapDescription>* GetDropCaps() override { return dropCaps.Get(); }
     IArray<ISeparatorDescription>* GetHorizontalSeparators() override { return horizontalSeparators.Get(); }
