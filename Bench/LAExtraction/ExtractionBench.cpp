@@ -16,7 +16,7 @@
 
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Objects/ImageObjectClassifier.h"
-#include "TestSupport/SyntheticPage.h"
+#include "TestSupport/SyntheticPageBody.h"
 
 namespace {
 
@@ -45,20 +45,6 @@ public:
 };
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-OxObj::CPtr<CRLEImageBody> BodyOfPage(const CSyntheticPage& page) {
-    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(page.Width(), page.Height()));
-    std::vector<RLELine::CRun> row;
-    for (int y = 0; y < page.Height(); y++) {
-        row.clear();
-        for (const auto& run : page.Row(y)) {
-            row.push_back(RLELine::CRun{static_cast<std::int16_t>(run.first), static_cast<std::int16_t>(run.second)});
-        }
-        row.push_back(RLELine::Terminator);
-        body->AppendRow(row.data());
-    }
-    return body;
-}
 
 PIX* PixOfPage(const CSyntheticPage& page) {
     PIX* pix = pixCreate(page.Width(), page.Height(), 1);
