@@ -35,11 +35,7 @@ int RunsIn(const CImageObject& object, int from, int to) {
 OxObj::CRect UnionOfObjects(const OxObj::CArray<CImageObject*>& objects) {
     OxObj::CRect result;
     for (const CImageObject* object : objects) {
-        const OxObj::CRect bounds = object->ToRect();
-        result = result.IsEmpty()
-                         ? bounds
-                         : OxObj::CRect(std::min(result.left, bounds.left), std::min(result.top, bounds.top),
-                                        std::max(result.right, bounds.right), std::max(result.bottom, bounds.bottom));
+        result.Union(result, object->ToRect());
     }
     return result;
 }

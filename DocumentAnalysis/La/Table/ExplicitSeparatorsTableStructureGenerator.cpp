@@ -20,24 +20,10 @@ CSplitPointArray CExplicitSeparatorsTableStructureGenerator::PrepareSplitPoints(
 
 void CExplicitSeparatorsTableStructureGenerator::RemoveIsolatedSplitPoints(CSplitPointArray& horz,
                                                                            CSplitPointArray& vert) const {
-    OxObj::CArray<char> horzMarks;
-    OxObj::CArray<char> vertMarks;
-    for (const CSplitPointPtr& p : horz) {
-        horzMarks.Add(CountCrossingSplitPoints(*p, vert, h) == 0);
-    }
-    for (const CSplitPointPtr& p : vert) {
-        vertMarks.Add(CountCrossingSplitPoints(*p, horz, h) == 0);
-    }
-    for (int i = horz.Size() - 1; i >= 0; i--) {
-        if (horzMarks[i] != 0) {
-            horz.DeleteAt(i);
-        }
-    }
-    for (int i = vert.Size() - 1; i >= 0; i--) {
-        if (vertMarks[i] != 0) {
-            vert.DeleteAt(i);
-        }
-    }
+    const auto crossing = [this](const CSplitPoint& p, const CSplitPointArray& others) {
+        return CountCrossingSplitPoints(p, others, h);
+    };
+    RemoveUnmetSplitPoints(horz, vert, crossing, crossing);
 }
 
 void CExplicitSeparatorsTableStructureGenerator::MakeAlternatives(const CSplitPointArray& points,

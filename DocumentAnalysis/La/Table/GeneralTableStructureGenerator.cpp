@@ -322,24 +322,14 @@ void CGeneralTableStructureGenerator::MakeVertAlternatives(const CSplitPointArra
 }
 
 void CGeneralTableStructureGenerator::PrepareCopies(CSplitPointArray& horz, CSplitPointArray& vert) {
-    OxObj::CArray<char> horzMarks;
-    OxObj::CArray<char> vertMarks;
-    for (const CSplitPointPtr& p : horz) {
-        horzMarks.Add(CountVertPositionsInHorzSpan(*p, vert, h) == 0);
-    }
-    for (const CSplitPointPtr& p : vert) {
-        vertMarks.Add(CountHorzPositionsInVertSpan(*p, horz, h) == 0);
-    }
-    for (int i = horz.Size() - 1; i >= 0; i--) {
-        if (horzMarks[i] != 0) {
-            horz.DeleteAt(i);
-        }
-    }
-    for (int i = vert.Size() - 1; i >= 0; i--) {
-        if (vertMarks[i] != 0) {
-            vert.DeleteAt(i);
-        }
-    }
+    RemoveUnmetSplitPoints(
+            horz, vert,
+            [this](const CSplitPoint& p, const CSplitPointArray& others) {
+                return CountVertPositionsInHorzSpan(p, others, h);
+            },
+            [this](const CSplitPoint& p, const CSplitPointArray& others) {
+                return CountHorzPositionsInVertSpan(p, others, h);
+            });
 }
 
 void CGeneralTableStructureGenerator::Generate(const CSplitPointArray& horzIn, const CSplitPointArray& vertIn,

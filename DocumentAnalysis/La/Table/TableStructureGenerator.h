@@ -65,5 +65,30 @@ void RemoveSplitPointsIf(CSplitPointArray& points, TTest test) {
         }
     }
 }
+// Removes the points of each direction that meet no point of the other, as
+// the count says (count(point, other direction) == 0); both directions are
+// judged before either loses a point.
+template <class TCountHorz, class TCountVert>
+void RemoveUnmetSplitPoints(CSplitPointArray& horz, CSplitPointArray& vert, TCountHorz countHorz,
+                            TCountVert countVert) {
+    OxObj::CArray<char> horzMarks;
+    OxObj::CArray<char> vertMarks;
+    for (const CSplitPointPtr& p : horz) {
+        horzMarks.Add(countHorz(*p, vert) == 0);
+    }
+    for (const CSplitPointPtr& p : vert) {
+        vertMarks.Add(countVert(*p, horz) == 0);
+    }
+    for (int i = horz.Size() - 1; i >= 0; i--) {
+        if (horzMarks[i] != 0) {
+            horz.DeleteAt(i);
+        }
+    }
+    for (int i = vert.Size() - 1; i >= 0; i--) {
+        if (vertMarks[i] != 0) {
+            vert.DeleteAt(i);
+        }
+    }
+}
 // The extent of a split point along its line.
 inline int ExtentLength(const CSplitPoint& p) { return SpanEnd(p) - SpanStart(p); }

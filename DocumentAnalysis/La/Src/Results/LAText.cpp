@@ -168,17 +168,6 @@ void AddWordStatistics(IRecognizedWord* word, CTextStatistics& statistics) {
     }
 }
 
-OxObj::CRect UnionOf(const OxObj::CRect& a, const OxObj::CRect& b) {
-    if (a.IsEmpty()) {
-        return b;
-    }
-    if (b.IsEmpty()) {
-        return a;
-    }
-    return OxObj::CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                        std::max(a.bottom, b.bottom));
-}
-
 // -1, 0 or 1 as a / b compares with c (b > 0).
 bool FractionAbove(int a, int b, int c) { return static_cast<std::int64_t>(a) > static_cast<std::int64_t>(c) * b; }
 
@@ -477,7 +466,7 @@ OxObj::CRect GetRecognizedTextRect(IRecognizedLine* line) {
     }
     OxObj::CRect rect;
     for (int i = 0; i < count; i++) {
-        rect = UnionOf(rect, GetRecognizedWordRect(line->GetWord(i)));
+        rect.Union(rect, GetRecognizedWordRect(line->GetWord(i)));
     }
     return rect;
 }
@@ -500,7 +489,7 @@ OxObj::CRect GetRecognizedWordRect(IRecognizedWord* word) {
         if (c->Rect.IsEmpty()) {
             OX_INTERNAL_ERROR_AT("LAText", 286);
         }
-        rect = UnionOf(rect, c->Rect);
+        rect.Union(rect, c->Rect);
     }
     return rect;
 }
