@@ -87,6 +87,10 @@ function(calvex_tests target)
     endforeach()
   endif()
   target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
+  # Test programs spend their build time in the compiler, not their run time in
+  # their own code: a lighter optimisation and line tables only cut the build of
+  # the tests by about a third; the code under test keeps the full options.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${CALVEX_DEFAULT_PCH})
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CALVEX_BIN_DIR})

@@ -2,6 +2,8 @@
 // extractor, the resolution calculator and the preprocessing data with its archive.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageServices.h"
 #include "Host/Params.h"
@@ -13,6 +15,7 @@
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Images/ResolutionCalculator.h"
 #include "Src/Images/XObjectsSet.h"
+#include "Src/Results/OperationHelpers.h"
 #include "Src/Objects/XTextImageObject.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/SimpleImageObject.h"
@@ -501,4 +504,27 @@ TEST_F(ExtractionOverHost, SuppliedWordsTakeThePlaceOfTheirInkAndSeparatorsJoinT
     EXPECT_EQ(CountObjects(objects.GradientSeparators()), 4);
     EXPECT_TRUE(objects.GradientSeparators().First()->IsVertical());
     EXPECT_EQ(objects.GradientSeparators().First()->Rect(), CRectangularArea(199, 200, 201, 240));
+}
+
+TEST_F(ExtractionOverHost, PreprocessingDataForARegionComesFromTheFlagWord) {
+    OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(DrawTextPage(1240, 1754, 30));
+    OxObj::CPtr<IPageFlagsParams> flags = OxObj::CreateObject<IPageFlagsParams>(u"PageFlagsParams");
+    flags->ModifyAttributes(0, 0x400000 | 0x80000);
+    OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(OxObj::CRect(0, 0, 620, 900));
+    OxObj::CPtr<CImagePreprocessingData> data =
+            CreatePreprocessingDataForRegion(document.Get(), flags.Get(), region.Get());
+    ASSERT_FALSE(data.IsNull());
+    EXPECT_EQ(data->GetResolution(), 300);
+    // The closing test ran over the region's letters and found no dot print.
+    EXPECT_EQ(data->GetClosingRadius(), 0);
+    EXPECT_TRUE(data->GetClosingRegion()->IsEmpty());
+    // Every call makes data of its own.
+    EXPECT_NE(CreatePreprocessingDataForRegion(document.Get(), flags.Get(), region.Get()).Get(), data.Get());
+    for (auto call : std::initializer_list<std::function<void()>>{
+                 [&] { CreatePreprocessingDataForRegion(nullptr, flags.Get(), region.Get()); },
+                 [&] { CreatePreprocessingDataForRegion(document.Get(), nullptr, region.Get()); },
+                 [&] { CreatePreprocessingDataForRegion(document.Get(), flags.Get(), nullptr); }}) {
+        EXPECT_EQ(InternalErrorSourceOf(call), "Object");
+    }
 }

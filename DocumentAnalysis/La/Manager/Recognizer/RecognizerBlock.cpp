@@ -29,19 +29,6 @@ OxObj::CRect Clipped(const OxObj::CRect& rect, const OxObj::CRect& bounds) {
 
 } // namespace
 
-OxObj::CPtr<Image::IRegion> CreateHostRegion(const Rgn::CRegion& region) {
-    OxObj::CArray<OxObj::CRect> rects;
-    region.GetRects(rects);
-    CCallerMemoryScope callerMemory;
-    OxObj::CPtr<Image::IRegion> host = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
-    if (host.IsNull()) {
-        OX_INTERNAL_ERROR_AT("Object", 252);
-        return host;
-    }
-    host->SetRects(rects);
-    return host;
-}
-
 CSeparatorImpl::CSeparatorImpl(Image::IRegion* region, int thickness, int kind)
     : region(region), thickness(std::max(1, thickness)), kind(kind) {}
 

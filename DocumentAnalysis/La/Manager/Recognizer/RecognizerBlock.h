@@ -17,6 +17,7 @@
 #include "LineExtractor/LineSplitter.h"
 #include "Manager/Recognizer/RecognizerImage.h"
 #include "Src/Results/RecognizerSessionParamsGuard.h"
+#include "Src/Images/HostRegions.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 
 // The block holders the text recogniser drives.
@@ -145,6 +146,3 @@ private:
     void BuildSeparators(int f);
     void MapTextToPage();
 };
-
-// A new "Image.Region" holding the rectangles of the region (caller's memory).
-OxObj::CPtr<Image::IRegion> CreateHostRegion(const Rgn::CRegion& region);

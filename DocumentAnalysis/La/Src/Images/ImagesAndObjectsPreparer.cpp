@@ -1,4 +1,6 @@
 #include "Src/Images/ImagesAndObjectsPreparer.h"
+#include "Src/Images/HostRegions.h"
+#include "Src/Session/LAHeapManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -37,22 +39,6 @@ OxObj::CPtr<T> MakeHostObject(const WCHAR* name) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
     return object;
-}
-
-OxObj::CPtr<Image::IRegion> HostRegionOf(const Rgn::CRegion& region) {
-    OxObj::CPtr<Image::IRegion> hostRegion = MakeHostObject<Image::IRegion>(u"Image.Region");
-    OxObj::CArray<OxObj::CRect> rects;
-    region.GetRects(rects);
-    hostRegion->SetRects(rects);
-    return hostRegion;
-}
-
-Rgn::CRegion RegionOf(const Image::IRegion* hostRegion) {
-    OxObj::CArray<OxObj::CRect> rects;
-    if (hostRegion != nullptr) {
-        hostRegion->GetRects(rects);
-    }
-    return Rgn::CRegion(rects);
 }
 
 // The region scaled by 1 / factor.
@@ -168,7 +154,7 @@ void CImagesAndObjectsPreparer::PrepareVariant(const Rgn::CRegion& region, IBloc
 
 void CImagesAndObjectsPreparer::PrepareImage(const Rgn::CRegion& region, IBlockPreprocessingParams* blockParams,
                                              bool inverted, CImagesAndObjectsStore& store) {
-    OxObj::CPtr<Image::IRegion> hostRegion = HostRegionOf(region);
+    OxObj::CPtr<Image::IRegion> hostRegion = CreateHostRegion(region);
     OxObj::CPtr<Image::ICreateDocumentMode> mode =
             MakeHostObject<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
     if (blockParams != nullptr && (blockParams->GetAttributes() & 1) != 0) {
@@ -296,7 +282,7 @@ void CImagesAndObjectsPreparer::CollectTextureRects(const Rgn::CRegion& region, 
             continue;
         }
         Rgn::CRegion part;
-        Rgn::Intersect(part, RegionOf(description->GetRegion()), region);
+        Rgn::Intersect(part, RegionOfHost(description->GetRegion()), region);
         OxObj::CArray<OxObj::CRect> rects;
         part.GetRects(rects);
         for (const OxObj::CRect& rect : rects) {
@@ -373,7 +359,7 @@ OxObj::CPtr<CRLEImageBody> CImagesAndObjectsPreparer::BuildExtractionImage(CImag
     const int radius = preprocessingData->GetClosingRadius();
     Image::IRegion* closing = preprocessingData->GetClosingRegion();
     if (radius > 0 && closing != nullptr && closing->IntersectsRect(bounds)) {
-        Rgn::CRegion zone = Reduced(RegionOf(closing), factor);
+        Rgn::CRegion zone = Reduced(RegionOfHost(closing), factor);
         store.ConvertRegionFromPage(zone);
         image = CloseImage(radius, image, zone);
     }
@@ -381,7 +367,7 @@ OxObj::CPtr<CRLEImageBody> CImagesAndObjectsPreparer::BuildExtractionImage(CImag
     if (matrix != nullptr && matrix->IntersectsRect(bounds)) {
         const int pointRadius = PointsToPixels(1, resolution);
         if (pointRadius > 0) {
-            Rgn::CRegion zone = Reduced(RegionOf(matrix), factor);
+            Rgn::CRegion zone = Reduced(RegionOfHost(matrix), factor);
             store.ConvertRegionFromPage(zone);
             image = CloseImage(pointRadius, image, zone);
         }
@@ -583,6 +569,8 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
         for (const CTextureRect& zone : zones) {
             OxObj::CRect rect(zone.left, zone.top, zone.right, zone.bottom);
             store->RectToPage(rect);
+            // The descriptions stay with the page's layout after the call.
+            CCallerMemoryScope callerMemory;
             OxObj::CPtr<ITextureRegionDescription> description =
                     MakeHostObject<ITextureRegionDescription>(u"TextureRegionDescription");
             OxObj::CPtr<Image::IRegion> zoneRegion = MakeHostObject<Image::IRegion>(u"Image.Region");
@@ -623,7 +611,7 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
             set = extract(image);
             store->ConvertRegionToPage(zones);
         }
-        preprocessingData->SetClosing(HostRegionOf(radius > 0 ? zones : Rgn::CRegion()).Get(), radius);
+        preprocessingData->SetClosing(CreateHostRegion(radius > 0 ? zones : Rgn::CRegion()).Get(), radius);
     }
     if ((attributes & matrixPrintBit) != 0) {
         Rgn::CRegion zones;
@@ -643,7 +631,7 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
                 zones = Rgn::CRegion();
             }
         }
-        preprocessingData->SetMatrixRegion(HostRegionOf(zones).Get());
+        preprocessingData->SetMatrixRegion(CreateHostRegion(zones).Get());
     }
     RunPasses(*store, *set, true);
     store->SetObjects(set.Get());

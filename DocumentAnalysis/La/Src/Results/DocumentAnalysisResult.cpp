@@ -1,4 +1,5 @@
 #include "Src/Results/DocumentAnalysisResult.h"
+#include "Src/Images/HostRegions.h"
 
 #include "Src/Results/OperationHelpers.h"
 
@@ -39,11 +40,7 @@ bool HasTextOrTableBlock(const CDocumentAnalysisResult& result) {
 
 namespace {
 
-Rgn::CRegion RegionOfBlock(ILABlock* block) {
-    OxObj::CArray<OxObj::CRect> rects;
-    block->GetRegion()->GetRects(rects);
-    return Rgn::CRegion(rects);
-}
+Rgn::CRegion RegionOfBlock(ILABlock* block) { return RegionOfHost(block->GetRegion()); }
 
 } // namespace
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "LAText.h"
+#include "Src/Images/HostRegions.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
+#include "Src/Images/ImagesAndObjectsStore.h"
 
 namespace {
 
@@ -91,6 +94,22 @@ void SetPictureBlocksValue(ILABlockArray* blocks, int value) {
         OxObj::CPtr<ILABlock> block = OxObj::CastObject<ILABlock>(picture.Get());
         block->SetStatus(value);
     }
+}
+
+OxObj::CPtr<CImagePreprocessingData>
+CreatePreprocessingDataForRegion(Image::IImageDocument* document, IBinaryAttributes* flags, Image::IRegion* region) {
+    if (document == nullptr || flags == nullptr || region == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+        return {};
+    }
+    const Rgn::CRegion area = RegionOfHost(region);
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
+    CImagesAndObjectsPreparer preparer(document);
+    const DWORD word = flags->GetAttributes();
+    preparer.LowExtractionResolution = (word & 0x80000) != 0;
+    preparer.ExtractorOption6 = (word & 0x20) != 0;
+    // Every list is extracted: the closing test measures the region's letters.
+    return preparer.CreatePreprocessingData(area, flags, false, store);
 }
 
 bool IsSynthesizedFoundTable(const CLATextTable* table) {

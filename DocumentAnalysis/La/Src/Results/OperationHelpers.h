@@ -69,6 +69,14 @@ bool PeakExtent(const int* values, int a, int n, int p, int q, int& left, int& p
 // word has 0x20 set and 0x1, 0x2, 0x4 clear; each failure is an internal error.
 void CheckTableAnalysisParameters(IPageProcessingParams* params);
 
+// New preprocessing data for the region of the image document's page: a
+// store over the region's bounding rectangle prepared with every object list,
+// the extraction options taken from the flag word (0x80000 low extraction
+// resolution, 0x20 the extractor's sixth option), and the texture, closing and
+// matrix-print steps the word asks for. The store is released afterwards.
+OxObj::CPtr<CImagePreprocessingData> CreatePreprocessingDataForRegion(Image::IImageDocument* document,
+                                                                      IBinaryAttributes* flags, Image::IRegion* region);
+
 // The region's bounding rectangle grown by margin on every side, in 16-bit
 // coordinates; right and bottom never fall below the grown left and top.
 CRectangularArea InflateRegionBoundingRect(const Rgn::CRegion& region, std::int16_t margin);
