@@ -73,9 +73,8 @@ TEST(SeparatorPage, TheExtractorFillsTheSeparatorLists) {
     extractor.ExtractDottedSeparators = true;
     OxObj::CPtr<CExtractedImageObjects> set(new CExtractedImageObjects());
     ASSERT_EQ(InternalErrorSourceOf([&] { extractor.Extract(BodyOfPage(page), 300, *set); }), "");
-    ASSERT_EQ(InternalErrorSourceOf([&] {
-                  extractor.ExtractWhiteSeparators(Rgn::CRegion(OxObj::CRect(0, 0, 2400, 2000)), *set);
-              }),
+    ASSERT_EQ(InternalErrorSourceOf(
+                      [&] { extractor.ExtractWhiteSeparators(Rgn::CRegion(OxObj::CRect(0, 0, 2400, 2000)), *set); }),
               "");
 
     const std::vector<CRectangularArea> black = RectsOf(set->BlackSeparators());
