@@ -69,9 +69,10 @@ CLATextTable* Table(const std::vector<int>& columns, const std::vector<int>& row
     table->SetHostTable(host);
     for (int r = 0; r + 1 < static_cast<int>(rows.size()); r++) {
         for (int c = 0; c + 1 < static_cast<int>(columns.size()); c++) {
-            table->AddLast(new CLATextTableCell(OxObj::CRect(c, r, c + 1, r + 1),
-                                                OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams"),
-                                                OxObj::CreateObject<IRecognizerParams>(u"RecognizerParams")));
+            table->AddLast(
+                    new CLATextTableCell(OxObj::CRect(c, r, c + 1, r + 1),
+                                         OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams"),
+                                         OxObj::CreateObject<IRecognizerParams>(u"RecognizerParams")));
         }
     }
     return table;

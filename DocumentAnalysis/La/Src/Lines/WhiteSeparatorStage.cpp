@@ -8,6 +8,7 @@
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/PageSpacing.h"
 #include "Src/Separators/SeparatorGeometry.h"
+#include "Src/Separators/SeparatorStages.h"
 #include "Src/Separators/WhiteSeparatorExtractor.h"
 
 namespace {
@@ -114,11 +115,7 @@ void BuildLines(const OxObj::CArray<CImageObject*>& objects, const OxObj::CArray
 }
 
 void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion& region, int viewResolution, bool cjk) {
-    Rgn::CRegion reduced = region;
-    const int factor = viewResolution / set.ExtractionResolution();
-    for (int d = 1; d < factor; d *= 2) {
-        reduced.HalveResolution();
-    }
+    const Rgn::CRegion reduced = RegionAtExtraction(region, viewResolution, set.ExtractionResolution());
     const OxObj::CRect bounds = reduced.GetBoundingRect();
     OxObj::CArray<CImageObject*> objects;
     CollectMeeting(set.WhiteObjects(), reduced, bounds, objects);
@@ -129,7 +126,8 @@ void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion&
     CollectMeeting(set.GradientSeparators(), reduced, bounds, separators);
     CollectMeeting(set.InvertedZones(), reduced, bounds, separators);
     OxObj::CArray<CImageObject*> letters;
-    KeepLetters(objects, letters);
+    CollectLettersMeeting(set.WhiteObjects(), reduced, letters);
+    CollectLettersMeeting(set.Objects(), reduced, letters);
     SortByPrimaryStart(letters, true);
     SortByLeft(separators);
     CWhiteSeparatorSizes sizes;
