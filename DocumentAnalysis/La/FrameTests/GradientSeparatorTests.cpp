@@ -85,7 +85,8 @@ TEST(GradientSeparatorExtractor, ShadedBoxGivesItsFourEdges) {
 
 TEST(GradientSeparatorExtractor, NoEdgesWithoutContrastOrGreyPixels) {
     // A faint box (step 5, below the low threshold) and a uniform page give nothing.
-    EXPECT_TRUE(Extract(ShadedBoxPage(false, 900, 900, OxObj::CRect(200, 200, 700, 700), 250).Get()).horizontal.empty());
+    EXPECT_TRUE(
+            Extract(ShadedBoxPage(false, 900, 900, OxObj::CRect(200, 200, 700, 700), 250).Get()).horizontal.empty());
     const CEdges uniform = Extract(ShadedBoxPage(false, 900, 900, OxObj::CRect(0, 0, 0, 0), 255).Get());
     EXPECT_TRUE(uniform.horizontal.empty() && uniform.vertical.empty());
     // A black-and-white page: the pass fills nothing and marks the list.

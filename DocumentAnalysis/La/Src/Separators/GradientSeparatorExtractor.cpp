@@ -51,7 +51,9 @@ void Mark(std::vector<bool>& marked, int g0, const CImageObject& candidate, cons
     }
 }
 
-int CountMarked(const std::vector<bool>& marked) { return static_cast<int>(std::count(marked.begin(), marked.end(), true)); }
+int CountMarked(const std::vector<bool>& marked) {
+    return static_cast<int>(std::count(marked.begin(), marked.end(), true));
+}
 
 // The rows of a region as x intervals, for clipping.
 std::vector<std::vector<std::pair<int, int>>> RegionRows(const Rgn::CRegion& region, int height) {
@@ -218,8 +220,8 @@ bool CGradientSeparatorExtractor::IsCovered(const CImageObject& candidate) const
             }
             const CWordImageObject* word = static_cast<const CWordImageObject*>(o);
             const int text = word->GetLetterQuality(), marks = word->GetBit15Quality();
-            const bool letterSized = typicalHeight > 0 && o->Height() >= typicalHeight / 4 &&
-                                     o->Height() <= 2 * typicalHeight;
+            const bool letterSized =
+                    typicalHeight > 0 && o->Height() >= typicalHeight / 4 && o->Height() <= 2 * typicalHeight;
             if ((text < 256 && marks < 256) || !(marks == 1024 || text >= 384 || letterSized)) {
                 continue;
             }
@@ -259,9 +261,11 @@ void CGradientSeparatorExtractor::RemoveOnBorder(CImageObjectList& list) const {
 void CGradientSeparatorExtractor::Merge(CImageObjectList& list, bool horizontal) const {
     const int a = FractionOfPointsToPixels(OxObj::rational(2), extractionResolution);
     const int b = a;
-    OxObj::SortList(list, [](const CImageObject* x, const CImageObject* y) { return AcrossStart(*x) < AcrossStart(*y); });
+    OxObj::SortList(list,
+                    [](const CImageObject* x, const CImageObject* y) { return AcrossStart(*x) < AcrossStart(*y); });
     const auto canMerge = [&](const CImageObject& p, const CImageObject& q) {
-        const CRectangularArea rp = TransposeIfVertical(horizontal, p.Rect()), rq = TransposeIfVertical(horizontal, q.Rect());
+        const CRectangularArea rp = TransposeIfVertical(horizontal, p.Rect()),
+                               rq = TransposeIfVertical(horizontal, q.Rect());
         if (rp.ContainsWithTolerance(rq, 0, 0) || rq.ContainsWithTolerance(rp, 0, 0)) {
             return true;
         }
@@ -314,7 +318,8 @@ void CGradientSeparatorExtractor::MeasureContrast(CImageObjectList& list, const 
         }
         if (lengthSum > 0) {
             const int contrast = static_cast<int>(valueSum / lengthSum);
-            static_cast<CGradientSeparatorImageObject*>(o)->SetValue(contrast > contrastCap - 1 ? contrastCap : contrast);
+            static_cast<CGradientSeparatorImageObject*>(o)->SetValue(contrast > contrastCap - 1 ? contrastCap
+                                                                                                : contrast);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "Src/Separators/BlackSeparatorManager.h"
 #include "Src/Separators/DottedSeparatorExtractor.h"
 #include "Src/Separators/GradientSeparatorExtractor.h"
+#include "Src/Separators/MatrixExpert.h"
 #include "Src/Session/LASession.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/WordBuilder.h"
@@ -148,6 +149,16 @@ void GradientSeparatorsStage(CExtractionStageContext& context) {
     ExtractPageGradientSeparators(context.Set, view->GetImageDocument(), region);
 }
 
+// Large sparse components of dot-matrix print leave the components for objects of
+// their own shape.
+void MatrixPrintStage(CExtractionStageContext& context) {
+    CExtractedImageObjects& set = context.Set;
+    const CMatrixExpert expert(set.GetComponentsImage(), set.ExtractionResolution());
+    CConnectedComponentList suspicious;
+    expert.FindSuspiciousComponents(set.BlackComponents(), suspicious);
+    expert.BuildRegions(suspicious, set.Objects());
+}
+
 void SeparatorFilterStage(CExtractionStageContext& context) { RemovePageBlackSeparators(context.Set, context.Image); }
 
 // The extractor has made a letter object of every component: the words grow from them.
@@ -167,6 +178,7 @@ void ConnectSeparatorStages() {
     CImageObjectsExtractor::ConnectStage(ES_SeparatorFilter, &SeparatorFilterStage);
     CImageObjectsExtractor::ConnectStage(ES_DottedSeparators, &DottedSeparatorsStage);
     CImageObjectsExtractor::ConnectStage(ES_GradientSeparators, &GradientSeparatorsStage);
+    CImageObjectsExtractor::ConnectStage(ES_MatrixPrint, &MatrixPrintStage);
     CImageObjectsExtractor::ConnectStage(ES_Words, &WordsStage);
     CImageObjectsExtractor::ConnectStage(ES_VerticalWords, &VerticalWordsStage);
 }

@@ -63,7 +63,8 @@ void ExtractPageGradientSeparators(CExtractedImageObjects& objects, Image::IImag
 void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
                     const CSeparatorStageOptions& options);
 
-// Connects the black-separator, separator-filter, dotted-separator, gradient-separator, word and vertical-word stages of
+// Connects the black-separator, separator-filter, dotted-separator, gradient-separator,
+// matrix-print, word and vertical-word stages of
 // the image-objects extractor to the calls above; the extractor's option 6 is the
 // legacy-only option and its CJK option the CJK option.
 void ConnectSeparatorStages();
