@@ -22,10 +22,9 @@ void CMatrixExpert::FindSuspiciousComponents(CConnectedComponentList& components
     CConnectedComponentList kept;
     for (const CConnectedComponentList::CNode* node = components.First(); node != nullptr; node = node->next) {
         const CRectangularArea r = node->payload->Rect();
-        const bool suspicious =
-                r.MinSide() >= shorter && r.MaxSide() >= longer &&
-                !IsAboveFraction(node->payload->Statistics().blackPixels, std::int64_t(r.Width()) * r.Height(),
-                                 fillNumerator, fillDenominator);
+        const bool suspicious = r.MinSide() >= shorter && r.MaxSide() >= longer &&
+                                !IsAboveFraction(node->payload->Statistics().blackPixels,
+                                                 std::int64_t(r.Width()) * r.Height(), fillNumerator, fillDenominator);
         (suspicious ? output : kept).AddLast(node->payload);
     }
     components.DeleteAll();
