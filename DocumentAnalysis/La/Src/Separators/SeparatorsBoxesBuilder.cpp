@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "OxObj/Exception.h"
+#include "Src/Separators/SeparatorGeometry.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CSeparatorsBoxesBuilder::AddSeparatorsFromArray(const OxObj::CArray<CImageO
 }
 
 void CSeparatorsBoxesBuilder::AddSeparator(CImageObject* object) {
-    if (!object->Rect().Intersects(areaRect) || 2 * object->GetIntersectionArea(area) < object->GetArea()) {
+    if (!LiesMostlyInArea(*object, areaRect, area)) {
         return;
     }
     (object->IsVertical() ? vertical : horizontal).Add(object);

@@ -5,6 +5,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
+#include "Src/Separators/SeparatorGeometry.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
 
@@ -119,8 +120,9 @@ void CShiftedSeparatorsFrame::GetSeparators(OxObj::CArray<CImageObject*>& separa
     separators.Add(rightSeparator);
 }
 
-CSeparatorsFramesBuilder::CSeparatorsFramesBuilder(const Rgn::CRegion& area, const OxObj::CArray<CImageObject*>* objects,
-                                                   int resolution, int unit)
+CSeparatorsFramesBuilder::CSeparatorsFramesBuilder(const Rgn::CRegion& area,
+                                                   const OxObj::CArray<CImageObject*>* objects, int resolution,
+                                                   int unit)
     : area(area), objects(objects), resolution(resolution), unit(unit) {
     const OxObj::CRect bounds = area.GetBoundingRect();
     areaRect = CRectangularArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
@@ -133,7 +135,7 @@ void CSeparatorsFramesBuilder::AddSeparators(const CImageObjectList& list) {
 }
 
 void CSeparatorsFramesBuilder::AddSeparator(CImageObject* object) {
-    if (!object->Rect().Intersects(areaRect) || 2 * object->GetIntersectionArea(area) < object->GetArea()) {
+    if (!LiesMostlyInArea(*object, areaRect, area)) {
         return;
     }
     (object->IsVertical() ? vertical : horizontal).Add(object);
@@ -192,7 +194,8 @@ std::vector<CImageObject*> CSeparatorsFramesBuilder::FreeBelow() const {
 
 CSeparatorsFramesBuilder::CFrames CSeparatorsFramesBuilder::BuildSimpleHypotheses() const {
     std::vector<CImageObject*> copy(vertical.begin(), vertical.end());
-    std::stable_sort(copy.begin(), copy.end(), [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    std::stable_sort(copy.begin(), copy.end(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
     CFrames hypotheses;
     while (!copy.empty()) {
         CImageObject* p = copy.front();
@@ -204,7 +207,8 @@ CSeparatorsFramesBuilder::CFrames CSeparatorsFramesBuilder::BuildSimpleHypothese
             }
             const bool pLeft = CentreX(p) < CentreX(r);
             auto frame = std::make_unique<CSimpleSeparatorsFrame>(pLeft ? p : r, pLeft ? r : p);
-            const bool contentAbove = HasObjectsInside(CRectangularArea(frame->left, areaRect.top, frame->right, frame->top));
+            const bool contentAbove =
+                    HasObjectsInside(CRectangularArea(frame->left, areaRect.top, frame->right, frame->top));
             const bool contentBelow =
                     HasObjectsInside(CRectangularArea(frame->left, frame->bottom, frame->right, areaRect.bottom));
             if (!IsCrossedByText(*frame) && (contentAbove || contentBelow)) {
@@ -250,7 +254,8 @@ CSeparatorsFramesBuilder::CFrames CSeparatorsFramesBuilder::BuildExtendedHypothe
                 lowers.push_back(r);
             }
         }
-        std::stable_sort(uppers.begin(), uppers.end(), [](const CImageObject* a, const CImageObject* b) { return a->top < b->top; });
+        std::stable_sort(uppers.begin(), uppers.end(),
+                         [](const CImageObject* a, const CImageObject* b) { return a->top < b->top; });
         std::stable_sort(lowers.begin(), lowers.end(),
                          [](const CImageObject* a, const CImageObject* b) { return a->bottom > b->bottom; });
         const int spanTop = std::max(x->top, y->top), spanBottom = std::min(x->bottom, y->bottom);
@@ -286,8 +291,7 @@ CSeparatorsFramesBuilder::CFrames CSeparatorsFramesBuilder::BuildShiftedHypothes
             const int t = std::min(2 * L(), std::min(p->Height(), q->Height()) / 4);
             const bool apart = !(p->left - 8 * g < q->right && q->left < p->right + 8 * g);
             const bool shifted = q->top >= p->top + t && q->bottom >= p->bottom + t;
-            const bool overlapping =
-                    VerticalOverlap(p, q) >= std::max(4 * std::min(p->Width(), q->Width()), 8 * L());
+            const bool overlapping = VerticalOverlap(p, q) >= std::max(4 * std::min(p->Width(), q->Width()), 8 * L());
             if (p == q || !apart || !shifted || !overlapping) {
                 continue;
             }
