@@ -6,6 +6,7 @@
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
+#include "Src/Lines/WhiteSeparatorStage.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
@@ -45,7 +46,10 @@ struct CSettingsStartup {
 };
 
 struct CSeparatorStagesStartup {
-    CSeparatorStagesStartup() { ConnectSeparatorStages(); }
+    CSeparatorStagesStartup() {
+        ConnectSeparatorStages();
+        ConnectWhiteSeparatorStage();
+    }
 };
 
 // In the load order: the settings, the analyzer's name, the error objects and

@@ -74,3 +74,7 @@ void SortByPrimaryStart(OxObj::CArray<CImageObject*>& objects, bool horizontal) 
         return ComparePrimaryStarts(horizontal, *a, *b);
     });
 }
+
+bool LiesMostlyInArea(const CImageObject& object, const CRectangularArea& areaRect, const Rgn::CRegion& area) {
+    return object.Rect().Intersects(areaRect) && 2 * object.GetIntersectionArea(area) >= object.GetArea();
+}

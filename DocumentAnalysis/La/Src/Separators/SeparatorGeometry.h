@@ -40,6 +40,10 @@ bool AnyRectMeets(const OxObj::CArray<CRectangularArea>& rects, const CRectangul
 bool AnyRectMeetsInRegion(const OxObj::CArray<CRectangularArea>& rects, const CRectangularArea& rect,
                           const Rgn::CRegion& region);
 
+// Whether an object overlaps the area's bounding rectangle and has at least half of
+// its area in the area's region (the test of the box and frame builders).
+bool LiesMostlyInArea(const CImageObject& object, const CRectangularArea& areaRect, const Rgn::CRegion& area);
+
 // Sorts a list of image objects by position along the direction: by top, then left
 // when horizontal; by left, then top otherwise.
 void SortByPosition(OxObj::CList<CImageObject>& list, bool horizontal);

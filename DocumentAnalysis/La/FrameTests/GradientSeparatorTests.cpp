@@ -1,0 +1,128 @@
+// Gradient separators on grey and colour pages of the real host's image documents.
+#include <vector>
+
+#include "FrameTestSupport.h"
+#include "Host/ImageServices.h"
+#include "Src/Separators/GradientImage.h"
+#include "Src/Separators/GradientSeparatorExtractor.h"
+#include "Src/Separators/SeparatorStages.h"
+
+namespace {
+
+// A white page of the kind at 300 dpi with a box of the given darkness.
+OxObj::CPtr<Image::IImageDocument> ShadedBoxPage(bool colour, int width, int height, const OxObj::CRect& box,
+                                                 int value) {
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    if (colour) {
+        services->CreateRGBDocument(document, width, height, 300);
+    } else {
+        services->CreateGrayDocument(document, width, height, 300);
+    }
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    for (int y = 0; y < height; y++) {
+        const bool inRows = y >= box.top && y < box.bottom;
+        if (colour) {
+            Image::CRGBColor* row = dynamic_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                const bool inside = inRows && x >= box.left && x < box.right;
+                // Only the red channel changes.
+                row[x] = Image::CRGBColor{255, 255, static_cast<BYTE>(inside ? value : 255)};
+            }
+            dynamic_cast<Image::IRGBImageWriter*>(writer.Get())->CommitRow(y);
+        } else {
+            Image::CGrayColor* row = dynamic_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                const bool inside = inRows && x >= box.left && x < box.right;
+                row[x].Value = static_cast<BYTE>(inside ? value : 255);
+            }
+            dynamic_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);
+        }
+    }
+    return document;
+}
+
+struct CEdges {
+    std::vector<CRectangularArea> horizontal;
+    std::vector<CRectangularArea> vertical;
+};
+
+CEdges Extract(Image::IImageDocument* document) {
+    CImageObjectList none, output;
+    CGradientSeparatorExtractor extractor(document, 0, &none, &none, &none, &none, -1, 300);
+    extractor.Extract(Rgn::CRegion(), output);
+    CEdges edges;
+    for (const CImageObject* o = output.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        EXPECT_EQ(o->Kind(), IOK_GradientSeparator);
+        EXPECT_GE(static_cast<const CQualifiedImageObject*>(o)->Quality(), 307);
+        (o->IsVertical() ? edges.vertical : edges.horizontal).push_back(o->Rect());
+    }
+    return edges;
+}
+
+} // namespace
+
+// A shaded box on a grey page and on a colour page: one edge along each of its four
+// sides, near the box's sides.
+TEST(GradientSeparatorExtractor, ShadedBoxGivesItsFourEdges) {
+    const OxObj::CRect box(300, 300, 1500, 900);
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "grey");
+        OxObj::CPtr<Image::IImageDocument> page = ShadedBoxPage(colour, 1800, 1200, box, 160);
+        const CEdges edges = Extract(page.Get());
+        ASSERT_EQ(edges.horizontal.size(), 2u);
+        ASSERT_EQ(edges.vertical.size(), 2u);
+        for (const CRectangularArea& r : edges.horizontal) {
+            EXPECT_TRUE(std::abs(r.top - box.top) < 10 || std::abs(r.bottom - box.bottom) < 10);
+            EXPECT_GT(r.Width(), 1000);
+        }
+        for (const CRectangularArea& r : edges.vertical) {
+            EXPECT_TRUE(std::abs(r.left - box.left) < 10 || std::abs(r.right - box.right) < 10);
+            EXPECT_GT(r.Height(), 450);
+        }
+    }
+}
+
+TEST(GradientSeparatorExtractor, NoEdgesWithoutContrastOrGreyPixels) {
+    // A faint box (step 5, below the low threshold) and a uniform page give nothing.
+    EXPECT_TRUE(
+            Extract(ShadedBoxPage(false, 900, 900, OxObj::CRect(200, 200, 700, 700), 250).Get()).horizontal.empty());
+    const CEdges uniform = Extract(ShadedBoxPage(false, 900, 900, OxObj::CRect(0, 0, 0, 0), 255).Get());
+    EXPECT_TRUE(uniform.horizontal.empty() && uniform.vertical.empty());
+    // A black-and-white page: the pass fills nothing and marks the list.
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> bw;
+    services->CreateBWDocument(bw, 900, 900, 300);
+    CExtractedImageObjects objects;
+    objects.SetExtractionResolution(300);
+    ExtractPageGradientSeparators(objects, bw.Get(), Rgn::CRegion(OxObj::CRect(0, 0, 900, 900)));
+    EXPECT_TRUE(objects.GradientSeparators().IsFilled());
+    EXPECT_TRUE(objects.GradientSeparators().IsEmpty());
+}
+
+// Rows of horizontal-edge values: strong ones stay, weak ones only where the step runs
+// on over the window, values below the low limit go.
+TEST(GradientImage, HorizontalRowFilter) {
+    const int low = 6, high = 20, n = 3;
+    struct Case {
+        const char* name;
+        std::vector<int> row;
+        std::vector<int> expected;
+    };
+    const int strong = 15 * high + 1, weak = 15 * 10, faint = 15 * low - 1;
+    const Case cases[] = {
+            {"a strong value stays alone", {0, 0, 0, 0, strong, 0, 0, 0, 0, 0}, {0, 0, 0, 0, strong, 0, 0, 0, 0, 0}},
+            {"a weak value alone goes", {0, 0, 0, 0, weak, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            {"a weak step running on stays inside the ends",
+             std::vector<int>(12, 15 * high - 15),
+             {0, 0, 0, 285, 285, 285, 285, 285, 285, 0, 0, 0}},
+            {"faint values go", std::vector<int>(12, faint), std::vector<int>(12, 0)},
+            {"a row narrower than the window keeps only strong values", {weak, strong, weak}, {0, strong, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> row = c.row;
+        CGradientImage::FilterHorizontalRow(row, n, low, high);
+        EXPECT_EQ(row, c.expected);
+    }
+}
