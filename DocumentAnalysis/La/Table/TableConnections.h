@@ -35,10 +35,11 @@ struct CTableConnections {
     // Merges the cells of a structure that share one text object. Not connected: none.
     void (*mergeCommonTextCells)(CTableStructure& structure) = nullptr;
     // The quality calculator's total quality times grid quality of a structure whose
-    // cells hold their text. Not connected: the maximum, so that the structure
-    // comparator's other criteria decide.
+    // cells hold their text; connected from the start to the table quality calculator.
+    // Not connected: the maximum, so that the structure comparator's other criteria decide.
     CQuality (*rateStructure)(CTableStructure& structure, bool modeFlag) = nullptr;
-    // The quality calculator's cells-shape quality. Not connected: the maximum.
+    // The quality calculator's cells-shape quality; connected from the start. Not
+    // connected: the criterion that reads it is neutral.
     CQuality (*rateCellsShape)(CTableStructure& structure) = nullptr;
 };
 
