@@ -47,8 +47,8 @@ void CSplitEstimator::BuildProfile(const CRectangularArea& table) {
             object->MaxSide() < th / 3) {
             continue;
         }
-        const bool containsExamined =
-                object->left <= r.left && r.right <= object->right && object->top <= r.top && r.bottom <= object->bottom;
+        const bool containsExamined = object->left <= r.left && r.right <= object->right && object->top <= r.top &&
+                                      r.bottom <= object->bottom;
         if (containsExamined) {
             continue;
         }
@@ -107,8 +107,8 @@ void CSplitEstimator::AddSeparatorZones(const CRectangularArea& u, const CImageO
             }
             const int overlap = std::max(0, std::min(s->bottom, u.bottom) - std::max(s->top, u.top));
             if (overlap > std::min(2 * s->Height() / 3, u.Height() / 2)) {
-                out.Add(CRectangularArea(std::max(s->left - a, int(u.left)), u.top, std::min(s->right + a, int(u.right)),
-                                         u.bottom));
+                out.Add(CRectangularArea(std::max(s->left - a, int(u.left)), u.top,
+                                         std::min(s->right + a, int(u.right)), u.bottom));
             }
         } else {
             if (!(u.top <= s->top && s->bottom <= u.bottom)) {

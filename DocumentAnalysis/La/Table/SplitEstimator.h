@@ -21,8 +21,7 @@ class CSplitEstimator {
 public:
     // horizontal: the split points to rate are row boundaries (positions are y).
     CSplitEstimator(const CRectangularArea& examined, CExtractedImageObjects& objects,
-                    const OxObj::CArray<CImageObject*>& candidates, const CTableStructure& structure,
-                    bool horizontal);
+                    const OxObj::CArray<CImageObject*>& candidates, const CTableStructure& structure, bool horizontal);
 
     // Rates one split point between its neighbours (either may be null). kind: 0 no
     // clean gap, 1 content on both sides, 2 on one side, 3 on neither; score in

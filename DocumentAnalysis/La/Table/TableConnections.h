@@ -12,7 +12,11 @@
 #include "UnSup/Quality.h"
 
 class CExtractedImageObjects;
+class CRLEImageBody;
 class CTableStructure;
+class ITableOrientationExpert;
+struct CInversionShares;
+struct CTableOrientationRequest;
 
 struct CTableConnections {
     // Builds the text lines of the words into the list, respecting the anchors, with
@@ -41,6 +45,16 @@ struct CTableConnections {
     // The quality calculator's cells-shape quality; connected from the start. Not
     // connected: the criterion that reads it is neutral.
     CQuality (*rateCellsShape)(CTableStructure& structure) = nullptr;
+    // How likely the region is light text on a dark ground, from its objects, the
+    // inverted zones and, when given, the page image: below 512 normal, above 512
+    // inverted, 512 undecided. Not connected: undecided, so that a found table's
+    // cells stay normal.
+    CQuality (*detectInversion)(const CRectangularArea& region, const OxObj::CArray<CImageObject*>& objects,
+                                const OxObj::CArray<CImageObject*>& invertedZones, const CRLEImageBody* image,
+                                const CInversionShares& shares) = nullptr;
+    // A new orientation expert over the request in the recognition mode, owned by the
+    // caller, or null. Not connected: the cells' text stays upright.
+    ITableOrientationExpert* (*createOrientationExpert)(const CTableOrientationRequest& request, int mode) = nullptr;
 };
 
 CTableConnections& TableConnections();

@@ -552,8 +552,8 @@ int CTableContinuationBonusCalculator::ScoreRowLine(const CSplitLine& line, int 
     return IsRuledOutside(line, a, b, SPK_Gradient) ? 2 * n : n;
 }
 
-int CTableContinuationBonusCalculator::GetCellContinuation(const CSplitLine& line, const CTableCell& cell, int a,
-                                                           int b, bool ignoreRuling) const {
+int CTableContinuationBonusCalculator::GetCellContinuation(const CSplitLine& line, const CTableCell& cell, int a, int b,
+                                                           bool ignoreRuling) const {
     const bool horizontal = line.IsHorizontal();
     const int side = horizontal ? CS_Bottom : CS_Right;
     if (!ignoreRuling && IsExplicit(*line.Point)) {

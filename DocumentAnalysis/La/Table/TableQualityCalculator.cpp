@@ -334,7 +334,7 @@ CQuality CTableQualityCalculator::CalculateSpanningCellsQuality() const {
     const CQuality q4 = FallingQualityOver(fullHeight, columns / 4, 2 * columns);
     const int unruled = fullHeight - ruledFullHeight;
     const int c = std::max(columns, 2);
-    const CQuality q5 = unruled <= 0    ? CQuality(CQuality::Maximum)
+    const CQuality q5 = unruled <= 0  ? CQuality(CQuality::Maximum)
                         : unruled < c ? CQuality::FromRatio(c - unruled, c)
                                       : CQuality(CQuality::Minimum);
     CQuality q = QualityProduct(q2, q1);

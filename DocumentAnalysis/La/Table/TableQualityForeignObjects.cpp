@@ -63,8 +63,7 @@ bool AnyLine(const CTableStructure& s, bool horizontal, TVisit visit) {
 } // namespace
 
 void CTableQualityCalculator::CalculateForeignObjectsQuality(const OxObj::CArray<Rgn::CRegion>& regions,
-                                                             CExtractedImageObjects& objects,
-                                                             CQuality& crossingQuality,
+                                                             CExtractedImageObjects& objects, CQuality& crossingQuality,
                                                              CQuality& nonTextQuality) const {
     crossingQuality = CQuality::Maximum;
     nonTextQuality = CQuality::Maximum;
@@ -112,8 +111,8 @@ void CTableQualityCalculator::RateForeignObjects(const OxObj::CArray<Rgn::CRegio
 
     const CSplitLineArray& horizontal = structure.GetHorzSplitLines();
     const CSplitLineArray& vertical = structure.GetVertSplitLines();
-    const bool ruledGrid = horizontal.Size() > 0 && vertical.Size() > 0 &&
-                           (AreMostlyRuled(vertical) || AreMostlyRuled(horizontal));
+    const bool ruledGrid =
+            horizontal.Size() > 0 && vertical.Size() > 0 && (AreMostlyRuled(vertical) || AreMostlyRuled(horizontal));
     CForeignCounts counts;
     CountForeignObjects(regions, objects, objects.Objects(), ruledGrid, counts);
     CountForeignObjects(regions, objects, objects.WhiteObjects(), ruledGrid, counts);
@@ -181,8 +180,8 @@ void CTableQualityCalculator::CountForeignObjects(const OxObj::CArray<Rgn::CRegi
         if (!OverlapsWithArea(*object, ruled)) {
             continue;
         }
-        const bool textLike = GetClassQuality(*object) >= 512 && object->Height() < 2 * th &&
-                              object->Width() > 2 * object->Height();
+        const bool textLike =
+                GetClassQuality(*object) >= 512 && object->Height() < 2 * th && object->Width() > 2 * object->Height();
         if (textLike) {
             counts.crossingCount++;
             counts.crossingArea += object->GetIntersectionArea(ruled);

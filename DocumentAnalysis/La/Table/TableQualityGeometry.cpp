@@ -119,8 +119,7 @@ CQuality CTableQualityCalculator::CalculateCellsGeometryQuality() const {
     const CQuality rowsRuled = RisingQualityOver(ruledLength, totalLength / 2 - 1, totalLength);
     const CQuality u = QualityOr(shape, rowsRuled);
     const CQuality measured = FallingQualityOver(measurements, cellCount, 4 * cellCount);
-    CQuality overflowQuality =
-            QualityOr(QualityProduct(measured, overflow), QualityProduct(rowsRuled, rowsRuled));
+    CQuality overflowQuality = QualityOr(QualityProduct(measured, overflow), QualityProduct(rowsRuled, rowsRuled));
     if (modeFlag) {
         overflowQuality = CQuality::Maximum;
     }
@@ -137,8 +136,8 @@ CQuality CTableQualityCalculator::CalculateCellsGeometryQuality() const {
         const double x1 = fill.horizontalFill / static_cast<double>(fill.height);
         const double x2 = fill.areaFill / fill.cells;
         const double x3 = fill.areaFill / cellCount;
-        const int meanWidth = static_cast<int>(
-                DivideRoundedAwayFromZero(static_cast<int>(fill.area), static_cast<int>(fill.height)));
+        const int meanWidth =
+                static_cast<int>(DivideRoundedAwayFromZero(static_cast<int>(fill.area), static_cast<int>(fill.height)));
         const CQuality qFill = FallingQualityOver(x1, OxObj::rational(2, 3), OxObj::rational(7, 3));
         const CQuality qColumns = QualityOr(512, RateTextColumnsWidth(minHeight, 4 * th, 8 * th));
         const CQuality qa = RisingQualityOver(x2, OxObj::rational(1, 3), OxObj::rational(1, 2));
@@ -297,8 +296,8 @@ CQuality CTableQualityCalculator::RateTextColumnsWidth(int minHeight, int low, i
                                                OxObj::rational(3, 4)));
 }
 
-bool CTableQualityCalculator::MeasureColumnText(const OxObj::CArray<const CTableCell*>& cells, int minHeight,
-                                                int& span, int& meanWidth) const {
+bool CTableQualityCalculator::MeasureColumnText(const OxObj::CArray<const CTableCell*>& cells, int minHeight, int& span,
+                                                int& meanWidth) const {
     bool found = false;
     int left = 0;
     int right = 0;

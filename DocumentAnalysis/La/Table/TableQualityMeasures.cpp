@@ -173,7 +173,7 @@ CQuality CTableQualityCalculator::RateBandMaxima(OxObj::CArray<int>& values) {
     const int last = values[values.Size() - 1];
     const int a = std::clamp(GetMedianValue(values) / 8, 1, 8);
     const auto rate = [a](int c) {
-        return c <= -1 ? CQuality(CQuality::Minimum)
+        return c <= -1  ? CQuality(CQuality::Minimum)
                : c >= a ? CQuality(CQuality::Maximum)
                         : CQuality::FromRatio(c + 1, a + 1);
     };
@@ -203,10 +203,9 @@ CQuality CTableQualityCalculator::CalculateCellsShapeQuality() const {
         const int ch = cell->Height();
         if (!modeFlag) {
             const int d = AreVerticalSidesRuled(*cell) ? s2 : s12;
-            shape = QualityProduct(
-                    shape, QualityOr(RisingQualityOver(OxObj::rational(cw, ch), OxObj::rational(1, 6),
-                                                       OxObj::rational(1, 2)),
-                                     d));
+            shape = QualityProduct(shape, QualityOr(RisingQualityOver(OxObj::rational(cw, ch), OxObj::rational(1, 6),
+                                                                      OxObj::rational(1, 2)),
+                                                    d));
         }
         size = QualityProduct(size, RisingQualityOver(cw, widthLow, widthHigh));
         size = QualityProduct(size, QualityOr(s4, RisingQualityOver(ch, th / 4, th)));
@@ -302,9 +301,8 @@ CQuality CTableQualityCalculator::RateHorizontalLineContinuity() const {
     return p;
 }
 
-void CTableQualityCalculator::CalculateSeparatorsQuality(CExtractedImageObjects& objects,
-                                                         const CImageObjectList* lines, CQuality& insideQuality,
-                                                         CQuality& borderQuality) const {
+void CTableQualityCalculator::CalculateSeparatorsQuality(CExtractedImageObjects& objects, const CImageObjectList* lines,
+                                                         CQuality& insideQuality, CQuality& borderQuality) const {
     const int b = PointsToPixels(2, objects.ExtractionResolution());
     int blackBorder = 0;
     int blackInside = 0;
@@ -322,9 +320,9 @@ void CTableQualityCalculator::CalculateSeparatorsQuality(CExtractedImageObjects&
     insideQuality = rescoreFlag ? CQuality(CQuality::Maximum) : FallingQualityOver(insideSum, 3, 16);
 }
 
-void CTableQualityCalculator::CountTableSeparators(CExtractedImageObjects& objects,
-                                                   const CImageObjectList& separators, const CImageObjectList* lines,
-                                                   int b, int& border, int& inside) const {
+void CTableQualityCalculator::CountTableSeparators(CExtractedImageObjects& objects, const CImageObjectList& separators,
+                                                   const CImageObjectList* lines, int b, int& border,
+                                                   int& inside) const {
     border = 0;
     inside = 0;
     for (const CImageObject* s = separators.First(); s != nullptr; s = CImageObjectList::Next(s)) {
@@ -362,8 +360,8 @@ void CTableQualityCalculator::CountTableSeparators(CExtractedImageObjects& objec
                 structure.top < s->bottom - th) {
                 border++;
             }
-        } else if (structure.top <= s->top + b && s->bottom - b <= structure.bottom &&
-                   s->left + th < structure.right && structure.left < s->right - th) {
+        } else if (structure.top <= s->top + b && s->bottom - b <= structure.bottom && s->left + th < structure.right &&
+                   structure.left < s->right - th) {
             border++;
         }
     }

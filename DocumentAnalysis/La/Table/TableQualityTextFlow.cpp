@@ -191,8 +191,8 @@ CQuality CTableQualityCalculator::CalculateNeighbourGapsQuality() const {
         if (wordGap == 0) {
             continue;
         }
-        const OxObj::rational ratio = RationalProduct(
-                neighbourGap, OxObj::rational(wordGap.denominator, wordGap.numerator));
+        const OxObj::rational ratio =
+                RationalProduct(neighbourGap, OxObj::rational(wordGap.denominator, wordGap.numerator));
         p = QualityProduct(p, RisingQualityOver(ratio, OxObj::rational(-8 * cellCount), OxObj::rational(8)));
     }
     return p;
@@ -230,7 +230,8 @@ OxObj::rational CTableQualityCalculator::GetMeanNeighbourGap(const CTableCell& c
     };
     addSide(CS_Left);
     addSide(CS_Right);
-    return count == 0 ? OxObj::rational(0) : OxObj::rational(static_cast<std::int64_t>(sum), static_cast<std::int64_t>(count));
+    return count == 0 ? OxObj::rational(0)
+                      : OxObj::rational(static_cast<std::int64_t>(sum), static_cast<std::int64_t>(count));
 }
 
 OxObj::rational CTableQualityCalculator::GetMeanWordGap(const CTableCell& cell) const {
@@ -264,7 +265,8 @@ OxObj::rational CTableQualityCalculator::GetMeanWordGap(const CTableCell& cell) 
             count++;
         }
     }
-    return count == 0 ? OxObj::rational(0) : OxObj::rational(static_cast<std::int64_t>(sum), static_cast<std::int64_t>(count));
+    return count == 0 ? OxObj::rational(0)
+                      : OxObj::rational(static_cast<std::int64_t>(sum), static_cast<std::int64_t>(count));
 }
 
 CQuality CTableQualityCalculator::CalculateVerticalGapsQuality() const {
@@ -291,8 +293,7 @@ CQuality CTableQualityCalculator::CalculateVerticalGapsQuality() const {
                             : spacing1 != -1                   ? spacing1
                                                                : spacing2;
         // Known spacings are lengths of gaps between lines, so at least 1.
-        const CQuality wide =
-                RisingQualityOver(OxObj::rational(gap, spacing), OxObj::rational(0), OxObj::rational(3));
+        const CQuality wide = RisingQualityOver(OxObj::rational(gap, spacing), OxObj::rational(0), OxObj::rational(3));
         p = QualityProduct(p, QualityOr(wide, floor));
     }
     return p;

@@ -29,8 +29,8 @@ CTableStructurePtr ThreeColumnGrid(CDrawnTablePage& page, int top, int bottom, i
     const CRectangularArea rect(100, top, 1000, bottom);
     const CTableBandArray bands;
     CSplitLineOwner none[4];
-    CTableStructurePtr s(new CTableStructure(rect, th, TableStructureKind::General, page.lines, bands, bands,
-                                             nullptr, nullptr, nullptr, nullptr));
+    CTableStructurePtr s(new CTableStructure(rect, th, TableStructureKind::General, page.lines, bands, bands, nullptr,
+                                             nullptr, nullptr, nullptr));
     CSplitLineArray rows;
     CSplitLineArray columns;
     for (int k = 1; k + 1 < ys.Size(); k++) {
@@ -72,8 +72,8 @@ TEST(TableCandidateComparator, QualityGapAndSizeCriteria) {
     const CTableStructurePtr two = RowsGrid(pages[0], {1000});
     const CTableStructurePtr six = RowsGrid(pages[1], {300, 600, 900, 1200, 1500});
     const CTableStructurePtr one = RowsGrid(pages[2], {});
-    const CTableStructurePtr many = RowsGrid(pages[3], {200,  300,  400,  500,  600,  700,  800,  900, 1000,
-                                                        1100, 1200, 1300, 1400, 1500, 1600, 1700});
+    const CTableStructurePtr many = RowsGrid(
+            pages[3], {200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700});
     EXPECT_EQ(CompareByQuality(CTableCandidate(two.Get(), 1024, 0), CTableCandidate(six.Get(), 0, 1024)), 100);
     EXPECT_EQ(CompareByGap(CTableCandidate(two.Get(), 0, 1024), CTableCandidate(six.Get(), 0, 0)), 64);
     struct Case {
@@ -162,8 +162,7 @@ TEST(SplitEstimator, RuleInAnEmptyGapIsACleanSplit) {
     }
     CDrawnTablePage structurePage;
     const CRectangularArea examined(100, 100, 900, 500);
-    const CTableStructurePtr s =
-            MakeGrid(structurePage, examined, textHeight, CGridLines{{}, {220}, SPK_White, 0});
+    const CTableStructurePtr s = MakeGrid(structurePage, examined, textHeight, CGridLines{{}, {220}, SPK_White, 0});
     const CSplitEstimator estimator(examined, *page.objects, words, *s, true);
 
     const CSplitPoint rule(true, CRectangularArea(100, 220, 900, 224), SPK_Black);

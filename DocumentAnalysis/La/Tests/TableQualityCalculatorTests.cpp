@@ -107,9 +107,8 @@ TEST(TableQualityCalculator, EmptyRowCostsOnlyAnUnruledTable) {
         page.TextAt(CRectangularArea(600, 130, 800, 170));
         page.TextAt(CRectangularArea(200, 530, 400, 570));
         page.TextAt(CRectangularArea(600, 530, 800, 570));
-        const CTableStructurePtr s =
-                MakeGrid(page, CRectangularArea(100, 100, 900, 600), textHeight,
-                         CGridLines{{500}, {200, 500}, ruled ? SPK_Black : SPK_White, 0});
+        const CTableStructurePtr s = MakeGrid(page, CRectangularArea(100, 100, 900, 600), textHeight,
+                                              CGridLines{{500}, {200, 500}, ruled ? SPK_Black : SPK_White, 0});
         const int expected = ruled ? 1024 : int(FallingQualityOver(1, 0, 3 / 2 + 1));
         EXPECT_EQ(int(CTableQualityCalculator(*s, false, false).CalculateEmptyRowsAndColumnsQuality()), expected);
     }
@@ -135,9 +134,9 @@ TEST(TableQualityCalculator, DeepValleysNeedTwoRunsAndAQuarterDepth) {
 
 TEST(TableQualityCalculator, WordGapsAreInnerGapsWiderThanTheMinimum) {
     CDrawnTablePage page;
-    CLineImageObject* line = page.Line({page.Word(CRectangularArea(0, 0, 50, 40)),
-                                        page.Word(CRectangularArea(60, 0, 100, 40)),
-                                        page.Word(CRectangularArea(111, 0, 150, 40))});
+    CLineImageObject* line =
+            page.Line({page.Word(CRectangularArea(0, 0, 50, 40)), page.Word(CRectangularArea(60, 0, 100, 40)),
+                       page.Word(CRectangularArea(111, 0, 150, 40))});
     OxObj::CArray<int> gaps;
     // The 10-pixel gap equals the minimum and is left out; the 11-pixel one counts.
     CTableQualityCalculator::CollectWordGaps(*line, 10, gaps);

@@ -47,8 +47,7 @@ inline CTableStructurePtr MakeGrid(CDrawnTablePage& page, const CRectangularArea
     for (const int x : grid.columns) {
         columns.Add(GridLine(false, x, table.top, table.bottom, grid.innerKind));
     }
-    structure->SetSplitLines(borders[CS_Left], borders[CS_Top], borders[CS_Right], borders[CS_Bottom], rows,
-                             columns);
+    structure->SetSplitLines(borders[CS_Left], borders[CS_Top], borders[CS_Right], borders[CS_Bottom], rows, columns);
     structure->Finish();
     CTableCellsStructure& cells = structure->GetCells();
     for (CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
