@@ -29,8 +29,9 @@ struct CTableConnections {
     void (*extractWhiteSeparators)(const OxObj::CArray<CImageObject*>& objects,
                                    const OxObj::CArray<CImageObject*>& obstacles, int resolution, int textHeight,
                                    CImageObjectList& out) = nullptr;
-    // The first line of which the separator is the underline or rule, or null. Not
-    // connected: no separator counts as an underline.
+    // The first line of which the separator is the underline or rule, or null;
+    // connected from the start to the separator-to-line relation. Not connected: no
+    // separator counts as an underline.
     CImageObject* (*findRelatedLine)(CExtractedImageObjects& objects, const CImageObject& separator,
                                      const OxObj::CArray<CImageObject*>& lines) = nullptr;
     // The number of elongated lines rebuilt from the letters of the lines' words. Not

@@ -340,9 +340,9 @@ void CTablePropertiesDetector::CollectCellsForRecognition(ITableOrientationExper
     }
 }
 
-void CTablePropertiesDetector::DetectCellsOrientationByRecognition(ITableOrientationExpert& expert,
-                                                                   const CTableOrientationRequest& request,
-                                                                   const OxObj::CArray<CCellForRecognition>& cells) const {
+void CTablePropertiesDetector::DetectCellsOrientationByRecognition(
+        ITableOrientationExpert& expert, const CTableOrientationRequest& request,
+        const OxObj::CArray<CCellForRecognition>& cells) const {
     OxObj::CArray<int> candidates;
     candidates.Add(0);
     candidates.Add(1);
@@ -353,8 +353,8 @@ void CTablePropertiesDetector::DetectCellsOrientationByRecognition(ITableOrienta
     int processed = 0;
     for (const CCellForRecognition& record : cells) {
         processed++;
-        const CRegionOrientation answer = AskOrientation(expert, request, record.textRect, record.cell->IsInverted(),
-                                                         objectSetId, candidates);
+        const CRegionOrientation answer =
+                AskOrientation(expert, request, record.textRect, record.cell->IsInverted(), objectSetId, candidates);
         if (!answer.found) {
             failureWeight += 2;
             if (failureWeight >= failureWeightLimit && failureWeight > processed) {

@@ -127,7 +127,6 @@ private:
     void SetDefaultOrientation() const;
     void CollectCellsForRecognition(ITableOrientationExpert& expert, const CTableOrientationRequest& request,
                                     OxObj::CArray<CCellForRecognition>& out) const;
-    void DetectCellsOrientationByRecognition(ITableOrientationExpert& expert,
-                                             const CTableOrientationRequest& request,
+    void DetectCellsOrientationByRecognition(ITableOrientationExpert& expert, const CTableOrientationRequest& request,
                                              const OxObj::CArray<CCellForRecognition>& cells) const;
 };

@@ -17,8 +17,7 @@ namespace {
 // inverted, cells with a normal word normal; without words the text pass is
 // undecided and the image pass answers from the inverted zones.
 CQuality FakeInversion(const CRectangularArea& region, const OxObj::CArray<CImageObject*>& objects,
-                       const OxObj::CArray<CImageObject*>& zones, const CRLEImageBody* image,
-                       const CInversionShares&) {
+                       const OxObj::CArray<CImageObject*>& zones, const CRLEImageBody* image, const CInversionShares&) {
     if (objects.Size() == 0) {
         if (image == nullptr) {
             return 512;
