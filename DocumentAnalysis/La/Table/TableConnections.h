@@ -2,8 +2,8 @@
 
 // The services of neighbouring subsystems that the table structure code calls: the
 // line builder, the white-separator extractor, the separator-to-line relation, the
-// rebuilding of lines from letters, the common-text cells merger and the quality
-// calculator of the table finder. Each is one function that its subsystem connects
+// rebuilding of lines from letters, the common-text cells merger, the quality
+// calculator, the inversion detector and the orientation expert. Each is one function that its subsystem connects
 // at start-up; where one is not connected the table code goes on without that
 // evidence, as each member says.
 

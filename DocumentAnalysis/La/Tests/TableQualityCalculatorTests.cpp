@@ -217,3 +217,67 @@ TEST(TableQualityCalculator, FindSplitLineIndexNeedsALineOfTheArray) {
     EXPECT_EQ(InternalErrorSourceOf([&] { FindSplitLineIndex(s->GetHorzSplitLines(), s->GetVertSplitLines()[0]); }),
               "TableQualityCalculator");
 }
+
+TEST(TableQualityCalculator, SeparatorsInsideAndAlongTheTable) {
+    CDrawnTablePage page;
+    const CTableStructurePtr s = MakeGrid(page, CRectangularArea(100, 100, 900, 500), textHeight,
+                                          CGridLines{{500}, {300}, SPK_Black, SPK_Black});
+    page.HorzRule(100, 300, 900);                         // the grid's own row rule
+    page.HorzRule(150, 200, 450);                         // a rule inside a cell: foreign
+    page.Rule(CRectangularArea(102, 40, 106, 560), true); // runs on along the left side
+    auto* dotted = new CDottedSeparatorImageObject();     // vertical dotted lines never count
+    dotted->SetRect(CRectangularArea(700, 120, 704, 480));
+    dotted->SetFlags(ImageObjectVerticalFlag);
+    page.objects->DottedSeparators().AddLast(dotted);
+    CQuality inside;
+    CQuality border;
+    CTableQualityCalculator(*s, false, false).CalculateSeparatorsQuality(*page.objects, nullptr, inside, border);
+    // One black separator each: weight 4.
+    EXPECT_EQ(int(inside), int(FallingQualityOver(4, 3, 16)));
+    EXPECT_EQ(int(border), int(FallingQualityOver(4, 2, 16)));
+    CTableQualityCalculator(*s, true, false).CalculateSeparatorsQuality(*page.objects, nullptr, inside, border);
+    EXPECT_EQ(int(inside), 1024);
+}
+
+TEST(TableQualityCalculator, ForeignObjectsCrossingTheBorderAndZonesCuttingCells) {
+    struct Case {
+        const char* name;
+        CRectangularArea word;
+        CRectangularArea zone;
+        bool modeFlag;
+        bool crossingLowered;
+        bool nonTextLowered;
+    } cases[] = {
+            {"nothing foreign", CRectangularArea(150, 180, 350, 220), CRectangularArea(), false, false, false},
+            {"text line across the border", CRectangularArea(20, 180, 350, 220), CRectangularArea(), false, true,
+             false},
+            {"relaxed by the mode flag", CRectangularArea(20, 180, 350, 220), CRectangularArea(), true, false, false},
+            {"zone covering the first row", CRectangularArea(150, 180, 350, 220), CRectangularArea(100, 100, 900, 300),
+             false, false, false},
+            {"zone edge through the middle of a row", CRectangularArea(150, 180, 350, 220),
+             CRectangularArea(100, 100, 900, 200), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrawnTablePage page;
+        page.Word(c.word);
+        if (!c.zone.IsEmpty()) {
+            auto* zone = new CInvertedZoneImageObject();
+            zone->SetRect(c.zone);
+            page.objects->InvertedZones().AddLast(zone);
+        }
+        CDrawnTablePage structurePage;
+        FillCells(structurePage, {100, 500, 900}, {100, 300, 500}, textHeight, 200);
+        const CTableStructurePtr s = MakeGrid(structurePage, CRectangularArea(100, 100, 900, 500), textHeight,
+                                              CGridLines{{500}, {300}, SPK_White, 0});
+        const OxObj::CArray<Rgn::CRegion> regions;
+        CQuality crossing;
+        CQuality nonText;
+        CTableQualityCalculator(*s, false, c.modeFlag)
+                .CalculateForeignObjectsQuality(regions, *page.objects, crossing, nonText);
+        EXPECT_EQ(int(crossing) < 1024, c.crossingLowered) << int(crossing);
+        EXPECT_EQ(int(nonText) < 1024, c.nonTextLowered) << int(nonText);
+        // A cut zone costs each cell at most down to 960.
+        EXPECT_GE(int(nonText), 960 * 960 >> 10);
+    }
+}
