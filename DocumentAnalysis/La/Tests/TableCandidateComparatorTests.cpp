@@ -215,3 +215,18 @@ TEST(SplitEstimator, OverlappingSeparatorZonesBecomeOne) {
     EXPECT_EQ(estimator.Zones()[0].left, 498 - (textHeight / 4 + 1));
     EXPECT_EQ(estimator.Zones()[0].right, 506 + (textHeight / 4 + 1));
 }
+
+TEST(TableCandidateComparator, RowRuledContinuationNeedsTextHeightsAndDifferentRows) {
+    CDrawnTablePage pages[4];
+    const CTableStructurePtr unknown = ThreeColumnGrid(pages[0], 100, 700, -1);
+    const CTableStructurePtr whole = ThreeColumnGrid(pages[1], 100, 700);
+    const CTableStructurePtr same = ThreeColumnGrid(pages[2], 100, 700);
+    const CTableStructurePtr half = ThreeColumnGrid(pages[3], 100, 400);
+    const auto score = [](const CTableStructure& a, const CTableStructure& b) {
+        return compareExplHorzSepTableAndVertCont(CTableCandidate(&a, 0, 0), CTableCandidate(&b, 0, 0));
+    };
+    EXPECT_EQ(score(*unknown, *half), 0);
+    EXPECT_EQ(score(*whole, *same), 0);
+    // White row lines carry no explicit coverage: no continuation behind rules.
+    EXPECT_EQ(score(*whole, *half), 0);
+}
