@@ -2,8 +2,8 @@
 
 // The services of neighbouring subsystems that the table structure code calls: the
 // line builder, the white-separator extractor, the separator-to-line relation, the
-// rebuilding of lines from letters, the common-text cells merger and the quality
-// calculator of the table finder. Each is one function that its subsystem connects
+// rebuilding of lines from letters, the common-text cells merger, the quality
+// calculator, the inversion detector and the orientation expert. Each is one function that its subsystem connects
 // at start-up; where one is not connected the table code goes on without that
 // evidence, as each member says.
 
@@ -12,7 +12,11 @@
 #include "UnSup/Quality.h"
 
 class CExtractedImageObjects;
+class CRLEImageBody;
 class CTableStructure;
+class ITableOrientationExpert;
+struct CInversionShares;
+struct CTableOrientationRequest;
 
 struct CTableConnections {
     // Builds the text lines of the words into the list, respecting the anchors, with
@@ -25,8 +29,9 @@ struct CTableConnections {
     void (*extractWhiteSeparators)(const OxObj::CArray<CImageObject*>& objects,
                                    const OxObj::CArray<CImageObject*>& obstacles, int resolution, int textHeight,
                                    CImageObjectList& out) = nullptr;
-    // The first line of which the separator is the underline or rule, or null. Not
-    // connected: no separator counts as an underline.
+    // The first line of which the separator is the underline or rule, or null;
+    // connected from the start to the separator-to-line relation. Not connected: no
+    // separator counts as an underline.
     CImageObject* (*findRelatedLine)(CExtractedImageObjects& objects, const CImageObject& separator,
                                      const OxObj::CArray<CImageObject*>& lines) = nullptr;
     // The number of elongated lines rebuilt from the letters of the lines' words. Not
@@ -35,11 +40,22 @@ struct CTableConnections {
     // Merges the cells of a structure that share one text object. Not connected: none.
     void (*mergeCommonTextCells)(CTableStructure& structure) = nullptr;
     // The quality calculator's total quality times grid quality of a structure whose
-    // cells hold their text. Not connected: the maximum, so that the structure
-    // comparator's other criteria decide.
+    // cells hold their text; connected from the start to the table quality calculator.
+    // Not connected: the maximum, so that the structure comparator's other criteria decide.
     CQuality (*rateStructure)(CTableStructure& structure, bool modeFlag) = nullptr;
-    // The quality calculator's cells-shape quality. Not connected: the maximum.
+    // The quality calculator's cells-shape quality; connected from the start. Not
+    // connected: the criterion that reads it is neutral.
     CQuality (*rateCellsShape)(CTableStructure& structure) = nullptr;
+    // How likely the region is light text on a dark ground, from its objects, the
+    // inverted zones and, when given, the page image: below 512 normal, above 512
+    // inverted, 512 undecided. Not connected: undecided, so that a found table's
+    // cells stay normal.
+    CQuality (*detectInversion)(const CRectangularArea& region, const OxObj::CArray<CImageObject*>& objects,
+                                const OxObj::CArray<CImageObject*>& invertedZones, const CRLEImageBody* image,
+                                const CInversionShares& shares) = nullptr;
+    // A new orientation expert over the request in the recognition mode, owned by the
+    // caller, or null. Not connected: the cells' text stays upright.
+    ITableOrientationExpert* (*createOrientationExpert)(const CTableOrientationRequest& request, int mode) = nullptr;
 };
 
 CTableConnections& TableConnections();

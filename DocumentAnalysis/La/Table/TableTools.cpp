@@ -708,37 +708,19 @@ int GetLowerReference(const CImageObject& word) {
     return w != nullptr ? w->GetBottomBound() : -1;
 }
 
-namespace {
-
-// The extreme reference of the line's words whose two references are set in order,
-// counted only strictly inside the line's extent across.
-int FindWordReference(const CImageObject& line, bool highest) {
+// The line object caches its references; every table stage that changes a line's
+// words makes a new line (the cutter's pieces) before the references are read.
+int GetHighestWordReference(const CImageObject& line) {
     const auto* l = dynamic_cast<const CLineImageObject*>(&line);
-    if (l == nullptr) {
-        return -1;
-    }
-    int found = -1;
-    for (const CImageObject* word : l->Words) {
-        const int upper = GetUpperReference(*word);
-        const int lower = GetLowerReference(*word);
-        if (upper < 0 || lower < 0 || upper >= lower) {
-            continue;
-        }
-        const int value = highest ? upper : lower;
-        if (found < 0 || (highest ? value < found : value > found)) {
-            found = value;
-        }
-    }
-    const int start = line.IsVertical() ? line.left : line.top;
-    const int end = line.IsVertical() ? line.right : line.bottom;
-    return (found > start && found < end) ? found : -1;
+    bool supplied = false;
+    return l != nullptr ? l->GetHighestWordReference(supplied) : -1;
 }
 
-} // namespace
-
-int GetHighestWordReference(const CImageObject& line) { return FindWordReference(line, true); }
-
-int GetLowestWordReference(const CImageObject& line) { return FindWordReference(line, false); }
+int GetLowestWordReference(const CImageObject& line) {
+    const auto* l = dynamic_cast<const CLineImageObject*>(&line);
+    bool supplied = false;
+    return l != nullptr ? l->GetLowestWordReference(supplied) : -1;
+}
 
 int GetReferenceHeight(const CImageObject& line) {
     const int highest = GetHighestWordReference(line);

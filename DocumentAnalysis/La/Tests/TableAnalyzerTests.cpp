@@ -250,3 +250,23 @@ TEST(TableStructureCache, BeginningTwiceIsAnInternalError) {
 TEST(TableGeneratorMask, AttributeWordChoosesTheGenerators) {
     EXPECT_EQ(GetTableGeneratorMask(nullptr, false), AllTableStructureKinds);
 }
+
+TEST(TableLines, WordsOfEachRowBecomeOneLine) {
+    CDrawnTablePage page;
+    for (const int top : {300, 400}) {
+        for (const int left : {300, 420, 540}) {
+            page.Word(CRectangularArea(left, top, left + 100, top + textHeight));
+        }
+    }
+    CImageObjectList lines;
+    CImageObjectList additional;
+    CObjectsMap<CImageObject> map;
+    PrepareTableLines(CRectangularArea(250, 250, 700, 500), *page.objects, lines, additional, map);
+    ASSERT_EQ(lines.NumberOfChildren(), 2);
+    for (const CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        EXPECT_EQ(static_cast<const CLineImageObject*>(line)->Words.Size(), 3);
+        EXPECT_EQ(line->left, 300);
+        EXPECT_EQ(line->right, 640);
+    }
+    lines.DeleteAll();
+}
