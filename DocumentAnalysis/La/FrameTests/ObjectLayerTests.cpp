@@ -5,7 +5,12 @@
 
 #include "EngineHost/PageObjects.h"
 #include "FrameTests/FrameTestSupport.h"
+#include "RecognitionTestSupport.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
+#include "Src/ObjectLayer/ObjectLayerAnalysis.h"
 #include "Src/ObjectLayer/XObjectsExtractor.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Separators/SeparatorStages.h"
 #include "Src/ObjectLayer/XSeparatorsImagesExtractor.h"
 #include "Src/ObjectLayer/XTextWordExtractor.h"
 #include "Src/ObjectLayer/XVectorImage.h"
@@ -75,7 +80,17 @@ CPtr<EngineHost::CPageDrawing> Drawing(DWORD paint, const std::vector<CPathEleme
     CPtr<EngineHost::CPageDrawing> drawing(new EngineHost::CPageDrawing);
     drawing->paintFlags = paint;
     drawing->path = path;
-    drawing->rect = CRect(0, 0, page.right, page.bottom);
+    // The drawing's rectangle: the bounds of its points.
+    CRectangularArea bounds;
+    for (const CPathElement& element : path) {
+        const int pairs = element.Type == 5 ? 2 : element.Type == 6 ? 0 : 1;
+        for (int k = 0; k < pairs; k++) {
+            const int x = element.Points[2 * k];
+            const int y = element.Points[2 * k + 1];
+            bounds.Union(bounds, CRectangularArea(x - lineWidth, y - lineWidth, x + lineWidth, y + lineWidth));
+        }
+    }
+    drawing->rect = bounds.ToRect();
     CPtr<EngineHost::CPageGraphicsState> state(new EngineHost::CPageGraphicsState);
     state->lineWidth = OxObj::rational(lineWidth);
     state->stroke.Values[10] = strokeColour;
@@ -350,4 +365,97 @@ TEST_F(ObjectLayerTest, ExtractorMarksBackgroundImagesAndClipsToTheRegion) {
     EXPECT_TRUE(empty.TextWords.empty());
     EXPECT_TRUE(empty.VectorImages.empty());
     EXPECT_EQ(InternalErrorSourceOf([] { CXObjectsExtractor(nullptr, page, dpi); }), "XObjectsExtractor");
+}
+
+TEST_F(ObjectLayerTest, BornDigitalPageIsAnalysedFromItsWordsAndDrawings) {
+    RegisterGeneralImageObjectClassifiers();
+    ConnectSeparatorStages();
+    // Two words over their print, a rule and a drawn triangle (a picture).
+    EngineHost::Testing::CTextDrawing first;
+    first.Lines = {"Annual"};
+    first.Left = 100;
+    first.Top = 100;
+    EngineHost::Testing::CTextDrawing second = first;
+    second.Lines = {"report"};
+    second.Top = 300;
+    CPtr<Image::IImageDocument> image = EngineHost::Testing::DrawTextPage(800, 800, {first, second});
+    CPtr<IPageObjectSource> source =
+            SourceOf({TextRun(u"Annual", 90, 100, 32, 64, 1), TextRun(u"report", 90, 300, 32, 64, 2)});
+    source->GetDrawings()->Add(Drawing(0x1, {Move(100, 200), LineTo(600, 200)}, 4).Get());
+    source->GetDrawings()->Add(Drawing(0x2, {Move(300, 400), LineTo(500, 400), LineTo(400, 600)}).Get());
+    const CRect pageRect(0, 0, 800, 800);
+    CXObjectsSet set;
+    const CObjectLayerPreparation preparation =
+            PrepareObjectLayer(source.Get(), Rgn::CRegion(pageRect), dpi, true, set);
+    EXPECT_FALSE(preparation.AllWordsSuspicious);
+    EXPECT_TRUE(preparation.ReplacePreprocessingData);
+    EXPECT_FALSE(preparation.SecondPreparation);                                        // no raster image
+    EXPECT_EQ(preparation.AnalysisRegion.GetBoundingRect(), CRect(298, 398, 502, 602)); // only the picture
+    EXPECT_EQ(ObjectLayerModelMask(0x40003fff, preparation.AllWordsSuspicious), 0x40003ffau);
+    ASSERT_EQ(set.BlackSeparators.size(), 1u);
+    ASSERT_EQ(set.VectorImages.size(), 1u);
+
+    // Into the store of the page image: kind-4 words and a kind-6 rule.
+    CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(image.Get(), pageRect));
+    CImagesAndObjectsPreparer preparer(image.Get());
+    preparer.NeedObjects = true;
+    preparer.CreatePreprocessingData(Rgn::CRegion(pageRect), nullptr, false, store);
+    set.ApplyToStore(*store);
+    int words = 0;
+    for (const CImageObject* o = store->GetExtractedObjects().Objects().First(); o != nullptr;
+         o = CImageObjectList::Next(o)) {
+        words += o->Kind() == IOK_XText ? 1 : 0;
+    }
+    EXPECT_EQ(words, 2);
+    const CImageObject* rule = store->GetExtractedObjects().BlackSeparators().First();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Kind(), IOK_BlackSeparator);
+}
+
+TEST_F(ObjectLayerTest, PageOfSuspiciousWordsOverAScanKeepsItsDataAndModels) {
+    CPtr<IPageObjectSource> source =
+            SourceOf({TextRun(u"twice", 100, 100, 20, 40, 1), TextRun(u"twice", 102, 101, 20, 40, 2)});
+    CPtr<EngineHost::CPageImageObject> scan(new EngineHost::CPageImageObject);
+    scan->rect = CRect(0, 0, 800, 700);
+    source->GetRasters()->Add(scan.Get());
+    CXObjectsSet set;
+    const CObjectLayerPreparation preparation =
+            PrepareObjectLayer(source.Get(), Rgn::CRegion(CRect(0, 0, 800, 800)), dpi, true, set);
+    EXPECT_TRUE(preparation.AllWordsSuspicious);
+    EXPECT_FALSE(preparation.ReplacePreprocessingData);
+    EXPECT_TRUE(preparation.SecondPreparation);
+    EXPECT_EQ(ObjectLayerModelMask(0x40003fff, preparation.AllWordsSuspicious), 0x40003fffu);
+    EXPECT_FALSE(UseObjectLayerAnalyzer(nullptr));
+    EXPECT_TRUE(UseObjectLayerAnalyzer(source.Get()));
+    EXPECT_EQ(InternalErrorSourceOf([&] { PrepareObjectLayer(nullptr, Rgn::CRegion(), dpi, false, set); }),
+              "XDocumentAnalyzer");
+}
+
+TEST(ObjectLayerResults, BestResultIsSoughtWhileTheBoundPromisesMore) {
+    struct Case {
+        const char* name;
+        std::vector<CObjectLayerResult> records;
+        int chosen;
+        int asked;
+    };
+    const Case cases[] = {
+            {"no result", {{false, 0, 0, 0}}, 0, 1},
+            {"bound reached at once", {{true, 500, 500, 0}, {true, 900, 400, 1}}, 0, 1},
+            {"better ones while the bound allows",
+             {{true, 500, 800, 0}, {true, 600, 700, 1}, {true, 650, 500, 2}, {true, 900, 400, 3}},
+             2,
+             3},
+            {"equal quality keeps the first", {{true, 500, 800, 0}, {true, 500, 700, 1}, {false, 0, 0, 2}}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t asked = 0;
+        const CObjectLayerResult best = ChooseBestObjectLayerResult([&] { return c.records[asked++]; });
+        EXPECT_EQ(best.Index, c.chosen);
+        EXPECT_EQ(static_cast<int>(asked), c.asked);
+    }
+    const std::vector<CObjectLayerResult> growing = {{true, 500, 800, 0}, {true, 400, 900, 1}};
+    size_t asked = 0;
+    EXPECT_EQ(InternalErrorSourceOf([&] { ChooseBestObjectLayerResult([&] { return growing[asked++]; }); }),
+              "XDocumentAnalyzer");
 }

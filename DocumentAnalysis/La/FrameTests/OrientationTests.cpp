@@ -9,6 +9,7 @@
 #include "RecognitionTestSupport.h"
 #include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Orientation/CJKTools.h"
 #include "Src/Orientation/OrientationExpert.h"
 #include "Src/Orientation/OrientationRecognizer.h"
@@ -224,6 +225,47 @@ TEST(QuarterTurn, RectanglesAndRegionsTurnAndComeBack) {
     Rgn::CRegion back;
     TurnRegionBack(turnedPage, turned, back);
     EXPECT_TRUE(back.IsEqual(region));
+}
+
+TEST(QuarterTurn, SplitPointsSeparatorsAndBlocksOfTheTurnedPage) {
+    const CRect turnedPage(0, 0, 40, 100);
+    // A horizontal cut at y = 10 of the turned page is a vertical cut at x = 90.
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> points;
+    points.Add(OxObj::CPtr<CSplitPoint>(new CSplitPoint(true, CRectangularArea(0, 8, 40, 12), 1)));
+    points[0]->Quality = CQuality(700);
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> back;
+    RotateSplitPointsQuarterTurn(turnedPage, points, back);
+    ASSERT_EQ(back.Size(), 1);
+    EXPECT_FALSE(back[0]->IsHorizontal);
+    EXPECT_EQ(back[0]->Position, 90);
+    EXPECT_EQ(back[0]->BoundingRect, CRectangularArea(88, 0, 92, 40));
+    EXPECT_EQ(back[0]->Quality, CQuality(700));
+    EXPECT_EQ(InternalErrorSourceOf([&] { RotateSplitPointsQuarterTurn(turnedPage, points, back); }), "CJKTools");
+
+    CImageObjectList gradients;
+    auto* band = new CGradientSeparatorImageObject;
+    band->SetRect(CRectangularArea(10, 0, 20, 5));
+    band->SetValue(7);
+    gradients.AddLast(band);
+    CImageObjectList turned;
+    RotateGradientSeparatorsQuarterTurn(turnedPage, gradients, turned);
+    ASSERT_NE(turned.First(), nullptr);
+    EXPECT_EQ(turned.First()->Rect(), CRectangularArea(0, 80, 5, 90));
+    EXPECT_EQ(turned.First()->Flags() & ImageObjectVerticalFlag, ImageObjectVerticalFlag);
+    EXPECT_EQ(static_cast<CGradientSeparatorImageObject*>(turned.First())->Value(), 7);
+    gradients.DeleteAll();
+    turned.DeleteAll();
+
+    OxObj::CPtr<CFoundTextBlock> text(new CFoundTextBlock(Rgn::CRegion(CRect(0, 80, 5, 90)), 1, true, false));
+    OxObj::CPtr<CFoundBlock> textBack = TurnFoundBlockBack(turnedPage, *text);
+    ASSERT_EQ(textBack->GetKind(), FBK_Text);
+    EXPECT_EQ(textBack->GetRegion().GetBoundingRect(), CRect(10, 0, 20, 5));
+    const auto& backText = static_cast<const CFoundTextBlock&>(*textBack);
+    EXPECT_TRUE(backText.IsVertical());
+    EXPECT_TRUE(backText.IsInverted());
+    EXPECT_EQ(backText.GetTextType(), 1);
+    OxObj::CPtr<CFoundBarcodeBlock> barcode(new CFoundBarcodeBlock(CRect16::FromRect(CRect(0, 0, 5, 5))));
+    EXPECT_EQ(InternalErrorSourceOf([&] { TurnFoundBlockBack(turnedPage, *barcode); }), "CJKTools");
 }
 
 TEST_F(OrientationTest, CandidateCodesFollowTheExcludingAttributes) {

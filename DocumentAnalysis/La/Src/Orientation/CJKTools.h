@@ -12,7 +12,10 @@
 #include "Export/RectangularArea.h"
 #include "Host/Region.h"
 #include "OxObj/Geometry.h"
+#include "Src/Objects/ImageObject.h"
 #include "Src/Regions/RegionN.h"
+#include "Src/Results/FoundBlock.h"
+#include "Src/Types/SplitPoint.h"
 
 // The unturned page's width that a turned reference rectangle stands for.
 inline int QuarterTurnReferenceWidth(const OxObj::CRect& turnedPage) { return turnedPage.bottom - turnedPage.top; }
@@ -27,3 +30,20 @@ void RotateRegionQuarterTurn(const OxObj::CRect& turnedPage, Rgn::CRegion& regio
 void TurnHostRegion(const OxObj::CRect& turnedPage, Image::IRegion* region);
 // Adds the rectangles of a turned region, mapped back, to the output region.
 void TurnRegionBack(const OxObj::CRect& turnedPage, const Rgn::CRegion& region, Rgn::CRegion& out);
+
+// Every split point of the turned page, mapped back, appended to the output: the
+// intervals mapped back, the direction exchanged, the quality kept, a horizontal
+// cut at p becoming a vertical one at W - p. Internal error "CJKTools" 67 unless
+// the output is empty and the input is not.
+void RotateSplitPointsQuarterTurn(const OxObj::CRect& turnedPage, const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points,
+                                  OxObj::CArray<OxObj::CPtr<CSplitPoint>>& out);
+// Appends a turned copy of every gradient separator of the source list to the
+// target list: the rectangle turned, flags, quality and value kept, the vertical
+// flag toggled.
+void RotateGradientSeparatorsQuarterTurn(const OxObj::CRect& turnedPage, const CImageObjectList& source,
+                                         CImageObjectList& target);
+// A found text or picture block of the turned page as a new block of the unturned
+// page: its region mapped back; a text block keeps its type and inversion and turns
+// its vertical flag over. Tables and barcodes are internal errors ("CJKTools" 56 for
+// a barcode, 59 for another kind).
+OxObj::CPtr<CFoundBlock> TurnFoundBlockBack(const OxObj::CRect& turnedPage, const CFoundBlock& block);
