@@ -11,6 +11,7 @@
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Orientation/CJKTools.h"
+#include "Src/Orientation/OrientationCJKRecognizer.h"
 #include "Src/Orientation/OrientationExpert.h"
 #include "Src/Orientation/OrientationRecognizer.h"
 #include "Src/Separators/SeparatorStages.h"
@@ -211,6 +212,95 @@ TEST(OrientationRecognizerRules, ModeAdjustsADuplicateOfTheParameters) {
     EXPECT_EQ(MakeRecognitionParams(params.Get(), 3)->GetAttributes() & 0x80u, 0u);
     EXPECT_EQ(params->GetTextType(), 9); // the caller's object stays
     EXPECT_TRUE(MakeRecognitionParams(nullptr, 2).IsNull());
+}
+
+CCJKCharacterCounts Counts(int total, int positive, int negative) {
+    CCJKCharacterCounts c;
+    c.total = total;
+    c.positive = positive;
+    c.negative = negative;
+    return c;
+}
+
+TEST(CJKOrientationRules, CountsDominateWhenTheUnreadSamplesCannotTurnTheLead) {
+    struct Case {
+        const char* name;
+        CCJKCharacterCounts l;
+        CCJKCharacterCounts r;
+        int remaining;
+        bool dominates;
+    };
+    const Case cases[] = {
+            {"a clear lead, whatever is unread", Counts(100, 40, 0), Counts(100, 20, 0), 10000, true},
+            {"a narrow lead, nothing unread", Counts(100, 30, 0), Counts(100, 24, 0), 0, true},
+            {"a narrow lead, 100 characters unread", Counts(100, 30, 0), Counts(100, 24, 0), 100, false},
+            {"behind", Counts(100, 20, 0), Counts(100, 40, 0), 0, false},
+            {"a large lead with few doubtful", Counts(300, 60, 2), Counts(300, 30, 2), 10000, true},
+            {"too few sure characters", Counts(10, 7, 0), Counts(10, 2, 0), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DominatesCounts(c.l, c.r, c.remaining), c.dominates);
+    }
+    EXPECT_EQ(InternalErrorSourceOf([] { DominatesCounts(Counts(5, 4, 3), Counts(0, 0, 0), 0); }),
+              "OrientationCJKRecognizer");
+    EXPECT_TRUE(ClearlyExceeds(20, 12));
+    EXPECT_FALSE(ClearlyExceeds(20, 14)); // 3 x 14 is not below 2 x 20
+    EXPECT_FALSE(ClearlyExceeds(9, 2));   // a lead of 7
+}
+
+TEST(CJKOrientationRules, CandidatesAreRemovedByTheirCountsAndComparability) {
+    CPtr<Image::IImageDocument> image = DrawTextPage(600, 400, {});
+    COrientationCJKRecognizer recognizer(nullptr, image.Get(), nullptr, 0);
+    recognizer.CodeCounts(0).alphabet = Counts(100, 40, 0);
+    recognizer.CodeCounts(2).alphabet = Counts(100, 20, 0);
+    recognizer.RemoveCandidate(1);
+    recognizer.RemoveCandidate(3);
+    recognizer.EliminateCandidates(10000);
+    EXPECT_TRUE(recognizer.IsCandidate(0));
+    EXPECT_FALSE(recognizer.IsCandidate(2));
+    // Codes 0 and 1 on other characters alone: only 0 may remove 1 that way.
+    const struct {
+        int a, b;
+        bool comparable;
+    } pairs[] = {{0, 2, false}, {1, 0, false}, {2, 3, false}, {3, 1, false}, {0, 1, true}, {2, 0, true}};
+    for (const auto& p : pairs) {
+        EXPECT_EQ(AreCodesComparable(p.a, p.b), p.comparable) << p.a << " " << p.b;
+    }
+    EXPECT_EQ(InternalErrorSourceOf([] { AreCodesComparable(1, 1); }), "OrientationCJKRecognizer");
+    COrientationCJKRecognizer others(nullptr, image.Get(), nullptr, 0);
+    others.RemoveCandidate(2);
+    others.RemoveCandidate(3);
+    others.CodeCounts(0).other = Counts(400, 200, 0);
+    others.CodeCounts(1).other = Counts(400, 20, 0);
+    EXPECT_FALSE(COrientationCJKRecognizer::BeatsOnOtherCounts(others.CodeCounts(1), others.CodeCounts(0), 0));
+    others.EliminateCandidates(0);
+    EXPECT_TRUE(others.IsCandidate(0));
+    EXPECT_FALSE(others.IsCandidate(1));
+}
+
+TEST(CJKOrientationRules, UndecidedWithoutCandidatesOrSamplesAndTiesKeepTheLowerCode) {
+    CPtr<Image::IImageDocument> image = DrawTextPage(600, 400, {});
+    COrientationCJKRecognizer single(nullptr, image.Get(), nullptr, 0);
+    for (const int code : {0, 1, 3}) {
+        single.RemoveCandidate(code);
+    }
+    int code = -1;
+    EXPECT_TRUE(single.DetectOrientation(code)); // no sample needed
+    EXPECT_EQ(code, 2);
+    single.RemoveCandidate(2);
+    code = -1;
+    EXPECT_FALSE(single.DetectOrientation(code));
+    EXPECT_EQ(code, -1);
+    COrientationCJKRecognizer empty(nullptr, image.Get(), nullptr, 0);
+    EXPECT_FALSE(empty.DetectOrientation(code));
+    EXPECT_EQ(empty.GetBestCandidate(), 0);
+    // Unread samples in characters: length over thickness + 1, at least 1.
+    COrientationCJKRecognizer unread(nullptr, image.Get(), nullptr, 0);
+    unread.AddSample(CRectangularArea(0, 0, 300, 29), false, false);
+    EXPECT_EQ(unread.GetRemainingCharacterCount(), 10);
+    unread.AddSample(CRectangularArea(0, 0, 5, 40), false, false);
+    EXPECT_EQ(unread.GetRemainingCharacterCount(), 11);
 }
 
 TEST(QuarterTurn, RectanglesAndRegionsTurnAndComeBack) {
