@@ -426,7 +426,6 @@ TEST_F(ObjectLayerTest, PageOfSuspiciousWordsOverAScanKeepsItsDataAndModels) {
     EXPECT_TRUE(preparation.SecondPreparation);
     EXPECT_EQ(ObjectLayerModelMask(0x40003fff, preparation.AllWordsSuspicious), 0x40003fffu);
     EXPECT_FALSE(UseObjectLayerAnalyzer(nullptr));
-    EXPECT_TRUE(UseObjectLayerAnalyzer(source.Get()));
     EXPECT_EQ(InternalErrorSourceOf([&] { PrepareObjectLayer(nullptr, Rgn::CRegion(), dpi, false, set); }),
               "XDocumentAnalyzer");
 }

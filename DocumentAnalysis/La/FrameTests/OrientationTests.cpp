@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTests/FrameTestSupport.h"
-#include "Manager/Recognizer/TextRecognizer.h"
+#include "Manager/Recognizer/LibraryStorePreparer.h"
 #include "RecognitionTestSupport.h"
 #include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Objects/ImageObjectClassifier.h"
@@ -27,25 +27,6 @@ using OxObj::CRect;
 
 class CAnalyzerStandIn : public OxObj::IObject {};
 
-// The recognisers' store preparer over the library's own preparer: the area is
-// turned, inverted and extracted as its block parameters ask.
-class CLibraryStorePreparer : public IRecognitionStorePreparer {
-public:
-    explicit CLibraryStorePreparer(Image::IImageDocument* document)
-        : preparer(document), data(new CImagePreprocessingData()) {
-        preparer.NeedObjects = true;
-        preparer.SetPreprocessingData(data.Get());
-    }
-    void Prepare(const Rgn::CRegion& region, IBlockPreprocessingParams* params,
-                 CImagesAndObjectsStore& store) override {
-        preparer.Prepare(region, params, CPtr<CImagesAndObjectsStore>(&store));
-    }
-
-private:
-    CImagesAndObjectsPreparer preparer;
-    CPtr<CImagePreprocessingData> data;
-};
-
 class OrientationTest : public ::testing::Test {
 protected:
     CPtr<CAnalyzerStandIn> analyzer{new CAnalyzerStandIn};
@@ -54,9 +35,7 @@ protected:
     void SetUp() override {
         RegisterGeneralImageObjectClassifiers();
         ConnectSeparatorStages();
-        SetRecognitionStorePreparerFactory([](Image::IImageDocument* document) {
-            return std::unique_ptr<IRecognitionStorePreparer>(new CLibraryStorePreparer(document));
-        });
+        UseLibraryStorePreparer();
     }
     void TearDown() override { SetRecognitionStorePreparerFactory(nullptr); }
 
@@ -446,4 +425,70 @@ TEST_F(OrientationTest, PageOfNoiseAndPicturesGivesNoOrientation) {
         EXPECT_FALSE(expert.DetectOrientation(code, weak));
         EXPECT_EQ(code, 0);
     }
+}
+
+TEST(OrientationRegions, CodeMovesToTheFrontOrIsAppended) {
+    struct Case {
+        std::vector<int> codes;
+        int code;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+            {{0, 1, 2}, 1, {1, 0, 2}},
+            {{1, 0, 2}, 1, {1, 0, 2}},
+            {{0, 1, 2}, 2, {2, 1, 0}},
+            {{0, 1}, 3, {0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> codes = c.codes;
+        MoveCodeToFront(codes, c.code);
+        EXPECT_EQ(codes, c.expected);
+    }
+}
+
+TEST_F(OrientationTest, TableCellsGetTheirAxisFromTheirOwnLinesAndTheirCodeFromTheRecogniser) {
+    CPtr<Image::IImageDocument> upright = UprightTextPage();
+    CPtr<CImagesAndObjectsStore> store = PreparedStore(upright.Get());
+    COrientationExpert expert(store.Get(), ParamsOf({"English"}).Get(), nullptr, data.Get(), 0);
+    expert.SetElongationFactor(2);
+    expert.SetElongatedCountRatio(32767);
+    expert.SetMinimumElongatedCount(0);
+    expert.SetAspectRatio(2);
+    EXPECT_EQ(InternalErrorSourceOf([&] { expert.SetAspectRatio(-1); }), "OrientationExpert");
+    const CRectangularArea page(0, 0, 1100, 860);
+    expert.PrepareRegionCaches(page);
+    EXPECT_EQ(InternalErrorSourceOf([&] { expert.PrepareRegionCaches(page); }), "ObjectsMap");
+
+    CRectangularArea text;
+    int thickness = 99;
+    int length = 99;
+    EXPECT_TRUE(expert.DetectRegionAxis(CRectangularArea(0, 0, 1100, 300), false, text, thickness, length));
+    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_GT(thickness, 20);
+    EXPECT_LT(thickness, 80);
+    EXPECT_GT(length, 1000);
+    // A cell without text: horizontal, nothing measured.
+    thickness = 99;
+    EXPECT_TRUE(expert.DetectRegionAxis(CRectangularArea(0, 800, 1100, 860), false, text, thickness, length));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(thickness, 99);
+
+    int code = -1;
+    EXPECT_EQ(InternalErrorSourceOf([&] {
+                  expert.DetectRegionOrientation(CRectangularArea(), false, {0, 1}, code);
+              }),
+              "OrientationExpert");
+    EXPECT_EQ(InternalErrorSourceOf([&] { expert.DetectRegionOrientation(page, false, {0}, code); }),
+              "OrientationExpert");
+
+    // The same text turned: the cell's lines run vertically and read as code 1.
+    CPtr<Image::IImageDocument> turned = PartOf(upright.Get(), CRect(0, 0, 1100, 860), 90);
+    CPtr<CImagesAndObjectsStore> turnedStore = PreparedStore(turned.Get());
+    COrientationExpert turnedExpert(turnedStore.Get(), ParamsOf({"English"}).Get(), nullptr, data.Get(), 0);
+    const CRectangularArea turnedPage(0, 0, 860, 1100);
+    turnedExpert.PrepareRegionCaches(turnedPage);
+    EXPECT_FALSE(turnedExpert.DetectRegionAxis(turnedPage, false, text, thickness, length));
+    ASSERT_TRUE(turnedExpert.DetectRegionOrientation(turnedPage, false, {0, 1, 2}, code));
+    EXPECT_EQ(code, 1);
 }

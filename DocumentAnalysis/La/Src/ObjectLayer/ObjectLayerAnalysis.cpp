@@ -15,7 +15,7 @@ constexpr DWORD wordModelBits = 0x1 | 0x4;
 
 } // namespace
 
-bool UseObjectLayerAnalyzer(IPageObjectSource* source) { return !IsProhibitUsingAuxInfoOn() && source != nullptr; }
+bool UseObjectLayerAnalyzer(IPageObjectSource* source) { return source != nullptr && !IsProhibitUsingAuxInfoOn(); }
 
 OxObj::CPtr<IPageObjectSource> GetPageObjectSource(IPageLayout* layout) {
     if (layout == nullptr) {

@@ -203,7 +203,8 @@ void CountCJKCharacters(IRecognizerText* text, CCJKCodeCounts& counts) {
                 const CRecognizedChar* ch = variant->GetChar(c);
                 const int language = ch->Reserved;
                 bool inAlphabet = false;
-                if (language >= 0 && language <= 0xFFFF && GetCJKLanguages().Has(static_cast<std::uint16_t>(language))) {
+                if (language >= 0 && language <= 0xFFFF &&
+                    GetCJKLanguages().Has(static_cast<std::uint16_t>(language))) {
                     auto found = alphabets.find(language);
                     if (found == alphabets.end()) {
                         found = alphabets
@@ -313,8 +314,9 @@ void COrientationCJKRecognizer::SortSamples() {
         OX_INTERNAL_ERROR_AT("ImageInfo", 41);
     }
     const int t = PointsToPixels(thickSamplePoints, info->GetHorizontalResolution());
-    std::stable_sort(samples.begin(), samples.end(),
-                     [t](const COrientationCJKSample& x, const COrientationCJKSample& y) { return ComesBefore(x, y, t); });
+    std::stable_sort(
+            samples.begin(), samples.end(),
+            [t](const COrientationCJKSample& x, const COrientationCJKSample& y) { return ComesBefore(x, y, t); });
 }
 
 void COrientationCJKRecognizer::ReadSample(COrientationCJKSample& sample) {
@@ -335,8 +337,7 @@ void COrientationCJKRecognizer::ReadSample(COrientationCJKSample& sample) {
             blockParams->SetRotation(RotationCodeFromOrientation(code));
         }
         const bool horizontalCode = code == 0 || code == 3;
-        IRecognizerParams* params =
-                (horizontalCode == sample.vertical) ? verticalParams.Get() : horizontalParams.Get();
+        IRecognizerParams* params = (horizontalCode == sample.vertical) ? verticalParams.Get() : horizontalParams.Get();
         CTextTree root;
         int resultFlags = 0;
         {

@@ -87,6 +87,17 @@ int RoundedMean(long long sum, long long weight) {
     return static_cast<int>(sum >= 0 ? (2 * sum + weight) / (2 * weight) : (2 * sum - weight) / (2 * weight));
 }
 
+// The supplied text words (kind 4) of a list.
+std::vector<CImageObject*> SuppliedWordsOf(const CImageObjectList& list) {
+    std::vector<CImageObject*> words;
+    for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->Kind() == IOK_XText) {
+            words.push_back(object);
+        }
+    }
+    return words;
+}
+
 } // namespace
 
 bool IsSolidObject(const CImageObject* object) {
@@ -256,11 +267,9 @@ COrientationExpert::TAxis COrientationExpert::DecideByLineStatistics() {
         int lengthLimit = 0;
         int longCount = 0;
         long long longLength = 0;
-        int elongatedCount = 0;
-        long long squaredLength = 0;
-        long long area = 0;
     };
     CStatistics s[2];
+    CElongation elongation[2];
     for (int d = 0; d < 2; d++) {
         const bool horizontal = d == 0;
         const CDirection& direction = LinesOf(horizontal);
@@ -293,21 +302,13 @@ COrientationExpert::TAxis COrientationExpert::DecideByLineStatistics() {
             }
             const CImageObject* word = SingleWord(line);
             const int length = LengthAlong(r, horizontal);
-            const int thickness = ThicknessAcross(r, horizontal);
             const bool longWord = word == nullptr || (FirstClassQuality(word) >= CQuality(512) && !IsSolidObject(word));
             if (longWord && length >= st.lengthLimit) {
                 st.longCount++;
                 st.longLength += length;
             }
-            const bool elongatedWord = word == nullptr || (HasClassBits(word, letterWordBits) && !IsSolidObject(word));
-            if (elongatedWord) {
-                if (length > ElongationFactor * thickness) {
-                    st.elongatedCount++;
-                }
-                st.squaredLength += static_cast<long long>(length) * length;
-                st.area += r.Area();
-            }
         }
+        elongation[d] = ElongationOf(direction.sorted, horizontal, st.areaLimit);
     }
     const CStatistics& h = s[0];
     const CStatistics& v = s[1];
@@ -330,8 +331,34 @@ COrientationExpert::TAxis COrientationExpert::DecideByLineStatistics() {
     if (h.longCount == 0 && v.longCount > minimumLineCount && v.longLength > v.longCount * longLine) {
         return Axis_Vertical;
     }
+    return DecideByElongation(elongation[0], elongation[1]);
+}
+
+COrientationExpert::CElongation COrientationExpert::ElongationOf(const std::vector<CImageObject*>& lines,
+                                                                 bool horizontal, long long areaLimit) const {
+    CElongation e;
+    for (const CImageObject* line : lines) {
+        const CRectangularArea& r = line->Rect();
+        if (areaLimit >= 0 && r.Area() > areaLimit) {
+            continue;
+        }
+        const CImageObject* word = SingleWord(line);
+        if (word != nullptr && (!HasClassBits(word, letterWordBits) || IsSolidObject(word))) {
+            continue;
+        }
+        const int length = LengthAlong(r, horizontal);
+        if (length > ElongationFactor * ThicknessAcross(r, horizontal)) {
+            e.count++;
+        }
+        e.squaredLength += static_cast<long long>(length) * length;
+        e.area += r.Area();
+    }
+    return e;
+}
+
+COrientationExpert::TAxis COrientationExpert::DecideByElongation(const CElongation& h, const CElongation& v) const {
     // W = squared lengths over areas, compared as exact fractions: Wa > k x Wb.
-    auto exceeds = [this](const CStatistics& a, const CStatistics& b) {
+    auto exceeds = [this](const CElongation& a, const CElongation& b) {
         if (a.area == 0) {
             return false;
         }
@@ -341,8 +368,8 @@ COrientationExpert::TAxis COrientationExpert::DecideByLineStatistics() {
         return static_cast<__int128>(a.squaredLength) * b.area >
                static_cast<__int128>(AspectRatio) * b.squaredLength * a.area;
     };
-    const int kh = h.elongatedCount;
-    const int kv = v.elongatedCount;
+    const int kh = h.count;
+    const int kv = v.count;
     if (kv > 0 && kh > ElongatedCountRatio * kv) {
         return exceeds(v, h) ? Axis_Undecided : Axis_Horizontal;
     }
@@ -394,7 +421,7 @@ void COrientationExpert::BuildLines(CImagesAndObjectsStore& source, bool horizon
             black.AddLast(node->payload);
         }
     }
-    BuildGroupLines(source, horizontal, black, objects.Objects(), direction);
+    BuildGroupLines(source, horizontal, black, SuppliedWordsOf(objects.Objects()), direction);
     if (objects.InvertedZones().IsEmpty()) {
         return;
     }
@@ -408,12 +435,12 @@ void COrientationExpert::BuildLines(CImagesAndObjectsStore& source, bool horizon
             white.AddLast(node->payload);
         }
     }
-    BuildGroupLines(source, horizontal, white, objects.WhiteObjects(), direction);
+    BuildGroupLines(source, horizontal, white, SuppliedWordsOf(objects.WhiteObjects()), direction);
 }
 
 void COrientationExpert::BuildGroupLines(CImagesAndObjectsStore& source, bool horizontal,
                                          const CConnectedComponentList& components,
-                                         const CImageObjectList& suppliedWords, CDirection& direction) const {
+                                         const std::vector<CImageObject*>& suppliedWords, CDirection& direction) const {
     const int r = source.GetExtractedObjects().ExtractionResolution();
     CImageObjectList words;
     CWordBuilder builder(r, words, components, false, horizontal);
@@ -432,10 +459,10 @@ void COrientationExpert::BuildGroupLines(CImagesAndObjectsStore& source, bool ho
             lineWords.Add(word);
         }
     }
-    for (const CImageObject* word = suppliedWords.First(); word != nullptr; word = CImageObjectList::Next(word)) {
+    for (CImageObject* word : suppliedWords) {
         const bool vertical = (word->Flags() & ImageObjectVerticalFlag) != 0;
-        if (word->Kind() == IOK_XText && vertical != horizontal) {
-            lineWords.Add(const_cast<CImageObject*>(word));
+        if (vertical != horizontal) {
+            lineWords.Add(word);
         }
     }
     CImageObjectList lines;
@@ -499,14 +526,13 @@ namespace {
 
 // A line of a store's extraction image in the store's analysed image, cut to it;
 // empty when nothing of it lies there.
-CRectangularArea SampleRectOf(const CImagesAndObjectsStore& source, const CImageObject* line) {
+CRectangularArea SampleRectOf(const CImagesAndObjectsStore& source, const CRectangularArea& r) {
     const int extraction = source.GetExtractedObjects().ExtractionResolution();
     if (extraction == 0) {
         OX_INTERNAL_ERROR_AT(sourceName, 1839);
         return CRectangularArea();
     }
     const int factor = source.GetImageView().GetResolution() / extraction;
-    const CRectangularArea& r = line->Rect();
     Image::IImageDocument* image = source.GetImageDocument();
     const int width = image->GetWidth();
     const int height = image->GetHeight();
@@ -544,7 +570,7 @@ void COrientationExpert::AddHorizontalSamples(COrientationRecognizer& recognizer
     const CDirection& direction = LinesOf(true);
     for (CImageObject* line : SampleLines(direction, true)) {
         COrientationSample sample;
-        sample.rect = SampleRectOf(*store, line);
+        sample.rect = SampleRectOf(*store, line->Rect());
         if (sample.rect.IsEmpty()) {
             continue;
         }
@@ -569,7 +595,7 @@ void COrientationExpert::AddVerticalSamples(COrientationRecognizer& recognizer) 
     recognizer.SetVerticalImage(turnedStore->GetImageDocument(), 1, turnedData.Get());
     for (CImageObject* line : turnedLines.sorted) {
         COrientationSample sample;
-        sample.rect = SampleRectOf(*turnedStore, line);
+        sample.rect = SampleRectOf(*turnedStore, line->Rect());
         if (sample.rect.IsEmpty()) {
             continue;
         }
@@ -630,4 +656,159 @@ bool COrientationExpert::PrepareTurnedStore(const std::vector<CImageObject*>& li
     turnedStore = turned;
     BuildLines(*turnedStore, true, turnedLines);
     return true;
+}
+
+void COrientationExpert::SetElongationFactor(int value) {
+    if (value < 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, 331);
+        return;
+    }
+    ElongationFactor = value;
+}
+
+void COrientationExpert::SetElongatedCountRatio(int value) {
+    if (value < 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, 342);
+        return;
+    }
+    ElongatedCountRatio = value;
+}
+
+void COrientationExpert::SetAspectRatio(int value) {
+    if (value < 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, 364);
+        return;
+    }
+    AspectRatio = value;
+}
+
+void COrientationExpert::PrepareRegionCaches(const CRectangularArea& table) {
+    if (regionCachesBuilt) {
+        OX_INTERNAL_ERROR_AT("ObjectsMap", 92);
+        return;
+    }
+    regionCachesBuilt = true;
+    CExtractedImageObjects& objects = store->GetExtractedObjects();
+    auto overlaps = [&table](const CRectangularArea& r) { return r.Intersects(table); };
+    CExtractedComponentList* componentLists[2] = {&objects.BlackComponents(), &objects.WhiteComponents()};
+    CExtractedImageObjectList* wordLists[2] = {&objects.Objects(), &objects.WhiteObjects()};
+    for (int colour = 0; colour < 2; colour++) {
+        for (auto* node = componentLists[colour]->First(); node != nullptr; node = node->next) {
+            if (overlaps(node->payload->Rect())) {
+                regionCaches[colour].components.push_back(node->payload);
+            }
+        }
+        for (CImageObject* word : SuppliedWordsOf(*wordLists[colour])) {
+            if (overlaps(word->Rect())) {
+                regionCaches[colour].words.push_back(word);
+            }
+        }
+    }
+    for (const CImageObject* s = objects.BlackSeparators().First(); s != nullptr; s = CImageObjectList::Next(s)) {
+        if (overlaps(s->Rect())) {
+            regionSeparators.push_back(s);
+            separatorRegion.AddRect(s->Rect().ToRect());
+        }
+    }
+    const int grow = PointsToPixels(1, resolution);
+    separatorRegion.Inflate(grow, grow);
+}
+
+bool COrientationExpert::DetectRegionAxis(const CRectangularArea& cell, bool inverted, CRectangularArea& textRect,
+                                          int& thickness, int& length) {
+    textRect = CRectangularArea();
+    length = 0;
+    const CRegionCache& cache = regionCaches[inverted ? 1 : 0];
+    auto inside = [&cell](const CRectangularArea& r) {
+        return r.left >= cell.left && r.top >= cell.top && r.right <= cell.right && r.bottom <= cell.bottom;
+    };
+    CConnectedComponentList components;
+    for (const CConnectedComponent* component : cache.components) {
+        const CRectangularArea& r = component->Rect();
+        if (r.MaxSide() < minimumComponentSize || separatorRegion.ContainsRect(r.ToRect()) || !inside(r)) {
+            continue;
+        }
+        components.AddLast(const_cast<CConnectedComponent*>(component));
+        textRect.Union(textRect, r);
+    }
+    std::vector<CImageObject*> words;
+    for (CImageObject* word : cache.words) {
+        if (inside(word->Rect())) {
+            words.push_back(word);
+            textRect.Union(textRect, word->Rect());
+        }
+    }
+    if (textRect.IsEmpty()) {
+        return true;
+    }
+    CDirection lines[2];
+    for (int d = 0; d < 2; d++) {
+        BuildGroupLines(*store, d == 0, components, words, lines[d]);
+    }
+    const TAxis decision =
+            DecideByElongation(ElongationOf(lines[0].sorted, true, -1), ElongationOf(lines[1].sorted, false, -1));
+    const bool horizontal = decision == Axis_Horizontal || (decision != Axis_Vertical && lines[0].sorted.size() == 1);
+    long long across = 0;
+    long long along = 0;
+    int counted = 0;
+    for (const CImageObject* line : lines[horizontal ? 0 : 1].sorted) {
+        const bool transposed = (line->Flags() & ImageObjectVerticalFlag) != 0;
+        if (transposed == horizontal) {
+            OX_INTERNAL_ERROR_AT(sourceName, 1774);
+            break;
+        }
+        const CImageObject* word = SingleWord(line);
+        if (word != nullptr && FirstClassQuality(word) < CQuality(512)) {
+            continue;
+        }
+        counted++;
+        across += ThicknessAcross(line->Rect(), horizontal);
+        along += LengthAlong(line->Rect(), horizontal);
+    }
+    thickness = counted == 0 ? -1 : RoundedMean(across, counted);
+    length = static_cast<int>(along);
+    for (CDirection& direction : lines) {
+        direction.sorted.clear();
+        direction.lines.DeleteAll();
+        direction.words.DeleteAll();
+    }
+    return horizontal;
+}
+
+bool COrientationExpert::DetectRegionOrientation(const CRectangularArea& cell, bool inverted,
+                                                 const std::vector<int>& candidates, int& code) {
+    if (cell.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1387);
+        return false;
+    }
+    if (candidates.size() < 2) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1388);
+        return false;
+    }
+    const CRectangularArea mapped = SampleRectOf(*store, cell);
+    if (mapped.IsEmpty() || recognitionParams.IsNull()) {
+        return false;
+    }
+    COrientationRecognizer recognizer(recognitionParams.Get(), recognitionMode, store->GetImageDocument(),
+                                      preprocessingData.Get());
+    recognizer.CharactersPerLine = 3;
+    recognizer.CharactersOfSingleWord = 2;
+    recognizer.MajorityScore = -10;
+    for (const int candidate : candidates) {
+        COrientationSample sample;
+        sample.rect = mapped;
+        sample.inverted = inverted ? 1 : 0;
+        sample.code = candidate;
+        recognizer.AddSample(sample);
+    }
+    return recognizer.Recognize(code);
+}
+
+void MoveCodeToFront(std::vector<int>& codes, int code) {
+    const auto found = std::find(codes.begin(), codes.end(), code);
+    if (found == codes.end()) {
+        codes.push_back(code);
+    } else if (found != codes.begin()) {
+        std::iter_swap(codes.begin(), found);
+    }
 }

@@ -19,6 +19,7 @@
 #include "OxObj/Rational.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
+#include "Src/Objects/ConnectedComponent.h"
 #include "Src/Objects/ImageObject.h"
 
 class COrientationRecognizer;
@@ -50,13 +51,48 @@ public:
     // The axis by the layout alone.
     TAxis DetectAxisByLayout();
 
-    // Parameters of the line statistics, set from the extraction resolution.
+    // The elongation parameters of the line statistics (5, 5, 10 and 3); the table
+    // code uses 2, 32767, 0 and 2. Negative values are internal errors
+    // "OrientationExpert" 331, 342 and 364.
+    void SetElongationFactor(int value);
+    void SetElongatedCountRatio(int value);
+    void SetMinimumElongatedCount(int value) { MinimumElongatedCount = value; }
+    void SetAspectRatio(int value);
+
+    // The region services of the table code. PrepareRegionCaches takes the page's
+    // components, supplied words and black separators that overlap the table
+    // rectangle (a second call is internal error "ObjectsMap" 92).
+    void PrepareRegionCaches(const CRectangularArea& table);
+    // The text axis of a cell from its own lines (true: horizontal): the union of
+    // the cell's components and words, the mean thickness of its lines across and
+    // their summed length (-1 and untouched when there are none).
+    bool DetectRegionAxis(const CRectangularArea& cell, bool inverted, CRectangularArea& textRect, int& thickness,
+                          int& length);
+    // The orientation of a cell read by the recogniser under each candidate code.
+    // Internal errors "OrientationExpert" 1387 for an empty cell, 1388 for fewer
+    // than two candidates.
+    bool DetectRegionOrientation(const CRectangularArea& cell, bool inverted, const std::vector<int>& candidates,
+                                 int& code);
+
+private:
     int ElongationFactor = 5;
     int ElongatedCountRatio = 5;
     int MinimumElongatedCount = 10;
     int AspectRatio = 3;
 
-private:
+    // Lines longer than ElongationFactor times their thickness, and the sums of
+    // squared lengths and of areas.
+    struct CElongation {
+        int count = 0;
+        long long squaredLength = 0;
+        long long area = 0;
+    };
+    // The objects of the region caches, by colour.
+    struct CRegionCache {
+        std::vector<const CConnectedComponent*> components;
+        std::vector<CImageObject*> words;
+    };
+
     struct CDirection {
         // Word objects made here, owned.
         CImageObjectList words;
@@ -95,6 +131,10 @@ private:
     OxObj::CPtr<CImagePreprocessingData> turnedData;
     CDirection turnedLines;
     bool turnedStoreTried = false;
+    CRegionCache regionCaches[2];
+    std::vector<const CImageObject*> regionSeparators;
+    Rgn::CRegion separatorRegion;
+    bool regionCachesBuilt = false;
 
     bool Excludes(DWORD attribute) const { return (restrictions & attribute) != 0; }
     bool IsCJKPage() const;
@@ -104,7 +144,9 @@ private:
     CDirection& LinesOf(bool horizontal);
     void BuildLines(CImagesAndObjectsStore& source, bool horizontal, CDirection& direction) const;
     void BuildGroupLines(CImagesAndObjectsStore& source, bool horizontal, const CConnectedComponentList& components,
-                         const CImageObjectList& suppliedWords, CDirection& direction) const;
+                         const std::vector<CImageObject*>& suppliedWords, CDirection& direction) const;
+    CElongation ElongationOf(const std::vector<CImageObject*>& lines, bool horizontal, long long areaLimit) const;
+    TAxis DecideByElongation(const CElongation& h, const CElongation& v) const;
     // The sample lines of a direction, at most 16.
     std::vector<CImageObject*> SampleLines(const CDirection& direction, bool horizontal) const;
     // Recognition with horizontal or vertical samples first; false: undecided.
@@ -113,6 +155,10 @@ private:
     void AddVerticalSamples(COrientationRecognizer& recognizer);
     bool PrepareTurnedStore(const std::vector<CImageObject*>& lines);
 };
+
+// Moves the code to the front of the candidates (exchanging it with the first) or
+// appends it when it is not there.
+void MoveCodeToFront(std::vector<int>& codes, int code);
 
 // Whether a simple object is solid: 2 x its black pixels over the larger of its run
 // counts reaches the smaller side of its rectangle. Other objects are never solid.
