@@ -4,6 +4,7 @@
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
+#include "Manager/Recognizer/LibraryStorePreparer.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
 #include "Src/Lines/WhiteSeparatorStage.h"
@@ -52,14 +53,22 @@ struct CSeparatorStagesStartup {
     }
 };
 
+// The text recognisers (of the orientation and of the recognition operations)
+// prepare their areas with the library's own preparer.
+struct CRecognitionStorePreparerStartup {
+    CRecognitionStorePreparerStartup() { UseLibraryStorePreparer(); }
+};
+
 // In the load order: the settings, the analyzer's name, the error objects and
-// language ids, the preprocessing data's name, the separator stages, the version check.
+// language ids, the preprocessing data's name, the separator stages, the readers of
+// the drop-cap expert and of the text recognisers, the version check.
 const CSettingsStartup settingsStartup;
 const OxObj::CRegisterCreateObject<CDocumentAnalyzerImpl> documentAnalyzerRegistration(u"DocumentAnalyzer");
 const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
 const CSeparatorStagesStartup separatorStagesStartup;
 const CDropCapReadingStartup dropCapReadingStartup;
+const CRecognitionStorePreparerStartup recognitionStorePreparerStartup;
 const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace

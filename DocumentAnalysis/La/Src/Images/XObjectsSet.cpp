@@ -144,7 +144,7 @@ T* SeparatorOf(const CRectangularArea& rect) {
 CXObjectsSet::CXObjectsSet() : uniqueId(suppliedSetIds.GetNextId()) {}
 
 bool CXObjectsSet::IsUsable(const CXTextObject& word) {
-    return word.Direction() >= 0 && word.Direction() <= 3 && !word.IsIgnored();
+    return word.Direction() >= 0 && word.Direction() <= 3 && !word.IsIgnored() && !word.IsSuspicious();
 }
 
 bool CXObjectsSet::HasNoUsableTextObjects() const {

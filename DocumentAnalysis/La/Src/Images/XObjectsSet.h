@@ -36,7 +36,8 @@ public:
     TRecords<CXObject> Annotations;
     TRecords<CXObject> UnknownObjects;
 
-    // A text record is usable with a rotation code 0 to 3 and no ignore mark.
+    // A text record is usable with a rotation code 0 to 3, no ignore mark and no
+    // suspicious mark.
     static bool IsUsable(const CXTextObject& word);
     bool HasNoUsableTextObjects() const;
     // The unusable words, the gradient separators meeting them, and every image,

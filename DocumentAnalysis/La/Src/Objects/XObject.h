@@ -35,6 +35,10 @@ public:
 
     // The rectangle; empty when any coordinate is unset or the rectangle is empty.
     CRectangularArea GetRect() const;
+    bool IsLeftReal() const { return leftReal; }
+    bool IsTopReal() const { return topReal; }
+    bool IsRightReal() const { return rightReal; }
+    bool IsBottomReal() const { return bottomReal; }
     // True when every edge is marked real.
     bool IsClosed() const { return leftReal && topReal && rightReal && bottomReal; }
 

@@ -4,6 +4,8 @@
 // reading direction, the page coordinates of its baseline and ascender line, its
 // font size and its characters, with marks that say which values the host gave.
 
+#include <vector>
+
 #include "OxObj/UnicodeString.h"
 #include "Src/Objects/XObject.h"
 
@@ -56,6 +58,9 @@ public:
     // of the word's image object.
     bool HasVerticalWritingMode() const { return verticalWritingMode; }
     void SetVerticalWritingMode(bool value) { verticalWritingMode = value; }
+
+    // The host's identifiers of the text runs the word was read from, in order.
+    std::vector<int> RunIds;
 
     // Baseline - ascender for directions 0 and 3, ascender - baseline for 1 and 2;
     // -1 when either is unset, the direction is unknown or the result is negative.

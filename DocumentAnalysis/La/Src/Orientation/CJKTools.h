@@ -1,0 +1,49 @@
+#pragma once
+
+// The quarter turn of a page on which vertical text becomes horizontal: a page of
+// width W and height H becomes a page of width H and height W. A pixel (x, y) of the
+// unturned page lies at (y, W - 1 - x) on the turned page; a rectangle (left, top,
+// right, bottom), right and bottom exclusive, becomes (top, W - right, bottom,
+// W - left), and a turned rectangle (l, t, r, b) maps back to (W - b, l, W - t, r).
+//
+// Every tool takes the turned page's rectangle as its reference: its height is the
+// unturned page's width W.
+
+#include "Export/RectangularArea.h"
+#include "Host/Region.h"
+#include "OxObj/Geometry.h"
+#include "Src/Objects/ImageObject.h"
+#include "Src/Regions/RegionN.h"
+#include "Src/Results/FoundBlock.h"
+#include "Src/Types/SplitPoint.h"
+
+// The unturned page's width that a turned reference rectangle stands for.
+inline int QuarterTurnReferenceWidth(const OxObj::CRect& turnedPage) { return turnedPage.bottom - turnedPage.top; }
+
+// A rectangle of the unturned page on the turned page, and back.
+OxObj::CRect TurnRectQuarter(const OxObj::CRect& turnedPage, const OxObj::CRect& rect);
+OxObj::CRect TurnRectBack(const OxObj::CRect& turnedPage, const OxObj::CRect& rect);
+
+// Replaces a region of the unturned page by its turned form, rectangle by rectangle.
+void RotateRegionQuarterTurn(const OxObj::CRect& turnedPage, Rgn::CRegion& region);
+// The same for a region object of the host.
+void TurnHostRegion(const OxObj::CRect& turnedPage, Image::IRegion* region);
+// Adds the rectangles of a turned region, mapped back, to the output region.
+void TurnRegionBack(const OxObj::CRect& turnedPage, const Rgn::CRegion& region, Rgn::CRegion& out);
+
+// Every split point of the turned page, mapped back, appended to the output: the
+// intervals mapped back, the direction exchanged, the quality kept, a horizontal
+// cut at p becoming a vertical one at W - p. Internal error "CJKTools" 67 unless
+// the output is empty and the input is not.
+void RotateSplitPointsQuarterTurn(const OxObj::CRect& turnedPage, const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points,
+                                  OxObj::CArray<OxObj::CPtr<CSplitPoint>>& out);
+// Appends a turned copy of every gradient separator of the source list to the
+// target list: the rectangle turned, flags, quality and value kept, the vertical
+// flag toggled.
+void RotateGradientSeparatorsQuarterTurn(const OxObj::CRect& turnedPage, const CImageObjectList& source,
+                                         CImageObjectList& target);
+// A found text or picture block of the turned page as a new block of the unturned
+// page: its region mapped back; a text block keeps its type and inversion and turns
+// its vertical flag over. Tables and barcodes are internal errors ("CJKTools" 56 for
+// a barcode, 59 for another kind).
+OxObj::CPtr<CFoundBlock> TurnFoundBlockBack(const OxObj::CRect& turnedPage, const CFoundBlock& block);
