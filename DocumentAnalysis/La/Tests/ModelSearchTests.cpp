@@ -170,11 +170,11 @@ TEST_F(ModelSearch, SortPlacesBoundsThenPrioritiesFirst) {
     const struct {
         int bound;
         int priority;
-    } cases[] = {{100, 512}, {900, 512}, {0, 512}, {500, 512}, {500, 768}, {700, 512},
+    } cases[] = {{100, 512}, {900, 512}, {0, 512},   {500, 512}, {500, 768}, {700, 512},
                  {300, 512}, {800, 512}, {200, 512}, {600, 768}, {600, 512}, {400, 512}};
     for (const auto& item : cases) {
         owned.push_back(std::make_unique<CScriptedGenerator>(
-            store.Get(), item.bound ? std::vector<int>{item.bound} : std::vector<int>{}, "", item.priority));
+                store.Get(), item.bound ? std::vector<int>{item.bound} : std::vector<int>{}, "", item.priority));
         owned.back()->InitOnce(context, nullptr);
         children.Add(owned.back().get());
     }
@@ -199,7 +199,7 @@ TEST_F(ModelSearch, CompareByQualityInterpolatesEachSide) {
     } cases[] = {{1024, 0, 128}, {0, 1024, -128}, {515, 512, 0}, {512, 256, 32}};
     for (const auto& item : cases) {
         EXPECT_EQ(CompareByQuality(context, Instance(item.first).Get(), Instance(item.second).Get()), item.expected)
-            << item.first << " vs " << item.second;
+                << item.first << " vs " << item.second;
     }
     EXPECT_NE(InternalErrorSourceOf([&] { CompareByQuality(context, nullptr, Instance(1).Get()); }), "");
     EXPECT_EQ(OrientScore(1, 7), 7);

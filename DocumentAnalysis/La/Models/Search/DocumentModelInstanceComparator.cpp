@@ -5,15 +5,13 @@ namespace {
 // The criteria of the page models built so far; the criteria that weigh page kinds
 // against each other join the table with those kinds.
 const CModelInstanceCriterion criteria[] = {
-    {"CompareByQuality", &CompareByQuality},
-    {nullptr, nullptr},
+        {"CompareByQuality", &CompareByQuality},
+        {nullptr, nullptr},
 };
 
 } // namespace
 
-const CModelInstanceCriterion* GetModelInstanceCriteria() {
-    return criteria;
-}
+const CModelInstanceCriterion* GetModelInstanceCriteria() { return criteria; }
 
 int CDocumentModelInstanceComparator::Compare(CDocumentModelInstance* first, CDocumentModelInstance* second) const {
     int sum = 0;

@@ -17,7 +17,7 @@ int KindIndex(std::uint32_t kind) {
 }
 
 // The body models in the order they are tried.
-constexpr std::uint32_t bodyKinds[] = {CompoundPage, SingleColumn, MultyColumn, TableOfContents,
+constexpr std::uint32_t bodyKinds[] = {CompoundPage, SingleColumn, MultyColumn,   TableOfContents,
                                        PriceList,    OnePicture,   BusinessLetter};
 
 } // namespace
@@ -58,9 +58,7 @@ CRXYCCoverage* GetBlockTreeCoverage(CRXYCPage* page, const Rgn::CRegion& region,
     return BlockTreeServices().GetCoverage(*page, region, minimumStrength);
 }
 
-CLayoutDocumentModelGenerator::~CLayoutDocumentModelGenerator() {
-    DeleteOwnedPage();
-}
+CLayoutDocumentModelGenerator::~CLayoutDocumentModelGenerator() { DeleteOwnedPage(); }
 
 void CLayoutDocumentModelGenerator::DeleteOwnedPage() {
     if (ownedPage && BlockTreeServices().DeletePage) {

@@ -8,18 +8,14 @@
 namespace {
 
 // a x b / 1024, truncated.
-int Times(int a, int b) {
-    return static_cast<int>((static_cast<std::int64_t>(a) * b) / 1024);
-}
+int Times(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) * b) / 1024); }
 
 // The nearest integer of width x numerator / denominator, halves up.
 int ScaledWidth(int width, int numerator, int denominator) {
     return static_cast<int>(OxObj::rational(width * numerator, denominator));
 }
 
-Rgn::CRegion RegionOfRect(const CRectangularArea& rect) {
-    return Rgn::CRegion(rect.ToRect());
-}
+Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
 
 
 bool HoldsText(const CDocumentModelObject& object) {
@@ -51,9 +47,9 @@ void CollectParagraphs(const CTextColumnDocumentModelObject& column, OxObj::CArr
 // Instance ------------------------------------------------------------------------
 
 CSingleColumnDocumentModelInstance::CSingleColumnDocumentModelInstance(
-    const Rgn::CRegion& region, CImagesAndObjectsStore* store, CTextColumnDocumentModelObject* column,
-    OxObj::CArray<CDocumentModelObject*>& objects, CImageObjectList& list,
-    const OxObj::CArray<CAnalysedIncut>& analysedIncuts, CQuality generationQuality)
+        const Rgn::CRegion& region, CImagesAndObjectsStore* store, CTextColumnDocumentModelObject* column,
+        OxObj::CArray<CDocumentModelObject*>& objects, CImageObjectList& list,
+        const OxObj::CArray<CAnalysedIncut>& analysedIncuts, CQuality generationQuality)
     : CDocumentModelInstance(region, store), column(column), incuts(analysedIncuts),
       generationQuality(generationQuality) {
     columnObjects = std::move(objects);
@@ -257,8 +253,10 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::GenerateNextInsta
                                                   generation);
 }
 
-CTextColumnDocumentModelObject* CSingleColumnDocumentModelGenerator::ExtractNextColumn(
-    OxObj::CArray<CTextColumnIncut>& incuts, OxObj::CArray<CDocumentModelObject*>& objects, CImageObjectList& list) {
+CTextColumnDocumentModelObject*
+CSingleColumnDocumentModelGenerator::ExtractNextColumn(OxObj::CArray<CTextColumnIncut>& incuts,
+                                                       OxObj::CArray<CDocumentModelObject*>& objects,
+                                                       CImageObjectList& list) {
     incuts.DeleteAll();
     objects.DeleteAll();
     if (!prepared) {
@@ -275,16 +273,16 @@ CTextColumnDocumentModelObject* CSingleColumnDocumentModelGenerator::ExtractNext
     }
     if (plainPending) {
         plainPending = false;
-        return TextColumnServices().ExtractColumnFull(Context(), ExtractorSettings(), material, incuts, objects,
-                                                      list);
+        return TextColumnServices().ExtractColumnFull(Context(), ExtractorSettings(), material, incuts, objects, list);
     }
     OX_INTERNAL_ERROR_AT("SingleColumnDocumentModelGenerator", 362);
     return nullptr;
 }
 
-CTextColumnDocumentModelObject* CSingleColumnDocumentModelGenerator::ExtractWithIncuts(
-    bool narrow, OxObj::CArray<CTextColumnIncut>& incuts, OxObj::CArray<CDocumentModelObject*>& objects,
-    CImageObjectList& list) {
+CTextColumnDocumentModelObject*
+CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow, OxObj::CArray<CTextColumnIncut>& incuts,
+                                                       OxObj::CArray<CDocumentModelObject*>& objects,
+                                                       CImageObjectList& list) {
     const OxObj::CRect bounds = columnRegion.GetBoundingRect();
     const int width = bounds.Width();
     CIncutFinderLimits limits;
@@ -421,8 +419,9 @@ CSingleColumnDocumentModelInstance* FindSingleColumnInstance(CDocumentModelInsta
 }
 
 void RegisterSingleColumnModel() {
-    RegisterDocumentModelGenerator(SingleColumn, [] { return static_cast<CDocumentModelGenerator*>(
-                                                          new CSingleColumnDocumentModelGenerator()); });
+    RegisterDocumentModelGenerator(SingleColumn, [] {
+        return static_cast<CDocumentModelGenerator*>(new CSingleColumnDocumentModelGenerator());
+    });
 }
 
 // Services ------------------------------------------------------------------------
