@@ -1,11 +1,13 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
-// language ids, the separator stages of the object extraction, and the check of
+// language ids, the separator stages of the object extraction, the ratings that
+// finishing model objects read, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
+#include "Src/Paragraphs/ParagraphRatings.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
@@ -48,6 +50,10 @@ struct CSeparatorStagesStartup {
     CSeparatorStagesStartup() { ConnectSeparatorStages(); }
 };
 
+struct CParagraphRatingsStartup {
+    CParagraphRatingsStartup() { InstallParagraphRatings(); }
+};
+
 // In the load order: the settings, the analyzer's name, the error objects and
 // language ids, the preprocessing data's name, the separator stages, the version check.
 const CSettingsStartup settingsStartup;
@@ -56,6 +62,7 @@ const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
 const CSeparatorStagesStartup separatorStagesStartup;
 const CDropCapReadingStartup dropCapReadingStartup;
+const CParagraphRatingsStartup paragraphRatingsStartup;
 const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace
