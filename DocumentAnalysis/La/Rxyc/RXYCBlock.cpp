@@ -89,7 +89,8 @@ bool CRXYCBlock::IntersectsRegion(const Rgn::CRegion& other) {
 }
 
 bool CRXYCBlock::LiesInsideRegion(const Rgn::CRegion& other) {
-    if (other.ContainsRect(ToRect())) {
+    // An empty rectangle has no row that the region could miss.
+    if (IsEmpty() || other.ContainsRect(ToRect())) {
         return true;
     }
     return !cutouts.IsEmpty() && other.Contains(GetRegion());

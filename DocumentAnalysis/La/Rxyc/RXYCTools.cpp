@@ -225,13 +225,6 @@ int GetCutPosition(const OxObj::CArray<CRectangularArea>& cutouts, const CSplitP
     return point.Position;
 }
 
-void SortSplitPointsByPosition(OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const OxObj::CPtr<CSplitPoint>& a, const OxObj::CPtr<CSplitPoint>& b) {
-                         return a->Position < b->Position;
-                     });
-}
-
 void CutBlockAtSplitPoints(CRXYCBlock& block, bool horizontal, const OxObj::CArray<CRectangularArea>& cutouts,
                            OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points, OxObj::CArray<CRXYCBlock*>& out) {
     SortSplitPointsByPosition(points);

@@ -51,8 +51,6 @@ CSplitInterval MakeSeparatorInterval(const CImageObject& separator);
 // cut-out covers part of its band, then the nearest free place of the band.
 int GetCutPosition(const OxObj::CArray<CRectangularArea>& cutouts, const CSplitPoint& point,
                    const CRectangularArea& blockRect);
-// Sorts the split points by position.
-void SortSplitPointsByPosition(OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points);
 // Cuts the block into slabs at the split points of one direction; one new block per
 // non-empty slab is appended to out.
 void CutBlockAtSplitPoints(CRXYCBlock& block, bool horizontal, const OxObj::CArray<CRectangularArea>& cutouts,

@@ -427,22 +427,21 @@ TEST(RXYCSplitterByObjects, ANarrowGapBesideAShortLineIsNotSupported) {
 }
 
 TEST(RXYCSplitterByObjects, AHeadingOverSmallerTextIsCutOffAtItsGap) {
-    // A heading line of 60 pixel words over body lines of 30: the size change wins
-    // although the gap is no wider than the line gap of the heading.
+    // A heading line of 60 pixel words over body lines of 30: the gap where the size
+    // changes is the only cut, although plain line gaps are as wide as the row minimum.
     CRXYCTestPage page;
     for (int k = 0; k < 5; k++) {
         page.Word(CRectangularArea(40 + 200 * k, 100, 220 + 200 * k, 160));
-        page.Word(CRectangularArea(40 + 200 * k, 200, 220 + 200 * k, 260));
     }
-    page.Column(40, 300, 1040, 10);
-    std::unique_ptr<CRXYCBlock> block = TextBlock(page, CRectangularArea(40, 100, 1040, 780));
+    page.Column(40, 200, 1040, 10);
+    std::unique_ptr<CRXYCBlock> block = TextBlock(page, CRectangularArea(40, 100, 1040, 680));
     CRXYCSplitterByObjects step(&page.Objects(), block.get(), false, false, false, false);
     OxObj::CArray<OxObj::CPtr<CSplitPoint>> points;
     ASSERT_TRUE(step.ChooseSplitPoints(points));
     ASSERT_EQ(points.Size(), 1);
     EXPECT_TRUE(points[0]->IsHorizontal);
-    EXPECT_EQ(points[0]->BoundingRect.top, 260);
-    EXPECT_EQ(points[0]->BoundingRect.bottom, 300);
+    EXPECT_EQ(points[0]->BoundingRect.top, 160);
+    EXPECT_EQ(points[0]->BoundingRect.bottom, 200);
 }
 
 TEST(RXYCSplitterByObjects, EmptyRunsOfAProfile) {

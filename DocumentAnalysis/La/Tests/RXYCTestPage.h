@@ -36,11 +36,14 @@ public:
     static constexpr int WordHeight = 30;
     static constexpr int LinePitch = 50;
 
-    CRXYCTestPage() : store(new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, Width, Height))) {
-        store->ImageView = ViewOf(300, Width, Height);
+    CRXYCTestPage() : CRXYCTestPage(Width, Height) {}
+    // A page of another size.
+    CRXYCTestPage(int width, int height)
+        : store(new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, width, height))) {
+        store->ImageView = ViewOf(300, width, height);
         store->SetObjects(new CExtractedImageObjects);
         Objects().SetExtractionResolution(300);
-        Objects().SetPageRect(CRectangularArea(0, 0, Width, Height));
+        Objects().SetPageRect(CRectangularArea(0, 0, width, height));
     }
 
     CExtractedImageObjects& Objects() { return store->GetExtractedObjects(); }
