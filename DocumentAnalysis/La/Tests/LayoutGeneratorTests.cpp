@@ -133,11 +133,11 @@ TEST_F(LayoutGenerator, GroupsCreateTheFirstApplyingModels) {
         std::uint32_t mask;
         std::vector<CChild> children;
     } cases[] = {
-        {LA7Blocks, {{LA7Blocks, 0}, {0, 0}}},
-        {RunningTitles | CJK, {{RunningTitles, CJK}, {CJK, 0}}},
-        {LegalPreprinted | SingleColumn, {{LegalPreprinted, SingleColumn}, {0, SingleColumn}}},
-        {RunningTitles | 0x82, {{RunningTitles, 0x82}, {0, 0x82}}},
-        {Shadow | LegalPreprinted, {{LegalPreprinted, Shadow}, {Shadow, 0}, {0, 0}}},
+            {LA7Blocks, {{LA7Blocks, 0}, {0, 0}}},
+            {RunningTitles | CJK, {{RunningTitles, CJK}, {CJK, 0}}},
+            {LegalPreprinted | SingleColumn, {{LegalPreprinted, SingleColumn}, {0, SingleColumn}}},
+            {RunningTitles | 0x82, {{RunningTitles, 0x82}, {0, 0x82}}},
+            {Shadow | LegalPreprinted, {{LegalPreprinted, Shadow}, {Shadow, 0}, {0, 0}}},
     };
     for (const auto& item : cases) {
         auto layout = Layout(item.mask);
@@ -205,8 +205,7 @@ TEST_F(LayoutGenerator, SearchReturnsTheBestModel) {
 TEST_F(LayoutGenerator, RegistryRejectsBadKinds) {
     EXPECT_NE(InternalErrorSourceOf([] { RegisterDocumentModelGenerator(0x3, &CreateRecording<0x1>); }), "");
     const CRegistrations one(MultiplePages);
-    EXPECT_NE(InternalErrorSourceOf([] { RegisterDocumentModelGenerator(MultiplePages, &CreateRecording<0x1>); }),
-              "");
+    EXPECT_NE(InternalErrorSourceOf([] { RegisterDocumentModelGenerator(MultiplePages, &CreateRecording<0x1>); }), "");
 }
 
 } // namespace

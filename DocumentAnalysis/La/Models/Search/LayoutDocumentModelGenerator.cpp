@@ -46,26 +46,11 @@ TDocumentModelGeneratorCreator FindDocumentModelGeneratorCreator(std::uint32_t k
     return index < 0 ? nullptr : creators[index];
 }
 
-CBlockTreeServices& BlockTreeServices() {
-    static CBlockTreeServices services;
-    return services;
-}
-
 CRXYCCoverage* GetBlockTreeCoverage(CRXYCPage* page, const Rgn::CRegion& region, CQuality minimumStrength) {
-    if (!page || !BlockTreeServices().GetCoverage) {
-        return nullptr;
-    }
-    return BlockTreeServices().GetCoverage(*page, region, minimumStrength);
+    return page ? page->GetCoverage(region, minimumStrength) : nullptr;
 }
 
-CLayoutDocumentModelGenerator::~CLayoutDocumentModelGenerator() { DeleteOwnedPage(); }
-
-void CLayoutDocumentModelGenerator::DeleteOwnedPage() {
-    if (ownedPage && BlockTreeServices().DeletePage) {
-        BlockTreeServices().DeletePage(ownedPage);
-    }
-    ownedPage = nullptr;
-}
+CLayoutDocumentModelGenerator::~CLayoutDocumentModelGenerator() = default;
 
 void CLayoutDocumentModelGenerator::AddInstance(CDocumentModelInstance* instance) {
     const CDocumentModelInstanceComparator comparator(Context());
@@ -73,10 +58,9 @@ void CLayoutDocumentModelGenerator::AddInstance(CDocumentModelInstance* instance
 }
 
 void CLayoutDocumentModelGenerator::Initialize() {
-    if (!page && Context().Store && BlockTreeServices().CreatePage) {
-        DeleteOwnedPage();
-        ownedPage = BlockTreeServices().CreatePage(Context(), *Context().Store);
-        page = ownedPage;
+    if (!page && Context().Store && !Context().Store->ExtractedObjects.IsNull()) {
+        ownedPage = new CRXYCPage(Context().Region, Context().Store, nullptr);
+        page = ownedPage.Get();
     }
     CDocumentModelContext work = Context();
     work.Page = page;

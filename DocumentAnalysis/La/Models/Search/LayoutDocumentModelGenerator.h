@@ -8,12 +8,12 @@
 //
 // Page models register a creator under their mask bit; a bit without a registered
 // creator contributes no generator. All layout generators of one tree share one block
-// tree, made and owned by the top one.
+// tree, made and owned by the top one (over a store with extracted objects).
 
 #include <cstdint>
 
 #include "Models/Search/OrDocumentModelGenerator.h"
-#include "Rxyc/RXYCCoverage.h"
+#include "Rxyc/RXYCPage.h"
 
 using TDocumentModelGeneratorCreator = CDocumentModelGenerator* (*)();
 
@@ -25,18 +25,8 @@ void UnregisterDocumentModelGenerator(std::uint32_t kind);
 // The creator of a bit; null when none is registered.
 TDocumentModelGeneratorCreator FindDocumentModelGeneratorCreator(std::uint32_t kind);
 
-// The block tree of a page, lent by the block-splitting stage; a null entry is a
-// service that is not there: no block tree is made and no coverage is found.
-struct CBlockTreeServices {
-    // A new block tree over the context's region and the store's objects.
-    CRXYCPage* (*CreatePage)(const CDocumentModelContext& context, CImagesAndObjectsStore& store) = nullptr;
-    void (*DeletePage)(CRXYCPage* page) = nullptr;
-    // A new coverage of the region at the minimum split strength, owned by the caller.
-    CRXYCCoverage* (*GetCoverage)(CRXYCPage& page, const Rgn::CRegion& region, CQuality minimumStrength) = nullptr;
-};
-CBlockTreeServices& BlockTreeServices();
-// The coverage of the region in the page at the strength; null without a page or a
-// service.
+// The coverage of the region in the page at the strength, owned by the caller; null
+// without a page.
 CRXYCCoverage* GetBlockTreeCoverage(CRXYCPage* page, const Rgn::CRegion& region, CQuality minimumStrength);
 
 class CLayoutDocumentModelGenerator : public COrDocumentModelGenerator {
@@ -54,9 +44,8 @@ protected:
 
 private:
     CRXYCPage* page;
-    CRXYCPage* ownedPage = nullptr;
+    OxObj::CPtr<CRXYCPage> ownedPage;
 
-    void DeleteOwnedPage();
     bool CreateModel(std::uint32_t kind, const CDocumentModelContext& context);
     void CreateNestedLayout(const CDocumentModelContext& context);
     bool CreatePageGroup(CDocumentModelContext context);

@@ -48,20 +48,17 @@ void CollectParagraphs(const CTextColumnDocumentModelObject& column, OxObj::CArr
 
 CSingleColumnDocumentModelInstance::CSingleColumnDocumentModelInstance(
         const Rgn::CRegion& region, CImagesAndObjectsStore* store, CTextColumnDocumentModelObject* column,
-        OxObj::CArray<CDocumentModelObject*>& objects, CImageObjectList& list,
-        const OxObj::CArray<CAnalysedIncut>& analysedIncuts, CQuality generationQuality)
+        CModelObjectArray& objects, CImageObjectList& list, const OxObj::CArray<CAnalysedIncut>& analysedIncuts,
+        CQuality generationQuality)
     : CDocumentModelInstance(region, store), column(column), incuts(analysedIncuts),
       generationQuality(generationQuality) {
-    columnObjects = std::move(objects);
-    objects.DeleteAll();
+    objects.MoveTo(columnObjects);
     columnList.AddListLast(list);
 }
 
 CSingleColumnDocumentModelInstance::~CSingleColumnDocumentModelInstance() {
     incuts.DeleteAll();
-    for (CDocumentModelObject* object : columnObjects) {
-        delete object;
-    }
+    columnObjects.DeleteAll();
     delete column;
 }
 
@@ -228,19 +225,16 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::GenerateNextInsta
     if (!narrowPending && !widePending && !plainPending) {
         return CDocumentModelInstancePtr();
     }
-    OxObj::CArray<CTextColumnIncut> incuts;
-    OxObj::CArray<CDocumentModelObject*> objects;
+    CTextColumnIncutArray incuts;
+    CModelObjectArray objects;
     CImageObjectList list;
     CTextColumnDocumentModelObject* column = ExtractNextColumn(incuts, objects, list);
     if (!column) {
-        for (CDocumentModelObject* object : objects) {
-            delete object;
-        }
         return CDocumentModelInstancePtr();
     }
     OxObj::CArray<CAnalysedIncut> analysed;
     for (const CTextColumnIncut& incut : incuts) {
-        if (incut.Flags & CTextColumnIncut::NotAnalysedFlag) {
+        if (incut.reserved & IncutNotAnalysedFlag) {
             continue;
         }
         CDocumentModelInstancePtr nested = AnalyseIncut(incut);
@@ -253,12 +247,12 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::GenerateNextInsta
                                                   generation);
 }
 
-CTextColumnDocumentModelObject*
-CSingleColumnDocumentModelGenerator::ExtractNextColumn(OxObj::CArray<CTextColumnIncut>& incuts,
-                                                       OxObj::CArray<CDocumentModelObject*>& objects,
-                                                       CImageObjectList& list) {
+CTextColumnDocumentModelObject* CSingleColumnDocumentModelGenerator::ExtractNextColumn(CTextColumnIncutArray& incuts,
+                                                                                       CModelObjectArray& objects,
+                                                                                       CImageObjectList& list) {
     incuts.DeleteAll();
     objects.DeleteAll();
+    list.DeleteAll();
     if (!prepared) {
         TextColumnServices().ExtractColumns(Context(), ExtractorSettings(), material);
         prepared = true;
@@ -273,16 +267,16 @@ CSingleColumnDocumentModelGenerator::ExtractNextColumn(OxObj::CArray<CTextColumn
     }
     if (plainPending) {
         plainPending = false;
-        return TextColumnServices().ExtractColumnFull(Context(), ExtractorSettings(), material, incuts, objects, list);
+        return ExtractColumnFromMaterial(Context(), ExtractorSettings(), material, incuts, objects, list);
     }
     OX_INTERNAL_ERROR_AT("SingleColumnDocumentModelGenerator", 362);
     return nullptr;
 }
 
-CTextColumnDocumentModelObject*
-CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow, OxObj::CArray<CTextColumnIncut>& incuts,
-                                                       OxObj::CArray<CDocumentModelObject*>& objects,
-                                                       CImageObjectList& list) {
+CTextColumnDocumentModelObject* CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow,
+                                                                                       CTextColumnIncutArray& incuts,
+                                                                                       CModelObjectArray& objects,
+                                                                                       CImageObjectList& list) {
     const OxObj::CRect bounds = columnRegion.GetBoundingRect();
     const int width = bounds.Width();
     CIncutFinderLimits limits;
@@ -303,9 +297,9 @@ CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow, OxObj::CArra
         const int widest = ScaledWidth(width, 4, 5);
         bool flagged = false;
         for (CTextColumnIncut& incut : incuts) {
-            const int incutWidth = incut.Rect.Width();
+            const int incutWidth = incut.rect.Width();
             if (incutWidth < narrowest || incutWidth > widest) {
-                incut.Flags |= CTextColumnIncut::NotAnalysedFlag;
+                incut.reserved |= IncutNotAnalysedFlag;
                 flagged = true;
             }
         }
@@ -318,7 +312,7 @@ CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow, OxObj::CArra
     }
     std::int64_t heights = 0;
     for (const CTextColumnIncut& incut : incuts) {
-        heights += incut.Rect.Height();
+        heights += incut.rect.Height();
     }
     if (4 * heights > 3 * static_cast<std::int64_t>(bounds.Height())) {
         return nullptr;
@@ -329,10 +323,10 @@ CSingleColumnDocumentModelGenerator::ExtractWithIncuts(bool narrow, OxObj::CArra
 CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::AnalyseIncut(const CTextColumnIncut& incut) {
     CDocumentModelContext& context = Context();
     const CRectangularArea& regionRect = context.GetRegionRect();
-    CRectangularArea area = incut.Rect;
-    if (incut.Side == 1) {
+    CRectangularArea area = incut.rect;
+    if (incut.side == 1) {
         area.left = regionRect.left;
-    } else if (incut.Side == 2) {
+    } else if (incut.side == 2) {
         area.right = regionRect.right;
     }
     Rgn::CRegion nestedRegion;
@@ -346,7 +340,7 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::AnalyseIncut(cons
     }
     CDocumentModelContext nested = context;
     nested.SetRegion(nestedRegion);
-    nested.AllowedModels = (incut.Flags & CTextColumnIncut::OnePictureFlag) ? OnePicture : 0x40001300u;
+    nested.AllowedModels = (incut.reserved & IncutOnePictureFlag) ? OnePicture : 0x40001300u;
     nested.ModeFlags |= NestedSearchMode | IncutSearchMode;
     CLayoutDocumentModelGenerator search(context.Page);
     search.InitOnce(nested, nullptr);
@@ -359,7 +353,7 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::AnalyseIncut(cons
 }
 
 CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDocumentModelObject& column,
-                                                             const OxObj::CArray<CTextColumnIncut>& incuts) {
+                                                             const CTextColumnIncutArray& incuts) {
     const CDocumentModelContext& context = Context();
     const CTextColumnServices& services = TextColumnServices();
 
@@ -380,7 +374,7 @@ CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDo
 
     int heights = 0;
     for (const CTextColumnIncut& incut : incuts) {
-        heights += incut.Rect.Height();
+        heights += incut.rect.Height();
     }
     const int height = column.Rect().Height();
     quality = Times(quality, CQuality::DecreasingInRange(heights, CQualityRange<int>(height / 2, height)));
@@ -403,7 +397,7 @@ CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDo
     Rgn::CRegion freeRegion = context.Region;
     for (const CTextColumnIncut& incut : incuts) {
         Rgn::CRegion remaining;
-        Rgn::Subtract(remaining, freeRegion, RegionOfRect(incut.Rect));
+        Rgn::Subtract(remaining, freeRegion, RegionOfRect(incut.rect));
         freeRegion = remaining;
     }
     const Rgn::CRegion content = services.ContentRegion(context, paragraphs, column);
@@ -433,6 +427,30 @@ CTextColumnServices& TextColumnServices() {
 
 bool HasTextColumnServices() {
     const CTextColumnServices& s = TextColumnServices();
-    return s.ExtractColumns && s.FindIncuts && s.ExtractColumn && s.ExtractColumnFull && s.BlocksQuality &&
-           s.SetQuality && s.LayoutQuality && s.ContentRegion && s.PairQuality && s.ObjectSequence;
+    return s.ExtractColumns && s.FindIncuts && s.ExtractColumn && s.BlocksQuality && s.SetQuality && s.LayoutQuality &&
+           s.ContentRegion && s.PairQuality && s.ObjectSequence;
+}
+
+CTextColumnDocumentModelObject* ExtractColumnFromMaterial(const CDocumentModelContext& context,
+                                                          const CColumnExtractorSettings& settings,
+                                                          CTextMaterial& material, CTextColumnIncutArray& incuts,
+                                                          CModelObjectArray& objects, CImageObjectList& list) {
+    CTextColumnExtractorParameters parameters;
+    parameters.Region = &context.Region;
+    parameters.Store = context.Store;
+    parameters.PreprocessingData = context.Request ? context.Request->GetPreprocessingData() : nullptr;
+    parameters.F1 = settings.ModeFlag40;
+    parameters.F2 = settings.ModeFlag80;
+    parameters.F3 = settings.CJK;
+    parameters.F4 = settings.ModeFlag100;
+    CTextColumnExtractor extractor(parameters);
+    extractor.M0 = settings.Switches[0];
+    extractor.M1 = settings.Switches[1];
+    extractor.M2 = settings.Switches[2];
+    extractor.M3 = settings.Switches[3];
+    extractor.M4 = settings.Switches[4];
+    extractor.M5 = settings.Switches[5];
+    extractor.SetFlag(settings.Switches[6]);
+    return extractor.ExtractColumnFull(material.Lines, material.DropCaps, material.Noise, material.FailureIntervals,
+                                       material.Remaining, incuts, objects, list);
 }

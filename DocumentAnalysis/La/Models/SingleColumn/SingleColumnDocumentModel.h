@@ -26,8 +26,7 @@ class CSingleColumnDocumentModelInstance : public CDocumentModelInstance {
 public:
     // Takes over the column, its objects and list; the incut instances are shared.
     CSingleColumnDocumentModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store,
-                                       CTextColumnDocumentModelObject* column,
-                                       OxObj::CArray<CDocumentModelObject*>& columnObjects,
+                                       CTextColumnDocumentModelObject* column, CModelObjectArray& columnObjects,
                                        CImageObjectList& columnList, const OxObj::CArray<CAnalysedIncut>& incuts,
                                        CQuality generationQuality);
     ~CSingleColumnDocumentModelInstance() override;
@@ -49,7 +48,7 @@ protected:
 
 private:
     CTextColumnDocumentModelObject* column;
-    OxObj::CArray<CDocumentModelObject*> columnObjects;
+    CModelObjectArray columnObjects;
     CImageObjectList columnList;
     OxObj::CArray<CAnalysedIncut> incuts;
     CQuality generationQuality;
@@ -65,8 +64,7 @@ public:
     static CRectangularArea FindColumnRect(const CRectangularArea& regionRect, const CRXYCCoverage& coverage,
                                            const OxObj::CArray<CRXYCBlock*>& garbage);
     // The generation quality of a column with its incuts over the coverage.
-    CQuality RateGeneration(const CTextColumnDocumentModelObject& column,
-                            const OxObj::CArray<CTextColumnIncut>& incuts);
+    CQuality RateGeneration(const CTextColumnDocumentModelObject& column, const CTextColumnIncutArray& incuts);
 
     const Rgn::CRegion& ColumnRegion() const { return columnRegion; }
     bool IsNarrowModePending() const { return narrowPending; }
@@ -90,12 +88,10 @@ private:
 
     bool Prepare();
     CColumnExtractorSettings ExtractorSettings() const;
-    CTextColumnDocumentModelObject* ExtractNextColumn(OxObj::CArray<CTextColumnIncut>& incuts,
-                                                      OxObj::CArray<CDocumentModelObject*>& objects,
+    CTextColumnDocumentModelObject* ExtractNextColumn(CTextColumnIncutArray& incuts, CModelObjectArray& objects,
                                                       CImageObjectList& list);
-    CTextColumnDocumentModelObject* ExtractWithIncuts(bool narrow, OxObj::CArray<CTextColumnIncut>& incuts,
-                                                      OxObj::CArray<CDocumentModelObject*>& objects,
-                                                      CImageObjectList& list);
+    CTextColumnDocumentModelObject* ExtractWithIncuts(bool narrow, CTextColumnIncutArray& incuts,
+                                                      CModelObjectArray& objects, CImageObjectList& list);
     CDocumentModelInstancePtr AnalyseIncut(const CTextColumnIncut& incut);
 };
 

@@ -2,53 +2,30 @@
 
 // What the single-column model needs of the paragraph and text-column stage: the text
 // material of a region, the incut finder, the column extractor and the column quality
-// calculator. The text-column stage fills the entries at start-up; a null entry is a
-// service that is not there, and the model then proposes nothing.
+// calculator. The column building from prepared material is the text-column
+// extractor's; the text-column stage fills the other entries at start-up. A null
+// entry is a service that is not there, and the model then proposes nothing.
 
 #include <cstdint>
 
 #include "Export/RectangularArea.h"
-#include "Models/Objects/LineDocumentModelObject.h"
-#include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "Models/Search/DocumentModelContext.h"
 #include "OxObj/Array.h"
 #include "OxObj/Rational.h"
 #include "Rxyc/RXYCCoverage.h"
 #include "Src/Objects/ImageObject.h"
+#include "Src/TextColumns/TextColumnExtractor.h"
 
-// One incut of a column: an area set into the column beside its text.
-struct CTextColumnIncut {
-    // Not to be analysed by a nested search.
-    static constexpr std::int32_t NotAnalysedFlag = 0x1;
-    // To be analysed as one picture only.
-    static constexpr std::int32_t OnePictureFlag = 0x2;
+// The incut flags the column models keep in an incut record's reserved word.
+constexpr int IncutNotAnalysedFlag = 0x1;
+constexpr int IncutOnePictureFlag = 0x2;
 
-    CRectangularArea Rect;
-    // The width of the column text beside the incut.
-    std::int32_t TextWidth = 0;
-    // 1 the incut touches the column's left edge, 2 its right edge, else neither.
-    std::int32_t Side = 0;
-    std::int32_t Flags = 0;
-    std::uint8_t FinderData = 0;
-};
-
-// The text material of a region: its lines (owned), drop caps, failure intervals and
-// noise (page objects), and the objects left over.
+// The text material of a region: its lines, drop caps, failure intervals and noise,
+// and the objects the line extraction made.
 struct CTextMaterial {
-    CTextMaterial() = default;
-    CTextMaterial(const CTextMaterial&) = delete;
-    CTextMaterial& operator=(const CTextMaterial&) = delete;
-    ~CTextMaterial() { ClearLines(); }
-    void ClearLines() {
-        for (CLineDocumentModelObject* line : Lines) {
-            delete line;
-        }
-        Lines.DeleteAll();
-    }
-
-    OxObj::CArray<CLineDocumentModelObject*> Lines;
-    OxObj::CArray<CImageObject*> DropCaps;
-    OxObj::CArray<CImageObject*> FailureIntervals;
+    CLineArray Lines;
+    CDropCapArray DropCaps;
+    OxObj::CArray<CLineInterval> FailureIntervals;
     OxObj::CArray<CImageObject*> Noise;
     CImageObjectList Remaining;
 };
@@ -80,22 +57,14 @@ struct CTextColumnServices {
     // Appends the incuts of the column region found from the material.
     void (*FindIncuts)(const CDocumentModelContext& context, const Rgn::CRegion& columnRegion,
                        const CTextMaterial& material, const CIncutFinderLimits& limits,
-                       OxObj::CArray<CTextColumnIncut>& incuts) = nullptr;
+                       CTextColumnIncutArray& incuts) = nullptr;
     // The column of the context's region without the incuts (which it may correct),
     // or null; the model objects made with it go into objects, set-aside image objects
     // into list.
     CTextColumnDocumentModelObject* (*ExtractColumn)(const CDocumentModelContext& context,
                                                      const CColumnExtractorSettings& settings,
-                                                     OxObj::CArray<CTextColumnIncut>& incuts,
-                                                     OxObj::CArray<CDocumentModelObject*>& objects,
+                                                     CTextColumnIncutArray& incuts, CModelObjectArray& objects,
                                                      CImageObjectList& list) = nullptr;
-    // The same from prepared material.
-    CTextColumnDocumentModelObject* (*ExtractColumnFull)(const CDocumentModelContext& context,
-                                                         const CColumnExtractorSettings& settings,
-                                                         CTextMaterial& material,
-                                                         OxObj::CArray<CTextColumnIncut>& incuts,
-                                                         OxObj::CArray<CDocumentModelObject*>& objects,
-                                                         CImageObjectList& list) = nullptr;
     // The column quality calculator, bound to the context's objects, CJK flag and mode
     // flag 0x100.
     CQuality (*BlocksQuality)(const CDocumentModelContext& context, CRXYCCoverage& coverage,
@@ -119,3 +88,10 @@ struct CTextColumnServices {
 CTextColumnServices& TextColumnServices();
 // True when every entry is filled.
 bool HasTextColumnServices();
+
+// The column of the context's region built by the text-column extractor from prepared
+// material (taken over), with the settings' flags and switches.
+CTextColumnDocumentModelObject* ExtractColumnFromMaterial(const CDocumentModelContext& context,
+                                                          const CColumnExtractorSettings& settings,
+                                                          CTextMaterial& material, CTextColumnIncutArray& incuts,
+                                                          CModelObjectArray& objects, CImageObjectList& list);
