@@ -1,7 +1,8 @@
 #include "Models/Search/InvertedLayoutDocumentModelGenerator.h"
 
-CDocumentModelInstancePtr CInvertedLayoutDocumentModelGenerator::MakeConvertedInstance(
-        CNestedLayoutGenerator& generator, CDocumentModelInstance* instance) {
+CDocumentModelInstancePtr
+CInvertedLayoutDocumentModelGenerator::MakeConvertedInstance(CNestedLayoutGenerator& generator,
+                                                             CDocumentModelInstance* instance) {
     return new CInvertedLayoutDocumentModelInstance(generator.Context().Region, generator.GetStore(), instance,
                                                     generator.GetOuterStore());
 }

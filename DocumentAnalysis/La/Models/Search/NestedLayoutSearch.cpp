@@ -91,8 +91,7 @@ Rgn::CRegion CConvertedNestedInstance::GetRegion() const {
 
 Rgn::CRegion CConvertedNestedInstance::GetObjectsRegion() {
     Rgn::CRegion out;
-    CDocumentAnalysisResultConverter::ConvertRegionBetweenStores(out, inner->ObjectsRegion(), *GetStore(),
-                                                                 *outerStore);
+    CDocumentAnalysisResultConverter::ConvertRegionBetweenStores(out, inner->ObjectsRegion(), *GetStore(), *outerStore);
     return out;
 }
 
@@ -187,7 +186,7 @@ void CNestedLayoutSearch::SetUpPlainSearch(std::uint32_t kind) {
 }
 
 OxObj::CPtr<CImagesAndObjectsStore> CNestedLayoutSearch::PrepareCopy(int mode, bool inverted, bool deskew,
-                                                                      int& factor) {
+                                                                     int& factor) {
     const CDocumentModelContext& context = Context();
     CImagesAndObjectsStore& store = *context.Store;
     CImageForAnalysis& view = store.GetImageView();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-CDocumentModelInstancePtr CSkewedLayoutDocumentModelGenerator::MakeConvertedInstance(
-        CNestedLayoutGenerator& generator, CDocumentModelInstance* instance) {
+CDocumentModelInstancePtr CSkewedLayoutDocumentModelGenerator::MakeConvertedInstance(CNestedLayoutGenerator& generator,
+                                                                                     CDocumentModelInstance* instance) {
     return new CSkewedLayoutDocumentModelInstance(generator.Context().Region, generator.GetStore(), instance,
                                                   generator.GetOuterStore(), report);
 }
