@@ -1,10 +1,11 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
 // language ids, the separator stages of the object extraction, the ratings that
-// finishing model objects read, and the check of
+// finishing model objects read, the page models of the layout search, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
+#include "Models/OnePicture/OnePictureDocumentModel.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
@@ -50,6 +51,10 @@ struct CSeparatorStagesStartup {
     CSeparatorStagesStartup() { ConnectSeparatorStages(); }
 };
 
+struct CDocumentModelsStartup {
+    CDocumentModelsStartup() { RegisterBodyDocumentModels(); }
+};
+
 struct CParagraphRatingsStartup {
     CParagraphRatingsStartup() { InstallParagraphRatings(); }
 };
@@ -63,6 +68,7 @@ const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataReg
 const CSeparatorStagesStartup separatorStagesStartup;
 const CDropCapReadingStartup dropCapReadingStartup;
 const CParagraphRatingsStartup paragraphRatingsStartup;
+const CDocumentModelsStartup documentModelsStartup;
 const COxbelObjectsVersionCheck versionCheck;
 
 } // namespace

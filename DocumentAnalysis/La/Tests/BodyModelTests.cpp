@@ -136,8 +136,8 @@ TEST_F(BodyModels, ColumnRectMovesEdgesPastGarbageOutsideTheContent) {
     garbage.Add(&left);
     garbage.Add(&below);
     garbage.Add(&inside);
-    const CRectangularArea rect = CSingleColumnDocumentModelGenerator::FindColumnRect(
-            CRectangularArea(0, 0, 2480, 3508), coverage, garbage);
+    const CRectangularArea rect =
+            CSingleColumnDocumentModelGenerator::FindColumnRect(CRectangularArea(0, 0, 2480, 3508), coverage, garbage);
     EXPECT_EQ(rect, CRectangularArea(60, 0, 2480, 3300));
 }
 
@@ -188,6 +188,134 @@ TEST_F(BodyModels, SkewedInstancesAreLookedThroughOnlyToTheNestedWrapper) {
     OxObj::CPtr<CInvertedLayoutDocumentModelInstance> inverted =
             new CInvertedLayoutDocumentModelInstance(inner->Region(), copy.Get(), inner.Get(), page.store.Get());
     EXPECT_EQ(inverted->GetLookThroughInner(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Text-column services over scripted incuts: the column is one left-aligned paragraph
+// of five lines, and every rating is the maximum.
+std::vector<CRectangularArea> scriptedIncuts;
+int incutSearches = 0;
+CTestWords columnWords;
+
+void NoMaterial(const CDocumentModelContext&, const CColumnExtractorSettings&, CTextMaterial&) {}
+void ScriptedIncuts(const CDocumentModelContext&, const Rgn::CRegion&, const CTextMaterial&, const CIncutFinderLimits&,
+                    CTextColumnIncutArray& incuts) {
+    incutSearches++;
+    for (const CRectangularArea& rect : scriptedIncuts) {
+        incuts.Add(CTextColumnIncut(rect, 0, IS_Right, ISRC_LineGaps));
+    }
+}
+CTextColumnDocumentModelObject* ParagraphColumn(const CDocumentModelContext&, const CColumnExtractorSettings&,
+                                                CTextColumnIncutArray&, CModelObjectArray& objects, CImageObjectList&) {
+    CParagraphDocumentModelObject* paragraph = CParagraphDocumentModelObject::Create(1, 0);
+    for (int i = 0; i < 5; i++) {
+        const int top = 300 + 50 * i;
+        CLineDocumentModelObject* line = CLineDocumentModelObject::Create(top + 30, top, true);
+        line->AddWord(columnWords.Add(200, top, 600, top + 30));
+        line->AddWord(columnWords.Add(640, top, 1100, top + 30));
+        line->Finish(CLineRatingOptions());
+        objects.Add(line);
+        paragraph->AddLine(line);
+    }
+    paragraph->Finish(false);
+    objects.Add(paragraph);
+    CTextColumnDocumentModelObject* column = CTextColumnDocumentModelObject::Create();
+    OxObj::CArray<CDocumentModelObject*> content;
+    content.Add(paragraph);
+    column->AddObjects(content);
+    column->Finish();
+    column->Region() = Rgn::CRegion(column->Rect().ToRect());
+    return column;
+}
+CQuality Full(const CDocumentModelContext&, CRXYCCoverage&, const CTextColumnDocumentModelObject&) {
+    return CQuality::Maximum;
+}
+CQuality FullSet(const CDocumentModelContext&, const OxObj::CArray<CDocumentModelObject*>&,
+                 const CTextColumnDocumentModelObject&) {
+    return CQuality::Maximum;
+}
+Rgn::CRegion NoContent(const CDocumentModelContext&, const OxObj::CArray<CDocumentModelObject*>&,
+                       const CTextColumnDocumentModelObject&) {
+    return Rgn::CRegion();
+}
+CQuality FullPair(const CDocumentModelContext&, const Rgn::CRegion&, const Rgn::CRegion&, int) {
+    return CQuality::Maximum;
+}
+CQuality FullSequence(const CDocumentModelContext&, const CTextColumnDocumentModelObject&) { return CQuality::Maximum; }
+
+class CColumnServicesScope {
+public:
+    explicit CColumnServicesScope(std::vector<CRectangularArea> incuts) {
+        scriptedIncuts = std::move(incuts);
+        incutSearches = 0;
+        CTextColumnServices& services = TextColumnServices();
+        services.ExtractColumns = &NoMaterial;
+        services.FindIncuts = &ScriptedIncuts;
+        services.ExtractColumn = &ParagraphColumn;
+        services.BlocksQuality = &Full;
+        services.SetQuality = &FullSet;
+        services.LayoutQuality = &FullSet;
+        services.ContentRegion = &NoContent;
+        services.PairQuality = &FullPair;
+        services.ObjectSequence = &FullSequence;
+    }
+    ~CColumnServicesScope() { TextColumnServices() = CTextColumnServices(); }
+};
+
+TEST_F(BodyModels, SingleColumnIncutModesFollowTheFoundIncuts) {
+    const struct {
+        const char* what;
+        std::vector<CRectangularArea> incuts;
+        bool instance;
+        bool widePending;
+    } cases[] = {
+            // 500 of 2480: wide enough for both ways of finding incuts, so the wide way is skipped.
+            {"analysable incut", {{1600, 400, 2100, 440}}, true, false},
+            // 200 of 2480 is narrower than an eighth: not analysed, and the wide way is tried.
+            {"narrow incut", {{1900, 400, 2100, 440}}, true, true},
+            // Incuts over more than three quarters of the column give no reading.
+            {"tall incuts", {{1600, 0, 2100, 3000}}, false, false},
+            // Nothing found narrowly: nothing is flagged, and the wide way is skipped too.
+            {"no incut", {}, false, false},
+    };
+    for (const auto& item : cases) {
+        const CColumnServicesScope services(item.incuts);
+        CSingleColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        ASSERT_FALSE(generator.IsStopped()) << item.what;
+        CDocumentModelInstancePtr instance = generator.GetNextInstance();
+        EXPECT_EQ(!instance.IsNull(), item.instance) << item.what;
+        EXPECT_FALSE(generator.IsNarrowModePending());
+        EXPECT_EQ(generator.IsWideModePending(), item.widePending) << item.what;
+        EXPECT_TRUE(generator.IsPlainModePending());
+        if (instance.IsNull()) {
+            continue;
+        }
+        auto& column = dynamic_cast<CSingleColumnDocumentModelInstance&>(*instance);
+        // No model is registered for the incut's nested search: nothing is analysed.
+        EXPECT_TRUE(column.AnalysedIncuts().IsEmpty());
+        // Left alignment adds 128/1024 as independent evidence; every factor is full.
+        const int q = column.Column().Quality();
+        ASSERT_GT(q, 256);
+        EXPECT_EQ(column.GetGenerationQuality(), 1024) << item.what;
+        EXPECT_EQ(instance->GetQuality(), 128 + q - 128 * q / 1024) << item.what;
+        EXPECT_EQ(instance->GetResult()->GetBlockCount(), 1) << item.what;
+    }
+}
+
+TEST_F(BodyModels, NestedSingleColumnLooksForNoIncuts) {
+    const CColumnServicesScope services({{1600, 400, 2100, 440}});
+    CSingleColumnDocumentModelGenerator generator;
+    context.ModeFlags = NestedSearchMode;
+    generator.InitOnce(context, nullptr);
+    EXPECT_FALSE(generator.IsNarrowModePending());
+    EXPECT_FALSE(generator.IsWideModePending());
+    generator.GetNextInstance();
+    EXPECT_EQ(incutSearches, 0);
+    EXPECT_EQ(generator.CurrentUpperBound(), 0);
 }
 
 } // namespace
