@@ -81,9 +81,10 @@ TEST(ParagraphBuilderPage, IndentedLeftAlignedParagraphsUnderALargeHeading) {
     CParagraphTextPage text;
     text.Line(margin, QStringLiteral("Chapter one"), 18);
     for (int paragraph = 0; paragraph < 2; paragraph++) {
+        // Ragged right: no two line ends lie within the alignment tolerance.
         text.Line(margin + indent, QStringLiteral("The quick brown fox jumps over the lazy dog"));
-        text.Line(margin, QStringLiteral("Pack my box with five dozen liquor jugs now and"));
-        text.Line(margin, QStringLiteral("How vexingly quick daft zebras jump at night"));
+        text.Line(margin, QStringLiteral("Pack my box with five dozen liquor jugs"));
+        text.Line(margin, QStringLiteral("How vexingly quick daft zebras jump at night and day"));
         text.Line(margin, QStringLiteral("Sphinx of black quartz"));
     }
     text.Build();
@@ -121,13 +122,10 @@ TEST(ParagraphBuilderPage, JustifiedParagraphWithAShortLastLineAndCentredLines) 
 
 TEST(ParagraphBuilderPage, CentredLinesMakeACentredParagraph) {
     CParagraphTextPage text;
-    const QString lines[] = {QStringLiteral("The quick brown fox jumps over the lazy dog"),
-                             QStringLiteral("Pack my box with five dozen"),
-                             QStringLiteral("How vexingly quick daft zebras"),
-                             QStringLiteral("Sphinx of black quartz judge my vow"),
-                             QStringLiteral("The five boxing"),
-                             QStringLiteral("wizards jump quickly at night")};
-    for (const QString& line : lines) {
+    // Lengths six letters apart, so that neither their left nor their right ends line up.
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog and the cat");
+    for (int length : {45, 27, 39, 21, 33, 15}) {
+        const QString line = sentence.left(length).trimmed();
         text.Line(900 - TextWidth(line, bodyPoints) / 2, line);
     }
     text.Build();

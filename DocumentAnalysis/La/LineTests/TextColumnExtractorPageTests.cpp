@@ -22,8 +22,8 @@ public:
         int baseline = 110;
         for (int paragraph = 0; paragraph < 2; paragraph++) {
             page.Text(160, baseline, QStringLiteral("The quick brown fox jumps over the lazy dog"), 12);
-            page.Text(60, baseline += 70, QStringLiteral("Pack my box with five dozen liquor jugs now and"), 12);
-            page.Text(60, baseline += 70, QStringLiteral("How vexingly quick daft zebras jump at night"), 12);
+            page.Text(60, baseline += 70, QStringLiteral("Pack my box with five dozen liquor jugs"), 12);
+            page.Text(60, baseline += 70, QStringLiteral("How vexingly quick daft zebras jump at night and day"), 12);
             page.Text(60, baseline += 70, QStringLiteral("Sphinx of black quartz"), 12);
             baseline += 70;
         }
