@@ -1,13 +1,16 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
-// language ids, the separator stages of the object extraction, and the check of
+// language ids, the separator stages of the object extraction, the ratings that
+// finishing model objects read, the page models of the layout search, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Manager/Recognizer/LibraryStorePreparer.h"
+#include "Models/OnePicture/OnePictureDocumentModel.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
 #include "Src/Lines/WhiteSeparatorStage.h"
+#include "Src/Paragraphs/ParagraphRatings.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
@@ -59,6 +62,14 @@ struct CRecognitionStorePreparerStartup {
     CRecognitionStorePreparerStartup() { UseLibraryStorePreparer(); }
 };
 
+struct CDocumentModelsStartup {
+    CDocumentModelsStartup() { RegisterBodyDocumentModels(); }
+};
+
+struct CParagraphRatingsStartup {
+    CParagraphRatingsStartup() { InstallParagraphRatings(); }
+};
+
 // In the load order: the settings, the analyzer's name, the error objects and
 // language ids, the preprocessing data's name, the separator stages, the readers of
 // the drop-cap expert and of the text recognisers, the version check.
@@ -68,6 +79,8 @@ const CStartupObjects startupObjects;
 const OxObj::CRegisterCreateObject<CImagePreprocessingData> preprocessingDataRegistration(u"ImagePreprocessingData");
 const CSeparatorStagesStartup separatorStagesStartup;
 const CDropCapReadingStartup dropCapReadingStartup;
+const CDocumentModelsStartup documentModelsStartup;
+const CParagraphRatingsStartup paragraphRatingsStartup;
 const CRecognitionStorePreparerStartup recognitionStorePreparerStartup;
 const COxbelObjectsVersionCheck versionCheck;
 

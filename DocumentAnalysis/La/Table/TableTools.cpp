@@ -391,11 +391,6 @@ void RemoveGapsAtTableEdges(int start, CTableGapArray& gaps, int end) {
     }
 }
 
-void SortSplitPointsByPosition(CSplitPointArray& points) {
-    OxObj::QuickSort(points.Ptr(), points.Size(),
-                     [](const CSplitPointPtr& a, const CSplitPointPtr& b) { return a->Position < b->Position; });
-}
-
 void SortSplitPointsByUnionStart(CSplitPointArray& points) {
     OxObj::QuickSort(points.Ptr(), points.Size(),
                      [](const CSplitPointPtr& a, const CSplitPointPtr& b) { return BandStart(*a) < BandStart(*b); });

@@ -44,8 +44,6 @@ void MergeSortedByPosition(CSplitPointArray& points, const CSplitPointArray& oth
 CSplitLine* NewSplitLine(CSplitPoint* point);
 void MakeSplitLines(const CSplitPointArray& points, CSplitLineArray& lines);
 void RemoveGapsAtTableEdges(int start, CTableGapArray& gaps, int end);
-// Sorts by position, ascending.
-void SortSplitPointsByPosition(CSplitPointArray& points);
 void SortSplitPointsByUnionStart(CSplitPointArray& points);
 
 // Merging.

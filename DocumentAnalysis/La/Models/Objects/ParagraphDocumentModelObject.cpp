@@ -93,6 +93,17 @@ void CParagraphDocumentModelObject::Finish(bool relaxed) {
     isFinished = true;
 }
 
+void CParagraphDocumentModelObject::SetIndentAndEdges(int indent, int leftBound, int middle, int rightBound) {
+    if (!(0 <= leftBound && leftBound <= middle && middle <= rightBound)) {
+        OX_INTERNAL_ERROR_AT(sourceName, 244);
+        return;
+    }
+    firstLineIndent = indent;
+    leftEdge = leftBound;
+    centre = middle;
+    rightEdge = rightBound;
+}
+
 void CParagraphDocumentModelObject::CalculateRect() {
     CRectangularArea rect;
     for (const CLineDocumentModelObject* line : lines) {

@@ -26,6 +26,10 @@ public:
     void SetDropCap(CDropCapDocumentModelObject* dropCap);
     // Recomputes everything from finished lines; relaxed softens the height and gap terms.
     void Finish(bool relaxed);
+    void SetCategory(int value) { category = value; }
+    // Replaces the first-line indent and the edges that Finish computed; internal
+    // error ("ParagraphDocumentModelObject" 244) unless 0 <= left <= centre <= right.
+    void SetIndentAndEdges(int indent, int left, int centre, int right);
 
     bool IsFinished() const { return isFinished; }
     int Alignment() const { return alignment; }
@@ -45,6 +49,16 @@ public:
     int RightEdge() const { return Finished(rightEdge); }
     int Centre() const { return Finished(centre); }
     int AverageWordGap() const { return Finished(averageWordGap); }
+    // The distance from one line to the next: text height plus line gap, the text
+    // height for one line. Internal error ("ParagraphDocumentModelObject.h" 190)
+    // without lines or before Finish.
+    int LineStep() const {
+        if (!isFinished || lines.IsEmpty()) {
+            OX_INTERNAL_ERROR_AT("ParagraphDocumentModelObject.h", 190);
+            return -1;
+        }
+        return lineGap == -1 ? textHeight : textHeight + lineGap;
+    }
 
 private:
     CParagraphDocumentModelObject(int alignment, int category);

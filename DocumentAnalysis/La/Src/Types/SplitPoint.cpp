@@ -122,3 +122,10 @@ int GapWithTolerance(bool alongX, const CRectangularArea& first, const CRectangu
                     std::min(EndOn(alongX, first) + t, EndOn(alongX, second));
     return gap < 0 ? 0 : gap;
 }
+
+void SortSplitPointsByPosition(OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points) {
+    OxObj::QuickSort(points.Ptr(), points.Size(),
+                     [](const OxObj::CPtr<CSplitPoint>& a, const OxObj::CPtr<CSplitPoint>& b) {
+                         return a->Position < b->Position;
+                     });
+}

@@ -72,3 +72,6 @@ CQuality RateIntervals(const OxObj::CArray<CQuality>& qualities, const OxObj::CA
 bool IsSpannedWithTolerance(bool alongX, const CRectangularArea& first, const CRectangularArea& second, int t);
 // The distance between second and first widened by t; 0 when they overlap.
 int GapWithTolerance(bool alongX, const CRectangularArea& first, const CRectangularArea& second, int t);
+
+// Sorts split points by position, ascending; the order of equal positions is not fixed.
+void SortSplitPointsByPosition(OxObj::CArray<OxObj::CPtr<CSplitPoint>>& points);

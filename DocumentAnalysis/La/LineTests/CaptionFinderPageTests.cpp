@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "LineTests/RenderedTextPage.h"
+#include "Src/Paragraphs/CaptionFinder.h"
+#include "Src/Paragraphs/ParagraphBuilder.h"
+#include "Src/Paragraphs/ParagraphRatings.h"
+#include "TestSupport/TextPageObjects.h"
+
+namespace {
+
+const int dpi = CRenderedTextPage::Resolution;
+
+} // namespace
+
+TEST(CaptionFinderPage, ACaptionUnderAPictureIsItsFooter) {
+    InstallParagraphRatings();
+    CRenderedTextPage page(1800, 1400);
+    const CRectangularArea picture(400, 150, 1200, 650);
+    page.Box(picture.left, picture.top, picture.right, picture.bottom);
+    page.Text(400, 720, QStringLiteral("Figure 1. The quick brown fox"), 12);
+    page.Text(60, 1150, QStringLiteral("Pack my box with five dozen liquor jugs and more"), 12);
+    page.Text(60, 1220, QStringLiteral("How vexingly quick daft zebras jump at night"), 12);
+    CExtractedImageObjects objects;
+    FillTextPageObjects(page.Body(), dpi, objects);
+
+    Rgn::CRegion around(OxObj::CRect(0, 0, 1800, 1400));
+    around.Combine(Rgn::CRegion(picture.ToRect()), Rgn::SubtractRuns);
+    // The paragraphs around the picture, built from the lines outside it.
+    CLineArray lines;
+    CDropCapArray dropCaps;
+    OxObj::CArray<CLineInterval> failures;
+    OxObj::CArray<CImageObject*> noise;
+    CImageObjectList imageObjects;
+    const OxObj::CArray<CLineInterval> noIntervals;
+    CLineExtractor extractor(around, objects, noIntervals, CLineExtractionOptions());
+    extractor.Extract(lines, dropCaps, failures, noise, imageObjects);
+    extractor.RateLines(lines);
+    ASSERT_EQ(lines.Size(), 3);
+    CParagraphList paragraphs;
+    CParagraphBuilder builder(lines, dropCaps, noise, failures, objects, false, false, false);
+    builder.BuildParagraphs(paragraphs);
+    ASSERT_EQ(paragraphs.Size(), 2);
+    const int lineHeight = 12 * dpi / 72;
+
+    CParagraphPointers candidates;
+    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
+        candidates.Add(paragraph);
+    }
+    const CCaptionFinder finder(picture, candidates, lineHeight, dpi);
+    CParagraphPointers header;
+    CParagraphPointers footer;
+    finder.FindHeaderAndFooter(candidates, header, footer);
+    EXPECT_TRUE(header.IsEmpty());
+    ASSERT_EQ(footer.Size(), 1);
+    EXPECT_EQ(footer[0]->Lines().Size(), 1);
+    EXPECT_LT(footer[0]->top, 720);
+    EXPECT_GT(footer[0]->top, picture.bottom);
+    // Nothing stands beside the picture.
+    CParagraphPointers left;
+    CParagraphPointers right;
+    finder.FindSideCaptions(candidates, left, right);
+    EXPECT_TRUE(left.IsEmpty());
+    EXPECT_TRUE(right.IsEmpty());
+}

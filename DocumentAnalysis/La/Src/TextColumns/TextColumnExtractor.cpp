@@ -1,0 +1,170 @@
+#include "Src/TextColumns/TextColumnExtractor.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "OxObj/QuickSort.h"
+#include "Src/Paragraphs/ParagraphBuilder.h"
+
+namespace {
+
+// A column is kept from a quarter of the quality scale on.
+const int minColumnQualityLevel = 256;
+
+CRectangularArea ToArea(const OxObj::CRect& rect) {
+    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+// Moves every object of the owning array into the model-object array.
+template <class T>
+void MoveObjects(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
+    for (T* object : from) {
+        to.Add(object);
+    }
+    static_cast<OxObj::CArray<T*>&>(from).Empty();
+}
+
+bool CompareByTopAndLeft(const CRectangularArea* a, const CRectangularArea* b) {
+    return a->top < b->top || (a->top == b->top && a->left < b->left);
+}
+
+int CeilingHalf(int sum) { return (sum + 1) / 2; }
+
+} // namespace
+
+CRectangularArea WidenIncutToSide(const CTextColumnIncut& incut, const CRectangularArea& bounds) {
+    CRectangularArea rect = incut.rect;
+    if (incut.side == IS_Left) {
+        rect.left = bounds.left;
+    } else if (incut.side == IS_Right) {
+        rect.right = bounds.right;
+    }
+    return rect;
+}
+
+CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
+        CLineArray& linesIn, CDropCapArray& dropCapsIn, OxObj::CArray<CImageObject*>& noiseIn,
+        OxObj::CArray<CLineInterval>& failureIntervalsIn, CImageObjectList& imageObjectsIn,
+        CTextColumnIncutArray& incuts, CModelObjectArray& objects, CImageObjectList& imageObjects) {
+    CLineArray lines(std::move(linesIn));
+    CDropCapArray dropCaps(std::move(dropCapsIn));
+    OxObj::CArray<CImageObject*> noise(std::move(noiseIn));
+    OxObj::CArray<CLineInterval> failureIntervals(std::move(failureIntervalsIn));
+    CExtractedImageObjects& extracted = ExtractedObjects();
+
+    OxObj::QuickSort(lines.Ptr(), lines.Size(), CLineDocumentModelObject::CompareByLowerBound);
+    OxObj::QuickSort(noise.Ptr(), noise.Size(),
+                     [](const CImageObject* a, const CImageObject* b) { return CompareByTopAndLeft(a, b); });
+    OxObj::QuickSort(failureIntervals.Ptr(), failureIntervals.Size(),
+                     [](const CLineInterval& a, const CLineInterval& b) { return a.start < b.start; });
+    OxObj::QuickSort(incuts.Ptr(), incuts.Size(),
+                     [](const CTextColumnIncut& a, const CTextColumnIncut& b) { return a.rect.top < b.rect.top; });
+    if (lines.IsEmpty()) {
+        return nullptr;
+    }
+
+    CParagraphList paragraphs;
+    CParagraphBuilder builder(lines, dropCaps, noise, failureIntervals, extracted, parameters.F2, parameters.F3,
+                              parameters.F1);
+    builder.BuildParagraphs(paragraphs);
+    OxObj::QuickSort(paragraphs.Ptr(), paragraphs.Size(),
+                     [](const CParagraphDocumentModelObject* a, const CParagraphDocumentModelObject* b) {
+                         return CompareByTopAndLeft(a, b);
+                     });
+    if (paragraphs.IsEmpty()) {
+        return nullptr;
+    }
+
+    // Noise inside a paragraph belongs to its text.
+    for (int i = noise.Size() - 1; i >= 0; i--) {
+        for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+            if (paragraph->ContainsWithTolerance(*noise[i], 0, 0)) {
+                noise.DeleteAt(i);
+                break;
+            }
+        }
+    }
+    if (ObjectArea(incuts).IsEmpty()) {
+        return nullptr;
+    }
+
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+    OxObj::CArray<CDocumentModelObject*> contents;
+    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
+        contents.Add(paragraph);
+    }
+    column->AddObjects(contents);
+    column->Clean(extracted, parameters.F3, parameters.F4);
+    column->Finish();
+    if (column->Quality() < CQuality::Level(minColumnQualityLevel)) {
+        return nullptr;
+    }
+
+    for (int i = incuts.Size() - 1; i >= 0; i--) {
+        if (!incuts[i].rect.Intersects(*column)) {
+            incuts.DeleteAt(i);
+        }
+    }
+    column->Region() = ExtractionRegion(incuts);
+
+    MoveObjects(lines, objects);
+    MoveObjects(dropCaps, objects);
+    MoveObjects(paragraphs, objects);
+    imageObjects.AddListLast(imageObjectsIn);
+    return column.release();
+}
+
+Rgn::CRegion CTextColumnExtractor::ObjectArea(const CTextColumnIncutArray& incuts) const {
+    Rgn::CRegion area = Region();
+    const CRectangularArea bounds = ToArea(Region().GetBoundingRect());
+    for (const CTextColumnIncut& incut : incuts) {
+        const CRectangularArea across(bounds.left, incut.rect.top, bounds.right, incut.rect.bottom);
+        area.Combine(Rgn::CRegion(across.ToRect()), Rgn::SubtractRuns);
+    }
+    return area;
+}
+
+Rgn::CRegion CTextColumnExtractor::ExtractionRegion(const CTextColumnIncutArray& incuts) const {
+    Rgn::CRegion area = Region();
+    for (const CTextColumnIncut& incut : incuts) {
+        area.Combine(Rgn::CRegion(CutRectangle(incut).ToRect()), Rgn::SubtractRuns);
+    }
+    return area;
+}
+
+CRectangularArea CTextColumnExtractor::CutRectangle(const CTextColumnIncut& incut) const {
+    const CRectangularArea widened = WidenIncutToSide(incut, ToArea(Region().GetBoundingRect()));
+    Rgn::CRegion inside(widened.ToRect());
+    inside.Combine(Region(), Rgn::IntersectRuns);
+    const CRectangularArea insideBounds = ToArea(inside.GetBoundingRect());
+    // The page objects that the incut holds: within the incut's part of the column.
+    CRectangularArea held;
+    CExtractedImageObjects& extracted = ExtractedObjects();
+    for (CImageObjectList* list : {static_cast<CImageObjectList*>(&extracted.Objects()),
+                                   static_cast<CImageObjectList*>(&extracted.WhiteObjects()),
+                                   static_cast<CImageObjectList*>(&extracted.BlackSeparators()),
+                                   static_cast<CImageObjectList*>(&extracted.DottedSeparators())}) {
+        for (const CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            if (!insideBounds.ContainsWithTolerance(*object, 0, 0)) {
+                continue;
+            }
+            Rgn::CRegion shape;
+            object->GetRegion(shape);
+            if (inside.Contains(shape)) {
+                held.Union(held, *object);
+            }
+        }
+    }
+    if (held.IsEmpty()) {
+        return widened;
+    }
+    // Halfway between the incut's edges and its objects', keeping the edge on its side.
+    CRectangularArea cut((widened.left + held.left) / 2, (widened.top + held.top) / 2,
+                         CeilingHalf(widened.right + held.right), CeilingHalf(widened.bottom + held.bottom));
+    if (incut.side == IS_Left) {
+        cut.left = widened.left;
+    } else if (incut.side == IS_Right) {
+        cut.right = widened.right;
+    }
+    return cut;
+}

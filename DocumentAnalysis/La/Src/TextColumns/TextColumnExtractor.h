@@ -1,0 +1,78 @@
+#pragma once
+
+// Turns the lines of one candidate text column into a text column object with its
+// paragraphs and drop caps. The paragraphs come from the paragraph builder; noise
+// inside a paragraph is dropped, the column's stray paragraphs are removed, and the
+// column is kept only when its quality reaches a quarter of the scale. The incuts of
+// the column (rectangles cut in from its left or right edge) are filtered to those
+// that overlap the column, and the column's extraction region leaves them out.
+//
+// Every object the extraction keeps (lines, drop caps, paragraphs) moves into the
+// caller's object array; the column refers to its paragraphs without owning them and
+// is owned by the caller. On the paths that give no column the caller's object array
+// and image-object list are left untouched.
+
+#include "Models/Objects/TextColumnDocumentModelObject.h"
+#include "OxObj/Array.h"
+#include "Src/Images/ImagesAndObjectsStore.h"
+#include "Src/Lines/LineExtractor.h"
+#include "Src/Paragraphs/TextColumnIncut.h"
+#include "Src/Regions/RegionN.h"
+
+class CImagePreprocessingData;
+
+struct CTextColumnExtractorParameters {
+    // The column region (not owned).
+    const Rgn::CRegion* Region = nullptr;
+    // The page store (not owned); its extracted objects are the page objects.
+    CImagesAndObjectsStore* Store = nullptr;
+    // The page's stored preprocessing data (not owned, may be null).
+    CImagePreprocessingData* PreprocessingData = nullptr;
+    bool F1 = false;
+    bool F2 = false;
+    bool F3 = false;
+    bool F4 = false;
+};
+
+using CModelObjectArray = OxObj::CPointerArray<CDocumentModelObject>;
+
+class CTextColumnExtractor {
+public:
+    explicit CTextColumnExtractor(const CTextColumnExtractorParameters& parameters) : parameters(parameters) {}
+
+    // Mode bytes, all clear after construction: M0 keeps rejected drop caps from
+    // becoming incuts, M1 searches tables of contents, M2 tables (M3 and M6 are its
+    // options), M4 pictures (M5 its option).
+    bool M0 = false;
+    bool M1 = false;
+    bool M2 = false;
+    bool M3 = false;
+    bool M4 = false;
+    bool M5 = false;
+    bool M6 = false;
+    void SetFlag(bool value) { M6 = value; }
+
+    // The column of lines, drop caps, noise and failure intervals extracted before
+    // (the four arrays are taken over and emptied), or null. incuts are sorted by top
+    // and filtered in place; objects receive the kept objects; imageObjects receives
+    // imageObjectsIn's objects when a column is made.
+    CTextColumnDocumentModelObject* ExtractColumnFull(CLineArray& lines, CDropCapArray& dropCaps,
+                                                      OxObj::CArray<CImageObject*>& noise,
+                                                      OxObj::CArray<CLineInterval>& failureIntervals,
+                                                      CImageObjectList& imageObjectsIn, CTextColumnIncutArray& incuts,
+                                                      CModelObjectArray& objects, CImageObjectList& imageObjects);
+
+private:
+    CTextColumnExtractorParameters parameters;
+
+    const Rgn::CRegion& Region() const { return *parameters.Region; }
+    CExtractedImageObjects& ExtractedObjects() const { return parameters.Store->GetExtractedObjects(); }
+    // The region without the incuts widened across the whole width of the region.
+    Rgn::CRegion ObjectArea(const CTextColumnIncutArray& incuts) const;
+    // The column's region without the cut rectangles of its incuts.
+    Rgn::CRegion ExtractionRegion(const CTextColumnIncutArray& incuts) const;
+    CRectangularArea CutRectangle(const CTextColumnIncut& incut) const;
+};
+
+// The incut rectangle widened to the region's edge on its side (1 left, 2 right).
+CRectangularArea WidenIncutToSide(const CTextColumnIncut& incut, const CRectangularArea& bounds);

@@ -1,0 +1,74 @@
+#pragma once
+
+// Page models with scripted proposals for the tests of the model search: an instance
+// of a fixed quality and a generator that proposes instances of listed qualities in
+// turn, promising the next one as its bound.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Models/Search/DocumentModelGenerator.h"
+#include "OxObj/Geometry.h"
+
+class CScriptedInstance : public CDocumentModelInstance {
+public:
+    CScriptedInstance(CImagesAndObjectsStore* store, int quality, std::string name = "")
+        : CDocumentModelInstance(Rgn::CRegion(OxObj::CRect(0, 0, 100, 100)), store), Name(std::move(name)),
+          quality(quality) {}
+    // Changes what a later first computation would answer.
+    void SetScriptedQuality(int value) { quality = value; }
+    int QualityComputations = 0;
+    std::string Name;
+
+protected:
+    CQuality CalculateQuality() override {
+        QualityComputations++;
+        return CQuality(quality);
+    }
+    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return new CDocumentAnalysisResult(); }
+    Rgn::CRegion GetObjectsRegion() override { return Region(); }
+
+private:
+    int quality;
+};
+
+class CScriptedGenerator : public CDocumentModelGenerator {
+public:
+    CScriptedGenerator(CImagesAndObjectsStore* store, std::vector<int> qualities, std::string name = "",
+                       int priority = 512)
+        : store(store), qualities(qualities.begin(), qualities.end()), name(std::move(name)), priority(priority) {}
+
+    CQuality GetPriority() const override { return CQuality(priority); }
+    // The names of the instances handed out, in order, across all scripted generators.
+    static std::vector<std::string>& Log() {
+        static std::vector<std::string> log;
+        return log;
+    }
+    int Requests = 0;
+    bool StopSiblingsOnFirst = false;
+
+protected:
+    void Initialize() override {}
+    CDocumentModelInstancePtr GenerateNextInstance() override {
+        Requests++;
+        if (qualities.empty()) {
+            Stop();
+            return CDocumentModelInstancePtr();
+        }
+        const int quality = qualities.front();
+        qualities.pop_front();
+        Log().push_back(name);
+        if (StopSiblingsOnFirst) {
+            StopSiblings();
+        }
+        return new CScriptedInstance(store, quality, name);
+    }
+    CQuality GetQualityUpperBound() const override { return qualities.empty() ? 0 : qualities.front(); }
+
+private:
+    CImagesAndObjectsStore* store;
+    std::deque<int> qualities;
+    std::string name;
+    int priority;
+};
