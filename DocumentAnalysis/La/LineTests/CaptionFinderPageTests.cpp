@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "LineTests/RenderedTextPage.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Src/Paragraphs/CaptionFinder.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
-#include "TestSupport/TextPageObjects.h"
 
 namespace {
 
@@ -20,24 +19,15 @@ TEST(CaptionFinderPage, ACaptionUnderAPictureIsItsFooter) {
     page.Text(400, 720, QStringLiteral("Figure 1. The quick brown fox"), 12);
     page.Text(60, 1150, QStringLiteral("Pack my box with five dozen liquor jugs and more"), 12);
     page.Text(60, 1220, QStringLiteral("How vexingly quick daft zebras jump at night"), 12);
-    CExtractedImageObjects objects;
-    FillTextPageObjects(page.Body(), dpi, objects);
-
     Rgn::CRegion around(OxObj::CRect(0, 0, 1800, 1400));
     around.Combine(Rgn::CRegion(picture.ToRect()), Rgn::SubtractRuns);
     // The paragraphs around the picture, built from the lines outside it.
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList imageObjects;
-    const OxObj::CArray<CLineInterval> noIntervals;
-    CLineExtractor extractor(around, objects, noIntervals, CLineExtractionOptions());
-    extractor.Extract(lines, dropCaps, failures, noise, imageObjects);
-    extractor.RateLines(lines);
-    ASSERT_EQ(lines.Size(), 3);
+    CExtractedPageLines extracted;
+    extracted.Extract(page, around);
+    ASSERT_EQ(extracted.lines.Size(), 3);
     CParagraphList paragraphs;
-    CParagraphBuilder builder(lines, dropCaps, noise, failures, objects, false, false, false);
+    CParagraphBuilder builder(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
+                              extracted.objects, false, false, false);
     builder.BuildParagraphs(paragraphs);
     ASSERT_EQ(paragraphs.Size(), 2);
     const int lineHeight = 12 * dpi / 72;

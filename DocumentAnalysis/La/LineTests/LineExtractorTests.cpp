@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "LineTests/RenderedTextPage.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Src/Lines/LineBuilder.h"
 #include "Src/Lines/LineExtractor.h"
 #include "Src/Objects/QualifiedImageObject.h"
@@ -18,27 +18,17 @@ const int bodyPoints = 12;
 const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog");
 
 // A drawn page, its objects and one extraction over the whole page.
-class LinePage {
+class LinePage : public CExtractedPageLines {
 public:
     LinePage(int width, int height) : page(width, height) {}
 
     CRenderedTextPage page;
-    CExtractedImageObjects objects;
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList newObjects;
 
     void Extract(bool findDropCaps = true) {
-        FillTextPageObjects(page.Body(), dpi, objects);
         const Rgn::CRegion area(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
-        OxObj::CArray<CLineInterval> excluded;
         CLineExtractionOptions options;
         options.findDropCaps = findDropCaps;
-        CLineExtractor extractor(area, objects, excluded, options);
-        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
-        extractor.RateLines(lines);
+        CExtractedPageLines::Extract(page, area, options);
     }
 
     // The line whose lower bound lies within a few rows of the baseline.

@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 
-#include "LineTests/RenderedTextPage.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
 #include "TestSupport/TextPageObjects.h"
@@ -26,7 +26,7 @@ int TextWidth(const QString& text, int points) {
 }
 
 // A page drawn line by line, then its lines extracted and built into paragraphs.
-class CParagraphTextPage {
+class CParagraphTextPage : public CExtractedPageLines {
 public:
     CParagraphTextPage() : page(1800, 1600) { InstallParagraphRatings(); }
 
@@ -50,14 +50,10 @@ public:
     }
 
     void Build() {
-        FillTextPageObjects(page.Body(), dpi, objects);
         const Rgn::CRegion area(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
-        OxObj::CArray<CLineInterval> excluded;
         CLineExtractionOptions options;
         options.findDropCaps = true;
-        CLineExtractor extractor(area, objects, excluded, options);
-        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
-        extractor.RateLines(lines);
+        Extract(page, area, options);
         lineCount = lines.Size();
         CParagraphBuilder builder(lines, dropCaps, noise, failures, objects, false, false, false);
         builder.BuildParagraphs(paragraphs);
@@ -65,12 +61,6 @@ public:
 
     CRenderedTextPage page;
     int baseline = 40;
-    CExtractedImageObjects objects;
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList newObjects;
     CParagraphList paragraphs;
     int lineCount = 0;
 };

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "LineTests/RenderedTextPage.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Paragraphs/TextColumnIncutFinder.h"
-#include "TestSupport/TextPageObjects.h"
 
 TEST(TextColumnIncutFinderPage, APictureAtTheColumnsRightEdgeIsAnIncut) {
     CRenderedTextPage page(1800, 1100);
@@ -16,23 +15,16 @@ TEST(TextColumnIncutFinderPage, APictureAtTheColumnsRightEdgeIsAnIncut) {
     for (int i = 0; i < 4; i++, baseline += 70) {
         page.Text(60, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and more jugs"), 12);
     }
-    CExtractedImageObjects objects;
-    FillTextPageObjects(page.Body(), CRenderedTextPage::Resolution, objects);
     const Rgn::CRegion column(OxObj::CRect(0, 0, 1800, 1100));
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList newObjects;
-    const OxObj::CArray<CLineInterval> noIntervals;
-    CLineExtractor extractor(column, objects, noIntervals, CLineExtractionOptions());
-    extractor.Extract(lines, dropCaps, failures, noise, newObjects);
-    ASSERT_EQ(lines.Size(), 9);
-    OxObj::QuickSort(noise.Ptr(), noise.Size(), [](const CImageObject* a, const CImageObject* b) {
+    CExtractedPageLines extracted;
+    extracted.Extract(page, column);
+    ASSERT_EQ(extracted.lines.Size(), 9);
+    OxObj::QuickSort(extracted.noise.Ptr(), extracted.noise.Size(), [](const CImageObject* a, const CImageObject* b) {
         return a->top < b->top || (a->top == b->top && a->left < b->left);
     });
 
-    CTextColumnIncutFinder finder(column, objects, lines, dropCaps, noise, failures);
+    CTextColumnIncutFinder finder(column, extracted.objects, extracted.lines, extracted.dropCaps, extracted.noise,
+                                  extracted.failures);
     finder.SetFlags(CTextColumnIncutFinder::LineGaps);
     finder.SetHeightRatio(OxObj::rational(2));
     CTextColumnIncutArray incuts;
