@@ -169,10 +169,8 @@ TEST_F(AnalysisPassTest, RestartsCorrectThePageAndKeepBothCorrections) {
         bool inkAbove;
     };
     const Case cases[] = {
-            {"upright", false, 0, false, false, 720, true},
-            {"inverted", true, 0, true, true, 720, true},
-            {"turned, code 1", false, 1, true, false, 400, true},
-            {"upside down", false, 3, true, false, 720, false},
+            {"upright", false, 0, false, false, 720, true},          {"inverted", true, 0, true, true, 720, true},
+            {"turned, code 1", false, 1, true, false, 400, true},    {"upside down", false, 3, true, false, 720, false},
             {"inverted and turned", true, 2, true, true, 400, true},
     };
     for (const Case& c : cases) {

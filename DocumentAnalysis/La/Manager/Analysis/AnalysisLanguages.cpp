@@ -31,9 +31,7 @@ bool HasLanguageFromSet(IRecognizerParams* params, const CLanguageIdSet& set) {
 
 bool HasCJKLanguage(IRecognizerParams* params) { return HasLanguageFromSet(params, GetCJKLanguages()); }
 
-bool HasRightToLeftLanguage(IRecognizerParams* params) {
-    return HasLanguageFromSet(params, GetRightToLeftLanguages());
-}
+bool HasRightToLeftLanguage(IRecognizerParams* params) { return HasLanguageFromSet(params, GetRightToLeftLanguages()); }
 
 bool HasThaiOrJapaneseLanguage(IRecognizerParams* params) {
     return HasLanguage(params, [](WORD id) { return id == GetThaiLanguageId() || id == GetJapaneseLanguageId(); });

@@ -337,11 +337,10 @@ void CDocumentAnalyzerManager::StorePreprocessingData(CImagePreprocessingData* d
 
 OxObj::CPtr<CImagePreprocessingData>
 CDocumentAnalyzerManager::DuplicatePreprocessingData(const CImagePreprocessingData& data) {
-    OxObj::CPtr<OxObj::IObject> copy = OxObj::DuplicateObject(&data);
-    OxObj::CPtr<CImagePreprocessingData> duplicate = CastToImagePreprocessingData(copy.Get());
-    if (duplicate.IsNull()) {
-        OX_INTERNAL_ERROR_AT("Object", 252);
-    }
+    // A copy through the data's own serialisation, as the base library's
+    // duplication makes it.
+    OxObj::CPtr<CImagePreprocessingData> duplicate(new CImagePreprocessingData);
+    OxObj::CopyObject(&data, duplicate.Get());
     return duplicate;
 }
 

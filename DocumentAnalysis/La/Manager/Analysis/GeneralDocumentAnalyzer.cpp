@@ -63,8 +63,8 @@ bool CGeneralDocumentAnalyzer::DetectOrientation(bool check) {
     }
     const CAnalysisStages& stages = AnalysisStages();
     int code = 0;
-    if (stages.DetectOrientation && stages.DetectOrientation(GetRequest(), AnalysisOrientationLevel(GetRequest()), code) &&
-        code != 0) {
+    if (stages.DetectOrientation &&
+        stages.DetectOrientation(GetRequest(), AnalysisOrientationLevel(GetRequest()), code) && code != 0) {
         ThrowPageTurned(code);
     }
     return false;
