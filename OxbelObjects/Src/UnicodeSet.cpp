@@ -206,10 +206,21 @@ int CUnicodeSet::AllocatedPages() const {
 }
 
 // The built-in sets are made on first use and never destroyed, so that they
-// stay usable while other static objects are torn down at process end.
+// stay usable while other static objects are torn down at process end. They
+// are made under the default memory manager: a first use inside a call with a
+// private heap must not leave them in memory that dies with the call.
+namespace {
+
+template <class TMake>
+const CUnicodeSet* MakeBuiltInSet(TMake make) {
+    CMemoryManagerSwitcher defaultManager(nullptr);
+    return make();
+}
+
+} // namespace
 
 const CUnicodeSet& BlankCharacters() {
-    static const CUnicodeSet* blanks = [] {
+    static const CUnicodeSet* blanks = MakeBuiltInSet([] {
         auto* set = new CUnicodeSet();
         set->AddRange(0x0009, 0x000D);
         set->Add(0x0020);
@@ -222,17 +233,17 @@ const CUnicodeSet& BlankCharacters() {
         set->Add(0x202F);
         set->Add(0x3000);
         return set;
-    }();
+    });
     return *blanks;
 }
 
 const CUnicodeSet& DecimalDigits() {
-    static const CUnicodeSet* digits = new CUnicodeSet(u"0123456789");
+    static const CUnicodeSet* digits = MakeBuiltInSet([] { return new CUnicodeSet(u"0123456789"); });
     return *digits;
 }
 
 const CUnicodeSet& FileNameForbiddenCharacters() {
-    static const CUnicodeSet* forbidden = new CUnicodeSet(u"*?<>:\"|\\/");
+    static const CUnicodeSet* forbidden = MakeBuiltInSet([] { return new CUnicodeSet(u"*?<>:\"|\\/"); });
     return *forbidden;
 }
 

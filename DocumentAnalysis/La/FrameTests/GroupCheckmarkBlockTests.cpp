@@ -98,6 +98,9 @@ TEST_F(GroupCheckmarkBlockTest, MembersKeepTheGroupsOrderAndItsAnswers) {
         // Without a modified copy the image's coordinates are the page's.
         EXPECT_EQ(block->GetItem(i)->GetRect(), boxes[i]);
     }
+    // An index the group does not hold answers no member.
+    EXPECT_EQ(block->GetItem(-1), nullptr);
+    EXPECT_EQ(block->GetItem(3), nullptr);
     EXPECT_EQ(block->GetSelectionMode(), 1);
     EXPECT_EQ(block->GetMaximumChecked(), 1);
 }

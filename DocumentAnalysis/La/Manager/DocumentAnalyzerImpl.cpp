@@ -1,6 +1,6 @@
 #include "Manager/DocumentAnalyzerImpl.h"
 
-#include "Manager/DocumentAnalyzerManager.h"
+#include "Manager/Analysis/DocumentAnalyzerManager.h"
 #include "Src/Session/LAHeapManager.h"
 
 namespace {
@@ -80,47 +80,46 @@ CFrameOptions DocumentOptions() {
     return options;
 }
 
-auto WithoutStage(CSessionParameters parameters = CSessionParameters()) {
-    return [parameters](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
-        manager.RunWithoutStage(parameters);
+auto WithoutStage(const WCHAR* stage, CSessionParameters parameters = CSessionParameters()) {
+    return [stage, parameters](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+        manager.RunWithoutStage(parameters, stage);
     };
 }
 
 // The frame of the operations that run no stage: a page with its image document
 // and layout, one session with the given parameters, then the end of the run.
-void RunPageWithoutStage(OxObj::IObject* analyzer, IAnalysisPage* page, IAnalysisProgressCallback* callback, int* flags,
+void RunPageWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page,
+                         IAnalysisProgressCallback* callback, int* flags,
                          const CSessionParameters& parameters = CSessionParameters(), bool endRun = true) {
-    RunCallFrame(analyzer, page, nullptr, callback, flags, PageOptions(endRun), WithoutStage(parameters));
+    RunCallFrame(analyzer, page, nullptr, callback, flags, PageOptions(endRun), WithoutStage(stage, parameters));
 }
 
 // The same for a given image document, without page checks and end of run.
-void RunDocumentWithoutStage(OxObj::IObject* analyzer, Image::IImageDocument* document,
+void RunDocumentWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, Image::IImageDocument* document,
                              IAnalysisProgressCallback* callback, int* flags,
                              const CFrameOptions& options = DocumentOptions()) {
-    RunCallFrame(analyzer, nullptr, document, callback, flags, options, WithoutStage());
+    RunCallFrame(analyzer, nullptr, document, callback, flags, options, WithoutStage(stage));
 }
 
 // The recognition operations over the blocks of a page: page and synthesis
 // parameters are required.
-void RunWithSynthesis(OxObj::IObject* analyzer, IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
-                      IAnalysisProgressCallback* callback) {
+void RunWithSynthesis(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page, IPageSynthesisParams* params,
+                      int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(analyzer, page, callback, flags, BuildSessionParametersWith(nullptr, params));
+    RunPageWithoutStage(stage, analyzer, page, callback, flags, BuildSessionParametersWith(nullptr, params));
 }
 
 // The operations over processing and synthesis parameters: page and both
 // parameter objects are required.
-void RunWithProcessingAndSynthesis(OxObj::IObject* analyzer, IAnalysisPage* page, IPageProcessingParams* params,
-                                   IPageSynthesisParams* synthesisParams, int* flags,
+void RunWithProcessingAndSynthesis(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page,
+                                   IPageProcessingParams* params, IPageSynthesisParams* synthesisParams, int* flags,
                                    IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
     CheckNotNull(synthesisParams);
-    RunPageWithoutStage(analyzer, page, callback, flags, BuildSessionParametersWith(params, synthesisParams));
+    RunPageWithoutStage(stage, analyzer, page, callback, flags, BuildSessionParametersWith(params, synthesisParams));
 }
-
-bool IsCollectionEmpty(IObjectCollection* collection) { return collection == nullptr || collection->GetCount() == 0; }
 
 } // namespace
 
@@ -131,8 +130,8 @@ void CDocumentAnalyzerImpl::AnalyzeLayout(IAnalysisPage* page, IPageProcessingPa
     CheckNotNull(page);
     CheckNotNull(params);
     RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
-                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument* document, IPageLayout* layout) {
-                     manager.AnalyzeLayout(page, document, layout, params);
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeLayout(page, params);
                  });
 }
 
@@ -142,13 +141,13 @@ void CDocumentAnalyzerImpl::PrepareImagesAndObjects(IAnalysisPage* page, IPageAn
     CheckNotNull(page);
     CheckNotNull(params);
     CheckNotNull(region);
-    RunPageWithoutStage(this, page, callback, flags, CSessionParameters(), false);
+    RunPageWithoutStage(u"prepare images and objects", this, page, callback, flags, CSessionParameters(), false);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutInRegions(IAnalysisPage* page, ILABlockArray* blocks, int* flags,
                                                    IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
-    RunPageWithoutStage(this, page, callback, flags);
+    RunPageWithoutStage(u"analysis inside regions", this, page, callback, flags);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params,
@@ -156,7 +155,7 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPag
                                                        IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(this, page, callback, flags, BuildSessionParameters(params));
+    RunPageWithoutStage(u"table analysis", this, page, callback, flags, BuildSessionParameters(params));
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
@@ -172,37 +171,37 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IP
                      for (int i = 0; i < count; i++) {
                          blocks.Add(OxObj::CPtr<ILABlock>(list->GetItem(i)));
                      }
-                     manager.RunWithoutStage(BuildSessionParametersWith(nullptr, params));
+                     manager.RunWithoutStage(BuildSessionParametersWith(nullptr, params), u"recognition of the layout");
                  });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
                                                          ILABlockArray* blocks, int* flags,
                                                          IAnalysisProgressCallback* callback) {
-    RunWithSynthesis(this, page, params, flags, callback);
+    RunWithSynthesis(u"recognition of blocks", this, page, params, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
                                                    IPageSynthesisParams* synthesisParams, int* flags,
                                                    IAnalysisProgressCallback* callback) {
-    RunWithProcessingAndSynthesis(this, page, params, synthesisParams, flags, callback);
+    RunWithProcessingAndSynthesis(u"recognition and synthesis", this, page, params, synthesisParams, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params,
                                               IPageSynthesisParams* synthesisParams, int* flags,
                                               IAnalysisProgressCallback* callback) {
-    RunWithProcessingAndSynthesis(this, page, params, synthesisParams, flags, callback);
+    RunWithProcessingAndSynthesis(u"table analysis", this, page, params, synthesisParams, flags, callback);
 }
 
 void CDocumentAnalyzerImpl::RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params, ILABlockArray* blocks,
                                                int* flags, IAnalysisProgressCallback* callback) {
-    RunWithSynthesis(this, page, params, flags, callback);
+    RunWithSynthesis(u"recognition inside regions", this, page, params, flags, callback);
 }
 
 bool CDocumentAnalyzerImpl::DetectOrientation(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation,
                                               int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
-    RunPageWithoutStage(this, page, callback, flags, CSessionParameters(), false);
+    RunPageWithoutStage(u"orientation detection", this, page, callback, flags, CSessionParameters(), false);
     // Without an orientation stage nothing was detected: the page counts as upright.
     if (orientation != nullptr) {
         *orientation = 0;
@@ -213,7 +212,7 @@ bool CDocumentAnalyzerImpl::DetectOrientation(IAnalysisPage* page, IPageAnalysis
 void CDocumentAnalyzerImpl::SplitPage(Image::IImageDocument* document, IPageAnalysisParams* params, int* kind,
                                       int* position, int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(this, document, callback, flags);
+    RunDocumentWithoutStage(u"page splitting", this, document, callback, flags);
     // No division found: kind 2 (none), position -1.
     if (kind != nullptr) {
         *kind = 2;
@@ -236,21 +235,21 @@ void CDocumentAnalyzerImpl::SplitBusinessCards(Image::IImageDocument* document, 
     CheckNotNull(document);
     CFrameOptions options = DocumentOptions();
     options.CheckResolution = true;
-    RunDocumentWithoutStage(this, document, callback, flags, options);
+    RunDocumentWithoutStage(u"business-card splitting", this, document, callback, flags, options);
 }
 
 void CDocumentAnalyzerImpl::ExtractBarcodes(IAnalysisPage* page, IBarcodeParameters* params, int option, int* flags,
                                             IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(this, page, callback, flags);
+    RunPageWithoutStage(u"barcode extraction", this, page, callback, flags);
 }
 
 OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateStraightenedLinesImage(Image::IImageDocument* document,
                                                                                IPageAnalysisParams* params, int* flags,
                                                                                IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(this, document, callback, flags);
+    RunDocumentWithoutStage(u"straightened lines", this, document, callback, flags);
     return OxObj::CPtr<Image::IImage>();
 }
 
@@ -260,7 +259,7 @@ OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateDeshadedImage(Image::IIm
     // No private memory here: everything comes from the caller's manager.
     int ownFlags = 0;
     CDocumentAnalyzerManager manager(this, callback, &ownFlags);
-    manager.RunWithoutStage(CSessionParameters());
+    manager.RunWithoutStage(CSessionParameters(), u"deshaded image");
     return OxObj::CPtr<Image::IImage>();
 }
 
@@ -268,14 +267,14 @@ void CDocumentAnalyzerImpl::PreprocessWithEnhancement(Image::IImageDocument* doc
                                                       ILABlockArray* pictures, int* flags,
                                                       IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(this, document, callback, flags);
+    RunDocumentWithoutStage(u"enhancement", this, document, callback, flags);
 }
 
 OxObj::CPtr<OxObj::IObject> CDocumentAnalyzerImpl::CreateEnhancedImage(Image::IImageDocument* document,
                                                                        IEnhancementParams* params, int* flags,
                                                                        IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(this, document, callback, flags);
+    RunDocumentWithoutStage(u"enhanced image", this, document, callback, flags);
     return OxObj::CPtr<OxObj::IObject>();
 }
 
@@ -283,7 +282,7 @@ int CDocumentAnalyzerImpl::GetEffectiveResolution(Image::IImageDocument* documen
     CheckNotNull(document);
     // The session gets no callback and a word the host never sees.
     int ownFlags = 0;
-    RunDocumentWithoutStage(this, document, nullptr, &ownFlags);
+    RunDocumentWithoutStage(u"effective resolution", this, document, nullptr, &ownFlags);
     // Without text measurement the resolution is unknown.
     return -1;
 }
@@ -296,20 +295,14 @@ void CDocumentAnalyzerImpl::DetectOrientationAndSplitPage(IAnalysisPage* page, I
     options.Check = PC_ImageOnly;
     options.EndRun = false;
     options.CheckResolution = true;
-    RunCallFrame(this, page, nullptr, callback, flags, options, WithoutStage());
+    RunCallFrame(this, page, nullptr, callback, flags, options,
+                 WithoutStage(u"orientation detection and page splitting"));
     if (orientation != nullptr) {
         *orientation = 0;
     }
 }
 
-bool CDocumentAnalyzerImpl::HasNoOwnObjects(IAnalysisPage* page) {
-    IPageObjectSource* objects = page->GetOwnObjects();
-    if (objects == nullptr) {
-        return true;
-    }
-    return IsCollectionEmpty(objects->GetRasters()) && IsCollectionEmpty(objects->GetShadings()) &&
-           IsCollectionEmpty(objects->GetDrawings()) && IsCollectionEmpty(objects->GetTextBlocks());
-}
+bool CDocumentAnalyzerImpl::HasNoOwnObjects(IAnalysisPage* page) { return ::HasNoOwnObjects(page->GetOwnObjects()); }
 
 OxObj::CPtr<IRecognizerSession> CDocumentAnalyzerImpl::GetRecognizerSession() {
     if (recognizerSession.IsNull()) {

@@ -1,23 +1,30 @@
 // la-host: loads an image file into a host page and prints the page and its
 // layout blocks as JSON on standard output.
 //
-//   la-host <image file>
-//   la-host --lines <image file>
+//   la-host [--lines] [--operation <name>] <image file>
+//
+// The page goes through one operation of the layout library's analyzer
+// ("DocumentAnalyzer" of LA.so, beside the program): by default the
+// page-layout analysis, whose blocks (kind, status, rectangle in page pixels)
+// are printed in layout order. The operations: layout, orientation, split,
+// cards, barcodes, resolution, none (no analysis). The messages the analyzer
+// sends and its result flags are printed too.
 //
 // With --lines it also runs the layout library's line extractor over the whole
 // page and prints the text lines it finds (rectangle, text band, quality, word
 // count), the drop caps, the failure intervals and the number of noise objects.
 // The page's components are classed by their size (TestSupport/TextPageObjects.h).
-//
-// The layout analyzer is not part of this build yet, so the page is not
-// analysed: the block list printed is the page's own, which is empty for a
-// page just loaded, and "analysed" says false.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include <vector>
 
+#include <filesystem>
+
 #include "EngineHost/EngineHost.h"
+#include "Host/DocumentAnalyzer.h"
+#include "Host/Params.h"
 #include "Host/Image.h"
 #include "Host/ImageDocument.h"
 #include "Src/Lines/LineExtractor.h"
@@ -143,7 +150,78 @@ std::string LinesJson(IAnalysisPage* page) {
     return json;
 }
 
-void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines) {
+// The messages the analyzer sends during an operation.
+class CMessageLog : public IAnalysisProgressCallback, public OxObj::CObject {
+public:
+    bool OnStep(int, int) override { return true; }
+    bool OnProgress(int) override { return true; }
+    void OnMessage(int code, const OxObj::CUnicodeString& text, int value) override {
+        json += (json.empty() ? "" : ", ") + std::string("{\"code\": ") + std::to_string(code) +
+                ", \"text\": " + JsonString(text.ToUtf8()) + ", \"value\": " + std::to_string(value) + "}";
+    }
+    std::string json;
+};
+
+OxObj::CUnicodeString LayoutLibraryPath() {
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
+}
+
+// What one operation adds to the page's JSON.
+struct COperationOutput {
+    bool analysed = false;
+    std::string members;
+    std::string messages;
+    int flags = 0;
+};
+
+COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page) {
+    COperationOutput output;
+    if (operation == "none") {
+        return output;
+    }
+    OxObj::LoadModule(LayoutLibraryPath());
+    OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+    OxObj::CPtr<CMessageLog> log(new CMessageLog);
+    Image::IImageDocument* document = page->GetImageDocument();
+    if (operation == "layout") {
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        analyzer->AnalyzeLayout(page, params.Get(), &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "orientation") {
+        OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        int orientation = 0;
+        const bool detected = analyzer->DetectOrientation(page, params.Get(), &orientation, &output.flags, log.Get());
+        output.members = "  \"orientation\": " + std::to_string(orientation) +
+                         ",\n  \"detected\": " + (detected ? "true" : "false") + ",\n";
+    } else if (operation == "split") {
+        OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        int kind = 2;
+        int position = -1;
+        analyzer->SplitPage(document, params.Get(), &kind, &position, &output.flags, log.Get());
+        output.members = "  \"splitKind\": " + std::to_string(kind) +
+                         ",\n  \"splitPosition\": " + std::to_string(position) + ",\n";
+    } else if (operation == "cards") {
+        OxObj::CArray<CRect> cards;
+        analyzer->SplitBusinessCards(document, &cards, &output.flags, log.Get());
+        output.members = "  \"cards\": [";
+        for (int i = 0; i < cards.Size(); i++) {
+            output.members += (i == 0 ? "" : ", ") + JsonRect(cards[i]);
+        }
+        output.members += "],\n";
+    } else if (operation == "barcodes") {
+        OxObj::CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
+        analyzer->ExtractBarcodes(page, params.Get(), 0, &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "resolution") {
+        output.members =
+                "  \"effectiveResolution\": " + std::to_string(analyzer->GetEffectiveResolution(document)) + ",\n";
+    }
+    output.messages = log->json;
+    return output;
+}
+
+void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, const COperationOutput& output) {
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImageInfo* info = document->GetImage()->GetInfo();
     IPageLayout* layout = page->GetLayout();
@@ -155,7 +233,14 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines) {
     json += "  \"resolution\": [" + std::to_string(info->GetHorizontalResolution()) + ", " +
             std::to_string(info->GetVerticalResolution()) + "],\n";
     json += "  \"colorKind\": \"" + std::string(ColorKindName(document->GetColorKind())) + "\",\n";
-    json += "  \"analysed\": false,\n";
+    json += std::string("  \"analysed\": ") + (output.analysed ? "true" : "false") + ",\n";
+    const CRect effective = layout->GetEffectiveRect();
+    if (output.analysed) {
+        json += "  \"effectiveRect\": " + JsonRect(effective) + ",\n";
+    }
+    json += output.members;
+    json += "  \"resultFlags\": " + std::to_string(output.flags) + ",\n";
+    json += "  \"messages\": [" + output.messages + "],\n";
     if (withLines) {
         json += LinesJson(page);
     }
@@ -178,15 +263,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "la-host: the program's start-up failed\n");
         return 1;
     }
-    const bool withLines = argc == 3 && std::string(argv[1]) == "--lines";
-    if (argc != 2 && !withLines) {
-        std::fprintf(stderr, "usage: la-host [--lines] <image file>\n");
+    bool withLines = false;
+    std::string operation = "layout";
+    int argument = 1;
+    for (; argument < argc - 1; argument++) {
+        const std::string option = argv[argument];
+        if (option == "--lines") {
+            withLines = true;
+        } else if (option == "--operation" && argument + 1 < argc - 1) {
+            operation = argv[++argument];
+        } else {
+            break;
+        }
+    }
+    const std::string known[] = {"layout", "orientation", "split", "cards", "barcodes", "resolution", "none"};
+    if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
+        std::fprintf(stderr, "usage: la-host [--lines] [--operation layout|orientation|split|cards|barcodes|"
+                             "resolution|none] <image file>\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     try {
         OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
-        PrintPage(path, page.Get(), withLines);
+        const COperationOutput output = RunOperation(operation, page.Get());
+        PrintPage(path, page.Get(), withLines, output);
     } catch (OxObj::CException* error) {
         std::fprintf(stderr, "la-host: %s\n", error->GetErrorText().ToUtf8().c_str());
         error->Delete();

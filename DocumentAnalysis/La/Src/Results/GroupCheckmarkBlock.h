@@ -20,7 +20,10 @@ public:
     int GetSelectionMode() const override;
     int GetMaximumChecked() const override;
     int GetCount() const override { return checkmarks.Size(); }
-    ICheckmarkBlock* GetItem(int index) override { return checkmarks[index].Get(); }
+    // The member at the host's index; null for an index outside the group.
+    ICheckmarkBlock* GetItem(int index) override {
+        return index >= 0 && index < checkmarks.Size() ? checkmarks[index].Get() : nullptr;
+    }
 
     // The members, so that a recogniser can find one among all groups.
     const OxObj::CArray<OxObj::CPtr<CCheckmarkBlock>>& GetCheckmarks() const { return checkmarks; }

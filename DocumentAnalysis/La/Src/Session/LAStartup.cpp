@@ -12,6 +12,12 @@ const OxObj::CError& ErrCantAnalyzeTable() {
     return error;
 }
 
+const OxObj::CError& ErrStageNotAvailable() {
+    static const OxObj::CError error(u"ERR_LA_STAGE_NOT_AVAILABLE", 1,
+                                     u"The analysis stage \"%0\" is not available in this library.");
+    return error;
+}
+
 const OxObj::CError& ErrNotValidGroupCheckmarkBlockParams() {
     static const OxObj::CError error(u"ERR_LA_NOT_VALID_GROUP_CHECKMARK_BLOCK_PARAMS", 0,
                                      u"The parameters of the check-mark group are not valid.");
@@ -42,6 +48,7 @@ void BuildLAStartupObjects() {
     ErrTableTooSmall();
     ErrCantAnalyzeTable();
     ErrNotValidGroupCheckmarkBlockParams();
+    ErrStageNotAvailable();
     GetCJKLanguages();
     GetRightToLeftLanguages();
     GetThaiLanguageId();

@@ -11,6 +11,8 @@ const OxObj::CError& ErrTableTooSmall();
 const OxObj::CError& ErrCantAnalyzeTable();
 // A group check-mark block whose parameters report themselves invalid.
 const OxObj::CError& ErrNotValidGroupCheckmarkBlockParams();
+// An operation whose analysis stage this library does not hold (%0 the stage).
+const OxObj::CError& ErrStageNotAvailable();
 
 // "@ChinesePRC @Japanese @Korean".
 const CLanguageIdSet& GetCJKLanguages();
