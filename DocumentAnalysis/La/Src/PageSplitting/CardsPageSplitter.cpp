@@ -301,7 +301,6 @@ bool CCardsPageSplitter::ChooseChain(std::vector<CCut>& cuts, const CSide& side,
     if (cuts.size() < 2) {
         return false;
     }
-    const int extent = columns ? width : height;
     CSide first = side;
     std::size_t at = 0;
     if (inverted || !IsDarkBorder(columns, cuts[0].end, cuts[1].start)) {
@@ -359,7 +358,6 @@ bool CCardsPageSplitter::ChooseChain(std::vector<CCut>& cuts, const CSide& side,
     }
     if (at + 1 != cuts.size() && (inverted || !IsDarkBorder(columns, cuts[at].end, cuts.back().start))) {
         // The last card does not reach the last cut, and what lies between is no border.
-        (void)extent;
         return false;
     }
     return chain.size() >= 2;
