@@ -1,11 +1,12 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
-// language ids, the separator stages of the object extraction, and the check of
+// language ids, the separator and inverted-zone stages of the object extraction, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
+#include "Src/Pictures/InvertedZoneStages.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
@@ -45,7 +46,10 @@ struct CSettingsStartup {
 };
 
 struct CSeparatorStagesStartup {
-    CSeparatorStagesStartup() { ConnectSeparatorStages(); }
+    CSeparatorStagesStartup() {
+        ConnectSeparatorStages();
+        ConnectInvertedZoneStages();
+    }
 };
 
 // In the load order: the settings, the analyzer's name, the error objects and
