@@ -6,6 +6,7 @@
 #include "Manager/DocumentAnalyzerImpl.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
+#include "Src/Lines/WhiteSeparatorStage.h"
 #include "Src/Pictures/InvertedZoneStages.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
@@ -48,6 +49,7 @@ struct CSettingsStartup {
 struct CSeparatorStagesStartup {
     CSeparatorStagesStartup() {
         ConnectSeparatorStages();
+        ConnectWhiteSeparatorStage();
         ConnectInvertedZoneStages();
     }
 };

@@ -414,33 +414,6 @@ void MergeHorzSplitPoints(CSplitPointArray& points, int tolerance) {
     }
 }
 
-int GetAverageDotPitch(const CDottedSeparatorImageObject& separator) {
-    const bool vertical = separator.IsVertical();
-    OxObj::CArray<CRectangularArea> dots;
-    for (const auto* node = separator.Dots().First(); node != nullptr; node = node->next) {
-        dots.Add(node->payload->Rect());
-    }
-    OxObj::QuickSort(dots.Ptr(), dots.Size(), [vertical](const CRectangularArea& a, const CRectangularArea& b) {
-        return vertical ? a.top < b.top : a.left < b.left;
-    });
-    for (int i = dots.Size() - 1; i > 0; i--) {
-        const bool touching = vertical ? dots[i].top <= dots[i - 1].bottom : dots[i].left <= dots[i - 1].right;
-        if (touching) {
-            dots[i - 1] = CRectangularArea::UnionOf(dots[i - 1], dots[i]);
-            dots.DeleteAt(i);
-        }
-    }
-    if (dots.Size() < 2) {
-        return -1;
-    }
-    const auto centre = [vertical](const CRectangularArea& r) {
-        return vertical ? r.top + r.bottom : r.left + r.right;
-    };
-    // Centres are kept doubled: the distance over all pairs is halved once.
-    const int total = centre(dots.Last()) - centre(dots[0]);
-    return DivideRoundedAwayFromZero(total, 2 * (dots.Size() - 1));
-}
-
 bool IsSparseDottedSeparator(const CDottedSeparatorImageObject& separator, int h) {
     const int pitch = GetAverageDotPitch(separator);
     if (pitch == -1 || pitch > h) {

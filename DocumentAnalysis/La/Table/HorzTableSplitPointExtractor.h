@@ -10,6 +10,7 @@
 
 #include "OxObj/Array.h"
 #include "Src/Extraction/ExtractedImageObjects.h"
+#include "Src/Separators/DottedSeparatorExtractor.h"
 #include "Src/ObjectsMap/ObjectsMap.h"
 #include "Table/TableTypes.h"
 
@@ -56,8 +57,5 @@ void FindProfileGaps(const OxObj::CArray<int>& profile, const OxObj::rational& k
 void MergeGapIntervals(CTableGapArray& gaps, int tolerance);
 // A dotted separator whose dots are too far apart or too tall to be a rule.
 bool IsSparseDottedSeparator(const CDottedSeparatorImageObject& separator, int h);
-// The rounded mean distance between consecutive dot centres after touching dots are
-// merged; -1 with fewer than two dots.
-int GetAverageDotPitch(const CDottedSeparatorImageObject& separator);
 // A word's rectangle narrowed halfway to its references.
 CRectangularArea GetWordBodyRect(const CImageObject& word);

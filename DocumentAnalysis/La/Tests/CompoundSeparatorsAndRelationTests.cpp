@@ -232,7 +232,8 @@ namespace {
 struct CConnectedSeparatorStages {
     CConnectedSeparatorStages() { ConnectSeparatorStages(); }
     ~CConnectedSeparatorStages() {
-        for (const TExtractionStage stage : {ES_BlackSeparators, ES_SeparatorFilter, ES_Words, ES_VerticalWords}) {
+        for (const TExtractionStage stage :
+             {ES_BlackSeparators, ES_SeparatorFilter, ES_DottedSeparators, ES_Words, ES_VerticalWords}) {
             CImageObjectsExtractor::ConnectStage(stage, nullptr);
         }
     }

@@ -2,7 +2,10 @@
 
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Regions/RegionN.h"
+#include <unordered_set>
+
 #include "Src/Separators/BlackSeparatorManager.h"
+#include "Src/Separators/DottedSeparatorExtractor.h"
 #include "Src/Separators/WordBuilder.h"
 
 void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CPtr<CRLEImageBody>& image,
@@ -34,6 +37,37 @@ void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentLi
     words.MarkFilled();
 }
 
+void ExtractPageDottedSeparators(CExtractedImageObjects& objects, const CSeparatorStageOptions& options) {
+    const Rgn::CRegion area(objects.PageRect().ToRect());
+    CDottedSeparatorExtractor extractor(area, objects.ExtractionResolution());
+    extractor.legacyMode = options.legacyOnly;
+    extractor.cjkMode = options.cjk;
+    extractor.Extract(objects.BlackComponents(), objects.DottedSeparators());
+    objects.DottedSeparators().MarkFilled();
+    // The dots leave the component list for the page's list of dots, in list order.
+    std::unordered_set<const CConnectedComponent*> dots;
+    for (CImageObject* s = objects.DottedSeparators().First(); s != nullptr; s = CImageObjectList::Next(s)) {
+        for (const CConnectedComponentList::CNode* node = static_cast<CDottedSeparatorImageObject*>(s)->Dots().First();
+             node != nullptr; node = node->next) {
+            dots.insert(node->payload);
+        }
+    }
+    if (dots.empty()) {
+        return;
+    }
+    CConnectedComponentList kept;
+    for (const CConnectedComponentList::CNode* node = objects.BlackComponents().First(); node != nullptr;
+         node = node->next) {
+        if (dots.count(node->payload) != 0) {
+            objects.Dots().AddLast(node->payload);
+        } else {
+            kept.AddLast(node->payload);
+        }
+    }
+    objects.BlackComponents().DeleteAll();
+    MoveComponents(kept, objects.BlackComponents());
+}
+
 namespace {
 
 CSeparatorStageOptions OptionsOf(const CImageObjectsExtractor& extractor) {
@@ -45,6 +79,10 @@ CSeparatorStageOptions OptionsOf(const CImageObjectsExtractor& extractor) {
 
 void BlackSeparatorsStage(CExtractionStageContext& context) {
     ExtractPageBlackSeparators(context.Set, context.Image, OptionsOf(context.Extractor));
+}
+
+void DottedSeparatorsStage(CExtractionStageContext& context) {
+    ExtractPageDottedSeparators(context.Set, OptionsOf(context.Extractor));
 }
 
 void SeparatorFilterStage(CExtractionStageContext& context) { RemovePageBlackSeparators(context.Set, context.Image); }
@@ -64,6 +102,7 @@ void VerticalWordsStage(CExtractionStageContext& context) {
 void ConnectSeparatorStages() {
     CImageObjectsExtractor::ConnectStage(ES_BlackSeparators, &BlackSeparatorsStage);
     CImageObjectsExtractor::ConnectStage(ES_SeparatorFilter, &SeparatorFilterStage);
+    CImageObjectsExtractor::ConnectStage(ES_DottedSeparators, &DottedSeparatorsStage);
     CImageObjectsExtractor::ConnectStage(ES_Words, &WordsStage);
     CImageObjectsExtractor::ConnectStage(ES_VerticalWords, &VerticalWordsStage);
 }

@@ -30,13 +30,18 @@ void ExtractPageBlackSeparators(CExtractedImageObjects& objects, const OxObj::CP
 // page's components.
 void RemovePageBlackSeparators(CExtractedImageObjects& objects, OxObj::CPtr<CRLEImageBody>& image);
 
+// The dotted-separator stage: the page's dotted separators (horizontal ones first)
+// from the black components inside the page rectangle; their dots move from the
+// component list to the page's dots. Marks the list extracted.
+void ExtractPageDottedSeparators(CExtractedImageObjects& objects, const CSeparatorStageOptions& options);
+
 // The word stage: the words of the component chain join the page's objects of the
 // direction (Objects for horizontal text, VerticalObjects for vertical text; simple
 // objects already there take part); marks that list extracted.
 void BuildPageWords(CExtractedImageObjects& objects, const CConnectedComponentList& chain, bool horizontal,
                     const CSeparatorStageOptions& options);
 
-// Connects the black-separator, separator-filter, word and vertical-word stages of
+// Connects the black-separator, separator-filter, dotted-separator, word and vertical-word stages of
 // the image-objects extractor to the calls above; the extractor's option 6 is the
 // legacy-only option and its CJK option the CJK option.
 void ConnectSeparatorStages();
