@@ -10,6 +10,7 @@
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Pictures/InversionDetector.h"
 #include "Src/Pictures/InvertedObjectsExtractor.h"
 #include "Src/Pictures/InvertedZoneStages.h"
 #include "Src/Pictures/RunPixels.h"
@@ -242,4 +243,62 @@ TEST(InvertedObjectsExtractor, FrameAnchorsAndLetterTests) {
         EXPECT_EQ(HasGoodQualities(word), c.sure);
         EXPECT_EQ(IsPossibleLetter(word), c.possible);
     }
+}
+
+namespace {
+
+// The objects and white objects of a set, sorted by top edge as the detector reads them.
+OxObj::CArray<CImageObject*> ObjectsByTop(CExtractedImageObjects& objects) {
+    OxObj::CArray<CImageObject*> sorted;
+    for (CImageObjectList* list : {&objects.Objects(), &objects.WhiteObjects()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            sorted.Add(object);
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->top < b->top; });
+    return sorted;
+}
+
+void ExtractPage(const OxObj::CPtr<CRLEImageBody>& body, CExtractedImageObjects& objects) {
+    ConnectSeparatorStages();
+    ConnectInvertedZoneStages();
+    CImageObjectsExtractor extractor(nullptr);
+    extractor.ExtractWhite = true;
+    extractor.ExtractObjects = true;
+    extractor.Extract(body, dpi, objects);
+}
+
+} // namespace
+
+TEST(InvertedObjectsExtractor, InversionAnswersOnDrawnPages) {
+    const OxObj::CPtr<CRLEImageBody> heading = HeadingPage().Body();
+    CExtractedImageObjects objects;
+    ExtractPage(heading, objects);
+    const OxObj::CArray<CImageObject*> sorted = ObjectsByTop(objects);
+    OxObj::CArray<CImageObject*> zones;
+    for (CImageObject* zone = objects.InvertedZones().First(); zone != nullptr; zone = CImageObjectList::Next(zone)) {
+        zones.Add(zone);
+    }
+    const CInversionDetector detector;
+    // The heading band is light on dark; the body text below it is not.
+    EXPECT_GT(static_cast<int>(detector.Detect(Rgn::CRegion(band.ToRect()), sorted, zones, heading.Get())), 512);
+    const Rgn::CRegion bodyText(OxObj::CRect(150, 520, 2250, 740));
+    EXPECT_LT(static_cast<int>(detector.Detect(bodyText, sorted, zones, heading.Get())), 512);
+    // The page is not inverted once its black text outweighs the heading.
+    CRenderedTextPage normal = HeadingPage();
+    for (int baseline = 800; baseline < 1100; baseline += 70) {
+        normal.Text(200, baseline, QStringLiteral("The quick brown fox jumps over the lazy dog again"), 12);
+    }
+    CExtractedImageObjects normalObjects;
+    ExtractPage(normal.Body(), normalObjects);
+    EXPECT_FALSE(CInversionDetector::IsPageInverted(*normal.Body(), normalObjects));
+    // A fully inverted page: white text on a black page.
+    CRenderedTextPage inverted(1600, 800);
+    inverted.Box(0, 0, 1600, 800);
+    inverted.WhiteText(100, 200, QStringLiteral("The quick brown fox jumps over the lazy dog"), 12);
+    inverted.WhiteText(100, 300, QStringLiteral("Pack my box with five dozen liquor jugs"), 12);
+    CExtractedImageObjects invertedObjects;
+    ExtractPage(inverted.Body(), invertedObjects);
+    EXPECT_TRUE(CInversionDetector::IsPageInverted(*inverted.Body(), invertedObjects));
 }
