@@ -107,8 +107,7 @@ TEST(SeparatorsConglomerate, NearTouchAndConnectedParts) {
     conglomerate.SplitIntoConnectedParts(parts);
     ASSERT_EQ(parts.Size(), 2);
     std::vector<std::unique_ptr<CSeparatorsConglomerate>> owned(parts.begin(), parts.end());
-    EXPECT_EQ(parts[0]->GetHorzCount() + parts[0]->GetVertCount() + parts[1]->GetHorzCount() +
-                      parts[1]->GetVertCount(),
+    EXPECT_EQ(parts[0]->GetHorzCount() + parts[0]->GetVertCount() + parts[1]->GetHorzCount() + parts[1]->GetVertCount(),
               5);
     EXPECT_EQ(conglomerate.GetHorzCount() + conglomerate.GetVertCount(), 0);
     OxObj::CArray<CSeparatorsConglomerate*> none;

@@ -31,9 +31,8 @@ struct CLineRects {
         for (CImageObject* o = owner.First(); o != nullptr; o = CImageObjectList::Next(o)) {
             all.push_back(o);
         }
-        std::stable_sort(all.begin(), all.end(), [](const CImageObject* a, const CImageObject* b) {
-            return a->left < b->left;
-        });
+        std::stable_sort(all.begin(), all.end(),
+                         [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
         objects.SetSize(0);
         for (CImageObject* o : all) {
             objects.Add(o);

@@ -55,8 +55,8 @@ void CollectMeeting(CImageObjectList& list, const Rgn::CRegion& region, const Ox
                     OxObj::CArray<CImageObject*>& found) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const OxObj::CRect rect = object->Rect().ToRect();
-        const bool meetsBounds =
-                rect.left < bounds.right && bounds.left < rect.right && rect.top < bounds.bottom && bounds.top < rect.bottom;
+        const bool meetsBounds = rect.left < bounds.right && bounds.left < rect.right && rect.top < bounds.bottom &&
+                                 bounds.top < rect.bottom;
         if (meetsBounds && object->Intersects(region)) {
             found.Add(object);
         }
@@ -113,8 +113,7 @@ void BuildLines(const OxObj::CArray<CImageObject*>& objects, const OxObj::CArray
     }
 }
 
-void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion& region, int viewResolution,
-                                bool cjk) {
+void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion& region, int viewResolution, bool cjk) {
     Rgn::CRegion reduced = region;
     const int factor = viewResolution / set.ExtractionResolution();
     for (int d = 1; d < factor; d *= 2) {

@@ -31,8 +31,7 @@ void BuildLines(const OxObj::CArray<CImageObject*>& objects, const OxObj::CArray
 // reduced here to the extraction resolution) from the objects and separators that
 // meet it; nothing when the letters give no typical height. Sets the set's typical
 // letter height.
-void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion& region, int viewResolution,
-                                bool cjk);
+void ExtractPageWhiteSeparators(CExtractedImageObjects& set, const Rgn::CRegion& region, int viewResolution, bool cjk);
 
 // Connects the white-separator pass of the image-objects extractor to the call above.
 void ConnectWhiteSeparatorStage();

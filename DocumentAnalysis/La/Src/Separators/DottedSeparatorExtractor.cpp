@@ -143,8 +143,8 @@ std::vector<CInterval> TypicalIntervals(const std::vector<int>& values) {
     CInterval left{0, 0}, right{0, 0};
     int ml = 0, mr = 0;
     const bool leftStrong = PeakRun(values, 0, main.low, quarter, left, ml) && values[ml] > values[m] / 3;
-    const bool rightStrong =
-            PeakRun(values, main.high, static_cast<int>(values.size()), quarter, right, mr) && values[mr] > values[m] / 3;
+    const bool rightStrong = PeakRun(values, main.high, static_cast<int>(values.size()), quarter, right, mr) &&
+                             values[mr] > values[m] / 3;
     std::vector<CInterval> result{main};
     if (leftStrong != rightStrong) {
         result.push_back(leftStrong ? left : right);
@@ -636,7 +636,8 @@ void CDottedSeparatorExtractor::FindSeparators(const CConnectedComponentList& co
     for (CZone& zone : zones) {
         ExpandZone(zone, frameArea);
     }
-    std::stable_sort(zones.begin(), zones.end(), [](const CZone& a, const CZone& b) { return a.rect.top < b.rect.top; });
+    std::stable_sort(zones.begin(), zones.end(),
+                     [](const CZone& a, const CZone& b) { return a.rect.top < b.rect.top; });
     SortByAcross(candidates);
     std::vector<CRawSeparator> separators;
     std::size_t cursor = 0;

@@ -47,7 +47,8 @@ int EstimateWordSpacing(const OxObj::CArray<CImageObject*>& objects, int s) {
         return -1;
     }
     return MedianNearestGap(
-            objects, s / 4, 4 * s, [](const CRectangularArea& a, const CRectangularArea& b) { return b.left - a.right; },
+            objects, s / 4, 4 * s,
+            [](const CRectangularArea& a, const CRectangularArea& b) { return b.left - a.right; },
             [](const CRectangularArea& a, const CRectangularArea& b) {
                 const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
                 return 2 * overlap >= std::min(a.Height(), b.Height());
@@ -59,7 +60,8 @@ int EstimateLineSpacing(const OxObj::CArray<CImageObject*>& objects, int s) {
         return -1;
     }
     return MedianNearestGap(
-            objects, s / 4, 8 * s, [](const CRectangularArea& a, const CRectangularArea& b) { return b.top - a.bottom; },
+            objects, s / 4, 8 * s,
+            [](const CRectangularArea& a, const CRectangularArea& b) { return b.top - a.bottom; },
             [](const CRectangularArea& a, const CRectangularArea& b) {
                 return std::min(a.right, b.right) > std::max(a.left, b.left);
             });

@@ -142,39 +142,43 @@ void CSeparatorsBoxesBuilder::BuildBoxes(OxObj::CArray<CBox>& boxes) const {
         return;
     }
     bool any = false;
-    const auto topLeft = Links(verticalBorders, horizontalBorders, d,
-                               [](const CRectangularArea& l, const CRectangularArea& t, int& dx, int& dy) {
-                                   dx = Distance(t.left, l.left, l.right);
-                                   dy = Distance(l.top, t.top, t.bottom);
-                               },
-                               any);
+    const auto topLeft = Links(
+            verticalBorders, horizontalBorders, d,
+            [](const CRectangularArea& l, const CRectangularArea& t, int& dx, int& dy) {
+                dx = Distance(t.left, l.left, l.right);
+                dy = Distance(l.top, t.top, t.bottom);
+            },
+            any);
     if (!any) {
         return;
     }
-    const auto topRight = Links(horizontalBorders, verticalBorders, d,
-                                [](const CRectangularArea& t, const CRectangularArea& r, int& dx, int& dy) {
-                                    dx = Distance(t.right, r.left, r.right);
-                                    dy = Distance(r.top, t.top, t.bottom);
-                                },
-                                any);
+    const auto topRight = Links(
+            horizontalBorders, verticalBorders, d,
+            [](const CRectangularArea& t, const CRectangularArea& r, int& dx, int& dy) {
+                dx = Distance(t.right, r.left, r.right);
+                dy = Distance(r.top, t.top, t.bottom);
+            },
+            any);
     if (!any) {
         return;
     }
-    const auto bottomRight = Links(verticalBorders, horizontalBorders, d,
-                                   [](const CRectangularArea& r, const CRectangularArea& b, int& dx, int& dy) {
-                                       dx = Distance(b.right, r.left, r.right);
-                                       dy = Distance(r.bottom, b.top, b.bottom);
-                                   },
-                                   any);
+    const auto bottomRight = Links(
+            verticalBorders, horizontalBorders, d,
+            [](const CRectangularArea& r, const CRectangularArea& b, int& dx, int& dy) {
+                dx = Distance(b.right, r.left, r.right);
+                dy = Distance(r.bottom, b.top, b.bottom);
+            },
+            any);
     if (!any) {
         return;
     }
-    const auto bottomLeft = Links(horizontalBorders, verticalBorders, d,
-                                  [](const CRectangularArea& b, const CRectangularArea& l, int& dx, int& dy) {
-                                      dx = Distance(b.left, l.left, l.right);
-                                      dy = Distance(l.bottom, b.top, b.bottom);
-                                  },
-                                  any);
+    const auto bottomLeft = Links(
+            horizontalBorders, verticalBorders, d,
+            [](const CRectangularArea& b, const CRectangularArea& l, int& dx, int& dy) {
+                dx = Distance(b.left, l.left, l.right);
+                dy = Distance(l.bottom, b.top, b.bottom);
+            },
+            any);
     if (!any) {
         return;
     }

@@ -49,5 +49,6 @@ private:
     OxObj::CArray<CImageObject*> horizontal;
     OxObj::CArray<CImageObject*> vertical;
 
-    std::vector<CBorder> BuildBorders(const OxObj::CArray<CImageObject*>& separators, bool isHorizontal, int join) const;
+    std::vector<CBorder> BuildBorders(const OxObj::CArray<CImageObject*>& separators, bool isHorizontal,
+                                      int join) const;
 };

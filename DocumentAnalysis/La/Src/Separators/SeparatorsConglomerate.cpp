@@ -66,8 +66,8 @@ void DeleteMarked(OxObj::CPointerArray<CSeparator>& separators) {
 bool Spread(OxObj::CPointerArray<CSeparator>& separators) {
     bool marked = false;
     for (CSeparator* s : separators) {
-        if (!s->visited && std::any_of(s->connections.begin(), s->connections.end(),
-                                       [](const CSeparator* c) { return c->visited; })) {
+        if (!s->visited &&
+            std::any_of(s->connections.begin(), s->connections.end(), [](const CSeparator* c) { return c->visited; })) {
             s->visited = true;
             marked = true;
         }

@@ -113,8 +113,8 @@ CQuality AboveLimitQuality(int value, int limit) {
 } // namespace
 
 CWhiteSeparatorExtractor::CWhiteSeparatorExtractor(const OxObj::CArray<CImageObject*>& objects,
-                                                   const OxObj::CArray<CImageObject*>& anchors, int resolution,
-                                                   int s, int s2, int s3)
+                                                   const OxObj::CArray<CImageObject*>& anchors, int resolution, int s,
+                                                   int s2, int s3)
     : objects(objects), anchors(anchors), resolution(resolution), s(s), s2(s2), s3(s3) {
     if (s <= 0) {
         OX_INTERNAL_ERROR_AT("WhiteSeparatorExtractor", 394);
@@ -157,7 +157,7 @@ int CWhiteSeparatorExtractor::MinimumWidth() const {
 }
 
 void CWhiteSeparatorExtractor::CollectObjectsInRect(const CImageObjectList& list, const CRectangularArea& rect,
-                                                     OxObj::CArray<CImageObject*>& found) {
+                                                    OxObj::CArray<CImageObject*>& found) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         if (object->left < rect.left || object->top < rect.top || object->right > rect.right ||
             object->bottom > rect.bottom) {
@@ -452,10 +452,10 @@ CQuality CWhiteSeparatorExtractor::NeighbourQuality(CImageObject& candidate) con
         q = CQualityRange<int>(-4 * s, 4 * s).RisingQuality(VerticalOverlap(leftUnion, rightUnion));
     }
     const OxObj::rational share(t + u, height);
-    q = CQuality::Product(q, CQualityRange<OxObj::rational>(OxObj::rational(0), OxObj::rational(2, 3))
-                                     .RisingQuality(share));
-    q = CQuality::Product(q, CQualityRange<OxObj::rational>(OxObj::rational(1, 3), OxObj::rational(1, 3))
-                                     .RisingQuality(share));
+    q = CQuality::Product(
+            q, CQualityRange<OxObj::rational>(OxObj::rational(0), OxObj::rational(2, 3)).RisingQuality(share));
+    q = CQuality::Product(
+            q, CQualityRange<OxObj::rational>(OxObj::rational(1, 3), OxObj::rational(1, 3)).RisingQuality(share));
     q = CQuality::Product(q, RatioQuality(t, u, OxObj::rational(1, 8)));
     q = CQuality::Product(q, RatioQuality(u, t, OxObj::rational(1, 8)));
     return q;
