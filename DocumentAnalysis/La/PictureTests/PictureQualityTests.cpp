@@ -89,6 +89,19 @@ TEST(PictureQuality, LinesDecideBetweenPictureAndText) {
     EXPECT_EQ(calculator.LetterMeanHeight(blots), -1);
 }
 
+TEST(PictureQuality, WithoutATextHeightTheLinesAreRatedAtTheirOwnHeight) {
+    // Rating lines at a height of -1 would be disordered bounds; their mean height stands in.
+    const CPictureQualityCalculator calculator(ObjectsAt300(), -1, false);
+    Words words;
+    OxObj::CArray<CImageObject*> text;
+    for (int y = 10; y + 25 < 400; y += 40) {
+        text.Add(words.TextLine(5, y, 25, 12));
+    }
+    EXPECT_EQ(calculator.LineMeanHeight(text), 25);
+    EXPECT_EQ(InternalErrorSourceOf([&] { calculator.Calculate(CRectangularArea(0, 0, 400, 400), text); }), "");
+    EXPECT_EQ(static_cast<int>(calculator.Calculate(CRectangularArea(0, 0, 400, 400), text)), 0);
+}
+
 TEST(PictureQuality, PointsRanges) {
     const CQualityRange<int> pixels = PointsRangeToPixels(CQualityRange<int>(10, 40), 300);
     EXPECT_EQ(pixels.Low(), 41);
