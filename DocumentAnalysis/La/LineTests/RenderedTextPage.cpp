@@ -25,13 +25,25 @@ CRenderedTextPage::CRenderedTextPage(int width, int height) : image(width, heigh
     image.fill(255);
 }
 
-void CRenderedTextPage::Text(int x, int baseline, const QString& text, int points) {
+namespace {
+
+void DrawText(QImage& image, int x, int baseline, const QString& text, int points, Qt::GlobalColor color) {
     QPainter painter(&image);
     QFont font("DejaVu Sans");
-    font.setPixelSize(points * Resolution / 72);
+    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(color);
     painter.drawText(x, baseline, text);
+}
+
+} // namespace
+
+void CRenderedTextPage::Text(int x, int baseline, const QString& text, int points) {
+    DrawText(image, x, baseline, text, points, Qt::black);
+}
+
+void CRenderedTextPage::WhiteText(int x, int baseline, const QString& text, int points) {
+    DrawText(image, x, baseline, text, points, Qt::white);
 }
 
 void CRenderedTextPage::Box(int left, int top, int right, int bottom) {

@@ -18,8 +18,12 @@ public:
 
     // Text with its baseline at y, in a sans-serif font of the given size in points.
     void Text(int x, int baseline, const QString& text, int points);
+    // The same in white (light text on a dark area).
+    void WhiteText(int x, int baseline, const QString& text, int points);
     // A filled black rectangle.
     void Box(int left, int top, int right, int bottom);
+    // The image to paint other shapes on.
+    QImage& Canvas() { return image; }
 
     const QImage& Image() const { return image; }
     // The page binarised at half grey.

@@ -1,7 +1,8 @@
 // The module entry of LA.so and its start-up registrations: the creatable
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
-// language ids, the separator stages of the object extraction, the ratings that
-// finishing model objects read, the page models of the layout search, and the check of
+// language ids, the separator and inverted-zone stages of the object extraction,
+// the ratings that finishing model objects read, the page models of the layout
+// search, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
@@ -11,6 +12,7 @@
 #include "Src/Lines/DropCapExpert.h"
 #include "Src/Lines/WhiteSeparatorStage.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
+#include "Src/Pictures/InvertedZoneStages.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
@@ -53,6 +55,7 @@ struct CSeparatorStagesStartup {
     CSeparatorStagesStartup() {
         ConnectSeparatorStages();
         ConnectWhiteSeparatorStage();
+        ConnectInvertedZoneStages();
     }
 };
 

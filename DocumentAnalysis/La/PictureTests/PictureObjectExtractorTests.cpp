@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <memory>
+#include <set>
+
+#include "LineTests/RenderedTextPage.h"
+#include "Src/Lines/LineExtractor.h"
+#include "Src/Pictures/PictureObjectExtractor.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Pictures/InvertedZoneStages.h"
+#include "Src/Separators/SeparatorStages.h"
+#include "Tests/ModelObjectFixtures.h"
+
+namespace {
+
+const int dpi = CRenderedTextPage::Resolution;
+const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog");
+
+// A drawn page with its objects, and the paragraph of the text lines of one area.
+class PicturePage {
+public:
+    PicturePage(int width, int height) : page(width, height) {}
+
+    // A photograph-like picture: overlapping blots of many greys.
+    void GreyPicture(const CRectangularArea& rect) {
+        QPainter painter(&page.Canvas());
+        painter.setPen(Qt::NoPen);
+        unsigned seed = 12345;
+        const auto next = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+        };
+        for (int i = 0; i < 900; i++) {
+            const int radius = 8 + next(40);
+            const int x = rect.left + radius + next(rect.Width() - 2 * radius);
+            const int y = rect.top + radius + next(rect.Height() - 2 * radius);
+            const int grey = next(220);
+            painter.setBrush(QColor(grey, grey, grey));
+            painter.drawEllipse(QPoint(x, y), radius, radius);
+        }
+    }
+
+    // A line drawing: a frame, a circle and diagonals in strokes of a few pixels.
+    void LineDrawing(const CRectangularArea& rect) {
+        QPainter painter(&page.Canvas());
+        painter.setPen(QPen(Qt::black, 5));
+        painter.setBrush(Qt::NoBrush);
+        const QRect r(rect.left + 10, rect.top + 10, rect.Width() - 20, rect.Height() - 20);
+        painter.drawRect(r);
+        painter.drawEllipse(r.adjusted(60, 60, -60, -60));
+        painter.drawLine(r.topLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomLeft());
+    }
+
+    // Body text lines in the rectangle, one every 55 pixels.
+    void TextColumn(const CRectangularArea& rect, const QString& text) {
+        for (int baseline = rect.top + 50; baseline < rect.bottom; baseline += 55) {
+            page.Text(rect.left, baseline, text, 12);
+        }
+    }
+
+    // Fills the objects and makes one paragraph of the lines found in the area; the
+    // objects that are no words of those lines are the candidates for pictures.
+    void Prepare(const CRectangularArea& textArea) {
+        ConnectSeparatorStages();
+        ConnectInvertedZoneStages();
+        CImageObjectsExtractor extraction(nullptr);
+        extraction.ExtractWhite = true;
+        extraction.ExtractObjects = true;
+        extraction.Extract(page.Body(), dpi, objects);
+        if (!textArea.IsEmpty()) {
+            MakeParagraph(textArea);
+        }
+        std::set<const CImageObject*> words;
+        for (const CLineDocumentModelObject* line : lines) {
+            words.insert(line->Words().begin(), line->Words().end());
+        }
+        for (CImageObject* object = objects.Objects().First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            if (words.count(object) == 0) {
+                imageObjects.Add(object);
+            }
+        }
+    }
+
+    void MakeParagraph(const CRectangularArea& textArea) {
+        const Rgn::CRegion area(textArea.ToRect());
+        OxObj::CArray<CLineInterval> excluded;
+        CLineExtractor extractor(area, objects, excluded, CLineExtractionOptions());
+        CDropCapArray dropCaps;
+        OxObj::CArray<CLineInterval> failures;
+        OxObj::CArray<CImageObject*> noise;
+        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+        extractor.RateLines(lines);
+        ASSERT_GT(lines.Size(), 2);
+        paragraph.reset(CParagraphDocumentModelObject::Create(1, 0));
+        OxObj::CArray<CLineDocumentModelObject*> lineArray;
+        for (CLineDocumentModelObject* line : lines) {
+            lineArray.Add(line);
+        }
+        paragraph->AddLines(lineArray);
+        paragraph->Finish(false);
+        paragraphs.Add(paragraph.get());
+    }
+
+    Rgn::CRegion PageRegion() const {
+        return Rgn::CRegion(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
+    }
+
+    // The paragraph stages' ratings that finishing paragraphs and pictures reads.
+    CFixedModelObjectRatings ratings;
+    CRenderedTextPage page;
+    CExtractedImageObjects objects;
+    OxObj::CArray<CImageObject*> imageObjects;
+    CLineArray lines;
+    CImageObjectList newObjects;
+    std::unique_ptr<CParagraphDocumentModelObject> paragraph;
+    CParagraphArray paragraphs;
+};
+
+// The share of the rectangle that the picture covers, in percent.
+int CoveredPercent(const CPictureDocumentModelObject& picture, const CRectangularArea& rect) {
+    return static_cast<int>(100LL * CRectangularArea::IntersectionOf(picture.PictureRect(), rect).Area() / rect.Area());
+}
+
+} // namespace
+
+TEST(PictureObjectExtractor, APictureBesideTextIsFoundAndTheTextStaysText) {
+    const CRectangularArea pictureRect(100, 150, 1000, 1050);
+    const CRectangularArea textRect(1100, 150, 2350, 1050);
+    struct Case {
+        const char* name;
+        bool grey;
+    };
+    for (const Case c : {Case{"a grey picture", true}, Case{"a line drawing", false}}) {
+        SCOPED_TRACE(c.name);
+        PicturePage page(2450, 1200);
+        if (c.grey) {
+            page.GreyPicture(pictureRect);
+        } else {
+            page.LineDrawing(pictureRect);
+        }
+        page.TextColumn(textRect, QStringLiteral("The quick brown fox jumps over"));
+        page.Prepare(textRect);
+        const Rgn::CRegion region = page.PageRegion();
+        CPictureObjectExtractor extractor(
+                {region, page.objects, page.paragraphs, page.imageObjects, false, false, false, false});
+        CPictureArray pictures;
+        CLineArray lines;
+        COwnedParagraphArray paragraphs;
+        CImageObjectList noise;
+        extractor.ExtractInColumn(pictures, lines, paragraphs, noise);
+        ASSERT_EQ(pictures.Size(), 1);
+        const CPictureDocumentModelObject& picture = *pictures[0];
+        EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
+        EXPECT_FALSE(picture.PictureRect().Intersects(page.paragraph->Rect()));
+        EXPECT_GE(static_cast<int>(picture.Quality()), 256);
+    }
+}
+
+TEST(PictureObjectExtractor, TheWholeRegionAsOnePicture) {
+    const CRectangularArea drawing(200, 200, 1100, 900);
+    PicturePage page(1300, 1100);
+    page.LineDrawing(drawing);
+    page.Prepare(CRectangularArea());
+    const Rgn::CRegion region = page.PageRegion();
+    CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
+    // Without paragraphs the typical text height is 6 points.
+    EXPECT_EQ(extractor.TypicalTextHeight(), 25);
+    CLineArray lines;
+    COwnedParagraphArray paragraphs;
+    CImageObjectList noise;
+    std::unique_ptr<CPictureDocumentModelObject> picture(extractor.Extract(lines, paragraphs, noise));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(CoveredPercent(*picture, drawing), 95);
+    EXPECT_GE(static_cast<int>(picture->Quality()), 512);
+}
+
+TEST(PictureObjectExtractor, NothingToExtract) {
+    PicturePage page(800, 600);
+    page.page.Box(100, 100, 110, 110);
+    page.Prepare(CRectangularArea());
+    // A region holding none of the objects: no picture, empty outputs.
+    const Rgn::CRegion elsewhere(OxObj::CRect(300, 300, 700, 500));
+    CPictureObjectExtractor extractor({elsewhere, page.objects, page.paragraphs, page.imageObjects});
+    CLineArray lines;
+    COwnedParagraphArray paragraphs;
+    CImageObjectList noise;
+    EXPECT_EQ(extractor.Extract(lines, paragraphs, noise), nullptr);
+    EXPECT_EQ(lines.Size(), 0);
+    EXPECT_EQ(paragraphs.Size(), 0);
+    EXPECT_TRUE(noise.IsEmpty());
+    // A speck of the page is too small to be a picture.
+    const Rgn::CRegion region = page.PageRegion();
+    CPictureObjectExtractor column({region, page.objects, page.paragraphs, page.imageObjects});
+    CPictureArray pictures;
+    column.ExtractInColumn(pictures, lines, paragraphs, noise);
+    EXPECT_EQ(pictures.Size(), 0);
+}
+
+TEST(PictureObjectExtractor, GrowthOverSeparatorsAndLines) {
+    PicturePage page(1200, 800);
+    page.Prepare(CRectangularArea());
+    const Rgn::CRegion region = page.PageRegion();
+    CPictureObjectExtractor extractor({region, page.objects, page.paragraphs, page.imageObjects});
+    extractor.PrepareGrowth();
+    const int H = extractor.TypicalTextHeight();
+    OxObj::CArray<CRectangularArea> candidates;
+    // A loose vertical rule 3H right of the rectangle, overlapping it vertically: taken.
+    candidates.Add(CRectangularArea(500 + 3 * H, 120, 500 + 3 * H + 4, 380));
+    CRectangularArea rect(100, 100, 500, 400);
+    EXPECT_TRUE(extractor.GrowBy(rect, candidates, {}, 0, 4 * H, 0, 2 * H, 512, H * H));
+    EXPECT_EQ(rect, CRectangularArea(100, 100, 500 + 3 * H + 4, 400));
+    // Marked done, it is never taken.
+    CRectangularArea same(100, 100, 500, 400);
+    EXPECT_FALSE(extractor.GrowBy(same, candidates, {true}, 0, 4 * H, 0, 2 * H, 512, H * H));
+    // A line overlapping the rectangle vertically by exactly H does not join through a
+    // negative vertical reach.
+    OxObj::CArray<CRectangularArea> lines;
+    lines.Add(CRectangularArea(150, 400 - H, 450, 400 - H + 2 * H));
+    CRectangularArea exact(100, 100, 500, 400);
+    lines[0] = CRectangularArea(150, 400 - H, 450, 400 + H);
+    EXPECT_FALSE(extractor.GrowBy(exact, lines, {}, H / 8, -10000, H / 8, -H, 682, 0));
+    lines[0] = CRectangularArea(150, 400 - H - 1, 450, 400 + H);
+    EXPECT_TRUE(extractor.GrowBy(exact, lines, {}, H / 8, -10000, H / 8, -H, 682, 0));
+}

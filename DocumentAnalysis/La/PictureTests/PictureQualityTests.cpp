@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "Src/Objects/ImageObjectClassBits.h"
+#include "Src/Objects/LineImageObject.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/Objects/XTextImageObject.h"
+#include "Src/Pictures/PictureQualityCalculator.h"
+#include "Src/Pictures/TextLikeness.h"
+#include "TestSupport/InternalErrorCatcher.h"
+
+namespace {
+
+// Words and lines of the tests, owned here.
+class Words {
+public:
+    CImageObject* Letter(const CRectangularArea& rect, std::uint32_t classBits = ClassBit10, bool white = false) {
+        CSimpleImageObject* word = new CSimpleImageObject();
+        word->SetRect(rect);
+        word->ClassBitsForUpdate().Assign(classBits);
+        word->SetFlags(white ? 0x1 : 0x0);
+        owned.AddLast(word);
+        return word;
+    }
+    CLineImageObject* Line(const OxObj::CArray<CImageObject*>& words) {
+        CLineImageObject* line = CLineImageObject::Create(words[0]);
+        for (int i = 1; i < words.Size(); i++) {
+            line->Words.Add(words[i]);
+            line->SetRect(CRectangularArea::UnionOf(line->Rect(), words[i]->Rect()));
+        }
+        lines.AddLast(line);
+        return line;
+    }
+    // A line of n letters h high at (x, y), one every 1.2 h.
+    CLineImageObject* TextLine(int x, int y, int h, int n, bool white = false) {
+        OxObj::CArray<CImageObject*> letters;
+        for (int i = 0; i < n; i++) {
+            const int left = x + i * (h + h / 5);
+            letters.Add(Letter(CRectangularArea(left, y, left + h, y + h), ClassBit10, white));
+        }
+        return Line(letters);
+    }
+
+    CImageObjectList lines;
+    CImageObjectList owned;
+};
+
+CExtractedImageObjects& ObjectsAt300() {
+    static CExtractedImageObjects objects;
+    objects.SetExtractionResolution(300);
+    return objects;
+}
+
+} // namespace
+
+TEST(PictureQuality, SizeRating) {
+    const CPictureQualityCalculator latin(ObjectsAt300(), 20, false);
+    const CPictureQualityCalculator cjk(ObjectsAt300(), 20, true);
+    EXPECT_EQ(static_cast<int>(latin.RateSize(CRectangularArea(0, 0, 60, 60))), 1024);
+    EXPECT_EQ(static_cast<int>(latin.RateSize(CRectangularArea(0, 0, 30, 60))), 0);
+    EXPECT_EQ(static_cast<int>(cjk.RateSize(CRectangularArea(0, 0, 40, 40))), 1024);
+    EXPECT_EQ(static_cast<int>(
+                      CPictureQualityCalculator(ObjectsAt300(), -1, false).RateSize(CRectangularArea(0, 0, 1, 1))),
+              1024);
+}
+
+TEST(PictureQuality, LinesDecideBetweenPictureAndText) {
+    const CRectangularArea rect(0, 0, 400, 400);
+    const CPictureQualityCalculator calculator(ObjectsAt300(), 25, false);
+    // No lines at all: only the emptiness factors, (2h - h) / (2h - h/4) each.
+    const OxObj::CArray<CImageObject*> none;
+    EXPECT_EQ(static_cast<int>(calculator.Calculate(rect, none)), 585 * 585 >> 10);
+    // Good text lines over the whole rectangle: text, not a picture.
+    Words words;
+    OxObj::CArray<CImageObject*> text;
+    for (int y = 10; y + 25 < 400; y += 40) {
+        text.Add(words.TextLine(5, y, 25, 12));
+    }
+    EXPECT_EQ(static_cast<int>(calculator.Calculate(rect, text)), 0);
+    // Word objects: many sure letters make text, unclassified blots a picture.
+    OxObj::CArray<CImageObject*> letters;
+    OxObj::CArray<CImageObject*> blots;
+    for (int i = 0; i < 10; i++) {
+        letters.Add(words.Letter(CRectangularArea(i * 30, 0, i * 30 + 25, 25)));
+        blots.Add(words.Letter(CRectangularArea(i * 30, 100, i * 30 + 25, 125), 0));
+    }
+    EXPECT_EQ(static_cast<int>(calculator.RateObjects(rect, letters)), 0);
+    EXPECT_EQ(static_cast<int>(calculator.RateObjects(rect, blots)), 1024);
+    EXPECT_EQ(calculator.LetterMeanHeight(letters), 25);
+    EXPECT_EQ(calculator.LetterMeanHeight(blots), -1);
+}
+
+TEST(PictureQuality, WithoutATextHeightTheLinesAreRatedAtTheirOwnHeight) {
+    // Rating lines at a height of -1 would be disordered bounds; their mean height stands in.
+    const CPictureQualityCalculator calculator(ObjectsAt300(), -1, false);
+    Words words;
+    OxObj::CArray<CImageObject*> text;
+    for (int y = 10; y + 25 < 400; y += 40) {
+        text.Add(words.TextLine(5, y, 25, 12));
+    }
+    EXPECT_EQ(calculator.LineMeanHeight(text), 25);
+    EXPECT_EQ(InternalErrorSourceOf([&] { calculator.Calculate(CRectangularArea(0, 0, 400, 400), text); }), "");
+    EXPECT_EQ(static_cast<int>(calculator.Calculate(CRectangularArea(0, 0, 400, 400), text)), 0);
+}
+
+TEST(PictureQuality, PointsRanges) {
+    const CQualityRange<int> pixels = PointsRangeToPixels(CQualityRange<int>(10, 40), 300);
+    EXPECT_EQ(pixels.Low(), 41);
+    EXPECT_EQ(pixels.High(), 166);
+    EXPECT_NE(InternalErrorSourceOf([] { PointsRangeToPixels(CQualityRange<int>(10, 40), -1); }), "");
+}
+
+TEST(TextLikeness, WordIsolation) {
+    Words words;
+    CImageObject* word = words.Letter(CRectangularArea(0, 0, 40, 40));
+    CImageObject* rivalA = words.Letter(CRectangularArea(15, 0, 55, 40));
+    CImageObject* rivalB = words.Letter(CRectangularArea(-15, 0, 25, 40));
+    CImageObject* apart = words.Letter(CRectangularArea(100, 0, 140, 40));
+    OxObj::CArray<CImageObject*> line;
+    line.Add(word);
+    line.Add(apart);
+    EXPECT_EQ(static_cast<int>(WordIsolationQuality(*word, line, 2)), 1024);
+    // Two good letters each covering more than a quarter of the word: 0.
+    line.Add(rivalA);
+    line.Add(rivalB);
+    EXPECT_EQ(static_cast<int>(WordIsolationQuality(*word, line, 2)), 0);
+}
+
+TEST(TextLikeness, LineQualities) {
+    const int H = 25;
+    Words words;
+    const CLineImageObject* text = words.TextLine(0, 0, H, 10);
+    EXPECT_GT(static_cast<int>(LineTextQuality(*text, H)), 700);
+    // A line 50 H high is no text whatever its words.
+    OxObj::CArray<CImageObject*> tall;
+    tall.Add(words.Letter(CRectangularArea(0, 0, 60 * H, 50 * H)));
+    EXPECT_EQ(static_cast<int>(LineTextQuality(*words.Line(tall), H)), 0);
+    EXPECT_NE(InternalErrorSourceOf([&] { LineTextQuality(*text, -1); }), "");
+}
+
+TEST(TextLikeness, TextInsidePictures) {
+    Words words;
+    const OxObj::CArray<CImageObject*> noBigObjects;
+    EXPECT_TRUE(IsTextLineInPicture(*words.TextLine(0, 0, 25, 6), noBigObjects));
+    // Only white letters (found in a light-on-dark zone): never text inside a picture.
+    EXPECT_FALSE(IsTextLineInPicture(*words.TextLine(0, 100, 25, 6, true), noBigObjects));
+    // A big object over the line: a line with a strong black word it touches is not text.
+    OxObj::CArray<CImageObject*> big;
+    big.Add(words.Letter(CRectangularArea(0, 0, 300, 300), 0));
+    EXPECT_FALSE(IsTextLineInPicture(*words.TextLine(0, 0, 25, 6), big));
+    // A supplied text word is always text.
+    CXTextImageObject* supplied = CXTextImageObject::Create();
+    supplied->SetRect(CRectangularArea(0, 400, 100, 430));
+    words.owned.AddLast(supplied);
+    OxObj::CArray<CImageObject*> single;
+    single.Add(supplied);
+    EXPECT_TRUE(IsTextLineInPicture(*words.Line(single), big));
+}

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "Src/Objects/ImageObjectClassifier.h"
+
+namespace {
+
+// The object classifiers that the word building of the picture stages uses, as the
+// module's start-up registers them.
+class CPictureTestEnvironment : public testing::Environment {
+public:
+    void SetUp() override { RegisterGeneralImageObjectClassifiers(); }
+};
+
+const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new CPictureTestEnvironment);
+
+} // namespace
