@@ -8,6 +8,7 @@
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/RecognitionTestPreparer.h"
 #include "Lingotab/Languages.h"
+#include "Manager/Analysis/RequestRecognition.h"
 #include "Manager/Recognizer/RecognizedObjects.h"
 #include "Manager/Recognizer/TextRecognizer.h"
 #include "Src/Results/FoundTableBlock.h"
@@ -483,4 +484,36 @@ TEST_F(RecognitionBridgeTest, ALineOfTwoLetterHeightsIsCutIntoPieces) {
     }
     // The large word's piece is the taller one.
     EXPECT_GT(pieces.At(0)->GetHeight(), pieces.At(pieces.GetCount() - 1)->GetHeight());
+}
+
+TEST_F(RecognitionBridgeTest, RequestBlocksAreAddedUnderTheRequestsParameters) {
+    CPtr<Image::IImageDocument> page = TwoBlockPage();
+    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    CPtr<IRecognizerParams> text = ParamsOf({"English"});
+    params->SetSubObject(2, text.Get());
+    CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(CRect(0, 0, 900, 480));
+    CRequestAndResult pair;
+    pair.Request = new CDocumentAnalyzerRequest(page.Get(), region.Get(), params.Get(), nullptr, nullptr, false, false);
+    pair.Result = new CDocumentAnalysisResult();
+    OxObj::CPtr<CFoundTextBlock> block(new CFoundTextBlock(Rgn::CRegion(firstBlock), 0, false, false));
+    pair.Result->AddBlock(block.Get());
+    pair.Result->AddBlock(new CFoundPictureBlock(Rgn::CRegion(secondBlock)));
+    const CSessionParameters before = session.GetParameters();
+    CTextTree root;
+    int flags = 0;
+    {
+        CTextRecognizer recognizer(page.Get(), nullptr, &flags, Range(), root);
+        RecognizeWithRequestParameters(recognizer, pair);
+        // The session's parameters are back once the blocks are added.
+        for (int i = 0; i < CSessionParameters::Count; i++) {
+            EXPECT_EQ(session.GetParameters().Objects[i].Get(), before.Objects[i].Get()) << i;
+        }
+        CRequestAndResult withoutResult;
+        withoutResult.Request = pair.Request;
+        EXPECT_FALSE(InternalErrorSourceOf([&] { RecognizeWithRequestParameters(recognizer, withoutResult); }).empty());
+    }
+    // Only the text block became a node of the tree.
+    ASSERT_EQ(root.GetChildCount(), 1);
+    EXPECT_EQ(static_cast<CLATextBlock*>(root.First())->GetFoundBlock(), block.Get());
 }
