@@ -144,6 +144,8 @@ function(calvex_bench target)
   list(APPEND srcs ${A_SOURCES})
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
+  # The benchmarks' shared helpers: "Support/<Name>.h".
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Bench)
   target_link_libraries(${target} PRIVATE ${A_LINK} benchmark::benchmark Threads::Threads)
   # make bench runs the programs of this list, wherever the build puts them.
   set_property(GLOBAL APPEND PROPERTY CALVEX_BENCH_PROGRAMS "$<TARGET_FILE:${target}>")

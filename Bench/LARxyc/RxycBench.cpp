@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Support/BestTime.h"
 #include "Rxyc/RXYCPage.h"
 #include "TestSupport/SyntheticPageBody.h"
 #include "TestSupport/TextPageObjects.h"
@@ -45,18 +46,6 @@ PIX* PixOf(const CSyntheticPage& page) {
     return pix;
 }
 
-template <class TCall>
-double BestMilliseconds(TCall call) {
-    double best = 1e30;
-    for (int i = 0; i < rounds; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const auto end = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main() {
@@ -71,7 +60,7 @@ int main() {
 
     int leaves = 0;
     int blocks768 = 0;
-    const double tree = BestMilliseconds([&] {
+    const double tree = BestMilliseconds(rounds, [&] {
         const OxObj::CPtr<CRXYCPage> blockTree(new CRXYCPage(region, store.Get(), nullptr));
         const std::unique_ptr<CRXYCCoverage> all(blockTree->GetCoverage(region, 0));
         const std::unique_ptr<CRXYCCoverage> strong(blockTree->GetCoverage(region, 768));
@@ -81,7 +70,7 @@ int main() {
     });
     PIX* pix = PixOf(page);
     int peerBlocks = 0;
-    const double peer = BestMilliseconds([&] {
+    const double peer = BestMilliseconds(rounds, [&] {
         PIX* halftone = nullptr;
         PIX* lines = nullptr;
         PIX* textBlocks = nullptr;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Support/BestTime.h"
 #include "Src/Objects/ImageObject.h"
 #include "Src/Separators/BlackSeparatorExtractor.h"
 #include "Src/Separators/BlackSeparatorManager.h"
@@ -58,19 +59,6 @@ PIX* PixOf(const CSyntheticPage& page) {
         }
     }
     return pix;
-}
-
-// The best of the rounds, in milliseconds per page.
-template <class TCall>
-double BestMilliseconds(int rounds, TCall call) {
-    double best = 1e30;
-    for (int i = 0; i < rounds; i++) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const auto end = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return best;
 }
 
 } // namespace

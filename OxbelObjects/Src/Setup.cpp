@@ -19,7 +19,12 @@ template class CSetupArray<CArray<int>>;
 template class CSetupArray<CArray<CUnicodeString>>;
 
 Win::CCriticalSection& CacheSetupSection() {
-    static Win::CCriticalSection* section = new Win::CCriticalSection; // lives to process end
+    // Lives to process end, so it is made under the process's own manager even
+    // when the first cached read comes inside a call's private memory.
+    static Win::CCriticalSection* section = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new Win::CCriticalSection;
+    }();
     return *section;
 }
 

@@ -14,6 +14,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
+#include "FrameTests/ModelSearchDoubles.h"
 #include "Manager/Analysis/AnalysisStages.h"
 #include "Manager/Analysis/DocumentAnalyzerManager.h"
 #include "Manager/Analysis/GeneralDocumentAnalyzer.h"
@@ -26,8 +27,6 @@ namespace {
 using EngineHost::Testing::DrawTextPage;
 using OxObj::CPtr;
 using OxObj::CRect;
-
-class CAnalyzerStandIn : public OxObj::IObject {};
 
 // What one pass showed the model search.
 struct CPassRecord {
@@ -43,22 +42,11 @@ struct CPassRecord {
     DWORD ModeFlags = 0;
 };
 
-// Fills the result of a pass from its context; nothing added: no block.
-using TProposal = std::function<void(const CModelSearchContext&, CDocumentAnalysisResult&)>;
-
-class CScriptedInstance : public IPageModelInstance {
+// Records what each pass showed the search, then proposes.
+class CScriptedSearch : public CProposalSearch {
 public:
-    explicit CScriptedInstance(CDocumentAnalysisResult* result) : result(result) {}
-    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return result; }
-    CQuality GetQuality() const override { return CQuality(700); }
-
-private:
-    OxObj::CPtr<CDocumentAnalysisResult> result;
-};
-
-class CScriptedSearch : public IPageModelSearch {
-public:
-    CScriptedSearch(const TProposal& proposal, std::vector<CPassRecord>& passes) : proposal(proposal), passes(passes) {}
+    CScriptedSearch(const TProposal& proposal, std::vector<CPassRecord>& passes)
+        : CProposalSearch(proposal), passes(passes) {}
     void Generate(const CModelSearchContext& context) override {
         CPassRecord record;
         Image::IImageDocument* document = context.Request->GetImageDocument();
@@ -87,30 +75,12 @@ public:
         record.AllowedModels = context.AllowedModels;
         record.ModeFlags = context.ModeFlags;
         passes.push_back(record);
-        CPtr<CDocumentAnalysisResult> result(new CDocumentAnalysisResult);
-        proposal(context, *result);
-        if (result->GetBlockCount() > 0) {
-            instance = new CScriptedInstance(result.Get());
-        }
+        CProposalSearch::Generate(context);
     }
-    OxObj::CPtr<IPageModelInstance> GetNextInstance() override {
-        OxObj::CPtr<IPageModelInstance> next = instance;
-        instance.Release();
-        return next;
-    }
-    CQuality GetQualityBound() const override { return CQuality(CQuality::Minimum); }
 
 private:
-    TProposal proposal;
     std::vector<CPassRecord>& passes;
-    OxObj::CPtr<IPageModelInstance> instance;
 };
-
-// The extracted objects' page rectangle.
-CRect PageRectOf(const CModelSearchContext& context) {
-    const CRectangularArea& page = context.Store->GetExtractedObjects().PageRect();
-    return CRect(page.left, page.top, page.right, page.bottom);
-}
 
 // A text block over the upper half of the analysed page.
 void ProposeText(const CModelSearchContext& context, CDocumentAnalysisResult& result) {

@@ -230,11 +230,11 @@ TEST_F(DocumentAnalyzerTest, BetweenCallsTheCurrentManagerIsUsedNotARetiredOne) 
     EXPECT_GT(current.Allocations(), 0);
 }
 
-TEST_F(DocumentAnalyzerTest, OperationsWithoutStagesAnswerNeutrally) {
+TEST_F(DocumentAnalyzerTest, WholePageOperationsFindNothingOnATinyPage) {
     int flags = 0;
     int orientation = 5;
     OxObj::CPtr<IPageAnalysisParams> analysisParams = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
-    EXPECT_FALSE(analyzer->DetectOrientation(page, analysisParams, &orientation, &flags, nullptr));
+    analyzer->DetectOrientation(page, analysisParams, &orientation, &flags, nullptr);
     EXPECT_EQ(orientation, 0);
     int kind = 0;
     int position = 0;
@@ -244,8 +244,33 @@ TEST_F(DocumentAnalyzerTest, OperationsWithoutStagesAnswerNeutrally) {
     OxObj::CArray<OxObj::CRect> cards;
     analyzer->SplitBusinessCards(page->GetImageDocument(), &cards, &flags, nullptr);
     EXPECT_EQ(cards.Size(), 0);
+    // A black-and-white page needs no deshading: its own image comes back at once.
     CRecordingCallback callback;
-    EXPECT_TRUE(analyzer->CreateDeshadedImage(page->GetImageDocument(), &callback).IsNull());
-    EXPECT_EQ(callback.Positions.back(), 100);
+    EXPECT_EQ(analyzer->CreateDeshadedImage(page->GetImageDocument(), &callback).Get(),
+              page->GetImageDocument()->GetImage());
+    EXPECT_TRUE(callback.Positions.empty());
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(DocumentAnalyzerTest, PreparedDataStaysOnTheLayoutAndThePageImageOutlivesTheCall) {
+    // A fresh page whose image information the call is the first to ask for:
+    // it must not come from the call's own heap.
+    const EngineHost::TPicture picture = {"........................", "..####..#####..###......",
+                                          "........................", "..#####..####..####....."};
+    OxObj::CPtr<IAnalysisPage> fresh =
+            EngineHost::CreatePage(EngineHost::DrawDocument(Image::CK_Gray, picture, 300).Get());
+    OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+    OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(OxObj::CRect(0, 0, 24, 4));
+    CCountingManager current;
+    int flags = 0;
+    {
+        OxObj::CMemoryManagerSwitcher switcher(&current);
+        analyzer->PrepareImagesAndObjects(fresh, params, region, &flags, nullptr);
+    }
+    EXPECT_EQ(fresh->GetImageDocument()->GetImage()->GetInfo()->GetHorizontalResolution(), 300);
+    OxObj::CPtr<IExtendedLayoutInfo> info =
+            OxObj::CastObject<IExtendedLayoutInfo>(fresh->GetLayout()->GetExtendedInfo());
+    EXPECT_NE(info->GetStoredObject(), nullptr);
     EXPECT_EQ(flags, 0);
 }

@@ -427,12 +427,12 @@ TEST_F(ExtractionOverHost, SuppliedObjectsRegionAndUsableWords) {
     EXPECT_TRUE(set.HasNoUsableTextObjects());
     set.TextWords.push_back(Word(CRectangularArea(0, 0, 10, 10), 4));
     std::unique_ptr<CXTextObject> ignored = Word(CRectangularArea(20, 0, 30, 10), 0);
-    ignored->SetIgnored(true);
+    ignored->SetSuspicious(true);
     set.TextWords.push_back(std::move(ignored));
     EXPECT_TRUE(set.HasNoUsableTextObjects());
-    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(5, 5, 40, 40)));
-    set.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(500, 500, 540, 540)));
-    set.RasterImages.push_back(Record<CXObject>(CRectangularArea(100, 100, 110, 110)));
+    set.GradientSeparators.push_back(Record<CXVectorImage>(CRectangularArea(5, 5, 40, 40)));
+    set.GradientSeparators.push_back(Record<CXVectorImage>(CRectangularArea(500, 500, 540, 540)));
+    set.RasterImages.push_back(Record<CXRasterImage>(CRectangularArea(100, 100, 110, 110)));
     Rgn::CRegion region;
     set.BuildRegion(region);
     EXPECT_EQ(region.GetBoundingRect(), OxObj::CRect(0, 0, 110, 110));
@@ -482,9 +482,9 @@ TEST_F(ExtractionOverHost, SuppliedWordsTakeThePlaceOfTheirInkAndSeparatorsJoinT
     std::unique_ptr<CXTextObject> unset = Word(CRectangularArea(300, 300, 310, 310), 0);
     unset->SetLeft(CXObject::Unset, false);
     supplied.TextWords.push_back(std::move(unset));
-    supplied.RasterImages.push_back(Record<CXObject>(CRectangularArea(10, 10, 20, 20)));
-    supplied.BlackSeparators.push_back(Record<CXObject>(CRectangularArea(10, 395, 600, 398)));
-    supplied.GradientSeparators.push_back(Record<CXObject>(CRectangularArea(200, 200, 260, 240)));
+    supplied.RasterImages.push_back(Record<CXRasterImage>(CRectangularArea(10, 10, 20, 20)));
+    supplied.BlackSeparators.push_back(Record<CXVectorImage>(CRectangularArea(10, 395, 600, 398)));
+    supplied.GradientSeparators.push_back(Record<CXVectorImage>(CRectangularArea(200, 200, 260, 240)));
     supplied.ApplyToStore(*store);
 
     int words = 0;

@@ -8,10 +8,14 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
+#include "FrameTests/ModelSearchDoubles.h"
 #include "Manager/Analysis/AnalysisStages.h"
 #include "Manager/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
 #include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Objects/QualifiedImageObject.h"
+#include "Src/Results/LAText.h"
+#include "Src/Session/LASession.h"
 #include "Src/Results/OperationHelpers.h"
 
 namespace {
@@ -19,42 +23,16 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-class CAnalyzerStandIn : public OxObj::IObject {};
-
-class CFixedInstance : public IPageModelInstance {
-public:
-    explicit CFixedInstance(CDocumentAnalysisResult* result) : result(result) {}
-    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return result; }
-    CQuality GetQuality() const override { return CQuality(600); }
-
-private:
-    OxObj::CPtr<CDocumentAnalysisResult> result;
-};
-
-// Proposes a text block over the upper half of the page and a picture over
-// its lower right quarter, in the extracted objects' coordinates.
-class CTextAndPictureSearch : public IPageModelSearch {
-public:
-    void Generate(const CModelSearchContext& context) override {
-        const CRectangularArea& page = context.Store->GetExtractedObjects().PageRect();
-        const int middleX = (page.left + page.right) / 2;
-        const int middleY = (page.top + page.bottom) / 2;
-        CPtr<CDocumentAnalysisResult> result(new CDocumentAnalysisResult);
-        result->AddBlock(
-                new CFoundTextBlock(Rgn::CRegion(CRect(page.left, page.top, page.right, middleY)), 0, false, false));
-        result->AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(middleX, middleY, page.right, page.bottom))));
-        instance = new CFixedInstance(result.Get());
-    }
-    OxObj::CPtr<IPageModelInstance> GetNextInstance() override {
-        OxObj::CPtr<IPageModelInstance> next = instance;
-        instance.Release();
-        return next;
-    }
-    CQuality GetQualityBound() const override { return CQuality(CQuality::Minimum); }
-
-private:
-    OxObj::CPtr<IPageModelInstance> instance;
-};
+// A text block over the upper half of the page and a picture over its lower
+// right quarter, in the extracted objects' coordinates.
+void ProposeTextAndPicture(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+    const CRect page = PageRectOf(context);
+    const int middleX = (page.left + page.right) / 2;
+    const int middleY = (page.top + page.bottom) / 2;
+    result.AddBlock(
+            new CFoundTextBlock(Rgn::CRegion(CRect(page.left, page.top, page.right, middleY)), 0, false, false));
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(middleX, middleY, page.right, page.bottom))));
+}
 
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
@@ -68,7 +46,7 @@ protected:
         RegisterGeneralImageObjectClassifiers();
         analyzer = new CAnalyzerStandIn;
         params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-        stages.CreateModelSearch = [] { return std::unique_ptr<IPageModelSearch>(new CTextAndPictureSearch); };
+        stages = ProposingStages(ProposeTextAndPicture);
     }
 
     CPtr<CAnalyzerStandIn> analyzer;
@@ -76,6 +54,14 @@ protected:
     CAnalysisStages stages;
     CRecordingCallback callback;
 };
+
+// One analysis pass over the whole page into the pair.
+void AnalyzeWholePage(CDocumentAnalyzerManager& manager, IAnalysisPage* page, IPageProcessingParams* params,
+                      CRequestAndResult& pair) {
+    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
+    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params, nullptr, nullptr,
+                        false, false);
+}
 
 CPtr<ILABlock> TextBlockAt(const CRect& rect) {
     CPtr<ILABlock> block = OxObj::CreateObject<ILABlock>(u"LATextBlock");
@@ -120,10 +106,8 @@ TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
     CAnalysisStagesScope scope(stages);
     CPtr<IAnalysisPage> page = DrawnPage();
     CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
-    CPtr<Image::IRegion> whole = CreateWholeImageRegion(page->GetImageDocument());
     CRequestAndResult pair;
-    manager.AnalyzePage(pair, CProgressSlice{0, 100}, page->GetImageDocument(), whole.Get(), params.Get(), nullptr,
-                        nullptr, false, false);
+    AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
     IPageLayout* layout = page->GetLayout();
     ILABlockList* blocks = layout->GetBlocks();
     // Blocks of 500, 2000 and 800 pixels at indexes 2, 5 and 7 lie in the area.
@@ -152,4 +136,39 @@ TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
     EXPECT_EQ(writer.RemoveReplacedBlocks(written, nullptr, nullptr), 0);
     EXPECT_EQ(blocks->GetCount(), 0);
     EXPECT_EQ(written.Size(), 0);
+}
+
+// With a text tree the writing hands the page's separators to the host's layout and
+// completes them, unless the session's synthesis parameters switch them off.
+TEST_F(LayoutWriterTest, WritingWithATreeWritesTheLayoutSeparators) {
+    CAnalysisStagesScope scope(stages);
+    struct Case {
+        const char* name;
+        DWORD synthesisFlags;
+        int expected;
+    };
+    const Case cases[] = {{"separators written", 0, 1}, {"flag 0x20: none", 0x20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<IAnalysisPage> page = DrawnPage();
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, nullptr);
+        CRequestAndResult pair;
+        AnalyzeWholePage(manager, page.Get(), params.Get(), pair);
+        CExtractedImageObjects& objects = pair.Request->GetStore()->GetExtractedObjects();
+        CBlackSeparatorImageObject* rule = new CBlackSeparatorImageObject;
+        rule->SetRect(CRectangularArea(20, 150, 300, 153));
+        rule->SetRegion(Rgn::CRegion(OxObj::CRect(20, 150, 300, 153)));
+        objects.BlackSeparators().AddLast(rule);
+        CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+        synthesis->ModifyAttributes(0, c.synthesisFlags);
+        CSessionParametersScope parameters(manager, BuildSessionParametersWith(params.Get(), synthesis.Get()));
+        CTextTree tree;
+        IPageLayout* layout = page->GetLayout();
+        manager.WriteAnalysisResult(page.Get(), pair, &tree, CProgressSlice{98, 100});
+        EXPECT_EQ(layout->GetSeparators()->GetCount(), c.expected);
+        EXPECT_EQ(layout->AreSeparatorsComplete(), c.expected == 1);
+        if (c.expected == 1) {
+            EXPECT_EQ(layout->GetSeparators()->GetItem(0)->GetOrientation(), 1);
+        }
+    }
 }

@@ -13,7 +13,7 @@
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/ObjectLayer/XSeparatorsImagesExtractor.h"
 #include "Src/ObjectLayer/XTextWordExtractor.h"
-#include "Src/ObjectLayer/XVectorImage.h"
+#include "Src/Objects/XVectorImage.h"
 #include "Src/ObjectLayer/XVectorImageExtractor.h"
 #include "Src/Session/AnalyzeTerminateException.h"
 #include "Src/Session/LASession.h"
@@ -113,8 +113,8 @@ std::unique_ptr<CXObjectsSet> VectorImagesOf(const std::vector<CPtr<EngineHost::
     return set;
 }
 
-std::unique_ptr<CXObject> Piece(int l, int t, int r, int b) {
-    std::unique_ptr<CXObject> piece(new CXObject);
+std::unique_ptr<CXRasterImage> Piece(int l, int t, int r, int b) {
+    std::unique_ptr<CXRasterImage> piece(new CXRasterImage);
     piece->SetRect(CRectangularArea(l, t, r, b), true);
     return piece;
 }
@@ -226,9 +226,8 @@ TEST_F(ObjectLayerTest, DrawingsBreakIntoLinesAndFilledRectanglesOrStayWhole) {
         ASSERT_EQ(static_cast<int>(set->VectorImages.size()), c.images);
         int complex = 0;
         for (const auto& image : set->VectorImages) {
-            const auto& vector = static_cast<const CXVectorImage&>(*image);
-            ASSERT_EQ(vector.Operations.size(), 1u);
-            complex += vector.Operations[0]->Type() == XVO_Complex ? 1 : 0;
+            ASSERT_EQ(image->Operations.size(), 1u);
+            complex += image->Operations[0]->Type() == XVO_Complex ? 1 : 0;
         }
         EXPECT_EQ(complex, c.complex);
     }
@@ -307,7 +306,7 @@ TEST_F(ObjectLayerTest, TouchingRasterPiecesThatFillTheirUnionMerge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CXObjectsSet::TRecords<CXObject> images;
+        CXObjectsSet::TRecords<CXRasterImage> images;
         for (const CRectangularArea& r : c.pieces) {
             images.push_back(Piece(r.left, r.top, r.right, r.bottom));
         }
@@ -315,7 +314,7 @@ TEST_F(ObjectLayerTest, TouchingRasterPiecesThatFillTheirUnionMerge) {
         EXPECT_EQ(images.size(), c.images);
     }
     // 256 pieces touching the first merge whatever they cover.
-    CXObjectsSet::TRecords<CXObject> many;
+    CXObjectsSet::TRecords<CXRasterImage> many;
     many.push_back(Piece(0, 0, 1000, 10));
     for (int i = 0; i < 256; i++) {
         many.push_back(Piece(i * 3, 10, i * 3 + 1, 2000));
@@ -344,8 +343,8 @@ TEST_F(ObjectLayerTest, ExtractorMarksBackgroundImagesAndClipsToTheRegion) {
     extractor.Extract(Rgn::CRegion(CRect(0, 0, 2480, 3000)), set);
     EXPECT_EQ(set.Value(), dpi);
     ASSERT_EQ(set.RasterImages.size(), 2u);
-    EXPECT_TRUE(set.RasterImages[0]->IsIgnored());
-    EXPECT_FALSE(set.RasterImages[1]->IsIgnored());
+    EXPECT_TRUE(set.RasterImages[0]->IsBackground());
+    EXPECT_FALSE(set.RasterImages[1]->IsBackground());
     EXPECT_EQ(set.Annotations.size(), 1u); // outside the region, kept
     EXPECT_EQ(set.TextWords.size(), 1u);
 
@@ -357,7 +356,7 @@ TEST_F(ObjectLayerTest, ExtractorMarksBackgroundImagesAndClipsToTheRegion) {
     CXObjectsSet scanSet;
     CXObjectsExtractor(scanned.Get(), page, dpi).Extract(Rgn::CRegion(page.ToRect()), scanSet);
     ASSERT_EQ(scanSet.RasterImages.size(), 1u);
-    EXPECT_TRUE(scanSet.RasterImages[0]->IsIgnored());
+    EXPECT_TRUE(scanSet.RasterImages[0]->IsBackground());
 
     CXObjectsSet empty;
     CPtr<IPageObjectSource> nothing = OxObj::CreateObject<IPageObjectSource>(u"PageObjectSource");

@@ -337,6 +337,87 @@ TEST(QuarterTurn, SplitPointsSeparatorsAndBlocksOfTheTurnedPage) {
     EXPECT_EQ(InternalErrorSourceOf([&] { TurnFoundBlockBack(turnedPage, *barcode); }), "CJKTools");
 }
 
+TEST(QuarterTurn, TableOfTheTurnedPageTurnsBackWithItsGridAndCells) {
+    const CRect turnedPage(0, 0, 40, 100); // the turned page of a page 100 wide, 40 high
+    // Turned: a table (0, 10) - (30, 90) of two rows (cut at y = 50) and two columns
+    // (cut at x = 20), four cells.
+    OxObj::CPtr<CFoundTableBlock> turned(new CFoundTableBlock(CRect16::FromRect(CRect(0, 10, 30, 90))));
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> rows;
+    rows.Add(OxObj::CPtr<CSplitPoint>(new CSplitPoint(true, CRectangularArea(0, 49, 30, 51), 1)));
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> columns;
+    columns.Add(OxObj::CPtr<CSplitPoint>(new CSplitPoint(false, CRectangularArea(19, 10, 21, 90), 1)));
+    turned->SetHorizontalSeparators(rows);
+    turned->SetVerticalSeparators(columns);
+    const CRect contents[] = {CRect(2, 12, 18, 48), CRect(22, 12, 28, 48), CRect(2, 52, 18, 88), CRect(22, 52, 28, 88)};
+    CSplitPoint* r = rows[0].Get();
+    CSplitPoint* c = columns[0].Get();
+    turned->AddCellBySeparators(CRect16::FromRect(contents[0]), nullptr, nullptr, c, r);
+    turned->AddCellBySeparators(CRect16::FromRect(contents[1]), c, nullptr, nullptr, r);
+    turned->AddCellBySeparators(CRect16::FromRect(contents[2]), nullptr, r, c, nullptr);
+    turned->AddCellBySeparators(CRect16::FromRect(contents[3]), c, r, nullptr, nullptr);
+    turned->BuildGrid();
+
+    OxObj::CPtr<CFoundBlock> back = TurnFoundBlockBack(turnedPage, *turned);
+    ASSERT_EQ(back->GetKind(), FBK_Table);
+    const auto& table = static_cast<const CFoundTableBlock&>(*back);
+    EXPECT_EQ(table.GetTableRect().ToRect(), CRect(10, 0, 90, 30));
+    // The turned row at y = 50 is the column at x = 50, the turned column at x = 20 the
+    // row at y = 20.
+    ASSERT_EQ(table.GetColumnBoundaryCount(), 1);
+    ASSERT_EQ(table.GetRowBoundaryCount(), 1);
+    EXPECT_EQ(table.GetColumnBoundaryPosition(0), 50);
+    EXPECT_EQ(table.GetRowBoundaryPosition(0), 20);
+    EXPECT_FALSE(table.GetColumnBoundaries()[0]->IsHorizontal);
+    EXPECT_EQ(table.GetColumnBoundaries()[0]->BoundingRect, CRectangularArea(49, 0, 51, 30));
+    EXPECT_EQ(table.GetColumnBoundaries()[0]->Quality, CQuality(15));
+    ASSERT_EQ(table.GetCellCount(), 4);
+    for (int i = 0; i < 4; i++) {
+        const CFoundTableCell& cell = *table.GetCell(i);
+        const CRect expected = TurnRectBack(turnedPage, contents[i]);
+        EXPECT_EQ(cell.ContentRect.ToRect(), expected) << "cell " << i;
+        // Each cell lies between the boundaries that enclose its rectangle.
+        const CRect cellRect = table.GetCellRect(cell).ToRect();
+        EXPECT_LE(cellRect.left, expected.left) << "cell " << i;
+        EXPECT_GE(cellRect.right, expected.right) << "cell " << i;
+        EXPECT_LE(cellRect.top, expected.top) << "cell " << i;
+        EXPECT_GE(cellRect.bottom, expected.bottom) << "cell " << i;
+    }
+}
+
+TEST(QuarterTurn, PreprocessingDataKeepsItsTexturesRegionsAndValues) {
+    const CRect turnedPage(0, 0, 40, 100);
+    const auto hostRegion = [](const CRect& rect) {
+        OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+        region->SetRect(rect);
+        return region;
+    };
+    OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    OxObj::CPtr<ITextureRegionDescription> texture =
+            OxObj::CreateObject<ITextureRegionDescription>(u"TextureRegionDescription");
+    texture->SetRegion(hostRegion(CRect(10, 0, 20, 5)).Get());
+    texture->SetFirstMeasure(7);
+    data->AddTextureRegion(texture.Get());
+    data->AddTextureRegion(nullptr);
+    data->SetClosing(hostRegion(CRect(60, 30, 100, 40)).Get(), 3);
+    data->SetResolution(300);
+
+    OxObj::CPtr<CImagePreprocessingData> turned = TurnPreprocessingData(turnedPage, *data);
+    ASSERT_EQ(turned->GetTextureRegionCount(), 2);
+    ITextureRegionDescription* copy = turned->GetTextureRegion(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, texture.Get());
+    EXPECT_EQ(copy->GetFirstMeasure(), 7);
+    ASSERT_NE(copy->GetRegion(), nullptr);
+    EXPECT_EQ(copy->GetRegion()->GetBoundingRect(), CRect(0, 80, 5, 90));
+    EXPECT_EQ(turned->GetTextureRegion(1), nullptr);
+    // The source keeps its own geometry.
+    EXPECT_EQ(texture->GetRegion()->GetBoundingRect(), CRect(10, 0, 20, 5));
+    EXPECT_TRUE(turned->GetMatrixRegion()->IsEmpty());
+    EXPECT_EQ(turned->GetClosingRegion()->GetBoundingRect(), CRect(30, 0, 40, 40));
+    EXPECT_EQ(turned->GetClosingRadius(), 3);
+    EXPECT_EQ(turned->GetResolution(), 300);
+}
+
 TEST_F(OrientationTest, CandidateCodesFollowTheExcludingAttributes) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CImagesAndObjectsStore> store = PreparedStore(page.Get());

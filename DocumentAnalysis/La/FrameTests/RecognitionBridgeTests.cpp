@@ -9,8 +9,13 @@
 #include "FrameTests/RecognitionTestPreparer.h"
 #include "Lingotab/Languages.h"
 #include "Manager/Analysis/RequestRecognition.h"
+#include "Manager/Recognizer/LibraryStorePreparer.h"
 #include "Manager/Recognizer/RecognizedObjects.h"
+#include "Manager/Recognizer/TableRecognizerBlock.h"
 #include "Manager/Recognizer/TextRecognizer.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Objects/XTextImageObject.h"
+#include "Src/Separators/SeparatorStages.h"
 #include "Src/Results/FoundTableBlock.h"
 #include "Src/Types/SplitPoint.h"
 #include "RecognitionTestSupport.h"
@@ -61,6 +66,17 @@ protected:
         CPtr<IRecognizerParams> params = ParamsOf({"English"});
         recognizer.AddBlockForRegion(params.Get(), BlockParams().Get(), Rgn::CRegion(firstBlock));
         recognizer.AddBlockForRegion(params.Get(), BlockParams().Get(), Rgn::CRegion(secondBlock));
+        recognizer.Recognize();
+    }
+
+    // The given layout blocks recognised in one run of the parameter form.
+    void RecognizeGivenBlocks(Image::IImageDocument* page, CTextTree& root, std::initializer_list<ILABlock*> given,
+                              const OxObj::CArray<CRect>& excluded = OxObj::CArray<CRect>()) {
+        int flags = 0;
+        CTextRecognizer recognizer(page, nullptr, &flags, Range(), root, nullptr, excluded);
+        for (ILABlock* block : given) {
+            recognizer.AddGivenBlock(block);
+        }
         recognizer.Recognize();
     }
 
@@ -245,10 +261,11 @@ protected:
 } // namespace
 
 TEST_F(RecognizedObjectsTest, AnObjectInsideAnAnswerIsServedWithoutRecognition) {
-    CPtr<IRecognizerText> whole = cache.GetRecognizedText(Area(firstBlock), params.Get(), false);
+    CPtr<IRecognizerText> whole = cache.GetRecognizedText(Area(firstBlock), params.Get(), nullptr, false);
     EXPECT_EQ(TextOf(whole.Get()), u"Recognition blocks\nreach the session\nin one call");
     ASSERT_EQ(cache.GetEntryCount(), 1);
-    CPtr<IRecognizerText> firstLine = cache.GetRecognizedText(Area(CRect(30, 15, 810, 72)), params.Get(), false);
+    CPtr<IRecognizerText> firstLine =
+            cache.GetRecognizedText(Area(CRect(30, 15, 810, 72)), params.Get(), nullptr, false);
     EXPECT_EQ(cache.GetEntryCount(), 1);
     EXPECT_EQ(TextOf(firstLine.Get()), u"Recognition blocks");
     // The stored answer stays whole.
@@ -256,12 +273,13 @@ TEST_F(RecognizedObjectsTest, AnObjectInsideAnAnswerIsServedWithoutRecognition) 
 }
 
 TEST_F(RecognizedObjectsTest, AnEmptyAreaIsNotAnsweredFromAnotherEntry) {
-    cache.GetRecognizedText(Area(firstBlock), params.Get(), false);
-    CPtr<IRecognizerText> blank = cache.GetRecognizedText(Area(CRect(860, 300, 890, 306)), params.Get(), false);
+    cache.GetRecognizedText(Area(firstBlock), params.Get(), nullptr, false);
+    CPtr<IRecognizerText> blank =
+            cache.GetRecognizedText(Area(CRect(860, 300, 890, 306)), params.Get(), nullptr, false);
     EXPECT_EQ(cache.GetEntryCount(), 2);
     EXPECT_EQ(blank->GetLineCount(), 0);
     // Inside the first answer's rectangle, an area without objects is still served from it.
-    cache.GetRecognizedText(Area(CRect(850, 200, 870, 210)), params.Get(), false);
+    cache.GetRecognizedText(Area(CRect(850, 200, 870, 210)), params.Get(), nullptr, false);
     EXPECT_EQ(cache.GetEntryCount(), 2);
 }
 
@@ -269,7 +287,7 @@ TEST_F(RecognizedObjectsTest, AStoppedRecognitionIsNotCachedAndTheStopPassesUp) 
     callback.StopAtReport = 0;
     cache.SetProgressRange(Range());
     int flags = 0;
-    cache.GetRecognizedText(Area(firstBlock), params.Get(), false, &flags);
+    cache.GetRecognizedText(Area(firstBlock), params.Get(), nullptr, false, &flags);
     EXPECT_NE(flags & 0x2, 0);
     EXPECT_EQ(cache.GetEntryCount(), 0);
 }
@@ -327,7 +345,17 @@ struct CTwoByTwoTable {
     }
 };
 
-CPtr<Image::IImageDocument> TablePage() {
+// The 2 x 2 table's words, drawn with 3-pixel rules on its grid when ruled.
+CPtr<Image::IImageDocument> TablePage(bool ruled = false) {
+    std::vector<CRect> rules;
+    if (ruled) {
+        for (int y : {10, 150, 297}) {
+            rules.push_back(CRect(20, y, 880, y + 3));
+        }
+        for (int x : {20, 450, 877}) {
+            rules.push_back(CRect(x, 10, x + 3, 300));
+        }
+    }
     auto cell = [](const char* text, int left, int top) {
         EngineHost::Testing::CTextDrawing drawing;
         drawing.Lines = {text};
@@ -335,8 +363,9 @@ CPtr<Image::IImageDocument> TablePage() {
         drawing.Top = top;
         return drawing;
     };
-    return DrawTextPage(
-            900, 320, {cell("Alpha", 60, 40), cell("Beta", 500, 40), cell("Gamma", 60, 190), cell("Delta", 500, 190)});
+    return DrawTextPage(900, 320,
+                        {cell("Alpha", 60, 40), cell("Beta", 500, 40), cell("Gamma", 60, 190), cell("Delta", 500, 190)},
+                        rules);
 }
 
 // The texts of the cells of the tree's only table, in the node's order.
@@ -516,4 +545,344 @@ TEST_F(RecognitionBridgeTest, RequestBlocksAreAddedUnderTheRequestsParameters) {
     // Only the text block became a node of the tree.
     ASSERT_EQ(root.GetChildCount(), 1);
     EXPECT_EQ(static_cast<CLATextBlock*>(root.First())->GetFoundBlock(), block.Get());
+}
+
+namespace {
+
+CPtr<Image::IRegion> HostRegionOf(const CRect& rect) {
+    CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(rect);
+    return region;
+}
+
+CPtr<ILATextBlock> GivenTextBlock(const CRect& rect) {
+    CPtr<ILATextBlock> block = OxObj::CreateObject<ILATextBlock>(u"LATextBlock");
+    block->SetRegion(HostRegionOf(rect).Get());
+    return block;
+}
+
+// A host table over the 2 x 2 grid of TablePage: one cell per grid cell, the
+// lower right one marked as holding a picture when asked.
+CPtr<ILATableBlock> GivenTable(bool pictureCell) {
+    CPtr<ILATableBlock> table = OxObj::CreateObject<ILATableBlock>(u"LATableBlock");
+    table->SetRegion(HostRegionOf(CRect(20, 10, 880, 300)).Get());
+    OxObj::CArray<int> rows;
+    OxObj::CArray<int> columns;
+    for (int y : {10, 150, 300}) {
+        rows.Add(y);
+    }
+    for (int x : {20, 450, 880}) {
+        columns.Add(x);
+    }
+    table->SetGrid(rows, columns);
+    for (const CRect& grid : {CRect(0, 0, 1, 1), CRect(1, 0, 2, 1), CRect(0, 1, 1, 2), CRect(1, 1, 2, 2)}) {
+        const int index = table->GetCells()->AddCell(grid);
+        if (pictureCell && grid == CRect(1, 1, 2, 2)) {
+            table->GetCells()->GetItem(index)->ModifyAttributes(0, 0x1);
+        }
+    }
+    return table;
+}
+
+const std::vector<EngineHost::CScriptedLine> tableScript = {{CRect(60, 40, 300, 90), u"Alpha"},
+                                                            {CRect(500, 40, 800, 90), u"Beta"},
+                                                            {CRect(60, 190, 300, 240), u"Gamma"},
+                                                            {CRect(500, 190, 800, 240), u"Delta"}};
+
+} // namespace
+
+TEST_F(RecognitionBridgeTest, GivenTextBlocksAreRecognisedOutsideTheExcludedRectangles) {
+    EngineHost::CScriptedSessionsScope scripted;
+    std::vector<EngineHost::CScriptedLine> script = firstBlockScript;
+    script.push_back({CRect(40, 320, 800, 370), u"Second block here"});
+    EngineHost::SetRecognizerScript(script);
+    CPtr<Image::IImageDocument> page = TwoBlockPage();
+    CPtr<ILATextBlock> first = GivenTextBlock(firstBlock);
+    CPtr<ILATextBlock> second = GivenTextBlock(secondBlock);
+    CPtr<ILABlock> picture = OxObj::CreateObject<ILABlock>(u"LAPictureBlock");
+    picture->SetRegion(HostRegionOf(secondBlock).Get());
+    OxObj::CArray<CRect> excluded;
+    excluded.Add(CRect(0, 300, 900, 480));
+    CTextTree root;
+    RecognizeGivenBlocks(page.Get(), root, {first.Get(), second.Get(), picture.Get()}, excluded);
+    // The excluded block and the picture leave no node.
+    ASSERT_EQ(root.GetChildCount(), 1);
+    auto* node = static_cast<CLATextBlock*>(root.First());
+    EXPECT_EQ(node->GetHostBlock(), first.Get());
+    EXPECT_EQ(TextOf(node->GetRecognizedText()), u"Recognition blocks\nreach the session\nin one call");
+
+    // Only the parameter form takes given blocks.
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(page.Get(), CRect(0, 0, 900, 480)));
+    CTextTree other;
+    int flags = 0;
+    CTextRecognizer requestForm(*store, nullptr, &flags, Range(), other);
+    EXPECT_EQ(InternalErrorSourceOf([&] { requestForm.AddGivenBlock(first.Get()); }), "TextRecognizer");
+}
+
+TEST(TextRecognizerTest, GivenBlocksToRecognise) {
+    CPtr<ILATextBlock> text = OxObj::CreateObject<ILATextBlock>(u"LATextBlock");
+    CPtr<ILATextBlock> onRequest = OxObj::CreateObject<ILATextBlock>(u"LATextBlock");
+    onRequest->SetTextType(7);
+    CPtr<ILABlock> table = OxObj::CreateObject<ILABlock>(u"LATableBlock");
+    CPtr<ILABlock> picture = OxObj::CreateObject<ILABlock>(u"LAPictureBlock");
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all text blocks" : "text blocks not on request");
+        EXPECT_TRUE(CTextRecognizer::IsBlockToRecognize(text.Get(), all));
+        EXPECT_EQ(CTextRecognizer::IsBlockToRecognize(onRequest.Get(), all), all);
+        EXPECT_TRUE(CTextRecognizer::IsBlockToRecognize(table.Get(), all));
+        EXPECT_FALSE(CTextRecognizer::IsBlockToRecognize(picture.Get(), all));
+    }
+}
+
+TEST_F(RecognitionBridgeTest, AGivenTableIsRecognisedWithoutItsPictureCells) {
+    EngineHost::CScriptedSessionsScope scripted;
+    EngineHost::SetRecognizerScript(tableScript);
+    CPtr<Image::IImageDocument> page = TablePage();
+    CPtr<ILATableBlock> table = GivenTable(true);
+    CPtr<ILATableBlock> picturesOnly = OxObj::CreateObject<ILATableBlock>(u"LATableBlock");
+    picturesOnly->GetCells()->GetItem(0)->ModifyAttributes(0, 0x1);
+    CTextTree root;
+    RecognizeGivenBlocks(page.Get(), root, {table.Get(), picturesOnly.Get()});
+    // The table without a text cell leaves no node; the picture cell is not recognised.
+    ASSERT_EQ(root.GetChildCount(), 1);
+    auto* node = static_cast<CLATextTable*>(root.First());
+    EXPECT_EQ(node->GetHostTable(), table.Get());
+    const std::vector<std::u16string> expected = {u"Alpha", u"Gamma", u"Beta"};
+    EXPECT_EQ(CellTexts(root), expected);
+    EXPECT_EQ(static_cast<CLATextTableCell*>(node->First())->GetHostCell(), table->GetCells()->FindAt(0, 0));
+}
+
+TEST_F(RecognitionBridgeTest, TextureRegionsMeetingTheBlockReachItInItsImage) {
+    CPtr<Image::IImageDocument> page = TwoBlockPage();
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(page.Get(), firstBlock));
+    CRecognitionTestPreparer(page.Get()).Prepare(Rgn::CRegion(firstBlock), nullptr, *store);
+    CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
+    for (const CRect& rect : {CRect(100, 100, 300, 200), secondBlock}) {
+        CPtr<ITextureRegionDescription> texture =
+                OxObj::CreateObject<ITextureRegionDescription>(u"TextureRegionDescription");
+        texture->SetRegion(HostRegionOf(rect).Get());
+        texture->SetFirstMeasure(7);
+        data->AddTextureRegion(texture.Get());
+    }
+    CPtr<IRecognizerText> text = OxObj::CreateObject<IRecognizerText>(u"RecognizerText");
+    CPtr<CRecognizerBlock> block(new CRecognizerBlock(nullptr, BlockParams().Get(), store, ParamsOf({"English"}).Get(),
+                                                      text.Get(), OxObj::CArray<int>(), false));
+    block->SetPreprocessingData(data.Get());
+    EngineHost::CScriptedSessionsScope scripted;
+    block->Prepare(GetSessionRecognizer().Get());
+    IArray<ITextureRegionDescription>* textures = block->GetTextureRegions();
+    ASSERT_EQ(textures->GetCount(), 1);
+    ITextureRegionDescription* copy = textures->GetItem(0);
+    EXPECT_EQ(copy->GetFirstMeasure(), 7);
+    EXPECT_EQ(copy->GetRegion()->GetBoundingRect(), CRect(100, 100, 300, 200));
+    // The page's description keeps its own region object.
+    EXPECT_NE(copy, data->GetTextureRegion(0));
+    EXPECT_NE(copy->GetRegion(), data->GetTextureRegion(0)->GetRegion());
+}
+
+TEST_F(RecognizedObjectsTest, TheStoreOwnsItsRecognisedObjects) {
+    ConnectRecognizedObjects();
+    CPtr<IRecognizerText> whole = store->GetRecognizedText(Area(firstBlock), params.Get(), nullptr, false);
+    EXPECT_EQ(TextOf(whole.Get()), u"Recognition blocks\nreach the session\nin one call");
+    auto* owned = dynamic_cast<CRecognizedObjects*>(store->GetRecognizedObjects());
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->GetEntryCount(), 1);
+    store->GetRecognizedText(Area(CRect(30, 15, 810, 72)), params.Get(), nullptr, false);
+    EXPECT_EQ(owned->GetEntryCount(), 1);
+    // Without an installed cache a store cannot answer.
+    SetStoreRecognizedObjectsFactory(nullptr);
+    OxObj::CPtr<CImagesAndObjectsStore> bare(new CImagesAndObjectsStore(page.Get(), CRect(0, 0, 900, 480)));
+    EXPECT_EQ(InternalErrorSourceOf([&] { bare->GetRecognizedText(Area(firstBlock), params.Get(), nullptr, false); }),
+              "ImagesAndObjectsStore");
+}
+
+TEST(TableRecognizerBlockTest, DottedSeparatorsInsideColumnsBecomeText) {
+    // Columns [0, 100), [100, 200), [200, 300); tolerance 8.
+    struct Case {
+        const char* name;
+        std::vector<CRectangularArea> separators;
+        std::vector<int> inside;
+    };
+    const Case cases[] = {
+            {"on the edges", {{-2, 0, 2, 50}, {98, 0, 102, 50}, {296, 0, 300, 50}}, {}},
+            {"within the tolerance", {{104, 0, 107, 50}, {189, 0, 192, 50}}, {}},
+            {"inside two columns", {{40, 0, 44, 50}, {240, 0, 244, 50}}, {0, 1}},
+            {"an edge, then inside the next column", {{97, 0, 101, 50}, {150, 0, 154, 50}}, {1}},
+            {"past the last edge", {{320, 0, 324, 50}}, {}},
+    };
+    const std::vector<int> edges = {0, 100, 200, 300};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CTableRecognizerBlock::FindSeparatorsInsideColumns(c.separators, edges, 8), c.inside);
+    }
+}
+
+namespace {
+
+// A text-tree table node of the 2 x 2 grid with one parameter object for all cells.
+void FillTableNode(CLATextTable& node) {
+    CPtr<IBlockPreprocessingParams> params = BlockParams();
+    CPtr<IRecognizerParams> text = ParamsOf({"English"});
+    for (const CRect& grid : {CRect(0, 0, 1, 1), CRect(1, 0, 2, 1), CRect(0, 1, 1, 2), CRect(1, 1, 2, 2)}) {
+        node.AddLast(new CLATextTableCell(grid, params.Get(), text.Get()));
+    }
+    for (int y : {10, 150, 300}) {
+        node.AddRowBoundary(y);
+    }
+    for (int x : {20, 450, 880}) {
+        node.AddColumnBoundary(x);
+    }
+}
+
+} // namespace
+
+TEST_F(RecognitionBridgeTest, RuledTableCellsGetGridLineSeparators) {
+    RegisterGeneralImageObjectClassifiers();
+    ConnectSeparatorStages();
+    for (const bool ruled : {true, false}) {
+        SCOPED_TRACE(ruled ? "ruled" : "without rules");
+        CPtr<Image::IImageDocument> page = TablePage(ruled);
+        CLATextTable node;
+        FillTableNode(node);
+        CLibraryStorePreparer preparer(page.Get());
+        CPtr<CTableRecognizerBlock> holder(new CTableRecognizerBlock(nullptr, node, preparer, page.Get()));
+        EngineHost::CScriptedSessionsScope scripted;
+        holder->Prepare(GetSessionRecognizer().Get());
+        // One block per column; each cell gets its top and the last its bottom as
+        // a row band, and its left and right edges as column bands.
+        ASSERT_EQ(holder->GetGroupCount(), 2);
+        for (int g = 0; g < 2; g++) {
+            CRecognizerBlock& block = holder->GetGroupBlock(g);
+            std::vector<int> rows;
+            IArray<ISeparatorDescription>* horizontal = block.GetHorizontalSeparators();
+            for (int i = 0; i < horizontal->GetCount(); i++) {
+                if (horizontal->GetItem(i)->GetKind() == 0) {
+                    // The band is in the block's image, clipped to it: on the page it
+                    // lies within 3 pixels (300 / 100) of its row.
+                    CRect band = horizontal->GetItem(i)->GetRegion()->GetBoundingRect();
+                    EXPECT_EQ(horizontal->GetItem(i)->GetThickness(), band.Height());
+                    block.RectToPage(band);
+                    rows.push_back((band.top + band.bottom) / 2);
+                }
+            }
+            int columnBands = 0;
+            IArray<ISeparatorDescription>* vertical = block.GetVerticalSeparators();
+            for (int i = 0; i < vertical->GetCount(); i++) {
+                columnBands += vertical->GetItem(i)->GetKind() == 0 ? 1 : 0;
+            }
+            if (ruled) {
+                ASSERT_EQ(rows.size(), 3u) << g;
+                for (int k = 0; k < 3; k++) {
+                    EXPECT_LE(std::abs(rows[k] - std::vector<int>{10, 150, 300}[k]), 3) << g << " " << k;
+                }
+                EXPECT_EQ(columnBands, 4) << g;
+            } else {
+                EXPECT_TRUE(rows.empty()) << g;
+                EXPECT_EQ(columnBands, 0) << g;
+            }
+        }
+    }
+}
+
+TEST(RecLinesClosedImageTest, RowsAreClosedWhereInkLiesAboveAndBelow) {
+    using RLELine::CRun;
+    // Ten rows of a column of ink [10, 20) with a gap; the first and last three
+    // rows stay as they are.
+    auto column = [](std::initializer_list<int> inkRows) {
+        RecLines::TRows rows(10);
+        for (int r : inkRows) {
+            rows[r] = {CRun{10, 20}};
+        }
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        RecLines::TRows rows;
+        std::vector<bool> filled;
+    };
+    const Case cases[] = {
+            {"a two-row gap is bridged",
+             column({0, 1, 2, 3, 6, 7, 8, 9}),
+             {true, true, true, true, true, true, true, true, true, true}},
+            {"ink only above",
+             column({0, 1, 2, 3}),
+             {true, true, true, true, false, false, false, false, false, false}},
+            {"a gap too tall for three rows each side",
+             column({0, 1, 9}),
+             {true, true, false, false, false, false, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecLines::TRows closed = RecLines::CloseRowsAcross(c.rows);
+        for (int r = 0; r < 10; r++) {
+            EXPECT_EQ(!closed[r].empty(), c.filled[r]) << r;
+        }
+    }
+    // Runs of a row are sorted and joined where they touch.
+    const std::vector<CRun> row = RecLines::NormalizedRow({CRun{30, 40}, CRun{5, 10}, CRun{10, 12}, CRun{35, 50}});
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(row[0].start, 5);
+    EXPECT_EQ(row[0].End(), 12);
+    EXPECT_EQ(row[1].start, 30);
+    EXPECT_EQ(row[1].End(), 50);
+}
+
+TEST_F(RecognitionBridgeTest, TinyTextOfALegacyBlockSessionIsProfiledOverTheClosedImage) {
+    // Three lines of 3-point text (12 pixels at 300 dpi).
+    EngineHost::Testing::CTextDrawing tiny;
+    tiny.Lines = {"small print line one", "small print line two", "small print line three"};
+    tiny.Size = 12;
+    tiny.Top = 10;
+    CPtr<Image::IImageDocument> page = DrawTextPage(400, 80, {tiny});
+    const CRect block(5, 5, 395, 75);
+    CPtr<IPageProcessingParams> pageParams = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    pageParams->GetPageFlags()->ModifyAttributes(0, 0x20);
+    CSessionParametersScope legacy(session, BuildSessionParameters(pageParams.Get()));
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(page.Get(), block));
+    CRecognitionTestPreparer(page.Get()).Prepare(Rgn::CRegion(block), nullptr, *store);
+    OxObj::CArray<int> noBoundaries;
+    CPtr<IRecognizerParams> params = ParamsOf({"English"});
+    CRecLinesExtractor extractor(*store, nullptr, params.Get(), Rgn::CRegion(block), noBoundaries);
+    extractor.Run();
+    ASSERT_EQ(extractor.GetLineCount(), 3);
+    for (int i = 0; i < 3; i++) {
+        const int baseline = 10 + 12 + i * 18;
+        EXPECT_LT(extractor.GetLine(i).top, baseline) << i;
+        EXPECT_GE(extractor.GetLine(i).bottom, baseline - 4) << i;
+    }
+}
+
+TEST_F(RecognitionBridgeTest, ASuppliedWordProfilesItsBandFromAscenderToBaseline) {
+    struct Case {
+        const char* name;
+        int direction;
+        int ascender, baseline;
+        int top, bottom;
+    };
+    // The word's rectangle is (100, 40)-(300, 80); an unset value stands at its edge.
+    const Case cases[] = {
+            {"both lines known", XTD_Normal, 50, 70, 50, 70},
+            {"no ascender", XTD_Normal, CXObject::Unset, 70, 40, 70},
+            {"upside down", XTD_UpsideDown, 70, 50, 50, 70},
+    };
+    CPtr<Image::IImageDocument> page = DrawTextPage(400, 120, {});
+    const CRect area(0, 0, 400, 120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(page.Get(), area));
+        CRecognitionTestPreparer(page.Get()).Prepare(Rgn::CRegion(area), nullptr, *store);
+        CXTextObject word;
+        word.SetRect(CRectangularArea(100, 40, 300, 80), true);
+        word.SetDirection(c.direction, true);
+        word.SetAscender(c.ascender, c.ascender != CXObject::Unset);
+        word.SetBaseline(c.baseline, true);
+        store->GetExtractedObjects().Objects().AddLast(CXTextImageObject::Create(word));
+        CPtr<IRecognizerParams> params = ParamsOf({"English"});
+        OxObj::CArray<int> noBoundaries;
+        CRecLinesExtractor extractor(*store, nullptr, params.Get(), Rgn::CRegion(area), noBoundaries);
+        extractor.Run();
+        ASSERT_EQ(extractor.GetLineCount(), 1);
+        EXPECT_EQ(extractor.GetLine(0).top, c.top);
+        EXPECT_EQ(extractor.GetLine(0).bottom, c.bottom);
+    }
 }

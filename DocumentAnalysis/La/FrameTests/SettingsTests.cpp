@@ -1,6 +1,9 @@
 // The library's settings in the section "DocumentAnalysis": read once per
 // process, with the stated defaults and conversions. The values are stored
-// before the first read of the test program.
+// before the first read of a process started for the test.
+#include <cstdio>
+#include <cstdlib>
+
 #include "FrameTests/FrameTestSupport.h"
 #include "Src/Session/LASettings.h"
 #include "OxObj/Module.h"
@@ -10,12 +13,15 @@ namespace {
 
 void Store(const char16_t* key, const char16_t* text) {
     const OxObj::CUnicodeString path = OxObj::GetUserRegistrySection() + OxObj::CUnicodeString(u"\\DocumentAnalysis");
-    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, std::u16string(path.Ptr(), path.Length()), key, text), 0);
+    if (Win::RegSetString(HKEY_CURRENT_USER, std::u16string(path.Ptr(), path.Length()), key, text) != 0) {
+        std::fprintf(stderr, "the setting could not be stored\n");
+        std::exit(2);
+    }
 }
 
-} // namespace
-
-TEST(LASettings, ValuesAreConvertedByKindAndReadOncePerProcess) {
+// Every check of a process that reads the settings for the first time: true
+// when all hold, each failure named on the error stream.
+bool SettingsAreReadOnceWithTheirConversions() {
     Store(u"Final_ProhibitUsingAuxInfo", u"True");
     Store(u"Final_AlwaysDetectInversion", u"maybe");
     Store(u"Final_ModelIdForDetailedLogs", u"12");
@@ -37,20 +43,38 @@ TEST(LASettings, ValuesAreConvertedByKindAndReadOncePerProcess) {
             {u"Final_DetectPictures", TS_Default}, // no such name: the default
             {u"Final_DetectCellsOrientation", TS_Default},
     };
+    bool ok = true;
+    const auto check = [&ok](bool holds, const char* what) {
+        if (!holds) {
+            std::fprintf(stderr, "not as expected: %s\n", what);
+            ok = false;
+        }
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetDocumentAnalysisSetting(c.key), c.expected) << OxObj::CUnicodeString(c.key).ToUtf8();
+        check(GetDocumentAnalysisSetting(c.key) == c.expected, OxObj::CUnicodeString(c.key).ToUtf8().c_str());
     }
-    EXPECT_EQ(GetDocumentAnalysisTextSetting(u"Final_StraightenLinesResultDirectory").ToUtf8(), "/tmp/lines");
-    EXPECT_TRUE(IsProhibitUsingAuxInfoOn());
-    EXPECT_FALSE(IsAlwaysDetectInversionOn());
-    EXPECT_FALSE(IsForceMergeDiacriticsWithLineOn());
-    EXPECT_FALSE(IsUseNegativeInfoWhenDetectOrientationOn());
+    check(GetDocumentAnalysisTextSetting(u"Final_StraightenLinesResultDirectory").ToUtf8() == "/tmp/lines",
+          "Final_StraightenLinesResultDirectory");
+    check(IsProhibitUsingAuxInfoOn(), "IsProhibitUsingAuxInfoOn");
+    check(!IsAlwaysDetectInversionOn(), "IsAlwaysDetectInversionOn");
+    check(!IsForceMergeDiacriticsWithLineOn(), "IsForceMergeDiacriticsWithLineOn");
+    check(!IsUseNegativeInfoWhenDetectOrientationOn(), "IsUseNegativeInfoWhenDetectOrientationOn");
 
     // A change after the first read takes effect in the next process only.
     Store(u"Final_ProhibitUsingAuxInfo", u"False");
     Store(u"Final_DetectTables", u"True");
-    EXPECT_TRUE(IsProhibitUsingAuxInfoOn());
-    EXPECT_EQ(GetDocumentAnalysisSetting(u"Final_DetectTables"), TS_False);
+    check(IsProhibitUsingAuxInfoOn(), "IsProhibitUsingAuxInfoOn after the change");
+    check(GetDocumentAnalysisSetting(u"Final_DetectTables") == TS_False, "Final_DetectTables after the change");
+    return ok;
+}
+
+} // namespace
+
+// Other tests of the program read the settings first: the checks run in a
+// process of their own, started afresh for this test.
+TEST(LASettings, ValuesAreConvertedByKindAndReadOncePerProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(SettingsAreReadOnceWithTheirConversions() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LASettings, UndeclaredKeysAreInternalErrors) {

@@ -19,16 +19,6 @@ public:
     }
 };
 
-// The session's first parameter object asks for the legacy blocks.
-bool IsLegacyBlocksSession() {
-    const CLASession* session = GetCurrentSession();
-    if (session == nullptr) {
-        return false;
-    }
-    const auto* flags = dynamic_cast<const IBinaryAttributes*>(session->GetParameter(0));
-    return flags != nullptr && (flags->GetAttributes() & 0x20) != 0;
-}
-
 // round(h x numerator / denominator) for h >= 0, halves up.
 int RoundTimes(int h, int numerator, int denominator) {
     return static_cast<int>((2LL * h * numerator + denominator) / (2LL * denominator));
@@ -195,7 +185,8 @@ OxObj::CPtr<CTextLineImpl> CLineSplitter::MakeDescription(const CRecLineHypothes
 }
 
 bool CLineSplitter::IsSplitModeAsked(bool allowSplitting) const {
-    return allowSplitting && !IsLegacyBlocksSession() && IsLineSplittingAllowed(*extractor.GetParams());
+    return allowSplitting && (GetSessionParameterAttributes(0) & 0x20) == 0 &&
+           IsLineSplittingAllowed(*extractor.GetParams());
 }
 
 void CLineSplitter::Split(bool allowSplitting) {

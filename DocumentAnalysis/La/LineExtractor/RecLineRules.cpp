@@ -6,6 +6,7 @@
 
 #include "LineExtractor/RecLinesExtractor.h"
 #include "OxObj/Exception.h"
+#include "Src/Session/LAStartup.h"
 #include "Src/Objects/SimpleImageObject.h"
 
 #include "LineExtractor/RecLineObjects.h"
@@ -341,8 +342,8 @@ bool CRecLinesExtractor::MergeHalves() {
 }
 
 bool CRecLinesExtractor::MergeScriptDiacritics() {
-    static const CLanguageIdSet scripts("@Thai @Vietnamese");
-    if (lines.Size() <= 2 || !HasLanguageFromFixedSet(*params, scripts)) {
+    // The set is made at the module's start-up, outside any call's private memory.
+    if (lines.Size() <= 2 || !HasLanguageFromFixedSet(*params, GetStackedDiacriticLanguages())) {
         return false;
     }
     int heights = 0;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Src/Objects/ConnectedComponent.h"
 #include "Src/Objects/SimpleImageObject.h"
+#include "Src/Objects/XTextImageObject.h"
+#include "Src/RunLength/RLEImage.h"
+#include "Src/Session/LASession.h"
 
 #include "LineExtractor/RecLineObjects.h"
 
@@ -221,18 +225,7 @@ void CRecLinesExtractor::BuildProfiles() {
         runProfile[i] = 0;
         inkProfile[i] = 0;
     }
-    // Supplied words add their width over their body.
-    for (CImageObject* object : blockObjects) {
-        if (!IsSuppliedWord(*object)) {
-            continue;
-        }
-        const int from = std::max<int>(object->top, rect.top);
-        const int to = std::min<int>(object->bottom, rect.bottom);
-        for (int row = from; row < to; row++) {
-            runProfile[row - rect.top] += object->Width();
-            inkProfile[row - rect.top] += object->Width();
-        }
-    }
+    AddSuppliedWords();
     // The marks of the components by their numbers in the indexed image.
     OxObj::CArray<std::int32_t> marks;
     OxObj::CArray<int> heights;
@@ -267,13 +260,93 @@ void CRecLinesExtractor::BuildProfiles() {
     if (image == nullptr) {
         return;
     }
+    const bool legacyBlocks =
+            (GetSessionParameterAttributes(0) & 0x20) != 0 || (GetSessionParameterAttributes(2) & 0x400000) != 0;
+    if (legacyBlocks && rect.Height() > 6 && IsTinyText()) {
+        AddClosedImage(*image, marks);
+    } else {
+        AddRuns(*image, marks, heights);
+    }
+}
+
+void CRecLinesExtractor::AddSuppliedWords() {
+    for (CImageObject* object : blockObjects) {
+        if (!IsSuppliedWord(*object)) {
+            continue;
+        }
+        const auto& word = static_cast<const CXTextImageObject&>(*object);
+        for (const CXTextObject& text : word.Words()) {
+            const CRectangularArea textRect = text.GetRect();
+            // A value the host did not give counts half.
+            int weight = textRect.Width();
+            const bool ascender = text.Ascender() != CXObject::Unset && text.IsAscenderKnown();
+            const bool baseline = text.Baseline() != CXObject::Unset && text.IsBaselineKnown();
+            weight /= ascender ? 1 : 2;
+            weight /= baseline ? 1 : 2;
+            int from = text.Ascender() != CXObject::Unset ? text.Ascender() : textRect.top;
+            int to = text.Baseline() != CXObject::Unset ? text.Baseline() : textRect.bottom;
+            if (text.Direction() == XTD_UpsideDown) {
+                std::swap(from, to);
+            } else if (text.Direction() != XTD_Normal) {
+                Fail(581);
+                continue;
+            }
+            from = std::max<int>(std::max<int>(from, object->top), rect.top);
+            to = std::min<int>(std::min<int>(to, object->bottom), rect.bottom);
+            if (from >= to) {
+                continue;
+            }
+            for (int row = from; row < to; row++) {
+                runProfile[row - rect.top] += weight;
+                inkProfile[row - rect.top] += weight;
+            }
+        }
+    }
+}
+
+bool CRecLinesExtractor::IsTinyText() const {
+    long long width = 0;
+    long long components = 0;
+    std::vector<int> heights;
+    for (const CImageObject* object : blockObjects) {
+        if (IsSuppliedWord(*object)) {
+            return false;
+        }
+        if (object->Kind() != IOK_Simple && object->Kind() != IOK_NonRectangularSimple) {
+            continue;
+        }
+        const auto& simple = static_cast<const CSimpleImageObject&>(*object);
+        int count = 0;
+        for (const auto* node = simple.Components().First(); node != nullptr; node = node->next) {
+            heights.push_back(node->payload->Rect().Height());
+            count++;
+        }
+        if (simple.GetLetterQuality() > 256) {
+            width += object->Width();
+            components += count;
+        }
+    }
+    if (heights.empty()) {
+        return false;
+    }
+    std::sort(heights.begin(), heights.end());
+    const int h = heights[heights.size() / 3];
+    if (h < FractionOfPointsToPixels(13, 6, res) || width == 0) {
+        return true;
+    }
+    const double density = static_cast<double>(components) / (static_cast<double>(width) / res);
+    return density >= 50 && h < PointsToPixels(3, res);
+}
+
+void CRecLinesExtractor::AddRuns(const CIndexedRLEImage& image, const OxObj::CArray<std::int32_t>& marks,
+                                 const OxObj::CArray<int>& heights) {
     const int tallComponent = 35 * res / 100;
-    for (int row = rect.top; row < rect.bottom && row < image->Height(); row++) {
+    for (int row = rect.top; row < rect.bottom && row < image.Height(); row++) {
         region.SelectRow(row);
         const RLELine::CRun* inside = region.SelectedRow();
         int lastComponent = -1;
         int lastEnd = INT_MIN;
-        for (const CIndexedRun* entry = image->RowStart(row); entry != image->RowEnd(row); entry++) {
+        for (const CIndexedRun* entry = image.RowStart(row); entry != image.RowEnd(row); entry++) {
             if (entry->run.IsTerminator()) {
                 break;
             }
@@ -299,6 +372,53 @@ void CRecLinesExtractor::BuildProfiles() {
                 }
             }
         }
+    }
+}
+
+void CRecLinesExtractor::AddClosedImage(const CIndexedRLEImage& image, const OxObj::CArray<std::int32_t>& marks) {
+    const int height = rect.Height();
+    if (height < 7) {
+        Fail(704);
+        return;
+    }
+    // The marked ink inside the region, shifted to the rectangle's left edge.
+    std::vector<std::vector<RLELine::CRun>> ink(height);
+    for (int row = rect.top; row < rect.bottom && row < image.Height(); row++) {
+        region.SelectRow(row);
+        std::vector<RLELine::CRun>& target = ink[row - rect.top];
+        for (const CIndexedRun* entry = image.RowStart(row); entry != image.RowEnd(row); entry++) {
+            if (entry->run.IsTerminator()) {
+                break;
+            }
+            const int component = entry->component;
+            if (component <= 0 || component >= marks.Size() || marks[component] == 0) {
+                continue;
+            }
+            for (const RLELine::CRun* piece = region.SelectedRow(); piece != nullptr && !piece->IsTerminator();
+                 piece++) {
+                const int from = std::max<int>(entry->run.start, piece->start);
+                const int to = std::min<int>(entry->run.End(), piece->End());
+                if (from < to) {
+                    target.push_back(
+                            {static_cast<std::int16_t>(from - rect.left), static_cast<std::int16_t>(to - rect.left)});
+                }
+            }
+        }
+        target = RecLines::NormalizedRow(std::move(target));
+    }
+    const std::vector<std::vector<RLELine::CRun>> closed = RecLines::CloseRowsAcross(ink);
+    OxObj::CPtr<CRLEImageData> body = RecLines::PackRows(closed, rect.Width());
+    CRLEImageData::CloseGaps(body, FractionOfPointsToPixels(1, 2, res));
+    body = CRLEImageData::Transpose(body);
+    CRLEImageData::CloseGaps(body, FractionOfPointsToPixels(1, 1, res));
+    body = CRLEImageData::Transpose(body);
+    const RLELine::CRun* row = body->Rows();
+    for (int r = 0; r < height && r < body->Height(); r++) {
+        int runs = 0;
+        int length = 0;
+        row = RLELine::Statistics(row, 0, rect.Width(), runs, length, 1);
+        runProfile[r] += runs;
+        inkProfile[r] += length;
     }
 }
 
@@ -463,3 +583,82 @@ void CRecLinesExtractor::AssignObjects() {
         std::stable_sort(line->secondObjects.begin(), line->secondObjects.end(), ByLeft);
     }
 }
+
+namespace RecLines {
+
+namespace {
+
+std::vector<RLELine::CRun> Terminated(const std::vector<RLELine::CRun>& runs) {
+    std::vector<RLELine::CRun> row = runs;
+    row.push_back(RLELine::Terminator);
+    return row;
+}
+
+std::vector<RLELine::CRun> Unterminated(const RLELine::CRun* row) {
+    std::vector<RLELine::CRun> runs;
+    for (; !row->IsTerminator(); row++) {
+        runs.push_back(*row);
+    }
+    return runs;
+}
+
+std::vector<RLELine::CRun> Combined(const std::vector<RLELine::CRun>& a, const std::vector<RLELine::CRun>& b,
+                                    bool unite) {
+    const std::vector<RLELine::CRun> first = Terminated(a);
+    const std::vector<RLELine::CRun> second = Terminated(b);
+    std::vector<RLELine::CRun> result(a.size() + b.size() + 1);
+    if (unite) {
+        RLELine::Or(first.data(), second.data(), result.data());
+    } else {
+        RLELine::And(first.data(), second.data(), result.data());
+    }
+    return Unterminated(result.data());
+}
+
+} // namespace
+
+std::vector<RLELine::CRun> NormalizedRow(std::vector<RLELine::CRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const RLELine::CRun& a, const RLELine::CRun& b) { return a.start < b.start; });
+    std::vector<RLELine::CRun> joined;
+    for (const RLELine::CRun& run : runs) {
+        if (run.End() <= run.start) {
+            continue;
+        }
+        if (!joined.empty() && run.start <= joined.back().End()) {
+            joined.back().end = static_cast<std::int16_t>(std::max(joined.back().End(), run.End()));
+        } else {
+            joined.push_back(run);
+        }
+    }
+    return joined;
+}
+
+TRows CloseRowsAcross(const TRows& rows) {
+    const int height = static_cast<int>(rows.size());
+    TRows closed = rows;
+    for (int r = 3; r + 3 < height; r++) {
+        const auto above = Combined(Combined(rows[r - 3], rows[r - 2], true), rows[r - 1], true);
+        const auto below = Combined(Combined(rows[r + 1], rows[r + 2], true), rows[r + 3], true);
+        closed[r] = Combined(rows[r], Combined(above, below, false), true);
+    }
+    return closed;
+}
+
+OxObj::CPtr<CRLEImageData> PackRows(const TRows& rows, int width) {
+    int words = 0;
+    for (const auto& row : rows) {
+        words += static_cast<int>(row.size()) + 1;
+    }
+    OxObj::CPtr<CRLEImageData> image = CRLEImageData::Create(words);
+    RLELine::CRun* target = image->Rows();
+    for (const auto& row : rows) {
+        target = std::copy(row.begin(), row.end(), target);
+        *target++ = RLELine::Terminator;
+    }
+    image->SetWidth(width);
+    image->SetHeight(static_cast<int>(rows.size()));
+    return image;
+}
+
+} // namespace RecLines

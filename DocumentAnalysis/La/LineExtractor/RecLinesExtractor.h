@@ -23,9 +23,13 @@
 #include "LineExtractor/ParamBasedOnTextType.h"
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
+#include "Src/Extraction/IndexedRLEImage.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Objects/ImageObject.h"
 #include "Src/Regions/RegionN.h"
+#include "Src/RunLength/RLEImage.h"
+
+#include <vector>
 
 // One line hypothesis: its body [top, bottom), the band it may occupy, the
 // peak of the profile and the objects that lie on it (sorted by left edge).
@@ -119,6 +123,16 @@ private:
     void CollectObjects();
     void MarkComponents();
     void BuildProfiles();
+    // Supplied words add their width over the band from ascender to baseline.
+    void AddSuppliedWords();
+    // Letters too small or too dense to profile run by run.
+    bool IsTinyText() const;
+    // The profiles from the marked runs of the indexed image inside the region.
+    void AddRuns(const CIndexedRLEImage& image, const OxObj::CArray<std::int32_t>& marks,
+                 const OxObj::CArray<int>& heights);
+    // The profiles from the marked ink closed across rows and gaps, so that tiny
+    // letters count as one body per line.
+    void AddClosedImage(const CIndexedRLEImage& image, const OxObj::CArray<std::int32_t>& marks);
     void SmoothProfile();
     void BuildHypotheses();
     void AddHypothesis(int from, int to, int peakRow);
@@ -156,3 +170,18 @@ private:
     void FindDropCaps();
     void ComputeLineRectangles();
 };
+
+namespace RecLines {
+
+// Run-length rows as plain run lists (no terminator).
+using TRows = std::vector<std::vector<RLELine::CRun>>;
+// The runs sorted, overlapping and touching runs joined.
+std::vector<RLELine::CRun> NormalizedRow(std::vector<RLELine::CRun> runs);
+// Every row but the first and last three becomes itself united with what the
+// three rows above and the three rows below both hold: gaps across rows of
+// up to five rows are bridged where ink lies on both sides.
+TRows CloseRowsAcross(const TRows& rows);
+// A run-length image of the rows.
+OxObj::CPtr<CRLEImageData> PackRows(const TRows& rows, int width);
+
+} // namespace RecLines

@@ -1,6 +1,7 @@
 #include "Manager/DocumentAnalyzerImpl.h"
 
 #include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Manager/Analysis/LayoutQueries.h"
 #include "Src/Session/LAHeapManager.h"
 
 namespace {
@@ -101,26 +102,6 @@ void RunDocumentWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, Image
     RunCallFrame(analyzer, nullptr, document, callback, flags, options, WithoutStage(stage));
 }
 
-// The recognition operations over the blocks of a page: page and synthesis
-// parameters are required.
-void RunWithSynthesis(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page, IPageSynthesisParams* params,
-                      int* flags, IAnalysisProgressCallback* callback) {
-    CheckNotNull(page);
-    CheckNotNull(params);
-    RunPageWithoutStage(stage, analyzer, page, callback, flags, BuildSessionParametersWith(nullptr, params));
-}
-
-// The operations over processing and synthesis parameters: page and both
-// parameter objects are required.
-void RunWithProcessingAndSynthesis(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page,
-                                   IPageProcessingParams* params, IPageSynthesisParams* synthesisParams, int* flags,
-                                   IAnalysisProgressCallback* callback) {
-    CheckNotNull(page);
-    CheckNotNull(params);
-    CheckNotNull(synthesisParams);
-    RunPageWithoutStage(stage, analyzer, page, callback, flags, BuildSessionParametersWith(params, synthesisParams));
-}
-
 } // namespace
 
 CDocumentAnalyzerImpl::~CDocumentAnalyzerImpl() { recognizerSession.Release(); }
@@ -141,13 +122,19 @@ void CDocumentAnalyzerImpl::PrepareImagesAndObjects(IAnalysisPage* page, IPageAn
     CheckNotNull(page);
     CheckNotNull(params);
     CheckNotNull(region);
-    RunPageWithoutStage(u"prepare images and objects", this, page, callback, flags, CSessionParameters(), false);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(false),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.PrepareImagesAndObjects(page, params, region);
+                 });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutInRegions(IAnalysisPage* page, ILABlockArray* blocks, int* flags,
                                                    IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
-    RunPageWithoutStage(u"analysis inside regions", this, page, callback, flags);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeLayoutInRegions(page, CopyBlockArray(blocks));
+                 });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params,
@@ -165,61 +152,77 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IP
     RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
                  [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout* layout) {
                      // Every block of the layout, in index order, from the private heap.
-                     OxObj::CArray<OxObj::CPtr<ILABlock>> blocks;
-                     ILABlockList* list = layout->GetBlocks();
-                     const int count = list->GetCount();
-                     for (int i = 0; i < count; i++) {
-                         blocks.Add(OxObj::CPtr<ILABlock>(list->GetItem(i)));
-                     }
-                     manager.RunWithoutStage(BuildSessionParametersWith(nullptr, params), u"recognition of the layout");
+                     manager.AnalyzeBlocksWithRecognition(page, params, CopyBlockList(layout->GetBlocks()));
                  });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params,
                                                          ILABlockArray* blocks, int* flags,
                                                          IAnalysisProgressCallback* callback) {
-    RunWithSynthesis(u"recognition of blocks", this, page, params, flags, callback);
+    CheckNotNull(page);
+    CheckNotNull(params);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeBlocksWithRecognition(page, params, CopyBlockArray(blocks));
+                 });
 }
 
 void CDocumentAnalyzerImpl::RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
                                                    IPageSynthesisParams* synthesisParams, int* flags,
                                                    IAnalysisProgressCallback* callback) {
-    RunWithProcessingAndSynthesis(u"recognition and synthesis", this, page, params, synthesisParams, flags, callback);
+    CheckNotNull(page);
+    CheckNotNull(params);
+    CheckNotNull(synthesisParams);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.RecognizeAndSynthesize(page, params, synthesisParams);
+                 });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params,
                                               IPageSynthesisParams* synthesisParams, int* flags,
                                               IAnalysisProgressCallback* callback) {
-    RunWithProcessingAndSynthesis(u"table analysis", this, page, params, synthesisParams, flags, callback);
+    CheckNotNull(page);
+    CheckNotNull(params);
+    CheckNotNull(synthesisParams);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeTableBlock(page, params, synthesisParams);
+                 });
 }
 
 void CDocumentAnalyzerImpl::RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params, ILABlockArray* blocks,
                                                int* flags, IAnalysisProgressCallback* callback) {
-    RunWithSynthesis(u"recognition inside regions", this, page, params, flags, callback);
+    CheckNotNull(page);
+    CheckNotNull(params);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.RecognizeInRegions(page, params, CopyBlockArray(blocks));
+                 });
 }
 
 bool CDocumentAnalyzerImpl::DetectOrientation(IAnalysisPage* page, IPageAnalysisParams* params, int* orientation,
                                               int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
-    RunPageWithoutStage(u"orientation detection", this, page, callback, flags, CSessionParameters(), false);
-    // Without an orientation stage nothing was detected: the page counts as upright.
-    if (orientation != nullptr) {
-        *orientation = 0;
-    }
-    return false;
+    bool detected = false;
+    // The second answer stays with the frame.
+    bool second = false;
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(false),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     detected = manager.DetectOrientation(page, params, orientation, &second);
+                 });
+    return detected;
 }
 
 void CDocumentAnalyzerImpl::SplitPage(Image::IImageDocument* document, IPageAnalysisParams* params, int* kind,
                                       int* position, int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(u"page splitting", this, document, callback, flags);
-    // No division found: kind 2 (none), position -1.
-    if (kind != nullptr) {
-        *kind = 2;
-    }
-    if (position != nullptr) {
-        *position = -1;
-    }
+    CheckNotNull(kind);
+    CheckNotNull(position);
+    RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.SplitPage(document, params, kind, position);
+                 });
 }
 
 void CDocumentAnalyzerImpl::PassRecognizerSessionValue(DWORD value) {
@@ -233,9 +236,13 @@ void CDocumentAnalyzerImpl::PassRecognizerSessionValue(DWORD value) {
 void CDocumentAnalyzerImpl::SplitBusinessCards(Image::IImageDocument* document, OxObj::CArray<OxObj::CRect>* cards,
                                                int* flags, IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
+    CheckNotNull(cards);
     CFrameOptions options = DocumentOptions();
     options.CheckResolution = true;
-    RunDocumentWithoutStage(u"business-card splitting", this, document, callback, flags, options);
+    RunCallFrame(this, nullptr, document, callback, flags, options,
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.SplitBusinessCards(document, cards);
+                 });
 }
 
 void CDocumentAnalyzerImpl::ExtractBarcodes(IAnalysisPage* page, IBarcodeParameters* params, int option, int* flags,
@@ -259,8 +266,7 @@ OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateDeshadedImage(Image::IIm
     // No private memory here: everything comes from the caller's manager.
     int ownFlags = 0;
     CDocumentAnalyzerManager manager(this, callback, &ownFlags);
-    manager.RunWithoutStage(CSessionParameters(), u"deshaded image");
-    return OxObj::CPtr<Image::IImage>();
+    return manager.CreateDeshadedImage(document);
 }
 
 void CDocumentAnalyzerImpl::PreprocessWithEnhancement(Image::IImageDocument* document, IPageLayout* layout,
@@ -282,9 +288,12 @@ int CDocumentAnalyzerImpl::GetEffectiveResolution(Image::IImageDocument* documen
     CheckNotNull(document);
     // The session gets no callback and a word the host never sees.
     int ownFlags = 0;
-    RunDocumentWithoutStage(u"effective resolution", this, document, nullptr, &ownFlags);
-    // Without text measurement the resolution is unknown.
-    return -1;
+    int resolution = -1;
+    RunCallFrame(this, nullptr, document, nullptr, &ownFlags, DocumentOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     resolution = manager.GetEffectiveResolution(document);
+                 });
+    return resolution;
 }
 
 void CDocumentAnalyzerImpl::DetectOrientationAndSplitPage(IAnalysisPage* page, IPageAnalysisParams* params,
@@ -295,11 +304,11 @@ void CDocumentAnalyzerImpl::DetectOrientationAndSplitPage(IAnalysisPage* page, I
     options.Check = PC_ImageOnly;
     options.EndRun = false;
     options.CheckResolution = true;
+    CheckNotNull(pages);
     RunCallFrame(this, page, nullptr, callback, flags, options,
-                 WithoutStage(u"orientation detection and page splitting"));
-    if (orientation != nullptr) {
-        *orientation = 0;
-    }
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.DetectOrientationAndSplitPage(page, params, orientation, pages);
+                 });
 }
 
 bool CDocumentAnalyzerImpl::HasNoOwnObjects(IAnalysisPage* page) { return ::HasNoOwnObjects(page->GetOwnObjects()); }

@@ -2,12 +2,18 @@
 // names "DocumentAnalyzer" and "ImagePreprocessingData", the error objects and
 // language ids, the separator and inverted-zone stages of the object extraction,
 // the ratings that finishing model objects read, the page models of the layout
-// search, and the check of
+// search with their services and the stages of the analysis pass, and the check of
 // the base library's version; the drop-cap expert reads letters through the
 // running analyzer's recognition session.
 #include "Manager/DocumentAnalyzerImpl.h"
+#include "Manager/Analysis/ModelSearchStage.h"
 #include "Manager/Recognizer/LibraryStorePreparer.h"
+#include "Manager/Recognizer/RecognizedObjects.h"
+#include "Models/Comparators/ColumnComparators.h"
 #include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Models/SingleColumn/ColumnExtractionServices.h"
+#include "Models/SingleColumn/ColumnQualityServices.h"
+#include "Src/CJK/CJKStartup.h"
 #include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Lines/DropCapExpert.h"
 #include "Src/Lines/WhiteSeparatorStage.h"
@@ -29,6 +35,8 @@ struct CStartupObjects {
     CStartupObjects() {
         BuildLAStartupObjects();
         RegisterGeneralImageObjectClassifiers();
+        // The CJK classifiers and the letter pass of the separators' word builder.
+        RegisterCJKStages();
     }
 };
 
@@ -62,11 +70,25 @@ struct CSeparatorStagesStartup {
 // The text recognisers (of the orientation and of the recognition operations)
 // prepare their areas with the library's own preparer.
 struct CRecognitionStorePreparerStartup {
-    CRecognitionStorePreparerStartup() { UseLibraryStorePreparer(); }
+    CRecognitionStorePreparerStartup() {
+        UseLibraryStorePreparer();
+        // A store answers recognised text from a cache of its own.
+        ConnectRecognizedObjects();
+    }
 };
 
+// The page models of the layout search with the text-column and picture
+// services they build on, and the stages of the analysis pass.
 struct CDocumentModelsStartup {
-    CDocumentModelsStartup() { RegisterBodyDocumentModels(); }
+    CDocumentModelsStartup() {
+        RegisterBodyDocumentModels();
+        RegisterMultiColumnDocumentModels();
+        ConnectColumnExtractionServices();
+        ConnectColumnQualityServices();
+        ConnectPictureModelServices();
+        ConnectModelSearchStage();
+        ConnectPageStages();
+    }
 };
 
 struct CParagraphRatingsStartup {

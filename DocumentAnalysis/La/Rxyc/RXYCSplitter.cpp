@@ -5,6 +5,8 @@
 #include "Rxyc/RXYCSplitterByBlackSeparators.h"
 #include "Rxyc/RXYCSplitterByInversion.h"
 #include "Rxyc/RXYCSplitterByObjects.h"
+#include "Rxyc/RXYCSplitterBySeparatorsBoxes.h"
+#include "Rxyc/RXYCSplitterBySeparatorsFrames.h"
 #include "Rxyc/RXYCSplitterByWhiteSeparators.h"
 #include "Src/Session/LAProgressMonitor.h"
 #include "Src/Session/LASession.h"
@@ -64,7 +66,8 @@ bool CRXYCSplitter::TrySplit(CRXYCBlock& block) {
         return false;
     }
     if (TrySplitByInversion(block) || TrySplitByRegionParts(block) || TrySplitByBlackSeparators(block) ||
-        TrySplitByWhiteSeparators(block) || TrySplitByObjects(block)) {
+        TrySplitBySeparatorsBoxes(block, 0) || TrySplitByWhiteSeparators(block) || TrySplitByObjects(block) ||
+        TrySplitBySeparatorsBoxes(block, 1) || TrySplitBySeparatorsFrames(block)) {
         return true;
     }
     block.AddFlags(CRXYCBlock::FinalFlag);
@@ -104,6 +107,32 @@ bool CRXYCSplitter::TrySplitByBlackSeparators(CRXYCBlock& block) {
     CRXYCSplitterByBlackSeparators step(objects, &block, false, false, OxObj::rational(1, 4));
     CRXYCSplitResult result;
     return step.Split(result) && ApplySplit(block, result);
+}
+
+bool CRXYCSplitter::TrySplitBySeparatorsBoxes(CRXYCBlock& block, int mode) {
+    if (block.HasFlag(CRXYCBlock::SameRectByBoxesFlag)) {
+        return false;
+    }
+    CRXYCSplitterBySeparatorsBoxes step(objects, &block, mode, false, false);
+    CRXYCSplitResult result;
+    if (!step.Split(result)) {
+        return false;
+    }
+    MarkSameRectBlocks(block, result, CRXYCBlock::SameRectByBoxesFlag);
+    return ApplySplit(block, result);
+}
+
+bool CRXYCSplitter::TrySplitBySeparatorsFrames(CRXYCBlock& block) {
+    if (block.HasFlag(CRXYCBlock::SameRectByFramesFlag)) {
+        return false;
+    }
+    CRXYCSplitterBySeparatorsFrames step(objects, &block, false, true);
+    CRXYCSplitResult result;
+    if (!step.Split(result)) {
+        return false;
+    }
+    MarkSameRectBlocks(block, result, CRXYCBlock::SameRectByFramesFlag);
+    return ApplySplit(block, result);
 }
 
 bool CRXYCSplitter::TrySplitByWhiteSeparators(CRXYCBlock& block) {

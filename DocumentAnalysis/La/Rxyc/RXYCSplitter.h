@@ -36,8 +36,11 @@ public:
     bool TrySplitByInversion(CRXYCBlock& block);
     bool TrySplitByRegionParts(CRXYCBlock& block);
     bool TrySplitByBlackSeparators(CRXYCBlock& block);
+    // mode 0 with the box builder's tolerances, 1 with loose ones.
+    bool TrySplitBySeparatorsBoxes(CRXYCBlock& block, int mode);
     bool TrySplitByWhiteSeparators(CRXYCBlock& block);
     bool TrySplitByObjects(CRXYCBlock& block);
+    bool TrySplitBySeparatorsFrames(CRXYCBlock& block);
 
     // Hangs the new blocks of the result under the parent: each takes the parent's
     // overlapping cut-outs, shrinks to its objects and is dropped when that leaves

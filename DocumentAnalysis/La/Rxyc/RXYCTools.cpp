@@ -366,6 +366,17 @@ void DistributeObjectsWithRemainder(const CRXYCBlock& parent, CRXYCSplitResult& 
     }
 }
 
+void AddRemainder(CRXYCBlock& parent, const OxObj::CArray<CRectangularArea>& cuts, CRXYCSplitResult& result) {
+    CRXYCBlock* remainder = new CRXYCBlock(parent.Page(), parent.Rect());
+    remainder->LeftSplitPoint = parent.LeftSplitPoint;
+    remainder->TopSplitPoint = parent.TopSplitPoint;
+    remainder->RightSplitPoint = parent.RightSplitPoint;
+    remainder->BottomSplitPoint = parent.BottomSplitPoint;
+    remainder->SetCutouts(cuts);
+    DistributeObjectsWithRemainder(parent, result, *remainder);
+    result.NewBlocks.Add(remainder);
+}
+
 int GetMedianObjectHeight(const OxObj::CArray<CImageObject*>& objects, bool horizontal) {
     if (objects.IsEmpty()) {
         return -1;

@@ -67,6 +67,10 @@ void SwapCountedPointers(OxObj::CPtr<CSplitPoint>& a, OxObj::CPtr<CSplitPoint>& 
 void DistributeObjects(const CRXYCBlock& parent, CRXYCSplitResult& result);
 // The same, and the objects that no new block holds whole go to the remainder.
 void DistributeObjectsWithRemainder(const CRXYCBlock& parent, CRXYCSplitResult& result, CRXYCBlock& remainder);
+// Appends to the result, after the blocks cut out of the parent, the remainder: a
+// block over the parent's rectangle between the parent's four split points with the
+// cuts as cut-outs. All of them get their objects first.
+void AddRemainder(CRXYCBlock& parent, const OxObj::CArray<CRectangularArea>& cuts, CRXYCSplitResult& result);
 
 // The weighted median extent across the lines (text-body height for horizontal,
 // width for vertical), weighted by the extent along; -1 for no objects.

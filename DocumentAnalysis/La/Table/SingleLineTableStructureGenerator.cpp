@@ -88,60 +88,17 @@ CSingleLineTableStructureGenerator::CSingleLineTableStructureGenerator(
 
 bool CSingleLineTableStructureGenerator::IsHorzSplitPointDropped(const CSplitPoint& point,
                                                                  const CSplitPointArray& vertInput) const {
-    if (ExtentLength(point) < h) {
-        return true;
-    }
-    if (IsExplicit(point)) {
-        int nearCrossings = 0;
-        for (const CSplitPointPtr& v : vertInput) {
-            if (!IsExplicit(*v)) {
-                continue;
-            }
-            if (AreSplitPointsCrossing(point, *v, 0)) {
-                return false;
-            }
-            if (AreSplitPointsCrossing(point, *v, h / 8) && ++nearCrossings >= 2) {
-                return false;
-            }
-        }
-    }
-    if (ExtentLength(point) * 2 < table.Width()) {
-        return true;
-    }
-    return GetCoveredLength(point) * 4 < table.Width();
+    return IsGeneratorHorzSplitPointDropped(table, h, point, vertInput);
 }
 
 CSplitPointArray CSingleLineTableStructureGenerator::PrepareHorzSplitPoints(const CSplitPointArray& points,
                                                                             const CSplitPointArray& vertInput) const {
-    CSplitPointArray explicitPoints;
-    CSplitPointArray white;
-    SplitByKinds(points, explicitPoints, white);
-    MergeSplitPoints(explicitPoints, (h + 1) / 2, 0);
-    const auto dropped = [&](const CSplitPoint& p) { return IsHorzSplitPointDropped(p, vertInput); };
-    RemoveSplitPointsIf(explicitPoints, dropped);
-    RemoveSplitPointsIf(white, dropped);
-    FilterWhiteByExplicit(explicitPoints, white);
-    MergeSplitPoints(white, (3 * h + 2) / 4, 0);
-    FilterWhiteByExplicit(explicitPoints, white);
-    Append(explicitPoints, white);
-    return explicitPoints;
+    return PrepareGeneratorHorzSplitPoints(table, h, points, vertInput);
 }
 
 CSplitPointArray CSingleLineTableStructureGenerator::PrepareVertSplitPoints(const CSplitPointArray& points) const {
-    CSplitPointArray explicitPoints;
-    CSplitPointArray white;
-    SplitByKinds(points, explicitPoints, white);
-    MergeSplitPoints(explicitPoints, (h + 1) / 2, 0);
-    const auto dropped = [this](const CSplitPoint& p) {
-        return ExtentLength(p) < h || IsWeakSplitPoint(p, 102, 716, 716, 716, 512);
-    };
-    RemoveSplitPointsIf(explicitPoints, dropped);
-    RemoveSplitPointsIf(white, dropped);
-    FilterWhiteByExplicit(explicitPoints, white);
-    MergeSplitPoints(white, (2 * h + 1) / 3, 0);
-    FilterWhiteByExplicit(explicitPoints, white);
-    Append(explicitPoints, white);
-    return explicitPoints;
+    static const int weakLevels[5] = {102, 716, 716, 716, 512};
+    return PrepareGeneratorVertSplitPoints(h, points, weakLevels);
 }
 
 void CSingleLineTableStructureGenerator::MakeHorzAlternatives(const CSplitPointArray& points,

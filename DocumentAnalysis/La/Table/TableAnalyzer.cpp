@@ -9,6 +9,7 @@
 #include "Src/Objects/LineImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Session/AnalysisCache.h"
+#include "Table/DigitBodyTableStructureGenerator.h"
 #include "Table/ExplicitSeparatorsTableStructureGenerator.h"
 #include "Table/GeneralTableStructureGenerator.h"
 #include "Table/HorzTableSplitPointExtractor.h"
@@ -499,6 +500,10 @@ CTableStructurePtr CTableAnalyzer::Compute(int generatorMask, bool fallback, boo
     if (wanted(TableStructureKind::SingleLine)) {
         run(CSingleLineTableStructureGenerator(objectsRect, objects, rowBands, columnBands, lines, additional,
                                                textHeight));
+    }
+    if (wanted(TableStructureKind::DigitBody)) {
+        run(CDigitBodyTableStructureGenerator(objectsRect, objects, rowBands, columnBands, lines, additional,
+                                              textHeight));
     }
     if (wanted(TableStructureKind::General)) {
         run(CGeneralTableStructureGenerator(objectsRect, objects, rowBands, columnBands, lines, additional,

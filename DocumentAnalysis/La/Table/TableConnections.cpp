@@ -2,6 +2,7 @@
 
 #include "Src/Lines/LineBuilder.h"
 #include "Src/Separators/SeparatorLineRelation.h"
+#include "Table/CommonTextTableCellsMerger.h"
 #include "Table/TableQualityCalculator.h"
 
 namespace {
@@ -50,6 +51,7 @@ CTableConnections MakeConnections() {
     connections.rateCellsShape = RateStructureCellsShape;
     connections.buildTableLines = BuildTableLines;
     connections.findRelatedLine = FindRelatedLine;
+    connections.mergeCommonTextCells = MergeCommonTextCells;
     return connections;
 }
 

@@ -37,7 +37,8 @@ struct CTableConnections {
     // The number of elongated lines rebuilt from the letters of the lines' words. Not
     // connected: 0.
     int (*countElongatedRebuiltLines)(const OxObj::CArray<CImageObject*>& lines, int resolution) = nullptr;
-    // Merges the cells of a structure that share one text object. Not connected: none.
+    // Merges the cells of a structure that share one text object; connected from the
+    // start to the common-text cells merger. Not connected: none.
     void (*mergeCommonTextCells)(CTableStructure& structure) = nullptr;
     // The quality calculator's total quality times grid quality of a structure whose
     // cells hold their text; connected from the start to the table quality calculator.

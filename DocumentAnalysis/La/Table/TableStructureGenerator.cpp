@@ -49,17 +49,42 @@ CTableStructurePtr CTableStructureGenerator::BuildStructure(const CSplitPointArr
     CSplitPointPtr bottom;
     CSplitPointPtr left;
     CSplitPointPtr right;
+    TakeBorders(horz, vert, left, top, right, bottom);
+    return MakeStructure(left, top, right, bottom, horz, vert);
+}
+
+void CTableStructureGenerator::TakeBorders(CSplitPointArray& horz, CSplitPointArray& vert, CSplitPointPtr& left,
+                                           CSplitPointPtr& top, CSplitPointPtr& right, CSplitPointPtr& bottom) const {
     TakeRowEdgeSplitPoints(table, h, horz, top, bottom);
     TakeColumnEdgeSplitPoints(table, h, vert, left, right);
-    return MakeStructure(left, top, right, bottom, horz, vert);
 }
 
 CTableStructurePtr CTableStructureGenerator::MakeStructure(const CSplitPointPtr& left, const CSplitPointPtr& top,
                                                            const CSplitPointPtr& right, const CSplitPointPtr& bottom,
                                                            const CSplitPointArray& horz, const CSplitPointArray& vert) {
+    if (!HasEnoughSplitPoints(left, top, right, bottom, horz, vert)) {
+        return CTableStructurePtr();
+    }
+    CImageObjectList tableObjects;
+    CloneObjectsInRect(lines, table, tableObjects);
+    CutObjectsBySplitLines(table, h, horz, vert, tableObjects);
+    CloneObjectsOffSplitLines(additional, table, horz, vert, tableObjects);
+    return MakeStructureOf(left, top, right, bottom, horz, vert, tableObjects);
+}
+
+bool CTableStructureGenerator::HasEnoughSplitPoints(const CSplitPointPtr& left, const CSplitPointPtr& top,
+                                                    const CSplitPointPtr& right, const CSplitPointPtr& bottom,
+                                                    const CSplitPointArray& horz, const CSplitPointArray& vert) const {
     const bool hasColumns = left || right || !vert.IsEmpty();
     const bool hasRows = top || bottom || !horz.IsEmpty();
-    if (kind == TableStructureKind::ExplicitSeparators ? !(hasColumns && hasRows) : !(hasColumns || hasRows)) {
+    return kind == TableStructureKind::ExplicitSeparators ? hasColumns && hasRows : hasColumns || hasRows;
+}
+
+CTableStructurePtr CTableStructureGenerator::MakeStructureOf(const CSplitPointPtr& left, const CSplitPointPtr& top,
+                                                             const CSplitPointPtr& right, const CSplitPointPtr& bottom,
+                                                             const CSplitPointArray& horz, const CSplitPointArray& vert,
+                                                             CImageObjectList& tableObjects) {
+    if (!HasEnoughSplitPoints(left, top, right, bottom, horz, vert)) {
         return CTableStructurePtr();
     }
     const auto borderLine = [](const CSplitPointPtr& point) {
@@ -73,11 +98,6 @@ CTableStructurePtr CTableStructureGenerator::MakeStructure(const CSplitPointPtr&
     CSplitLineArray vertLines;
     MakeSplitLines(horz, horzLines);
     MakeSplitLines(vert, vertLines);
-
-    CImageObjectList tableObjects;
-    CloneObjectsInRect(lines, table, tableObjects);
-    CutObjectsBySplitLines(table, h, horz, vert, tableObjects);
-    CloneObjectsOffSplitLines(additional, table, horz, vert, tableObjects);
 
     CTableStructurePtr structure(new CTableStructure(table, h, kind, tableObjects, rowBands, columnBands,
                                                      leftLine.get(), topLine.get(), rightLine.get(), bottomLine.get()));

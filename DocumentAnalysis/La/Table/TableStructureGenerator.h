@@ -29,10 +29,21 @@ public:
     // One structure per pair of sets. Internal error when either list is empty.
     void GenerateForPairs(const CSplitPointSets& horz, const CSplitPointSets& vert, CTableStructureArray& out);
     CTableStructurePtr BuildStructure(const CSplitPointArray& horz, const CSplitPointArray& vert);
+    // Takes the table's border split points out of the sorted arrays.
+    void TakeBorders(CSplitPointArray& horz, CSplitPointArray& vert, CSplitPointPtr& left, CSplitPointPtr& top,
+                     CSplitPointPtr& right, CSplitPointPtr& bottom) const;
     // Null unless the borders and inner points are enough for the generator's kind.
     CTableStructurePtr MakeStructure(const CSplitPointPtr& left, const CSplitPointPtr& top, const CSplitPointPtr& right,
                                      const CSplitPointPtr& bottom, const CSplitPointArray& horz,
                                      const CSplitPointArray& vert);
+    // The same over table objects the caller prepared (they move into the structure).
+    CTableStructurePtr MakeStructureOf(const CSplitPointPtr& left, const CSplitPointPtr& top,
+                                       const CSplitPointPtr& right, const CSplitPointPtr& bottom,
+                                       const CSplitPointArray& horz, const CSplitPointArray& vert,
+                                       CImageObjectList& tableObjects);
+    bool HasEnoughSplitPoints(const CSplitPointPtr& left, const CSplitPointPtr& top, const CSplitPointPtr& right,
+                              const CSplitPointPtr& bottom, const CSplitPointArray& horz,
+                              const CSplitPointArray& vert) const;
 
 protected:
     CRectangularArea table;

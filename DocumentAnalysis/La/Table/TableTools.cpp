@@ -6,6 +6,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Objects/SimpleImageObject.h"
+#include "Table/TableStructureGenerator.h"
 
 namespace {
 
@@ -721,4 +722,67 @@ int GetReferenceHeight(const CImageObject& line) {
     const int highest = GetHighestWordReference(line);
     const int lowest = GetLowestWordReference(line);
     return (highest == -1 || lowest == -1) ? -1 : lowest - highest;
+}
+
+bool IsGeneratorHorzSplitPointDropped(const CRectangularArea& table, int h, const CSplitPoint& point,
+                                      const CSplitPointArray& vertInput) {
+    if (ExtentLength(point) < h) {
+        return true;
+    }
+    if (IsExplicit(point)) {
+        int nearCrossings = 0;
+        for (const CSplitPointPtr& v : vertInput) {
+            if (!IsExplicit(*v)) {
+                continue;
+            }
+            if (AreSplitPointsCrossing(point, *v, 0)) {
+                return false;
+            }
+            if (AreSplitPointsCrossing(point, *v, h / 8) && ++nearCrossings >= 2) {
+                return false;
+            }
+        }
+    }
+    if (ExtentLength(point) * 2 < table.Width()) {
+        return true;
+    }
+    return GetCoveredLength(point) * 4 < table.Width();
+}
+
+namespace {
+
+// Explicit split points merged within [h/2]; both kinds filtered by the test; white
+// ones near two explicit ones dropped, merged within the distance and filtered again.
+template <class TDropped>
+CSplitPointArray PrepareGeneratorSplitPoints(int h, const CSplitPointArray& points, TDropped dropped,
+                                             int whiteDistance) {
+    CSplitPointArray explicitPoints;
+    CSplitPointArray white;
+    SplitByKinds(points, explicitPoints, white);
+    MergeSplitPoints(explicitPoints, (h + 1) / 2, 0);
+    RemoveSplitPointsIf(explicitPoints, dropped);
+    RemoveSplitPointsIf(white, dropped);
+    FilterWhiteByExplicit(explicitPoints, white);
+    MergeSplitPoints(white, whiteDistance, 0);
+    FilterWhiteByExplicit(explicitPoints, white);
+    for (const CSplitPointPtr& p : white) {
+        explicitPoints.Add(p);
+    }
+    return explicitPoints;
+}
+
+} // namespace
+
+CSplitPointArray PrepareGeneratorHorzSplitPoints(const CRectangularArea& table, int h, const CSplitPointArray& points,
+                                                 const CSplitPointArray& vertInput) {
+    const auto dropped = [&](const CSplitPoint& p) { return IsGeneratorHorzSplitPointDropped(table, h, p, vertInput); };
+    return PrepareGeneratorSplitPoints(h, points, dropped, (3 * h + 2) / 4);
+}
+
+CSplitPointArray PrepareGeneratorVertSplitPoints(int h, const CSplitPointArray& points, const int (&weakLevels)[5]) {
+    const auto dropped = [&](const CSplitPoint& p) {
+        return ExtentLength(p) < h ||
+               IsWeakSplitPoint(p, weakLevels[0], weakLevels[1], weakLevels[2], weakLevels[3], weakLevels[4]);
+    };
+    return PrepareGeneratorSplitPoints(h, points, dropped, (2 * h + 1) / 3);
 }

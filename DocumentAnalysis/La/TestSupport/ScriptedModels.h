@@ -72,3 +72,23 @@ private:
     std::string name;
     int priority;
 };
+
+// A reading with set measures, objects region and found blocks (the test adds them).
+class CScriptedReading : public CScriptedInstance {
+public:
+    CScriptedReading(CImagesAndObjectsStore* store, int quality, int textHeight, int lineSpan,
+                     const OxObj::CRect& objects = OxObj::CRect(0, 0, 100, 100))
+        : CScriptedInstance(store, quality), textHeight(textHeight), lineSpan(lineSpan), objects(objects) {}
+    int GetTextHeight() const override { return textHeight; }
+    int GetLineSpan() const override { return lineSpan; }
+    OxObj::CPtr<CDocumentAnalysisResult> Blocks = new CDocumentAnalysisResult();
+
+protected:
+    Rgn::CRegion GetObjectsRegion() override { return objects.IsEmpty() ? Rgn::CRegion() : Rgn::CRegion(objects); }
+    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return Blocks; }
+
+private:
+    int textHeight;
+    int lineSpan;
+    OxObj::CRect objects;
+};

@@ -36,10 +36,10 @@ inline std::uint32_t SizeClassOf(const CRectangularArea& rect, int resolution) {
     return ClassBit10;
 }
 
-// Fills the set from the page: resolution, page rectangle, the component image and
-// one classified simple object per component in the page objects.
-inline void FillTextPageObjects(const OxObj::CPtr<CRLEImageBody>& page, int resolution,
-                                CExtractedImageObjects& objects) {
+// Fills the set's resolution, page rectangle, components and component image from
+// the page, every component kept.
+inline void ExtractTextPageComponents(const OxObj::CPtr<CRLEImageBody>& page, int resolution,
+                                      CExtractedImageObjects& objects) {
     CRLSAExtractor extractor(page, resolution, false);
     extractor.SetRemoveSmallComponents(false);
     extractor.SetStatisticalFilter(false);
@@ -48,6 +48,13 @@ inline void FillTextPageObjects(const OxObj::CPtr<CRLEImageBody>& page, int reso
     objects.BlackComponents().MarkExtracted();
     objects.SetExtractionResolution(resolution);
     objects.SetPageRect(CRectangularArea(0, 0, page->Width(), page->Height()));
+}
+
+// Fills the set from the page: resolution, page rectangle, the component image and
+// one classified simple object per component in the page objects.
+inline void FillTextPageObjects(const OxObj::CPtr<CRLEImageBody>& page, int resolution,
+                                CExtractedImageObjects& objects) {
+    ExtractTextPageComponents(page, resolution, objects);
     for (const CConnectedComponentList::CNode* node = objects.BlackComponents().First(); node != nullptr;
          node = node->next) {
         CSimpleImageObject* object = CSimpleImageObject::CreateFromComponents(*node);

@@ -9,6 +9,7 @@
 #include "TestSupport/ScriptedModels.h"
 #include "Tests/ModelObjectFixtures.h"
 #include "Tests/RXYCTestPage.h"
+#include "Tests/TextColumnServiceDoubles.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ CQuality RateAll(const CDocumentModelContext&, const CRectangularArea&, const Ox
 int extractedObjects = 0;
 CPictureDocumentModelObject* OnePictureOf(const CDocumentModelContext&, const OxObj::CArray<CImageObject*>& objects,
                                           bool, OxObj::CArray<CImageObject*>&, OxObj::CArray<CImageObject*>&,
-                                          CImageObjectList&) {
+                                          CImageObjectList&, CModelObjectArray&) {
     extractedObjects = objects.Size();
     CRectangularArea rect = objects[0]->Rect();
     for (const CImageObject* object : objects) {
@@ -210,42 +211,12 @@ void ScriptedIncuts(const CDocumentModelContext&, const Rgn::CRegion&, const CTe
 }
 CTextColumnDocumentModelObject* ParagraphColumn(const CDocumentModelContext&, const CColumnExtractorSettings&,
                                                 CTextColumnIncutArray&, CModelObjectArray& objects, CImageObjectList&) {
-    CParagraphDocumentModelObject* paragraph = CParagraphDocumentModelObject::Create(1, 0);
-    for (int i = 0; i < 5; i++) {
-        const int top = 300 + 50 * i;
-        CLineDocumentModelObject* line = CLineDocumentModelObject::Create(top + 30, top, true);
-        line->AddWord(columnWords.Add(200, top, 600, top + 30));
-        line->AddWord(columnWords.Add(640, top, 1100, top + 30));
-        line->Finish(CLineRatingOptions());
-        objects.Add(line);
-        paragraph->AddLine(line);
-    }
-    paragraph->Finish(false);
-    objects.Add(paragraph);
-    CTextColumnDocumentModelObject* column = CTextColumnDocumentModelObject::Create();
-    OxObj::CArray<CDocumentModelObject*> content;
-    content.Add(paragraph);
-    column->AddObjects(content);
-    column->Finish();
-    column->Region() = Rgn::CRegion(column->Rect().ToRect());
-    return column;
-}
-CQuality Full(const CDocumentModelContext&, CRXYCCoverage&, const CTextColumnDocumentModelObject&) {
-    return CQuality::Maximum;
-}
-CQuality FullSet(const CDocumentModelContext&, const OxObj::CArray<CDocumentModelObject*>&,
-                 const CTextColumnDocumentModelObject&) {
-    return CQuality::Maximum;
+    return ColumnServiceDoubles::FinishedColumnOf({AddParagraphOfLines(columnWords, 200, 600, 1100, 300, 5, objects)});
 }
 Rgn::CRegion NoContent(const CDocumentModelContext&, const OxObj::CArray<CDocumentModelObject*>&,
                        const CTextColumnDocumentModelObject&) {
     return Rgn::CRegion();
 }
-CQuality FullPair(const CDocumentModelContext&, const Rgn::CRegion&, const Rgn::CRegion&, int) {
-    return CQuality::Maximum;
-}
-CQuality FullSequence(const CDocumentModelContext&, const CTextColumnDocumentModelObject&) { return CQuality::Maximum; }
-
 class CColumnServicesScope {
 public:
     explicit CColumnServicesScope(std::vector<CRectangularArea> incuts) {
@@ -255,12 +226,8 @@ public:
         services.ExtractColumns = &NoMaterial;
         services.FindIncuts = &ScriptedIncuts;
         services.ExtractColumn = &ParagraphColumn;
-        services.BlocksQuality = &Full;
-        services.SetQuality = &FullSet;
-        services.LayoutQuality = &FullSet;
         services.ContentRegion = &NoContent;
-        services.PairQuality = &FullPair;
-        services.ObjectSequence = &FullSequence;
+        ColumnServiceDoubles::SetFullRatings(services);
     }
     ~CColumnServicesScope() { TextColumnServices() = CTextColumnServices(); }
 };

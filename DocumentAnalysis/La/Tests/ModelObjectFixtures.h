@@ -77,3 +77,24 @@ public:
 private:
     const CModelObjectRatings* previous = nullptr;
 };
+
+// A finished left-aligned paragraph of lines 30 high every 50 pixels from top, each of
+// two words (left..split and split + 40..right); the lines and the paragraph are
+// appended to objects, which owns them.
+template <class TObjects>
+CParagraphDocumentModelObject* AddParagraphOfLines(CTestWords& words, int left, int split, int right, int top,
+                                                   int lines, TObjects& objects) {
+    CParagraphDocumentModelObject* paragraph = CParagraphDocumentModelObject::Create(1, 0);
+    for (int i = 0; i < lines; i++) {
+        const int y = top + 50 * i;
+        CLineDocumentModelObject* line = CLineDocumentModelObject::Create(y + 30, y, true);
+        line->AddWord(words.Add(left, y, split, y + 30));
+        line->AddWord(words.Add(split + 40, y, right, y + 30));
+        line->Finish(CLineRatingOptions());
+        objects.Add(line);
+        paragraph->AddLine(line);
+    }
+    paragraph->Finish(false);
+    objects.Add(paragraph);
+    return paragraph;
+}

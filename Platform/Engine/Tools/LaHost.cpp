@@ -6,9 +6,15 @@
 // The page goes through one operation of the layout library's analyzer
 // ("DocumentAnalyzer" of LA.so, beside the program): by default the
 // page-layout analysis, whose blocks (kind, status, rectangle in page pixels)
-// are printed in layout order. The operations: layout, orientation, split,
-// cards, barcodes, resolution, none (no analysis). The messages the analyzer
-// sends and its result flags are printed too.
+// are printed in layout order, with the text of text blocks. The operations:
+// layout; regions (one region for analysis over the whole page);
+// recognition (the layout analysis, then the recognition of the layout's
+// blocks); recognize (analysis, recognition and synthesis in one call);
+// table-block (the layout analysis, then the table-block analysis of the
+// layout's blocks); orientation; split; orientation-split; cards; barcodes;
+// prepare (the preprocessing data of the whole page); deshade; resolution;
+// none (no analysis). The messages the analyzer sends and its result flags
+// are printed too.
 //
 // With --lines it also runs the layout library's line extractor over the whole
 // page and prints the text lines it finds (rectangle, text band, quality, word
@@ -24,7 +30,9 @@
 
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
+#include "Host/Layout.h"
 #include "Host/Params.h"
+#include "Lingotab/Languages.h"
 #include "Host/Image.h"
 #include "Host/ImageDocument.h"
 #include "Src/Lines/LineExtractor.h"
@@ -184,10 +192,61 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
     OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
     OxObj::CPtr<CMessageLog> log(new CMessageLog);
     Image::IImageDocument* document = page->GetImageDocument();
-    if (operation == "layout") {
-        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-        analyzer->AnalyzeLayout(page, params.Get(), &output.flags, log.Get());
+    OxObj::CPtr<IPageProcessingParams> processing = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    // The found text blocks are read as English.
+    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
+    processing->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
+    OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+    if (operation == "layout" || operation == "recognition") {
+        analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
+        if (operation == "recognition") {
+            analyzer->AnalyzeLayoutWithRecognition(page, synthesis.Get(), &output.flags, log.Get());
+        }
         output.analysed = true;
+    } else if (operation == "regions") {
+        OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
+        region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
+        OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+        blocks->Add(region.Get());
+        analyzer->AnalyzeLayoutInRegions(page, blocks.Get(), &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "recognize") {
+        analyzer->RecognizeAndSynthesize(page, processing.Get(), synthesis.Get(), &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "table-block") {
+        analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
+        // The table-block analysis runs on the legacy blocks without checks.
+        processing->GetPageFlags()->ModifyAttributes(0x7, 0x20);
+        if (page->GetLayout()->GetBlocks()->GetCount() > 0) {
+            analyzer->AnalyzeTableBlock(page, processing.Get(), synthesis.Get(), &output.flags, log.Get());
+        }
+        output.analysed = true;
+    } else if (operation == "orientation-split") {
+        OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        int orientation = 0;
+        OxObj::CArray<CRect> parts;
+        analyzer->DetectOrientationAndSplitPage(page, params.Get(), &orientation, &parts, &output.flags, log.Get());
+        output.members = "  \"orientation\": " + std::to_string(orientation) + ",\n  \"pages\": [";
+        for (int i = 0; i < parts.Size(); i++) {
+            output.members += (i == 0 ? "" : ", ") + JsonRect(parts[i]);
+        }
+        output.members += "],\n";
+    } else if (operation == "prepare") {
+        OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+        region->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
+        analyzer->PrepareImagesAndObjects(page, params.Get(), region.Get(), &output.flags, log.Get());
+        OxObj::CPtr<IExtendedLayoutInfo> info =
+                OxObj::CastObject<IExtendedLayoutInfo>(page->GetLayout()->GetExtendedInfo());
+        const bool stored = !info.IsNull() && info->GetStoredObject() != nullptr;
+        output.members = std::string("  \"preprocessingDataStored\": ") + (stored ? "true" : "false") + ",\n";
+    } else if (operation == "deshade") {
+        OxObj::CPtr<Image::IImage> image = analyzer->CreateDeshadedImage(document, log.Get());
+        output.members = "  \"deshadedImage\": " +
+                         (image.IsNull() ? std::string("null")
+                                         : "[" + std::to_string(image->GetInfo()->GetWidth()) + ", " +
+                                                   std::to_string(image->GetInfo()->GetHeight()) + "]") +
+                         ",\n";
     } else if (operation == "orientation") {
         OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
         int orientation = 0;
@@ -250,7 +309,11 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
         json += i == 0 ? "\n" : ",\n";
         json += "    {\"kind\": \"" + std::string(KindName(block->GetKind())) +
                 "\", \"status\": " + std::to_string(block->GetStatus()) +
-                ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect()) + "}";
+                ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect());
+        if (auto* text = dynamic_cast<ILATextBlock*>(block); text != nullptr && text->GetText()->GetLineCount() > 0) {
+            json += ", \"text\": " + JsonString(text->GetText()->GetPlainText().ToUtf8());
+        }
+        json += "}";
     }
     json += blocks->GetCount() > 0 ? "\n  ]\n}\n" : "]\n}\n";
     std::fputs(json.c_str(), stdout);
@@ -259,7 +322,8 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!OxObj::AttachExecutable()) {
+    // The layout library reads its settings from the program's registry section.
+    if (!OxObj::AttachExecutable() || !OxObj::Initialize(u"Software\\Zentu\\LaHost")) {
         std::fprintf(stderr, "la-host: the program's start-up failed\n");
         return 1;
     }
@@ -276,10 +340,13 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    const std::string known[] = {"layout", "orientation", "split", "cards", "barcodes", "resolution", "none"};
+    const std::string known[] = {"layout",      "regions",           "recognition", "recognize", "table-block",
+                                 "orientation", "orientation-split", "split",       "cards",     "barcodes",
+                                 "prepare",     "deshade",           "resolution",  "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
-        std::fprintf(stderr, "usage: la-host [--lines] [--operation layout|orientation|split|cards|barcodes|"
-                             "resolution|none] <image file>\n");
+        std::fprintf(stderr, "usage: la-host [--lines] [--operation layout|regions|recognition|recognize|table-block|"
+                             "orientation|orientation-split|split|cards|barcodes|prepare|deshade|resolution|none] "
+                             "<image file>\n");
         return 2;
     }
     const char* path = argv[argc - 1];

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "Models/Search/DocumentModelContext.h"
 #include "OxObj/Object.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Results/DocumentAnalysisResult.h"
@@ -25,7 +26,7 @@ class CFoundTableBlock;
 // allowed-model mask, the generation flags, the request and its store.
 struct CModelSearchContext {
     Rgn::CRegion Region;
-    DWORD AllowedModels = 0x40003fff;
+    DWORD AllowedModels = DefaultDocumentModelMask;
     DWORD ModeFlags = 0;
     CDocumentAnalyzerRequest* Request = nullptr;
     CImagesAndObjectsStore* Store = nullptr;

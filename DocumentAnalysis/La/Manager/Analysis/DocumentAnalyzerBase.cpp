@@ -45,7 +45,7 @@ OxObj::CPtr<CDocumentAnalysisResult> CDocumentAnalyzerBase::Analyze() {
 void CDocumentAnalyzerBase::ChooseModels(DWORD& allowedModels, DWORD& generationFlags) const {
     const CDocumentAnalyzerRequest& current = GetRequest();
     const DWORD flags = current.GetProcessingFlags();
-    DWORD mask = AllDocumentModels;
+    DWORD mask = DefaultDocumentModelMask;
     DWORD generation = 0;
     if (current.UsesLegacyBlocksOnly()) {
         mask = LA7Blocks;
@@ -70,7 +70,7 @@ void CDocumentAnalyzerBase::ChooseModels(DWORD& allowedModels, DWORD& generation
         mask &= LA7Blocks;
     }
     // Bit 0x40000 forbids the shadow model, bit 0x20000 the two-page model.
-    DWORD permitted = (flags & 0x40000) != 0 ? AllDocumentModels & ~DWORD(Shadow) : AllDocumentModels;
+    DWORD permitted = (flags & 0x40000) != 0 ? DefaultDocumentModelMask & ~DWORD(Shadow) : DefaultDocumentModelMask;
     if ((flags & 0x20000) != 0) {
         permitted &= ~DWORD(MultiplePages);
     }

@@ -10,31 +10,10 @@
 #pragma once
 
 #include "Manager/Analysis/DocumentAnalyzerRequest.h"
+#include "Models/Search/DocumentModelContext.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Session/LAProgressMonitor.h"
 #include "UnSup/Quality.h"
-
-// The bits of the allowed-model mask.
-enum DocumentModelKind : DWORD {
-    MultiplePages = 0x1,
-    SkewedPage = 0x2,
-    Shadow = 0x4,
-    LegalPreprinted = 0x8,
-    RunningTitles = 0x10,
-    CJK = 0x20,
-    CompoundPage = 0x40,
-    InvertedPage = 0x80,
-    SingleColumn = 0x100,
-    MultyColumn = 0x200,
-    TableOfContents = 0x400,
-    PriceList = 0x800,
-    OnePicture = 0x1000,
-    BusinessLetter = 0x2000,
-    LA7Blocks = 0x40000000
-};
-
-// Every model kind.
-inline constexpr DWORD AllDocumentModels = 0x40003fff;
 
 class IPageModelInstance;
 

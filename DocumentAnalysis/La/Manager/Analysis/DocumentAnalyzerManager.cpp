@@ -13,6 +13,9 @@
 #include "Host/Sessions.h"
 #include "OxObj/Archive.h"
 #include "Src/Images/ImagesAndObjectsPreparer.h"
+#include "Manager/Analysis/LayoutQueries.h"
+#include "Manager/Analysis/RecognitionOutcome.h"
+#include "Src/Separators/SeparatorsFinder.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ public:
 bool IsInternalError(OxObj::CException* exception) {
     return dynamic_cast<OxObj::CInternalError*>(exception) != nullptr;
 }
+
+// Bit 0x20 of the synthesis flags: the layout separators are not written.
+constexpr DWORD SynthesisWithoutSeparators = 0x20;
 
 // The inverted mode bit of the host's document creation.
 constexpr DWORD InvertedImageMode = 0x100;
@@ -247,7 +253,6 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
     IPageLayout* layout = page->GetLayout();
     OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
     CDocumentTransform transform(page->GetImageDocument(), ownObjects.Get());
-    const bool withoutOwnObjects = HasNoOwnObjects(ownObjects.Get());
     ownObjects.Release();
     CImagePreprocessingData* stored = ReadPreprocessingData(layout);
     CRequestAndResult analysis;
@@ -259,9 +264,19 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
     if (analysis.Request->GetBuiltPreprocessingData() != nullptr) {
         StorePreprocessingData(analysis.Request->GetBuiltPreprocessingData(), layout);
     }
-    // Block enhancement belongs to pages analysed from their image alone; it is
-    // done by the enhancement stage of the engine here.
-    (void)withoutOwnObjects;
+    ApplyAnalysisToPage(page, transform, analysis);
+    {
+        CCallerMemoryScope callerMemory;
+        layout->GetBlocks()->RemoveAll();
+    }
+    WriteAnalysisResult(page, analysis, nullptr, CProgressSlice{98, 100});
+    ReportNothingFound(monitor, layout);
+    ReportCancellation(monitor);
+}
+
+void CDocumentAnalyzerManager::ApplyAnalysisToPage(IAnalysisPage* page, CDocumentTransform& transform,
+                                                   const CRequestAndResult& analysis) {
+    IPageLayout* layout = page->GetLayout();
     transform.ApplyToPage(page);
     {
         CCallerMemoryScope callerMemory;
@@ -274,15 +289,98 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
         const int position = analysis.Result->PageSplitPosition * analysis.Request->GetStore()->GetReductionFactor();
         StorePageSplitPosition(std::clamp(position, 0, width), layout);
     }
-    {
-        CCallerMemoryScope callerMemory;
-        layout->GetBlocks()->RemoveAll();
-    }
-    WriteAnalysisResult(page, analysis, nullptr, CProgressSlice{98, 100});
+}
+
+void CDocumentAnalyzerManager::ReportNothingFound(CLAProgressMonitor& monitor, IPageLayout* layout) {
     if (!LayoutHasContentBlocks(layout)) {
         monitor.Warn(0, OxObj::CUnicodeString(), 0);
     }
+}
+
+void CDocumentAnalyzerManager::WarnStageNotAvailable(const WCHAR* stage) {
+    for (const WCHAR* warned : warnedStages) {
+        if (warned == stage) {
+            return;
+        }
+    }
+    warnedStages.Add(stage);
+    ReportWarning(ErrStageNotAvailable().GetText(stage), 16);
+}
+
+void CDocumentAnalyzerManager::AnalyzeLayoutInRegions(IAnalysisPage* page, const CLABlockArray& blocks) {
+    CSessionParametersScope scope(*this, CSessionParameters());
+    CLAProgressMonitor monitor(MakeRange(0, 100));
+    IPageLayout* layout = page->GetLayout();
+    Image::IImageDocument* document = page->GetImageDocument();
+    EnsurePreprocessingData(document, nullptr, layout);
+    CImagePreprocessingData* data = ReadPreprocessingData(layout);
+    CRectArray excluded;
+    CollectCoveredPictureRects(layout, excluded);
+    CRequestAndResultArray analyses;
+    {
+        OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
+        AnalyzeRegions(CProgressSlice{0, 98}, document, ownObjects.Get(), blocks, excluded, data, analyses);
+    }
+    WriteAnalysisResults(page, analyses, nullptr, blocks, CProgressSlice{98, 100});
     ReportCancellation(monitor);
+}
+
+void CDocumentAnalyzerManager::AnalyzeRegions(const CProgressSlice& slice, Image::IImageDocument* document,
+                                              IPageObjectSource* ownObjects, const CLABlockArray& blocks,
+                                              const CRectArray& excluded, CImagePreprocessingData* data,
+                                              CRequestAndResultArray& output) {
+    if (data == nullptr) {
+        OX_INTERNAL_ERROR_AT("DocumentAnalyzerManager", 1816);
+        return;
+    }
+    OxObj::CPtr<Image::IRegion> exclusion;
+    {
+        CCallerMemoryScope callerMemory;
+        exclusion = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+        exclusion->SetRects(excluded);
+    }
+    CLABlockArray forAnalysis;
+    CollectAnalysisBlocks(forAnalysis, blocks);
+    const int count = forAnalysis.Size();
+    const std::int64_t width = slice.To - slice.From;
+    // Part boundary i of n, rounded half away from zero.
+    auto boundary = [&](int i) { return slice.From + static_cast<int>(RoundToNearest(double(width * i) / count)); };
+    for (int i = 0; i < count; i++) {
+        OxObj::CPtr<ILAForAnalysisBlock> block = AsForAnalysisBlock(forAnalysis[i].Get());
+        if (block.IsNull()) {
+            OX_INTERNAL_ERROR_AT("DocumentAnalyzerManager", 1840);
+            continue;
+        }
+        IPageProcessingParams* params = block->GetProcessingParams();
+        const CProgressSlice part{boundary(i), boundary(i + 1)};
+        OxObj::CPtr<Image::IRegion> area;
+        {
+            CCallerMemoryScope callerMemory;
+            area = block->GetAnalysisRegion()->Duplicate();
+            area->Subtract(exclusion.Get());
+        }
+        if (area->IsEmpty()) {
+            continue;
+        }
+        CRequestAndResult analysis;
+        bool withoutOwnObjects = false;
+        try {
+            AnalyzePage(analysis, part, document, area.Get(), params, ownObjects, data, false, false);
+        } catch (CAnalyzeTerminateException* signal) {
+            const int kind = signal->GetKind();
+            signal->Delete();
+            if (kind != CAnalyzeTerminateException::K_WithoutPageObjects) {
+                OX_INTERNAL_ERROR_AT("DocumentAnalyzerManager", 1871);
+                continue;
+            }
+            withoutOwnObjects = true;
+        }
+        if (withoutOwnObjects) {
+            AnalyzePage(analysis, part, document, area.Get(), params, nullptr, data, false, false);
+        }
+        DetectTableProperties(*analysis.Request, *analysis.Result);
+        output.Add(analysis);
+    }
 }
 
 void CDocumentAnalyzerManager::WriteAnalysisResult(IAnalysisPage* page, const CRequestAndResult& analysis,
@@ -292,7 +390,61 @@ void CDocumentAnalyzerManager::WriteAnalysisResult(IAnalysisPage* page, const CR
     WriteBlocks(analysis, tree, written, layout);
     if (tree == nullptr) {
         SynthesizePage(page, slice);
+        return;
     }
+    if ((GetSynthesisFlags() & SynthesisWithoutSeparators) == 0) {
+        WriteLayoutSeparators(analysis, *tree, layout);
+    }
+    CompleteRecognizedBlocks(page, *tree, written, slice);
+}
+
+void CDocumentAnalyzerManager::WriteAnalysisResults(IAnalysisPage* page, const CRequestAndResultArray& analyses,
+                                                    CTextTree* tree, const CLABlockArray& blocks,
+                                                    const CProgressSlice& slice) {
+    IPageLayout* layout = page->GetLayout();
+    CLABlockArray written = blocks;
+    for (const CRequestAndResult& analysis : analyses) {
+        WriteBlocks(analysis, tree, written, layout);
+    }
+    if (tree == nullptr) {
+        return;
+    }
+    if ((GetSynthesisFlags() & SynthesisWithoutSeparators) == 0) {
+        FindTreeSeparators(page->GetImageDocument(), *tree, layout);
+    }
+    CompleteRecognizedBlocks(page, *tree, written, slice);
+}
+
+void CDocumentAnalyzerManager::CompleteRecognizedBlocks(IAnalysisPage* page, CTextTree& tree, CLABlockArray& written,
+                                                        const CProgressSlice& slice) {
+    BuildSynthesisBlocks(page, tree, written, slice);
+    ConvertPictureCells(written);
+    MarkIsolatedPictures(page->GetLayout());
+    ApplyRecognitionState(tree);
+}
+
+void CDocumentAnalyzerManager::WriteLayoutSeparators(const CRequestAndResult& analysis, CTextTree& tree,
+                                                     IPageLayout* layout) {
+    OxObj::CPtr<CImagesAndObjectsStore> store = analysis.Request->GetStore();
+    FindLayoutSeparators(store->ImageView.Get(), store->GetExtractedObjects(), tree, layout);
+}
+
+void CDocumentAnalyzerManager::FindTreeSeparators(Image::IImageDocument* document, CTextTree& tree,
+                                                  IPageLayout* layout) {
+    const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, page));
+    CImagesAndObjectsPreparer preparer(document);
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    CImagePreprocessingData* stored = ReadPreprocessingData(layout);
+    const int resolution = document->GetImage()->GetInfo()->GetHorizontalResolution();
+    if (stored != nullptr && stored->IsUsableAt(resolution)) {
+        preparer.SetPreprocessingData(stored);
+        preparer.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), store);
+    } else {
+        preparer.CreatePreprocessingData(Rgn::CRegion(page), nullptr, false, store);
+    }
+    FindLayoutSeparators(store->ImageView.Get(), store->GetExtractedObjects(), tree, layout);
 }
 
 void CDocumentAnalyzerManager::SynthesizePage(IAnalysisPage* page, const CProgressSlice& slice) {
@@ -419,4 +571,26 @@ OxObj::CPtr<Image::IRegion> CreateWholeImageRegion(Image::IImageDocument* docume
     OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
     region->SetRect(OxObj::CRect(0, 0, info->GetWidth(), info->GetHeight()));
     return region;
+}
+
+void FindLayoutSeparators(const CImageForAnalysis* image, CExtractedImageObjects& objects, CTextTree& tree,
+                          IPageLayout* layout) {
+    const int resolution = image != nullptr ? image->GetResolution() : objects.ExtractionResolution();
+    CSeparatorsFinder(resolution).FindLayoutSeparators(tree, *layout, image, objects);
+    CCallerMemoryScope callerMemory;
+    layout->CompleteSeparators();
+}
+
+IPageProcessingParams* ProcessingParamsOf(OxObj::IObject* params) {
+    return dynamic_cast<IPageProcessingParams*>(params);
+}
+
+IBinaryAttributes* PageFlagsOf(OxObj::IObject* params) {
+    IPageProcessingParams* processing = ProcessingParamsOf(params);
+    return processing != nullptr ? processing->GetPageFlags() : dynamic_cast<IBinaryAttributes*>(params);
+}
+
+IRecognizerParams* RecognizerParamsOf(OxObj::IObject* params) {
+    IPageProcessingParams* processing = ProcessingParamsOf(params);
+    return processing != nullptr ? processing->GetRecognizerParams() : nullptr;
 }

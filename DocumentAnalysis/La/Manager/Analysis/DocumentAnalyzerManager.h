@@ -14,6 +14,9 @@
 #include "Host/DocumentAnalyzer.h"
 #include "Manager/Analysis/DocumentAnalyzerRequest.h"
 #include "Manager/Analysis/LayoutWriter.h"
+#include "Manager/Analysis/RecognitionOutcome.h"
+#include "Manager/Analysis/RecognitionProgress.h"
+#include "Manager/Recognizer/TextRecognizer.h"
 #include "Src/Images/DocumentTransform.h"
 #include "Src/Images/Rotation.h"
 #include "Src/Results/DocumentAnalysisResult.h"
@@ -21,12 +24,13 @@
 #include "Src/Session/LASession.h"
 
 class CDocumentAnalyzerBase;
+class CExtractedImageObjects;
+class CImageForAnalysis;
+class CSynthesisBlock;
 
-// A progress slice (from, to) of the operation's 0..100.
-struct CProgressSlice {
-    int From = 0;
-    int To = 100;
-};
+// The analyses of several regions, in order.
+using CRequestAndResultArray = OxObj::CArray<CRequestAndResult>;
+using CRectArray = OxObj::CArray<OxObj::CRect>;
 
 class CDocumentAnalyzerManager : public CLASession {
 public:
@@ -66,14 +70,107 @@ public:
     void RunPhotoPreprocessingWithRestarts(CDocumentTransform& transform, IPageProcessingParams* params,
                                            CRequestAndResult& pair, bool orientationCheck, const CProgressSlice& slice);
 
-    // Writes one analysis into the page's layout; without a tree the host's
-    // text synthesis runs over the page.
+    // The analysis of the given blocks for analysis, each inside its own
+    // region minus the covered pictures; the layout's blocks are replaced by
+    // what was found. The page image, the layout's size, effective rectangle
+    // and split position stay as they are.
+    void AnalyzeLayoutInRegions(IAnalysisPage* page, const CLABlockArray& blocks);
+    // One pass per block for analysis whose region minus the excluded
+    // rectangles is not empty, in equal parts of the slice; each analysis, with
+    // the table cells' properties set, is appended to output. Missing data is
+    // internal error "DocumentAnalyzerManager" 1816.
+    void AnalyzeRegions(const CProgressSlice& slice, Image::IImageDocument* document, IPageObjectSource* ownObjects,
+                        const CLABlockArray& blocks, const CRectArray& excluded, CImagePreprocessingData* data,
+                        CRequestAndResultArray& output);
+
+    // Writes one analysis into the page's layout. With a tree: the layout
+    // separators (unless the synthesis flags have 0x20), the synthesis of the
+    // recognised blocks and the recognition outcome on the blocks; without a
+    // tree the host's text synthesis runs over the page.
     void WriteAnalysisResult(IAnalysisPage* page, const CRequestAndResult& analysis, CTextTree* tree,
                              const CProgressSlice& slice);
+    // Writes several analyses after the given blocks; with a tree as above
+    // (the separators from the page's objects extracted again), without a
+    // tree nothing more.
+    void WriteAnalysisResults(IAnalysisPage* page, const CRequestAndResultArray& analyses, CTextTree* tree,
+                              const CLABlockArray& blocks, const CProgressSlice& slice);
     // The host's text synthesis over the whole page.
     void SynthesizePage(IAnalysisPage* page, const CProgressSlice& slice);
+    // The host's text synthesis over the blocks; an empty list only reports progress.
+    void SynthesizeBlocks(IAnalysisPage* page, const OxObj::CArray<OxObj::CPtr<CSynthesisBlock>>& blocks,
+                          const CProgressSlice& slice);
     // Sets the inverted flag and orientation of every cell of the result's tables.
     void DetectTableProperties(CDocumentAnalyzerRequest& request, CDocumentAnalysisResult& result);
+    // The final separators of the analysis's store into the layout.
+    void WriteLayoutSeparators(const CRequestAndResult& analysis, CTextTree& tree, IPageLayout* layout);
+    // The separators of the page's objects extracted again (the tables of the tree get their rulings).
+    void FindTreeSeparators(Image::IImageDocument* document, CTextTree& tree, IPageLayout* layout);
+
+    // The parameter sets of one step (the session's current set is the base
+    // where one is copied).
+    CSessionParameters BuildBlockParameterSet(ILABlock* block) const;
+    static CSessionParameters BuildPreprocessingParameterSet();
+    static CSessionParameters BuildStraightenedLinesParameterSet(bool flag);
+    // The given block to the text recogniser under the block's parameter set.
+    void AddBlockToTextRecognizer(CTextRecognizer& recognizer, ILABlock* block);
+    // The text and table blocks of the analysis recognised into the tree
+    // under the request's parameters. Called after a stop: internal error
+    // "DocumentAnalyzerManager" 2086.
+    void RecognizeText(const CProgressSlice& slice, const CRequestAndResult& analysis, IPageObjectSource* ownObjects,
+                       bool flag, CTextTree& tree);
+    // The given blocks recognised into the tree (the excluded rectangles left
+    // out), then their barcodes and check marks.
+    void RecognizeBlocks(const CProgressSlice& slice, Image::IImageDocument* document, IPageObjectSource* ownObjects,
+                         const CLABlockArray& blocks, const CRectArray& excluded, bool flag, CTextTree& tree);
+    // A synthesis block for every recognised leaf of the tree, handed to the
+    // host's synthesis; the consumed blocks leave the layout and the array.
+    void BuildSynthesisBlocks(IAnalysisPage* page, CTextTree& tree, CLABlockArray& blocks, const CProgressSlice& slice);
+    // The recognition flag of the text recogniser from the synthesis flags
+    // and the kind of the page's colour image.
+    bool GetRecognitionFlag(Image::IImageDocument* document) const;
+    // The flag word of the session's synthesis parameters (0 without them).
+    DWORD GetSynthesisFlags() const;
+
+    // The recognition operations.
+    void AnalyzeBlocksWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, const CLABlockArray& blocks);
+    void RecognizeAndSynthesize(IAnalysisPage* page, IPageProcessingParams* params,
+                                IPageSynthesisParams* synthesisParams);
+    void RecognizeInRegions(IAnalysisPage* page, IPageSynthesisParams* params, const CLABlockArray& blocks);
+
+    // Orientation detection and page splitting. The parameter object is a
+    // processing parameter object (its first and third sub-objects are used)
+    // or the page-analysis parameters alone (no recognition languages).
+    bool DetectOrientation(IAnalysisPage* page, OxObj::IObject* params, int* code, bool* second);
+    bool DetectPageOrientation(IAnalysisPage* page, OxObj::IObject* params, int* code, bool* second);
+    void PrepareOrientationStore(IAnalysisPage* page, OxObj::IObject* params,
+                                 OxObj::CPtr<CImagePreprocessingData>& data,
+                                 OxObj::CPtr<CImagesAndObjectsStore>& store);
+    void PrepareStoreForPage(Image::IImageDocument* document, IPageObjectSource* ownObjects, OxObj::IObject* params,
+                             const OxObj::CRect& page, OxObj::CPtr<CImagePreprocessingData>& data,
+                             const OxObj::CPtr<CImagesAndObjectsStore>& store);
+    void SplitPage(Image::IImageDocument* document, OxObj::IObject* params, int* kind, int* position);
+    void SplitDoublePage(Image::IImageDocument* document, OxObj::IObject* params, bool upright, bool sideways,
+                         int* kind, int* position);
+    void SplitBusinessCards(Image::IImageDocument* document, CRectArray* cards);
+    void FindBusinessCards(Image::IImageDocument* document, CRectArray* cards);
+    void DetectOrientationAndSplitPage(IAnalysisPage* page, OxObj::IObject* params, int* code, CRectArray* pages);
+
+    // The table-block analysis: the layout's blocks cut into line blocks by
+    // the lines an analysis of their area finds, recognised, and their texts
+    // given back to the blocks. Processing parameters that ask for a check or
+    // for more than the legacy blocks, and an empty layout, are internal errors.
+    void AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params, IPageSynthesisParams* synthesisParams);
+    // The page-image rectangles of the text lines of the result's text blocks
+    // (internal error "DocumentAnalyzerManager" 414 for a block of another kind).
+    static void CollectTextLineRects(const CDocumentAnalysisResult& result, const CDocumentAnalyzerRequest& request,
+                                     CRectArray& output);
+
+    // Image operations.
+    void PrepareImagesAndObjects(IAnalysisPage* page, IPageAnalysisParams* params, Image::IRegion* region);
+    int GetEffectiveResolution(Image::IImageDocument* document);
+    // The deshading input itself when it needs no deshading (clean background
+    // or not grey); null with the named warning when it does.
+    OxObj::CPtr<Image::IImage> CreateDeshadedImage(Image::IImageDocument* document);
 
     // The preprocessing data kept on the page layout.
     CImagePreprocessingData* ReadPreprocessingData(IPageLayout* layout);
@@ -91,6 +188,18 @@ private:
     IAnalysisProgressCallback* callback;
     int* flags;
 
+    // Steps 7 to 10 of the layout analysis: the page's final image, the
+    // layout's size and effective rectangle and the page split position.
+    void ApplyAnalysisToPage(IAnalysisPage* page, CDocumentTransform& transform, const CRequestAndResult& analysis);
+    // The message with code 0 when the layout holds no block with content.
+    static void ReportNothingFound(CLAProgressMonitor& monitor, IPageLayout* layout);
+    // Synthesis of the recognised blocks and the recognition outcome on them.
+    void CompleteRecognizedBlocks(IAnalysisPage* page, CTextTree& tree, CLABlockArray& written,
+                                  const CProgressSlice& slice);
+    // Sends the named warning that a stage is not available, once per stage and call.
+    void WarnStageNotAvailable(const WCHAR* stage);
+    OxObj::CArray<const WCHAR*> warnedStages;
+
     void RunAnalyzer(CRequestAndResult& pair, CDocumentAnalyzerBase& analyzer, const CProgressRange& range);
 };
 
@@ -99,5 +208,21 @@ private:
 OxObj::CPtr<IPageObjectSource> GetPageObjectSource(IAnalysisPage* page);
 // True without own objects or when their four lists are empty.
 bool HasNoOwnObjects(IPageObjectSource* objects);
+// One new text block per line rectangle that a layout block's region meets
+// and its bounding box holds vertically: the block's text type, parameters
+// and properties over the block's region cut to the line; the map takes
+// (layout block, line block).
+void SplitBlocksIntoLineBlocks(ILABlockList* blocks, const CRectArray& lines, CLABlockArray& output,
+                               CMergedBlockMap& map);
+// The layout separators of the objects into the layout (the tables of the
+// tree get their rulings), then the layout completes its separators.
+void FindLayoutSeparators(const CImageForAnalysis* image, CExtractedImageObjects& objects, CTextTree& tree,
+                          IPageLayout* layout);
+// The processing parameters behind an operation's parameter object (null
+// when it is not one), its page flags (the object itself when it is not a
+// processing parameter object) and its recognition parameters (may be null).
+IPageProcessingParams* ProcessingParamsOf(OxObj::IObject* params);
+IBinaryAttributes* PageFlagsOf(OxObj::IObject* params);
+IRecognizerParams* RecognizerParamsOf(OxObj::IObject* params);
 // A new host region covering the document's whole image.
 OxObj::CPtr<Image::IRegion> CreateWholeImageRegion(Image::IImageDocument* document);

@@ -191,7 +191,7 @@ OxObj::CPtr<ILABlock> CLayoutWriter::WriteTextBlock(const CFoundTextBlock& block
     text->SetTextType(block.GetTextType());
     IRecognizerParams* own = text->GetRecognizerParams();
     if (params != nullptr) {
-        OxObj::CopyObject(params, own);
+        CopyParameterObject(params, own);
     }
     // Blocks of a legacy-only analysis keep that choice for their recognition.
     if (IsLegacyAnalysisOnly()) {
@@ -223,7 +223,7 @@ OxObj::CPtr<ILABlock> CLayoutWriter::WriteTableBlock(const CFoundTableBlock& blo
     table->SetGrid(rows, columns);
     ITableCellList* cells = table->GetCells();
     if (params != nullptr && cells->GetCount() > 0) {
-        OxObj::CopyObject(params, cells->GetItem(0)->GetRecognizerParams());
+        CopyParameterObject(params, cells->GetItem(0)->GetRecognizerParams());
     }
     table->GetProperties()->SetInverted(false);
     for (int i = 0; i < block.GetCellCount(); i++) {
@@ -264,7 +264,7 @@ OxObj::CPtr<ILABlock> CLayoutWriter::WriteBarcodeBlock(const CFoundBarcodeBlock&
     OxObj::CPtr<ILABlock> host = AsBlock(barcode.Get());
     SetBlockRegion(host.Get(), block);
     if (params != nullptr) {
-        OxObj::CopyObject(params, barcode->GetParameters());
+        CopyParameterObject(params, barcode->GetParameters());
     }
     if (block.GetBarcodeText() != nullptr) {
         WriteBarcodeTextToBlock(block.GetBarcodeText(), host.Get());

@@ -2,7 +2,13 @@
 
 CLibraryStorePreparer::CLibraryStorePreparer(Image::IImageDocument* document)
     : preparer(document), data(new CImagePreprocessingData()) {
+    // Letters and words, the white objects of inverted zones, solid and dotted
+    // rules: what the lines extractor, the separators of a block and the
+    // tables' grid lines read.
     preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
     preparer.SetPreprocessingData(data.Get());
 }
 

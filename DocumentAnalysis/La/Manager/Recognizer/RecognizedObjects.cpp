@@ -1,5 +1,6 @@
 #include "Manager/Recognizer/RecognizedObjects.h"
 
+#include "Manager/Recognizer/HostParamsCopy.h"
 #include "Manager/Recognizer/RecognizedTextTools.h"
 #include "Manager/Recognizer/TextRecognizer.h"
 #include "OxObj/Exception.h"
@@ -12,14 +13,8 @@ const char* const sourceName = "RecognizedObjects";
 // A private copy of the parameters with the cache's attributes: 0x80 set,
 // 0x10000 and 0x10000000 cleared.
 OxObj::CPtr<IRecognizerParams> CopyParams(IRecognizerParams* params) {
+    OxObj::CPtr<IRecognizerParams> copy = DuplicateHostParams(u"RecognizerParams", params);
     CCallerMemoryScope callerMemory;
-    OxObj::CPtr<IRecognizerParams> copy = OxObj::CreateObject<IRecognizerParams>(u"RecognizerParams");
-    auto* target = dynamic_cast<IParamsCopy*>(copy.Get());
-    if (copy.IsNull() || target == nullptr) {
-        OX_INTERNAL_ERROR_AT("Errors", 128);
-        return OxObj::CPtr<IRecognizerParams>(params);
-    }
-    target->CopyFrom(params);
     copy->ModifyAttributes(0x10000 | 0x10000000, 0x80);
     return copy;
 }
@@ -74,7 +69,8 @@ int CRecognizedObjects::FindEntry(const CRectangularArea& rect) {
 }
 
 OxObj::CPtr<IRecognizerText> CRecognizedObjects::GetRecognizedText(const CRectangularArea& rect,
-                                                                   IRecognizerParams* givenParams, bool inverted,
+                                                                   IRecognizerParams* givenParams,
+                                                                   CImagePreprocessingData* data, bool inverted,
                                                                    int* resultFlags) {
     const int index = FindEntry(rect);
     if (index >= 0) {
@@ -88,7 +84,7 @@ OxObj::CPtr<IRecognizerText> CRecognizedObjects::GetRecognizedText(const CRectan
         return OxObj::CPtr<IRecognizerText>(text);
     }
     bool stopped = false;
-    OxObj::CPtr<IRecognizerText> answer = RecognizeObject(rect, givenParams, inverted, stopped);
+    OxObj::CPtr<IRecognizerText> answer = RecognizeObject(rect, givenParams, data, inverted, stopped);
     if (stopped) {
         // A partial text would answer later questions as if it were complete.
         if (resultFlags != nullptr) {
@@ -101,7 +97,8 @@ OxObj::CPtr<IRecognizerText> CRecognizedObjects::GetRecognizedText(const CRectan
 }
 
 OxObj::CPtr<IRecognizerText> CRecognizedObjects::RecognizeObject(const CRectangularArea& rect,
-                                                                 IRecognizerParams* givenParams, bool inverted,
+                                                                 IRecognizerParams* givenParams,
+                                                                 CImagePreprocessingData* data, bool inverted,
                                                                  bool& stopped) {
     if (params.IsNull()) {
         params = CopyParams(givenParams);
@@ -117,7 +114,7 @@ OxObj::CPtr<IRecognizerText> CRecognizedObjects::RecognizeObject(const CRectangu
     CTextTree root;
     int flags = 0;
     {
-        CTextRecognizer recognizer(store, nullptr, &flags, progress, root);
+        CTextRecognizer recognizer(store, nullptr, &flags, progress, root, data);
         if (!page.IsEmpty()) {
             recognizer.AddBlockForRegion(params.Get(), blockParams.Get(), Rgn::CRegion(page));
         }
@@ -134,4 +131,10 @@ OxObj::CPtr<IRecognizerText> CRecognizedObjects::RecognizeObject(const CRectangu
         return OxObj::CPtr<IRecognizerText>();
     }
     return OxObj::CPtr<IRecognizerText>(static_cast<CLATextBlock*>(node)->GetRecognizedText());
+}
+
+void ConnectRecognizedObjects() {
+    SetStoreRecognizedObjectsFactory([](CImagesAndObjectsStore& store) {
+        return std::unique_ptr<IStoreRecognizedObjects>(new CRecognizedObjects(store));
+    });
 }

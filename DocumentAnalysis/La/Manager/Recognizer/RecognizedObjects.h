@@ -9,19 +9,22 @@
 #include "Host/Params.h"
 #include "Host/Text.h"
 #include "OxObj/Array.h"
+#include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Session/LAProgressMonitor.h"
 
-class CRecognizedObjects {
+class CRecognizedObjects : public IStoreRecognizedObjects {
 public:
     explicit CRecognizedObjects(CImagesAndObjectsStore& store);
 
     // The text of the object of rect (extraction coordinates). Only the first
-    // caller's parameters are used, for the store's whole life. A recognition
+    // caller's parameters are used, for the store's whole life; data is the
+    // page's preprocessing data, handed to the recognition. A recognition
     // stopped by the caller's callback gives its partial text, is not stored,
     // and sets 0x2 in resultFlags (when given).
     OxObj::CPtr<IRecognizerText> GetRecognizedText(const CRectangularArea& rect, IRecognizerParams* params,
-                                                   bool inverted, int* resultFlags = nullptr);
+                                                   CImagePreprocessingData* data, bool inverted,
+                                                   int* resultFlags = nullptr) override;
     int GetEntryCount() const { return entries.Size(); }
     // The progress range of the recognitions (default: no callback, silent).
     void SetProgressRange(const CProgressRange& range) { progress = range; }
@@ -40,5 +43,10 @@ private:
     int FindEntry(const CRectangularArea& rect);
     OxObj::CRect GetPageRect(const CRectangularArea& rect) const;
     OxObj::CPtr<IRecognizerText> RecognizeObject(const CRectangularArea& rect, IRecognizerParams* givenParams,
-                                                 bool inverted, bool& stopped);
+                                                 CImagePreprocessingData* data, bool inverted, bool& stopped);
 };
+
+// Gives every images-and-objects store a CRecognizedObjects as its
+// recognised-objects cache (CImagesAndObjectsStore::GetRecognizedText).
+// Called once at start-up.
+void ConnectRecognizedObjects();

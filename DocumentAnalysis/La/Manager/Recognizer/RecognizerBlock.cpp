@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Manager/Recognizer/HostParamsCopy.h"
 #include "OxObj/Exception.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LAProgressMonitor.h"
@@ -87,6 +88,7 @@ void CRecognizerBlock::Prepare(IRecognizerSession* session) {
     BuildTextLines();
     BuildSeparators(f);
     region = CreateHostRegion(store->Region);
+    BuildTextureRegions();
     guard.reset();
     guard = std::make_unique<CRecognizerSessionParamsGuard>(session, params.Get());
 }
@@ -252,6 +254,30 @@ void CRecognizerBlock::BuildSeparators(int f) {
     };
     add(store->ExtractedObjects->BlackSeparators(), true);
     add(store->ExtractedObjects->DottedSeparators(), false);
+}
+
+void CRecognizerBlock::BuildTextureRegions() {
+    if (preprocessingData == nullptr) {
+        return;
+    }
+    for (int i = 0; i < preprocessingData->GetTextureRegionCount(); i++) {
+        ITextureRegionDescription* description = preprocessingData->GetTextureRegion(i);
+        Image::IRegion* pageRegion = description == nullptr ? nullptr : description->GetRegion();
+        if (pageRegion == nullptr || !pageRegion->IntersectsRect(store->PageRect)) {
+            continue;
+        }
+        // The caller's description and region stay as they are: the block gets
+        // copies in the coordinates of its image.
+        OxObj::CPtr<Image::IRegion> mapped;
+        {
+            CCallerMemoryScope callerMemory;
+            mapped = pageRegion->Duplicate();
+        }
+        store->RegionFromPage(mapped.Get());
+        OxObj::CPtr<ITextureRegionDescription> copy = DuplicateHostParams(u"TextureRegionDescription", description);
+        copy->SetRegion(mapped.Get());
+        textureRegions->Add(copy.Get());
+    }
 }
 
 void CRecognizerBlock::AddVerticalSeparator(Image::IRegion* separatorRegion, int thickness, int separatorKind) {

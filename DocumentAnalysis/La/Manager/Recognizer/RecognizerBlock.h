@@ -18,6 +18,7 @@
 #include "Manager/Recognizer/RecognizerImage.h"
 #include "Src/Results/RecognizerSessionParamsGuard.h"
 #include "Src/Images/HostRegions.h"
+#include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 
 // The block holders the text recogniser drives.
@@ -99,6 +100,9 @@ public:
     bool PointFromPage(OxObj::CPoint& p) const override { return store->PointFromPage(p); }
 
     void SetKind(int value) { kind = value; }
+    // The page's preprocessing data (not counted): its texture regions that
+    // meet the block reach the recogniser. Without it the block has none.
+    void SetPreprocessingData(CImagePreprocessingData* data) { preprocessingData = data; }
     void SetExtraObjects(CImageObjectList* objects) { extraObjects = objects; }
     ILABlock* GetGivenBlock() const { return givenBlock.Get(); }
     const CImagesAndObjectsStore& GetStore() const { return *store; }
@@ -138,8 +142,10 @@ private:
     OxObj::CArray<int> rowBoundaries;
     OxObj::CPtr<IBlockPreprocessingParams> blockParams;
     OxObj::CArray<int> lineStarts;
+    CImagePreprocessingData* preprocessingData = nullptr;
 
     int GetReductionFactor() const;
+    void BuildTextureRegions();
     void BuildTextLines();
     void MakeLineDescriptions(const CRecLinesExtractor& extractor, int f);
     void BuildDropCaps(const CRecLinesExtractor& extractor, int f);

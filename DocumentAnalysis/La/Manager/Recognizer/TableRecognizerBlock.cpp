@@ -1,11 +1,17 @@
 #include "Manager/Recognizer/TableRecognizerBlock.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "Manager/Recognizer/HostParamsCopy.h"
 #include "Manager/Recognizer/RecognizedTextTools.h"
 #include "Manager/Recognizer/TextRecognizer.h"
+#include "Export/RoundingDivisions.h"
 #include "OxObj/Archive.h"
 #include "OxObj/Exception.h"
+#include "Src/Images/HostRegions.h"
+#include "Src/Objects/SimpleImageObject.h"
+#include "Src/Separators/DottedSeparatorExtractor.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASettings.h"
 
@@ -15,19 +21,6 @@ namespace {
 constexpr int cellKind = 2;
 // Character flags of a table's group text that no cell keeps.
 constexpr DWORD groupCharacterFlags = 0x2 | 0x4;
-
-OxObj::CPtr<IBlockPreprocessingParams> DuplicateBlockParams(IBlockPreprocessingParams* source) {
-    CCallerMemoryScope callerMemory;
-    OxObj::CPtr<IBlockPreprocessingParams> copy =
-            OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
-    auto* target = dynamic_cast<IParamsCopy*>(copy.Get());
-    if (copy.IsNull() || target == nullptr) {
-        OX_INTERNAL_ERROR_AT("Errors", 128);
-        return OxObj::CPtr<IBlockPreprocessingParams>(source);
-    }
-    target->CopyFrom(source);
-    return copy;
-}
 
 // Equal parameters: the same object, or equal values that the recognition
 // reads and equal serialised forms.
@@ -47,12 +40,17 @@ bool SameTextParams(IRecognizerParams* a, IRecognizerParams* b) {
 
 CTableRecognizerBlock::CTableRecognizerBlock(ILABlock* given, CLATextTable& node, IRecognitionStorePreparer& prepare,
                                              Image::IImageDocument* page)
-    : givenBlock(given), table(node), preparer(prepare), document(page) {}
+    : givenBlock(given), table(node), preparer(prepare), document(page) {
+    const OxObj::CRect rect = table.GetRect();
+    store = new CImagesAndObjectsStore(document, rect);
+    preparer.Prepare(Rgn::CRegion(rect), nullptr, *store);
+}
 
 CTableRecognizerBlock::~CTableRecognizerBlock() {
     for (CCellGroup* group : groups) {
         delete group;
     }
+    extraObjects.DeleteAll();
 }
 
 void CTableRecognizerBlock::SortCells(OxObj::CArray<CLATextTableCell*>& cells) {
@@ -79,7 +77,83 @@ bool CTableRecognizerBlock::ContinuesGroup(const CLATextTableCell& previous, con
            SameTextParams(previous.GetTextParams(), next.GetTextParams());
 }
 
+std::vector<int> CTableRecognizerBlock::FindSeparatorsInsideColumns(const std::vector<CRectangularArea>& separators,
+                                                                    const std::vector<int>& edges, int tolerance) {
+    std::vector<int> inside;
+    size_t column = 0;
+    for (size_t i = 0; i < separators.size() && column + 1 < edges.size(); i++) {
+        const CRectangularArea& s = separators[i];
+        const int centre = (s.left + s.right) / 2;
+        // A separator is looked at again after the sweep moved on a column.
+        while (column + 1 < edges.size()) {
+            const int left = edges[column];
+            const int right = edges[column + 1];
+            const auto onEdge = [&](int edge) { return s.left - tolerance <= edge && edge <= s.right + tolerance; };
+            if (centre < left || onEdge(left)) {
+                break;
+            }
+            if (onEdge(right)) {
+                // The rule of the column's right edge.
+                column++;
+                break;
+            }
+            if (centre > right) {
+                column++;
+                continue;
+            }
+            inside.push_back(static_cast<int>(i));
+            break;
+        }
+    }
+    return inside;
+}
+
+void CTableRecognizerBlock::MakeObjectsFromDottedSeparators() {
+    CExtractedImageObjects& objects = store->GetExtractedObjects();
+    const int f = store->GetReductionFactor();
+    const OxObj::CRect rect = table.GetRect();
+    std::vector<CDottedSeparatorImageObject*> vertical;
+    for (CImageObject* object = objects.DottedSeparators().First(); object != nullptr; object = object->Next()) {
+        const CRectangularArea& r = object->Rect();
+        if (object->IsVertical() && r.left >= rect.left / f && r.right <= rect.right / f && r.bottom > rect.top / f &&
+            r.top < rect.bottom / f) {
+            vertical.push_back(static_cast<CDottedSeparatorImageObject*>(object));
+        }
+    }
+    std::stable_sort(vertical.begin(), vertical.end(),
+                     [](const CImageObject* a, const CImageObject* b) { return a->Rect().left < b->Rect().left; });
+    std::vector<CRectangularArea> rects;
+    for (const CImageObject* separator : vertical) {
+        rects.push_back(separator->Rect());
+    }
+    std::vector<int> edges;
+    for (int x : table.GetColumnBoundaries()) {
+        edges.push_back(x / f);
+    }
+    if (edges.empty() || edges.front() != rect.left / f) {
+        edges.insert(edges.begin(), rect.left / f);
+    }
+    if (edges.back() != rect.right / f) {
+        edges.push_back(rect.right / f);
+    }
+    const int tolerance = PointsToPixels(2, objects.ExtractionResolution());
+    const int heightEstimate = objects.TypicalLetterHeight();
+    for (int index : FindSeparatorsInsideColumns(rects, edges, tolerance)) {
+        const CDottedSeparatorImageObject& separator = *vertical[index];
+        // Dots much smaller than the letters are a leader, not text.
+        if (heightEstimate > 0 && 3 * GetAverageDotLength(separator) < heightEstimate) {
+            continue;
+        }
+        for (const CConnectedComponentList::CNode* dot = separator.Dots().First(); dot != nullptr; dot = dot->next) {
+            CSimpleImageObject* piece = CSimpleImageObject::CreateFromComponents(*dot);
+            piece->ClassBitsForUpdate() = CImageObjectClassBits(0x4000 | 0x80 | 0x8000);
+            extraObjects.AddLast(piece);
+        }
+    }
+}
+
 void CTableRecognizerBlock::Prepare(IRecognizerSession* session) {
+    MakeObjectsFromDottedSeparators();
     OxObj::CArray<CLATextTableCell*> cells;
     SortCells(cells);
     if (IsSplitTablesByCellsForRecognitionOn()) {
@@ -100,6 +174,7 @@ void CTableRecognizerBlock::Prepare(IRecognizerSession* session) {
             i = next;
         }
     }
+    AddSeparators();
     for (CCellGroup* group : groups) {
         group->block->Prepare(session);
     }
@@ -128,7 +203,8 @@ void CTableRecognizerBlock::MakeHolder(const OxObj::CArray<CLATextTableCell*>& c
         }
         rowBoundaries.Add(table.GetCellRect(cells.Last()->GetGridRect()).bottom);
     }
-    OxObj::CPtr<IBlockPreprocessingParams> blockParams = DuplicateBlockParams(cells[0]->GetBlockParams());
+    OxObj::CPtr<IBlockPreprocessingParams> blockParams =
+            DuplicateHostParams(u"BlockPreprocessingParams", cells[0]->GetBlockParams());
     {
         CCallerMemoryScope callerMemory;
         blockParams->SetPreparationMode(2);
@@ -141,7 +217,99 @@ void CTableRecognizerBlock::MakeHolder(const OxObj::CArray<CLATextTableCell*>& c
     group->block = new CRecognizerBlock(givenBlock.Get(), blockParams.Get(), store, cells[0]->GetTextParams(),
                                         group->node.GetRecognizedText(), rowBoundaries, false);
     group->block->SetKind(cellKind);
+    group->block->SetExtraObjects(&extraObjects);
+    group->block->SetPreprocessingData(preprocessingData);
     groups.Add(group);
+}
+
+void CTableRecognizerBlock::AddSeparators() {
+    CExtractedImageObjects& objects = store->GetExtractedObjects();
+    const int m = store->GetReductionFactor();
+    int count = 0;
+    long long length = 0;
+    bool verticalRule = false;
+    bool verticalDots = false;
+    for (CImageObject* s = objects.BlackSeparators().First(); s != nullptr; s = s->Next()) {
+        verticalRule = verticalRule || s->IsVertical();
+        if (!s->IsVertical()) {
+            count++;
+            length += static_cast<long long>(s->Width()) * m;
+        }
+    }
+    for (CImageObject* s = objects.DottedSeparators().First(); s != nullptr; s = s->Next()) {
+        verticalDots = verticalDots || s->IsVertical();
+        if (!s->IsVertical()) {
+            count++;
+            length += static_cast<long long>(s->Width()) * m;
+        }
+    }
+    // Enough long horizontal rules for two per row boundary: the table is ruled.
+    const long long rows = table.GetRowBoundaries().Size();
+    const long long width = store->PageRect.Width();
+    const long long wantedLength = 2 * rows * width / 3;
+    if (wantedLength < 0 || 2 * rows > INT_MAX) {
+        OX_INTERNAL_ERROR_AT("Quality", 512);
+        return;
+    }
+    const auto rising = [](long long value, long long full) {
+        return value >= full ? CQuality(CQuality::Maximum)
+                             : CQuality::FromRatio(static_cast<double>(value), static_cast<double>(full));
+    };
+    if (CQuality::CombineIndependent(rising(count, 2 * rows), rising(length, wantedLength)) > 512) {
+        AddRowSeparators();
+    }
+    if (verticalRule || verticalDots) {
+        AddColumnSeparators();
+    }
+}
+
+OxObj::CPtr<Image::IRegion> CTableRecognizerBlock::BandRegion(const CRecognizerBlock& block, OxObj::CRect band,
+                                                              OxObj::CRect& mapped) {
+    const CImagesAndObjectsStore& cellStore = block.GetStore();
+    cellStore.RectFromPage(band);
+    Image::IImageDocument* image = cellStore.GetImageDocument();
+    mapped.Intersect(band, OxObj::CRect(0, 0, image->GetWidth(), image->GetHeight()));
+    if (mapped.IsEmpty()) {
+        return OxObj::CPtr<Image::IRegion>();
+    }
+    return CreateHostRegion(Rgn::CRegion(mapped));
+}
+
+void CTableRecognizerBlock::AddRowSeparators() {
+    const int d = store->GetImageView().GetResolution() / 100;
+    for (CCellGroup* group : groups) {
+        OxObj::CRect bounds;
+        for (const CLATextTableCell* cell : group->cells) {
+            bounds.Union(bounds, table.GetCellRect(cell->GetGridRect()));
+        }
+        for (int k = 0; k <= group->cells.Size(); k++) {
+            const int y = k < group->cells.Size() ? table.GetCellRect(group->cells[k]->GetGridRect()).top
+                                                  : table.GetCellRect(group->cells.Last()->GetGridRect()).bottom;
+            OxObj::CRect mapped;
+            OxObj::CPtr<Image::IRegion> region =
+                    BandRegion(*group->block, OxObj::CRect(bounds.left, y - d, bounds.right, y + d), mapped);
+            if (!region.IsNull()) {
+                group->block->AddHorizontalSeparator(region.Get(), mapped.Height(), 0);
+            }
+        }
+    }
+}
+
+void CTableRecognizerBlock::AddColumnSeparators() {
+    const int a = store->GetImageView().GetResolution() / 100;
+    for (CCellGroup* group : groups) {
+        for (const CLATextTableCell* cell : group->cells) {
+            const OxObj::CRect c = table.GetCellRect(cell->GetGridRect());
+            for (const int x : {c.left, c.right}) {
+                OxObj::CRect mapped;
+                OxObj::CPtr<Image::IRegion> region =
+                        BandRegion(*group->block, OxObj::CRect(x - a, c.top, x + a, c.bottom), mapped);
+                if (!region.IsNull()) {
+                    group->block->AddVerticalSeparator(region.Get(), mapped.Width(), 0);
+                }
+            }
+        }
+    }
 }
 
 void CTableRecognizerBlock::CollectBlocks(OxObj::CArray<CRecognizerBlock*>& blocks) {

@@ -2,6 +2,8 @@
 
 #include "Manager/Recognizer/TableRecognizerBlock.h"
 #include "OxObj/Exception.h"
+#include "Src/Images/HostRegions.h"
+#include "Src/Results/OperationHelpers.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASettings.h"
 
@@ -38,16 +40,25 @@ OxObj::CPtr<IRecognizerSession> GetSessionRecognizer() {
 }
 
 CTextRecognizer::CTextRecognizer(Image::IImageDocument* givenDocument, IPageObjectSource* objects, int* flags,
-                                 const CProgressRange& range, CTextTree& givenRoot)
-    : document(givenDocument), pageObjects(objects), monitor(range), root(givenRoot), resultFlags(flags) {
+                                 const CProgressRange& range, CTextTree& givenRoot, CImagePreprocessingData* data,
+                                 const OxObj::CArray<OxObj::CRect>& excluded)
+    : takesGivenBlocks(true), document(givenDocument), pageObjects(objects), preprocessingData(data), monitor(range),
+      root(givenRoot), resultFlags(flags) {
     Image::IImageInfo* info = document->GetImage()->GetInfo();
     limit = Rgn::CRegion(OxObj::CRect(0, 0, info->GetWidth(), info->GetHeight()));
+    Rgn::CRegion excludedRegion;
+    for (const OxObj::CRect& rect : excluded) {
+        excludedRegion.AddRect(rect);
+    }
+    if (!excludedRegion.IsEmpty()) {
+        limit.Combine(excludedRegion, Rgn::SubtractRuns);
+    }
 }
 
 CTextRecognizer::CTextRecognizer(const CImagesAndObjectsStore& store, IPageObjectSource* objects, int* flags,
-                                 const CProgressRange& range, CTextTree& givenRoot)
-    : document(store.Document), pageObjects(objects), limit(store.PageRect), monitor(range), root(givenRoot),
-      resultFlags(flags), requestStore(&store) {}
+                                 const CProgressRange& range, CTextTree& givenRoot, CImagePreprocessingData* data)
+    : document(store.Document), pageObjects(objects), preprocessingData(data), limit(store.PageRect), monitor(range),
+      root(givenRoot), resultFlags(flags), requestStore(&store) {}
 
 CTextRecognizer::~CTextRecognizer() {
     blocks.Empty();
@@ -76,10 +87,15 @@ void CTextRecognizer::AddBlockForRegion(IRecognizerParams* params, IBlockPreproc
     OxObj::CPtr<IBlockPreprocessingParams> keptParams(blockParams);
     auto* node = new CLATextBlock;
     root.AddLast(node);
+    AddRegionHolder(params, blockParams, region, *node, nullptr);
+}
+
+bool CTextRecognizer::AddRegionHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                                      const Rgn::CRegion& region, CLATextBlock& node, ILABlock* givenBlock) {
     Rgn::CRegion area = region;
     area.Combine(limit, Rgn::IntersectRuns);
     if (area.IsEmpty()) {
-        return;
+        return false;
     }
     if (IsAlwaysDetectInversionOn()) {
         CCallerMemoryScope callerMemory;
@@ -89,16 +105,106 @@ void CTextRecognizer::AddBlockForRegion(IRecognizerParams* params, IBlockPreproc
         CCallerMemoryScope callerMemory;
         blockParams->SetPreparationMode(2);
     }
-    AddTextHolder(params, blockParams, area, *node, false);
+    AddTextHolder(params, blockParams, area, node, false, givenBlock);
+    return true;
 }
 
 void CTextRecognizer::AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
-                                    const Rgn::CRegion& area, CLATextBlock& node, bool turned) {
+                                    const Rgn::CRegion& area, CLATextBlock& node, bool turned, ILABlock* givenBlock) {
     OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
     GetPreparer().Prepare(area, blockParams, *store);
-    OxObj::CPtr<CRecognizerBlock> holder(new CRecognizerBlock(nullptr, blockParams, store, params,
+    OxObj::CPtr<CRecognizerBlock> holder(new CRecognizerBlock(givenBlock, blockParams, store, params,
                                                               node.GetRecognizedText(), OxObj::CArray<int>(), turned));
+    holder->SetPreprocessingData(preprocessingData);
     holders.Add(OxObj::CPtr<CRecognizerBlockBase>(holder.Get()));
+}
+
+void CTextRecognizer::AddGivenBlock(ILABlock* block) {
+    if (!takesGivenBlocks) {
+        OX_INTERNAL_ERROR_AT(sourceName, 183);
+        return;
+    }
+    if (IsTextBlock(block)) {
+        AddGivenTextBlock(block);
+    } else if (IsTableBlock(block)) {
+        AddGivenTableBlock(block);
+    }
+}
+
+void CTextRecognizer::AddGivenTextBlock(ILABlock* block) {
+    OxObj::CPtr<ILATextBlock> textBlock = AsTextBlock(block);
+    if (textBlock.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Errors", 128);
+        return;
+    }
+    auto* node = new CLATextBlock;
+    root.AddLast(node);
+    node->SetRecognitionHostBlock(textBlock.Get());
+    Rgn::CRegion region = RegionOfHost(textBlock->GetRegion());
+    if (requestStore != nullptr) {
+        requestStore->ConvertRegionToPage(region);
+    }
+    if (!AddRegionHolder(textBlock->GetRecognizerParams(), textBlock->GetBlockParams(), region, *node, block)) {
+        // Nothing of the block lies on the page: no node stands for it.
+        delete node;
+    }
+}
+
+void CTextRecognizer::AddGivenTableBlock(ILABlock* block) {
+    OxObj::CPtr<ILATableBlock> tableBlock = AsTableBlock(block);
+    if (tableBlock.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Errors", 128);
+        return;
+    }
+    auto* node = new CLATextTable;
+    root.AddLast(node);
+    node->SetRecognitionHostTable(tableBlock.Get());
+    {
+        ITableCellList* cells = tableBlock->GetCells();
+        for (int i = 0; i < cells->GetCount(); i++) {
+            ITableCell* cell = cells->GetItem(i);
+            // A cell that holds a picture has no text to recognise.
+            if ((cell->GetAttributes() & 0x1) != 0) {
+                continue;
+            }
+            auto* cellNode =
+                    new CLATextTableCell(cell->GetGridRect(), cell->GetBlockParams(), cell->GetRecognizerParams());
+            node->AddLast(cellNode);
+            cellNode->SetRecognitionHostCell(cell);
+        }
+        if (node->GetChildCount() == 0) {
+            delete node;
+            return;
+        }
+        ITableBoundaryList* rows = tableBlock->GetHorizontalLines();
+        for (int i = 0; i < rows->GetCount(); i++) {
+            node->AddRowBoundary(rows->GetItem(i)->GetPosition());
+        }
+        ITableBoundaryList* columns = tableBlock->GetVerticalLines();
+        for (int i = 0; i < columns->GetCount(); i++) {
+            node->AddColumnBoundary(columns->GetItem(i)->GetPosition());
+        }
+    }
+    Rgn::CRegion tableArea(node->GetRect());
+    tableArea.Combine(limit, Rgn::IntersectRuns);
+    if (tableArea.IsEmpty()) {
+        delete node;
+        return;
+    }
+    OxObj::CPtr<CTableRecognizerBlock> holder(new CTableRecognizerBlock(block, *node, GetPreparer(), document));
+    holder->SetPreprocessingData(preprocessingData);
+    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(holder.Get()));
+}
+
+bool CTextRecognizer::IsBlockToRecognize(ILABlock* block, bool allTextBlocks) {
+    if (IsTableBlock(block)) {
+        return true;
+    }
+    if (!IsTextBlock(block)) {
+        return false;
+    }
+    OxObj::CPtr<ILATextBlock> textBlock = AsTextBlock(block);
+    return allTextBlocks || textBlock.IsNull() || textBlock->GetTextType() != 7;
 }
 
 Rgn::CRegion CTextRecognizer::MakeEntryRegion(const CFoundBlock& block) const {
@@ -195,7 +301,9 @@ void CTextRecognizer::AddRequestTableBlock(IRecognizerParams* params, CFoundTabl
     if (node->GetChildCount() == 0 || tableArea.IsEmpty()) {
         return;
     }
-    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(new CTableRecognizerBlock(nullptr, *node, GetPreparer(), document)));
+    OxObj::CPtr<CTableRecognizerBlock> holder(new CTableRecognizerBlock(nullptr, *node, GetPreparer(), document));
+    holder->SetPreprocessingData(preprocessingData);
+    holders.Add(OxObj::CPtr<CRecognizerBlockBase>(holder.Get()));
 }
 
 void CTextRecognizer::Recognize() {

@@ -37,14 +37,17 @@ void SetRecognitionStorePreparerFactory(TRecognitionStorePreparerFactory factory
 
 class CTextRecognizer : public IRecognizerCallback {
 public:
-    // The parameter form: the areas are cut to the document's black-and-white
-    // layer; resultFlags receives 0x2 when the run was stopped, 0x1 when the
-    // recogniser could not read every block.
+    // The parameter form, the only one that takes given layout blocks: the
+    // areas are cut to the document's black-and-white layer less the excluded
+    // rectangles (page pixels); resultFlags receives 0x2 when the run was
+    // stopped, 0x1 when the recogniser could not read every block. data: the
+    // page's preprocessing data (its texture regions reach every block), or null.
     CTextRecognizer(Image::IImageDocument* document, IPageObjectSource* objects, int* resultFlags,
-                    const CProgressRange& range, CTextTree& root);
+                    const CProgressRange& range, CTextTree& root, CImagePreprocessingData* data = nullptr,
+                    const OxObj::CArray<OxObj::CRect>& excluded = OxObj::CArray<OxObj::CRect>());
     // The request form: the areas are cut to the store's page rectangle.
     CTextRecognizer(const CImagesAndObjectsStore& store, IPageObjectSource* objects, int* resultFlags,
-                    const CProgressRange& range, CTextTree& root);
+                    const CProgressRange& range, CTextTree& root, CImagePreprocessingData* data = nullptr);
     ~CTextRecognizer() override;
 
     // One text area given by a region of the page (internal error "TextRecognizer"
@@ -62,18 +65,43 @@ public:
     // found cell, recognised through a table holder. A cell that is inverted or
     // turned gets its own copy of the table's block parameters.
     void AddRequestTableBlock(IRecognizerParams* params, CFoundTableBlock& table);
+    // A layout block the caller gave: a text block or a table (other kinds are
+    // skipped). Only the parameter form takes them (internal error
+    // "TextRecognizer" 183 otherwise).
+    void AddGivenBlock(ILABlock* block);
+    // A given text block, recognised under its own parameters; its node goes
+    // again when nothing of its region lies on the page.
+    void AddGivenTextBlock(ILABlock* block);
+    // A given table: one cell node per cell that holds no picture (attribute
+    // 0x1), the host's row and column boundaries; no node stays for a table
+    // without such cells or outside the page.
+    void AddGivenTableBlock(ILABlock* block);
+    // Whether the frame hands a given block to the recogniser: tables always,
+    // text blocks unless their type is 7 (recognised on request) and not all
+    // text blocks are asked for, nothing else.
+    static bool IsBlockToRecognize(ILABlock* block, bool allTextBlocks);
     // The run; the host is called once, also without areas.
     void Recognize();
     // Sets attribute 0x8 of every block (true) or clears it (false).
     void SetBlockAttributeSwitch(bool on) { blockAttributeSwitch = on; }
+
+    // Whether the CJK text of a page region runs vertically: the store's objects
+    // that meet the region (horizontal words, supplied words and the whole
+    // non-rectangular objects inside it; vertical and transposed supplied words)
+    // are built into lines of both directions by the CJK line builder, and the
+    // direction detector's majority over those lines is vertical. Internal error
+    // "TextRecognizer" 271 for a transposed object that is not a supplied word.
+    static bool IsVerticalText(const CImagesAndObjectsStore& store, const Rgn::CRegion& region);
 
     // IRecognizerCallback.
     bool OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) override;
     void OnMessage(int code, const OxObj::CUnicodeString& text, int index) override;
 
 private:
+    bool takesGivenBlocks = false;
     Image::IImageDocument* document;
     IPageObjectSource* pageObjects;
+    CImagePreprocessingData* preprocessingData = nullptr;
     Rgn::CRegion limit;
     bool blockAttributeSwitch = false;
     OxObj::CArray<OxObj::CPtr<CRecognizerBlockBase>> holders;
@@ -90,7 +118,11 @@ private:
     // in page coordinates.
     Rgn::CRegion MakeEntryRegion(const CFoundBlock& block) const;
     void AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams, const Rgn::CRegion& area,
-                       CLATextBlock& node, bool turned);
+                       CLATextBlock& node, bool turned, ILABlock* givenBlock = nullptr);
+    // Cuts the area to the limit and adds its holder under the detection and
+    // preparation settings; false when nothing of it lies on the page.
+    bool AddRegionHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams, const Rgn::CRegion& region,
+                         CLATextBlock& node, ILABlock* givenBlock);
     DWORD RunSession(IRecognizerSession* session);
     void FinishTextTree();
 };

@@ -36,6 +36,8 @@ public:
     // The number the prevailing-alignment count adds (plus one) for the table.
     virtual int GetSizeCount() const = 0;
     virtual std::uint32_t GetFlags() const = 0;
+    // The mean text-line height of the table in pixels; -1 when it is not known.
+    virtual int GetTextHeight() const { return -1; }
     // The outer border on one side; null when the table has none there.
     virtual CSplitPoint* GetBorder(TTableBorderSide side) const = 0;
     virtual const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetHorizontalSplitPoints() const = 0;

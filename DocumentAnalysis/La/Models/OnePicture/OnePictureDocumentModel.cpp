@@ -18,10 +18,15 @@ COnePictureDocumentModelInstance::COnePictureDocumentModelInstance(const Rgn::CR
                                                                    CImagesAndObjectsStore* store,
                                                                    CPictureDocumentModelObject* picture,
                                                                    const OxObj::CArray<CImageObject*>& objects,
-                                                                   CImageObjectList& list, CQuality generationQuality)
+                                                                   CImageObjectList& list, CModelObjectArray& made,
+                                                                   CQuality generationQuality)
     : CDocumentModelInstance(region, store), picture(picture), pictureObjects(objects),
       generationQuality(generationQuality) {
     objectList.AddListLast(list);
+    for (CDocumentModelObject* object : made) {
+        madeObjects.Add(object);
+    }
+    static_cast<OxObj::CArray<CDocumentModelObject*>&>(made).Empty();
 }
 
 CQuality COnePictureDocumentModelInstance::CalculateQuality() {
@@ -129,9 +134,10 @@ CDocumentModelInstancePtr COnePictureDocumentModelGenerator::MakeInstance() {
     OxObj::CArray<CImageObject*> first;
     OxObj::CArray<CImageObject*> second;
     CImageObjectList list;
+    CModelObjectArray made;
     const bool secondSwitch = context.Request && (context.Request->GetFirstParamsFlags() & 0x8000) != 0;
     CPictureDocumentModelObject* picture =
-            services.ExtractOnePicture(context, objects, secondSwitch, first, second, list);
+            services.ExtractOnePicture(context, objects, secondSwitch, first, second, list, made);
     if (!picture) {
         return CDocumentModelInstancePtr();
     }
@@ -140,7 +146,7 @@ CDocumentModelInstancePtr COnePictureDocumentModelGenerator::MakeInstance() {
     for (CImageObject* object : second) {
         first.Add(object);
     }
-    return new COnePictureDocumentModelInstance(context.Region, context.Store, picture, first, list, generation);
+    return new COnePictureDocumentModelInstance(context.Region, context.Store, picture, first, list, made, generation);
 }
 
 void RegisterOnePictureModel() {

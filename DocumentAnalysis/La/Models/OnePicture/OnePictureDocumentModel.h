@@ -10,6 +10,7 @@
 
 #include "Models/Objects/PictureDocumentModelObject.h"
 #include "Models/Search/DocumentModelGenerator.h"
+#include "Src/TextColumns/TextColumnExtractor.h"
 #include "Rxyc/RXYCCoverage.h"
 
 // What the model needs of the picture stage; a null entry is a service that is not
@@ -19,22 +20,23 @@ struct CPictureServices {
     CQuality (*RateModelPictures)(const CDocumentModelContext& context, const CRectangularArea& rect,
                                   const OxObj::CArray<CImageObject*>& objects) = nullptr;
     // One picture over the objects inside the context's region, or null; the objects
-    // the classification set apart go into the two arrays and the list.
+    // the classification set apart go into the two arrays and the list, the lines and
+    // paragraphs the picture refers to (its captions and inner text) into made.
     CPictureDocumentModelObject* (*ExtractOnePicture)(const CDocumentModelContext& context,
                                                       const OxObj::CArray<CImageObject*>& objects, bool secondSwitch,
                                                       OxObj::CArray<CImageObject*>& first,
-                                                      OxObj::CArray<CImageObject*>& second,
-                                                      CImageObjectList& list) = nullptr;
+                                                      OxObj::CArray<CImageObject*>& second, CImageObjectList& list,
+                                                      CModelObjectArray& made) = nullptr;
 };
 CPictureServices& PictureServices();
 
 class COnePictureDocumentModelInstance : public CDocumentModelInstance {
 public:
-    // Takes over the picture and the list's objects.
+    // Takes over the picture, the list's objects and the model objects it refers to.
     COnePictureDocumentModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store,
                                      CPictureDocumentModelObject* picture,
                                      const OxObj::CArray<CImageObject*>& pictureObjects, CImageObjectList& list,
-                                     CQuality generationQuality);
+                                     CModelObjectArray& made, CQuality generationQuality);
     ~COnePictureDocumentModelInstance() override { delete picture; }
 
     const CPictureDocumentModelObject& Picture() const { return *picture; }
@@ -49,6 +51,7 @@ private:
     CPictureDocumentModelObject* picture;
     OxObj::CArray<CImageObject*> pictureObjects;
     CImageObjectList objectList;
+    CModelObjectArray madeObjects;
     CQuality generationQuality;
 };
 
@@ -75,6 +78,10 @@ private:
 
 // True when every non-empty row band of the region holds exactly one interval.
 bool HasOneIntervalPerBand(const Rgn::CRegion& region);
+
+// Fills the picture services from the picture stage: the picture rating of the
+// objects and the extraction of one picture.
+void ConnectPictureModelServices();
 
 // Registers the generator under its mask bit.
 void RegisterOnePictureModel();

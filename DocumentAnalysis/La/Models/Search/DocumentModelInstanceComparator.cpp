@@ -1,11 +1,22 @@
 #include "Models/Search/DocumentModelInstanceComparator.h"
 
+#include <cstring>
+
 namespace {
 
-// The criteria of the page models built so far; the criteria that weigh page kinds
-// against each other join the table with those kinds.
-const CModelInstanceCriterion criteria[] = {
+// The criteria in the order they are summed. The criteria that weigh page kinds
+// against each other are set by the folders of those kinds at start-up; an entry
+// without function has no opinion.
+CModelInstanceCriterion criteria[] = {
         {"CompareByQuality", &CompareByQuality},
+        {"CompareByTextColumns", nullptr},
+        {"CompareByRunningTitles", nullptr},
+        {"CompareByShadow", nullptr},
+        {"CompareByDoublePage", nullptr},
+        {"CompareByTables", nullptr},
+        {"CompareBySplittedPictures", nullptr},
+        {"CompareBusinessLetterWithTableOfContents", nullptr},
+        {"CompareBusinessLetterWithIncutModel", nullptr},
         {nullptr, nullptr},
 };
 
@@ -13,10 +24,22 @@ const CModelInstanceCriterion criteria[] = {
 
 const CModelInstanceCriterion* GetModelInstanceCriteria() { return criteria; }
 
+void SetModelInstanceCriterion(const char* name, TModelInstanceCriterion function) {
+    for (CModelInstanceCriterion* criterion = criteria; criterion->Name; criterion++) {
+        if (std::strcmp(criterion->Name, name) == 0) {
+            criterion->Function = function;
+            return;
+        }
+    }
+    OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparator", 30);
+}
+
 int CDocumentModelInstanceComparator::Compare(CDocumentModelInstance* first, CDocumentModelInstance* second) const {
     int sum = 0;
-    for (const CModelInstanceCriterion* criterion = criteria; criterion->Function; criterion++) {
-        sum += criterion->Function(*context, first, second);
+    for (const CModelInstanceCriterion* criterion = criteria; criterion->Name; criterion++) {
+        if (criterion->Function) {
+            sum += criterion->Function(*context, first, second);
+        }
     }
     return sum;
 }

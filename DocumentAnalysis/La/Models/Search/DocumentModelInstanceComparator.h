@@ -19,8 +19,12 @@ struct CModelInstanceCriterion {
     TModelInstanceCriterion Function;
 };
 
-// The criteria in the order they are summed, ended by an entry without function.
+// The nine criteria in the order they are summed, ended by an entry without name; an
+// entry whose function is not set has no opinion.
 const CModelInstanceCriterion* GetModelInstanceCriteria();
+// Sets (or, with null, clears) the function of the named criterion; internal error
+// ("DocumentModelInstanceComparator" 30) for a name outside the table.
+void SetModelInstanceCriterion(const char* name, TModelInstanceCriterion function);
 
 class CDocumentModelInstanceComparator {
 public:

@@ -1,6 +1,7 @@
 #include "Models/SingleColumn/SingleColumnDocumentModel.h"
 
 #include "Models/Search/DocumentModelInstanceComparator.h"
+#include "Models/SingleColumn/ColumnExtractionServices.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
@@ -205,20 +206,7 @@ CRectangularArea CSingleColumnDocumentModelGenerator::FindColumnRect(const CRect
 }
 
 CColumnExtractorSettings CSingleColumnDocumentModelGenerator::ExtractorSettings() const {
-    const CDocumentModelContext& context = Context();
-    CColumnExtractorSettings settings;
-    settings.ModeFlag40 = context.HasMode(0x40);
-    settings.ModeFlag80 = context.HasMode(0x80);
-    settings.CJK = context.IsCJK();
-    settings.ModeFlag100 = context.HasMode(0x100);
-    settings.Switches[0] = true;
-    settings.Switches[1] = !context.HasMode(0x8);
-    settings.Switches[2] = !context.HasMode(0x4);
-    settings.Switches[3] = !context.HasMode(0x10);
-    settings.Switches[4] = !context.HasMode(0x2);
-    settings.Switches[5] = context.Request && (context.Request->GetFirstParamsFlags() & 0x8000) != 0;
-    settings.Switches[6] = context.HasMode(0x200);
-    return settings;
+    return ColumnExtractorSettingsOf(Context());
 }
 
 CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::GenerateNextInstance() {
@@ -420,6 +408,23 @@ void RegisterSingleColumnModel() {
 
 // Services ------------------------------------------------------------------------
 
+CColumnExtractorSettings ColumnExtractorSettingsOf(const CDocumentModelContext& context) {
+    CColumnExtractorSettings settings;
+    settings.ModeFlag40 = context.HasMode(0x40);
+    settings.ModeFlag80 = context.HasMode(0x80);
+    settings.CJK = context.IsCJK();
+    settings.ModeFlag100 = context.HasMode(0x100);
+    settings.Switches[0] = true;
+    settings.Switches[1] = !context.HasMode(0x8);
+    settings.Switches[2] = !context.HasMode(0x4);
+    settings.Switches[3] = !context.HasMode(0x10);
+    settings.Switches[4] = !context.HasMode(0x2);
+    settings.Switches[5] = context.Request && (context.Request->GetFirstParamsFlags() & 0x8000) != 0;
+    settings.Switches[6] = context.HasMode(0x200);
+    return settings;
+}
+
+
 CTextColumnServices& TextColumnServices() {
     static CTextColumnServices services;
     return services;
@@ -435,22 +440,7 @@ CTextColumnDocumentModelObject* ExtractColumnFromMaterial(const CDocumentModelCo
                                                           const CColumnExtractorSettings& settings,
                                                           CTextMaterial& material, CTextColumnIncutArray& incuts,
                                                           CModelObjectArray& objects, CImageObjectList& list) {
-    CTextColumnExtractorParameters parameters;
-    parameters.Region = &context.Region;
-    parameters.Store = context.Store;
-    parameters.PreprocessingData = context.Request ? context.Request->GetPreprocessingData() : nullptr;
-    parameters.F1 = settings.ModeFlag40;
-    parameters.F2 = settings.ModeFlag80;
-    parameters.F3 = settings.CJK;
-    parameters.F4 = settings.ModeFlag100;
-    CTextColumnExtractor extractor(parameters);
-    extractor.M0 = settings.Switches[0];
-    extractor.M1 = settings.Switches[1];
-    extractor.M2 = settings.Switches[2];
-    extractor.M3 = settings.Switches[3];
-    extractor.M4 = settings.Switches[4];
-    extractor.M5 = settings.Switches[5];
-    extractor.SetFlag(settings.Switches[6]);
+    CTextColumnExtractor extractor = MakeColumnExtractor(context, settings);
     return extractor.ExtractColumnFull(material.Lines, material.DropCaps, material.Noise, material.FailureIntervals,
                                        material.Remaining, incuts, objects, list);
 }

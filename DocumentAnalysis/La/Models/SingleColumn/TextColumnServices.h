@@ -16,10 +16,6 @@
 #include "Src/Objects/ImageObject.h"
 #include "Src/TextColumns/TextColumnExtractor.h"
 
-// The incut flags the column models keep in an incut record's reserved word.
-constexpr int IncutNotAnalysedFlag = 0x1;
-constexpr int IncutOnePictureFlag = 0x2;
-
 // The text material of a region: its lines, drop caps, failure intervals and noise,
 // and the objects the line extraction made.
 struct CTextMaterial {
@@ -49,6 +45,10 @@ struct CIncutFinderLimits {
     OxObj::rational FirstFactor = OxObj::rational(0);
     OxObj::rational SecondFactor = OxObj::rational(0);
 };
+
+// The flags and switches the column models give the column extractor under the
+// context's mode flags and request.
+CColumnExtractorSettings ColumnExtractorSettingsOf(const CDocumentModelContext& context);
 
 struct CTextColumnServices {
     // Fills the text material of the context's region over its block tree.

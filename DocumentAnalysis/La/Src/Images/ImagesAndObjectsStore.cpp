@@ -12,7 +12,33 @@ namespace {
 constexpr int mappingSteps = 1;
 constexpr int mappingReserved = 1;
 
+TStoreRecognizedObjectsFactory& RecognizedObjectsFactory() {
+    static TStoreRecognizedObjectsFactory factory = nullptr;
+    return factory;
+}
+
 } // namespace
+
+void SetStoreRecognizedObjectsFactory(TStoreRecognizedObjectsFactory factory) { RecognizedObjectsFactory() = factory; }
+
+IStoreRecognizedObjects* CImagesAndObjectsStore::GetRecognizedObjects() {
+    if (!recognizedObjects && RecognizedObjectsFactory() != nullptr) {
+        recognizedObjects = RecognizedObjectsFactory()(*this);
+    }
+    return recognizedObjects.get();
+}
+
+OxObj::CPtr<IRecognizerText> CImagesAndObjectsStore::GetRecognizedText(const CRectangularArea& rect,
+                                                                       IRecognizerParams* params,
+                                                                       CImagePreprocessingData* data, bool inverted,
+                                                                       int* resultFlags) {
+    IStoreRecognizedObjects* cache = GetRecognizedObjects();
+    if (cache == nullptr) {
+        OX_INTERNAL_ERROR_AT("ImagesAndObjectsStore", 120);
+        return OxObj::CPtr<IRecognizerText>();
+    }
+    return cache->GetRecognizedText(rect, params, data, inverted, resultFlags);
+}
 
 CImagesAndObjectsStore::CImagesAndObjectsStore(Image::IImageDocument* document, const OxObj::CRect& pageRect)
     : Document(document), PageRect(pageRect) {}

@@ -5,7 +5,11 @@
 // read its fields and map coordinates through it.
 #pragma once
 
+#include <memory>
+
 #include "Host/ImageDocument.h"
+#include "Host/Params.h"
+#include "Host/Text.h"
 #include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Images/ImageForAnalysis.h"
 #include "OxObj/Geometry.h"
@@ -13,6 +17,25 @@
 #include "OxObj/Rational.h"
 #include "Src/RunLength/RLEImageBody.h"
 #include "Src/Regions/RegionN.h"
+
+class CImagesAndObjectsStore;
+class CImagePreprocessingData;
+
+// The page's recognised-objects cache as the store owns it: the text an image
+// object of the store says. The cache itself recognises through the host's
+// recogniser and lives with the recogniser bridge.
+class IStoreRecognizedObjects {
+public:
+    virtual ~IStoreRecognizedObjects() = default;
+    // rect: extraction coordinates of the store's objects. resultFlags (when
+    // given) receives 0x2 when the caller's callback stopped the recognition.
+    virtual OxObj::CPtr<IRecognizerText> GetRecognizedText(const CRectangularArea& rect, IRecognizerParams* params,
+                                                           CImagePreprocessingData* data, bool inverted,
+                                                           int* resultFlags) = 0;
+};
+// Makes the cache of a store; installed once by the recogniser bridge.
+using TStoreRecognizedObjectsFactory = std::unique_ptr<IStoreRecognizedObjects> (*)(CImagesAndObjectsStore& store);
+void SetStoreRecognizedObjectsFactory(TStoreRecognizedObjectsFactory factory);
 
 class CImagesAndObjectsStore : public OxObj::CFastObject {
 public:
@@ -74,6 +97,19 @@ public:
     // another page rectangle); the texture region stays.
     void CopyFrom(const CImagesAndObjectsStore& other);
 
+    // The text the object of rect (extraction coordinates) says, from the
+    // store's recognised-objects cache: made on first use, it lives and dies
+    // with the store. Without an installed cache this is an internal error
+    // ("ImagesAndObjectsStore" 120) and the answer is null.
+    OxObj::CPtr<IRecognizerText> GetRecognizedText(const CRectangularArea& rect, IRecognizerParams* params,
+                                                   CImagePreprocessingData* data, bool inverted,
+                                                   int* resultFlags = nullptr);
+    // The store's cache, made on first use; null without an installed cache.
+    IStoreRecognizedObjects* GetRecognizedObjects();
+
 private:
+    std::unique_ptr<IStoreRecognizedObjects> recognizedObjects;
+
+
     void ConvertRegion(Rgn::CRegion& region, bool toPage) const;
 };

@@ -144,7 +144,7 @@ T* SeparatorOf(const CRectangularArea& rect) {
 CXObjectsSet::CXObjectsSet() : uniqueId(suppliedSetIds.GetNextId()) {}
 
 bool CXObjectsSet::IsUsable(const CXTextObject& word) {
-    return word.Direction() >= 0 && word.Direction() <= 3 && !word.IsIgnored() && !word.IsSuspicious();
+    return word.Direction() >= 0 && word.Direction() <= 3 && !word.IsSuspicious();
 }
 
 bool CXObjectsSet::HasNoUsableTextObjects() const {
@@ -186,10 +186,14 @@ void CXObjectsSet::MoveTo(CXObjectsSet& target) {
     target.GradientSeparators = std::move(GradientSeparators);
     target.Annotations = std::move(Annotations);
     target.UnknownObjects = std::move(UnknownObjects);
-    for (auto* records : {&RasterImages, &ShadingImages, &VectorImages, &BlackSeparators, &DottedSeparators,
-                          &GradientSeparators, &Annotations, &UnknownObjects}) {
-        records->clear();
-    }
+    RasterImages.clear();
+    ShadingImages.clear();
+    VectorImages.clear();
+    BlackSeparators.clear();
+    DottedSeparators.clear();
+    GradientSeparators.clear();
+    Annotations.clear();
+    UnknownObjects.clear();
     TextWords.clear();
 }
 
@@ -336,7 +340,7 @@ void CXObjectsSet::ApplyWordsAndImages(CImagesAndObjectsStore& store) const {
     CImageObjectList rasters;
     for (const auto& record : RasterImages) {
         CRectangularArea rect;
-        if (record->IsIgnored() || !MapToExtraction(store, record->GetRect(), rect)) {
+        if (record->IsBackground() || !MapToExtraction(store, record->GetRect(), rect)) {
             continue;
         }
         CXTextImageObject* raster = CXTextImageObject::Create();

@@ -11,6 +11,7 @@
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Objects/XObject.h"
 #include "Src/Objects/XTextObject.h"
+#include "Src/Objects/XVectorImage.h"
 #include "Src/Regions/RegionN.h"
 
 class CXObjectsSet {
@@ -27,17 +28,17 @@ public:
     void SetValue(int newValue) { value = newValue; }
 
     TRecords<CXTextObject> TextWords;
-    TRecords<CXObject> RasterImages;
+    TRecords<CXRasterImage> RasterImages;
     TRecords<CXObject> ShadingImages;
-    TRecords<CXObject> VectorImages;
-    TRecords<CXObject> BlackSeparators;
-    TRecords<CXObject> DottedSeparators;
-    TRecords<CXObject> GradientSeparators;
+    TRecords<CXVectorImage> VectorImages;
+    // The separator images cut from the vector images.
+    TRecords<CXVectorImage> BlackSeparators;
+    TRecords<CXVectorImage> DottedSeparators;
+    TRecords<CXVectorImage> GradientSeparators;
     TRecords<CXObject> Annotations;
     TRecords<CXObject> UnknownObjects;
 
-    // A text record is usable with a rotation code 0 to 3, no ignore mark and no
-    // suspicious mark.
+    // A text record is usable with a rotation code 0 to 3 and no suspicious mark.
     static bool IsUsable(const CXTextObject& word);
     bool HasNoUsableTextObjects() const;
     // The unusable words, the gradient separators meeting them, and every image,

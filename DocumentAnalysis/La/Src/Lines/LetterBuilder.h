@@ -18,6 +18,8 @@ public:
     // The widest gap inside a letter, in points (1 by default). Internal error
     // "LetterBuilder.h" 84 for a negative gap.
     void SetLetterGap(const OxObj::rational& points);
+    const OxObj::rational& LetterSize() const { return letterSize; }
+    const OxObj::rational& LetterGap() const { return letterGap; }
 
     // Sorts the list by top, then left, and joins the letters.
     void Build() override;

@@ -41,7 +41,7 @@ bool Touches(const CRectangularArea& a, const CRectangularArea& u) {
 long long AreaOf(const CRectangularArea& r) { return static_cast<long long>(r.Width()) * r.Height(); }
 
 // Merges the touching images after index i into image i; false when none merged.
-bool MergeAt(CXObjectsSet::TRecords<CXObject>& images, size_t i) {
+bool MergeAt(CXObjectsSet::TRecords<CXRasterImage>& images, size_t i) {
     CRectangularArea united = images[i]->GetRect();
     OxObj::CArray<OxObj::CRect> rects;
     rects.Add(united.ToRect());
@@ -100,7 +100,7 @@ void RemoveOutside(CXObjectsSet::TRecords<T>& records, const Rgn::CRegion& regio
 
 } // namespace
 
-void MergeRasterImages(CXObjectsSet::TRecords<CXObject>& images) {
+void MergeRasterImages(CXObjectsSet::TRecords<CXRasterImage>& images) {
     size_t i = 0;
     while (i < images.size()) {
         if (!MergeAt(images, i)) {
@@ -110,7 +110,7 @@ void MergeRasterImages(CXObjectsSet::TRecords<CXObject>& images) {
 }
 
 void ExtractRasterImages(IObjectCollection* rasters, const CRectangularArea& pageRect, const CXWordMap& words,
-                         CXObjectsSet::TRecords<CXObject>& images) {
+                         CXObjectsSet::TRecords<CXRasterImage>& images) {
     for (int i = 0; i < rasters->GetCount(); i++) {
         OxObj::CPtr<IPageImageObject> raster = OxObj::CastObject<IPageImageObject>(rasters->GetItem(i));
         if (raster.IsNull()) {
@@ -119,20 +119,20 @@ void ExtractRasterImages(IObjectCollection* rasters, const CRectangularArea& pag
         }
         const CRectangularArea rect = ClipTo(raster->GetRect(), pageRect);
         if (!rect.IsEmpty()) {
-            std::unique_ptr<CXObject> image(new CXObject);
+            std::unique_ptr<CXRasterImage> image(new CXRasterImage);
             image->SetRect(rect, true);
             images.push_back(std::move(image));
         }
     }
     MergeRasterImages(images);
     // A background image (a page scan under the text) is left to the image analysis:
-    // it carries the mark of records the object layer leaves alone.
+    // it carries the background mark.
     const long long pageArea = AreaOf(pageRect);
     for (auto& image : images) {
         const CRectangularArea rect = CRectangularArea::IntersectionOf(image->GetRect(), pageRect);
         const bool mostOfPage = !rect.IsEmpty() && 5 * AreaOf(rect) > 4 * pageArea;
         if (mostOfPage || !words.Overlapping(image->GetRect()).empty()) {
-            image->SetIgnored(true);
+            image->SetBackground(true);
         }
     }
 }

@@ -40,6 +40,6 @@ private:
 // fill nine tenths of their union merged, and background images (most of the page,
 // or lying under text) given the background mark.
 void ExtractRasterImages(IObjectCollection* rasters, const CRectangularArea& pageRect, const CXWordMap& words,
-                         CXObjectsSet::TRecords<CXObject>& images);
+                         CXObjectsSet::TRecords<CXRasterImage>& images);
 // Merges touching pieces of the array (see ExtractRasterImages).
-void MergeRasterImages(CXObjectsSet::TRecords<CXObject>& images);
+void MergeRasterImages(CXObjectsSet::TRecords<CXRasterImage>& images);

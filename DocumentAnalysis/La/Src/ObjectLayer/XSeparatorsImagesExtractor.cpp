@@ -55,7 +55,7 @@ CRectangularArea RealPart(const CXTextObject& word) {
 void CXSeparatorsImagesExtractorBase::Extract(CXObjectsSet& set) const {
     std::vector<CPiece> pieces;
     for (size_t i = 0; i < set.VectorImages.size(); i++) {
-        const auto& image = static_cast<const CXVectorImage&>(*set.VectorImages[i]);
+        const CXVectorImage& image = *set.VectorImages[i];
         if (image.Operations.empty()) {
             continue;
         }

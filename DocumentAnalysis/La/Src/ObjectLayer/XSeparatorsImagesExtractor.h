@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "Src/ObjectLayer/XVectorImage.h"
+#include "Src/Objects/XVectorImage.h"
 #include "Src/ObjectLayer/XWordMap.h"
 
 class CXSeparatorsImagesExtractorBase {
@@ -30,7 +30,7 @@ protected:
     };
 
     virtual bool IsAcceptable(const CXVectorOperation& operation) const = 0;
-    virtual std::vector<std::unique_ptr<CXObject>>& Target(CXObjectsSet& set) const = 0;
+    virtual CXObjectsSet::TRecords<CXVectorImage>& Target(CXObjectsSet& set) const = 0;
     // Drops the pieces that are no separators of the extractor's kind.
     virtual void Filter(std::vector<CPiece>& pieces) const = 0;
 
@@ -50,7 +50,7 @@ public:
 protected:
     // Solid lines and solid filled rectangles.
     bool IsAcceptable(const CXVectorOperation& operation) const override;
-    std::vector<std::unique_ptr<CXObject>>& Target(CXObjectsSet& set) const override { return set.BlackSeparators; }
+    CXObjectsSet::TRecords<CXVectorImage>& Target(CXObjectsSet& set) const override { return set.BlackSeparators; }
     void Filter(std::vector<CPiece>& pieces) const override { FilterRules(pieces); }
 };
 
@@ -62,7 +62,7 @@ public:
 protected:
     // Lines without the solid mark.
     bool IsAcceptable(const CXVectorOperation& operation) const override;
-    std::vector<std::unique_ptr<CXObject>>& Target(CXObjectsSet& set) const override { return set.DottedSeparators; }
+    CXObjectsSet::TRecords<CXVectorImage>& Target(CXObjectsSet& set) const override { return set.DottedSeparators; }
     void Filter(std::vector<CPiece>& pieces) const override { FilterRules(pieces); }
 };
 
@@ -74,7 +74,7 @@ public:
 protected:
     // Solid filled rectangles and solid axis-parallel lines wider than 12 points.
     bool IsAcceptable(const CXVectorOperation& operation) const override;
-    std::vector<std::unique_ptr<CXObject>>& Target(CXObjectsSet& set) const override { return set.GradientSeparators; }
+    CXObjectsSet::TRecords<CXVectorImage>& Target(CXObjectsSet& set) const override { return set.GradientSeparators; }
     // Keeps the pieces that hold words and cut through few.
     void Filter(std::vector<CPiece>& pieces) const override;
 };

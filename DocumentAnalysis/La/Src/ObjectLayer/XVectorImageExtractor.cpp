@@ -2,7 +2,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
-#include "Src/ObjectLayer/XVectorImage.h"
+#include "Src/Objects/XVectorImage.h"
 #include "Src/ObjectLayer/SuppliedGeometry.h"
 
 namespace {
@@ -168,7 +168,7 @@ void FilterInvisibleVectorImages(int resolution, CXObjectsSet& set) {
     const int t = PointsToPixels(3, resolution);
     auto& images = set.VectorImages;
     for (size_t i = images.size(); i-- > 0;) {
-        const CXVectorImage& image = static_cast<const CXVectorImage&>(*images[i]);
+        const CXVectorImage& image = *images[i];
         const int colour = image.GetColour();
         if (colour == -1) {
             continue;
@@ -189,7 +189,7 @@ void FilterInvisibleVectorImages(int resolution, CXObjectsSet& set) {
         for (size_t j = i; j-- > 0;) {
             const CRectangularArea under = images[j]->GetRect();
             if (under.Intersects(rect) && LiesInside(GrownBy(under, t), rect)) {
-                background = static_cast<const CXVectorImage&>(*images[j]).GetColour();
+                background = images[j]->GetColour();
                 break;
             }
         }

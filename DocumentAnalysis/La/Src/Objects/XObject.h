@@ -42,10 +42,6 @@ public:
     // True when every edge is marked real.
     bool IsClosed() const { return leftReal && topReal && rightReal && bottomReal; }
 
-    // Set by the producers of records that the analysis must leave alone.
-    bool IsIgnored() const { return ignored; }
-    void SetIgnored(bool value) { ignored = value; }
-
 protected:
     // Sets a coordinate and its mark; a value below 0 other than -1 is an internal
     // error under the source name and line.
@@ -61,5 +57,15 @@ private:
     bool topReal = false;
     bool rightReal = false;
     bool bottomReal = false;
-    bool ignored = false;
+};
+
+// A supplied raster image. A background image (a page scan under the text,
+// or most of the page) is left to the image analysis.
+class CXRasterImage : public CXObject {
+public:
+    bool IsBackground() const { return background; }
+    void SetBackground(bool value) { background = value; }
+
+private:
+    bool background = false;
 };

@@ -12,9 +12,11 @@
 #include "Export/RectangularArea.h"
 #include "Host/Region.h"
 #include "OxObj/Geometry.h"
+#include "Src/Images/ImagePreprocessingData.h"
 #include "Src/Objects/ImageObject.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Results/FoundBlock.h"
+#include "Src/Results/FoundTableBlock.h"
 #include "Src/Types/SplitPoint.h"
 
 // The unturned page's width that a turned reference rectangle stands for.
@@ -42,8 +44,22 @@ void RotateSplitPointsQuarterTurn(const OxObj::CRect& turnedPage, const OxObj::C
 // flag toggled.
 void RotateGradientSeparatorsQuarterTurn(const OxObj::CRect& turnedPage, const CImageObjectList& source,
                                          CImageObjectList& target);
-// A found text or picture block of the turned page as a new block of the unturned
-// page: its region mapped back; a text block keeps its type and inversion and turns
-// its vertical flag over. Tables and barcodes are internal errors ("CJKTools" 56 for
-// a barcode, 59 for another kind).
+// A found text, table or picture block of the turned page as a new block of the
+// unturned page: its region mapped back; a text block keeps its type and inversion
+// and turns its vertical flag over; a table is rebuilt by TurnFoundTableBack.
+// Barcodes are internal errors ("CJKTools" 56), other kinds too (59).
 OxObj::CPtr<CFoundBlock> TurnFoundBlockBack(const OxObj::CRect& turnedPage, const CFoundBlock& block);
+// A found table of the turned page rebuilt on the unturned page: its rectangle and
+// borders mapped back, its rows becoming columns (left to right) and its columns
+// rows (top to bottom), each boundary a band of 2 pixels across the table with the
+// quality 15, every cell added again over the boundaries that enclose it, its
+// rectangle mapped back; the grid is built.
+OxObj::CPtr<CFoundBlock> TurnFoundTableBack(const OxObj::CRect& turnedPage, const CFoundTableBlock& table);
+
+// The preprocessing data of the unturned page for the turned page: a new record with
+// the matrix-print region and the closing region (with its radius) turned when they
+// are not empty, a turned duplicate of every texture description (in order; a
+// missing one stays missing) and the same resolution. Internal error "Errors" 128
+// when a duplicate is not a texture description.
+OxObj::CPtr<CImagePreprocessingData> TurnPreprocessingData(const OxObj::CRect& turnedPage,
+                                                           const CImagePreprocessingData& source);

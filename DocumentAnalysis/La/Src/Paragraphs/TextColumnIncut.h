@@ -41,4 +41,9 @@ struct CTextColumnIncut {
     }
 };
 
+// The flags of an incut record's reserved word: the column models leave an incut
+// unanalysed, or read it as one picture (incuts made from a rejected drop capital).
+constexpr int IncutNotAnalysedFlag = 0x1;
+constexpr int IncutOnePictureFlag = 0x2;
+
 using CTextColumnIncutArray = OxObj::CArray<CTextColumnIncut>;

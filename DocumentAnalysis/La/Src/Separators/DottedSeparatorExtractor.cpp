@@ -519,17 +519,6 @@ void SetDots(CDottedSeparatorImageObject& separator, const std::vector<CConnecte
     MoveComponents(fresh, separator.Dots());
 }
 
-void DeleteBelow(CImageObjectList& list, int level) {
-    CImageObject* object = list.First();
-    while (object != nullptr) {
-        CImageObject* next = CImageObjectList::Next(object);
-        if (static_cast<CQualifiedImageObject*>(object)->Quality() < level) {
-            delete object;
-        }
-        object = next;
-    }
-}
-
 // The dots' intervals along a separator.
 std::vector<CInterval> AlongIntervals(const CDottedSeparatorImageObject& separator) {
     std::vector<CInterval> intervals;
@@ -575,6 +564,17 @@ int GetAverageDotPitch(const CDottedSeparatorImageObject& separator) {
     return DivideRoundedAwayFromZero(sum, static_cast<int>(intervals.size()) - 1);
 }
 
+void DeleteWeakDottedSeparators(CImageObjectList& list) {
+    CImageObject* object = list.First();
+    while (object != nullptr) {
+        CImageObject* next = CImageObjectList::Next(object);
+        if (static_cast<CQualifiedImageObject*>(object)->Quality() < dropLevel) {
+            delete object;
+        }
+        object = next;
+    }
+}
+
 CDottedSeparatorExtractor::CDottedSeparatorExtractor(const Rgn::CRegion& area, int resolution)
     : area(area), resolution(resolution) {}
 
@@ -582,7 +582,7 @@ void CDottedSeparatorExtractor::Extract(const CConnectedComponentList& component
     output.DeleteAll();
     CImageObjectList horizontal, vertical;
     ExtractRaw(components, horizontal, vertical);
-    Filter(horizontal, vertical);
+    Filter(components, horizontal, vertical);
     output.AddListLast(horizontal);
     output.AddListLast(vertical);
 }
@@ -591,8 +591,8 @@ void CDottedSeparatorExtractor::ExtractRaw(const CConnectedComponentList& compon
                                            CImageObjectList& vertical) {
     FindSeparators(components, true, horizontal);
     FindSeparators(components, false, vertical);
-    DeleteBelow(horizontal, dropLevel);
-    DeleteBelow(vertical, dropLevel);
+    DeleteWeakDottedSeparators(horizontal);
+    DeleteWeakDottedSeparators(vertical);
 }
 
 void CDottedSeparatorExtractor::FindSeparators(const CConnectedComponentList& components, bool horizontal,
@@ -670,11 +670,21 @@ void CDottedSeparatorExtractor::FindSeparators(const CConnectedComponentList& co
     }
 }
 
-void CDottedSeparatorExtractor::Filter(CImageObjectList& horizontal, CImageObjectList& vertical) {
+void CDottedSeparatorExtractor::Filter(const CConnectedComponentList& components, CImageObjectList& horizontal,
+                                       CImageObjectList& vertical) {
     FilterBySeparators(horizontal);
     FilterBySeparators(vertical);
-    DeleteBelow(horizontal, dropLevel);
-    DeleteBelow(vertical, dropLevel);
+    DeleteWeakDottedSeparators(horizontal);
+    DeleteWeakDottedSeparators(vertical);
+    CImageObjectList horizontalWords, verticalWords;
+    BuildWords(components, horizontal, vertical, horizontalWords, verticalWords);
+    OxObj::SortList(horizontalWords, [](const CImageObject* a, const CImageObject* b) {
+        return CRectangularArea::CompareByPosition(true)(a->Rect(), b->Rect());
+    });
+    OxObj::SortList(verticalWords, [](const CImageObject* a, const CImageObject* b) {
+        return CRectangularArea::CompareByPosition(false)(a->Rect(), b->Rect());
+    });
+    FilterByWords(horizontal, vertical, horizontalWords, verticalWords);
     FilterByContext(horizontal, vertical);
 }
 

@@ -10,8 +10,12 @@
 // expansion, the runs of candidates inside each zone joined across small gaps, the
 // minimal dot count, the correction of stray end and off-line dots, the merge of
 // separators sharing dots, and the quality (dot count, share of sure dots, elongation,
-// regularity). Filter then weighs the raw separators against each other: too many
-// parallel neighbours, and horizontal and vertical rows sharing their dots.
+// regularity). Filter then weighs the raw separators against each other and against
+// the words of the page (built from the components that are no dots): too many
+// parallel neighbours, gaps between dots that are wider than the letters, letters on
+// or beside the row, rows of periods at the ends of crossing words, and horizontal and
+// vertical rows sharing their dots. Every filter multiplies a separator's quality by
+// a factor; separators that fall below 512 are deleted after each filter.
 
 #include "OxObj/Array.h"
 #include "Src/Objects/ConnectedComponent.h"
@@ -25,6 +29,9 @@ int GetAverageDotLength(const CDottedSeparatorImageObject& separator);
 // touching or overlapping dots taken as one; rounded half away from zero; -1 when
 // fewer than two such dots remain.
 int GetAverageDotPitch(const CDottedSeparatorImageObject& separator);
+
+// Deletes the separators of the list whose quality is below 512.
+void DeleteWeakDottedSeparators(CImageObjectList& list);
 
 class CDottedSeparatorExtractor {
 public:
@@ -42,8 +49,19 @@ public:
     // The raw separators of both directions, those below 512 deleted.
     void ExtractRaw(const CConnectedComponentList& components, CImageObjectList& horizontal,
                     CImageObjectList& vertical);
-    // Weighs the raw separators against each other; both lists change in place.
-    void Filter(CImageObjectList& horizontal, CImageObjectList& vertical);
+    // Weighs the raw separators against each other and the words made of the other
+    // components of the chain; both lists change in place.
+    void Filter(const CConnectedComponentList& components, CImageObjectList& horizontal, CImageObjectList& vertical);
+
+    // The words of both directions from the components that are no dot of a
+    // separator; only sure text words are kept (ragged or marked ones are deleted).
+    void BuildWords(const CConnectedComponentList& components, const CImageObjectList& horizontal,
+                    const CImageObjectList& vertical, CImageObjectList& horizontalWords,
+                    CImageObjectList& verticalWords) const;
+    // The three word filters on each direction; the word lists are sorted by
+    // position (horizontal words by rows, vertical words by columns).
+    void FilterByWords(CImageObjectList& horizontal, CImageObjectList& vertical,
+                       const CImageObjectList& horizontalWords, const CImageObjectList& verticalWords) const;
 
 private:
     const Rgn::CRegion& area;
@@ -51,6 +69,13 @@ private:
 
     void FindSeparators(const CConnectedComponentList& components, bool horizontal, CImageObjectList& output) const;
     void FilterBySeparators(CImageObjectList& list) const;
+    // Dots spaced much wider than the other-direction words are thick are no rule.
+    void FilterByWordSize(CImageObjectList& list, const CImageObjectList& otherWords) const;
+    // Letters on or beside the row.
+    void FilterByLetters(CImageObjectList& list, const CImageObjectList& sameWords) const;
+    // Crossing words, and rows of dots that line up with the ends or the middle of
+    // the letters of crossing words (periods, dots of letters).
+    void FilterByCrossingWords(CImageObjectList& list, const CImageObjectList& otherWords) const;
     void FilterByContext(CImageObjectList& horizontal, CImageObjectList& vertical) const;
 };
 

@@ -10,9 +10,6 @@ namespace {
 using CBorder = CSeparatorsBoxesBuilder::CBorder;
 using CBox = CSeparatorsBoxesBuilder::CBox;
 
-// Borders are joined and corners meet within this many points.
-const OxObj::rational joinDistance(19, 2);
-
 // The distance of a coordinate to an extent [lo, hi): outside, to the nearer end;
 // inside, to the nearer end as well.
 int Distance(int p, int lo, int hi) {
@@ -72,6 +69,22 @@ CSeparatorsBoxesBuilder::CSeparatorsBoxesBuilder(const Rgn::CRegion& area, const
     : area(area), resolution(resolution) {
     const OxObj::CRect bounds = area.GetBoundingRect();
     areaRect = CRectangularArea(bounds.left, bounds.top, bounds.right, bounds.bottom);
+}
+
+void CSeparatorsBoxesBuilder::SetJoinDistance(const OxObj::rational& points) {
+    if (points.numerator < 0) {
+        OX_INTERNAL_ERROR_AT("SeparatorsBoxesBuilder", 223);
+        return;
+    }
+    joinDistance = points;
+}
+
+void CSeparatorsBoxesBuilder::SetSecondRatio(const OxObj::rational& ratio) {
+    if (ratio.numerator < 0) {
+        OX_INTERNAL_ERROR_AT("SeparatorsBoxesBuilder", 234);
+        return;
+    }
+    secondRatio = ratio;
 }
 
 void CSeparatorsBoxesBuilder::AddSeparators(const CImageObjectList& list) {

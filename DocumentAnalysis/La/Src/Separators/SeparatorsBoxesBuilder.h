@@ -39,6 +39,16 @@ public:
     void AddSeparatorsFromArray(const OxObj::CArray<CImageObject*>& objects);
     void AddSeparator(CImageObject* object);
 
+    // The distance in points within which borders are joined and corners meet (19/2
+    // at construction); internal error "SeparatorsBoxesBuilder" 223 when negative.
+    void SetJoinDistance(const OxObj::rational& points);
+    const OxObj::rational& JoinDistance() const { return joinDistance; }
+    // The second tolerance (1/2 at construction); kept for callers that scale both
+    // tolerances together, no step of the build reads it. Internal error
+    // "SeparatorsBoxesBuilder" 234 when negative.
+    void SetSecondRatio(const OxObj::rational& ratio);
+    const OxObj::rational& SecondRatio() const { return secondRatio; }
+
     // Empties the output and fills it with the boxes found.
     void BuildBoxes(OxObj::CArray<CBox>& boxes) const;
 
@@ -46,6 +56,8 @@ private:
     const Rgn::CRegion& area;
     CRectangularArea areaRect;
     int resolution;
+    OxObj::rational joinDistance = OxObj::rational(19, 2);
+    OxObj::rational secondRatio = OxObj::rational(1, 2);
     OxObj::CArray<CImageObject*> horizontal;
     OxObj::CArray<CImageObject*> vertical;
 

@@ -72,6 +72,13 @@ CLASession::~CLASession() {
 
 CLASession* GetCurrentSession() { return currentSession.load(); }
 
+DWORD GetSessionParameterAttributes(int index) {
+    const CLASession* session = GetCurrentSession();
+    const auto* attributes =
+            session != nullptr ? dynamic_cast<const IBinaryAttributes*>(session->GetParameter(index)) : nullptr;
+    return attributes != nullptr ? attributes->GetAttributes() : 0;
+}
+
 OxObj::CPtr<IPageProcessingParams> CLASession::CreatePageProcessingParams() const {
     CCallerMemoryScope callerMemory;
     OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
@@ -87,15 +94,19 @@ OxObj::CPtr<IPageProcessingParams> CLASession::CreatePageProcessingParams() cons
         if (source == nullptr) {
             continue;
         }
-        // The host's parameter objects copy themselves; others go through
-        // their serialisation.
-        if (IParamsCopy* copy = dynamic_cast<IParamsCopy*>(targets[i])) {
-            copy->CopyFrom(source);
-        } else {
-            OxObj::CopyObject(source, targets[i]);
-        }
+        CopyParameterObject(source, targets[i]);
     }
     return params;
+}
+
+void CopyParameterObject(const OxObj::IObject* source, OxObj::IObject* target) {
+    // The host's parameter objects copy themselves; others go through their
+    // serialisation.
+    if (IParamsCopy* copy = dynamic_cast<IParamsCopy*>(target)) {
+        copy->CopyFrom(source);
+    } else {
+        OxObj::CopyObject(source, target);
+    }
 }
 
 CSessionParametersScope::CSessionParametersScope(CLASession& session, const CSessionParameters& parameters)

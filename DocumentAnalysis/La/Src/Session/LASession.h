@@ -52,10 +52,18 @@ private:
 
 // The session of the running call; null outside a call.
 CLASession* GetCurrentSession();
+// The attribute word of the current session's parameter object of that index;
+// 0 without a session or when the object carries no attribute word.
+DWORD GetSessionParameterAttributes(int index);
 
 // The session's current set with its first four objects replaced by the
 // sub-objects of params; the fifth is kept.
 CSessionParameters ReplaceSessionProcessingParameters(const CLASession& session, IPageProcessingParams* params);
+
+// Copies a parameter object into another of its class: the host's objects copy
+// themselves (their language lists and paint items with them), others go through
+// their serialisation.
+void CopyParameterObject(const OxObj::IObject* source, OxObj::IObject* target);
 
 // Installs a parameter set for its lifetime and puts the previous one back.
 class CSessionParametersScope {

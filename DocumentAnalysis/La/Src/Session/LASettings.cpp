@@ -209,9 +209,14 @@ const OxObj::CUnicodeString& GetDocumentAnalysisSection() {
 
 namespace {
 
+// Made under the process's own memory manager, whenever the first read comes:
+// a call's private memory ends with the call, the settings live on.
 const CLASettings& GetLASettings() {
-    static const CLASettings settings;
-    return settings;
+    static const CLASettings* const settings = [] {
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+        return new CLASettings;
+    }();
+    return *settings;
 }
 
 // The cached value of the boolean setting in a fixed slot.

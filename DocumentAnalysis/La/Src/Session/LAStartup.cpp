@@ -34,6 +34,11 @@ const CLanguageIdSet& GetRightToLeftLanguages() {
     return set;
 }
 
+const CLanguageIdSet& GetStackedDiacriticLanguages() {
+    static const CLanguageIdSet set("@Thai @Vietnamese");
+    return set;
+}
+
 unsigned short GetThaiLanguageId() {
     static const unsigned short id = static_cast<unsigned short>(Languages::GetId("Thai"));
     return id;
@@ -51,6 +56,7 @@ void BuildLAStartupObjects() {
     ErrStageNotAvailable();
     GetCJKLanguages();
     GetRightToLeftLanguages();
+    GetStackedDiacriticLanguages();
     GetThaiLanguageId();
     GetJapaneseLanguageId();
 }

@@ -18,6 +18,8 @@ const OxObj::CError& ErrStageNotAvailable();
 const CLanguageIdSet& GetCJKLanguages();
 // "@Hebrew @Arabic".
 const CLanguageIdSet& GetRightToLeftLanguages();
+// "@Thai @Vietnamese": the scripts whose diacritics stand on lines of their own.
+const CLanguageIdSet& GetStackedDiacriticLanguages();
 unsigned short GetThaiLanguageId();
 unsigned short GetJapaneseLanguageId();
 

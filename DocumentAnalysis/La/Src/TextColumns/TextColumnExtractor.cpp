@@ -5,6 +5,7 @@
 
 #include "OxObj/QuickSort.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
+#include "Src/Paragraphs/ParagraphDropCapCorrector.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ bool CompareByTopAndLeft(const CRectangularArea* a, const CRectangularArea* b) {
 
 int CeilingHalf(int sum) { return (sum + 1) / 2; }
 
+template <class T>
+void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
+    OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const T* a, const T* b) { return CompareByTopAndLeft(a, b); });
+}
+
 } // namespace
 
 CRectangularArea WidenIncutToSide(const CTextColumnIncut& incut, const CRectangularArea& bounds) {
@@ -53,8 +59,7 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     CExtractedImageObjects& extracted = ExtractedObjects();
 
     OxObj::QuickSort(lines.Ptr(), lines.Size(), CLineDocumentModelObject::CompareByLowerBound);
-    OxObj::QuickSort(noise.Ptr(), noise.Size(),
-                     [](const CImageObject* a, const CImageObject* b) { return CompareByTopAndLeft(a, b); });
+    SortByTopAndLeft(noise);
     OxObj::QuickSort(failureIntervals.Ptr(), failureIntervals.Size(),
                      [](const CLineInterval& a, const CLineInterval& b) { return a.start < b.start; });
     OxObj::QuickSort(incuts.Ptr(), incuts.Size(),
@@ -67,13 +72,19 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     CParagraphBuilder builder(lines, dropCaps, noise, failureIntervals, extracted, parameters.F2, parameters.F3,
                               parameters.F1);
     builder.BuildParagraphs(paragraphs);
-    OxObj::QuickSort(paragraphs.Ptr(), paragraphs.Size(),
-                     [](const CParagraphDocumentModelObject* a, const CParagraphDocumentModelObject* b) {
-                         return CompareByTopAndLeft(a, b);
-                     });
+    SortByTopAndLeft(paragraphs);
     if (paragraphs.IsEmpty()) {
         return nullptr;
     }
+
+    // The drop capitals reconsidered over the column's paragraphs and incuts.
+    CParagraphDropCapCorrector corrector(Region(), extracted, !M0, parameters.F1);
+    corrector.Correct(paragraphs, incuts, dropCaps, noise);
+    SortByTopAndLeft(paragraphs);
+    SortByTopAndLeft(dropCaps);
+    SortByTopAndLeft(noise);
+    OxObj::QuickSort(incuts.Ptr(), incuts.Size(),
+                     [](const CTextColumnIncut& a, const CTextColumnIncut& b) { return a.rect.top < b.rect.top; });
 
     // Noise inside a paragraph belongs to its text.
     for (int i = noise.Size() - 1; i >= 0; i--) {

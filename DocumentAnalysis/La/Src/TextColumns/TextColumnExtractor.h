@@ -20,6 +20,7 @@
 #include "Src/Regions/RegionN.h"
 
 class CImagePreprocessingData;
+class CRXYCPage;
 
 struct CTextColumnExtractorParameters {
     // The column region (not owned).
@@ -40,9 +41,9 @@ class CTextColumnExtractor {
 public:
     explicit CTextColumnExtractor(const CTextColumnExtractorParameters& parameters) : parameters(parameters) {}
 
-    // Mode bytes, all clear after construction: M0 keeps rejected drop caps from
-    // becoming incuts, M1 searches tables of contents, M2 tables (M3 and M6 are its
-    // options), M4 pictures (M5 its option).
+    // Mode bytes, all clear after construction: M0 lets rejected drop caps become
+    // incuts, M1 searches tables of contents, M2 tables (M3 and M6 are its options),
+    // M4 pictures (M5 its option).
     bool M0 = false;
     bool M1 = false;
     bool M2 = false;
@@ -51,6 +52,21 @@ public:
     bool M5 = false;
     bool M6 = false;
     void SetFlag(bool value) { M6 = value; }
+
+    // The lines of the whole region over the block tree of the page: a first pass over
+    // the region outside the inverted blocks' bands, a second over the bands on the
+    // inverted layer; bands without lines of the second pass and gaps between bands
+    // without lines of the first become failure intervals. The output arrays are
+    // emptied first; imageObjects receives the objects both passes made.
+    static void ExtractColumns(const Rgn::CRegion& region, CRXYCPage& page, CExtractedImageObjects& objects, bool f1,
+                               bool f2, bool f3, bool f4, CLineArray& lines, CDropCapArray& dropCaps,
+                               OxObj::CArray<CImageObject*>& noise, OxObj::CArray<CLineInterval>& failureIntervals,
+                               CImageObjectList& imageObjects);
+    // The column of the region without its incuts (each widened to the region's edge
+    // on its side), its lines extracted over the page's block tree; null when nothing
+    // is left of the region or no column is found. As ExtractColumnFull otherwise.
+    CTextColumnDocumentModelObject* ExtractColumn(CRXYCPage& page, CTextColumnIncutArray& incuts,
+                                                  CModelObjectArray& objects, CImageObjectList& imageObjects);
 
     // The column of lines, drop caps, noise and failure intervals extracted before
     // (the four arrays are taken over and emptied), or null. incuts are sorted by top

@@ -22,6 +22,11 @@ struct CFeatureRangeRecord {
 // Tables 1 to 5 cover consecutive bands of the width-to-height ratio (0.155 to
 // 100), tables 6 to 8 another three (0.127 to 100); 9 and 10 are the main
 // step's further tests and 11 the letter builder's final test.
+// Feature 23 (the width in half 75-dpi pixels) is feature 0 times feature 24 (the
+// height): in tables 2 to 10 its range is the product of theirs, so that the width
+// never rules out an object that the aspect and height bands admit. Tables 9 and
+// 10 take their height range (feature 24) from the small and rescued objects they
+// serve, and table 10 its fill, run and hole ranges from the small marks it finds.
 // Table 1.
 const CFeatureRangeRecord table1[FeatureCount] = {
         {0, {155, 1000}, {13, 10}},     {1, {1050, 2100}, {24750, 2700}}, {2, {24, 441}, {330, 324}},
@@ -40,52 +45,61 @@ const CFeatureRangeRecord table2[] = {
         {0, {26, 20}, {215, 100}},
         {17, {-2, 21}, {378, 23}},
         {19, {-2, 11}, {273, 43}},
+        {23, {130, 10}, {559, 10}},
 };
 
 // Table 3: the records that differ from table 1.
 const CFeatureRangeRecord table3[] = {
         {0, {43, 20}, {31, 10}},
+        {23, {215, 10}, {806, 10}},
 };
 
 // Table 4: the records that differ from table 1.
 const CFeatureRangeRecord table4[] = {
         {0, {62, 20}, {41, 10}},
+        {23, {310, 10}, {1066, 10}},
 };
 
 // Table 5: the records that differ from table 1.
 const CFeatureRangeRecord table5[] = {
         {0, {82, 20}, {100, 1}},
+        {23, {410, 10}, {2600, 1}},
 };
 
 // Table 6: the records that differ from table 1.
 const CFeatureRangeRecord table6[] = {
         {0, {7, 55}, {127, 100}},
         {22, {576, 29}, {1458944, 2295}},
+        {23, {182, 55}, {381, 1}},
         {24, {26, 1}, {300, 1}},
 };
 
 // Table 7: the records that differ from table 1.
 const CFeatureRangeRecord table7[] = {
         {0, {127, 100}, {375, 100}},
+        {23, {3302, 100}, {66375, 100}},
         {24, {26, 1}, {26550, 150}},
 };
 
 // Table 8: the records that differ from table 1.
 const CFeatureRangeRecord table8[] = {
         {0, {375, 100}, {100, 1}},
+        {23, {975, 10}, {20000, 1}},
         {24, {26, 1}, {200, 1}},
 };
 
 // Table 9: the records that differ from table 1.
 const CFeatureRangeRecord table9[] = {
-        {0, {1, 16}, {73, 1}},
-        {17, {-4, 13}, {378, 23}},
-        {19, {-4, 8}, {273, 43}},
+        {0, {1, 16}, {73, 1}},    {17, {-4, 13}, {378, 23}}, {19, {-4, 8}, {273, 43}},
+        {23, {3, 64}, {5329, 1}}, {24, {3, 4}, {73, 1}},
 };
 
 // Table 10: the records that differ from table 1.
 const CFeatureRangeRecord table10[] = {
-        {0, {1, 5}, {21, 10}},
+        {0, {1, 5}, {21, 10}}, {3, {1, 4}, {1, 1}},  {6, {2, 5}, {13, 5}},    {10, {5, 9}, {11, 6}},
+        {16, {0, 1}, {2, 1}},  {17, {0, 1}, {8, 5}}, {18, {0, 1}, {5, 4}},    {19, {0, 1}, {1, 1}},
+        {20, {0, 1}, {1, 4}},  {21, {0, 1}, {1, 4}}, {22, {16, 1}, {272, 3}}, {23, {3, 20}, {189, 10}},
+        {24, {3, 4}, {9, 1}},
 };
 
 // Table 11: the records that differ from table 1.

@@ -68,22 +68,20 @@ struct RecognizeStageTest : ::testing::Test {
     OxObj::CPtr<CStageRecorder> recorder{new CStageRecorder};
 };
 
-TEST_F(RecognizeStageTest, PagesWithoutBlocksAreEmptyRecognisedPagesWithTheNoTextOutcome) {
-    // The layout library finds no block on these pages: nothing is
-    // recognised and nothing is made up, each page says so.
+TEST_F(RecognizeStageTest, TheWordsOfAPageBecomeABlockAndAnEmptyPageSaysSo) {
+    // The layout library finds the words of the first page as a text block;
+    // the empty page gets no block, nothing is made up for it, and it says so.
     EXPECT_EQ(batch->Recognize(pages, recorder.Get()), 0u);
     ASSERT_EQ(recorder->counts.size(), 2u);
     EXPECT_EQ(recorder->started, (std::vector<int>{1, 2}));
-    EXPECT_EQ(recorder->messages,
-              (std::vector<std::string>{"1: No text was found on the page.", "2: No text was found on the page."}));
-    EXPECT_EQ(recorder->severities, (std::vector<int>{0, 0}));
+    EXPECT_EQ(recorder->messages, (std::vector<std::string>{"2: No text was found on the page."}));
+    EXPECT_EQ(recorder->severities, (std::vector<int>{0}));
     EXPECT_EQ(recorder->counts.back(), std::make_pair(2, 0));
     EXPECT_EQ(recorder->lastPercent, 100);
-    for (const auto& page : pages) {
-        EXPECT_EQ(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
-    }
-    // For a conversion no synthesis has to follow when no page holds text.
-    EXPECT_EQ(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+    EXPECT_EQ(pages[0]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1);
+    EXPECT_EQ(pages[1]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
+    // A conversion has to synthesise the page that holds text.
+    EXPECT_NE(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
 }
 
 TEST_F(RecognizeStageTest, StopAfterTheFirstPageLeavesTheRunIncomplete) {
@@ -96,6 +94,22 @@ TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {
     SetLanguages({"eng", "xyz"});
     EXPECT_EQ(CheckErrorOf([&] { batch->Recognize(pages, recorder.Get()); }), u"ERR_ENGINE_LANGUAGE_UNKNOWN");
     EXPECT_TRUE(recorder->started.empty());
+}
+
+TEST_F(RecognizeStageTest, EveryPageWithWordsGetsItsBlockWhateverCameBefore) {
+    const std::string path = folder.File("words.pdf");
+    WritePdf(path, {{144, 72, "First words", false}, {144, 72, "Second words", false}});
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    ASSERT_EQ(added.Size(), 2);
+    EXPECT_EQ(batch->Recognize(added, recorder.Get()), 0u);
+    EXPECT_TRUE(recorder->messages.empty());
+    for (const auto& page : added) {
+        EXPECT_EQ(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1);
+    }
 }
 
 } // namespace

@@ -3,15 +3,34 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "OxObj/Module.h"
+#include "Win/Registry.h"
 
 namespace EngineTesting {
 
 namespace {
 
+// Closes the static part of the program and initialises the base library over
+// a registry of the tests' own, as a program does before it runs a batch: the
+// layout library reads its settings from there.
 class CAttachExecutable : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(OxObj::AttachExecutable()); }
+    void SetUp() override {
+        ASSERT_TRUE(OxObj::AttachExecutable());
+        const std::filesystem::path folder =
+                std::filesystem::temp_directory_path() / ("engine-registry-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("CALVEX_REGISTRY_DIR", folder.c_str(), 1);
+        Win::ResetRegistryForTests();
+        ASSERT_TRUE(OxObj::Initialize(u"Software\\Zentu\\EngineTests"));
+    }
+    // The library stays initialised: modules the tests loaded live until the exit.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::getenv("CALVEX_REGISTRY_DIR"), ignored);
+    }
 };
 
 const ::testing::Environment* const attachExecutable = ::testing::AddGlobalTestEnvironment(new CAttachExecutable);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 
 namespace EngineHost {
 
@@ -141,6 +142,9 @@ private:
 
 Image::IImageInfo* CHostImage::GetInfo() {
     if (info.IsNull()) {
+        // The image keeps its information for its whole life: it is made under
+        // the process's own manager, not under a caller's call-long heap.
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
         info = new CImageInfo(buffer->ColorKind(), buffer->Width(), buffer->Height(), buffer->XResolution(),
                               buffer->YResolution());
     }

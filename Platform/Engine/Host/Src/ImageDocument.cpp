@@ -4,6 +4,7 @@
 
 #include "HostRegion.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 
 namespace EngineHost {
 
@@ -105,6 +106,9 @@ Image::IImage* CImageDocument::GetImage() {
     auto* host = dynamic_cast<CHostImage*>(image.Get());
     const uint64_t changes = host != nullptr ? host->Buffer().Changes() : 0;
     if (blackWhite.IsNull() || host == nullptr || changes != blackWhiteChanges) {
+        // The document keeps the image: it is made under the process's own
+        // manager, not under a caller's call-long heap.
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
         // A host image is converted from its own pixels, without a copy first.
         blackWhite = CHostImage::Create(host != nullptr
                                                 ? host->Buffer().ConvertedTo(Image::CK_BlackWhite)

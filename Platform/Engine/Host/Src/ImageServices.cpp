@@ -104,19 +104,24 @@ void CImageModification::SetScale(int numerator, int denominator) {
     scaleDenominator = denominator;
 }
 
-CImageBuffer CImageModification::Apply(const CImageBuffer& image) const {
-    CImageBuffer result = image;
+CImageBuffer CImageModification::Apply(CImageBuffer image) const {
     if (const Image::IRegion* region = regionPart->GetRegion()) {
         CHostRegion outside(CRect(0, 0, image.Width(), image.Height()));
         outside.Subtract(region);
-        PaintRects(result, CHostRegion::RectsOf(&outside), fill);
+        PaintRects(image, CHostRegion::RectsOf(&outside), fill);
     }
-    repaint->PaintInto(result, 0, 0);
+    repaint->PaintInto(image, 0, 0);
+    // A page is tens of megabytes: the steps that change nothing copy nothing.
     if (inverted) {
-        result = result.Inverted();
+        image = image.Inverted();
     }
-    result = result.Rotated(rotationCode);
-    return result.Scaled(scaleNumerator, scaleDenominator);
+    if (rotationCode != Image::RC_None) {
+        image = image.Rotated(rotationCode);
+    }
+    if (scaleNumerator != scaleDenominator) {
+        image = image.Scaled(scaleNumerator, scaleDenominator);
+    }
+    return image;
 }
 
 void CImageServices::NotOffered() {
@@ -266,7 +271,7 @@ void CImageServices::ReadImage(CPtr<Image::IImage>& out, Image::IImage* image, i
         if (host == nullptr) {
             OX_INTERNAL_ERROR_AT("Errors.h", 128);
         }
-        buffer = host->Apply(buffer);
+        buffer = host->Apply(std::move(buffer));
     }
     if ((flags & Image::RIF_BlackWhite) != 0) {
         buffer = buffer.ConvertedTo(Image::CK_BlackWhite);

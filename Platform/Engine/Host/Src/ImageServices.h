@@ -35,7 +35,7 @@ public:
     void SetScale(int numerator, int denominator) override;
 
     // The image as this modification presents it.
-    CImageBuffer Apply(const CImageBuffer& image) const;
+    CImageBuffer Apply(CImageBuffer image) const;
 
 private:
     OxObj::CPtr<CModificationRegion> regionPart{new CModificationRegion};

@@ -71,11 +71,20 @@ void BoxBlur(std::vector<uint8_t>& pixels, int width, int height) {
 } // namespace
 
 CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts) {
+    return DrawTextPage(width, height, texts, {});
+}
+
+CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts,
+                                         const std::vector<CRect>& boxes) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const CRect& box : boxes) {
+        cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
+        cairo_fill(cr);
+    }
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const CTextDrawing& text : texts) {
         cairo_set_font_size(cr, text.Size);

@@ -23,6 +23,9 @@ struct CTextDrawing {
     int Blur = 0;
 };
 OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts);
+// The same with black filled rectangles (rules, dots) drawn under the text.
+OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts,
+                                                const std::vector<OxObj::CRect>& boxes);
 
 // A recognition block over a document (usually a part the host cut and
 // turned from the page): its image streams the document's grey rows, its

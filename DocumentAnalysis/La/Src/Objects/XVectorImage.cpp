@@ -1,4 +1,4 @@
-#include "Src/ObjectLayer/XVectorImage.h"
+#include "Src/Objects/XVectorImage.h"
 
 #include <algorithm>
 

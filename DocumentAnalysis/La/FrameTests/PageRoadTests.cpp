@@ -1,0 +1,141 @@
+// A drawn page through the whole page-layout analysis with the real stages:
+// extraction, the block tree, the layout search with its page models, the
+// text-column extraction and the layout writer. Its text must come out as text
+// blocks in reading order.
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Manager/Analysis/ModelSearchStage.h"
+#include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SingleColumn/ColumnExtractionServices.h"
+#include "Models/SingleColumn/ColumnQualityServices.h"
+#include "RecognitionTestSupport.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Src/Results/OperationHelpers.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+class CAnalyzerStandIn : public OxObj::IObject {};
+
+// The page models and services as the module's start-up connects them, for the
+// test's lifetime.
+class CRealStagesScope {
+public:
+    CRealStagesScope() {
+        RegisterGeneralImageObjectClassifiers();
+        InstallParagraphRatings();
+        RegisterBodyDocumentModels();
+        ConnectColumnExtractionServices();
+        ConnectColumnQualityServices();
+        ConnectPictureModelServices();
+        stages.CreateModelSearch = CreateLayoutModelSearch;
+        stages.IsPageInverted = IsPreparedPageInverted;
+        scope = std::make_unique<CAnalysisStagesScope>(stages);
+    }
+    ~CRealStagesScope() {
+        scope.reset();
+        UnregisterDocumentModelGenerator(SingleColumn);
+        UnregisterDocumentModelGenerator(OnePicture);
+        TextColumnServices() = CTextColumnServices();
+        PictureServices() = CPictureServices();
+    }
+
+private:
+    CAnalysisStages stages;
+    std::unique_ptr<CAnalysisStagesScope> scope;
+};
+
+struct CFoundLayout {
+    std::vector<CRect> textBlocks;
+    int otherBlocks = 0;
+};
+
+CFoundLayout AnalyseLayout(const std::vector<EngineHost::Testing::CTextDrawing>& texts, int width, int height) {
+    CPtr<IAnalysisPage> page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, height, texts).Get());
+    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    CPtr<CAnalyzerStandIn> analyzer(new CAnalyzerStandIn);
+    CRecordingCallback callback;
+    int flags = 0;
+    {
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+        manager.AnalyzeLayout(page.Get(), params.Get());
+    }
+    EXPECT_EQ(flags, 0);
+    CFoundLayout found;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        ILABlock* block = blocks->GetItem(i);
+        if (IsTextBlock(block)) {
+            found.textBlocks.push_back(block->GetRegion()->GetBoundingRect());
+        } else {
+            found.otherBlocks++;
+        }
+    }
+    return found;
+}
+
+bool Contains(const CRect& outer, const CRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+} // namespace
+
+TEST(PageRoadTest, ParagraphsOfOneColumnBecomeTextBlocksInReadingOrder) {
+    const CRealStagesScope stages;
+    EngineHost::Testing::CTextDrawing first;
+    first.Lines = {"The analysis finds the text of a page", "and hands it on as blocks of text that",
+                   "the recogniser reads line by line."};
+    first.Left = 150;
+    first.Top = 150;
+    EngineHost::Testing::CTextDrawing second = first;
+    second.Lines = {"A second paragraph stands well below", "the first one and must come after it."};
+    second.Top = 700;
+    const CFoundLayout found = AnalyseLayout({first, second}, 1700, 1200);
+
+    // One block a paragraph, the upper one first, each holding its paragraph's rows.
+    ASSERT_EQ(found.textBlocks.size(), 2u);
+    EXPECT_EQ(found.otherBlocks, 0);
+    const CRect& upper = found.textBlocks[0];
+    const CRect& lower = found.textBlocks[1];
+    EXPECT_LE(upper.top, 160);
+    EXPECT_GE(upper.bottom, 300);
+    EXPECT_LT(upper.bottom, lower.top);
+    EXPECT_LE(lower.top, 710);
+    EXPECT_GE(lower.bottom, 790);
+    for (const CRect& block : found.textBlocks) {
+        EXPECT_LE(block.left, 150);
+        EXPECT_GE(block.right, 900);
+        EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
+    }
+}
+
+TEST(PageRoadTest, AnEmptyPageGivesNoBlock) {
+    const CRealStagesScope stages;
+    const CFoundLayout found = AnalyseLayout({}, 1200, 900);
+    EXPECT_TRUE(found.textBlocks.empty());
+    EXPECT_EQ(found.otherBlocks, 0);
+}
+
+TEST(PageRoadTest, ASecondPageOfTheProcessIsAnalysedLikeTheFirst) {
+    const CRealStagesScope stages;
+    EngineHost::Testing::CTextDrawing text;
+    text.Lines = {"Every page of a batch is analysed", "on its own, whatever came before."};
+    text.Left = 150;
+    text.Top = 150;
+    for (int page = 0; page < 2; page++) {
+        SCOPED_TRACE(page);
+        const CFoundLayout found = AnalyseLayout({text}, 1700, 1200);
+        EXPECT_EQ(found.textBlocks.size(), 1u);
+    }
+}

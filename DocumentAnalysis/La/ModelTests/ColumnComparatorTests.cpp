@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "Models/Comparators/ColumnComparators.h"
+#include "Models/Objects/PictureDocumentModelObject.h"
+#include "Table/TableTypes.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/ScriptedModels.h"
+#include "Tests/ModelObjectFixtures.h"
+#include "Tests/RXYCTestPage.h"
+#include "Tests/TextColumnServiceDoubles.h"
+
+namespace {
+
+// Single- and multi-column readings over columns of object lines.
+class ColumnCriteria : public ::testing::Test {
+protected:
+    CFixedModelObjectRatings ratings;
+    CRXYCTestPage page;
+    CTestWords words;
+    CDocumentModelContext context;
+
+    CParagraphDocumentModelObject* Paragraph(int left, int top, int right, int lines, CModelObjectArray& objects) {
+        return AddParagraphOfLines(words, left, (left + right) / 2, right, top, lines, objects);
+    }
+    static CTextColumnDocumentModelObject* Column(std::initializer_list<CDocumentModelObject*> content) {
+        return ColumnServiceDoubles::FinishedColumnOf(content);
+    }
+    OxObj::CPtr<CSingleColumnDocumentModelInstance> Single(CTextColumnDocumentModelObject* column,
+                                                           CModelObjectArray& objects,
+                                                           const OxObj::CArray<CAnalysedIncut>& incuts = {}) {
+        CImageObjectList list;
+        return new CSingleColumnDocumentModelInstance(WholePage(), page.store.Get(), column, objects, list, incuts,
+                                                      CQuality(1024));
+    }
+    OxObj::CPtr<CMultyColumnDocumentModelInstance> Multi(std::initializer_list<CTextColumnDocumentModelObject*> list,
+                                                         CModelObjectArray& objects, CIncutLayoutArray incuts = {}) {
+        CTextColumnArray columns;
+        for (CTextColumnDocumentModelObject* column : list) {
+            columns.Add(column);
+        }
+        CImageObjectList set;
+        return new CMultyColumnDocumentModelInstance(WholePage(), page.store.Get(), columns, objects, set, nullptr,
+                                                     nullptr, incuts, CQuality(800), 1);
+    }
+};
+
+TEST_F(ColumnCriteria, LinesInterleavedAcrossTheGapFavourTheSingleColumn) {
+    CModelObjectArray singleObjects;
+    auto single = Single(Column({Paragraph(200, 600, 2200, 10, singleObjects)}), singleObjects);
+    // Clean columns: the band's 20 lines count against the single column.
+    CModelObjectArray cleanObjects;
+    auto clean = Multi({Column({Paragraph(200, 600, 1100, 10, cleanObjects)}),
+                        Column({Paragraph(1300, 600, 2200, 10, cleanObjects)})},
+                       cleanObjects);
+    EXPECT_EQ(ColumnComparators::CountCrossColumnLines(*clean, 600, 1080), 20);
+    EXPECT_EQ(CompareByTextColumns(context, single.Get(), clean.Get()), -20);
+    EXPECT_EQ(CompareByTextColumns(context, clean.Get(), single.Get()), 20);
+    // Staggered columns whose lines reach over each other: every interleaved pair
+    // counts ten for the single column.
+    CModelObjectArray crossObjects;
+    auto crossed = Multi({Column({Paragraph(200, 600, 1400, 10, crossObjects)}),
+                          Column({Paragraph(1300, 625, 2200, 10, crossObjects)})},
+                         crossObjects);
+    EXPECT_GT(CompareByTextColumns(context, single.Get(), crossed.Get()), 0);
+    // Readings of the same kind are not compared here.
+    EXPECT_EQ(CompareByTextColumns(context, clean.Get(), crossed.Get()), 0);
+}
+
+TEST_F(ColumnCriteria, PictureKeptInAColumnAndFoundAgainInAnIncutIsSplit) {
+    CModelObjectArray objects;
+    CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
+            Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, CParagraphArray(), {});
+    picture->Finish();
+    objects.Add(picture);
+    CTextColumnDocumentModelObject* left = Column({Paragraph(200, 600, 1100, 10, objects), picture});
+    CTextColumnDocumentModelObject* right = Column({Paragraph(1300, 600, 2200, 10, objects)});
+    OxObj::CPtr<CScriptedReading> nested = new CScriptedReading(page.store.Get(), 700, 30, 20);
+    nested->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(OxObj::CRect(300, 1400, 900, 1600))));
+    CIncutLayoutArray incuts;
+    CTextColumnIncut incut;
+    incut.rect = CRectangularArea(250, 1350, 1000, 1650);
+    incuts.Add(CIncutLayout{incut, CDocumentModelInstancePtr(nested.Get())});
+    auto breaking = Multi({left, right}, objects, incuts);
+
+    const auto otherWithPicture = [&](const OxObj::CRect& rect) {
+        OxObj::CPtr<CScriptedReading> other = new CScriptedReading(page.store.Get(), 700, 30, 20);
+        other->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(rect)));
+        return other;
+    };
+    auto whole = otherWithPicture(OxObj::CRect(250, 1150, 1000, 1650));
+    EXPECT_EQ(CompareBySplittedPictures(context, breaking.Get(), whole.Get()), -12);
+    EXPECT_EQ(CompareBySplittedPictures(context, whole.Get(), breaking.Get()), 12);
+    // A picture that sticks out of the column is not counted.
+    auto wide = otherWithPicture(OxObj::CRect(250, 1150, 1101, 1650));
+    EXPECT_EQ(CompareBySplittedPictures(context, breaking.Get(), wide.Get()), 0);
+}
+
+OxObj::CPtr<CSplitPoint> RowLine(int y, std::uint32_t kind) {
+    OxObj::CPtr<CSplitPoint> point = new CSplitPoint(true, CRectangularArea(200, y - 2, 2200, y + 2), kind);
+    point->Position = static_cast<std::int16_t>(y);
+    return point;
+}
+
+TEST_F(ColumnCriteria, TableOverTwoColumnsCountsForTheTableUnlessItsRulesCrossTheGap) {
+    CModelObjectArray objects;
+    auto multi =
+            Multi({Column({Paragraph(200, 600, 1100, 20, objects)}), Column({Paragraph(1300, 600, 2200, 20, objects)})},
+                  objects);
+    const auto table = [](std::uint32_t kind) {
+        OxObj::CPtr<CFoundTableBlock> block = new CFoundTableBlock(CRect16{200, 1000, 2200, 1400});
+        OxObj::CArray<OxObj::CPtr<CSplitPoint>> rows;
+        rows.Add(RowLine(1100, kind));
+        rows.Add(RowLine(1200, kind));
+        block->SetHorizontalSeparators(rows);
+        return block;
+    };
+    // White row gaps: -12, scaled by the narrow-to-wide ratio of the text beside (1).
+    EXPECT_EQ(ColumnComparators::GetMultyColumnTableScore(*table(SPK_White), multi->Columns()), -12);
+    // Two black rules across the column gap: -12 + 16.
+    EXPECT_EQ(ColumnComparators::GetMultyColumnTableScore(*table(SPK_Black), multi->Columns()), 4);
+}
+
+TEST_F(ColumnCriteria, IncutLinesNeedAPositiveLinePitch) {
+    // A column of one picture has no text height and no line span: the pitch is
+    // -2, and its incuts give no lines instead of a negative count.
+    CModelObjectArray objects;
+    CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
+            Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, CParagraphArray(), {});
+    picture->Finish();
+    objects.Add(picture);
+    OxObj::CArray<CAnalysedIncut> incuts;
+    CTextColumnIncut incut;
+    incut.rect = CRectangularArea(1000, 600, 1400, 900);
+    incuts.Add(CAnalysedIncut{incut, CDocumentModelInstancePtr()});
+    auto pictureOnly = Single(Column({picture}), objects, incuts);
+    ASSERT_LE(pictureOnly->GetTextHeight() + pictureOnly->GetLineSpan(), 0);
+    EXPECT_EQ(ColumnComparators::CountIncutLines(*pictureOnly), 0);
+
+    CModelObjectArray textObjects;
+    auto text = Single(Column({Paragraph(200, 600, 900, 10, textObjects)}), textObjects, incuts);
+    const int pitch = text->GetTextHeight() + text->GetLineSpan();
+    ASSERT_GT(pitch, 0);
+    EXPECT_EQ(ColumnComparators::CountIncutLines(*text), std::min(300 / pitch * 2 / 3, 14));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DoublePageStraddle, BarcodesAndRuledTablesAcrossTheGutter) {
+    CRXYCTestPage page;
+    CDocumentModelContext context;
+    context.Store = page.store.Get();
+    const auto reading = [&](const OxObj::CRect& objects) {
+        return OxObj::CPtr<CScriptedReading>(new CScriptedReading(page.store.Get(), 700, 30, 20, objects));
+    };
+    auto barcode = reading(OxObj::CRect(0, 0, 2000, 1000));
+    barcode->Blocks->AddBlock(new CFoundBarcodeBlock(CRect16{900, 100, 1100, 200}));
+    // d = min(8, 2 x 100 / 30) = 6, and (16 x 100 + 1 + 500) / 1000 = 2.
+    EXPECT_EQ(ColumnComparators::GetStraddleScore(context, *barcode, 1000), 8);
+    // A block that only touches the gutter is not considered.
+    EXPECT_EQ(ColumnComparators::GetStraddleScore(context, *barcode, 1100), 0);
+
+    auto table = reading(OxObj::CRect(0, 0, 2000, 1000));
+    OxObj::CPtr<CFoundTableBlock> block = new CFoundTableBlock(CRect16{500, 200, 1500, 600});
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> columns;
+    for (const int x : {800, 1200}) {
+        OxObj::CPtr<CSplitPoint> line = new CSplitPoint(false, CRectangularArea(x - 2, 200, x + 2, 600), SPK_Black);
+        line->Position = static_cast<std::int16_t>(x);
+        columns.Add(line);
+    }
+    block->SetVerticalSeparators(columns);
+    table->Blocks->AddBlock(block.Get());
+    // Twice the table's height: (16 x 800 + 1 + 500) / 1000 = 13.
+    EXPECT_EQ(ColumnComparators::GetStraddleScore(context, *table, 1000), 13);
+
+    // Without a content height (an empty objects region) and without a text height the
+    // straddling content adds nothing, instead of a division by zero.
+    auto flat = reading(OxObj::CRect());
+    flat->Blocks->AddBlock(new CFoundBarcodeBlock(CRect16{900, 100, 1100, 200}));
+    EXPECT_EQ(ColumnComparators::GetStraddleScore(context, *flat, 1000), 6);
+    OxObj::CPtr<CScriptedReading> unmeasured = new CScriptedReading(page.store.Get(), 700, -1, -1, OxObj::CRect());
+    unmeasured->Blocks->AddBlock(new CFoundBarcodeBlock(CRect16{900, 100, 1100, 200}));
+    page.Objects().SetTypicalLetterHeight(0);
+    EXPECT_EQ(ColumnComparators::GetStraddleScore(context, *unmeasured, 1000), 0);
+}
+
+} // namespace

@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
+#include "Models/MultiColumn/MultyColumnTables.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Table/TableTypes.h"
+#include "Src/Results/FoundBlock.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/ScriptedModels.h"
+#include "Tests/ModelObjectFixtures.h"
+#include "Tests/RXYCTestPage.h"
+#include "Tests/TextColumnServiceDoubles.h"
+
+namespace {
+
+// Text-column services for object pages: the material of a region is its words
+// grouped into lines by their top edge, and the column is built from it by the real
+// column extractor. Every rating is the maximum, so a reading stands or falls by the
+// model's own factors.
+void WordLines(const CDocumentModelContext& context, const CColumnExtractorSettings&, CTextMaterial& material) {
+    std::map<int, CLineDocumentModelObject*> byTop;
+    CExtractedImageObjectList& words = context.GetObjects().Objects();
+    for (CImageObject* word = words.First(); word != nullptr; word = CImageObjectList::Next(word)) {
+        if (!context.Region.ContainsRect(word->Rect().ToRect())) {
+            continue;
+        }
+        CLineDocumentModelObject*& line = byTop[word->Rect().top];
+        if (!line) {
+            line = CLineDocumentModelObject::Create(word->Rect().bottom, word->Rect().top, true);
+        }
+        line->AddWord(word);
+    }
+    for (auto& [top, line] : byTop) {
+        line->Finish(CLineRatingOptions());
+        material.Lines.Add(line);
+    }
+}
+void NoIncuts(const CDocumentModelContext&, const Rgn::CRegion&, const CTextMaterial&, const CIncutFinderLimits&,
+              CTextColumnIncutArray&) {}
+CTextColumnDocumentModelObject* ColumnOfRegion(const CDocumentModelContext& context,
+                                               const CColumnExtractorSettings& settings, CTextColumnIncutArray& incuts,
+                                               CModelObjectArray& objects, CImageObjectList& list) {
+    CTextMaterial material;
+    WordLines(context, settings, material);
+    return ExtractColumnFromMaterial(context, settings, material, incuts, objects, list);
+}
+Rgn::CRegion ParagraphRects(const CDocumentModelContext&, const OxObj::CArray<CDocumentModelObject*>& paragraphs,
+                            const CTextColumnDocumentModelObject&) {
+    Rgn::CRegion region;
+    for (const CDocumentModelObject* paragraph : paragraphs) {
+        region.AddRect(paragraph->Rect().ToRect());
+    }
+    return region;
+}
+class CObjectPageServices {
+public:
+    CObjectPageServices() {
+        CTextColumnServices& services = TextColumnServices();
+        services.ExtractColumns = &WordLines;
+        services.FindIncuts = &NoIncuts;
+        services.ExtractColumn = &ColumnOfRegion;
+        services.ContentRegion = &ParagraphRects;
+        ColumnServiceDoubles::SetFullRatings(services);
+        RegisterSingleColumnModel();
+        RegisterMultyColumnModel();
+    }
+    ~CObjectPageServices() {
+        UnregisterDocumentModelGenerator(SingleColumn);
+        UnregisterDocumentModelGenerator(MultyColumn);
+        TextColumnServices() = CTextColumnServices();
+    }
+};
+
+// A page of object words: a header line, a spanning title, N columns of body lines,
+// optionally a boxed quote over the last two columns at mid height, and a footer line.
+class MultiColumnPage : public ::testing::Test {
+protected:
+    CFixedModelObjectRatings ratings;
+    CRXYCTestPage page;
+    OxObj::CPtr<CRXYCPage> tree;
+    CDocumentModelContext context;
+    static constexpr int Gutter = 80;
+    static constexpr int IncutTop = 1300;
+    static constexpr int IncutBottom = 1430;
+
+    void Build(int columns, bool incut) {
+        page.Line(200, 120, 700, 1);  // header
+        page.Line(500, 330, 1900, 2); // title
+        const int width = (2080 - (columns - 1) * Gutter) / columns;
+        for (int i = 0; i < columns; i++) {
+            const int left = 200 + i * (width + Gutter);
+            for (int k = 0; k < 30; k++) {
+                const int y = 600 + 50 * k;
+                if (incut && i >= columns - 2 && y + 30 > IncutTop - 60 && y < IncutBottom + 60) {
+                    continue;
+                }
+                page.Line(left, y, left + width, 3 * i + k);
+            }
+        }
+        if (incut) {
+            const int left = 200 + (columns - 2) * (width + Gutter);
+            for (int y = IncutTop; y < IncutBottom; y += 50) {
+                page.Line(left + 40, y, 2280 - 40, y / 50);
+            }
+        }
+        page.Line(1100, 3300, 1400, 4); // footer
+        tree = page.Page();
+        context.Region = WholePage();
+        context.Page = tree.Get();
+        context.Store = page.store.Get();
+        context.AllowedModels = 0;
+    }
+};
+
+TEST_F(MultiColumnPage, ColumnsComeOutInReadingOrderWithHeaderTitleIncutAndFooterApart) {
+    const struct {
+        int columns;
+        bool incut;
+    } cases[] = {{2, false}, {3, false}, {3, true}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(testing::Message() << item.columns << " columns" << (item.incut ? " and an incut" : ""));
+        const CObjectPageServices services;
+        tree = OxObj::CPtr<CRXYCPage>();
+        page = CRXYCTestPage();
+        Build(item.columns, item.incut);
+        CMultyColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        ASSERT_FALSE(generator.IsStopped());
+        CDocumentModelInstancePtr instance = generator.GetNextInstance();
+        ASSERT_FALSE(instance.IsNull());
+        auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
+        ASSERT_EQ(reading.Columns().Size(), item.columns);
+        ASSERT_NE(reading.Header(), nullptr);
+        ASSERT_NE(reading.Footer(), nullptr);
+        EXPECT_EQ(reading.Incuts().Size(), item.incut ? 1 : 0);
+        EXPECT_GT(instance->GetQuality(), 0);
+
+        // Every block is the header, the title, a paragraph of column i, the incut or
+        // the footer (blocks carry a margin of a few pixels), and they come in that order.
+        const int width = (2080 - (item.columns - 1) * Gutter) / item.columns;
+        const int incutCategory = 2 + item.columns;
+        const auto category = [&](const CRect16& r) {
+            if (r.Bottom < 200) {
+                return 0;
+            }
+            if (r.Top > 300 && r.Bottom < 400) {
+                return 1;
+            }
+            if (r.Top > 3200) {
+                return incutCategory + 1;
+            }
+            if (item.incut && r.Top >= IncutTop - 10 && r.Bottom <= IncutBottom + 10 && r.Right - r.Left > width) {
+                return incutCategory;
+            }
+            for (int i = 0; i < item.columns; i++) {
+                const int left = 200 + i * (width + Gutter);
+                if (r.Top > 500 && r.Bottom < 2200 && r.Left >= left - 10 && r.Right <= left + width + 10) {
+                    return 2 + i;
+                }
+            }
+            return -1;
+        };
+        OxObj::CPtr<CDocumentAnalysisResult> result = instance->GetResult();
+        std::vector<int> order;
+        for (int i = 0; i < result->GetBlockCount(); i++) {
+            ASSERT_EQ(result->GetBlock(i)->GetKind(), FBK_Text);
+            const int c = category(result->GetBlock(i)->GetRect());
+            ASSERT_GE(c, 0) << "block " << i;
+            ASSERT_TRUE(order.empty() || order.back() <= c) << "block " << i;
+            order.push_back(c);
+        }
+        for (int c = 0; c <= incutCategory + 1; c++) {
+            if (c != incutCategory || item.incut) {
+                EXPECT_NE(std::find(order.begin(), order.end(), c), order.end()) << "category " << c;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The grid of a 2000-pixel work rectangle from x = 100, with H = 40, W = 20, L = 60.
+class ColumnGrid : public ::testing::Test {
+protected:
+    CMultyColumnDocumentModelGenerator generator;
+    void SetUp() override {
+        generator.SetWorkRect(CRectangularArea(100, 100, 2100, 3000));
+        generator.SetTextMeasures(40, 20, 60);
+    }
+};
+
+TEST_F(ColumnGrid, CellsAndBoundariesOfTwoColumns) {
+    // w = 1001: the cell of a rectangle is that of its centre, with L to spare.
+    const struct {
+        CRectangularArea rect;
+        int index;
+        bool crosses;
+    } cases[] = {
+            {{150, 0, 1000, 10}, 0, false},
+            {{1200, 0, 2050, 10}, 1, false},
+            // A block 1.5 cells wide centred on the middle with both edges far from a
+            // boundary: one cell apart but not near one, so it does not cross.
+            {{600, 0, 1600, 10}, -1, false},
+            // An edge within max(3L/2, 5H/2) = 100 of the boundary at 1100.
+            {{600, 0, 1150, 10}, 0, true},
+            {{1000, 0, 1160, 10}, 0, true},
+    };
+    generator.SetColumnCount(2);
+    for (const auto& item : cases) {
+        EXPECT_EQ(generator.GetColumnIndex(item.rect), item.index) << item.rect.left << "," << item.rect.right;
+        EXPECT_EQ(generator.CrossesColumnBoundary(item.rect), item.crosses) << item.rect.left << "," << item.rect.right;
+    }
+    generator.SetColumnCount(3);
+    // Three cells of 667: a rectangle reaching from cell 0 over cell 1 into cell 2.
+    EXPECT_TRUE(generator.CrossesColumnBoundary(CRectangularArea(300, 0, 1500, 10)));
+}
+
+TEST_F(ColumnGrid, ColumnBlocksFitTheirCellInWidthAndHeight) {
+    generator.SetColumnCount(2);
+    // c = 1000, g = max(100, 90) = 100.
+    EXPECT_TRUE(generator.IsColumnBlock(CRectangularArea(150, 0, 1050, 10), 40));
+    EXPECT_FALSE(generator.IsColumnBlock(CRectangularArea(150, 0, 1050, 10), -1));
+    // Text 1.5 times the page's height is no column text.
+    EXPECT_FALSE(generator.IsColumnBlock(CRectangularArea(150, 0, 1050, 10), 61));
+    // Too narrow (below c - 2g) and too wide (above c + g/2).
+    EXPECT_FALSE(generator.IsColumnBlock(CRectangularArea(150, 0, 900, 10), 40));
+    EXPECT_FALSE(generator.IsColumnBlock(CRectangularArea(100, 0, 1160, 10), 40));
+}
+
+TEST_F(ColumnGrid, SeparatorGroupsCrossingADivisionLine) {
+    // No groups: nothing crosses.
+    EXPECT_FALSE(generator.IsCrossedBySeparatorLine(1100));
+}
+
+TEST(MultiColumnQuality, AlignmentBonusesAndPrevailingAlignment) {
+    EXPECT_EQ(MultyColumnQuality::AlignmentBonus(0), 0);
+    EXPECT_EQ(MultyColumnQuality::AlignmentBonus(1), 128);
+    EXPECT_EQ(MultyColumnQuality::AlignmentBonus(2), 64);
+    EXPECT_EQ(MultyColumnQuality::AlignmentBonus(3), 341);
+    EXPECT_EQ(MultyColumnQuality::AlignmentBonus(4), 64);
+    EXPECT_EQ(InternalErrorSourceOf([] { MultyColumnQuality::AlignmentBonus(5); }),
+              "MultyColumnDocumentModelGenerator");
+    CTextColumnArray none;
+    EXPECT_EQ(MultyColumnQuality::PrevailingAlignment(none, 0), 0);
+}
+
+// A table structure of given rows and columns.
+class CGridTable : public CTableModelStructure {
+public:
+    CGridTable(const CRectangularArea& rect, std::initializer_list<int> rows, std::initializer_list<int> columns,
+               int textHeight)
+        : rect(rect), textHeight(textHeight) {
+        for (const int y : rows) {
+            horizontal.Add(new CSplitPoint(true, CRectangularArea(rect.left, y - 2, rect.right, y + 2), SPK_Black));
+            horizontal.Last()->Position = static_cast<std::int16_t>(y);
+        }
+        for (const int x : columns) {
+            vertical.Add(new CSplitPoint(false, CRectangularArea(x - 2, rect.top, x + 2, rect.bottom), SPK_Black));
+            vertical.Last()->Position = static_cast<std::int16_t>(x);
+        }
+    }
+    CRectangularArea GetRect() const override { return rect; }
+    int GetSizeCount() const override { return horizontal.Size(); }
+    std::uint32_t GetFlags() const override { return 0; }
+    int GetTextHeight() const override { return textHeight; }
+    CSplitPoint* GetBorder(TTableBorderSide) const override { return nullptr; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetHorizontalSplitPoints() const override { return horizontal; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetVerticalSplitPoints() const override { return vertical; }
+    void GetCells(OxObj::CArray<CTableModelCell>&) const override {}
+    OxObj::CPtr<CTableModelStructure> AnalyzeAgain(CExtractedImageObjects&) const override {
+        return OxObj::CPtr<CTableModelStructure>();
+    }
+
+private:
+    CRectangularArea rect;
+    int textHeight;
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> horizontal;
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> vertical;
+};
+
+TEST(MultiColumnTables, TablesSideBySideWithMatchingRows) {
+    const int h = 40;
+    OxObj::CPtr<CGridTable> left = new CGridTable({100, 500, 1000, 900}, {600, 700, 800}, {400, 700}, 40);
+    // Same rows; one column boundary fewer: the rows say one table, the columns two.
+    OxObj::CPtr<CGridTable> other = new CGridTable({1100, 500, 2000, 900}, {600, 700, 800}, {1500}, 40);
+    EXPECT_EQ(MultyColumnTables::RowsMatch(*left, *other), 1024);
+    EXPECT_EQ(MultyColumnTables::SameColumns(*left, *other, h), 0);
+    EXPECT_EQ(MultyColumnTables::TwoTables(*left, *other, h), 0);
+    // Equal widths and matching relative boundaries: one table per column is fine.
+    OxObj::CPtr<CGridTable> same = new CGridTable({1100, 500, 2000, 900}, {600, 700, 800}, {1400, 1700}, 40);
+    EXPECT_EQ(MultyColumnTables::TwoTables(*left, *same, h), 1024);
+    // Tops more than (40 + 40) / 8 apart never lower the factor.
+    OxObj::CPtr<CGridTable> lower = new CGridTable({1100, 511, 2000, 900}, {600, 700, 800}, {1500}, 40);
+    EXPECT_EQ(MultyColumnTables::TwoTables(*left, *lower, h), 1024);
+}
+
+TEST(MultiColumnTables, EachUnmatchedRowCostsLittle) {
+    OxObj::CPtr<CGridTable> a = new CGridTable({100, 500, 1000, 900}, {600, 700, 800}, {}, 40);
+    OxObj::CPtr<CGridTable> b = new CGridTable({1100, 500, 2000, 900}, {600, 800}, {}, 40);
+    // One unmatched row of a (c1 = 0, c2 = 1, n = 3): 1024 x (6 - 1) / 6.
+    EXPECT_EQ(MultyColumnTables::RowsMatch(*a, *b), CQuality::FromRatio(5, 6));
+}
+
+} // namespace
+
+namespace {
+
+// Columns of one left-aligned paragraph of object lines, and readings of fixed blocks.
+class MultiColumnReading : public ::testing::Test {
+protected:
+    CFixedModelObjectRatings ratings;
+    CRXYCTestPage page;
+    CTestWords words;
+
+    CTextColumnDocumentModelObject* Column(int left, int top, int right, int lines, CModelObjectArray& objects) {
+        return ColumnServiceDoubles::FinishedColumnOf(
+                {AddParagraphOfLines(words, left, (left + right) / 2, right, top, lines, objects)});
+    }
+    OxObj::CPtr<CScriptedReading> Reading(const OxObj::CRect& block) {
+        OxObj::CPtr<CScriptedReading> reading = new CScriptedReading(page.store.Get(), 700, 30, 20, block);
+        reading->Blocks->AddBlock(new CFoundPictureBlock(Rgn::CRegion(block)));
+        return reading;
+    }
+};
+
+TEST_F(MultiColumnReading, ResultOrderIsHeaderIncutsAboveColumnsIncutsBelowOthersFooter) {
+    CTextColumnArray columns;
+    CModelObjectArray objects;
+    columns.Add(Column(200, 600, 1100, 10, objects));
+    columns.Add(Column(1300, 900, 2200, 10, objects));
+    OxObj::CPtr<CScriptedReading> header = Reading(OxObj::CRect(200, 100, 2200, 150));
+    OxObj::CPtr<CScriptedReading> footer = Reading(OxObj::CRect(200, 3300, 2200, 3350));
+    OxObj::CPtr<CScriptedReading> aboveRight = Reading(OxObj::CRect(1300, 600, 2200, 850));
+    OxObj::CPtr<CScriptedReading> beside = Reading(OxObj::CRect(1150, 700, 1250, 800));
+    OxObj::CPtr<CScriptedReading> below = Reading(OxObj::CRect(200, 1200, 1100, 1300));
+    CIncutLayoutArray incuts;
+    const auto incut = [&](const OxObj::CRect& rect, CScriptedReading* reading) {
+        CTextColumnIncut record;
+        record.rect = CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
+        incuts.Add(CIncutLayout{record, CDocumentModelInstancePtr(reading)});
+    };
+    incut(OxObj::CRect(200, 1200, 1100, 1300), below.Get());
+    incut(OxObj::CRect(1150, 700, 1250, 800), beside.Get());
+    incut(OxObj::CRect(1300, 600, 2200, 850), aboveRight.Get());
+    CImageObjectList list;
+    OxObj::CPtr<CMultyColumnDocumentModelInstance> reading =
+            new CMultyColumnDocumentModelInstance(WholePage(), page.store.Get(), columns, objects, list, header.Get(),
+                                                  footer.Get(), incuts, CQuality(800), 1);
+    EXPECT_TRUE(columns.IsEmpty());
+    EXPECT_TRUE(incuts.IsEmpty());
+    EXPECT_EQ(reading->GetQuality(), 800);
+    // Both columns have 10 lines of text height 30 in one paragraph: 9 pairs each.
+    EXPECT_EQ(reading->GetTextHeight(), 30);
+
+    OxObj::CPtr<CDocumentAnalysisResult> result = reading->GetResult();
+    std::vector<int> tops;
+    std::vector<int> kinds;
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        tops.push_back(result->GetBlock(i)->GetRect().Top);
+        kinds.push_back(result->GetBlock(i)->GetKind());
+    }
+    ASSERT_GE(tops.size(), 7u);
+    EXPECT_EQ(tops.front(), 100); // header
+    EXPECT_EQ(tops[1], 600);      // the incut above the right column
+    EXPECT_EQ(kinds[1], FBK_Picture);
+    EXPECT_EQ(kinds[2], FBK_Text);          // the columns
+    EXPECT_EQ(tops[tops.size() - 3], 1200); // below the left column
+    EXPECT_EQ(tops[tops.size() - 2], 700);  // beside both: the other list
+    EXPECT_EQ(tops.back(), 3300);           // footer
+
+    // The objects region bridges the two columns over their common height.
+    EXPECT_TRUE(reading->ObjectsRegion().ContainsPoint(1200, 1000));
+    EXPECT_FALSE(reading->ObjectsRegion().ContainsPoint(1200, 650) &&
+                 !reading->ObjectsRegion().ContainsPoint(1200, 700));
+}
+
+TEST_F(MultiColumnReading, OneColumnIsNoMultiColumnReading) {
+    CTextColumnArray columns;
+    CModelObjectArray objects;
+    columns.Add(Column(200, 600, 1100, 3, objects));
+    CIncutLayoutArray incuts;
+    CImageObjectList list;
+    EXPECT_EQ(InternalErrorSourceOf([&] {
+                  OxObj::CPtr<CMultyColumnDocumentModelInstance> reading =
+                          new CMultyColumnDocumentModelInstance(WholePage(), page.store.Get(), columns, objects, list,
+                                                                nullptr, nullptr, incuts, CQuality(800), 1);
+              }),
+              "MultyColumnDocumentModelInstance");
+}
+
+} // namespace
+
+namespace {
+
+// A straight bound at the free x nearest to the request's x inside its rectangle: a
+// vertical line that no head object crosses.
+class CStraightBound : public CColumnBound {
+public:
+    CStraightBound(int x, int top, int bottom) : x(x), top(top), bottom(bottom) {}
+    int Top() const override { return top; }
+    int Bottom() const override { return bottom; }
+    int LeftmostX() const override { return x; }
+    int RightmostX() const override { return x; }
+    Rgn::CRegion RegionFromX(int from, int t, int b) const override { return Rect(from, t, x, b); }
+    Rgn::CRegion RegionToX(int to, int t, int b) const override { return Rect(x, t, to, b); }
+    Rgn::CRegion RegionTo(const CColumnBound& right, int t, int b) const override {
+        return Rect(x, t, right.LeftmostX(), b);
+    }
+
+private:
+    int x;
+    int top;
+    int bottom;
+    static Rgn::CRegion Rect(int l, int t, int r, int b) { return Rgn::CRegion(OxObj::CRect(l, t, r, b)); }
+};
+
+int boundRequests = 0;
+CColumnBound* FreeLineBound(const CColumnBoundRequest& request) {
+    boundRequests++;
+    int best = -1;
+    for (int x = request.Rect.left + 1; x < request.Rect.right; x++) {
+        bool free = true;
+        for (const CImageObject* object : request.HeadObjects) {
+            free = free && !(object->Rect().left <= x && x < object->Rect().right);
+        }
+        if (free && (best < 0 || std::abs(x - request.X) < std::abs(best - request.X))) {
+            best = x;
+        }
+    }
+    return best < 0 ? nullptr : new CStraightBound(best, request.Rect.top, request.Rect.bottom);
+}
+
+TEST(MultiColumnBounds, ColumnsAreReadBetweenBoundsFoundNearTheDivisionLines) {
+    CFixedModelObjectRatings ratings;
+    const CObjectPageServices services;
+    ColumnBoundServices().CreateBound = &FreeLineBound;
+    boundRequests = 0;
+    // Three columns of 560 with gutters of 200.
+    CRXYCTestPage page;
+    for (int i = 0; i < 3; i++) {
+        page.Column(200 + 760 * i, 400, 760 + 760 * i, 40, 5 * i);
+    }
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    CDocumentModelContext context;
+    context.Region = WholePage();
+    context.Page = tree.Get();
+    context.Store = page.store.Get();
+    context.AllowedModels = 0;
+    CMultyColumnDocumentModelGenerator generator;
+    generator.InitOnce(context, nullptr);
+    // Two columns: no free line near the middle, and the failed search is kept.
+    generator.SetColumnCount(2);
+    EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
+    EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
+    EXPECT_EQ(boundRequests, 1);
+    // Three: one bound in each gutter.
+    generator.SetColumnCount(3);
+    CDocumentModelInstancePtr instance = generator.TryBoundsLayout();
+    ColumnBoundServices() = CColumnBoundServices();
+    ASSERT_FALSE(instance.IsNull());
+    EXPECT_EQ(boundRequests, 3);
+    EXPECT_TRUE(generator.HasRated(3));
+    const auto& columns = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance).Columns();
+    ASSERT_EQ(columns.Size(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_GE(columns[i]->left, 200 + 760 * i - 10);
+        EXPECT_LE(columns[i]->right, 760 + 760 * i + 10);
+    }
+    // Once rated, the bounds phase skips that number of columns.
+    EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
+}
+
+} // namespace

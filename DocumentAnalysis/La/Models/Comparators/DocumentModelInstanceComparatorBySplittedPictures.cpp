@@ -1,0 +1,101 @@
+#include "Models/Comparators/ColumnComparators.h"
+#include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
+#include "Models/Objects/PictureDocumentModelObject.h"
+
+namespace {
+
+bool LiesInside(const CRectangularArea& a, const CRectangularArea& b) {
+    return a.IsEmpty() || (b.left <= a.left && a.right <= b.right && b.top <= a.top && a.bottom <= b.bottom);
+}
+
+CRectangularArea RectOf(const CRect16& rect) { return CRectangularArea(rect.Left, rect.Top, rect.Right, rect.Bottom); }
+
+// The picture R is split when part of it stays a picture of the column and an incut
+// meeting it finds another picture inside it.
+bool IsSplitInColumn(const CRectangularArea& r, const CTextColumnDocumentModelObject& column,
+                     const OxObj::CArray<CAnalysedIncut>& incuts) {
+    if (!(column.left <= r.left && r.right <= column.right)) {
+        return false;
+    }
+    bool held = false;
+    for (const CDocumentModelObject* object : column.Objects()) {
+        if (object->Kind() == DMOK_Picture &&
+            LiesInside(static_cast<const CPictureDocumentModelObject*>(object)->PictureRect(), r)) {
+            held = true;
+            break;
+        }
+    }
+    if (!held) {
+        return false;
+    }
+    for (const CAnalysedIncut& incut : incuts) {
+        const CRectangularArea& i = incut.Incut.rect;
+        if (!(i.left < r.right && r.left < i.right && i.top < r.bottom && r.top < i.bottom)) {
+            continue;
+        }
+        if (incut.Instance.IsNull()) {
+            OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparatorBySplittedPictures", 0);
+            continue;
+        }
+        OxObj::CPtr<CDocumentAnalysisResult> result = incut.Instance->GetResult();
+        for (int k = 0; k < result->GetBlockCount(); k++) {
+            const CFoundBlock* block = result->GetBlock(k);
+            if (block->GetKind() == FBK_Picture && LiesInside(RectOf(block->GetRect()), r)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsPictureSplit(const CRectangularArea& r, CDocumentModelInstance* x) {
+    if (const auto* multi = dynamic_cast<const CMultyColumnDocumentModelInstance*>(x)) {
+        for (const CTextColumnDocumentModelObject* column : multi->Columns()) {
+            if (IsSplitInColumn(r, *column, multi->Incuts())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (const auto* single = dynamic_cast<const CSingleColumnDocumentModelInstance*>(x)) {
+        return IsSplitInColumn(r, single->Column(), single->AnalysedIncuts());
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ColumnComparators {
+
+int GetSplitScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
+    if (!dynamic_cast<CMultyColumnDocumentModelInstance*>(x) && !dynamic_cast<CSingleColumnDocumentModelInstance*>(x)) {
+        return 0;
+    }
+    OxObj::CPtr<CDocumentAnalysisResult> result = y->GetResult();
+    int score = 0;
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        const CFoundBlock* block = result->GetBlock(i);
+        if (block->GetKind() == FBK_Picture && IsPictureSplit(RectOf(block->GetRect()), x)) {
+            score -= 12;
+        }
+    }
+    return score;
+}
+
+} // namespace ColumnComparators
+
+int CompareBySplittedPictures(const CDocumentModelContext& /*context*/, CDocumentModelInstance* first,
+                              CDocumentModelInstance* second) {
+    return ColumnComparators::GetSplitScore(first, second) - ColumnComparators::GetSplitScore(second, first);
+}
+
+void RegisterColumnComparators() {
+    SetModelInstanceCriterion("CompareByTextColumns", &CompareByTextColumns);
+    SetModelInstanceCriterion("CompareByTables", &CompareByTables);
+    SetModelInstanceCriterion("CompareBySplittedPictures", &CompareBySplittedPictures);
+}
+
+void RegisterMultiColumnDocumentModels() {
+    RegisterMultyColumnModel();
+    RegisterColumnComparators();
+}

@@ -1,0 +1,450 @@
+#include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
+
+#include <algorithm>
+
+#include "Models/Objects/WordQualities.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "UnSup/Histogram.h"
+
+namespace {
+
+constexpr int MaxColumns = 7;
+
+Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
+
+bool LiesInside(const CRectangularArea& inner, const CRectangularArea& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// Two separators of one direction with the same extent within half the tolerance at
+// both ends, whose centres across lie more than three tolerances apart.
+bool IsOnSameLine(const CImageObject& a, const CImageObject& b, int tolerance) {
+    if (a.IsVertical() != b.IsVertical()) {
+        OX_INTERNAL_ERROR_AT("ImageObject", 0);
+        return false;
+    }
+    const CRectangularArea& r = a.Rect();
+    const CRectangularArea& s = b.Rect();
+    if (a.IsVertical()) {
+        return std::abs(r.top - s.top) < tolerance / 2 && std::abs(r.bottom - s.bottom) < tolerance / 2 &&
+               std::abs((r.left + r.right) / 2 - (s.left + s.right) / 2) > 3 * tolerance;
+    }
+    return std::abs(r.left - s.left) < tolerance / 2 && std::abs(r.right - s.right) < tolerance / 2 &&
+           std::abs((r.top + r.bottom) / 2 - (s.top + s.bottom) / 2) > 3 * tolerance;
+}
+
+void CollectList(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& out) {
+    for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        out.Add(object);
+    }
+}
+
+} // namespace
+
+CColumnBoundServices& ColumnBoundServices() {
+    static CColumnBoundServices services;
+    return services;
+}
+
+CMultyColumnDocumentModelGenerator::CMultyColumnDocumentModelGenerator() = default;
+
+CMultyColumnDocumentModelGenerator::~CMultyColumnDocumentModelGenerator() = default;
+
+void CMultyColumnDocumentModelGenerator::Initialize() {
+    CDocumentModelContext& context = Context();
+    if (!HasTextColumnServices() || !context.Store || context.Store->ExtractedObjects.IsNull()) {
+        Stop();
+        return;
+    }
+    coverage.reset(GetBlockTreeCoverage(context.Page, context.Region, CQuality::Level(819)));
+    if (!coverage) {
+        Stop();
+        return;
+    }
+    CGarbageRXYCBlocksRemover remover(*coverage, GetResolution(), context.IsCJK(), context.HasMode(0x100));
+    CQuality unused;
+    remover.RemoveGarbageBlocks(unused, context.Region, CQuality::Level(768), garbage);
+
+    const CRectangularArea& regionRect = context.GetRegionRect();
+    workRect = CRectangularArea();
+    OxObj::CArray<CHistogramEntry> heights;
+    for (int i = 0; i < coverage->GetBlockCount(); i++) {
+        const CRXYCBlock* block = coverage->GetBlock(i);
+        workRect = CRectangularArea::UnionOf(workRect, block->ObjectsRect());
+        const int count = block->HorizontalObjects().Size() + block->VerticalObjects().Size();
+        if (block->MedianObjectHeight() > 0 && count > 0) {
+            heights.Add(CHistogramEntry{block->MedianObjectHeight(), count});
+        }
+    }
+    workRect = CRectangularArea::IntersectionOf(workRect, regionRect);
+    const int typical = heights.IsEmpty() ? PointsToPixels(10, GetResolution()) : CHistogram::GetMedian(heights);
+    CExtractedImageObjects& objects = context.GetObjects();
+    CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(workRect, context.Region, objects.Objects(),
+                                                       objects.WhiteObjects(), typical, 3, 1);
+    if (!workRect.IsEmpty() && !LiesInside(workRect, regionRect)) {
+        OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 164);
+    }
+    CalculateTextMeasures();
+    if (workRect.IsEmpty() || workRect.Width() < 16 * textHeight) {
+        Stop();
+        return;
+    }
+    FindPageIncuts();
+    FindSeparatorLines();
+}
+
+void CMultyColumnDocumentModelGenerator::SetTextMeasures(int height, int wordGapValue, int lineGapValue) {
+    textHeight = height;
+    wordGap = wordGapValue;
+    lineGap = lineGapValue;
+}
+
+void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
+    if (textHeight != -1) {
+        if (wordGap == -1 || lineGap == -1) {
+            OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 343);
+        }
+        return;
+    }
+    if (wordGap != -1 || lineGap != -1) {
+        OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 344);
+    }
+    OxObj::CArray<CHistogramEntry> heights;
+    OxObj::CArray<CHistogramEntry> objectGaps;
+    OxObj::CArray<CHistogramEntry> lineGaps;
+    for (int i = 0; coverage && i < coverage->GetBlockCount(); i++) {
+        const CRXYCBlock* block = coverage->GetBlock(i);
+        int weight = 0;
+        for (const auto* list : {&block->HorizontalObjects(), &block->VerticalObjects()}) {
+            for (const CImageObject* object : *list) {
+                weight += GetTextQuality(*object).Interpolate(0, object->Rect().Width());
+            }
+        }
+        if (block->MedianObjectHeight() != -1) {
+            heights.Add(CHistogramEntry{block->MedianObjectHeight(), weight});
+        }
+        if (block->GapAlongLines() != -1) {
+            objectGaps.Add(CHistogramEntry{block->GapAlongLines(), weight});
+        }
+        if (block->GapAcrossLines() != -1) {
+            lineGaps.Add(CHistogramEntry{block->GapAcrossLines(), weight});
+        }
+    }
+    textHeight = heights.IsEmpty() ? PointsToPixels(12, GetResolution()) : CHistogram::GetMedian(heights);
+    wordGap = objectGaps.IsEmpty() ? 3 * textHeight / 2 : CHistogram::GetMedian(objectGaps);
+    lineGap = lineGaps.IsEmpty() ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
+}
+
+void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
+    if (Context().HasMode(MultyColumnNestedMode)) {
+        return;
+    }
+    // The incut finder over the material of the work rectangle, with its widest limits.
+    const CDocumentModelContext work = ContextOver(RegionOfRect(workRect));
+    CTextMaterial material;
+    TextColumnServices().ExtractColumns(work, ExtractorSettings(), material);
+    CIncutFinderLimits limits;
+    limits.MaximumWidth = INT32_MAX;
+    CTextColumnIncutArray found;
+    TextColumnServices().FindIncuts(work, work.Region, material, limits, found);
+    if (found.IsEmpty()) {
+        return;
+    }
+    pageIncutRegion = Rgn::CRegion();
+    for (const CTextColumnIncut& incut : found) {
+        pageIncuts.Add(CIncutLayout{incut, CDocumentModelInstancePtr()});
+        Rgn::CRegion united;
+        Rgn::Unite(united, pageIncutRegion, RegionOfRect(incut.rect));
+        pageIncutRegion = united;
+    }
+}
+
+void CMultyColumnDocumentModelGenerator::FindSeparatorLines() {
+    CExtractedImageObjects& objects = Context().GetObjects();
+    const CRectangularArea& regionRect = Context().GetRegionRect();
+    OxObj::CArray<CImageObject*> all;
+    CollectList(objects.BlackSeparators(), all);
+    CollectList(objects.GradientSeparators(), all);
+    CollectList(objects.DottedSeparators(), all);
+    OxObj::CArray<CImageObject*> candidates;
+    for (CImageObject* separator : all) {
+        if (!separator->IsVertical() && LiesInside(separator->Rect(), regionRect)) {
+            candidates.Add(separator);
+        }
+    }
+    // A separator already in a group still seeds its own group: the consumers only ask
+    // whether some group or some listed separator meets their condition.
+    for (int i = 0; i < candidates.Size(); i++) {
+        CRectangularArea group = candidates[i]->Rect();
+        bool partnered = false;
+        for (int j = i + 1; j < candidates.Size(); j++) {
+            if (!IsOnSameLine(*candidates[i], *candidates[j], textHeight)) {
+                continue;
+            }
+            if (!partnered) {
+                separatorLines.Add(candidates[i]);
+                partnered = true;
+            }
+            separatorLines.Add(candidates[j]);
+            group = CRectangularArea::UnionOf(group, candidates[j]->Rect());
+        }
+        if (partnered) {
+            separatorGroups.Add(group);
+        }
+    }
+}
+
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::GenerateNextInstance() {
+    if (workRect.Width() < std::max(4 * textHeight, 5 * lineGap)) {
+        Stop();
+        return CDocumentModelInstancePtr();
+    }
+    if (!boundsPhase) {
+        while (columnCount <= MaxColumns) {
+            CDocumentModelInstancePtr instance = TryCoverageLayout();
+            columnCount++;
+            if (!instance.IsNull()) {
+                return instance;
+            }
+        }
+        boundsPhase = true;
+        columnCount = 2;
+    }
+    while (columnCount <= MaxColumns) {
+        CDocumentModelInstancePtr instance = TryBoundsLayout();
+        columnCount++;
+        if (!instance.IsNull()) {
+            return instance;
+        }
+    }
+    return CDocumentModelInstancePtr();
+}
+
+CQuality CMultyColumnDocumentModelGenerator::GetQualityUpperBound() const {
+    return boundsPhase && columnCount > MaxColumns ? CQuality::Minimum : CQuality::Maximum;
+}
+
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryCoverageLayout() {
+    CalculateTextMeasures();
+    CColumnSlots slots;
+    CSpanningGroups groups;
+    CRectangularArea columnsRect;
+    if (!FindColumnSlots(slots, groups, columnsRect)) {
+        return CDocumentModelInstancePtr();
+    }
+    CTextColumnArray columns;
+    CTextColumnIncutArray columnIncuts;
+    CModelObjectArray objects;
+    CImageObjectList list;
+    if (!CreateTextColumns(columnsRect, slots, groups, columns, columnIncuts, objects, list)) {
+        return CDocumentModelInstancePtr();
+    }
+    RemoveIncutsInsideTables(columns, groups);
+    CDocumentModelInstancePtr header;
+    CDocumentModelInstancePtr footer;
+    if (!AnalyseHeaderAndFooter(columns, groups, header, footer)) {
+        return CDocumentModelInstancePtr();
+    }
+    if (!groups.empty() && Context().HasMode(MultyColumnNestedMode)) {
+        OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 1328);
+        return CDocumentModelInstancePtr();
+    }
+    if (!CheckIncutPlacement(columns, groups)) {
+        return CDocumentModelInstancePtr();
+    }
+    CIncutLayoutArray incuts;
+    AnalyseIncuts(groups, columnIncuts, columns, header.Get(), footer.Get(), false, incuts);
+    return CreateInstance(columns, header.Get(), footer.Get(), incuts, objects, list, false);
+}
+
+// Bounds phase ------------------------------------------------------------------------
+
+bool CMultyColumnDocumentModelGenerator::SpansWorkRect(const CColumnBound& bound) const {
+    return bound.Top() <= workRect.top && bound.Bottom() >= workRect.bottom;
+}
+
+bool CMultyColumnDocumentModelGenerator::IsCrossedBySeparatorLine(int x) const {
+    for (const CRectangularArea& r : separatorGroups) {
+        if (r.left + textHeight < x && x < r.right - textHeight) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryBoundsLayout() {
+    if (HasRated(columnCount) || !ColumnBoundServices().CreateBound) {
+        return CDocumentModelInstancePtr();
+    }
+    const int n = columnCount;
+    const int x0 = workRect.left;
+    const int x1 = workRect.right;
+    const int w0 = workRect.Width();
+    std::vector<CColumnBound*> columnBounds;
+    for (int i = 1; i < n; i++) {
+        const int x = x0 + w0 * i / n;
+        const int low = columnBounds.empty() ? x0 + 1 : columnBounds.back()->RightmostX() + 1;
+        const int high = x1 - 1;
+        if (high - low < 1 || x <= low || x >= high || IsCrossedBySeparatorLine(x)) {
+            return CDocumentModelInstancePtr();
+        }
+        CColumnBound* bound = FindBound(x, low, high);
+        if (!bound) {
+            return CDocumentModelInstancePtr();
+        }
+        if (bound->LeftmostX() < low) {
+            OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3506);
+        }
+        if (bound->RightmostX() > high) {
+            OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3507);
+        }
+        columnBounds.push_back(bound);
+    }
+    for (const CColumnBound* bound : columnBounds) {
+        if (!SpansWorkRect(*bound)) {
+            OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3517);
+            return CDocumentModelInstancePtr();
+        }
+    }
+    CTextColumnArray columns;
+    CTextColumnIncutArray columnIncuts;
+    CModelObjectArray objects;
+    CImageObjectList list;
+    for (int i = 0; i < n; i++) {
+        Rgn::CRegion region;
+        Rgn::Intersect(region, GetBoundsColumnRegion(i, columnBounds), Context().Region);
+        if (region.IsEmpty()) {
+            return CDocumentModelInstancePtr();
+        }
+        CTextColumnIncutArray incuts;
+        CModelObjectArray columnObjects;
+        CImageObjectList columnList;
+        CTextColumnDocumentModelObject* column = TextColumnServices().ExtractColumn(
+                ContextOver(region), ExtractorSettings(), incuts, columnObjects, columnList);
+        if (!column) {
+            return CDocumentModelInstancePtr();
+        }
+        columns.Add(column);
+        for (const CTextColumnIncut& incut : incuts) {
+            columnIncuts.Add(incut);
+        }
+        columnObjects.MoveTo(objects);
+        list.AddListLast(columnList);
+    }
+    CIncutLayoutArray incuts;
+    AnalyseIncuts(CSpanningGroups(), columnIncuts, columns, nullptr, nullptr, true, incuts);
+    return CreateInstance(columns, nullptr, nullptr, incuts, objects, list, true);
+}
+
+CColumnBound* CMultyColumnDocumentModelGenerator::FindBound(int x, int low, int high) {
+    if (high - low <= 1 || x <= low || x >= high) {
+        return nullptr;
+    }
+    const int half = 5 * lineGap / 2;
+    const CRectangularArea window(std::max({x - half, static_cast<int>(workRect.left), low}), workRect.top,
+                                  std::min({x + half, static_cast<int>(workRect.right), high}), workRect.bottom);
+    for (int key = window.left; key <= window.right; key++) {
+        const int index = boundsByX.FindIndex(key);
+        if (index < 0) {
+            continue;
+        }
+        CColumnBound* bound = boundsByX.ValueAt(index);
+        if (bound && (bound->LeftmostX() < low || bound->RightmostX() > high)) {
+            return nullptr;
+        }
+        return bound;
+    }
+    CColumnBound* bound = CreateBoundAt(x, window);
+    boundsByX.Add(x, bound);
+    return bound;
+}
+
+CColumnBound* CMultyColumnDocumentModelGenerator::CreateBoundAt(int x, const CRectangularArea& window) {
+    CExtractedImageObjects& objects = Context().GetObjects();
+    CColumnBoundRequest request;
+    request.X = x;
+    const CRectangularArea& regionRect = Context().GetRegionRect();
+    request.Rect = CRectangularArea(window.left, regionRect.top, window.right, regionRect.bottom);
+    for (CExtractedImageObjectList* list : {&objects.Objects(), &objects.WhiteObjects()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            const CRectangularArea& r = object->Rect();
+            if (r.left < window.right && window.left < r.right && r.top >= window.top && r.bottom <= window.bottom) {
+                request.HeadObjects.Add(object);
+            }
+        }
+    }
+    for (CImageObject* object = objects.WhiteSeparators().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        if (object->Rect().Intersects(window)) {
+            request.WhiteSeparators.Add(object);
+        }
+    }
+    for (CExtractedImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            if (!object->IsVertical() && object->Rect().Intersects(window)) {
+                request.HorizontalSeparators.Add(object);
+            }
+        }
+    }
+    request.LineGap = lineGap;
+    request.TextHeight = textHeight;
+    request.WordGap = wordGap;
+    std::unique_ptr<CColumnBound> bound(ColumnBoundServices().CreateBound(request));
+    if (bound && !SpansWorkRect(*bound)) {
+        const bool inside = bound->LeftmostX() <= x && x < bound->RightmostX();
+        bound.reset();
+        if (inside || request.WhiteSeparators.IsEmpty()) {
+            return nullptr;
+        }
+        request.WhiteSeparators.DeleteAll();
+        bound.reset(ColumnBoundServices().CreateBound(request));
+        if (bound && !SpansWorkRect(*bound)) {
+            return nullptr;
+        }
+    }
+    if (!bound) {
+        return nullptr;
+    }
+    bounds.push_back(std::move(bound));
+    return bounds.back().get();
+}
+
+Rgn::CRegion CMultyColumnDocumentModelGenerator::GetBoundsColumnRegion(int index,
+                                                                       const std::vector<CColumnBound*>& columnBounds) {
+    const int n = columnCount;
+    if (index < 0 || index >= n) {
+        OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3279);
+        return Rgn::CRegion();
+    }
+    if (static_cast<int>(columnBounds.size()) != n - 1) {
+        OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 3280);
+        return Rgn::CRegion();
+    }
+    const int m = FractionOfPointsToPixels(3, 2, GetResolution());
+    int top = workRect.top - m;
+    int bottom = workRect.bottom + m;
+    if (index < n - 1) {
+        top = std::max(top, columnBounds[index]->Top());
+        bottom = std::min(bottom, columnBounds[index]->Bottom());
+    }
+    if (index > 0) {
+        top = std::max(top, columnBounds[index - 1]->Top());
+        bottom = std::min(bottom, columnBounds[index - 1]->Bottom());
+    }
+    const CRectangularArea& regionRect = Context().GetRegionRect();
+    if (index == 0) {
+        return columnBounds[0]->RegionFromX(regionRect.left, top, bottom);
+    }
+    if (index == n - 1) {
+        return columnBounds[n - 2]->RegionToX(regionRect.right, top, bottom);
+    }
+    return columnBounds[index - 1]->RegionTo(*columnBounds[index], top, bottom);
+}
+
+void RegisterMultyColumnModel() {
+    RegisterDocumentModelGenerator(MultyColumn, [] {
+        return static_cast<CDocumentModelGenerator*>(new CMultyColumnDocumentModelGenerator());
+    });
+}

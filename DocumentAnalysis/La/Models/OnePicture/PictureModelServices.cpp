@@ -1,0 +1,53 @@
+// The picture services of the one-picture model, from the picture stage.
+
+#include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Src/Pictures/PictureObjectExtractor.h"
+#include "Src/Pictures/PictureQualityCalculator.h"
+
+namespace {
+
+CQuality RateObjectsAsPictures(const CDocumentModelContext& context, const CRectangularArea& rect,
+                               const OxObj::CArray<CImageObject*>& objects) {
+    // Without a typical text height the calculator reads the lines at their own height.
+    const CPictureQualityCalculator calculator(context.GetObjects(), -1, context.IsCJK());
+    return calculator.RateObjects(rect, objects);
+}
+
+template <class T>
+void MoveInto(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
+    for (T* object : from) {
+        to.Add(object);
+    }
+    static_cast<OxObj::CArray<T*>&>(from).Empty();
+}
+
+CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context,
+                                            const OxObj::CArray<CImageObject*>& objects, bool secondSwitch,
+                                            OxObj::CArray<CImageObject*>& first, OxObj::CArray<CImageObject*>& second,
+                                            CImageObjectList& list, CModelObjectArray& made) {
+    first.Empty();
+    second.Empty();
+    const CParagraphArray noParagraphs;
+    const CPictureExtractionParams params{context.Region,  context.GetObjects(),  noParagraphs,
+                                          objects,         context.HasMode(0x40), context.HasMode(0x80),
+                                          context.IsCJK(), context.HasMode(0x100)};
+    CPictureObjectExtractor extractor(params);
+    extractor.findTextInPictures = secondSwitch;
+    CLineArray lines;
+    COwnedParagraphArray paragraphs;
+    CImageObjectList noise(context.GetObjects().ExtractionResolution());
+    CPictureDocumentModelObject* picture = extractor.Extract(lines, paragraphs, noise);
+    // The picture refers to its captions and inner lines: they live as long as it.
+    MoveInto(lines, made);
+    MoveInto(paragraphs, made);
+    list.AddListLast(noise);
+    return picture;
+}
+
+} // namespace
+
+void ConnectPictureModelServices() {
+    CPictureServices& services = PictureServices();
+    services.RateModelPictures = RateObjectsAsPictures;
+    services.ExtractOnePicture = ExtractPicture;
+}

@@ -1,0 +1,34 @@
+#include "Table/Finder/TableFinder.h"
+
+#include "OxObj/Exception.h"
+
+namespace {
+
+// Runs one extractor over the request's region, in column mode or with the request's.
+template <class TRun>
+void RunExtractor(const CTableFinderRequest& request, bool forColumn, TRun run) {
+    if (request.Region == nullptr || request.Store == nullptr) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    const OxObj::CArray<Rgn::CRegion> none;
+    CTableObjectExtractor extractor(*request.Region, *request.Store,
+                                    request.ReferenceRegions != nullptr ? *request.ReferenceRegions : none,
+                                    forColumn || request.TextHypothesesAllowed, forColumn || request.ColumnMode,
+                                    request.AnalyzerMode, request.TableFlags);
+    run(extractor);
+}
+
+} // namespace
+
+void FindTablesInRegion(const CTableFinderRequest& request, CTableObjectArray& tables) {
+    RunExtractor(request, false, [&](CTableObjectExtractor& extractor) { extractor.Extract(tables); });
+}
+
+void FindTablesInColumn(const CTableFinderRequest& request, const CParagraphPointers& paragraphs,
+                        const CTableCaptionFlags& flags, CTableObjectArray& tables, CLineArray& sideLines,
+                        CParagraphList& sideParagraphs, CImageObjectList& sideObjects) {
+    RunExtractor(request, true, [&](CTableObjectExtractor& extractor) {
+        extractor.ExtractInRegion(paragraphs, flags, tables, sideLines, sideParagraphs, sideObjects);
+    });
+}
