@@ -130,7 +130,8 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             done++;
         }
         callback->OnPageCounts(done, pages.Size() - done);
-        if (!callback->OnPageFinished(page.Get()) || stopped) {
+        callback->OnPageFinished(page.Get());
+        if (stopped) {
             break;
         }
     }

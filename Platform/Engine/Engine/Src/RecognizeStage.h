@@ -7,8 +7,9 @@
 // batch's recognition languages); unless the callback stopped it, the
 // recognition of the layout's blocks (AnalyzeLayoutWithRecognition);
 // OnPageFinished. Progress of each page goes to OnPagePercent; the
-// callback's Continue or OnPageFinished answering false stops the stage
-// after the page. A page on which the analysis finds no block is an empty
+// callback's Continue answering false stops the stage after the page. The
+// answer of OnPageFinished is the page view's and stops nothing: a program
+// without a view answers false there and still wants every page. A page on which the analysis finds no block is an empty
 // recognised page: it keeps no text and gets the warning "No text was found
 // on the page."
 #pragma once

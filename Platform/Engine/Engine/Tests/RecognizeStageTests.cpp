@@ -10,7 +10,8 @@ namespace EngineTesting {
 
 namespace {
 
-// Records what the stage tells; stops after stopAfter pages.
+// Records what the stage tells; stops after stopAfter pages. Its answer to
+// a finished page is finishedAnswer (a program without a page view answers false).
 class CStageRecorder : public IBatchProcessCallback, public OxObj::CObject {
 public:
     void Pump() override {}
@@ -24,7 +25,10 @@ public:
         severities.push_back(severity);
     }
     void OnPageStarted(IBatchPage* page) override { started.push_back(page->GetPageNumber()); }
-    bool OnPageFinished(IBatchPage*) override { return ++finished < stopAfter; }
+    bool OnPageFinished(IBatchPage*) override {
+        ++finished;
+        return finishedAnswer;
+    }
     void OnPageAreaChanged(IBatchPage*, int, int) override {}
     void OnPagePercent(IBatchPage*, int percent) override { lastPercent = percent; }
     bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
@@ -36,6 +40,7 @@ public:
     std::vector<int> started;
     int finished = 0;
     int stopAfter = 1000;
+    bool finishedAnswer = true;
     int lastPercent = -1;
 };
 
@@ -105,7 +110,11 @@ TEST_F(RecognizeStageTest, EveryPageWithWordsGetsItsBlockWhateverCameBefore) {
     OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
     ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
     ASSERT_EQ(added.Size(), 2);
+    // The answer to a finished page does not stop the stage: only Continue does.
+    recorder->finishedAnswer = false;
     EXPECT_EQ(batch->Recognize(added, recorder.Get()), 0u);
+    // The batch numbers these pages after the two of the fixture.
+    EXPECT_EQ(recorder->started, (std::vector<int>{3, 4}));
     EXPECT_TRUE(recorder->messages.empty());
     for (const auto& page : added) {
         EXPECT_EQ(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1);
