@@ -4,8 +4,8 @@
 
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Separators/BlackSeparatorManager.h"
-#include "RLEPictures.h"
-#include "RulePages.h"
+#include "Tests/RLEPictures.h"
+#include "Tests/RulePages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/DottedSeparatorExtractor.h"

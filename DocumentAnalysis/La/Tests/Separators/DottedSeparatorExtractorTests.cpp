@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Separators/DottedSeparatorExtractor.h"
 #include "Src/Separators/SeparatorStages.h"

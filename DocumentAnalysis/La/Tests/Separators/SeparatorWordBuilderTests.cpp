@@ -5,7 +5,7 @@
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/WordBuilder.h"
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
+#include "Tests/DrawnTablePage.h"
 #include "Src/Extraction/IndexedRLEImage.h"
 #include "Table/TableConnections.h"
 #include "Table/TablePropertiesDetector.h"

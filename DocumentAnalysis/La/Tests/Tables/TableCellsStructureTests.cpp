@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
+#include "Tests/DrawnTablePage.h"
 #include "Table/TableTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
+#include "Tests/DrawnTablePage.h"
 #include "Export/RationalFunctions.h"
 #include "Export/RoundingDivisions.h"
 #include "Table/TableConstants.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
+#include "Tests/DrawnTablePage.h"
 #include "Table/HorzTableSplitPointExtractor.h"
 #include "Table/TableColumnsBuilder.h"
 #include "Table/TableTools.h"

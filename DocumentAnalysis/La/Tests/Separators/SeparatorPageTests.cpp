@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "Src/Images/ImageObjectsExtractor.h"
 #include "Src/Lines/WhiteSeparatorStage.h"
 #include "Src/Objects/ImageObjectClassifier.h"

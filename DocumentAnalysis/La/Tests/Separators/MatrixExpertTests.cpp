@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "Src/Extraction/RLSAExtractor.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Separators/MatrixExpert.h"

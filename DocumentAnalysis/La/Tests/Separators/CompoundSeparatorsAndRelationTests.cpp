@@ -13,7 +13,7 @@
 #include "Src/Separators/CompoundVerticalSeparatorFinder.h"
 #include "Src/Separators/SeparatorLineRelation.h"
 #include "Src/Separators/SeparatorStages.h"
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

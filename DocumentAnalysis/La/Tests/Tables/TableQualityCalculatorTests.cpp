@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
-#include "TableStructureFixtures.h"
+#include "Tests/DrawnTablePage.h"
+#include "Tests/TableStructureFixtures.h"
 #include "Table/TableQualityCalculator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

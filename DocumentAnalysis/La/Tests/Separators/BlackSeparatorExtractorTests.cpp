@@ -5,7 +5,7 @@
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Separators/BlackSeparatorExtractor.h"
 #include "Src/RunLength/RLEImageBody.h"
-#include "RulePages.h"
+#include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

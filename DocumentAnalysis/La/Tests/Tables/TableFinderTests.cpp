@@ -2,7 +2,7 @@
 // common-text cells merger and the contents-entry tests, on objects placed by hand.
 #include <gtest/gtest.h>
 
-#include "DrawnTablePage.h"
+#include "Tests/DrawnTablePage.h"
 #include "Models/Objects/WordQualities.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Table/CommonTextTableCellsMerger.h"
@@ -11,7 +11,7 @@
 #include "Table/Finder/ContentsEntryGeometry.h"
 #include "Table/Finder/TableObjectExtractor.h"
 #include "Table/Finder/TableObjectHypothesesFinder.h"
-#include "TableStructureFixtures.h"
+#include "Tests/TableStructureFixtures.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
