@@ -105,12 +105,16 @@ endfunction()
 # the wrong direction leaves an undefined symbol at the module's link. A folder
 # without sources yet makes no library. Headers are included by folder from the
 # INCLUDE roots only. <name> is an INTERFACE library over all of them.
+# "A|A/B|A/C" makes one library of a folder and sub-folders whose code calls
+# each other both ways; it is named after the first.
 function(calvex_folder_libraries name)
   cmake_parse_arguments(A "" "" "FOLDERS;INCLUDES;LINK" ${ARGN})
   set(below ${A_LINK})
   set(first)
-  foreach(folder IN LISTS A_FOLDERS)
-    _calvex_glob(srcs ${folder})
+  foreach(entry IN LISTS A_FOLDERS)
+    string(REPLACE "|" ";" folders ${entry})
+    list(GET folders 0 folder)
+    _calvex_glob(srcs ${folders})
     if(NOT srcs)
       continue()
     endif()

@@ -2,8 +2,8 @@
 
 #include "Src/Lines/LineBuilder.h"
 #include "Src/Separators/SeparatorLineRelation.h"
-#include "Table/CommonTextTableCellsMerger.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Generators/CommonTextTableCellsMerger.h"
+#include "Table/Quality/TableQualityCalculator.h"
 
 namespace {
 

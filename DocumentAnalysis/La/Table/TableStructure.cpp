@@ -5,8 +5,8 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Session/UniqueIdGenerator.h"
-#include "Table/EmptyTableCellsMerger.h"
-#include "Table/IrregularTableCellsMerger.h"
+#include "Table/Generators/EmptyTableCellsMerger.h"
+#include "Table/Generators/IrregularTableCellsMerger.h"
 #include "Table/TableConnections.h"
 
 namespace {

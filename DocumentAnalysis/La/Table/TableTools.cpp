@@ -6,7 +6,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Objects/SimpleImageObject.h"
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 namespace {
 

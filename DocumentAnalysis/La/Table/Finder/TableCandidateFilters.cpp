@@ -8,7 +8,7 @@
 #include "Models/Objects/WordQualities.h"
 #include "OxObj/Exception.h"
 #include "Table/Finder/TableObjectExtractor.h"
-#include "Table/TableCandidateComparator.h"
+#include "Table/Quality/TableCandidateComparator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Table/Finder/TableObjectExtractor.h"
-#include "Table/SplitEstimator.h"
+#include "Table/Quality/SplitEstimator.h"
 #include "UnSup/Histogram.h"
 
 namespace {

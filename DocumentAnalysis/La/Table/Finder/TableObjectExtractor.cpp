@@ -7,7 +7,7 @@
 #include "Table/Finder/FoundTableStructure.h"
 #include "Table/Finder/TableObjectHypothesesFinder.h"
 #include "Table/TableAnalyzer.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 
 namespace {
 

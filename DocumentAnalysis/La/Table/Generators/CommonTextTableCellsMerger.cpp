@@ -1,4 +1,4 @@
-#include "Table/CommonTextTableCellsMerger.h"
+#include "Table/Generators/CommonTextTableCellsMerger.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Table/SplitEstimator.h"
+#include "Table/Quality/SplitEstimator.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "OxObj/Exception.h"
 #include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Objects/SimpleImageObject.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "UnSup/ProfileFunctions.h"
 
 namespace {

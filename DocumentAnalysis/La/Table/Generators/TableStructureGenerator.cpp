@@ -1,4 +1,4 @@
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 #include "OxObj/Exception.h"
 #include "Table/TableLinesCutter.h"

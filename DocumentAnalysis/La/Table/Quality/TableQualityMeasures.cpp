@@ -12,7 +12,7 @@
 #include "Src/Objects/LineImageObject.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Separators/SeparatorLineRelation.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "Table/TableTools.h"
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"

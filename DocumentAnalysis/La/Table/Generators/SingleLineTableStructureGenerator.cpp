@@ -1,11 +1,11 @@
-#include "Table/SingleLineTableStructureGenerator.h"
+#include "Table/Generators/SingleLineTableStructureGenerator.h"
 
 #include <algorithm>
 
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Extraction/ExtractedImageObjects.h"
-#include "Table/GeneralTableStructureGenerator.h"
+#include "Table/Generators/GeneralTableStructureGenerator.h"
 #include "Table/TableConnections.h"
 #include "Table/TableTools.h"
 

@@ -6,7 +6,7 @@
 // holds a single row of text; the header rows found are recorded as the structure's
 // body bounds, which the cell mergers treat apart from the body.
 
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 class CSingleLineTableStructureGenerator : public CTableStructureGenerator {
 public:

@@ -1,12 +1,12 @@
-#include "Table/TableCandidateComparator.h"
+#include "Table/Quality/TableCandidateComparator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "OxObj/Exception.h"
-#include "Table/TableContinuationBonusCalculator.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableContinuationBonusCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "Table/TableTools.h"
 #include "UnSup/Histogram.h"
 

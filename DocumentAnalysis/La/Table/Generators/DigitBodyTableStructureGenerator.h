@@ -8,7 +8,7 @@
 // proposes one structure whose header rows and stub column are kept apart from the
 // body, when the body's words are clearly narrower than the header's.
 
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 // One way of reading the rows or the columns: the split points (sorted by position),
 // the index of the one closing the header rows at the top (or the stub at the left)

@@ -6,7 +6,7 @@
 // must be, and column sets that differ in how weak points are dropped. The one-cell
 // structure the analyzer falls back to is made here too.
 
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 class CGeneralTableStructureGenerator : public CTableStructureGenerator {
 public:

@@ -13,7 +13,7 @@
 #include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Objects/LineImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "Table/TableTools.h"
 
 namespace {

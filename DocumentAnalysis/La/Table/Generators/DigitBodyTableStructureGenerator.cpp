@@ -1,4 +1,4 @@
-#include "Table/DigitBodyTableStructureGenerator.h"
+#include "Table/Generators/DigitBodyTableStructureGenerator.h"
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"

@@ -1,4 +1,4 @@
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 
 #include <algorithm>
 #include <cstdlib>

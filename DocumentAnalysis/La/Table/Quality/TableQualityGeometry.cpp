@@ -8,7 +8,7 @@
 #include "Export/RationalFunctions.h"
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "Table/TableTools.h"
 #include "UnSup/ProfileFunctions.h"
 

@@ -1,4 +1,4 @@
-#include "Table/ExplicitSeparatorsTableStructureGenerator.h"
+#include "Table/Generators/ExplicitSeparatorsTableStructureGenerator.h"
 
 #include "Table/TableTools.h"
 

@@ -1,4 +1,4 @@
-#include "Table/GeneralTableStructureGenerator.h"
+#include "Table/Generators/GeneralTableStructureGenerator.h"
 
 #include <algorithm>
 

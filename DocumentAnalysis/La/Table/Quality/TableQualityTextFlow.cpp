@@ -9,7 +9,7 @@
 #include "OxObj/Exception.h"
 #include "Src/Objects/LineImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 #include "Table/TableTools.h"
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"

@@ -6,7 +6,7 @@
 // rules of the other direction, a sure set without them; one structure is made per
 // pair of sets.
 
-#include "Table/TableStructureGenerator.h"
+#include "Table/Generators/TableStructureGenerator.h"
 
 class CExplicitSeparatorsTableStructureGenerator : public CTableStructureGenerator {
 public:

@@ -1,4 +1,4 @@
-#include "Table/IrregularTableCellsMerger.h"
+#include "Table/Generators/IrregularTableCellsMerger.h"
 
 #include <algorithm>
 

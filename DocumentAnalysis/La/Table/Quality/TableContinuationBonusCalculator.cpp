@@ -1,4 +1,4 @@
-#include "Table/TableContinuationBonusCalculator.h"
+#include "Table/Quality/TableContinuationBonusCalculator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "OxObj/Exception.h"
-#include "Table/TableQualityCalculator.h"
+#include "Table/Quality/TableQualityCalculator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Table/EmptyTableCellsMerger.h"
+#include "Table/Generators/EmptyTableCellsMerger.h"
 
 #include <algorithm>
 
