@@ -10,6 +10,7 @@
 #include "Manager/Recognizer/LibraryStorePreparer.h"
 #include "Manager/Recognizer/RecognizedObjects.h"
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/MultiColumn/InterColumnBoundAdapter.h"
 #include "Models/OnePicture/OnePictureDocumentModel.h"
 #include "Models/SingleColumn/ColumnExtractionServices.h"
 #include "Models/SingleColumn/ColumnQualityServices.h"
@@ -83,6 +84,8 @@ struct CDocumentModelsStartup {
     CDocumentModelsStartup() {
         RegisterBodyDocumentModels();
         RegisterMultiColumnDocumentModels();
+        // The multi-column model's bounds phase steps through the separator stage's bounds.
+        ConnectInterColumnBounds();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Models/MultiColumn/InterColumnBoundAdapter.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Models/MultiColumn/MultyColumnTables.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
@@ -299,6 +300,18 @@ TEST(MultiColumnTables, TablesSideBySideWithMatchingRows) {
     EXPECT_EQ(MultyColumnTables::TwoTables(*left, *lower, h), 1024);
 }
 
+TEST(MultiColumnTables, AnUnknownTableTextHeightIsMeasuredByTheReadingsTextHeight) {
+    const int h = 40;
+    // Tops 8 apart: within (40 + 40) / 8 = 10, so the tables are compared (and their
+    // columns differ); with the unknown mark taken as a length the tolerance would be
+    // (-1 + -1) / 8 = 0 and the pair would pass unexamined.
+    OxObj::CPtr<CGridTable> left = new CGridTable({100, 500, 1000, 900}, {600, 700, 800}, {400, 700}, -1);
+    OxObj::CPtr<CGridTable> other = new CGridTable({1100, 508, 2000, 900}, {600, 700, 800}, {1500}, -1);
+    EXPECT_EQ(MultyColumnTables::TwoTables(*left, *other, h), 0);
+    OxObj::CPtr<CGridTable> measured = new CGridTable({1100, 508, 2000, 900}, {600, 700, 800}, {1500}, 40);
+    EXPECT_EQ(MultyColumnTables::TwoTables(*left, *measured, h), 0);
+}
+
 TEST(MultiColumnTables, EachUnmatchedRowCostsLittle) {
     OxObj::CPtr<CGridTable> a = new CGridTable({100, 500, 1000, 900}, {600, 700, 800}, {}, 40);
     OxObj::CPtr<CGridTable> b = new CGridTable({1100, 500, 2000, 900}, {600, 800}, {}, 40);
@@ -419,6 +432,24 @@ private:
     static Rgn::CRegion Rect(int l, int t, int r, int b) { return Rgn::CRegion(OxObj::CRect(l, t, r, b)); }
 };
 
+// Three columns of 560 with gutters of 200, and the context over the whole page.
+struct CThreeColumnPage {
+    CRXYCTestPage page;
+    OxObj::CPtr<CRXYCPage> tree;
+    CDocumentModelContext context;
+
+    CThreeColumnPage() {
+        for (int i = 0; i < 3; i++) {
+            page.Column(200 + 760 * i, 400, 760 + 760 * i, 40, 5 * i);
+        }
+        tree = page.Page();
+        context.Region = WholePage();
+        context.Page = tree.Get();
+        context.Store = page.store.Get();
+        context.AllowedModels = 0;
+    }
+};
+
 int boundRequests = 0;
 CColumnBound* FreeLineBound(const CColumnBoundRequest& request) {
     boundRequests++;
@@ -440,19 +471,9 @@ TEST(MultiColumnBounds, ColumnsAreReadBetweenBoundsFoundNearTheDivisionLines) {
     const CObjectPageServices services;
     ColumnBoundServices().CreateBound = &FreeLineBound;
     boundRequests = 0;
-    // Three columns of 560 with gutters of 200.
-    CRXYCTestPage page;
-    for (int i = 0; i < 3; i++) {
-        page.Column(200 + 760 * i, 400, 760 + 760 * i, 40, 5 * i);
-    }
-    OxObj::CPtr<CRXYCPage> tree = page.Page();
-    CDocumentModelContext context;
-    context.Region = WholePage();
-    context.Page = tree.Get();
-    context.Store = page.store.Get();
-    context.AllowedModels = 0;
+    CThreeColumnPage page;
     CMultyColumnDocumentModelGenerator generator;
-    generator.InitOnce(context, nullptr);
+    generator.InitOnce(page.context, nullptr);
     // Two columns: no free line near the middle, and the failed search is kept.
     generator.SetColumnCount(2);
     EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
@@ -473,6 +494,85 @@ TEST(MultiColumnBounds, ColumnsAreReadBetweenBoundsFoundNearTheDivisionLines) {
     }
     // Once rated, the bounds phase skips that number of columns.
     EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
+}
+
+} // namespace
+
+namespace {
+
+// The separator stage's bounds, as the module's start-up connects them, for one test.
+class CSeparatorBoundsScope {
+public:
+    CSeparatorBoundsScope() { ConnectInterColumnBounds(); }
+    ~CSeparatorBoundsScope() { ColumnBoundServices() = CColumnBoundServices(); }
+};
+
+TEST(MultiColumnBounds, TheSeparatorStageFindsTheBoundsInTheGutters) {
+    CFixedModelObjectRatings ratings;
+    const CObjectPageServices services;
+    const CSeparatorBoundsScope bounds;
+    CThreeColumnPage page;
+    CMultyColumnDocumentModelGenerator generator;
+    generator.InitOnce(page.context, nullptr);
+    // Two columns would cut the middle column: the bound found there steps out of the
+    // work rectangle's reach or is refused, and no reading is made.
+    generator.SetColumnCount(2);
+    EXPECT_TRUE(generator.TryBoundsLayout().IsNull());
+    generator.SetColumnCount(3);
+    CDocumentModelInstancePtr instance = generator.TryBoundsLayout();
+    ASSERT_FALSE(instance.IsNull());
+    const auto& columns = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance).Columns();
+    ASSERT_EQ(columns.Size(), 3);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(columns[i]->left, 200 + 760 * i - 10);
+        EXPECT_LE(columns[i]->right, 760 + 760 * i + 10);
+        EXPECT_GT(columns[i]->Objects().Size(), 0);
+    }
+}
+
+TEST(MultiColumnBounds, AdapterRegionsFollowTheBoundAndRefuseAForeignBound) {
+    OxObj::CArray<OxObj::CPoint> leftPoints;
+    leftPoints.Add(OxObj::CPoint(300, 100));
+    leftPoints.Add(OxObj::CPoint(300, 500));
+    auto left = std::make_unique<CInterColumnsBound>(leftPoints, 100, 500);
+    OxObj::CArray<OxObj::CPoint> rightPoints;
+    rightPoints.Add(OxObj::CPoint(700, 100));
+    rightPoints.Add(OxObj::CPoint(700, 500));
+    auto right = std::make_unique<CInterColumnsBound>(rightPoints, 100, 500);
+    const OxObj::CArray<CImageObject*> none;
+    left->Build(none, none, none);
+    right->Build(none, none, none);
+    const CInterColumnBoundAdapter a(std::move(left));
+    const CInterColumnBoundAdapter b(std::move(right));
+    EXPECT_EQ(a.Top(), 100);
+    EXPECT_EQ(a.Bottom(), 500);
+    EXPECT_EQ(a.LeftmostX(), 300);
+    EXPECT_EQ(a.RightmostX(), 300);
+    const OxObj::CRect before = a.RegionFromX(0, 100, 500).GetBoundingRect();
+    EXPECT_EQ(before.left, 0);
+    EXPECT_EQ(before.right, 300);
+    const OxObj::CRect between = a.RegionTo(b, 100, 500).GetBoundingRect();
+    EXPECT_EQ(between.left, 300);
+    EXPECT_EQ(between.right, 700);
+    EXPECT_EQ(between.top, 100);
+    EXPECT_EQ(between.bottom, 500);
+    const OxObj::CRect after = b.RegionToX(1000, 100, 500).GetBoundingRect();
+    EXPECT_EQ(after.left, 700);
+    EXPECT_EQ(after.right, 1000);
+
+    const CStraightBound foreign(500, 100, 500);
+    EXPECT_EQ(InternalErrorSourceOf([&] { (void)a.RegionTo(foreign, 100, 500); }), "InterColumnBoundAdapter");
+}
+
+TEST(MultiColumnBounds, NoBoundWithoutPositiveUnits) {
+    CColumnBoundRequest request;
+    request.X = 500;
+    request.Rect = CRectangularArea(0, 0, 1000, 1000);
+    request.LineGap = 0;
+    request.TextHeight = 30;
+    request.WordGap = 10;
+    EXPECT_EQ(CreateInterColumnBound(request), nullptr);
 }
 
 } // namespace

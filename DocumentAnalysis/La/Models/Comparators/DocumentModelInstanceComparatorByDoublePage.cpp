@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Objects/WordQualities.h"
+#include "Models/Search/PagePartitionInstances.h"
 #include "Src/Lines/LineExtractor.h"
 #include "Table/TableTypes.h"
 
@@ -113,9 +115,6 @@ bool IsTableStraddling(const CFoundTableBlock& table, int x) {
            (HasCellCentre(table, x, true) && HasCellCentre(table, x, false));
 }
 
-// Integer division of a by b rounded half away from zero.
-int RoundedQuotient(int a, int b) { return a > 0 ? (a + b / 2) / b : (a - b / 2) / b; }
-
 } // namespace
 
 namespace ColumnComparators {
@@ -171,7 +170,22 @@ int GetStraddleScore(const CDocumentModelContext& context, CDocumentModelInstanc
     const Rgn::CRegion& objects = instance.ObjectsRegion();
     const int height = objects.IsEmpty() ? 0 : objects.GetBottom() - objects.GetTop();
     const int g = 16 * (s + 2 * t) + 1;
-    return d + (height > 0 ? RoundedQuotient(g, height) : 0);
+    return d + (height > 0 ? DivideRoundedAwayFromZero(g, height) : 0);
 }
 
 } // namespace ColumnComparators
+
+int CompareByDoublePage(const CDocumentModelContext& context, CDocumentModelInstance* first,
+                        CDocumentModelInstance* second) {
+    // Only the instance itself counts as a spread: a spread under a wrapper is another
+    // reading of the page.
+    auto* firstSpread = dynamic_cast<CTwoPagesDocumentModelInstance*>(first);
+    auto* secondSpread = dynamic_cast<CTwoPagesDocumentModelInstance*>(second);
+    if ((firstSpread != nullptr) == (secondSpread != nullptr)) {
+        return 0;
+    }
+    if (firstSpread) {
+        return -ColumnComparators::GetStraddleScore(context, *second, firstSpread->GetSplitPosition());
+    }
+    return ColumnComparators::GetStraddleScore(context, *first, secondSpread->GetSplitPosition());
+}

@@ -91,8 +91,12 @@ int CompareBySplittedPictures(const CDocumentModelContext& /*context*/, CDocumen
 
 void RegisterColumnComparators() {
     SetModelInstanceCriterion("CompareByTextColumns", &CompareByTextColumns);
+    SetModelInstanceCriterion("CompareByRunningTitles", &CompareByRunningTitles);
+    SetModelInstanceCriterion("CompareByDoublePage", &CompareByDoublePage);
     SetModelInstanceCriterion("CompareByTables", &CompareByTables);
     SetModelInstanceCriterion("CompareBySplittedPictures", &CompareBySplittedPictures);
+    SetModelInstanceCriterion("CompareBusinessLetterWithTableOfContents", &CompareBusinessLetterWithTableOfContents);
+    SetModelInstanceCriterion("CompareBusinessLetterWithIncutModel", &CompareBusinessLetterWithIncutModel);
 }
 
 void RegisterMultiColumnDocumentModels() {

@@ -1,6 +1,8 @@
 #include <algorithm>
 
+#include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/Search/PagePartitionInstances.h"
 #include "Table/TableTypes.h"
 
 namespace {
@@ -116,10 +118,39 @@ int GetMultyColumnTableScore(const CFoundTableBlock& table, const CTextColumnArr
     return score;
 }
 
+int GetLetterTableScore(const CFoundTableBlock& table, const CBusinessLetterDocumentModelInstance& letter) {
+    const CRectangularArea r = RectOf(table.GetRect());
+    const CTextColumnDocumentModelObject* column = nullptr;
+    for (const CTextColumnDocumentModelObject* candidate : letter.GetTextColumns()) {
+        if (OverlapsOpen(*candidate, r)) {
+            column = candidate;
+            break;
+        }
+    }
+    if (!column) {
+        return 0;
+    }
+    int h = column->TextHeight();
+    if (h == -1) {
+        const int tenPoints = 10;
+        h = PointsToPixels(tenPoints, letter.GetStore()->GetExtractedObjects().ExtractionResolution());
+    }
+    // An overhang of half a text height is the letter's own margin; one of three text
+    // heights is a table that does not belong to the letter's column.
+    const CQualityRange<int> margin(h / 2, 3 * h);
+    const std::int64_t right = margin.FallingQuality(r.right - column->right);
+    const std::int64_t left = margin.FallingQuality(column->left - r.left);
+    const std::int64_t bottom = margin.FallingQuality(r.bottom - column->bottom);
+    const std::int64_t top = margin.FallingQuality(column->top - r.top);
+    const std::int64_t fit = (((right * left) >> 10) * ((bottom * top) >> 10)) >> 10;
+    return CQuality::Interpolate(0, 16, CQuality(static_cast<int>(CQuality::Maximum - fit)));
+}
+
 int GetTablesScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
     CSingleColumnDocumentModelInstance* single = FindSingleColumnInstance(y);
     CMultyColumnDocumentModelInstance* multi = single ? nullptr : FindMultyColumnInstance(y);
-    if ((!single || single->AnalysedIncuts().IsEmpty()) && !multi) {
+    CBusinessLetterDocumentModelInstance* letter = single || multi ? nullptr : FindBusinessLetterInstance(y);
+    if ((!single || single->AnalysedIncuts().IsEmpty()) && !multi && !letter) {
         return 0;
     }
     OxObj::CPtr<CDocumentAnalysisResult> result = x->GetResult();
@@ -134,8 +165,13 @@ int GetTablesScore(CDocumentModelInstance* x, CDocumentModelInstance* y) {
             OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparatorByTables", 2);
             continue;
         }
-        score += single ? GetSingleColumnTableScore(*table, *single)
-                        : GetMultyColumnTableScore(*table, multi->Columns());
+        if (single) {
+            score += GetSingleColumnTableScore(*table, *single);
+        } else if (multi) {
+            score += GetMultyColumnTableScore(*table, multi->Columns());
+        } else {
+            score += GetLetterTableScore(*table, *letter);
+        }
     }
     return score;
 }

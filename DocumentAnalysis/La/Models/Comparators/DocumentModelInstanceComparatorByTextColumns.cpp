@@ -3,6 +3,7 @@
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Objects/TableDocumentModelObject.h"
 #include "Models/Objects/TableOfContentsDocumentModelObject.h"
+#include "Models/Search/PagePartitionInstances.h"
 #include "Table/TableTypes.h"
 
 namespace {
@@ -101,6 +102,28 @@ int RulingInColumn(const CSplitPoint& line, const CTextColumnDocumentModelObject
     return sum;
 }
 
+
+// a is about b when they differ by less than the smaller over k.
+bool IsAbout(int a, int b, int k) { return std::abs(a - b) < std::min(a, b) / k; }
+
+CRectangularArea BoundsOf(const Rgn::CRegion& region) {
+    if (region.IsEmpty()) {
+        return CRectangularArea();
+    }
+    const OxObj::CRect r = region.GetBoundingRect();
+    return CRectangularArea(r.left, r.top, r.right, r.bottom);
+}
+
+// Twice for a matching width and twice for a matching text height, over the columns.
+int ColumnLikeness(const CTextColumnDocumentModelObject& column, const CMultyColumnDocumentModelInstance& multi) {
+    int score = 0;
+    for (const CTextColumnDocumentModelObject* other : multi.Columns()) {
+        score += 2 * IsAbout(other->Width(), column.Width(), 5) +
+                 2 * IsAbout(other->TextHeight(), column.TextHeight(), 4);
+    }
+    return score;
+}
+
 } // namespace
 
 namespace ColumnComparators {
@@ -187,6 +210,99 @@ int SingleVsMulti(const CSingleColumnDocumentModelInstance& single, const CMulty
     return score;
 }
 
+
+int SingleVsCompound(const CSingleColumnDocumentModelInstance& single, const CCompoundPageDocumentModelInstance& page) {
+    const int count = page.GetSectionCount();
+    if (count < 2) {
+        return 0;
+    }
+    const int a = single.Column().TextHeight();
+    int score = 0;
+    for (int i = 1; i < count; i++) {
+        CDocumentModelInstance* upper = page.GetSection(i - 1);
+        CDocumentModelInstance* lower = page.GetSection(i);
+        // Sections that overlap are no stack the single column could be read as.
+        if (lower->Region().GetTop() < upper->Region().GetBottom()) {
+            return 0;
+        }
+        const auto* q = dynamic_cast<const CSingleColumnDocumentModelInstance*>(upper);
+        const auto* r = dynamic_cast<const CSingleColumnDocumentModelInstance*>(lower);
+        if (!q || !r) {
+            continue;
+        }
+        const CTextColumnDocumentModelObject& above = q->Column();
+        const CTextColumnDocumentModelObject& below = r->Column();
+        const int c = above.TextHeight();
+        const int d = below.TextHeight();
+        if (below.top - above.bottom < 16 * (c + d)) {
+            if (OverlapsHorizontally(above, below)) {
+                score += 4;
+            }
+            if (IsAbout(c, d, 4)) {
+                score += 2;
+            }
+            if (IsAbout(c, a, 4) && IsAbout(d, a, 4)) {
+                score += 2;
+            }
+        }
+    }
+    return score;
+}
+
+int CompoundVsMulti(const CCompoundPageDocumentModelInstance& page, const CMultyColumnDocumentModelInstance& multi) {
+    const int count = page.GetSectionCount();
+    if (count < 2) {
+        return 0;
+    }
+    // An outer section that stands beside all the others as a column of its own.
+    const auto sideColumnScore = [&](int index, bool leftSide) {
+        const auto* single = dynamic_cast<const CSingleColumnDocumentModelInstance*>(page.GetSection(index));
+        if (!single) {
+            return 0;
+        }
+        const CTextColumnDocumentModelObject& column = single->Column();
+        for (int i = 0; i < count; i++) {
+            if (i == index) {
+                continue;
+            }
+            const CRectangularArea other = BoundsOf(page.GetSection(i)->Region());
+            if (leftSide ? other.left < column.right : other.right > column.left) {
+                return 0;
+            }
+        }
+        return ColumnLikeness(column, multi);
+    };
+    return sideColumnScore(0, true) + sideColumnScore(count - 1, false);
+}
+
+int TwoPagesVsMulti(CTwoPagesDocumentModelInstance& pages, const CMultyColumnDocumentModelInstance& multi) {
+    const CTextColumnArray& columns = multi.Columns();
+    const int n = columns.Size();
+    if (n < 2) {
+        OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparatorByTextColumns", 4);
+        return 0;
+    }
+    if (n == 2) {
+        return 0;
+    }
+    int gaps = 0;
+    for (int i = 1; i < n; i++) {
+        gaps += std::max(0, columns[i]->left - columns[i - 1]->right);
+    }
+    const int gap = gaps / n;
+    CDocumentModelInstance* left = pages.GetLeftPage();
+    CDocumentModelInstance* right = pages.GetRightPage();
+    if (!left || !right) {
+        OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparatorByTextColumns", 5);
+        return 0;
+    }
+    const int gutter = BoundsOf(right->ObjectsRegion()).left - BoundsOf(left->ObjectsRegion()).right;
+    // A gutter no wider than two ordinary column gaps is one of the column gaps.
+    if (gap > 0 && gutter > 0 && gutter <= 2 * gap) {
+        return -20 * gutter / gap;
+    }
+    return 0;
+}
 } // namespace ColumnComparators
 
 int CompareByTextColumns(const CDocumentModelContext& /*context*/, CDocumentModelInstance* first,
@@ -204,6 +320,28 @@ int CompareByTextColumns(const CDocumentModelContext& /*context*/, CDocumentMode
     }
     if (firstMulti && secondSingle) {
         return -ColumnComparators::SingleVsMulti(*secondSingle, *firstMulti);
+    }
+    CCompoundPageDocumentModelInstance* firstCompound = FindCompoundPageInstance(first);
+    CCompoundPageDocumentModelInstance* secondCompound = FindCompoundPageInstance(second);
+    if (firstSingle && secondCompound) {
+        return ColumnComparators::SingleVsCompound(*firstSingle, *secondCompound);
+    }
+    if (firstCompound && secondSingle) {
+        return -ColumnComparators::SingleVsCompound(*secondSingle, *firstCompound);
+    }
+    if (firstMulti && secondCompound) {
+        return OrientScore(1, ColumnComparators::CompoundVsMulti(*secondCompound, *firstMulti));
+    }
+    if (firstCompound && secondMulti) {
+        return OrientScore(2, ColumnComparators::CompoundVsMulti(*firstCompound, *secondMulti));
+    }
+    CTwoPagesDocumentModelInstance* firstPages = FindTwoPagesInstance(first);
+    CTwoPagesDocumentModelInstance* secondPages = FindTwoPagesInstance(second);
+    if (firstPages && secondMulti) {
+        return OrientScore(1, ColumnComparators::TwoPagesVsMulti(*firstPages, *secondMulti));
+    }
+    if (firstMulti && secondPages) {
+        return OrientScore(2, ColumnComparators::TwoPagesVsMulti(*secondPages, *firstMulti));
     }
     return 0;
 }

@@ -132,7 +132,10 @@ CQuality SideBySideTables(const CTextColumnArray& columns, int h) {
 }
 
 CQuality TwoTables(const CTableModelStructure& a, const CTableModelStructure& b, int h) {
-    const int t = (a.GetTextHeight() + b.GetTextHeight()) / 8;
+    // A table whose text height is not known (-1) is measured by the reading's text
+    // height, so that the unknown mark never enters the tolerance as a length.
+    const auto known = [h](int height) { return height == -1 ? h : height; };
+    const int t = (known(a.GetTextHeight()) + known(b.GetTextHeight())) / 8;
     const CRectangularArea ar = a.GetRect();
     const CRectangularArea br = b.GetRect();
     if (std::abs(ar.top - br.top) > t || std::abs(ar.bottom - br.bottom) > t) {

@@ -1,0 +1,167 @@
+// A page of two text columns drawn at 300 dpi through the analyzer of LA.so, loaded
+// by path and created by name as the host does it (as la-host runs it): the module's
+// own start-up connects every page model, so the multi-column reading competes with
+// the others. The blocks must come out column by column, left column first.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "HostTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+constexpr int PageWidth = 2200;
+constexpr int PageHeight = 2000;
+constexpr int FontSize = 42; // 10 points at 300 dpi
+constexpr int LinePitch = 63;
+
+struct CTextColumn {
+    int left = 0;
+    int top = 0;
+    std::vector<std::string> lines;
+};
+
+// Ordinary prose of a narrow column: words of different lengths, so that the gaps
+// between words never line up into a white path down the column.
+std::vector<std::string> ColumnLines(int count, int seed) {
+    static const char* const words[] = {"the",    "layout",  "of",     "a",      "page",   "holds", "text",
+                                        "in",     "columns", "and",    "every",  "column", "reads", "from",
+                                        "top",    "to",      "bottom", "before", "the",    "next",  "one",
+                                        "starts", "on",      "its",    "right",  "side",   "with",  "lines"};
+    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
+    std::vector<std::string> lines;
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    for (int i = 0; i < count; i++) {
+        std::string line;
+        while (line.size() < 24) {
+            if (!line.empty()) {
+                line += ' ';
+            }
+            state = state * 1103515245u + 12345u;
+            line += words[(state >> 16) % wordCount];
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, FontSize);
+    for (const CTextColumn& column : columns) {
+        for (size_t i = 0; i < column.lines.size(); i++) {
+            cairo_move_to(cr, column.left, column.top + FontSize + static_cast<int>(i) * LinePitch);
+            cairo_show_text(cr, column.lines[i].c_str());
+        }
+    }
+    cairo_surface_flush(surface);
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, PageWidth, PageHeight, 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < PageHeight; y++) {
+        const auto* source = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        auto* target = reinterpret_cast<uint8_t*>(rows->GetRow(y));
+        for (int x = 0; x < PageWidth; x++) {
+            target[x] = static_cast<uint8_t>((source[x] >> 8) & 0xFF);
+        }
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    writer = CPtr<Image::IImageWriter>();
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return EngineHost::CreatePage(document.Get());
+}
+
+struct CFoundBlock {
+    int kind = 0;
+    CRect rect;
+};
+
+std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
+    CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    CRecordingCallback callback;
+    int flags = 0;
+    analyzer->AnalyzeLayout(page, params.Get(), &flags, &callback);
+    EXPECT_EQ(flags, 0);
+    std::vector<CFoundBlock> found;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        ILABlock* block = blocks->GetItem(i);
+        found.push_back({block->GetKind(), block->GetRegion()->GetBoundingRect()});
+    }
+    return found;
+}
+
+std::string Describe(const std::vector<CFoundBlock>& blocks) {
+    std::string text;
+    for (const CFoundBlock& block : blocks) {
+        text += std::to_string(block.kind) + " [" + std::to_string(block.rect.left) + "," +
+                std::to_string(block.rect.top) + "," + std::to_string(block.rect.right) + "," +
+                std::to_string(block.rect.bottom) + "]\n";
+    }
+    return text;
+}
+
+constexpr int TextKind = 0;
+
+} // namespace
+
+TEST(ColumnPageRoadTest, TwoColumnsOfTextComeOutColumnByColumnLeftFirst) {
+    const CTextColumn left{150, 150, ColumnLines(24, 0)};
+    const CTextColumn right{1150, 150, ColumnLines(24, 5)};
+    CPtr<IAnalysisPage> page = DrawPage({left, right});
+    const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+    SCOPED_TRACE(Describe(blocks));
+
+    // Every block is text and lies in one column; all of the left column's blocks
+    // come before the first of the right column's, and together each column's blocks
+    // hold its lines from the first to the last.
+    const int gutterMiddle = 1000;
+    ASSERT_GE(blocks.size(), 2u);
+    size_t firstRight = blocks.size();
+    CRect leftSpan(PageWidth, PageHeight, 0, 0);
+    CRect rightSpan(PageWidth, PageHeight, 0, 0);
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const CFoundBlock& block = blocks[i];
+        EXPECT_EQ(block.kind, TextKind);
+        const bool inLeft = block.rect.right <= gutterMiddle;
+        const bool inRight = block.rect.left >= gutterMiddle;
+        EXPECT_TRUE(inLeft || inRight) << "block " << i << " crosses the gutter";
+        if (inRight && firstRight == blocks.size()) {
+            firstRight = i;
+        }
+        if (inLeft) {
+            EXPECT_LT(i, firstRight) << "block " << i << " of the left column after the right column";
+        }
+        CRect& span = inLeft ? leftSpan : rightSpan;
+        span = CRect(std::min(span.left, block.rect.left), std::min(span.top, block.rect.top),
+                     std::max(span.right, block.rect.right), std::max(span.bottom, block.rect.bottom));
+    }
+    ASSERT_GT(firstRight, 0u);
+    ASSERT_LT(firstRight, blocks.size());
+    const int lastBaseline = 150 + FontSize + 23 * LinePitch;
+    for (const CRect& span : {leftSpan, rightSpan}) {
+        EXPECT_LE(span.top, 170);
+        EXPECT_GE(span.bottom, lastBaseline - 10);
+    }
+}
