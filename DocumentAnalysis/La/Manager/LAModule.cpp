@@ -22,6 +22,7 @@
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
+#include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -83,6 +84,7 @@ struct CDocumentModelsStartup {
     CDocumentModelsStartup() {
         RegisterBodyDocumentModels();
         RegisterMultiColumnDocumentModels();
+        RegisterCJKDocumentModel();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();
