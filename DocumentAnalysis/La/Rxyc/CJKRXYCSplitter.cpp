@@ -368,10 +368,10 @@ bool CCJKRXYCSplitter::ApplySplit(CRXYCBlock& block, CRXYCSplitResult& result, b
             continue;
         }
         if (!tablesMayBeCut && CutsThroughTable(*child)) {
+            // The blocks not hung in yet go with the result.
             while (block.First() != nullptr) {
                 delete block.First();
             }
-            result.NewBlocks.Empty();
             return false;
         }
     }
