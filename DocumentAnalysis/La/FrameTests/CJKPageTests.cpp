@@ -23,7 +23,9 @@
 #include "OxObj/Exception.h"
 #include "Manager/Recognizer/TextRecognizer.h"
 #include "RecognitionTestSupport.h"
-#include "Src/CJK/CJKStartup.h"
+#include "Src/CJK/CJKSimpleImageObjectClassifier.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Objects/SimpleImageObjectClassifier.h"
 #include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Orientation/CJKTools.h"
@@ -161,6 +163,30 @@ TEST(CJKPage, HorizontalLinesStillReadFromLeftToRight) {
 
 class CAnalyzerStandIn : public OxObj::IObject {};
 
+// The extraction stages and the CJK classifiers as the test found them, given back
+// at its end: the other tests of the program extract without them.
+class CExtractionStagesKept {
+public:
+    CExtractionStagesKept() {
+        for (int stage = 0; stage < ES_Count; stage++) {
+            kept[stage] = CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), nullptr);
+            CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), kept[stage]);
+        }
+    }
+    ~CExtractionStagesKept() {
+        for (int stage = 0; stage < ES_Count; stage++) {
+            CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), kept[stage]);
+        }
+        CSimpleImageObjectClassifier::RegisterCreator(SOCK_CJK, nullptr);
+        CSimpleImageObjectClassifier::RegisterCreator(SOCK_CJKForLA8, nullptr);
+    }
+    CExtractionStagesKept(const CExtractionStagesKept&) = delete;
+    CExtractionStagesKept& operator=(const CExtractionStagesKept&) = delete;
+
+private:
+    TExtractionStageFunction kept[ES_Count] = {};
+};
+
 TEST(CJKPage, BlockParametersTurnAQuarterFurther) {
     // 0 = 0 degrees, 1 = 90, 2 = -90, 3 = 180: a further turn of -90 degrees.
     const int turned[] = {2, 0, 3, 1};
@@ -179,8 +205,9 @@ TEST(CJKPage, BlockParametersTurnAQuarterFurther) {
 TEST(CJKPage, RequestPageIsTurnedAQuarterAndPrepared) {
     CPtr<CAnalyzerStandIn> analyzer{new CAnalyzerStandIn};
     CLASession session{analyzer.Get()};
+    CExtractionStagesKept stages;
     RegisterGeneralImageObjectClassifiers();
-    RegisterCJKStages();
+    RegisterCJKImageObjectClassifiers();
     ConnectSeparatorStages();
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"A page wider than high"};
@@ -206,8 +233,7 @@ TEST(CJKPage, RequestPageIsTurnedAQuarterAndPrepared) {
     // The line of text stands upright on the turned page: its letters are taller than wide.
     CExtractedImageObjects& objects = turnedPage.Store->GetExtractedObjects();
     CRectangularArea bounds;
-    for (CImageObject* object = objects.Objects().First(); object != nullptr;
-         object = CImageObjectList::Next(object)) {
+    for (CImageObject* object = objects.Objects().First(); object != nullptr; object = CImageObjectList::Next(object)) {
         bounds.Union(bounds, object->Rect());
     }
     EXPECT_GT(bounds.Height(), 3 * bounds.Width());

@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
                                  "orientation", "orientation-split", "split",       "cards",     "barcodes",
                                  "prepare",     "deshade",           "resolution",  "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
-        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--operation layout|regions|recognition|recognize|table-block|"
+        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--operation "
+                             "layout|regions|recognition|recognize|table-block|"
                              "orientation|orientation-split|split|cards|barcodes|prepare|deshade|resolution|none] "
                              "<image file>\n");
         return 2;

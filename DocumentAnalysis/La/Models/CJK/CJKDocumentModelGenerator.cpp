@@ -166,8 +166,8 @@ void CCJKDocumentModelGenerator::ExtractTableRects() {
 void CCJKDocumentModelGenerator::BuildCJKLines() {
     CRXYCBlock& root = *ownPage->Root();
     root.UpdateRegion();
-    CCJKLineBuilder builder(Context().GetObjects(), root.HorizontalObjects(), root.VerticalObjects(),
-                            root.GetRegion(), horizontalLines, verticalLines);
+    CCJKLineBuilder builder(Context().GetObjects(), root.HorizontalObjects(), root.VerticalObjects(), root.GetRegion(),
+                            horizontalLines, verticalLines);
     builder.BuildLines();
 }
 
@@ -204,8 +204,8 @@ void CCJKDocumentModelGenerator::Initialize() {
     }
     turnedRegion = context.Region;
     RotateRegionQuarterTurn(TurnedObjectsPage(), turnedRegion);
-    std::unique_ptr<CRXYCCoverage> coverage(GetCJKCoverage(*ownPage, *turned.Store, horizontalLines, verticalLines,
-                                                           OxObj::CArray<CRectangularArea>()));
+    std::unique_ptr<CRXYCCoverage> coverage(
+            GetCJKCoverage(*ownPage, *turned.Store, horizontalLines, verticalLines, OxObj::CArray<CRectangularArea>()));
     std::vector<CChildRecord> horizontalRecords;
     std::vector<CChildRecord> verticalRecords;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
@@ -269,7 +269,8 @@ void CCJKDocumentModelGenerator::ExtendChildBySeparators(CChildRecord& record, c
         const bool within = vertical ? rect.left >= record.Rect.left && rect.right <= record.Rect.right
                                      : rect.top >= record.Rect.top && rect.bottom <= record.Rect.bottom;
         const int length = vertical ? rect.Height() : rect.Width();
-        const int overlap = vertical ? record.Rect.GetVerticalOverlap(rect, 0) : record.Rect.GetHorizontalOverlap(rect, 0);
+        const int overlap =
+                vertical ? record.Rect.GetVerticalOverlap(rect, 0) : record.Rect.GetHorizontalOverlap(rect, 0);
         if (!within || overlap < length * 3 / 4 || !record.Region.IntersectsRect(rect.ToRect()) ||
             record.Region.IntersectionAreaWithRect(rect.ToRect()) < rect.Area() * 3 / 4 ||
             MeetsOtherRecords(all, rect, self)) {

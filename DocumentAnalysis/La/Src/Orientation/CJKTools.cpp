@@ -248,7 +248,8 @@ OxObj::CPtr<CImagePreprocessingData> TurnPreprocessingData(const OxObj::CRect& t
 
 namespace {
 
-template <class T> OxObj::CPtr<T> MakeNamedHostObject(const char16_t* name) {
+template <class T>
+OxObj::CPtr<T> MakeNamedHostObject(const char16_t* name) {
     OxObj::CPtr<T> object = OxObj::CreateObject<T>(name);
     if (object.IsNull()) {
         OX_INTERNAL_ERROR_AT("Object", 252);
@@ -273,7 +274,8 @@ void PrepareRequestImagesAndObjects(const CImagesAndObjectsStore& requestStore, 
     }
     {
         CCallerMemoryScope callerMemory;
-        OxObj::CPtr<Image::IImageServices> services = MakeNamedHostObject<Image::IImageServices>(u"Image.ImageServices");
+        OxObj::CPtr<Image::IImageServices> services =
+                MakeNamedHostObject<Image::IImageServices>(u"Image.ImageServices");
         OxObj::CPtr<Image::ICreateDocumentMode> mode =
                 MakeNamedHostObject<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
         if (services.IsNull() || mode.IsNull()) {
