@@ -39,9 +39,12 @@ using OxObj::CPtr;
 const char* const columns[] = {"日本語の文章を読みます", "今日は天気が良いです", "東京の空は青いでした",
                                "山と川と海が見えます"};
 
+const char* const heading = "新しい本の紹介";
+
 // Four lines of 12-point letters (50 pixels), one letter at a time: columns from
-// right to left with letters from top to bottom, or lines from top to bottom.
-std::string DrawPage(bool vertical) {
+// right to left with letters from top to bottom, or lines from top to bottom; with
+// a heading, a horizontal line above the columns.
+std::string DrawPage(bool vertical, bool withHeading = false) {
     if (QGuiApplication::instance() == nullptr) {
         static int argc = 1;
         static char name[] = "LAFrameTests";
@@ -57,11 +60,18 @@ std::string DrawPage(bool vertical) {
         font.setPixelSize(50);
         painter.setFont(font);
         painter.setPen(Qt::black);
+        const int top = withHeading ? 450 : 200;
+        if (withHeading) {
+            const QString text = QString::fromUtf8(heading);
+            for (int k = 0; k < text.size(); k++) {
+                painter.drawText(300 + 56 * k, 200, QString(text[k]));
+            }
+        }
         for (int i = 0; i < 4; i++) {
             const QString text = QString::fromUtf8(columns[i]);
             for (int k = 0; k < text.size(); k++) {
                 const int x = vertical ? 1100 - 110 * i : 200 + 56 * k;
-                const int y = vertical ? 200 + 56 * k : 200 + 110 * i;
+                const int y = vertical ? top + 56 * k : top + 110 * i;
                 painter.drawText(x, y, QString(text[k]));
             }
         }
@@ -69,8 +79,10 @@ std::string DrawPage(bool vertical) {
     // 300 dpi.
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(11811);
-    const std::string path =
-            (std::filesystem::temp_directory_path() / (vertical ? "cjk-vertical.png" : "cjk-horizontal.png")).string();
+    const std::string path = (std::filesystem::temp_directory_path() / (withHeading ? "cjk-mixed.png"
+                                                                        : vertical  ? "cjk-vertical.png"
+                                                                                    : "cjk-horizontal.png"))
+                                     .string();
     EXPECT_TRUE(image.save(QString::fromStdString(path)));
     return path;
 }
@@ -89,7 +101,7 @@ struct CReadLine {
 
 // The page analysed and recognised as Japanese whose vertical text is found per
 // block; the lines of its text blocks in order, spaces left out.
-std::vector<CReadLine> ReadPage(const std::string& path) {
+std::vector<CReadLine> ReadPage(const std::string& path, bool recognise = true) {
     CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
     CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
     CPtr<IPageProcessingParams> processing = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
@@ -100,9 +112,16 @@ std::vector<CReadLine> ReadPage(const std::string& path) {
     CPtr<CSilentCallback> callback(new CSilentCallback);
     int flags = 0;
     analyzer->AnalyzeLayout(page.Get(), processing.Get(), &flags, callback.Get());
-    analyzer->AnalyzeLayoutWithRecognition(page.Get(), synthesis.Get(), &flags, callback.Get());
     std::vector<CReadLine> lines;
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    if (!recognise) {
+        // The blocks themselves.
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            lines.push_back({blocks->GetItem(i)->GetRegion()->GetBoundingRect(), ""});
+        }
+        return lines;
+    }
+    analyzer->AnalyzeLayoutWithRecognition(page.Get(), synthesis.Get(), &flags, callback.Get());
     for (int i = 0; i < blocks->GetCount(); i++) {
         auto* block = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
         if (block == nullptr) {
@@ -159,6 +178,16 @@ TEST(CJKPage, HorizontalLinesStillReadFromLeftToRight) {
             EXPECT_LT(lines[i - 1].rect.bottom, lines[i].rect.top) << i;
         }
     }
+}
+
+TEST(CJKPage, AHeadingAboveColumnsIsABlockOfItsOwn) {
+    // The layout alone: the heading is horizontal text, the columns vertical text.
+    const std::vector<CReadLine> blocks = ReadPage(DrawPage(true, true), false);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_LT(blocks[0].rect.bottom, 300);
+    EXPECT_GT(blocks[0].rect.Width(), 3 * blocks[0].rect.Height());
+    EXPECT_GT(blocks[1].rect.top, 350);
+    EXPECT_GT(blocks[1].rect.Height(), blocks[1].rect.Width());
 }
 
 class CAnalyzerStandIn : public OxObj::IObject {};
