@@ -23,6 +23,7 @@
 #include "Src/Separators/SeparatorStages.h"
 #include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
+#include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -86,6 +87,7 @@ struct CDocumentModelsStartup {
         RegisterMultiColumnDocumentModels();
         // The multi-column model's bounds phase steps through the separator stage's bounds.
         ConnectInterColumnBounds();
+        RegisterCJKDocumentModel();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Models/CJK/CJKDocumentModelInstance.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Src/Orientation/CJKTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
@@ -105,6 +110,74 @@ TEST_F(CJKReading, NullChildrenAndStoresAreInternalErrors) {
                           region, store.Get(), withNull, none, store.Get(), prepared.Get());
               }),
               "CJKDocumentModelInstance");
+}
+
+// Lines of given elongations: horizontal ones 30 high, vertical ones 30 wide.
+struct CLinesOf {
+    CImageObjectList horizontal;
+    CImageObjectList vertical;
+    ~CLinesOf() {
+        horizontal.DeleteAll();
+        vertical.DeleteAll();
+    }
+    void Horizontal(int elongation, int top) {
+        horizontal.AddLast(new CAnchorImageObject(CRectangularArea(0, top, 30 * elongation, top + 30)));
+    }
+    void Vertical(int elongation, int left) {
+        vertical.AddLast(new CAnchorImageObject(CRectangularArea(left, 0, left + 30, 30 * elongation)));
+    }
+};
+
+TEST(CJKBlockModel, PageIsVerticalWhenItsVerticalLinesReachAHundredAndTwentyEighthOfTheHorizontal) {
+    struct {
+        int vertical;
+        bool inTable;
+        bool expected;
+    } cases[] = {
+            {3, false, true},  // 384 >= 300
+            {2, false, false}, // 256 < 300
+            {0, false, false}, // no vertical line
+            {3, true, false},  // the vertical lines in a table count as horizontal
+    };
+    for (const auto& c : cases) {
+        CLinesOf lines;
+        lines.Horizontal(300, 0);
+        if (c.vertical > 0) {
+            lines.Vertical(c.vertical, 2000);
+        }
+        OxObj::CArray<CRectangularArea> tables;
+        if (c.inTable) {
+            tables.Add(CRectangularArea(1900, 0, 2100, 200));
+        }
+        EXPECT_EQ(CCJKDocumentModelGenerator::IsVerticalTextPage(lines.horizontal, lines.vertical, tables), c.expected)
+                << c.vertical << " " << c.inTable;
+    }
+}
+
+TEST(CJKBlockModel, NeighboursOfOneDirectionJoinWhereNoOtherBlockLiesBetween) {
+    using CRecord = CCJKDocumentModelGenerator::CChildRecord;
+    const auto record = [](const CRectangularArea& rect) { return CRecord{rect, Rgn::CRegion(rect.ToRect())}; };
+    std::vector<CRecord> horizontal = {record(CRectangularArea(0, 0, 500, 100)),
+                                       record(CRectangularArea(0, 300, 500, 400)),
+                                       record(CRectangularArea(0, 1000, 500, 1100))};
+    // A vertical block between the second and the third.
+    const std::vector<CRecord> vertical = {record(CRectangularArea(0, 600, 500, 800))};
+    CCJKDocumentModelGenerator::MergeChildren(horizontal, vertical);
+    ASSERT_EQ(horizontal.size(), 2u);
+    EXPECT_EQ(horizontal[0].Rect, CRectangularArea(0, 0, 500, 400));
+    EXPECT_EQ(horizontal[0].Region.GetBoundingRect(), OxObj::CRect(0, 0, 500, 400));
+    EXPECT_EQ(horizontal[0].Region.Area(), 500 * 400);
+    EXPECT_EQ(horizontal[1].Rect, CRectangularArea(0, 1000, 500, 1100));
+}
+
+TEST(CJKBlockModel, RegisteredUnderTheCJKBit) {
+    UnregisterDocumentModelGenerator(CJK);
+    RegisterCJKDocumentModel();
+    const TDocumentModelGeneratorCreator creator = FindDocumentModelGeneratorCreator(CJK);
+    ASSERT_NE(creator, nullptr);
+    std::unique_ptr<CDocumentModelGenerator> generator(creator());
+    EXPECT_NE(dynamic_cast<CCJKDocumentModelGenerator*>(generator.get()), nullptr);
+    UnregisterDocumentModelGenerator(CJK);
 }
 
 } // namespace

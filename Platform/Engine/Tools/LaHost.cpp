@@ -1,7 +1,7 @@
 // la-host: loads an image file into a host page and prints the page and its
 // layout blocks as JSON on standard output.
 //
-//   la-host [--lines] [--operation <name>] <image file>
+//   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] <image file>
 //
 // The page goes through one operation of the layout library's analyzer
 // ("DocumentAnalyzer" of LA.so, beside the program): by default the
@@ -21,6 +21,7 @@
 // count), the drop caps, the failure intervals and the number of noise objects.
 // The page's components are classed by their size (TestSupport/TextPageObjects.h).
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -183,6 +184,11 @@ struct COperationOutput {
     int flags = 0;
 };
 
+// The recognition language by its Tesseract data name ("eng" unless given) and
+// the vertical-text mode of CJK text (0 none, 1 all, 2 per block).
+std::string recognitionLanguage = "eng";
+int verticalTextMode = 0;
+
 COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page) {
     COperationOutput output;
     if (operation == "none") {
@@ -193,9 +199,14 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
     OxObj::CPtr<CMessageLog> log(new CMessageLog);
     Image::IImageDocument* document = page->GetImageDocument();
     OxObj::CPtr<IPageProcessingParams> processing = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    // The found text blocks are read as English.
-    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
-    processing->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
+    // The found text blocks are read in the given language.
+    const WORD language = EngineHost::LanguageIdOfRecognitionData(recognitionLanguage);
+    if (language == 0) {
+        std::fprintf(stderr, "la-host: no recognition language has the data %s\n", recognitionLanguage.c_str());
+        std::exit(2);
+    }
+    processing->GetRecognizerParams()->GetLanguages()->Add(language, 0, Languages::GetAlphabet(language));
+    processing->GetRecognizerParams()->SetVerticalTextMode(verticalTextMode);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
     if (operation == "layout" || operation == "recognition") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
@@ -334,6 +345,14 @@ int main(int argc, char** argv) {
         const std::string option = argv[argument];
         if (option == "--lines") {
             withLines = true;
+        } else if (option == "--language" && argument + 1 < argc - 1) {
+            recognitionLanguage = argv[++argument];
+        } else if (option == "--vertical-text" && argument + 1 < argc - 1) {
+            const std::string mode = argv[++argument];
+            if (mode != "0" && mode != "1" && mode != "2") {
+                break;
+            }
+            verticalTextMode = mode[0] - '0';
         } else if (option == "--operation" && argument + 1 < argc - 1) {
             operation = argv[++argument];
         } else {
@@ -344,7 +363,8 @@ int main(int argc, char** argv) {
                                  "orientation", "orientation-split", "split",       "cards",     "barcodes",
                                  "prepare",     "deshade",           "resolution",  "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
-        std::fprintf(stderr, "usage: la-host [--lines] [--operation layout|regions|recognition|recognize|table-block|"
+        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--operation "
+                             "layout|regions|recognition|recognize|table-block|"
                              "orientation|orientation-split|split|cards|barcodes|prepare|deshade|resolution|none] "
                              "<image file>\n");
         return 2;

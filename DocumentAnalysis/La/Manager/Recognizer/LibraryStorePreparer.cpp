@@ -17,6 +17,12 @@ void CLibraryStorePreparer::Prepare(const Rgn::CRegion& region, IBlockPreprocess
     preparer.Prepare(region, params, OxObj::CPtr<CImagesAndObjectsStore>(&store));
 }
 
+void CLibraryStorePreparer::SetCJKText(bool on) {
+    // CJK letters are read as letters and words of both directions.
+    preparer.CJKText = on;
+    preparer.NeedVertical = on;
+}
+
 void UseLibraryStorePreparer() {
     SetRecognitionStorePreparerFactory([](Image::IImageDocument* document) {
         return std::unique_ptr<IRecognitionStorePreparer>(new CLibraryStorePreparer(document));

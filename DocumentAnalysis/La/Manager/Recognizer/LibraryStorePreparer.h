@@ -13,6 +13,7 @@ class CLibraryStorePreparer : public IRecognitionStorePreparer {
 public:
     explicit CLibraryStorePreparer(Image::IImageDocument* document);
     void Prepare(const Rgn::CRegion& region, IBlockPreprocessingParams* params, CImagesAndObjectsStore& store) override;
+    void SetCJKText(bool on) override;
 
 private:
     CImagesAndObjectsPreparer preparer;

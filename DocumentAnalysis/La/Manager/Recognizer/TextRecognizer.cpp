@@ -1,11 +1,14 @@
 #include "Manager/Recognizer/TextRecognizer.h"
 
+#include "LineExtractor/ParamBasedOnTextType.h"
+#include "Manager/Recognizer/HostParamsCopy.h"
 #include "Manager/Recognizer/TableRecognizerBlock.h"
 #include "OxObj/Exception.h"
 #include "Src/Images/HostRegions.h"
 #include "Src/Results/OperationHelpers.h"
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASettings.h"
+#include "Src/Session/LAStartup.h"
 
 namespace {
 
@@ -97,22 +100,64 @@ bool CTextRecognizer::AddRegionHolder(IRecognizerParams* params, IBlockPreproces
     if (area.IsEmpty()) {
         return false;
     }
-    if (IsAlwaysDetectInversionOn()) {
+    bool cjk = false;
+    int verticalMode = 0;
+    {
         CCallerMemoryScope callerMemory;
-        blockParams->SetInversion(2);
+        if (IsAlwaysDetectInversionOn()) {
+            blockParams->SetInversion(2);
+        }
+        if (pageObjects != nullptr) {
+            blockParams->SetPreparationMode(2);
+        }
+        cjk = params != nullptr && HasLanguageFromFixedSet(*params, GetCJKLanguages());
+        verticalMode = cjk ? params->GetVerticalTextMode() : 0;
     }
-    if (pageObjects != nullptr) {
+    GetPreparer().SetCJKText(cjk);
+    // Vertical CJK text is recognised on the area turned a quarter, where its
+    // columns are lines: every area with mode 1, the areas whose text runs
+    // vertically with mode 2.
+    bool turned = false;
+    OxObj::CPtr<IBlockPreprocessingParams> used(blockParams);
+    if (verticalMode == 1) {
+        turned = true;
+        used = TurnBlockParams(blockParams);
+    }
+    OxObj::CPtr<CImagesAndObjectsStore> store = PrepareStore(area, used.Get());
+    if (turned) {
         CCallerMemoryScope callerMemory;
-        blockParams->SetPreparationMode(2);
+        if (blockParams->GetInversion() == 2) {
+            // The preparation decided the inversion on the turned copy.
+            blockParams->SetInversion(used->GetInversion());
+        }
     }
-    AddTextHolder(params, blockParams, area, node, false, givenBlock);
+    if (verticalMode == 2 && IsVerticalText(*store, area)) {
+        if (turned) {
+            OX_INTERNAL_ERROR_AT(sourceName, givenBlock != nullptr ? 529 : 352);
+        }
+        turned = true;
+        used = TurnBlockParams(blockParams);
+        store = PrepareStore(area, used.Get());
+    }
+    AddPreparedHolder(params, used.Get(), store, node, turned, givenBlock);
     return true;
+}
+
+OxObj::CPtr<CImagesAndObjectsStore> CTextRecognizer::PrepareStore(const Rgn::CRegion& area,
+                                                                  IBlockPreprocessingParams* blockParams) {
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
+    GetPreparer().Prepare(area, blockParams, *store);
+    return store;
 }
 
 void CTextRecognizer::AddTextHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
                                     const Rgn::CRegion& area, CLATextBlock& node, bool turned, ILABlock* givenBlock) {
-    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, area.GetBoundingRect()));
-    GetPreparer().Prepare(area, blockParams, *store);
+    AddPreparedHolder(params, blockParams, PrepareStore(area, blockParams), node, turned, givenBlock);
+}
+
+void CTextRecognizer::AddPreparedHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                                        const OxObj::CPtr<CImagesAndObjectsStore>& store, CLATextBlock& node,
+                                        bool turned, ILABlock* givenBlock) {
     OxObj::CPtr<CRecognizerBlock> holder(new CRecognizerBlock(givenBlock, blockParams, store, params,
                                                               node.GetRecognizedText(), OxObj::CArray<int>(), turned));
     holder->SetPreprocessingData(preprocessingData);
@@ -246,6 +291,7 @@ void CTextRecognizer::AddRequestTextBlock(IRecognizerParams* params, CFoundTextB
         return;
     }
     OxObj::CPtr<IBlockPreprocessingParams> blockParams;
+    int verticalMode = 0;
     {
         CCallerMemoryScope callerMemory;
         blockParams = OxObj::CreateObject<IBlockPreprocessingParams>(u"BlockPreprocessingParams");
@@ -253,6 +299,14 @@ void CTextRecognizer::AddRequestTextBlock(IRecognizerParams* params, CFoundTextB
         if (pageObjects != nullptr) {
             blockParams->SetPreparationMode(2);
         }
+        if (params != nullptr && HasLanguageFromFixedSet(*params, GetCJKLanguages())) {
+            verticalMode = params->GetVerticalTextMode();
+        }
+    }
+    // A block of vertical CJK text is recognised turned a quarter, where its columns
+    // are lines; with mode 1 every block is.
+    if (verticalMode == 1 || (verticalMode == 2 && block.IsVertical())) {
+        blockParams = TurnBlockParams(blockParams.Get());
     }
     AddTextHolder(params, blockParams.Get(), area, *node, block.IsVertical());
 }

@@ -28,6 +28,8 @@ public:
     virtual ~IRecognitionStorePreparer() = default;
     virtual void Prepare(const Rgn::CRegion& region, IBlockPreprocessingParams* params,
                          CImagesAndObjectsStore& store) = 0;
+    // Areas prepared after this call hold CJK text (letters of both directions).
+    virtual void SetCJKText(bool) {}
 };
 // Makes the preparer over a page's image document.
 using TRecognitionStorePreparerFactory =
@@ -92,6 +94,11 @@ public:
     // direction detector's majority over those lines is vertical. Internal error
     // "TextRecognizer" 271 for a transposed object that is not a supplied word.
     static bool IsVerticalText(const CImagesAndObjectsStore& store, const Rgn::CRegion& region);
+    // A copy of the block parameters turned a quarter turn further (-90 degrees):
+    // the rotation codes 0, 1, 2, 3 become 2, 0, 3, 1. Internal error
+    // "TextRecognizer" 64 for another code, which gives 0. The caller's object
+    // stays as it was.
+    static OxObj::CPtr<IBlockPreprocessingParams> TurnBlockParams(IBlockPreprocessingParams* params);
 
     // IRecognizerCallback.
     bool OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) override;
@@ -123,6 +130,11 @@ private:
     // preparation settings; false when nothing of it lies on the page.
     bool AddRegionHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams, const Rgn::CRegion& region,
                          CLATextBlock& node, ILABlock* givenBlock);
+    // A store of the area prepared under the block parameters.
+    OxObj::CPtr<CImagesAndObjectsStore> PrepareStore(const Rgn::CRegion& area, IBlockPreprocessingParams* blockParams);
+    void AddPreparedHolder(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,
+                           const OxObj::CPtr<CImagesAndObjectsStore>& store, CLATextBlock& node, bool turned,
+                           ILABlock* givenBlock);
     DWORD RunSession(IRecognizerSession* session);
     void FinishTextTree();
 };

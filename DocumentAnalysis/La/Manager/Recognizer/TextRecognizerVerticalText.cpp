@@ -1,6 +1,7 @@
 // The vertical-text test of the text recogniser over the CJK line builder.
 #include "Manager/Recognizer/TextRecognizer.h"
 
+#include "Manager/Recognizer/HostParamsCopy.h"
 #include "OxObj/Exception.h"
 #include "Src/CJK/CJKLineBuilder.h"
 #include "Src/CJK/CJKTextDirectionDetector.h"
@@ -65,4 +66,19 @@ bool CTextRecognizer::IsVerticalText(const CImagesAndObjectsStore& store, const 
     const CCJKTextDirectionDetector detector(store, area, horizontalLines, verticalLines,
                                              OxObj::CArray<CRectangularArea>());
     return detector.GetDirection(true) == CJKTD_Vertical;
+}
+
+OxObj::CPtr<IBlockPreprocessingParams> CTextRecognizer::TurnBlockParams(IBlockPreprocessingParams* params) {
+    OxObj::CPtr<IBlockPreprocessingParams> copy = DuplicateHostParams(u"BlockPreprocessingParams", params);
+    CCallerMemoryScope callerMemory;
+    // Codes 0 = 0 degrees, 1 = 90, 2 = -90, 3 = 180; a further turn of -90 degrees.
+    static const int turnedCode[] = {2, 0, 3, 1};
+    const int code = copy->GetRotation();
+    if (code < 0 || code > 3) {
+        OX_INTERNAL_ERROR_AT("TextRecognizer", 64);
+        copy->SetRotation(0);
+        return copy;
+    }
+    copy->SetRotation(turnedCode[code]);
+    return copy;
 }

@@ -90,6 +90,14 @@ OxObj::CRect CCJKDocumentModelInstance::TurnedPageRect() const {
         OX_INTERNAL_ERROR_AT("CJKDocumentModelInstance", 60);
         return OxObj::CRect();
     }
+    // Found blocks and objects regions lie in the coordinates of the extracted
+    // objects, which may be reduced from the page image.
+    if (!preparedStore->ExtractedObjects.IsNull()) {
+        const CRectangularArea& rect = preparedStore->ExtractedObjects->PageRect();
+        if (!rect.IsEmpty()) {
+            return OxObj::CRect(0, 0, rect.Width(), rect.Height());
+        }
+    }
     return preparedStore->PageRect;
 }
 

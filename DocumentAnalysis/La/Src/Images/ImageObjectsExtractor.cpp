@@ -365,6 +365,9 @@ void CImageObjectsExtractor::ExtractObjectsStage(OxObj::CPtr<CRLEImageBody>& ima
         set.VerticalObjects().MarkFilled();
         set.ResetSecondObjectsMap();
         RunStage(ES_VerticalWords, set, image, resolution, nullptr);
+        // The vertical words are rated like the horizontal ones, turned: without their
+        // classes no vertical word counts as text.
+        ClassifyObjects(set.VerticalObjects(), false, resolution, set.BlackComponentsImage().Get(), CJKText);
     }
 }
 

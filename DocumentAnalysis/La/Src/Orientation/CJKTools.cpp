@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "Host/ImageServices.h"
 #include "OxObj/Archive.h"
 #include "OxObj/Array.h"
 #include "OxObj/Exception.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
 #include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Results/FoundTableBlock.h"
+#include "Src/Session/LAHeapManager.h"
 
 OxObj::CRect TurnRectQuarter(const OxObj::CRect& turnedPage, const OxObj::CRect& rect) {
     const int w = QuarterTurnReferenceWidth(turnedPage);
@@ -241,4 +244,84 @@ OxObj::CPtr<CImagePreprocessingData> TurnPreprocessingData(const OxObj::CRect& t
     }
     turned->SetResolution(source.GetResolution());
     return turned;
+}
+
+namespace {
+
+template <class T>
+OxObj::CPtr<T> MakeNamedHostObject(const char16_t* name) {
+    OxObj::CPtr<T> object = OxObj::CreateObject<T>(name);
+    if (object.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object", 252);
+    }
+    return object;
+}
+
+} // namespace
+
+void PrepareRequestImagesAndObjects(const CImagesAndObjectsStore& requestStore, const Rgn::CRegion& requestRegion,
+                                    CImagePreprocessingData* data, bool lowResolution, bool legacyOption,
+                                    CTurnedRequestPage& out) {
+    Image::IImageDocument* document = requestStore.Document;
+    Image::IImage* image = document->GetImage();
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    const OxObj::CRect analysed = requestRegion.GetBoundingRect();
+    if (!analysed.IsEmpty() &&
+        (analysed.left < 0 || analysed.top < 0 || analysed.right > width || analysed.bottom > height)) {
+        OX_INTERNAL_ERROR_AT("CJKTools", 90);
+        return;
+    }
+    {
+        CCallerMemoryScope callerMemory;
+        OxObj::CPtr<Image::IImageServices> services =
+                MakeNamedHostObject<Image::IImageServices>(u"Image.ImageServices");
+        OxObj::CPtr<Image::ICreateDocumentMode> mode =
+                MakeNamedHostObject<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
+        if (services.IsNull() || mode.IsNull()) {
+            return;
+        }
+        mode->SetRotation(-90, 1);
+        mode->SetFill(Image::ColorValueFromColorRef(0x00FFFFFF));
+        services->CreateDocument(out.Document, image, mode.Get(), u"");
+    }
+    if (out.Document.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object", 252);
+        return;
+    }
+    Image::IImageInfo* turnedInfo = out.Document->GetImage()->GetInfo();
+    if (turnedInfo->GetHeight() != width) {
+        OX_INTERNAL_ERROR_AT("CJKTools", 583);
+        return;
+    }
+    if (turnedInfo->GetWidth() != height) {
+        OX_INTERNAL_ERROR_AT("CJKTools", 584);
+        return;
+    }
+    const OxObj::CRect turnedPage(0, 0, height, width);
+    out.Store = new CImagesAndObjectsStore(out.Document.Get(), turnedPage);
+    out.Region = requestRegion.IsEmpty() ? Rgn::CRegion(OxObj::CRect(0, 0, width, height)) : requestRegion;
+    RotateRegionQuarterTurn(turnedPage, out.Region);
+    OxObj::CPtr<CImagePreprocessingData> source(data);
+    if (source.IsNull()) {
+        source = new CImagePreprocessingData();
+    }
+    out.PreprocessingData = TurnPreprocessingData(turnedPage, *source);
+    CImagesAndObjectsPreparer preparer(out.Document.Get());
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    preparer.NeedVertical = true;
+    preparer.CJKText = true;
+    preparer.LowExtractionResolution = lowResolution;
+    preparer.ExtractorOption6 = legacyOption;
+    preparer.SetPreprocessingData(out.PreprocessingData.Get());
+    preparer.Prepare(out.Region, static_cast<IBlockPreprocessingParams*>(nullptr), out.Store);
+    if (!requestStore.ExtractedObjects.IsNull() && !out.Store->ExtractedObjects.IsNull()) {
+        const CRectangularArea& extraction = out.Store->ExtractedObjects->PageRect();
+        RotateGradientSeparatorsQuarterTurn(OxObj::CRect(0, 0, extraction.Width(), extraction.Height()),
+                                            requestStore.ExtractedObjects->GradientSeparators(),
+                                            out.Store->ExtractedObjects->GradientSeparators());
+    }
 }

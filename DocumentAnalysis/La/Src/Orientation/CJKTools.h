@@ -13,6 +13,7 @@
 #include "Host/Region.h"
 #include "OxObj/Geometry.h"
 #include "Src/Images/ImagePreprocessingData.h"
+#include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Objects/ImageObject.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Results/FoundBlock.h"
@@ -63,3 +64,24 @@ OxObj::CPtr<CFoundBlock> TurnFoundTableBack(const OxObj::CRect& turnedPage, cons
 // when a duplicate is not a texture description.
 OxObj::CPtr<CImagePreprocessingData> TurnPreprocessingData(const OxObj::CRect& turnedPage,
                                                            const CImagePreprocessingData& source);
+
+// The page of the request store turned a quarter so that vertical text reads
+// horizontally: a new image document of the turned page image (white where the
+// turn leaves nothing), the request region turned onto it, the preprocessing data
+// turned (empty data when there is none) and a new store over the turned document
+// prepared in full (letters and words of both directions, white objects, solid and
+// dotted rules; lowResolution and legacyOption as the request sets them), with the
+// request store's gradient separators turned into it. The request region lies in
+// page pixels; internal error "CJKTools" 90 when its bounding rectangle is not empty
+// and leaves the page image, 583 and 584 when the turned image does not have the
+// page's height as its width and its width as its height, "Object" 252 for a host
+// object that cannot be made.
+struct CTurnedRequestPage {
+    OxObj::CPtr<Image::IImageDocument> Document;
+    OxObj::CPtr<CImagePreprocessingData> PreprocessingData;
+    OxObj::CPtr<CImagesAndObjectsStore> Store;
+    Rgn::CRegion Region;
+};
+void PrepareRequestImagesAndObjects(const CImagesAndObjectsStore& requestStore, const Rgn::CRegion& requestRegion,
+                                    CImagePreprocessingData* data, bool lowResolution, bool legacyOption,
+                                    CTurnedRequestPage& out);

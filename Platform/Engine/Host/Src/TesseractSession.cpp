@@ -185,6 +185,20 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
 
 WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
 
+std::string VerticalLanguageSet(const std::string& languages) {
+    std::string set;
+    for (std::string name : CTesseractEngines::SplitLanguages(languages)) {
+        if (name == "jpn") {
+            name = "jpn_vert";
+        }
+        const std::vector<std::string> present = CTesseractEngines::SplitLanguages(set);
+        if (std::find(present.begin(), present.end(), name) == present.end()) {
+            set += set.empty() ? name : "+" + name;
+        }
+    }
+    return set;
+}
+
 std::string CTesseractSession::LanguageSet(IRecognizerParams* params) {
     ILanguageList* list = params->GetLanguages();
     std::string set;
@@ -280,7 +294,14 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         text->SetState(2);
         return true;
     }
-    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings->second.languages);
+    // A block the layout library turned a quarter (attribute 0x4) holds vertical
+    // text whose columns became lines: Japanese is read with the data of vertical
+    // text, which knows the letters lying on their side.
+    CInstalled blockSettings = settings->second;
+    if ((block->GetAttributes() & 0x4) != 0) {
+        blockSettings.languages = VerticalLanguageSet(blockSettings.languages);
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(blockSettings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
     engine.SetSourceResolution(std::max(70, image->GetResolution()));
@@ -288,7 +309,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         engine.Clear();
         return false;
     }
-    FillText(settings->second, pixels, image->GetResolution(), text);
+    FillText(blockSettings, pixels, image->GetResolution(), text);
     engine.Clear();
     return true;
 }

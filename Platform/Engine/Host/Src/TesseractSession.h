@@ -90,4 +90,8 @@ private:
     std::string lastLanguages;
 };
 
+// The Tesseract language set with the Japanese data of vertical text in place of
+// the horizontal one (for blocks turned a quarter, whose columns became lines).
+std::string VerticalLanguageSet(const std::string& languages);
+
 } // namespace EngineHost
