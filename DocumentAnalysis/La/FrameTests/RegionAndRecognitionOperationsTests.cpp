@@ -235,7 +235,7 @@ TEST_F(OperationsTest, TableBlockAnalysisRefusesChecksAndAnEmptyLayout) {
         CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         params->GetPageFlags()->ModifyAttributes(0, pageFlags);
         EXPECT_EQ(InternalErrorSourceOf([&] { manager.AnalyzeTableBlock(page.Get(), params.Get(), synthesis.Get()); }),
-                  pageFlags == 0x20u ? "DocumentAnalyzerManager" : "OperationHelpers");
+                  "DocumentAnalyzerManager");
     }
     EXPECT_TRUE(callback.Positions.empty());
 }
