@@ -16,15 +16,6 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-template <class TBlock>
-CPtr<TBlock> BlockAt(const WCHAR* name, const CRect& rect) {
-    CPtr<TBlock> block = OxObj::CreateObject<TBlock>(name);
-    CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
-    region->SetRect(rect);
-    block->SetRegion(region.Get());
-    return block;
-}
-
 // A 300 x 100 table of three cells side by side.
 CPtr<ILATableBlock> ThreeCellTable() {
     CPtr<ILATableBlock> table = BlockAt<ILATableBlock>(u"LATableBlock", CRect(0, 0, 300, 100));

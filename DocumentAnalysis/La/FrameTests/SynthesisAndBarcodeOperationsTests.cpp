@@ -48,18 +48,6 @@ public:
     std::vector<std::string> Texts;
 };
 
-template <class TBlock>
-CPtr<TBlock> BlockAt(const WCHAR* name, const CRect& rect) {
-    CPtr<TBlock> block = OxObj::CreateObject<TBlock>(name);
-    block->GetRegion()->SetRect(rect);
-    return block;
-}
-
-void AddToLayout(IAnalysisPage* page, ILABlock* block) {
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    blocks->InsertAt(blocks->GetCount(), block);
-}
-
 CPtr<IAnalysisPage> TextPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Recognised text", "stays on the page"};

@@ -175,6 +175,15 @@ public:
     std::string json;
 };
 
+// One block for analysis over the whole page, as a block array.
+OxObj::CPtr<ILABlockArray> WholePageRegion(Image::IImageDocument* document) {
+    OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
+    region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
+    OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+    blocks->Add(region.Get());
+    return blocks;
+}
+
 OxObj::CUnicodeString LayoutLibraryPath() {
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
@@ -209,11 +218,7 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
         }
         output.analysed = true;
     } else if (operation == "regions") {
-        OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
-        region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
-        OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
-        blocks->Add(region.Get());
-        analyzer->AnalyzeLayoutInRegions(page, blocks.Get(), &output.flags, log.Get());
+        analyzer->AnalyzeLayoutInRegions(page, WholePageRegion(document).Get(), &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "recognize") {
         analyzer->RecognizeAndSynthesize(page, processing.Get(), synthesis.Get(), &output.flags, log.Get());
@@ -236,11 +241,7 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
         analyzer->AnalyzeLayoutWithSynthesis(page, processing.Get(), 0, &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "regions-recognition") {
-        OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
-        region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
-        OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
-        blocks->Add(region.Get());
-        analyzer->RecognizeInRegions(page, synthesis.Get(), blocks.Get(), &output.flags, log.Get());
+        analyzer->RecognizeInRegions(page, synthesis.Get(), WholePageRegion(document).Get(), &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "enhance") {
         analyzer->PreprocessWithEnhancement(document, page->GetLayout(), nullptr, &output.flags, log.Get());

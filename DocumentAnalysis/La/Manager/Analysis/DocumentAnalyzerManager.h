@@ -33,6 +33,16 @@ using CRequestAndResultArray = OxObj::CArray<CRequestAndResult>;
 using CRectArray = OxObj::CArray<OxObj::CRect>;
 using CPictureObjectArray = OxObj::CArray<OxObj::CPtr<IPictureObject>>;
 
+// The places of the session's parameter set: the four sub-objects of the
+// processing parameters, then the synthesis parameters.
+enum TSessionParameterIndex {
+    PageFlagsParamsIndex = 0,
+    TableParamsIndex = 1,
+    TextBlockParamsIndex = 2,
+    BarcodeParamsIndex = 3,
+    SynthesisParamsIndex = 4
+};
+
 class CDocumentAnalyzerManager : public CLASession {
 public:
     CDocumentAnalyzerManager(OxObj::IObject* analyzer, IAnalysisProgressCallback* callback, int* flags);

@@ -22,11 +22,6 @@ constexpr const char* sourceName = "DocumentAnalyzerManager";
 constexpr DWORD RecognitionFlagWanted = 0x1;
 constexpr DWORD RecognitionFlagAlways = 0x8;
 
-// Indexes of the session's parameter set.
-constexpr int TextBlockParamsIndex = 2;
-constexpr int BarcodeParamsIndex = 3;
-constexpr int SynthesisParamsIndex = 4;
-
 // Synthesis flag 0x10: the page's levels are measured for the result blocks.
 constexpr DWORD SynthesisEnhancesResults = 0x10;
 

@@ -25,11 +25,6 @@ namespace {
 
 constexpr const char* sourceName = "DocumentAnalyzerManager";
 
-// Indexes of the session's parameter set.
-constexpr int PageFlagsIndex = 0;
-constexpr int TableParamsIndex = 1;
-constexpr int TextBlockParamsIndex = 2;
-
 // The top monitor's share of the table analysis; the synthesis has the rest.
 constexpr int TableAnalysisEnd = 98;
 
@@ -77,9 +72,9 @@ void CDocumentAnalyzerManager::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, I
         AnalyzeTableBlockByIndex(page, index, page->GetLayout());
         ReportCancellation(monitor);
     }
-    if (!IsStopped()) {
-        SynthesizePage(page, CProgressSlice{TableAnalysisEnd, 100});
-    }
+    CLAProgressMonitor synthesis(MakeRange(TableAnalysisEnd, 100));
+    SynthesizePage(page, CProgressSlice{TableAnalysisEnd, 100});
+    ReportCancellation(synthesis);
 }
 
 void CDocumentAnalyzerManager::AnalyzeTableBlockByIndex(IAnalysisPage* page, int index, IPageLayout* layout) {
@@ -143,7 +138,7 @@ void CDocumentAnalyzerManager::AnalyzeTableBlockByIndex(IAnalysisPage* page, int
     orientation.objects = &store->GetExtractedObjects();
     orientation.recognizerParameters = GetParameter(TextBlockParamsIndex);
     orientation.preprocessingData = stored;
-    orientation.pageFlags = AttributesOf(GetParameter(PageFlagsIndex));
+    orientation.pageFlags = AttributesOf(GetParameter(PageFlagsParamsIndex));
     orientation.tableFlags = AttributesOf(GetParameter(TableParamsIndex));
     orientation.cjkLanguage = HasCJKLanguage(dynamic_cast<IRecognizerParams*>(GetParameter(TextBlockParamsIndex)));
     detector.DetectCellsOrientation(orientation);
