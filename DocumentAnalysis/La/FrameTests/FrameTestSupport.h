@@ -54,3 +54,17 @@ OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
 
 // A small page image (two text-like bars) as a host page.
 OxObj::CPtr<IAnalysisPage> CreateTestPage();
+
+// A new host block of the named class over the rectangle.
+template <class TBlock>
+OxObj::CPtr<TBlock> BlockAt(const WCHAR* name, const OxObj::CRect& rect) {
+    OxObj::CPtr<TBlock> block = OxObj::CreateObject<TBlock>(name);
+    block->GetRegion()->SetRect(rect);
+    return block;
+}
+
+// Appends the block to the page's layout.
+inline void AddToLayout(IAnalysisPage* page, ILABlock* block) {
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    blocks->InsertAt(blocks->GetCount(), block);
+}

@@ -16,15 +16,6 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-template <class TBlock>
-CPtr<TBlock> BlockAt(const WCHAR* name, const CRect& rect) {
-    CPtr<TBlock> block = OxObj::CreateObject<TBlock>(name);
-    CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
-    region->SetRect(rect);
-    block->SetRegion(region.Get());
-    return block;
-}
-
 // A 300 x 100 table of three cells side by side.
 CPtr<ILATableBlock> ThreeCellTable() {
     CPtr<ILATableBlock> table = BlockAt<ILATableBlock>(u"LATableBlock", CRect(0, 0, 300, 100));
@@ -215,6 +206,30 @@ TEST(RecognitionOutcome, OnlyBlocksMadeFromFoundBlocksLeaveAfterSynthesis) {
     ASSERT_EQ(blocks->GetCount(), 1);
     EXPECT_EQ(blocks->GetItem(0), static_cast<ILABlock*>(given.Get()));
     EXPECT_EQ(list.Size(), 0);
+    EXPECT_EQ(tree.GetChildCount(), 1);
+}
+
+TEST(RecognitionOutcome, ABlockHoldingTheSynthesizedTextStaysAfterSynthesis) {
+    CPtr<IAnalysisPage> page = CreateTestPage();
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    blocks->RemoveAll();
+    CPtr<ILATextBlock> written = BlockAt<ILATextBlock>(u"LATextBlock", CRect(0, 60, 100, 100));
+    blocks->InsertAt(0, written.Get());
+    // The host's synthesis wrote the reading into the block.
+    AddLine(written->GetText(), "read");
+    CPtr<CFoundTextBlock> found(new CFoundTextBlock(Rgn::CRegion(CRect(0, 60, 100, 100)), 0, false, false));
+    CTextTree tree;
+    auto* node = new CLATextBlock;
+    node->SetFoundBlock(found.Get());
+    node->SetHostBlock(written.Get());
+    node->SetSynthesized(true);
+    tree.AddLast(node);
+    CLABlockArray list;
+    list.Add(OxObj::CPtr<ILABlock>(written.Get()));
+    RemoveSynthesizedBlocks(tree, page->GetLayout(), list);
+    ASSERT_EQ(blocks->GetCount(), 1);
+    EXPECT_EQ(written->GetText()->GetPlainText(), OxObj::CUnicodeString(u"read"));
+    EXPECT_EQ(list.Size(), 1);
     EXPECT_EQ(tree.GetChildCount(), 1);
 }
 

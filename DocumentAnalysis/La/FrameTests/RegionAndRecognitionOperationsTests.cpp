@@ -30,18 +30,6 @@ CPtr<IAnalysisPage> TwoParagraphPage() {
     return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {first, second}).Get());
 }
 
-template <class TBlock>
-CPtr<TBlock> BlockAt(const WCHAR* name, const CRect& rect) {
-    CPtr<TBlock> block = OxObj::CreateObject<TBlock>(name);
-    block->GetRegion()->SetRect(rect);
-    return block;
-}
-
-void AddToLayout(IAnalysisPage* page, ILABlock* block) {
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    blocks->InsertAt(blocks->GetCount(), block);
-}
-
 class OperationsTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterGeneralImageObjectClassifiers(); }
@@ -235,7 +223,7 @@ TEST_F(OperationsTest, TableBlockAnalysisRefusesChecksAndAnEmptyLayout) {
         CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         params->GetPageFlags()->ModifyAttributes(0, pageFlags);
         EXPECT_EQ(InternalErrorSourceOf([&] { manager.AnalyzeTableBlock(page.Get(), params.Get(), synthesis.Get()); }),
-                  pageFlags == 0x20u ? "DocumentAnalyzerManager" : "OperationHelpers");
+                  "DocumentAnalyzerManager");
     }
     EXPECT_TRUE(callback.Positions.empty());
 }

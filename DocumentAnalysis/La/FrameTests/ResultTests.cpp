@@ -171,13 +171,31 @@ TEST(OperationHelpers, RoundingAndPeaks) {
 }
 
 TEST(OperationHelpers, TableAnalysisParametersNeedTheTableFlagsAlone) {
-    OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    EXPECT_EQ(InternalErrorSourceOf([] { CheckTableAnalysisParameters(nullptr); }), "OperationHelpers");
-    EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
-    params->GetPageFlags()->ModifyAttributes(0, 0x20);
-    EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "");
-    params->GetPageFlags()->ModifyAttributes(0, 0x4);
-    EXPECT_EQ(InternalErrorSourceOf([&] { CheckTableAnalysisParameters(params); }), "OperationHelpers");
+    // The source and line of the internal error a check raises; "" and 0 for none.
+    auto errorOf = [](IPageProcessingParams* params) {
+        try {
+            CheckTableAnalysisParameters(params);
+        } catch (OxObj::CInternalError* error) {
+            const std::pair<std::string, int> raised(error->SourceName().ToUtf8(), error->Line());
+            error->Delete();
+            return raised;
+        }
+        return std::pair<std::string, int>("", 0);
+    };
+    using TRaised = std::pair<std::string, int>;
+    EXPECT_EQ(errorOf(nullptr), TRaised("DocumentAnalyzerManager", 368));
+    struct Case {
+        DWORD pageFlags;
+        int line;
+    };
+    // The first failing rule counts: 0x2 set, 0x20 clear, 0x1 set, 0x4 set.
+    const Case cases[] = {{0x20, 0}, {0x22, 371}, {0x0, 372}, {0x21, 373}, {0x24, 374}, {0x23, 371}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageFlags);
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        params->GetPageFlags()->ModifyAttributes(~0u, c.pageFlags);
+        EXPECT_EQ(errorOf(params.Get()), c.line == 0 ? TRaised("", 0) : TRaised("DocumentAnalyzerManager", c.line));
+    }
 }
 
 TEST(FeatureRanges, BoundsAreInclusiveAndExact) {

@@ -87,15 +87,8 @@ auto WithoutStage(const WCHAR* stage, CSessionParameters parameters = CSessionPa
     };
 }
 
-// The frame of the operations that run no stage: a page with its image document
-// and layout, one session with the given parameters, then the end of the run.
-void RunPageWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, IAnalysisPage* page,
-                         IAnalysisProgressCallback* callback, int* flags,
-                         const CSessionParameters& parameters = CSessionParameters(), bool endRun = true) {
-    RunCallFrame(analyzer, page, nullptr, callback, flags, PageOptions(endRun), WithoutStage(stage, parameters));
-}
-
-// The same for a given image document, without page checks and end of run.
+// The frame of an operation that runs no stage, for a given image document:
+// no page checks and no end of run.
 void RunDocumentWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, Image::IImageDocument* document,
                              IAnalysisProgressCallback* callback, int* flags,
                              const CFrameOptions& options = DocumentOptions()) {
@@ -142,7 +135,10 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPag
                                                        IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(u"table analysis", this, page, callback, flags, BuildSessionParameters(params));
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeLayoutWithSynthesis(page, params, blockIndex);
+                 });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, int* flags,
@@ -249,15 +245,22 @@ void CDocumentAnalyzerImpl::ExtractBarcodes(IAnalysisPage* page, IBarcodeParamet
                                             IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(u"barcode extraction", this, page, callback, flags);
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument* document, IPageLayout* layout) {
+                     manager.ExtractBarcodes(document, params, option, layout);
+                 });
 }
 
 OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateStraightenedLinesImage(Image::IImageDocument* document,
                                                                                IPageAnalysisParams* params, int* flags,
                                                                                IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(u"straightened lines", this, document, callback, flags);
-    return OxObj::CPtr<Image::IImage>();
+    OxObj::CPtr<Image::IImage> image;
+    RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     image = manager.CreateStraightenedLinesImage(document, params);
+                 });
+    return image;
 }
 
 OxObj::CPtr<Image::IImage> CDocumentAnalyzerImpl::CreateDeshadedImage(Image::IImageDocument* document,
@@ -273,7 +276,10 @@ void CDocumentAnalyzerImpl::PreprocessWithEnhancement(Image::IImageDocument* doc
                                                       ILABlockArray* pictures, int* flags,
                                                       IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(u"enhancement", this, document, callback, flags);
+    RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.PreprocessWithEnhancement(document, layout, CopyBlockArray(pictures));
+                 });
 }
 
 OxObj::CPtr<OxObj::IObject> CDocumentAnalyzerImpl::CreateEnhancedImage(Image::IImageDocument* document,

@@ -1,7 +1,8 @@
 // la-host: loads an image file into a host page and prints the page and its
 // layout blocks as JSON on standard output.
 //
-//   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] <image file>
+//   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] [--rect l,t,r,b]
+//           <image file>
 //
 // The page goes through one operation of the layout library's analyzer
 // ("DocumentAnalyzer" of LA.so, beside the program): by default the
@@ -11,9 +12,14 @@
 // recognition (the layout analysis, then the recognition of the layout's
 // blocks); recognize (analysis, recognition and synthesis in one call);
 // table-block (the layout analysis, then the table-block analysis of the
-// layout's blocks); orientation; split; orientation-split; cards; barcodes;
-// prepare (the preprocessing data of the whole page); deshade; resolution;
-// none (no analysis). The messages the analyzer sends and its result flags
+// layout's blocks); table-synthesis (the rectangle of --rect, by default the
+// whole page, as one block analysed as a table, then the page synthesised); regions-
+// recognition (one region for analysis over the whole page, analysed and
+// recognised); orientation; split; orientation-split; cards; barcodes;
+// prepare (the preprocessing data of the whole page); enhance (the
+// preprocessing with enhancement of the page's layout); straighten (the image
+// with straightened text lines); enhanced-image; deshade; resolution; none
+// (no analysis). The messages the analyzer sends and its result flags
 // are printed too.
 //
 // With --lines it also runs the layout library's line extractor over the whole
@@ -171,6 +177,15 @@ public:
     std::string json;
 };
 
+// One block for analysis over the whole page, as a block array.
+OxObj::CPtr<ILABlockArray> WholePageRegion(Image::IImageDocument* document) {
+    OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
+    region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
+    OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+    blocks->Add(region.Get());
+    return blocks;
+}
+
 OxObj::CUnicodeString LayoutLibraryPath() {
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
@@ -189,7 +204,7 @@ struct COperationOutput {
 std::string recognitionLanguage = "eng";
 int verticalTextMode = 0;
 
-COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page) {
+COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page, const CRect* rect) {
     COperationOutput output;
     if (operation == "none") {
         return output;
@@ -215,11 +230,7 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
         }
         output.analysed = true;
     } else if (operation == "regions") {
-        OxObj::CPtr<ILABlock> region = OxObj::CreateObject<ILABlock>(u"LAForAnalysisBlock");
-        region->GetRegion()->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
-        OxObj::CPtr<ILABlockArray> blocks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
-        blocks->Add(region.Get());
-        analyzer->AnalyzeLayoutInRegions(page, blocks.Get(), &output.flags, log.Get());
+        analyzer->AnalyzeLayoutInRegions(page, WholePageRegion(document).Get(), &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "recognize") {
         analyzer->RecognizeAndSynthesize(page, processing.Get(), synthesis.Get(), &output.flags, log.Get());
@@ -232,6 +243,29 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
             analyzer->AnalyzeTableBlock(page, processing.Get(), synthesis.Get(), &output.flags, log.Get());
         }
         output.analysed = true;
+    } else if (operation == "table-synthesis") {
+        // The block the host marked as a table.
+        OxObj::CPtr<ILABlock> table = OxObj::CreateObject<ILABlock>(u"LATextBlock");
+        table->GetRegion()->SetRect(rect != nullptr ? *rect : CRect(0, 0, document->GetWidth(), document->GetHeight()));
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        blocks->RemoveAll();
+        blocks->InsertAt(0, table.Get());
+        analyzer->AnalyzeLayoutWithSynthesis(page, processing.Get(), 0, &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "regions-recognition") {
+        analyzer->RecognizeInRegions(page, synthesis.Get(), WholePageRegion(document).Get(), &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "enhance") {
+        analyzer->PreprocessWithEnhancement(document, page->GetLayout(), nullptr, &output.flags, log.Get());
+    } else if (operation == "straighten" || operation == "enhanced-image") {
+        OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        bool made = false;
+        if (operation == "straighten") {
+            made = !analyzer->CreateStraightenedLinesImage(document, params.Get(), &output.flags, log.Get()).IsNull();
+        } else {
+            made = !analyzer->CreateEnhancedImage(document, nullptr, &output.flags, log.Get()).IsNull();
+        }
+        output.members = std::string("  \"imageMade\": ") + (made ? "true" : "false") + ",\n";
     } else if (operation == "orientation-split") {
         OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
         int orientation = 0;
@@ -324,6 +358,13 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
         if (auto* text = dynamic_cast<ILATextBlock*>(block); text != nullptr && text->GetText()->GetLineCount() > 0) {
             json += ", \"text\": " + JsonString(text->GetText()->GetPlainText().ToUtf8());
         }
+        if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block);
+            barcode != nullptr && barcode->GetText()->GetLineCount() > 0) {
+            json += ", \"text\": " + JsonString(barcode->GetText()->GetPlainText().ToUtf8());
+        }
+        if (auto* table = dynamic_cast<ILATableBlock*>(block); table != nullptr) {
+            json += ", \"cells\": " + std::to_string(table->GetCells()->GetCount());
+        }
         json += "}";
     }
     json += blocks->GetCount() > 0 ? "\n  ]\n}\n" : "]\n}\n";
@@ -340,6 +381,8 @@ int main(int argc, char** argv) {
     }
     bool withLines = false;
     std::string operation = "layout";
+    bool hasRect = false;
+    CRect rect;
     int argument = 1;
     for (; argument < argc - 1; argument++) {
         const std::string option = argv[argument];
@@ -355,24 +398,51 @@ int main(int argc, char** argv) {
             verticalTextMode = mode[0] - '0';
         } else if (option == "--operation" && argument + 1 < argc - 1) {
             operation = argv[++argument];
+        } else if (option == "--rect" && argument + 1 < argc - 1) {
+            int l = 0, t = 0, r = 0, b = 0;
+            char end = 0;
+            if (std::sscanf(argv[++argument], "%d,%d,%d,%d%c", &l, &t, &r, &b, &end) != 4 || l >= r || t >= b) {
+                std::fprintf(stderr, "la-host: --rect wants left,top,right,bottom with left < right, top < bottom\n");
+                return 2;
+            }
+            rect = CRect(l, t, r, b);
+            hasRect = true;
         } else {
             break;
         }
     }
-    const std::string known[] = {"layout",      "regions",           "recognition", "recognize", "table-block",
-                                 "orientation", "orientation-split", "split",       "cards",     "barcodes",
-                                 "prepare",     "deshade",           "resolution",  "none"};
+    const std::string known[] = {"layout",
+                                 "regions",
+                                 "recognition",
+                                 "recognize",
+                                 "table-block",
+                                 "table-synthesis",
+                                 "regions-recognition",
+                                 "orientation",
+                                 "orientation-split",
+                                 "split",
+                                 "cards",
+                                 "barcodes",
+                                 "prepare",
+                                 "enhance",
+                                 "straighten",
+                                 "enhanced-image",
+                                 "deshade",
+                                 "resolution",
+                                 "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
-        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--operation "
+        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--rect l,t,r,b] "
+                             "[--operation "
                              "layout|regions|recognition|recognize|table-block|"
-                             "orientation|orientation-split|split|cards|barcodes|prepare|deshade|resolution|none] "
+                             "table-synthesis|regions-recognition|orientation|orientation-split|split|cards|"
+                             "barcodes|prepare|enhance|straighten|enhanced-image|deshade|resolution|none] "
                              "<image file>\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     try {
         OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
-        const COperationOutput output = RunOperation(operation, page.Get());
+        const COperationOutput output = RunOperation(operation, page.Get(), hasRect ? &rect : nullptr);
         PrintPage(path, page.Get(), withLines, output);
     } catch (OxObj::CException* error) {
         std::fprintf(stderr, "la-host: %s\n", error->GetErrorText().ToUtf8().c_str());

@@ -265,6 +265,12 @@ void CDocumentAnalyzerManager::AnalyzeLayout(IAnalysisPage* page, IPageProcessin
         StorePreprocessingData(analysis.Request->GetBuiltPreprocessingData(), layout);
     }
     ApplyAnalysisToPage(page, transform, analysis);
+    if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
+        CRequestAndResultArray analyses;
+        analyses.Add(analysis);
+        EnhanceBlocks(page->GetImageDocument(), analysis.Request->GetPreprocessingData(), analyses,
+                      CPictureObjectArray(), nullptr, true);
+    }
     {
         CCallerMemoryScope callerMemory;
         layout->GetBlocks()->RemoveAll();
@@ -320,6 +326,9 @@ void CDocumentAnalyzerManager::AnalyzeLayoutInRegions(IAnalysisPage* page, const
     {
         OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
         AnalyzeRegions(CProgressSlice{0, 98}, document, ownObjects.Get(), blocks, excluded, data, analyses);
+    }
+    if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
+        EnhanceBlocks(document, data, analyses, CPictureObjectArray(), layout, true);
     }
     WriteAnalysisResults(page, analyses, nullptr, blocks, CProgressSlice{98, 100});
     ReportCancellation(monitor);
@@ -509,7 +518,7 @@ bool CDocumentAnalyzerManager::IsPreprocessingDataValid(Image::IImageDocument* d
 }
 
 OxObj::CPtr<CImagePreprocessingData> CDocumentAnalyzerManager::BuildPreprocessingData(Image::IImageDocument* document,
-                                                                                      IPageAnalysisParams* params,
+                                                                                      IBinaryAttributes* params,
                                                                                       const OxObj::CRect& region) {
     OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, region));
     CImagesAndObjectsPreparer preparer(document);
@@ -518,7 +527,7 @@ OxObj::CPtr<CImagePreprocessingData> CDocumentAnalyzerManager::BuildPreprocessin
     return preparer.CreatePreprocessingData(Rgn::CRegion(region), params, false, store);
 }
 
-void CDocumentAnalyzerManager::EnsurePreprocessingData(Image::IImageDocument* document, IPageAnalysisParams* params,
+void CDocumentAnalyzerManager::EnsurePreprocessingData(Image::IImageDocument* document, IBinaryAttributes* params,
                                                        IPageLayout* layout) {
     CImagePreprocessingData* stored = ReadPreprocessingData(layout);
     if (stored != nullptr && IsPreprocessingDataValid(document, *stored)) {
@@ -527,12 +536,13 @@ void CDocumentAnalyzerManager::EnsurePreprocessingData(Image::IImageDocument* do
     // Stale data goes first, so that a failure below leaves none.
     StorePreprocessingData(nullptr, layout);
     const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
-    OxObj::CPtr<IPageAnalysisParams> analysisParams(params);
-    if (analysisParams.IsNull()) {
+    OxObj::CPtr<IPageAnalysisParams> created;
+    if (params == nullptr) {
         CCallerMemoryScope callerMemory;
-        analysisParams = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        created = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+        params = created.Get();
     }
-    OxObj::CPtr<CImagePreprocessingData> built = BuildPreprocessingData(document, analysisParams.Get(), page);
+    OxObj::CPtr<CImagePreprocessingData> built = BuildPreprocessingData(document, params, page);
     StorePreprocessingData(built.Get(), layout);
 }
 

@@ -31,6 +31,17 @@ class CSynthesisBlock;
 // The analyses of several regions, in order.
 using CRequestAndResultArray = OxObj::CArray<CRequestAndResult>;
 using CRectArray = OxObj::CArray<OxObj::CRect>;
+using CPictureObjectArray = OxObj::CArray<OxObj::CPtr<IPictureObject>>;
+
+// The places of the session's parameter set: the four sub-objects of the
+// processing parameters, then the synthesis parameters.
+enum TSessionParameterIndex {
+    PageFlagsParamsIndex = 0,
+    TableParamsIndex = 1,
+    TextBlockParamsIndex = 2,
+    BarcodeParamsIndex = 3,
+    SynthesisParamsIndex = 4
+};
 
 class CDocumentAnalyzerManager : public CLASession {
 public:
@@ -119,9 +130,25 @@ public:
     void RecognizeText(const CProgressSlice& slice, const CRequestAndResult& analysis, IPageObjectSource* ownObjects,
                        bool flag, CTextTree& tree);
     // The given blocks recognised into the tree (the excluded rectangles left
-    // out), then their barcodes and check marks.
+    // out), then, unless the run was stopped, their barcodes and check marks
+    // (their images prepared from the data, or from new data of the page
+    // when none is given).
     void RecognizeBlocks(const CProgressSlice& slice, Image::IImageDocument* document, IPageObjectSource* ownObjects,
-                         const CLABlockArray& blocks, const CRectArray& excluded, bool flag, CTextTree& tree);
+                         const CLABlockArray& blocks, const CRectArray& excluded, bool flag, CTextTree& tree,
+                         CImagePreprocessingData* data = nullptr);
+    // The barcode blocks among the blocks read by the host's barcode
+    // recogniser, each under its own parameters; the readings are written
+    // into their blocks with the synthesis (WritePendingBarcodes). Called
+    // after a stop: internal error "DocumentAnalyzerManager" 2132.
+    void RecognizeBarcodesInBlocks(const CProgressSlice& slice, Image::IImageDocument* document,
+                                   CImagePreprocessingData* data, const CLABlockArray& blocks);
+    // The check-mark blocks and groups among the blocks read by the host's
+    // check-mark recogniser and written back. After a stop: internal error 2179.
+    void RecognizeCheckmarks(const CProgressSlice& slice, Image::IImageDocument* document,
+                             CImagePreprocessingData* data, const CLABlockArray& blocks);
+    // Writes every barcode reading kept since the last call into its block
+    // (a block whose barcode was not read loses its old text).
+    void WritePendingBarcodes();
     // A synthesis block for every recognised leaf of the tree, handed to the
     // host's synthesis; the consumed blocks leave the layout and the array.
     void BuildSynthesisBlocks(IAnalysisPage* page, CTextTree& tree, CLABlockArray& blocks, const CProgressSlice& slice);
@@ -165,8 +192,59 @@ public:
     static void CollectTextLineRects(const CDocumentAnalysisResult& result, const CDocumentAnalyzerRequest& request,
                                      CRectArray& output);
 
+    // The analysis with synthesis of the layout block at index: under the
+    // processing parameters the block is analysed as one table, the table
+    // takes its place (up to 98) and the host's synthesis runs over the page
+    // (98 to 100).
+    void AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params, int index);
+    // The table inside the bounding rectangle of the block at index, written
+    // in the block's place. An index outside the block list is internal error
+    // "DocumentAnalyzerManager" 2380; no stored preprocessing data 2420.
+    void AnalyzeTableBlockByIndex(IAnalysisPage* page, int index, IPageLayout* layout);
+    // The one table of the rectangle (the store's image coordinates) as a
+    // found table block. User errors "ERR_LA_TABLE_TOO_SMALL" when the
+    // rectangle is empty at the extraction resolution, "ERR_LA_CANT_ANALYZE_TABLE"
+    // when no structure is found.
+    OxObj::CPtr<CFoundTableBlock> AnalyzeTableInRect(const CRect16& rect, CImagesAndObjectsStore& store);
+
+    // The barcode extraction: the page prepared with its preprocessing data
+    // (the option asks new data to look for texture), then
+    // ExtractBarcodesFromStore.
+    void ExtractBarcodes(Image::IImageDocument* document, IBarcodeParameters* params, int option, IPageLayout* layout);
+    // The barcodes the locators find in the store replace the layout's
+    // blocks, one barcode block each in the locators' order. Without a
+    // connected locator the layout stays and the caller is told, with the
+    // named warning, that the stage is not available.
+    void ExtractBarcodesFromStore(Image::IImageDocument* document, IBarcodeParameters* params,
+                                  CImagesAndObjectsStore& store, IPageLayout* layout);
+    // A store of the whole page prepared from the stored preprocessing data
+    // when it is valid for the image, else from new data (stored on the
+    // layout) whose page-analysis attribute 0x100000 follows texture.
+    OxObj::CPtr<CImagesAndObjectsStore> PrepareStoreWithPreprocessingData(Image::IImageDocument* document, bool texture,
+                                                                          IPageLayout* layout);
+
     // Image operations.
     void PrepareImagesAndObjects(IAnalysisPage* page, IPageAnalysisParams* params, Image::IRegion* region);
+    // The enhancement of the given pictures (with a layout over its stored
+    // preprocessing data, without one over data built for the call).
+    void PreprocessWithEnhancement(Image::IImageDocument* document, IPageLayout* layout,
+                                   const CLABlockArray& pictureBlocks);
+    // The page analysed as a photo (with restarts), then the image with its
+    // text lines straightened; null with the named warning while the
+    // straightening stage is not in the library.
+    OxObj::CPtr<Image::IImage> CreateStraightenedLinesImage(Image::IImageDocument* document,
+                                                            IPageAnalysisParams* params);
+    // The block enhancement after an analysis: the found pictures of the
+    // analyses whose requests ask for it (processing flag 0x2000) and the
+    // given pictures, with the layout's blocks for the page's levels. With
+    // nothing to enhance nothing happens; otherwise, while the enhancer is not
+    // in the library, the named warning. Memory errors are swallowed when asked.
+    void EnhanceBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
+                       const CRequestAndResultArray& analyses, const CPictureObjectArray& pictures, IPageLayout* layout,
+                       bool swallowMemoryErrors);
+    // The page's levels from every analysis's blocks and the layout's.
+    void EnhanceResultBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
+                             const CRequestAndResultArray& analyses, IPageLayout* layout, bool swallowMemoryErrors);
     int GetEffectiveResolution(Image::IImageDocument* document);
     // The deshading input itself when it needs no deshading (clean background
     // or not grey); null with the named warning when it does.
@@ -178,10 +256,12 @@ public:
     void StorePreprocessingData(CImagePreprocessingData* data, IPageLayout* layout);
     static OxObj::CPtr<CImagePreprocessingData> DuplicatePreprocessingData(const CImagePreprocessingData& data);
     static bool IsPreprocessingDataValid(Image::IImageDocument* document, const CImagePreprocessingData& data);
-    OxObj::CPtr<CImagePreprocessingData>
-    BuildPreprocessingData(Image::IImageDocument* document, IPageAnalysisParams* params, const OxObj::CRect& region);
-    // Keeps valid stored data, else builds and stores new data.
-    void EnsurePreprocessingData(Image::IImageDocument* document, IPageAnalysisParams* params, IPageLayout* layout);
+    // New data over the region under the page-analysis (or page) flags of params (may be null).
+    OxObj::CPtr<CImagePreprocessingData> BuildPreprocessingData(Image::IImageDocument* document,
+                                                                IBinaryAttributes* params, const OxObj::CRect& region);
+    // Keeps valid stored data, else builds and stores new data (under a new
+    // "PageAnalysisParams" when params is null).
+    void EnsurePreprocessingData(Image::IImageDocument* document, IBinaryAttributes* params, IPageLayout* layout);
     void StorePageSplitPosition(int position, IPageLayout* layout);
 
 private:
@@ -199,6 +279,12 @@ private:
     // Sends the named warning that a stage is not available, once per stage and call.
     void WarnStageNotAvailable(const WCHAR* stage);
     OxObj::CArray<const WCHAR*> warnedStages;
+    // The barcode readings of the given blocks, written with the synthesis.
+    struct CBlockBarcode {
+        OxObj::CPtr<ILABlock> Block;
+        OxObj::CPtr<Barcodes::CBarcodeText> Text;
+    };
+    OxObj::CArray<CBlockBarcode> pendingBarcodes;
 
     void RunAnalyzer(CRequestAndResult& pair, CDocumentAnalyzerBase& analyzer, const CProgressRange& range);
 };

@@ -70,18 +70,40 @@ int TableRecognitionState(CLATextTable& table) {
     return somethingRead ? PartlyRecognized : NotRecognized;
 }
 
+bool HoldsLines(IHostText* text) { return text != nullptr && text->GetLineCount() > 0; }
+
+// Whether the synthesizer left its text in the host block: the host's
+// synthesis writes a block's reading into the block's own text (or its
+// cells' texts), and such a block is the only place that text lives.
+bool HoldsSynthesizedText(ILABlock* block) {
+    if (OxObj::CPtr<ILATextBlock> text = AsTextBlock(block); !text.IsNull()) {
+        return HoldsLines(text->GetText());
+    }
+    if (OxObj::CPtr<ILATableBlock> table = AsTableBlock(block); !table.IsNull()) {
+        ITableCellList* cells = table->GetCells();
+        for (int i = 0; i < cells->GetCount(); i++) {
+            if (HoldsLines(cells->GetItem(i)->GetText())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The host block a direct child of the tree stands for when the synthesizer
-// consumed it; null otherwise.
+// consumed it; null otherwise. A block that holds the synthesized text was
+// filled rather than consumed: taking it out would lose the page's text.
 ILABlock* ConsumedHostBlock(CTextTree* node) {
+    ILABlock* host = nullptr;
     if (auto* text = dynamic_cast<CLATextBlock*>(node)) {
         const int fromFoundBlock = 1;
         if (text->IsSynthesized() && text->GetOrigin() == fromFoundBlock) {
-            return text->GetHostBlock();
+            host = text->GetHostBlock();
         }
-        return nullptr;
+    } else if (auto* table = dynamic_cast<CLATextTable*>(node); table != nullptr && IsSynthesizedFoundTable(table)) {
+        host = table->GetHostTable();
     }
-    auto* table = dynamic_cast<CLATextTable*>(node);
-    return table != nullptr && IsSynthesizedFoundTable(table) ? table->GetHostTable() : nullptr;
+    return host != nullptr && !HoldsSynthesizedText(host) ? host : nullptr;
 }
 
 } // namespace

@@ -45,6 +45,8 @@ void ConvertPictureCells(const CLABlockArray& written);
 void MergeMappedBlockTexts(const CLABlockArray& blocks, const CMergedBlockMap& map);
 // Removes from the layout, the written list and the tree the blocks the
 // synthesizer consumed: synthesised text nodes made from found blocks and
-// found tables all of whose cells were synthesised. A block missing from the
-// layout is internal error "DocumentAnalyzerManager" 3146.
+// found tables all of whose cells were synthesised. A block into whose text
+// (or cells' texts) the synthesizer wrote lines holds the page's text and
+// stays, with its node. A block missing from the layout is internal error
+// "DocumentAnalyzerManager" 3146.
 void RemoveSynthesizedBlocks(CTextTree& tree, IPageLayout* layout, CLABlockArray& written);

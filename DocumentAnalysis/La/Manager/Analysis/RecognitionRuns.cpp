@@ -3,10 +3,13 @@
 // regions.
 #include "Manager/Analysis/DocumentAnalyzerManager.h"
 
+#include "BarCode/BarcodesRecognizer.h"
+#include "Checkmark/CheckmarksRecognizer.h"
 #include "Host/Sessions.h"
 #include "Manager/Analysis/LayoutQueries.h"
 #include "Manager/Analysis/RecognitionOutcome.h"
 #include "Manager/Analysis/RequestRecognition.h"
+#include "Src/Results/FoundBarcodeBlock.h"
 #include "Src/Results/OperationHelpers.h"
 #include "Src/Results/SynthesisBlockImpl.h"
 #include "Src/Session/LAHeapManager.h"
@@ -19,10 +22,8 @@ constexpr const char* sourceName = "DocumentAnalyzerManager";
 constexpr DWORD RecognitionFlagWanted = 0x1;
 constexpr DWORD RecognitionFlagAlways = 0x8;
 
-// Indexes of the session's parameter set.
-constexpr int TextBlockParamsIndex = 2;
-constexpr int BarcodeParamsIndex = 3;
-constexpr int SynthesisParamsIndex = 4;
+// Synthesis flag 0x10: the page's levels are measured for the result blocks.
+constexpr DWORD SynthesisEnhancesResults = 0x10;
 
 // The inversion setting a recognised block must not keep: undetermined.
 constexpr int UndeterminedInversion = 2;
@@ -139,20 +140,73 @@ void CDocumentAnalyzerManager::RecognizeText(const CProgressSlice& slice, const 
 
 void CDocumentAnalyzerManager::RecognizeBlocks(const CProgressSlice& slice, Image::IImageDocument* document,
                                                IPageObjectSource* ownObjects, const CLABlockArray& blocks,
-                                               const CRectArray& excluded, bool flag, CTextTree& tree) {
-    CTextRecognizer recognizer(document, ownObjects, flags, MakeRange(slice), tree, nullptr, excluded);
-    recognizer.SetBlockAttributeSwitch(flag);
+                                               const CRectArray& excluded, bool flag, CTextTree& tree,
+                                               CImagePreprocessingData* data) {
+    {
+        CTextRecognizer recognizer(document, ownObjects, flags, MakeRange(slice), tree, nullptr, excluded);
+        recognizer.SetBlockAttributeSwitch(flag);
+        for (int i = 0; i < blocks.Size(); i++) {
+            AddBlockToTextRecognizer(recognizer, blocks[i].Get());
+        }
+        recognizer.Recognize();
+    }
+    const bool barcodes = HasBlockOfKind(blocks, IsBarcodeBlock);
+    const bool checkmarks = HasBlockOfKind(blocks, IsAnyCheckmarkBlock);
+    if (IsStopped() || (!barcodes && !checkmarks)) {
+        return;
+    }
+    // The areas' images are prepared from the page's preprocessing data.
+    OxObj::CPtr<CImagePreprocessingData> built;
+    if (data == nullptr) {
+        built = BuildPreprocessingData(document, nullptr,
+                                       OxObj::CRect(0, 0, document->GetWidth(), document->GetHeight()));
+        data = built.Get();
+    }
+    if (barcodes) {
+        RecognizeBarcodesInBlocks(slice, document, data, blocks);
+    }
+    if (checkmarks && !IsStopped()) {
+        RecognizeCheckmarks(slice, document, data, blocks);
+    }
+}
+
+void CDocumentAnalyzerManager::RecognizeBarcodesInBlocks(const CProgressSlice& slice, Image::IImageDocument* document,
+                                                         CImagePreprocessingData* data, const CLABlockArray& blocks) {
+    if (IsStopped()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2132);
+        return;
+    }
+    CBarcodesRecognizer recognizer(document, data, MakeRange(slice));
     for (int i = 0; i < blocks.Size(); i++) {
-        AddBlockToTextRecognizer(recognizer, blocks[i].Get());
+        ILABlock* block = blocks[i].Get();
+        CSessionParametersScope scope(*this, BuildBlockParameterSet(block));
+        OxObj::CPtr<Barcodes::CBarcodeText> text = recognizer.AddBarcode(block);
+        if (!text.IsNull()) {
+            pendingBarcodes.Add(CBlockBarcode{OxObj::CPtr<ILABlock>(block), text});
+        }
     }
     recognizer.Recognize();
-    // The barcode and check-mark readers of given blocks are separate stages.
-    if (!IsStopped() && HasBlockOfKind(blocks, IsBarcodeBlock)) {
-        WarnStageNotAvailable(u"barcode recognition");
+}
+
+void CDocumentAnalyzerManager::RecognizeCheckmarks(const CProgressSlice& slice, Image::IImageDocument* document,
+                                                   CImagePreprocessingData* data, const CLABlockArray& blocks) {
+    if (IsStopped()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2179);
+        return;
     }
-    if (!IsStopped() && HasBlockOfKind(blocks, IsAnyCheckmarkBlock)) {
-        WarnStageNotAvailable(u"check-mark recognition");
+    CCheckmarksRecognizer recognizer(document, data, MakeRange(slice));
+    for (int i = 0; i < blocks.Size(); i++) {
+        CSessionParametersScope scope(*this, BuildBlockParameterSet(blocks[i].Get()));
+        recognizer.AddBlock(blocks[i].Get());
     }
+    recognizer.Recognize();
+}
+
+void CDocumentAnalyzerManager::WritePendingBarcodes() {
+    for (const CBlockBarcode& reading : pendingBarcodes) {
+        WriteBarcodeTextToBlock(reading.Text->HasText() ? reading.Text.Get() : nullptr, reading.Block.Get());
+    }
+    pendingBarcodes.Empty();
 }
 
 void CDocumentAnalyzerManager::BuildSynthesisBlocks(IAnalysisPage* page, CTextTree& tree, CLABlockArray& blocks,
@@ -184,6 +238,7 @@ void CDocumentAnalyzerManager::BuildSynthesisBlocks(IAnalysisPage* page, CTextTr
         }
         synthesis.Add(block);
     }
+    WritePendingBarcodes();
     SynthesizeBlocks(page, synthesis, slice);
     RemoveSynthesizedBlocks(tree, page->GetLayout(), blocks);
 }
@@ -220,7 +275,11 @@ void CDocumentAnalyzerManager::AnalyzeBlocksWithRecognition(IAnalysisPage* page,
     CTextTree tree;
     {
         OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
-        RecognizeBlocks(CProgressSlice{0, 94}, document, ownObjects.Get(), blocks, excluded, flag, tree);
+        RecognizeBlocks(CProgressSlice{0, 94}, document, ownObjects.Get(), blocks, excluded, flag, tree,
+                        ReadPreprocessingData(layout));
+    }
+    if (HasNoOwnObjects(GetPageObjectSource(page).Get()) && (GetSynthesisFlags() & SynthesisEnhancesResults) != 0) {
+        EnhanceResultBlocks(document, ReadPreprocessingData(layout), CRequestAndResultArray(), layout, true);
     }
     WriteAnalysisResults(page, CRequestAndResultArray(), &tree, blocks, CProgressSlice{94, 100});
     ReportCancellation(monitor);
@@ -259,6 +318,16 @@ void CDocumentAnalyzerManager::RecognizeAndSynthesize(IAnalysisPage* page, IPage
         CCallerMemoryScope callerMemory;
         layout->GetBlocks()->RemoveAll();
     }
+    if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
+        // The image analysed, not a new image a restart may have given the page.
+        CRequestAndResultArray analyses;
+        analyses.Add(analysis);
+        CImagePreprocessingData* current = analysis.Request->GetPreprocessingData();
+        EnhanceBlocks(document, current, analyses, CPictureObjectArray(), layout, true);
+        if ((GetSynthesisFlags() & SynthesisEnhancesResults) != 0) {
+            EnhanceResultBlocks(document, current, analyses, layout, true);
+        }
+    }
     WriteAnalysisResult(page, analysis, &tree, CProgressSlice{94, 100});
     ReportNothingFound(monitor, layout);
     ReportCancellation(monitor);
@@ -285,6 +354,16 @@ void CDocumentAnalyzerManager::RecognizeInRegions(IAnalysisPage* page, IPageSynt
         OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
         AnalyzeRegions(analysisSlice, document, ownObjects.Get(), blocks, excluded, data, analyses);
     }
+    if (HasNoOwnObjects(GetPageObjectSource(page).Get())) {
+        CLABlockArray pictureBlocks;
+        CollectPictureBlocks(pictureBlocks, blocks);
+        CPictureObjectArray pictures;
+        CollectPictureObjects(document, pictureBlocks, pictures);
+        EnhanceBlocks(document, data, analyses, pictures, layout, true);
+        if ((GetSynthesisFlags() & SynthesisEnhancesResults) != 0) {
+            EnhanceResultBlocks(document, data, analyses, layout, true);
+        }
+    }
     ResetBlocksForRecognition(blocks);
     CTextTree tree;
     OxObj::CArray<int> weights;
@@ -307,7 +386,7 @@ void CDocumentAnalyzerManager::RecognizeInRegions(IAnalysisPage* page, IPageSynt
     }
     {
         OxObj::CPtr<IPageObjectSource> ownObjects = GetPageObjectSource(page);
-        RecognizeBlocks(parts.Last(), document, ownObjects.Get(), blocks, excluded, flag, tree);
+        RecognizeBlocks(parts.Last(), document, ownObjects.Get(), blocks, excluded, flag, tree, data);
     }
     WriteAnalysisResults(page, analyses, &tree, blocks, writingSlice);
     ReportNothingFound(monitor, layout);

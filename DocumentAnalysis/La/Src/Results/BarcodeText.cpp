@@ -6,7 +6,20 @@ namespace Barcodes {
 
 CBarcodeText::CBarcodeText(const OxObj::CRect& pageRect) : rect(pageRect) {}
 
+void CBarcodeText::AttachBlock(IBarcodeImageBlock* imageBlock) {
+    if (imageBlock == nullptr || !block.IsNull()) {
+        OX_INTERNAL_ERROR_AT("BarcodeText", 40);
+        return;
+    }
+    block = imageBlock;
+    block->RectFromPage(rect);
+}
+
 void CBarcodeText::AppendChar(const CBarcodeCharRecord& record) { records.Add(record); }
+
+bool CBarcodeText::HasText() const {
+    return !(records.IsEmpty() || (records.Size() == 1 && GetCharCode(0) == UnknownCharCode));
+}
 
 WCHAR CBarcodeText::GetCharCode(int index) const {
     const WORD code = records[index].Code;
@@ -37,9 +50,18 @@ int CBarcodeText::GetValue(int which) const {
     return values[which - 1];
 }
 
+OxObj::CRect CBarcodeText::ToPage(OxObj::CRect held) const {
+    if (!block.IsNull()) {
+        block->RectToPage(held);
+    }
+    return held;
+}
+
+OxObj::CRect CBarcodeText::GetPageRect() const { return ToPage(rect); }
+
 OxObj::CRect CBarcodeText::GetPageRect(int index) const {
     const CBarcodeCharRecord& record = records[index];
-    return OxObj::CRect(record.Left, record.Top, record.Right, record.Bottom);
+    return ToPage(OxObj::CRect(record.Left, record.Top, record.Right, record.Bottom));
 }
 
 } // namespace Barcodes

@@ -164,27 +164,29 @@ bool PeakExtent(const int* values, int a, int n, int p, int q, int& left, int& p
 }
 
 void CheckTableAnalysisParameters(IPageProcessingParams* params) {
+    // The operation runner's checks: their source is the runner's, whatever file holds them.
+    constexpr const char* runnerSource = "DocumentAnalyzerManager";
     if (params == nullptr) {
-        OX_INTERNAL_ERROR();
+        OX_INTERNAL_ERROR_AT(runnerSource, 368);
         return;
     }
     IPageFlagsParams* flags = params->GetPageFlags();
     if (flags == nullptr) {
-        OX_INTERNAL_ERROR();
+        OX_INTERNAL_ERROR_AT(runnerSource, 370);
         return;
     }
     const DWORD word = flags->GetAttributes();
-    if ((word & 0x2) != 0) {
-        OX_INTERNAL_ERROR();
-    }
-    if ((word & 0x20) == 0) {
-        OX_INTERNAL_ERROR();
-    }
-    if ((word & 0x1) != 0) {
-        OX_INTERNAL_ERROR();
-    }
-    if ((word & 0x4) != 0) {
-        OX_INTERNAL_ERROR();
+    struct CFlagRule {
+        DWORD bit;
+        bool mustBeSet;
+        int line;
+    };
+    // Inversion check, legacy blocks only, orientation check, barcodes.
+    const CFlagRule rules[] = {{0x2, false, 371}, {0x20, true, 372}, {0x1, false, 373}, {0x4, false, 374}};
+    for (const CFlagRule& rule : rules) {
+        if (((word & rule.bit) != 0) != rule.mustBeSet) {
+            OX_INTERNAL_ERROR_AT(runnerSource, rule.line);
+        }
     }
 }
 
