@@ -142,7 +142,10 @@ void CDocumentAnalyzerImpl::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPag
                                                        IAnalysisProgressCallback* callback) {
     CheckNotNull(page);
     CheckNotNull(params);
-    RunPageWithoutStage(u"table analysis", this, page, callback, flags, BuildSessionParameters(params));
+    RunCallFrame(this, page, nullptr, callback, flags, PageOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     manager.AnalyzeLayoutWithSynthesis(page, params, blockIndex);
+                 });
 }
 
 void CDocumentAnalyzerImpl::AnalyzeLayoutWithRecognition(IAnalysisPage* page, IPageSynthesisParams* params, int* flags,

@@ -183,6 +183,9 @@ struct COperationOutput {
     int flags = 0;
 };
 
+// The page flag that lets the analysis look for tables.
+const DWORD tableSearchFlag = 0x8;
+
 COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page) {
     COperationOutput output;
     if (operation == "none") {
@@ -196,6 +199,8 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
     // The found text blocks are read as English.
     const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
     processing->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
+    // Tables are searched for, as a conversion does.
+    processing->GetPageFlags()->ModifyAttributes(0, tableSearchFlag);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
     if (operation == "layout" || operation == "recognition") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
@@ -280,6 +285,30 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page)
     return output;
 }
 
+// A table's grid: its row and column counts and its cells, each with its span of
+// grid boundaries [left, top, right, bottom], its properties and its text.
+std::string TableJson(ILATableBlock* table) {
+    ITableCellList* cells = table->GetCells();
+    std::string json = ", \"rows\": " + std::to_string(std::max(table->GetHorizontalLines()->GetCount() - 1, 1)) +
+                       ", \"columns\": " + std::to_string(std::max(table->GetVerticalLines()->GetCount() - 1, 1)) +
+                       ", \"cells\": [";
+    for (int i = 0; i < cells->GetCount(); i++) {
+        ITableCell* cell = cells->GetItem(i);
+        json += (i == 0 ? "" : ", ") + std::string("{\"grid\": ") + JsonRect(cell->GetGridRect());
+        if (cell->GetProperties()->IsInverted()) {
+            json += ", \"inverted\": true";
+        }
+        if (cell->GetProperties()->GetRotation() != 0) {
+            json += ", \"rotation\": " + std::to_string(cell->GetProperties()->GetRotation());
+        }
+        if (cell->GetText()->GetLineCount() > 0) {
+            json += ", \"text\": " + JsonString(cell->GetText()->GetPlainText().ToUtf8());
+        }
+        json += "}";
+    }
+    return json + "]";
+}
+
 void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, const COperationOutput& output) {
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImageInfo* info = document->GetImage()->GetInfo();
@@ -312,6 +341,9 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
                 ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect());
         if (auto* text = dynamic_cast<ILATextBlock*>(block); text != nullptr && text->GetText()->GetLineCount() > 0) {
             json += ", \"text\": " + JsonString(text->GetText()->GetPlainText().ToUtf8());
+        }
+        if (auto* table = dynamic_cast<ILATableBlock*>(block); table != nullptr) {
+            json += TableJson(table);
         }
         json += "}";
     }

@@ -160,6 +160,14 @@ public:
     // given back to the blocks. Processing parameters that ask for a check or
     // for more than the legacy blocks, and an empty layout, are internal errors.
     void AnalyzeTableBlock(IAnalysisPage* page, IPageProcessingParams* params, IPageSynthesisParams* synthesisParams);
+    // The layout block at the index analysed as one table and written in its
+    // place, then the page synthesised.
+    void AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params, int index);
+    void AnalyzeTableBlockByIndex(IAnalysisPage* page, int index, IPageLayout* layout);
+    // The table of the rectangle (store image coordinates): "ERR_LA_TABLE_TOO_SMALL"
+    // when nothing is left of it at the extraction resolution,
+    // "ERR_LA_CANT_ANALYZE_TABLE" when it holds no table.
+    OxObj::CPtr<CFoundTableBlock> AnalyzeTableInRect(const CRect16& rect, CImagesAndObjectsStore& store);
     // The page-image rectangles of the text lines of the result's text blocks
     // (internal error "DocumentAnalyzerManager" 414 for a block of another kind).
     static void CollectTextLineRects(const CDocumentAnalysisResult& result, const CDocumentAnalyzerRequest& request,

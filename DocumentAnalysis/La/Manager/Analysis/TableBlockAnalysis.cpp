@@ -1,13 +1,21 @@
 // The table-block analysis of the operation runner: the area of the layout's
 // blocks is analysed as a page, every layout block is cut into one text block
 // per text line found in it, the line blocks are recognised and their texts
-// handed back to the blocks they were cut from.
+// handed back to the blocks they were cut from. And the analysis of one layout
+// block as a single table, written into the layout in the block's place.
 #include "Manager/Analysis/DocumentAnalyzerManager.h"
 
 #include "LineExtractor/RecLinesExtractor.h"
 #include "Manager/Analysis/LayoutQueries.h"
+#include "Manager/Analysis/LayoutWriter.h"
+#include "Models/Objects/TableDocumentModelObject.h"
+#include "Src/Images/ImagesAndObjectsPreparer.h"
+#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "Src/Results/OperationHelpers.h"
 #include "Src/Session/LAHeapManager.h"
+#include "Src/Session/LAStartup.h"
+#include "Table/Finder/TableFinder.h"
+#include "Table/TablePropertiesDetector.h"
 
 namespace {
 
@@ -149,5 +157,91 @@ void CDocumentAnalyzerManager::AnalyzeTableBlock(IAnalysisPage* page, IPageProce
     const CLABlockArray layoutCopy = CopyBlockList(layoutBlocks);
     ResetBlocksForRecognition(layoutCopy);
     MergeMappedBlockTexts(layoutCopy, map);
+    ReportCancellation(monitor);
+}
+
+OxObj::CPtr<CFoundTableBlock> CDocumentAnalyzerManager::AnalyzeTableInRect(const CRect16& rect,
+                                                                           CImagesAndObjectsStore& store) {
+    CExtractedImageObjects& objects = store.GetExtractedObjects();
+    const int factor = store.GetReductionFactor();
+    const CRectangularArea area(rect.Left / factor, rect.Top / factor, rect.Right / factor, rect.Bottom / factor);
+    if (area.left >= area.right || area.top >= area.bottom) {
+        OxObj::GenerateCheck(ErrTableTooSmall());
+    }
+    OxObj::CPtr<CTableModelStructure> structure = AnalyzeTableInArea(area, objects, GetParameter(1));
+    if (structure.IsNull()) {
+        OxObj::GenerateCheck(ErrCantAnalyzeTable());
+    }
+    std::unique_ptr<CTableDocumentModelObject> table(
+            CTableDocumentModelObject::Create(structure.Get(), CQuality::Maximum));
+    table->Finish();
+    CDocumentAnalysisResultCreator creator(objects);
+    creator.AddModelObject(table.get(), Rgn::CRegion(area.ToRect()));
+    const OxObj::CPtr<CDocumentAnalysisResult> result = creator.GetResult();
+    if (result->GetBlockCount() != 1) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2525);
+    }
+    auto* found = dynamic_cast<CFoundTableBlock*>(result->GetBlock(0));
+    if (found == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object", 252);
+    }
+    return OxObj::CPtr<CFoundTableBlock>(found);
+}
+
+void CDocumentAnalyzerManager::AnalyzeTableBlockByIndex(IAnalysisPage* page, int index, IPageLayout* layout) {
+    ILABlockList* blocks = layout->GetBlocks();
+    if (index < 0 || index >= blocks->GetCount()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2380);
+        return;
+    }
+    const OxObj::CRect bounds = blocks->GetItem(index)->GetRegion()->GetBoundingRect();
+    Image::IImageDocument* document = page->GetImageDocument();
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, bounds));
+    // The table's text and every kind of rule but the white gaps, which the
+    // table analysis finds itself.
+    CImagesAndObjectsPreparer preparer(document);
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    preparer.NeedGradientSeparators = true;
+    const Rgn::CRegion area(bounds);
+    CImagePreprocessingData* stored = ReadPreprocessingData(layout);
+    const int resolution = document->GetImage()->GetInfo()->GetHorizontalResolution();
+    if (stored != nullptr && stored->IsUsableAt(resolution)) {
+        preparer.SetPreprocessingData(stored);
+        preparer.Prepare(area, static_cast<IBlockPreprocessingParams*>(nullptr), store);
+    } else {
+        preparer.CreatePreprocessingData(area, nullptr, false, store);
+    }
+    OxObj::CRect inStore = bounds;
+    store->RectFromPage(inStore);
+    const OxObj::CPtr<CFoundTableBlock> table = AnalyzeTableInRect(CRect16::FromRect(inStore), *store);
+
+    CTablePropertiesDetector detector(table.Get());
+    detector.DetectCellsInversion(store->GetExtractedObjects());
+    auto* pageFlags = dynamic_cast<IBinaryAttributes*>(GetParameter(0));
+    auto* tableFlags = dynamic_cast<IBinaryAttributes*>(GetParameter(1));
+    CTableOrientationRequest orientation;
+    orientation.store = store.Get();
+    orientation.objects = &store->GetExtractedObjects();
+    orientation.recognizerParameters = GetParameter(2);
+    orientation.preprocessingData = stored;
+    orientation.pageFlags = pageFlags != nullptr ? pageFlags->GetAttributes() : 0;
+    orientation.tableFlags = tableFlags != nullptr ? tableFlags->GetAttributes() : 0;
+    detector.DetectCellsOrientation(orientation);
+
+    CLayoutWriter writer(layout, *store);
+    writer.ReplaceBlockWithTable(index, *table, 0, 0, dynamic_cast<IRecognizerParams*>(GetParameter(2)));
+}
+
+void CDocumentAnalyzerManager::AnalyzeLayoutWithSynthesis(IAnalysisPage* page, IPageProcessingParams* params,
+                                                          int index) {
+    CSessionParametersScope scope(*this, BuildSessionParameters(params));
+    CLAProgressMonitor monitor(MakeRange(0, 98));
+    Image::IImageDocument* document = page->GetImageDocument();
+    EnsurePreprocessingData(document, dynamic_cast<IPageAnalysisParams*>(params->GetPageFlags()), page->GetLayout());
+    AnalyzeTableBlockByIndex(page, index, page->GetLayout());
+    SynthesizePage(page, CProgressSlice{98, 100});
     ReportCancellation(monitor);
 }

@@ -87,6 +87,7 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
     }
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const CTextDrawing& text : texts) {
+        cairo_set_source_rgb(cr, text.White ? 1 : 0, text.White ? 1 : 0, text.White ? 1 : 0);
         cairo_set_font_size(cr, text.Size);
         for (size_t i = 0; i < text.Lines.size(); i++) {
             cairo_move_to(cr, text.Left, text.Top + text.Size + i * text.Size * 3 / 2);
