@@ -32,6 +32,7 @@ struct CTableFound {
     int columns = 0;
     std::vector<CRect> cells;
     std::vector<bool> inverted;
+    std::vector<int> rotations;
 };
 
 CTableFound ReadTable(ILATableBlock* table) {
@@ -43,6 +44,7 @@ CTableFound ReadTable(ILATableBlock* table) {
         ITableCell* cell = table->GetCells()->GetItem(c);
         found.cells.push_back(cell->GetGridRect());
         found.inverted.push_back(cell->GetProperties()->IsInverted());
+        found.rotations.push_back(cell->GetProperties()->GetRotation());
     }
     return found;
 }
@@ -98,11 +100,16 @@ public:
         return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(pageWidth, pageHeight, texts, boxes).Get());
     }
 
-    CPageFound Analyse() const {
+    // With cellOrientation the analysis also decides how the text of each cell is turned.
+    CPageFound Analyse(bool cellOrientation = false) const {
         CPtr<IAnalysisPage> page = Page();
         CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+        CPtr<IPageProcessingParams> params = LayoutParams();
+        if (cellOrientation) {
+            params->GetTableParams()->ModifyAttributes(0, 0x8);
+        }
         int flags = 0;
-        analyzer->AnalyzeLayout(page.Get(), LayoutParams().Get(), &flags, nullptr);
+        analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
         CPageFound found;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
         for (int i = 0; i < blocks->GetCount(); i++) {
@@ -302,4 +309,37 @@ TEST(TablePage, TheTableBlockOperationTurnsALayoutBlockIntoItsTable) {
     }
     EXPECT_EQ(error, u"ERR_LA_CANT_ANALYZE_TABLE");
     EXPECT_EQ(dynamic_cast<ILATableBlock*>(blocks->GetItem(1)), nullptr);
+}
+
+// With the table flag that asks for the turn of the cells' text, the orientation
+// expert reads the cells with the page's languages (its copy of the recognition
+// parameters once lost them, and the analysis of the page failed with "no
+// language"); the cells of upright text keep no turn.
+TEST(TablePage, AskingForTheTurnOfTheCellsReadsThemWithThePagesLanguages) {
+    CDrawnPage page;
+    const std::vector<int> xs = {300, 900, 1400, 1900};
+    const std::vector<int> ys = {400, 500, 850, 1200};
+    page.Grid(xs, ys);
+    const char* const header[] = {"Region", "Sales", "Trend"};
+    const char* const body[2][3] = {{"North", "1250", "Rising"}, {"South", "980", "Falling"}};
+    for (int column = 0; column < 3; column++) {
+        page.Text(xs[column] + 40, ys[0] + 18, {header[column]});
+    }
+    for (int row = 0; row < 2; row++) {
+        for (int column = 0; column < 2; column++) {
+            page.Text(xs[column] + 40, ys[row + 1] + 18, {body[row][column]});
+        }
+        page.Text(xs[2] + 200, ys[row + 2] - 30, {body[row][2]});
+        page.texts.back().Turned = true;
+    }
+    CPageFound found;
+    EXPECT_NO_THROW(found = page.Analyse(true));
+    ASSERT_EQ(found.tables.size(), 1u);
+    const CTableFound& table = found.tables[0];
+    EXPECT_EQ(table.columns, 3);
+    for (size_t i = 0; i < table.cells.size(); i++) {
+        if (table.cells[i].right <= 2) {
+            EXPECT_EQ(table.rotations[i], 0) << i;
+        }
+    }
 }
