@@ -12,6 +12,8 @@
 #include "Table/Finder/FoundTableStructure.h"
 #include "Table/Finder/TableFinder.h"
 #include "Table/TableAnalyzer.h"
+#include "Table/TableConnections.h"
+#include "Table/TableNeighbourServices.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {
@@ -265,4 +267,32 @@ TEST(TableFinderPage, InAColumnTheCaptionAboveATableIsItsHeader) {
     EXPECT_EQ(RowCount(table), 4);
     // The table spans the column's width: nothing stands beside it.
     EXPECT_TRUE(sideParagraphs.IsEmpty());
+}
+
+// The header test of tall bands rebuilds the letters of a band's lines into lines
+// running downwards: a heading written downwards, one letter a line, is one long line.
+TEST(TableFinderPage, ADownwardHeadingRebuiltFromItsLettersIsALongLine) {
+    const CTableConnections saved = TableConnections();
+    ConnectTableNeighbourServices();
+    ASSERT_NE(TableConnections().countElongatedRebuiltLines, nullptr);
+    CTablePage page;
+    const char* const letters[] = {"T", "O", "T", "A", "L", "S", "U", "M"};
+    for (int i = 0; i < 8; i++) {
+        page.Text(400, 300 + i * 36, QString::fromLatin1(letters[i]), 11);
+    }
+    page.Prepare();
+    OxObj::CArray<CImageObject*> components;
+    for (CImageObject* object = page.objects->Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        components.Add(object);
+    }
+    CImageObjectList lines;
+    TableConnections().buildTableLines(dpi, lines, components, OxObj::CArray<CImageObject*>());
+    OxObj::CArray<CImageObject*> found;
+    for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        found.Add(line);
+    }
+    ASSERT_EQ(found.Size(), 8);
+    EXPECT_EQ(TableConnections().countElongatedRebuiltLines(found, dpi), 1);
+    TableConnections() = saved;
 }

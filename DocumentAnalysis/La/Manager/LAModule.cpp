@@ -28,6 +28,7 @@
 #include "Src/Session/LAStartup.h"
 #include "OxObj/Module.h"
 #include "Src/Session/OxbelObjectsVersionCheck.h"
+#include "Table/TableNeighbourServices.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 
@@ -93,6 +94,8 @@ struct CDocumentModelsStartup {
         ConnectPictureModelServices();
         ConnectModelSearchStage();
         ConnectPageStages();
+        // The table finder's white separators, cell inversion and cell orientation.
+        ConnectTableNeighbourServices();
     }
 };
 

@@ -204,6 +204,9 @@ struct COperationOutput {
 std::string recognitionLanguage = "eng";
 int verticalTextMode = 0;
 
+// The page flag that lets the analysis look for tables.
+const DWORD tableSearchFlag = 0x8;
+
 COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page, const CRect* rect) {
     COperationOutput output;
     if (operation == "none") {
@@ -222,6 +225,8 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
     }
     processing->GetRecognizerParams()->GetLanguages()->Add(language, 0, Languages::GetAlphabet(language));
     processing->GetRecognizerParams()->SetVerticalTextMode(verticalTextMode);
+    // Tables are searched for, as a conversion does.
+    processing->GetPageFlags()->ModifyAttributes(0, tableSearchFlag);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
     if (operation == "layout" || operation == "recognition") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
@@ -325,6 +330,30 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
     return output;
 }
 
+// A table's grid: its row and column counts and its cells, each with its span of
+// grid boundaries [left, top, right, bottom], its properties and its text.
+std::string TableJson(ILATableBlock* table) {
+    ITableCellList* cells = table->GetCells();
+    std::string json = ", \"rows\": " + std::to_string(std::max(table->GetHorizontalLines()->GetCount() - 1, 1)) +
+                       ", \"columns\": " + std::to_string(std::max(table->GetVerticalLines()->GetCount() - 1, 1)) +
+                       ", \"cells\": [";
+    for (int i = 0; i < cells->GetCount(); i++) {
+        ITableCell* cell = cells->GetItem(i);
+        json += (i == 0 ? "" : ", ") + std::string("{\"grid\": ") + JsonRect(cell->GetGridRect());
+        if (cell->GetProperties()->IsInverted()) {
+            json += ", \"inverted\": true";
+        }
+        if (cell->GetProperties()->GetRotation() != 0) {
+            json += ", \"rotation\": " + std::to_string(cell->GetProperties()->GetRotation());
+        }
+        if (cell->GetText()->GetLineCount() > 0) {
+            json += ", \"text\": " + JsonString(cell->GetText()->GetPlainText().ToUtf8());
+        }
+        json += "}";
+    }
+    return json + "]";
+}
+
 void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, const COperationOutput& output) {
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImageInfo* info = document->GetImage()->GetInfo();
@@ -363,7 +392,7 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
             json += ", \"text\": " + JsonString(barcode->GetText()->GetPlainText().ToUtf8());
         }
         if (auto* table = dynamic_cast<ILATableBlock*>(block); table != nullptr) {
-            json += ", \"cells\": " + std::to_string(table->GetCells()->GetCount());
+            json += TableJson(table);
         }
         json += "}";
     }

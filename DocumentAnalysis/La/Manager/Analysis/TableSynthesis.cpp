@@ -17,7 +17,7 @@
 #include "Src/Session/LAHeapManager.h"
 #include "Src/Session/LASettings.h"
 #include "Src/Session/LAStartup.h"
-#include "Table/Finder/FoundTableStructure.h"
+#include "Table/Finder/TableFinder.h"
 #include "Table/TableAnalyzer.h"
 #include "Table/TablePropertiesDetector.h"
 
@@ -163,19 +163,13 @@ OxObj::CPtr<CFoundTableBlock> CDocumentAnalyzerManager::AnalyzeTableInRect(const
         OxObj::GenerateCheck(ErrTableTooSmall());
         return OxObj::CPtr<CFoundTableBlock>();
     }
-    CImageObjectList lines;
-    CImageObjectList additional;
-    CObjectsMap<CImageObject> linesMap;
-    PrepareTableLines(table, objects, lines, additional, linesMap);
-    const int mask = GetTableGeneratorMask(GetParameter(TableParamsIndex), false);
-    CTableAnalyzer analyzer(table, objects, false, lines, additional, linesMap);
-    CTableStructurePtr structure = analyzer.Analyze(mask, false, false);
+    OxObj::CPtr<CTableModelStructure> structure = AnalyzeTableInArea(table, objects, GetParameter(TableParamsIndex));
     if (structure.IsNull()) {
         OxObj::GenerateCheck(ErrCantAnalyzeTable());
         return OxObj::CPtr<CFoundTableBlock>();
     }
     std::unique_ptr<CTableDocumentModelObject> model(
-            CTableDocumentModelObject::Create(new CFoundTableStructure(structure.Get()), CQuality(CQuality::Maximum)));
+            CTableDocumentModelObject::Create(structure.Get(), CQuality(CQuality::Maximum)));
     model->Finish();
     CDocumentAnalysisResultCreator creator(objects);
     creator.AddModelObject(model.get(), Rgn::CRegion(table.ToRect()));

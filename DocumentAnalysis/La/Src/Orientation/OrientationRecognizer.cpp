@@ -74,6 +74,11 @@ OxObj::CPtr<IRecognizerParams> MakeRecognitionParams(IRecognizerParams* params, 
         OX_INTERNAL_ERROR_AT("Errors", 128);
         return copy;
     }
+    // The host's parameters copy their languages only through their own copy; a copy
+    // by serialisation alone would read without a language.
+    if (auto* own = dynamic_cast<IParamsCopy*>(copy.Get())) {
+        own->CopyFrom(params);
+    }
     if (mode == 2) {
         copy->ModifyAttributes(0x80, 0x80);
     } else if (mode == 3) {

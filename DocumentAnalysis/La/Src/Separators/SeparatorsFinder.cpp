@@ -30,8 +30,11 @@ ITableBoundaryLine* BoundaryLine(ITableBoundaryList* lines, int index) {
     return lines != nullptr ? lines->GetItem(index) : nullptr;
 }
 
+// The host's boundary line grows its list of types under the caller's memory manager,
+// which frees it with the layout.
 void SetTypes(ITableBoundaryList* lines, int index, int type, int first, int count) {
     if (ITableBoundaryLine* line = BoundaryLine(lines, index)) {
+        const CCallerMemoryScope callerMemory;
         line->SetCellTypes(type, first, count);
     }
 }

@@ -6,6 +6,7 @@
 #include "OxObj/QuickSort.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
 #include "Src/Paragraphs/ParagraphDropCapCorrector.h"
+#include "Src/TextColumns/TextColumnTables.h"
 
 namespace {
 
@@ -34,6 +35,34 @@ int CeilingHalf(int sum) { return (sum + 1) / 2; }
 template <class T>
 void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
     OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const T* a, const T* b) { return CompareByTopAndLeft(a, b); });
+}
+
+// The full rectangles of the column's found objects.
+OxObj::CArray<CRectangularArea> ObjectRects(const CColumnTables& tables) {
+    OxObj::CArray<CRectangularArea> rects;
+    for (const CTableDocumentModelObject* table : tables.Tables) {
+        rects.Add(*table);
+    }
+    return rects;
+}
+
+bool OverlapsAny(const CRectangularArea& rect, const OxObj::CArray<CRectangularArea>& rects) {
+    for (const CRectangularArea& other : rects) {
+        if (rect.Intersects(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables and the lines and paragraphs made beside them move to the caller's objects.
+void HandOver(CColumnTables& tables, CModelObjectArray& objects) {
+    for (CTableDocumentModelObject* table : tables.Tables) {
+        objects.Add(table);
+    }
+    tables.Tables.Empty();
+    MoveObjects(tables.SideLines, objects);
+    MoveObjects(tables.SideParagraphs, objects);
 }
 
 } // namespace
@@ -95,14 +124,22 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
             }
         }
     }
-    if (ObjectArea(incuts).IsEmpty()) {
+    const Rgn::CRegion objectArea = ObjectArea(incuts);
+    if (objectArea.IsEmpty()) {
         return nullptr;
     }
+    CColumnTables tables;
+    if (M2) {
+        FindColumnTables(objectArea, *parameters.Store, paragraphs, TableOptions(), tables);
+    }
 
+    // The paragraphs that run beside a found object leave the column's text.
     std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
     OxObj::CArray<CDocumentModelObject*> contents;
-    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
-        contents.Add(paragraph);
+    CParagraphList rescued;
+    CollectUnblockedParagraphs(paragraphs, ObjectRects(tables), parameters.F1, contents, rescued);
+    for (CTableDocumentModelObject* table : tables.Tables) {
+        contents.Add(table);
     }
     column->AddObjects(contents);
     column->Clean(extracted, parameters.F3, parameters.F4);
@@ -111,8 +148,9 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
         return nullptr;
     }
 
+    const OxObj::CArray<CRectangularArea> objectRects = ObjectRects(tables);
     for (int i = incuts.Size() - 1; i >= 0; i--) {
-        if (!incuts[i].rect.Intersects(*column)) {
+        if (!incuts[i].rect.Intersects(*column) || OverlapsAny(incuts[i].rect, objectRects)) {
             incuts.DeleteAt(i);
         }
     }
@@ -121,8 +159,19 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     MoveObjects(lines, objects);
     MoveObjects(dropCaps, objects);
     MoveObjects(paragraphs, objects);
+    MoveObjects(rescued, objects);
+    HandOver(tables, objects);
     imageObjects.AddListLast(imageObjectsIn);
+    imageObjects.AddListLast(tables.SideObjects);
     return column.release();
+}
+
+CColumnTableOptions CTextColumnExtractor::TableOptions() const {
+    CColumnTableOptions options;
+    options.TextHypotheses = M3;
+    options.AnalyzerMode = M6;
+    options.CaptionFlags = {parameters.F1, parameters.F2, parameters.F3, parameters.F4};
+    return options;
 }
 
 Rgn::CRegion CTextColumnExtractor::ObjectArea(const CTextColumnIncutArray& incuts) const {

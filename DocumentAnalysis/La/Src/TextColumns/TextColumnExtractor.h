@@ -20,6 +20,7 @@
 #include "Src/Regions/RegionN.h"
 
 class CImagePreprocessingData;
+struct CColumnTableOptions;
 class CRXYCPage;
 
 struct CTextColumnExtractorParameters {
@@ -88,6 +89,8 @@ private:
     // The column's region without the cut rectangles of its incuts.
     Rgn::CRegion ExtractionRegion(const CTextColumnIncutArray& incuts) const;
     CRectangularArea CutRectangle(const CTextColumnIncut& incut) const;
+    // The table stage's settings from the mode bytes and the analysis flags.
+    CColumnTableOptions TableOptions() const;
 };
 
 // The incut rectangle widened to the region's edge on its side (1 left, 2 right).

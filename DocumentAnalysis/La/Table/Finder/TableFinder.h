@@ -30,3 +30,9 @@ void FindTablesInRegion(const CTableFinderRequest& request, CTableObjectArray& t
 void FindTablesInColumn(const CTableFinderRequest& request, const CParagraphPointers& paragraphs,
                         const CTableCaptionFlags& flags, CTableObjectArray& tables, CLineArray& sideLines,
                         CParagraphList& sideParagraphs, CImageObjectList& sideObjects);
+
+// The structure of the one table the rectangle holds, read with all the generators
+// the table flags allow and without early acceptance, as a structure for the page
+// interpretation; null when the rectangle holds no table.
+OxObj::CPtr<CTableModelStructure> AnalyzeTableInArea(const CRectangularArea& rect, CExtractedImageObjects& objects,
+                                                     OxObj::IObject* tableFlags);

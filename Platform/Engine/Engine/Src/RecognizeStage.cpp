@@ -73,6 +73,8 @@ private:
 
 // Progress split of one page: analysis, then recognition of its blocks.
 const int analysisEnd = 30;
+// The page flag that lets the layout analysis look for tables.
+const DWORD tableSearchFlag = 0x8;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -80,6 +82,8 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    // A converted page keeps its tables: the analysis looks for them.
+    params->GetPageFlags()->ModifyAttributes(0, tableSearchFlag);
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();

@@ -87,11 +87,19 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
     }
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const CTextDrawing& text : texts) {
+        cairo_set_source_rgb(cr, text.White ? 1 : 0, text.White ? 1 : 0, text.White ? 1 : 0);
         cairo_set_font_size(cr, text.Size);
+        cairo_save(cr);
+        if (text.Turned) {
+            cairo_translate(cr, text.Left, text.Top);
+            cairo_rotate(cr, -M_PI / 2);
+            cairo_translate(cr, -text.Left, -text.Top);
+        }
         for (size_t i = 0; i < text.Lines.size(); i++) {
             cairo_move_to(cr, text.Left, text.Top + text.Size + i * text.Size * 3 / 2);
             cairo_show_text(cr, text.Lines[i].c_str());
         }
+        cairo_restore(cr);
     }
     cairo_surface_flush(surface);
     std::vector<uint8_t> gray(size_t(width) * height);

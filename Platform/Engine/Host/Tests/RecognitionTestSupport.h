@@ -21,6 +21,8 @@ struct CTextDrawing {
     int Size = 42; // 10 points at 300 dpi
     int Noise = 0;
     int Blur = 0;
+    bool White = false;  // white letters (on a black box drawn under them)
+    bool Turned = false; // the lines run upwards, turned a quarter to the left from (Left, Top)
 };
 OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts);
 // The same with black filled rectangles (rules, dots) drawn under the text.

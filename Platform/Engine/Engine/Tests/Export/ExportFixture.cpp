@@ -1,6 +1,9 @@
 #include "ExportFixture.h"
 
+#include <zip.h>
+
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +207,55 @@ bool HasProgram(const std::string& name) {
         }
     }
     return false;
+}
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "'" << part << "' missing or out of order in:\n" << text;
+        at = found + part.size();
+    }
+}
+
+// The parts of a ZIP package by name.
+std::map<std::string, std::string> ReadPackage(const std::string& path) {
+    std::map<std::string, std::string> parts;
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) {
+        ADD_FAILURE() << "not a ZIP file: " << path;
+        return parts;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
+        zip_stat_t stat;
+        zip_stat_index(archive, i, 0, &stat);
+        std::string content(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        zip_fread(file, content.data(), stat.size);
+        zip_fclose(file);
+        parts[stat.name] = content;
+    }
+    zip_close(archive);
+    return parts;
+}
+
+// The texts of the elements named tag, joined by '|'.
+std::string TextsOf(const std::string& xml, const std::string& tag) {
+    const std::regex element("<" + tag + "(?: [^>]*)?>([^<]*)</" + tag + ">");
+    std::string joined;
+    for (std::sregex_iterator match(xml.begin(), xml.end(), element), end; match != end; ++match) {
+        joined += (*match)[1].str() + "|";
+    }
+    return joined;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
 }
 
 } // namespace EngineTesting

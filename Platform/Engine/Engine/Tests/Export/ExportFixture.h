@@ -2,6 +2,7 @@
 // filled with host blocks of known text, and the callbacks of the stages.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,5 +85,14 @@ std::string ReadFile(const std::string& path);
 std::string RunProgram(const std::vector<std::string>& arguments, int& status);
 // Whether a program is on PATH.
 bool HasProgram(const std::string& name);
+
+// Each part appears in the text, in the given order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts);
+// The parts of a ZIP package by name.
+std::map<std::string, std::string> ReadPackage(const std::string& path);
+// The texts of the elements named tag, joined by '|'.
+std::string TextsOf(const std::string& xml, const std::string& tag);
+// How often the part occurs in the text.
+int Count(const std::string& text, const std::string& part);
 
 } // namespace EngineTesting

@@ -1,0 +1,136 @@
+// A page with a ruled table through the whole road: the layout library finds the
+// table, the recogniser reads its cells, and the export writes it as a DOCX table
+// and as an XLSX sheet with the cells' texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ExportFixture.h"
+#include "Host/Blocks.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// Letter-size page: a paragraph line, a ruled table of three rows and three
+// columns with a word in each cell, and a paragraph line below.
+CTestPage TablePage() {
+    CTestPage page;
+    page.width = 612;
+    page.height = 792;
+    std::string content = "0 0 0 rg\n";
+    const int xs[] = {100, 240, 380, 520};
+    const int ys[] = {640, 610, 580, 550};
+    for (int y : ys) {
+        content +=
+                std::to_string(xs[0]) + " " + std::to_string(y) + " " + std::to_string(xs[3] - xs[0] + 1) + " 1 re f\n";
+    }
+    for (int x : xs) {
+        content +=
+                std::to_string(x) + " " + std::to_string(ys[3]) + " 1 " + std::to_string(ys[0] - ys[3] + 1) + " re f\n";
+    }
+    const char* const cells[3][3] = {{"Region", "Sales", "Profit"}, {"North", "1250", "310"}, {"South", "980", "205"}};
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 3; column++) {
+            content += "BT /F1 12 Tf " + std::to_string(xs[column] + 12) + " " + std::to_string(ys[row + 1] + 10) +
+                       " Td (" + cells[row][column] + ") Tj ET\n";
+        }
+    }
+    content += "BT /F1 12 Tf 100 700 Td (The figures below are the sales of the last quarter.) Tj ET\n";
+    content += "BT /F1 12 Tf 100 500 Td (Every region sold more than in the quarter before.) Tj ET\n";
+    page.content = content;
+    return page;
+}
+
+class CRecognizeRecorder : public IBatchProcessCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return true; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnPageCounts(int, int) override {}
+    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
+    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString&, int, int) override {}
+    void OnPageStarted(IBatchPage*) override {}
+    bool OnPageFinished(IBatchPage*) override { return true; }
+    void OnPageAreaChanged(IBatchPage*, int, int) override {}
+    void OnPagePercent(IBatchPage*, int) override {}
+    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
+        return false;
+    }
+};
+
+class TableRecognitionExport : public ::testing::Test {
+protected:
+    TableRecognitionExport() : fixture({TablePage()}) {
+        OxObj::CArray<OxObj::CUnicodeString> languages;
+        languages.Add(u"eng");
+        fixture.Batch()->GetOptions()->GetLanguages()->SetLanguages(languages);
+        OxObj::CPtr<CRecognizeRecorder> recorder(new CRecognizeRecorder);
+        recognized = fixture.Batch()->Recognize(fixture.AllPages(), recorder.Get());
+    }
+
+    // The layout's table blocks.
+    int TableCount() {
+        ILABlockList* blocks = fixture.Page(0)->GetLayoutPage()->GetLayout()->GetBlocks();
+        int tables = 0;
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            tables += dynamic_cast<ILATableBlock*>(blocks->GetItem(i)) != nullptr;
+        }
+        return tables;
+    }
+
+    void ExpectDocxTable();
+    void ExpectXlsxSheet();
+
+    CExportFixture fixture;
+    DWORD recognized = 1;
+};
+
+} // namespace
+
+// One recognition serves both exports: reading the page is the slow part.
+TEST_F(TableRecognitionExport, TheFoundTableIsADocxTableAndAnXlsxSheetWithTheCellsText) {
+    ASSERT_EQ(recognized, 0u);
+    ASSERT_EQ(TableCount(), 1);
+    ExpectDocxTable();
+    ExpectXlsxSheet();
+}
+
+void TableRecognitionExport::ExpectDocxTable() {
+    const std::string path = fixture.File("table.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const auto parts = ReadPackage(path);
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    const std::string& document = parts.at("word/document.xml");
+    ASSERT_EQ(Count(document, "<w:tbl>"), 1);
+    const std::string table =
+            document.substr(document.find("<w:tbl>"), document.find("</w:tbl>") - document.find("<w:tbl>"));
+    EXPECT_EQ(Count(table, "<w:tr>"), 3);
+    EXPECT_EQ(Count(table, "<w:tc>"), 9);
+    ExpectInOrder(TextsOf(table, "w:t"), {"Region", "Sales", "Profit", "North", "1250", "310", "South", "980", "205"});
+    // The paragraphs stay outside the table.
+    EXPECT_EQ(table.find("quarter"), std::string::npos);
+    EXPECT_NE(document.find("quarter"), std::string::npos);
+}
+
+void TableRecognitionExport::ExpectXlsxSheet() {
+    const std::string path = fixture.File("table.xlsx");
+    ASSERT_EQ(fixture.Export(5, path), 0u);
+    const auto parts = ReadPackage(path);
+    ASSERT_TRUE(parts.count("xl/workbook.xml"));
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Table 1\""), std::string::npos);
+    std::string sheet;
+    for (const auto& [name, part] : parts) {
+        if (name.rfind("xl/worksheets/", 0) == 0 && part.find("Region") != std::string::npos) {
+            sheet = part;
+        }
+    }
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_NE(sheet.find("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Region</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Profit</t>"), std::string::npos);
+    EXPECT_NE(sheet.find(">South</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("205"), std::string::npos);
+}
+
+} // namespace EngineTesting
