@@ -10,7 +10,13 @@ namespace {
 
 bool IsValidSide(int side) { return side >= CS_Left && side <= CS_Bottom; }
 
-// The coordinate of a rectangle's side.
+bool OverlapsRows(const CRectangularArea& a, const CRectangularArea& b) { return a.top < b.bottom && b.top < a.bottom; }
+bool OverlapsColumns(const CRectangularArea& a, const CRectangularArea& b) {
+    return a.left < b.right && b.left < a.right;
+}
+
+} // namespace
+
 int SideCoordinate(const CRectangularArea& rect, int side) {
     switch (side) {
     case CS_Left:
@@ -23,13 +29,6 @@ int SideCoordinate(const CRectangularArea& rect, int side) {
         return rect.bottom;
     }
 }
-
-bool OverlapsRows(const CRectangularArea& a, const CRectangularArea& b) { return a.top < b.bottom && b.top < a.bottom; }
-bool OverlapsColumns(const CRectangularArea& a, const CRectangularArea& b) {
-    return a.left < b.right && b.left < a.right;
-}
-
-} // namespace
 
 TCellSide OppositeSide(int side) {
     if (!IsValidSide(side)) {

@@ -24,6 +24,8 @@ enum TCellSide { CS_Left = 0, CS_Top = 1, CS_Right = 2, CS_Bottom = 3 };
 
 // The opposite side: left and right, top and bottom. Internal error outside 0..3.
 TCellSide OppositeSide(int side);
+// The coordinate of a rectangle's side (the bottom for any other value).
+int SideCoordinate(const CRectangularArea& rect, int side);
 
 class CTableCell : public CRectangularArea {
 public:

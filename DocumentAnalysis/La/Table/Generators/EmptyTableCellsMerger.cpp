@@ -13,19 +13,6 @@ bool IsMergedKind(TableStructureKind kind) {
            kind == TableStructureKind::SingleLine || kind == TableStructureKind::DigitBody;
 }
 
-int Coordinate(const CRectangularArea& rect, int side) {
-    switch (side) {
-    case CS_Left:
-        return rect.left;
-    case CS_Top:
-        return rect.top;
-    case CS_Right:
-        return rect.right;
-    default:
-        return rect.bottom;
-    }
-}
-
 } // namespace
 
 bool CEmptyTableCellsMerger::IsSideOpen(const CTableStructure& structure, const CTableCell* cell, int side) {
@@ -66,7 +53,7 @@ CTableCell* CEmptyTableCellsMerger::Walk(const CTableStructure& structure, CTabl
             OxObj::CArray<CTableCell*> neighbours;
             cell->GetNeighbours(stepSide, neighbours);
             CTableCell* candidate = neighbours[i];
-            if (Coordinate(*candidate, ruledSide) == Coordinate(*cell, ruledSide)) {
+            if (SideCoordinate(*candidate, ruledSide) == SideCoordinate(*cell, ruledSide)) {
                 next = candidate;
                 break;
             }
@@ -117,7 +104,7 @@ bool CEmptyTableCellsMerger::CanMergeRect(CTableStructure& structure, const CRec
             if (cells.IsOnTableSide(cell, side)) {
                 continue;
             }
-            const bool inside = Coordinate(*cell, side) != Coordinate(rect, side);
+            const bool inside = SideCoordinate(*cell, side) != SideCoordinate(rect, side);
             if (inside != IsSideOpen(structure, cell, side)) {
                 return false;
             }
