@@ -98,7 +98,7 @@ int main() {
     std::printf("A4 300 dpi text page: extractor %7.1f ms %5ld MiB %6d objects | pixConnCompBB %7.1f ms %5ld MiB %6d "
                 "components | time ratio %.2f, memory ratio %.2f\n",
                 ours.report.milliseconds, ours.peakMiB, ours.report.count, peer.report.milliseconds, peer.peakMiB,
-                peer.report.count,
-                ours.report.milliseconds / peer.report.milliseconds, static_cast<double>(ours.peakMiB) / peer.peakMiB);
+                peer.report.count, ours.report.milliseconds / peer.report.milliseconds,
+                static_cast<double>(ours.peakMiB) / peer.peakMiB);
     return 0;
 }

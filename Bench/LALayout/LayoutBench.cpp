@@ -55,7 +55,9 @@ std::string RenderSamplePage() {
     return path;
 }
 
-double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 OxObj::CUnicodeString LayoutLibraryPath() {
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -69,8 +71,7 @@ bool RunLayoutLibrary(const std::string& path, CChildReport& report) {
     try {
         OxObj::LoadModule(LayoutLibraryPath());
         OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-        OxObj::CPtr<IPageProcessingParams> params =
-                OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         for (int i = 0; i < rounds; i++) {
             const double loadStart = Now();
             OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
