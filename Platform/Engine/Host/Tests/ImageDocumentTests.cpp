@@ -311,6 +311,32 @@ TEST(ImageServices, ReadImageAppliesTheModification) {
     EXPECT_EQ(read->GetInfo()->GetHorizontalResolution(), 150);
 }
 
+// A modification that changes nothing (its region the whole image) reads the
+// image's own pixels into a result of its own; a repaint item still paints.
+TEST(ImageServices, ReadImageOfAnUnchangedImage) {
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Color, {"##..", "#+.."});
+    CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");
+    modification->GetRegionPart()->SetRect(CRect(0, 0, 4, 2));
+    CPtr<Image::IImage> read;
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    CPtr<Image::IImage> binarised;
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    // Writing the page afterwards changes neither result.
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+    rows->GetRow(0)[3] = Image::CRGBColor{0, 0, 0};
+    rows->CommitRow(0);
+    rows->ReleaseRow(0);
+    EXPECT_EQ(read->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##..", "#+.."}));
+    EXPECT_EQ(binarised->GetColorKind(), Image::CK_BlackWhite);
+    EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##..", "#..."}));
+    EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.."}));
+    modification->GetRepaintList()->Add(RegionOf({CRect(2, 1, 3, 2)}).Get(), 0x000000 + 1, 0);
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+#."}));
+}
+
 // A fetcher that makes a left-to-right ramp and counts the rows asked for.
 class CRampFetcher : public Image::IGrayImageFetcher {
 public:
