@@ -312,29 +312,48 @@ TEST(ImageServices, ReadImageAppliesTheModification) {
 }
 
 // A modification that changes nothing (its region the whole image) reads the
-// image's own pixels into a result of its own; a repaint item still paints.
+// image's own pixels; the result shares them until one of the two is written,
+// and is a copy at once while the source has a writer. A repaint item still paints.
 TEST(ImageServices, ReadImageOfAnUnchangedImage) {
     CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Color, {"##..", "#+.."});
     CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");
     modification->GetRegionPart()->SetRect(CRect(0, 0, 4, 2));
+    const auto paintBlack = [](Image::IImage* image, int x, int y) {
+        CPtr<Image::IImageWriter> writer = image->GetWriter();
+        auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+        rows->GetRow(y)[x] = Image::CRGBColor{0, 0, 0};
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    };
     CPtr<Image::IImage> read;
     Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
     CPtr<Image::IImage> binarised;
     Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
-    // Writing the page afterwards changes neither result.
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
-    rows->GetRow(0)[3] = Image::CRGBColor{0, 0, 0};
-    rows->CommitRow(0);
-    rows->ReleaseRow(0);
+    // Writing the page afterwards changes neither result, writing the result not the page.
+    CPtr<Image::IImageReader> heldReader = read->GetReader();
+    const Image::CRGBColor* heldRow = dynamic_cast<Image::IRGBImageReader*>(heldReader.Get())->GetRow(0);
+    paintBlack(document->GetColorImage(), 3, 0);
+    paintBlack(read.Get(), 2, 1);
     EXPECT_EQ(read->GetColorKind(), Image::CK_Color);
-    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##..", "#+.."}));
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##..", "#+#."}));
+    EXPECT_EQ(heldRow[3].Red, 255); // a row held across the write stays readable
+    dynamic_cast<Image::IRGBImageReader*>(heldReader.Get())->ReleaseRow(0);
     EXPECT_EQ(binarised->GetColorKind(), Image::CK_BlackWhite);
     EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##..", "#..."}));
     EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.."}));
+    // Read while the page has a writer: later writes through it stay on the page.
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+    rows->GetRow(1)[3] = Image::CRGBColor{0, 0, 0};
+    rows->CommitRow(1);
+    rows->ReleaseRow(1);
+    writer.Release();
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+.."}));
+    EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.#"}));
     modification->GetRepaintList()->Add(RegionOf({CRect(2, 1, 3, 2)}).Get(), 0x000000 + 1, 0);
     Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
-    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+#."}));
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+##"}));
 }
 
 // A fetcher that makes a left-to-right ramp and counts the rows asked for.
