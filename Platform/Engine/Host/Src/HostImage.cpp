@@ -205,11 +205,28 @@ OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter() {
 void CHostImage::SetResolution(int x, int y) {
     Unshare();
     slot->buffer->SetResolution(x, y);
+    blackWhite.reset(); // the conversion has the old resolution
     info.Release();
 }
 
 OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer) {
     return OxObj::CPtr<Image::IImage>(new CHostImage(std::move(buffer)));
+}
+
+OxObj::CPtr<Image::IImage> CHostImage::BlackWhite() {
+    if (Buffer().ColorKind() == Image::CK_BlackWhite) {
+        return CreateSharing(*this);
+    }
+    if (blackWhite == nullptr || blackWhiteOf.lock() != slot->buffer || blackWhiteChanges != Buffer().Changes()) {
+        // Kept with the image, which may outlive the call.
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+        blackWhite = std::make_shared<CImageBuffer>(Buffer().ConvertedTo(Image::CK_BlackWhite));
+        blackWhiteOf = slot->buffer;
+        blackWhiteChanges = Buffer().Changes();
+    }
+    auto* image = new CHostImage();
+    image->slot->buffer = blackWhite;
+    return OxObj::CPtr<Image::IImage>(image);
 }
 
 OxObj::CPtr<Image::IImage> CHostImage::CreateSharing(const CHostImage& source) {

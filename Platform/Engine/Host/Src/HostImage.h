@@ -68,6 +68,9 @@ public:
     // An image of the same pixels as the source, without a copy while neither
     // is written (a copy at once while the source has a writer).
     static OxObj::CPtr<Image::IImage> CreateSharing(const CHostImage& source);
+    // The image made black-and-white, sharing one conversion for each state of
+    // the pixels (the conversion is made again after they were written).
+    OxObj::CPtr<Image::IImage> BlackWhite();
 
 private:
     CHostImage() : slot(std::make_shared<CPixelSlot>()) {}
@@ -75,6 +78,10 @@ private:
     void Unshare();
 
     std::shared_ptr<CPixelSlot> slot;
+    // The last conversion to black-and-white, of which pixels and after how many writes.
+    std::shared_ptr<CImageBuffer> blackWhite;
+    std::weak_ptr<CImageBuffer> blackWhiteOf;
+    uint64_t blackWhiteChanges = 0;
     OxObj::CPtr<Image::IImageInfo> info;
     int kindSetting = 0;
 };

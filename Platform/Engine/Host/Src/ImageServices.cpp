@@ -283,12 +283,13 @@ void CImageServices::ReadImage(CPtr<Image::IImage>& out, Image::IImage* image, i
     }
     const bool blackWhite = (flags & Image::RIF_BlackWhite) != 0;
     // A host image that the modification leaves as it is is read from its own
-    // pixels: a page is tens of megabytes, copied only into the result.
+    // pixels, without a copy: a page is tens of megabytes. The result shares
+    // them (or the image's black-and-white conversion) until one of the
+    // images is written.
     auto* host = dynamic_cast<CHostImage*>(image);
     if (host != nullptr && (hostModification == nullptr ||
                             hostModification->ChangesNothing(host->Buffer().Width(), host->Buffer().Height()))) {
-        const CImageBuffer& pixels = host->Buffer();
-        out = CHostImage::Create(blackWhite ? pixels.ConvertedTo(Image::CK_BlackWhite) : pixels);
+        out = blackWhite ? host->BlackWhite() : CHostImage::CreateSharing(*host);
         return;
     }
     CImageBuffer buffer = CHostImage::BufferOf(image);

@@ -341,6 +341,13 @@ TEST(ImageServices, ReadImageOfAnUnchangedImage) {
     EXPECT_EQ(binarised->GetColorKind(), Image::CK_BlackWhite);
     EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##..", "#..."}));
     EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.."}));
+    // The black-and-white reads and the document's own follow the write.
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##.#", "#..."}));
+    EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"##.#", "#..."}));
+    document->SetResolution(150, 150);
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    EXPECT_EQ(binarised->GetInfo()->GetHorizontalResolution(), 150);
     // Read while the page has a writer: later writes through it stay on the page.
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
