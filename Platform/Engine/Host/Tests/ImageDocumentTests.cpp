@@ -390,6 +390,43 @@ TEST(ImageServices, GrayImageFromAFetcher) {
     EXPECT_TRUE(RaisesInternalError([&] { Services()->CreateGrayImage(image, colorInfo.Get(), fetcher.Get()); }));
 }
 
+// Grey levels and the three channels of colour pixels come back from a file as they were written.
+TEST(ImageServices, FilesKeepTheirPixelValues) {
+    const std::string path = ::testing::TempDir() + "host-pixel-values.png";
+    const Image::CRGBColor colours[] = {{10, 100, 200}, {255, 0, 77}, {3, 250, 128}};
+    for (int kind : {Image::CK_Gray, Image::CK_Color}) {
+        CPtr<Image::IImageDocument> document = DrawDocument(kind, {"...", "..."});
+        CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+        if (kind == Image::CK_Gray) {
+            auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+            for (int x = 0; x < 3; x++) {
+                rows->GetRow(1)[x].Value = colours[x].Red;
+            }
+            rows->CommitRow(1);
+            rows->ReleaseRow(1);
+        } else {
+            auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+            std::copy(std::begin(colours), std::end(colours), rows->GetRow(1));
+            rows->CommitRow(1);
+            rows->ReleaseRow(1);
+        }
+        writer.Release();
+        Services()->SaveImage(document->GetColorImage(), OxObj::CUnicodeString::FromUtf8(path));
+        CPtr<IAnalysisPage> page = CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+        CPtr<Image::IImageReader> reader = page->GetImageDocument()->GetColorImage()->GetReader();
+        for (int x = 0; x < 3; x++) {
+            if (kind == Image::CK_Gray) {
+                EXPECT_EQ(dynamic_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(1)[x].Value, colours[x].Red);
+            } else {
+                const Image::CRGBColor read = dynamic_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(1)[x];
+                EXPECT_EQ((std::vector<int>{read.Blue, read.Green, read.Red}),
+                          (std::vector<int>{colours[x].Blue, colours[x].Green, colours[x].Red}));
+            }
+        }
+    }
+    unlink(path.c_str());
+}
+
 TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors) {
     const std::string folder = ::testing::TempDir();
     const std::string path = folder + "host-round-trip.png";
