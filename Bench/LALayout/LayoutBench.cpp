@@ -1,8 +1,11 @@
 // The page-layout analysis of a scanned page: the first page of the scanned sample
 // rendered at 300 dpi, analysed through the layout library's module as the engine
 // calls it. The peer is Tesseract's layout analysis (AnalyseLayout with automatic
-// page segmentation, no recognition) on the same image. Prints milliseconds per
-// page, the blocks each finds and the ratio.
+// page segmentation, no recognition) on the same image. Each side runs in its own
+// child process on one image already in memory: the page file is decoded before
+// the clock starts (its time is printed apart), Tesseract is handed the decoded
+// image each round. Prints the best milliseconds per page of the rounds, each
+// side's peak memory, the blocks each finds and the ratios.
 
 #include <leptonica/allheaders.h>
 #include <poppler-document.h>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "Support/BestTime.h"
+#include "Support/ChildRun.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Params.h"
@@ -51,9 +55,65 @@ std::string RenderSamplePage() {
     return path;
 }
 
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 OxObj::CUnicodeString LayoutLibraryPath() {
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
+}
+
+// The module's analysis of the page, rounds times, each on a page freshly
+// loaded from the file: the best time, the block count, and the best time of
+// loading the page as preparation.
+bool RunLayoutLibrary(const std::string& path, CChildReport& report) {
+    try {
+        OxObj::LoadModule(LayoutLibraryPath());
+        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        for (int i = 0; i < rounds; i++) {
+            const double loadStart = Now();
+            OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+            const double start = Now();
+            int flags = 0;
+            analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
+            const double end = Now();
+            report.milliseconds = i == 0 ? end - start : std::min(report.milliseconds, end - start);
+            report.preparationMilliseconds =
+                    i == 0 ? start - loadStart : std::min(report.preparationMilliseconds, start - loadStart);
+            report.count = page->GetLayout()->GetBlocks()->GetCount();
+        }
+    } catch (OxObj::CException* error) {
+        std::fprintf(stderr, "analysis failed: %s\n", error->GetErrorText().ToUtf8().c_str());
+        error->Delete();
+        return false;
+    }
+    return true;
+}
+
+bool RunTesseract(const std::string& path, CChildReport& report) {
+    PIX* pix = pixRead(path.c_str());
+    tesseract::TessBaseAPI tesseract;
+    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
+        std::fprintf(stderr, "cannot start Tesseract on %s\n", path.c_str());
+        pixDestroy(&pix);
+        return false;
+    }
+    tesseract.SetPageSegMode(tesseract::PSM_AUTO);
+    report.milliseconds = BestMilliseconds(rounds, [&] {
+        // The image is set each round so that no analysis is reused.
+        tesseract.SetImage(pix);
+        std::unique_ptr<tesseract::PageIterator> iterator(tesseract.AnalyseLayout());
+        report.count = 0;
+        if (iterator) {
+            do {
+                report.count++;
+            } while (iterator->Next(tesseract::RIL_BLOCK));
+        }
+    });
+    pixDestroy(&pix);
+    return true;
 }
 
 } // namespace
@@ -64,49 +124,20 @@ int main() {
         return 1;
     }
     const std::string path = RenderSamplePage();
-    int blocks = 0;
-    double ours = 0;
-    try {
-        OxObj::LoadModule(LayoutLibraryPath());
-        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-        ours = BestMilliseconds(rounds, [&] {
-            OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
-            int flags = 0;
-            analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
-            blocks = page->GetLayout()->GetBlocks()->GetCount();
-        });
-    } catch (OxObj::CException* error) {
-        std::fprintf(stderr, "analysis failed: %s\n", error->GetErrorText().ToUtf8().c_str());
-        error->Delete();
-        return 1;
-    }
-
-    PIX* pix = pixRead(path.c_str());
-    tesseract::TessBaseAPI tesseract;
-    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
-        std::fprintf(stderr, "cannot start Tesseract on %s\n", path.c_str());
-        return 1;
-    }
-    tesseract.SetPageSegMode(tesseract::PSM_AUTO);
-    int peerBlocks = 0;
-    const double peer = BestMilliseconds(rounds, [&] {
-        // The image is set each round so that no analysis is reused.
-        tesseract.SetImage(pix);
-        std::unique_ptr<tesseract::PageIterator> iterator(tesseract.AnalyseLayout());
-        peerBlocks = 0;
-        if (iterator) {
-            do {
-                peerBlocks++;
-            } while (iterator->Next(tesseract::RIL_BLOCK));
-        }
-    });
-    pixDestroy(&pix);
+    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLayoutLibrary(path, report); });
+    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseract(path, report); });
     std::filesystem::remove(path);
-
-    std::printf("page-layout analysis, scanned sample page 1 at 300 dpi:\n");
-    std::printf("  AnalyzeLayout (module)         %8.1f ms/page  %3d blocks  ratio to peer %.2f\n", ours, blocks,
-                ours / peer);
-    std::printf("  peer: Tesseract AnalyseLayout  %8.1f ms/page  %3d blocks\n", peer, peerBlocks);
+    if (!ours.ok || !peer.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    std::printf("page-layout analysis, scanned sample page 1 at 300 dpi (grey), best of %d rounds:\n", rounds);
+    std::printf("  AnalyzeLayout (module)         %8.1f ms/page  %5ld MiB peak  %3d blocks\n", ours.report.milliseconds,
+                ours.peakMiB, ours.report.count);
+    std::printf("  peer: Tesseract AnalyseLayout  %8.1f ms/page  %5ld MiB peak  %3d blocks\n", peer.report.milliseconds,
+                peer.peakMiB, peer.report.count);
+    std::printf("  ratio to peer: time %.2f, peak memory %.2f\n", ours.report.milliseconds / peer.report.milliseconds,
+                static_cast<double>(ours.peakMiB) / static_cast<double>(peer.peakMiB));
+    std::printf("  loading the page file for the module, not counted: %.1f ms\n", ours.report.preparationMilliseconds);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Gradient separators on grey and colour pages of the real host's image documents.
 #include <vector>
 
+#include "Export/RoundingDivisions.h"
 #include "FrameTestSupport.h"
 #include "Host/ImageServices.h"
 #include "Src/Separators/GradientImage.h"
@@ -124,5 +125,118 @@ TEST(GradientImage, HorizontalRowFilter) {
         std::vector<int> row = c.row;
         CGradientImage::FilterHorizontalRow(row, n, low, high);
         EXPECT_EQ(row, c.expected);
+    }
+}
+
+// The edge values of a page of scattered tones, grey and colour (every channel its
+// own tones), against the kernels summed pixel by pixel: the horizontal-edge value
+// of row y is the 5 x 6 step between rows y - 3 .. y - 1 and y .. y + 2, the
+// vertical-edge value the 6 x 5 step between columns x - 3 .. x - 1 and x .. x + 2.
+TEST(GradientImage, EdgeValuesFollowTheKernels) {
+    const int width = 90, height = 24, resolution = 72, low = 6, high = 20;
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "grey");
+        OxObj::CPtr<Image::IImageServices> services =
+                OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+        OxObj::CPtr<Image::IImageDocument> document;
+        if (colour) {
+            services->CreateRGBDocument(document, width, height, 300);
+        } else {
+            services->CreateGrayDocument(document, width, height, 300);
+        }
+        const int channels = colour ? 3 : 1;
+        // Tones in bands of a few pixels, so that strong, weak and faint steps all occur.
+        const auto tone = [](int x, int y, int c) { return (((x / 3) * 37 + (y / 2) * 91 + c * 53) * 7919) % 256; };
+        OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+        for (int y = 0; y < height; y++) {
+            if (colour) {
+                Image::CRGBColor* row = dynamic_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y);
+                for (int x = 0; x < width; x++) {
+                    row[x] = Image::CRGBColor{static_cast<BYTE>(tone(x, y, 2)), static_cast<BYTE>(tone(x, y, 1)),
+                                              static_cast<BYTE>(tone(x, y, 0))};
+                }
+                dynamic_cast<Image::IRGBImageWriter*>(writer.Get())->CommitRow(y);
+            } else {
+                Image::CGrayColor* row = dynamic_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y);
+                for (int x = 0; x < width; x++) {
+                    row[x].Value = static_cast<BYTE>(tone(x, y, 0));
+                }
+                dynamic_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);
+            }
+        }
+        writer.Release();
+        CGradientImage gradient(document->GetColorImage(), resolution, colour ? 10 : low, colour ? 30 : high);
+        gradient.Compute();
+
+        const auto combined = [&](auto perChannel) {
+            int sum = 0, magnitude = 0;
+            for (int c = 0; c < channels; c++) {
+                sum += perChannel(c);
+                magnitude += std::abs(perChannel(c));
+            }
+            return channels == 1 ? sum : (sum < 0 ? -magnitude : magnitude);
+        };
+        const auto runsOf = [](const std::vector<int>& row) {
+            std::vector<std::vector<int>> runs;
+            for (int x = 0; x < static_cast<int>(row.size());) {
+                if (row[x] == 0) {
+                    x++;
+                    continue;
+                }
+                const int start = x;
+                int sum = 0;
+                for (; x < static_cast<int>(row.size()) && row[x] != 0; x++) {
+                    sum += std::abs(row[x]);
+                }
+                runs.push_back({start, x, sum / ((x - start) * 15)});
+            }
+            return runs;
+        };
+        const auto runsOfImage = [](const CValuedRunImage& image, int y) {
+            std::vector<std::vector<int>> runs;
+            for (const CValuedRun& run : image.rows[y]) {
+                runs.push_back({run.start, run.end, run.value});
+            }
+            return runs;
+        };
+        int strongRows = 0;
+        for (int y = 0; y < height; y++) {
+            SCOPED_TRACE(y);
+            std::vector<int> gy(width, 0), gx(width, 0);
+            if (y >= 3 && y <= height - 4) {
+                for (int x = 2; x < width - 2; x++) {
+                    gy[x] = combined([&](int c) {
+                        int v = 0;
+                        for (int dx = -2; dx <= 2; dx++) {
+                            for (int dy = 0; dy < 3; dy++) {
+                                v += tone(x + dx, y + dy, c) - tone(x + dx, y - 3 + dy, c);
+                            }
+                        }
+                        return v;
+                    });
+                }
+                for (int x = 3; x < width - 3; x++) {
+                    gx[x] = combined([&](int c) {
+                        int v = 0;
+                        for (int dy = -2; dy <= 2; dy++) {
+                            for (int dx = 0; dx < 3; dx++) {
+                                v += tone(x + dx, y + dy, c) - tone(x - 3 + dx, y + dy, c);
+                            }
+                        }
+                        return v;
+                    });
+                }
+            }
+            CGradientImage::FilterHorizontalRow(gy, PointsToPixels(15, resolution), colour ? 10 : low,
+                                                colour ? 30 : high);
+            for (int& v : gx) {
+                v = std::abs(v) < 10 * (colour ? 30 : high) ? 0 : v;
+            }
+            EXPECT_EQ(runsOfImage(gradient.GetHorizontalEdges(), y), runsOf(gy));
+            EXPECT_EQ(runsOfImage(gradient.GetVerticalEdges(), y), runsOf(gx));
+            strongRows += runsOf(gy).empty() || runsOf(gx).empty() ? 0 : 1;
+        }
+        // The page is busy enough that most rows have edges of both directions.
+        EXPECT_GT(strongRows, height / 2);
     }
 }

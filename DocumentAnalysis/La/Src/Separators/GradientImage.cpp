@@ -1,7 +1,7 @@
 #include "Src/Separators/GradientImage.h"
 
 #include <cstdlib>
-#include <deque>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "Host/ImageTypes.h"
@@ -17,44 +17,96 @@ constexpr int windowPoints = 15;
 // The number of channels of a colour pixel.
 constexpr int channels = 3;
 
-// Box sums and step differences of one line, per channel.
-struct CLineProfiles {
-    std::vector<int> box[channels];
-    std::vector<int> step[channels];
+// The number of lines a gradient row reads: three above it and three from it on.
+constexpr int ringLines = 6;
+
+// Box sums and step differences of the last six lines read, per channel, each line
+// computed once when it is read: slot (line % 6) holds line `line`. Every slot is
+// a width of values, channel after channel.
+class CLineProfileRing {
+public:
+    CLineProfileRing(int width, int channelCount)
+        : width(width), channelCount(channelCount), box(std::size_t(ringLines) * channelCount * width, 0),
+          step(std::size_t(ringLines) * channelCount * width, 0) {}
+
+    // The profiles of a line from its values (channel after channel, a width each).
+    void Add(int line, const int* values) {
+        for (int c = 0; c < channelCount; c++) {
+            const int* v = values + std::size_t(c) * width;
+            int* b = Box(line, c);
+            int* s = Step(line, c);
+            for (int x = 2; x < width - 2; x++) {
+                b[x] = v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2];
+            }
+            for (int x = 3; x < width - 3; x++) {
+                s[x] = v[x] + v[x + 1] + v[x + 2] - v[x - 3] - v[x - 2] - v[x - 1];
+            }
+        }
+    }
+    const int* Box(int line, int c) const { return box.data() + Offset(line, c); }
+    const int* Step(int line, int c) const { return step.data() + Offset(line, c); }
+
+private:
+    std::size_t Offset(int line, int c) const { return (std::size_t(line % ringLines) * channelCount + c) * width; }
+    int* Box(int line, int c) { return box.data() + Offset(line, c); }
+    int* Step(int line, int c) { return step.data() + Offset(line, c); }
+
+    int width;
+    int channelCount;
+    // The ends a profile does not reach stay 0 in every slot.
+    std::vector<int> box;
+    std::vector<int> step;
 };
 
-CLineProfiles ProfilesOf(const std::vector<int> (&values)[channels], int channelCount, int width) {
-    CLineProfiles p;
+// The channels combined: |R| + |G| + |B| with the sign of their sum.
+inline int Combined(int red, int green, int blue) {
+    const int magnitude = std::abs(red) + std::abs(green) + std::abs(blue);
+    return red + green + blue < 0 ? -magnitude : magnitude;
+}
+
+// Gradient row y from the ring holding lines y - 3 .. y + 2: the horizontal-edge
+// values (the box sums of the three lines from y on minus those of the three lines
+// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2).
+void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
+    // Per channel: the box sums of lines y - 3 .. y + 2, the step differences of
+    // lines y - 2 .. y + 2.
+    const int* box[channels][ringLines];
+    const int* step[channels][ringLines - 1];
     for (int c = 0; c < channelCount; c++) {
-        const std::vector<int>& v = values[c];
-        p.box[c].assign(width, 0);
-        p.step[c].assign(width, 0);
+        for (int k = 0; k < ringLines; k++) {
+            box[c][k] = ring.Box(y - 3 + k, c);
+        }
+        for (int k = 0; k < ringLines - 1; k++) {
+            step[c][k] = ring.Step(y - 2 + k, c);
+        }
+    }
+    const auto boxStep = [&](int c, int x) {
+        const int* const* b = box[c];
+        return b[3][x] + b[4][x] + b[5][x] - b[0][x] - b[1][x] - b[2][x];
+    };
+    const auto stepSum = [&](int c, int x) {
+        const int* const* s = step[c];
+        return s[0][x] + s[1][x] + s[2][x] + s[3][x] + s[4][x];
+    };
+    if (channelCount == 1) {
         for (int x = 2; x < width - 2; x++) {
-            p.box[c][x] = v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2];
+            gy[x] = boxStep(0, x);
         }
         for (int x = 3; x < width - 3; x++) {
-            p.step[c][x] = v[x] + v[x + 1] + v[x + 2] - v[x - 3] - v[x - 2] - v[x - 1];
+            gx[x] = stepSum(0, x);
         }
+        return;
     }
-    return p;
+    for (int x = 2; x < width - 2; x++) {
+        gy[x] = Combined(boxStep(0, x), boxStep(1, x), boxStep(2, x));
+    }
+    for (int x = 3; x < width - 3; x++) {
+        gx[x] = Combined(stepSum(0, x), stepSum(1, x), stepSum(2, x));
+    }
 }
 
-// The channels combined: |R| + |G| + |B| with the sign of their sum.
-int Combined(const int (&values)[channels], int channelCount) {
-    if (channelCount == 1) {
-        return values[0];
-    }
-    int sum = 0, magnitude = 0;
-    for (int c = 0; c < channels; c++) {
-        sum += values[c];
-        magnitude += std::abs(values[c]);
-    }
-    return sum < 0 ? -magnitude : magnitude;
-}
-
-std::vector<CValuedRun> RunsOf(const std::vector<int>& row) {
+std::vector<CValuedRun> RunsOf(const int* row, int width) {
     std::vector<CValuedRun> runs;
-    const int width = static_cast<int>(row.size());
     int x = 0;
     while (x < width) {
         if (row[x] == 0) {
@@ -78,15 +130,19 @@ CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, in
     : image(image), resolution(resolution), low(low), high(high) {}
 
 void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
-    const int width = static_cast<int>(row.size());
+    std::vector<int> clipped;
+    FilterHorizontalRow(row.data(), static_cast<int>(row.size()), n, low, high, clipped);
+}
+
+void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& clipped) {
     const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
     if (2 * n + 1 >= width) {
-        for (int& v : row) {
-            v = std::abs(v) < highLimit ? 0 : v;
+        for (int x = 0; x < width; x++) {
+            row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
         }
         return;
     }
-    std::vector<int> clipped(width);
+    clipped.resize(width);
     for (int x = 0; x < width; x++) {
         const int v = row[x];
         clipped[x] = std::abs(v) < lowLimit ? 0 : (std::abs(v) > highLimit ? (v < 0 ? -highLimit : highLimit) : v);
@@ -108,11 +164,11 @@ void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, 
     for (int x = 0; x < 2 * n + 1; x++) {
         add(clipped[x], 1);
     }
-    std::vector<int> out(row);
+    // Each value is decided from the clipped copy, so the row is changed in place.
     for (int x = 0; x < width; x++) {
         const int v = row[x];
         if (x < n || x >= width - n) {
-            out[x] = std::abs(v) < highLimit ? 0 : v;
+            row[x] = std::abs(v) < highLimit ? 0 : v;
             continue;
         }
         if (x > n) {
@@ -120,14 +176,13 @@ void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, 
             add(clipped[x + n], 1);
         }
         if (std::abs(v) < lowLimit) {
-            out[x] = 0;
+            row[x] = 0;
         } else if (std::abs(v) <= highLimit) {
             const bool positivesPass = positiveCount >= minimumCount && positiveSum >= minimumSum;
             const bool negativesPass = negativeCount >= minimumCount && -negativeSum >= minimumSum;
-            out[x] = positivesPass || negativesPass ? v : 0;
+            row[x] = positivesPass || negativesPass ? v : 0;
         }
     }
-    row.swap(out);
 }
 
 void CGradientImage::Compute() {
@@ -147,59 +202,40 @@ void CGradientImage::Compute() {
     horizontalEdges = CValuedRunImage{width, height, std::vector<std::vector<CValuedRun>>(std::max(height, 0))};
     verticalEdges = CValuedRunImage{width, height, std::vector<std::vector<CValuedRun>>(std::max(height, 0))};
     const int n = PointsToPixels(windowPoints, resolution);
-    // The profiles of the six lines y - 3 .. y + 2 of output row y.
-    std::deque<CLineProfiles> ring;
-    std::vector<int> values[channels];
+    // Each line is read once; only the profiles of the last six lines are kept.
+    CLineProfileRing ring(width, channelCount);
+    std::vector<int> values(std::size_t(channelCount) * width);
+    std::vector<int> gy(width, 0), gx(width, 0), clipped;
     for (int line = 0; line < height; line++) {
-        for (int c = 0; c < channelCount; c++) {
-            values[c].assign(width, 0);
-        }
         if (channelCount == 1) {
             const Image::CGrayColor* row = grayReader->GetRow(line);
             for (int x = 0; x < width; x++) {
-                values[0][x] = row[x].Value;
+                values[x] = row[x].Value;
             }
         } else {
             const Image::CRGBColor* row = colorReader->GetRow(line);
+            int* red = values.data();
+            int* green = red + width;
+            int* blue = green + width;
             for (int x = 0; x < width; x++) {
-                values[0][x] = row[x].Red;
-                values[1][x] = row[x].Green;
-                values[2][x] = row[x].Blue;
+                red[x] = row[x].Red;
+                green[x] = row[x].Green;
+                blue[x] = row[x].Blue;
             }
         }
         reader->ReleaseRow(line);
-        ring.push_back(ProfilesOf(values, channelCount, width));
-        if (ring.size() > 6) {
-            ring.pop_front();
-        }
+        ring.Add(line, values.data());
         const int y = line - 2;
-        if (ring.size() < 6 || y < 3 || y > height - 4) {
+        if (line < ringLines - 1 || y < 3 || y > height - 4) {
             continue;
         }
-        std::vector<int> gy(width, 0), gx(width, 0);
-        for (int x = 2; x < width - 2; x++) {
-            int perChannel[channels] = {0, 0, 0};
-            for (int c = 0; c < channelCount; c++) {
-                perChannel[c] = ring[3].box[c][x] + ring[4].box[c][x] + ring[5].box[c][x] - ring[0].box[c][x] -
-                                ring[1].box[c][x] - ring[2].box[c][x];
-            }
-            gy[x] = Combined(perChannel, channelCount);
-        }
-        for (int x = 3; x < width - 3; x++) {
-            int perChannel[channels] = {0, 0, 0};
-            for (int c = 0; c < channelCount; c++) {
-                for (int k = 1; k <= 5; k++) {
-                    perChannel[c] += ring[k].step[c][x];
-                }
-            }
-            gx[x] = Combined(perChannel, channelCount);
-        }
-        FilterHorizontalRow(gy, n, low, high);
+        GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
+        FilterHorizontalRow(gy.data(), width, n, low, high, clipped);
         for (int& v : gx) {
             v = std::abs(v) < 10 * high ? 0 : v;
         }
-        horizontalEdges.rows[y] = RunsOf(gy);
-        verticalEdges.rows[y] = RunsOf(gx);
+        horizontalEdges.rows[y] = RunsOf(gy.data(), width);
+        verticalEdges.rows[y] = RunsOf(gx.data(), width);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     static void FilterHorizontalRow(std::vector<int>& row, int n, int low, int high);
 
 private:
+    // The same over width values in place; clipped is scratch kept between rows.
+    static void FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& clipped);
+
     Image::IImage* image;
     int resolution;
     int low;

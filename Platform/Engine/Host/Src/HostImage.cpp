@@ -41,6 +41,18 @@ private:
     std::map<int, CEntry> rows;
 };
 
+// The current pixels of a slot, as the readers and writers see them.
+class CPixels {
+public:
+    explicit CPixels(std::shared_ptr<CPixelSlot> slot) : slot(std::move(slot)) {}
+    CImageBuffer* operator->() const { return slot->buffer.get(); }
+    CImageBuffer& operator*() const { return *slot->buffer; }
+    CPixelSlot& Slot() const { return *slot; }
+
+private:
+    std::shared_ptr<CPixelSlot> slot;
+};
+
 void CheckRow(const CImageBuffer& buffer, int y) {
     if (y < 0 || y >= buffer.Height()) {
         OX_INTERNAL_ERROR();
@@ -49,7 +61,7 @@ void CheckRow(const CImageBuffer& buffer, int y) {
 
 class CRLEReader : public Image::IRLEImageReader {
 public:
-    explicit CRLEReader(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
+    explicit CRLEReader(CPixels buffer) : buffer(std::move(buffer)) {}
     const CRLEPair* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
@@ -62,14 +74,14 @@ public:
     void ReleaseRow(int y) override { held.Release(y); }
 
 private:
-    std::shared_ptr<CImageBuffer> buffer;
+    CPixels buffer;
     CHeldRows<std::vector<CRLEPair>> held;
 };
 
 template <class Interface, class Pixel>
 class CPixelReader : public Interface {
 public:
-    explicit CPixelReader(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
+    explicit CPixelReader(CPixels buffer) : buffer(std::move(buffer)) {}
     const Pixel* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
@@ -79,13 +91,14 @@ public:
     void ReleaseRow(int y) override { held.Release(y); }
 
 private:
-    std::shared_ptr<CImageBuffer> buffer;
+    CPixels buffer;
     CHeldRows<int> held;
 };
 
 class CRLEWriter : public Image::IRLEImageWriter {
 public:
-    explicit CRLEWriter(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
+    explicit CRLEWriter(CPixels buffer) : buffer(std::move(buffer)) { this->buffer.Slot().writers++; }
+    ~CRLEWriter() override { buffer.Slot().writers--; }
     CRLEPair* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
@@ -109,7 +122,7 @@ public:
     void ReleaseRow(int y) override { held.Release(y); }
 
 private:
-    std::shared_ptr<CImageBuffer> buffer;
+    CPixels buffer;
     CHeldRows<std::vector<CRLEPair>> held;
 };
 
@@ -118,7 +131,8 @@ private:
 template <class Interface, class Pixel>
 class CPixelWriter : public Interface {
 public:
-    explicit CPixelWriter(std::shared_ptr<CImageBuffer> buffer) : buffer(std::move(buffer)) {}
+    explicit CPixelWriter(CPixels buffer) : buffer(std::move(buffer)) { this->buffer.Slot().writers++; }
+    ~CPixelWriter() override { buffer.Slot().writers--; }
     Pixel* GetRow(int y) override {
         CheckRow(*buffer, y);
         bool fresh = false;
@@ -134,24 +148,36 @@ public:
     void ReleaseRow(int y) override { held.Release(y); }
 
 private:
-    std::shared_ptr<CImageBuffer> buffer;
+    CPixels buffer;
     CHeldRows<int> held;
 };
 
 } // namespace
+
+void CHostImage::Unshare() {
+    if (slot->buffer.use_count() > 1) {
+        // The image may outlive the call that writes it: its pixels are made
+        // under the process's own manager, as its information is.
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+        slot->retired.push_back(slot->buffer);
+        slot->buffer = std::make_shared<CImageBuffer>(*slot->buffer);
+    }
+}
 
 Image::IImageInfo* CHostImage::GetInfo() {
     if (info.IsNull()) {
         // The image keeps its information for its whole life: it is made under
         // the process's own manager, not under a caller's call-long heap.
         OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
-        info = new CImageInfo(buffer->ColorKind(), buffer->Width(), buffer->Height(), buffer->XResolution(),
-                              buffer->YResolution());
+        const CImageBuffer& buffer = Buffer();
+        info = new CImageInfo(buffer.ColorKind(), buffer.Width(), buffer.Height(), buffer.XResolution(),
+                              buffer.YResolution());
     }
     return info.Get();
 }
 
 OxObj::CPtr<Image::IImageReader> CHostImage::GetReader() {
+    const CPixels buffer(slot);
     switch (buffer->ColorKind()) {
     case Image::CK_BlackWhite:
         return OxObj::CPtr<Image::IImageReader>(new CRLEReader(buffer));
@@ -164,6 +190,8 @@ OxObj::CPtr<Image::IImageReader> CHostImage::GetReader() {
 
 OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter() {
     info.Release();
+    Unshare();
+    const CPixels buffer(slot);
     switch (buffer->ColorKind()) {
     case Image::CK_BlackWhite:
         return OxObj::CPtr<Image::IImageWriter>(new CRLEWriter(buffer));
@@ -175,12 +203,39 @@ OxObj::CPtr<Image::IImageWriter> CHostImage::GetWriter() {
 }
 
 void CHostImage::SetResolution(int x, int y) {
-    buffer->SetResolution(x, y);
+    Unshare();
+    slot->buffer->SetResolution(x, y);
+    blackWhite.reset(); // the conversion has the old resolution
     info.Release();
 }
 
 OxObj::CPtr<Image::IImage> CHostImage::Create(CImageBuffer buffer) {
     return OxObj::CPtr<Image::IImage>(new CHostImage(std::move(buffer)));
+}
+
+OxObj::CPtr<Image::IImage> CHostImage::BlackWhite() {
+    if (Buffer().ColorKind() == Image::CK_BlackWhite) {
+        return CreateSharing(*this);
+    }
+    if (blackWhite == nullptr || blackWhiteOf.lock() != slot->buffer || blackWhiteChanges != Buffer().Changes()) {
+        // Kept with the image, which may outlive the call.
+        OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+        blackWhite = std::make_shared<CImageBuffer>(Buffer().ConvertedTo(Image::CK_BlackWhite));
+        blackWhiteOf = slot->buffer;
+        blackWhiteChanges = Buffer().Changes();
+    }
+    auto* image = new CHostImage();
+    image->slot->buffer = blackWhite;
+    return OxObj::CPtr<Image::IImage>(image);
+}
+
+OxObj::CPtr<Image::IImage> CHostImage::CreateSharing(const CHostImage& source) {
+    if (source.slot->writers > 0) {
+        return Create(source.Buffer());
+    }
+    auto* image = new CHostImage();
+    image->slot->buffer = source.slot->buffer;
+    return OxObj::CPtr<Image::IImage>(image);
 }
 
 CImageBuffer CHostImage::BufferOf(const Image::IImage* image) {

@@ -33,28 +33,55 @@ private:
     int yResolution;
 };
 
+// The pixels of an image, held by the image and by its readers and writers.
+// Images made by CreateSharing hold the same buffer until one of them is
+// written: that one writes into a copy of its own (retired keeps the pixels it
+// left, whose rows may still be held).
+struct CPixelSlot {
+    std::shared_ptr<CImageBuffer> buffer;
+    std::vector<std::shared_ptr<CImageBuffer>> retired;
+    // The image's writers alive: pixels are not shared while one may write.
+    int writers = 0;
+};
+
 // An image; its pixels are shared with its readers and writers, which stay
 // usable while they are held.
 class CHostImage : public Image::IImage {
 public:
-    explicit CHostImage(CImageBuffer buffer) : buffer(std::make_shared<CImageBuffer>(std::move(buffer))) {}
+    explicit CHostImage(CImageBuffer buffer) : slot(std::make_shared<CPixelSlot>()) {
+        slot->buffer = std::make_shared<CImageBuffer>(std::move(buffer));
+    }
 
     Image::IImageInfo* GetInfo() override;
-    int GetColorKind() const override { return buffer->ColorKind(); }
+    int GetColorKind() const override { return Buffer().ColorKind(); }
     OxObj::CPtr<Image::IImageReader> GetReader() override;
     OxObj::CPtr<Image::IImageWriter> GetWriter() override;
     int GetKindSetting() const override { return kindSetting; }
     void SetKindSetting(int value) override { kindSetting = value; }
 
-    const CImageBuffer& Buffer() const { return *buffer; }
+    const CImageBuffer& Buffer() const { return *slot->buffer; }
     void SetResolution(int x, int y);
 
     // The pixels of any image: a host image's own, or read row by row.
     static CImageBuffer BufferOf(const Image::IImage* image);
     static OxObj::CPtr<Image::IImage> Create(CImageBuffer buffer);
+    // An image of the same pixels as the source, without a copy while neither
+    // is written (a copy at once while the source has a writer).
+    static OxObj::CPtr<Image::IImage> CreateSharing(const CHostImage& source);
+    // The image made black-and-white, sharing one conversion for each state of
+    // the pixels (the conversion is made again after they were written).
+    OxObj::CPtr<Image::IImage> BlackWhite();
 
 private:
-    std::shared_ptr<CImageBuffer> buffer;
+    CHostImage() : slot(std::make_shared<CPixelSlot>()) {}
+    // Before the pixels are changed: a buffer of this image's own.
+    void Unshare();
+
+    std::shared_ptr<CPixelSlot> slot;
+    // The last conversion to black-and-white, of which pixels and after how many writes.
+    std::shared_ptr<CImageBuffer> blackWhite;
+    std::weak_ptr<CImageBuffer> blackWhiteOf;
+    uint64_t blackWhiteChanges = 0;
     OxObj::CPtr<Image::IImageInfo> info;
     int kindSetting = 0;
 };

@@ -62,27 +62,34 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
     CImageBuffer result(kind, width, height, xResolution, yResolution);
     // One loop per pair of kinds, the luma rule of Luma written inline: a
     // page has millions of pixels.
-    for (int y = 0; y < height; y++) {
-        const BYTE* source = Row(y);
-        BYTE* target = result.Row(y);
-        for (int x = 0; x < width; x++) {
-            int luma = 0;
-            if (colorKind == Image::CK_BlackWhite) {
-                luma = source[x] != 0 ? 0 : 255;
-            } else if (colorKind == Image::CK_Gray) {
-                luma = source[x];
-            } else {
-                const BYTE* pixel = source + 3 * x;
-                luma = (9798 * pixel[2] + 19235 * pixel[1] + 3735 * pixel[0]) >> 15;
-            }
+    const auto convert = [&](auto luma) {
+        for (int y = 0; y < height; y++) {
+            const BYTE* source = Row(y);
+            BYTE* target = result.Row(y);
             if (kind == Image::CK_BlackWhite) {
-                target[x] = luma < 128 ? 1 : 0;
+                for (int x = 0; x < width; x++) {
+                    target[x] = luma(source, x) < 128 ? 1 : 0;
+                }
             } else if (kind == Image::CK_Gray) {
-                target[x] = static_cast<BYTE>(luma);
+                for (int x = 0; x < width; x++) {
+                    target[x] = static_cast<BYTE>(luma(source, x));
+                }
             } else {
-                std::fill_n(target + 3 * x, 3, static_cast<BYTE>(luma));
+                for (int x = 0; x < width; x++) {
+                    std::fill_n(target + 3 * x, 3, static_cast<BYTE>(luma(source, x)));
+                }
             }
         }
+    };
+    if (colorKind == Image::CK_BlackWhite) {
+        convert([](const BYTE* row, int x) { return row[x] != 0 ? 0 : 255; });
+    } else if (colorKind == Image::CK_Gray) {
+        convert([](const BYTE* row, int x) { return int(row[x]); });
+    } else {
+        convert([](const BYTE* row, int x) {
+            const BYTE* pixel = row + 3 * x;
+            return (9798 * pixel[2] + 19235 * pixel[1] + 3735 * pixel[0]) >> 15;
+        });
     }
     return result;
 }

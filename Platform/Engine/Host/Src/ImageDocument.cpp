@@ -109,10 +109,11 @@ Image::IImage* CImageDocument::GetImage() {
         // The document keeps the image: it is made under the process's own
         // manager, not under a caller's call-long heap.
         OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
-        // A host image is converted from its own pixels, without a copy first.
-        blackWhite = CHostImage::Create(host != nullptr
-                                                ? host->Buffer().ConvertedTo(Image::CK_BlackWhite)
-                                                : CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
+        // A host image is converted from its own pixels, without a copy first,
+        // and shares the conversion with its black-and-white reads.
+        blackWhite = host != nullptr
+                             ? host->BlackWhite()
+                             : CHostImage::Create(CHostImage::BufferOf(image.Get()).ConvertedTo(Image::CK_BlackWhite));
         blackWhiteChanges = changes;
     }
     return blackWhite.Get();

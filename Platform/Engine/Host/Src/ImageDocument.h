@@ -1,6 +1,7 @@
 // Image documents in memory and the document-creation mode.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
 
     // Paints every item with a value into the image (value - 1 is the COLORREF).
     void PaintInto(CImageBuffer& image, int offsetX, int offsetY) const;
+    // True when some item has a value (PaintInto may paint).
+    bool PaintsAnything() const {
+        return std::any_of(items.begin(), items.end(), [](const CItem& item) { return item.value != 0; });
+    }
 
 private:
     struct CItem {

@@ -104,12 +104,24 @@ void CImageModification::SetScale(int numerator, int denominator) {
     scaleDenominator = denominator;
 }
 
-CImageBuffer CImageModification::Apply(CImageBuffer image) const {
-    if (const Image::IRegion* region = regionPart->GetRegion()) {
-        CHostRegion outside(CRect(0, 0, image.Width(), image.Height()));
-        outside.Subtract(region);
-        PaintRects(image, CHostRegion::RectsOf(&outside), fill);
+// The part outside the modification's region, which Apply paints with the fill.
+std::vector<CRect> CImageModification::OutsideRects(int width, int height) const {
+    const Image::IRegion* region = regionPart->GetRegion();
+    if (region == nullptr) {
+        return {};
     }
+    CHostRegion outside(CRect(0, 0, width, height));
+    outside.Subtract(region);
+    return CHostRegion::RectsOf(&outside);
+}
+
+bool CImageModification::ChangesNothing(int width, int height) const {
+    return !inverted && rotationCode == Image::RC_None && scaleNumerator == scaleDenominator &&
+           !repaint->PaintsAnything() && OutsideRects(width, height).empty();
+}
+
+CImageBuffer CImageModification::Apply(CImageBuffer image) const {
+    PaintRects(image, OutsideRects(image.Width(), image.Height()), fill);
     repaint->PaintInto(image, 0, 0);
     // A page is tens of megabytes: the steps that change nothing copy nothing.
     if (inverted) {
@@ -265,15 +277,26 @@ void CImageServices::ReadImage(CPtr<Image::IImage>& out, Image::IImage* image, i
     if (reserved != 0) {
         OX_INTERNAL_ERROR();
     }
-    CImageBuffer buffer = CHostImage::BufferOf(image);
-    if (modification != nullptr) {
-        auto* host = dynamic_cast<CImageModification*>(modification);
-        if (host == nullptr) {
-            OX_INTERNAL_ERROR_AT("Errors.h", 128);
-        }
-        buffer = host->Apply(std::move(buffer));
+    auto* hostModification = dynamic_cast<CImageModification*>(modification);
+    if (modification != nullptr && hostModification == nullptr) {
+        OX_INTERNAL_ERROR_AT("Errors.h", 128);
     }
-    if ((flags & Image::RIF_BlackWhite) != 0) {
+    const bool blackWhite = (flags & Image::RIF_BlackWhite) != 0;
+    // A host image that the modification leaves as it is is read from its own
+    // pixels, without a copy: a page is tens of megabytes. The result shares
+    // them (or the image's black-and-white conversion) until one of the
+    // images is written.
+    auto* host = dynamic_cast<CHostImage*>(image);
+    if (host != nullptr && (hostModification == nullptr ||
+                            hostModification->ChangesNothing(host->Buffer().Width(), host->Buffer().Height()))) {
+        out = blackWhite ? host->BlackWhite() : CHostImage::CreateSharing(*host);
+        return;
+    }
+    CImageBuffer buffer = CHostImage::BufferOf(image);
+    if (hostModification != nullptr) {
+        buffer = hostModification->Apply(std::move(buffer));
+    }
+    if (blackWhite) {
         buffer = buffer.ConvertedTo(Image::CK_BlackWhite);
     }
     out = CHostImage::Create(std::move(buffer));

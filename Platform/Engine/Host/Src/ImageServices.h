@@ -36,8 +36,12 @@ public:
 
     // The image as this modification presents it.
     CImageBuffer Apply(CImageBuffer image) const;
+    // True when Apply would give an image of this size back unchanged.
+    bool ChangesNothing(int width, int height) const;
 
 private:
+    std::vector<OxObj::CRect> OutsideRects(int width, int height) const;
+
     OxObj::CPtr<CModificationRegion> regionPart{new CModificationRegion};
     OxObj::CPtr<CRepaintList> repaint{new CRepaintList};
     Image::CColorValue fill = Image::WhiteColorValue;

@@ -311,6 +311,58 @@ TEST(ImageServices, ReadImageAppliesTheModification) {
     EXPECT_EQ(read->GetInfo()->GetHorizontalResolution(), 150);
 }
 
+// A modification that changes nothing (its region the whole image) reads the
+// image's own pixels; the result shares them until one of the two is written,
+// and is a copy at once while the source has a writer. A repaint item still paints.
+TEST(ImageServices, ReadImageOfAnUnchangedImage) {
+    CPtr<Image::IImageDocument> document = DrawDocument(Image::CK_Color, {"##..", "#+.."});
+    CPtr<Image::IImageModification> modification = Create<Image::IImageModification>(u"Image.ImageModification");
+    modification->GetRegionPart()->SetRect(CRect(0, 0, 4, 2));
+    const auto paintBlack = [](Image::IImage* image, int x, int y) {
+        CPtr<Image::IImageWriter> writer = image->GetWriter();
+        auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+        rows->GetRow(y)[x] = Image::CRGBColor{0, 0, 0};
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    };
+    CPtr<Image::IImage> read;
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    CPtr<Image::IImage> binarised;
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    // Writing the page afterwards changes neither result, writing the result not the page.
+    CPtr<Image::IImageReader> heldReader = read->GetReader();
+    const Image::CRGBColor* heldRow = dynamic_cast<Image::IRGBImageReader*>(heldReader.Get())->GetRow(0);
+    paintBlack(document->GetColorImage(), 3, 0);
+    paintBlack(read.Get(), 2, 1);
+    EXPECT_EQ(read->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##..", "#+#."}));
+    EXPECT_EQ(heldRow[3].Red, 255); // a row held across the write stays readable
+    dynamic_cast<Image::IRGBImageReader*>(heldReader.Get())->ReleaseRow(0);
+    EXPECT_EQ(binarised->GetColorKind(), Image::CK_BlackWhite);
+    EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##..", "#..."}));
+    EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.."}));
+    // The black-and-white reads and the document's own follow the write.
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    EXPECT_EQ(PictureOf(binarised.Get()), (TPicture{"##.#", "#..."}));
+    EXPECT_EQ(PictureOf(document->GetImage()), (TPicture{"##.#", "#..."}));
+    document->SetResolution(150, 150);
+    Services()->ReadImage(binarised, document->GetColorImage(), 0, nullptr, Image::RIF_BlackWhite);
+    EXPECT_EQ(binarised->GetInfo()->GetHorizontalResolution(), 150);
+    // Read while the page has a writer: later writes through it stay on the page.
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+    rows->GetRow(1)[3] = Image::CRGBColor{0, 0, 0};
+    rows->CommitRow(1);
+    rows->ReleaseRow(1);
+    writer.Release();
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+.."}));
+    EXPECT_EQ(PictureOf(document->GetColorImage()), (TPicture{"##.#", "#+.#"}));
+    modification->GetRepaintList()->Add(RegionOf({CRect(2, 1, 3, 2)}).Get(), 0x000000 + 1, 0);
+    Services()->ReadImage(read, document->GetColorImage(), 0, modification.Get(), 0);
+    EXPECT_EQ(PictureOf(read.Get()), (TPicture{"##.#", "#+##"}));
+}
+
 // A fetcher that makes a left-to-right ramp and counts the rows asked for.
 class CRampFetcher : public Image::IGrayImageFetcher {
 public:
@@ -336,6 +388,43 @@ TEST(ImageServices, GrayImageFromAFetcher) {
     CPtr<Image::IImageInfo> colorInfo;
     Services()->CreateImageInfo(colorInfo, Image::CK_Color, 3, 2, 200, 200);
     EXPECT_TRUE(RaisesInternalError([&] { Services()->CreateGrayImage(image, colorInfo.Get(), fetcher.Get()); }));
+}
+
+// Grey levels and the three channels of colour pixels come back from a file as they were written.
+TEST(ImageServices, FilesKeepTheirPixelValues) {
+    const std::string path = ::testing::TempDir() + "host-pixel-values.png";
+    const Image::CRGBColor colours[] = {{10, 100, 200}, {255, 0, 77}, {3, 250, 128}};
+    for (int kind : {Image::CK_Gray, Image::CK_Color}) {
+        CPtr<Image::IImageDocument> document = DrawDocument(kind, {"...", "..."});
+        CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+        if (kind == Image::CK_Gray) {
+            auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+            for (int x = 0; x < 3; x++) {
+                rows->GetRow(1)[x].Value = colours[x].Red;
+            }
+            rows->CommitRow(1);
+            rows->ReleaseRow(1);
+        } else {
+            auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Get());
+            std::copy(std::begin(colours), std::end(colours), rows->GetRow(1));
+            rows->CommitRow(1);
+            rows->ReleaseRow(1);
+        }
+        writer.Release();
+        Services()->SaveImage(document->GetColorImage(), OxObj::CUnicodeString::FromUtf8(path));
+        CPtr<IAnalysisPage> page = CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+        CPtr<Image::IImageReader> reader = page->GetImageDocument()->GetColorImage()->GetReader();
+        for (int x = 0; x < 3; x++) {
+            if (kind == Image::CK_Gray) {
+                EXPECT_EQ(dynamic_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(1)[x].Value, colours[x].Red);
+            } else {
+                const Image::CRGBColor read = dynamic_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(1)[x];
+                EXPECT_EQ((std::vector<int>{read.Blue, read.Green, read.Red}),
+                          (std::vector<int>{colours[x].Blue, colours[x].Green, colours[x].Red}));
+            }
+        }
+    }
+    unlink(path.c_str());
 }
 
 TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors) {
