@@ -139,3 +139,83 @@ TEST(PageRoadTest, ASecondPageOfTheProcessIsAnalysedLikeTheFirst) {
         EXPECT_EQ(found.textBlocks.size(), 1u);
     }
 }
+
+namespace {
+
+// The page through the analyzer of LA.so, loaded as the host loads it: the
+// module's start-up connects every stage, the inverted and skewed searches too.
+CFoundLayout AnalyseThroughModule(const std::vector<EngineHost::Testing::CTextDrawing>& texts, int width, int height,
+                                  const std::vector<CRect>& boxes) {
+    CPtr<IAnalysisPage> page =
+            EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, height, texts, boxes).Get());
+    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    CRecordingCallback callback;
+    int flags = 0;
+    CreateDocumentAnalyzer()->AnalyzeLayout(page.Get(), params.Get(), &flags, &callback);
+    EXPECT_EQ(flags & AnalysisResultCancelled, 0);
+    CFoundLayout found;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        ILABlock* block = blocks->GetItem(i);
+        if (IsTextBlock(block)) {
+            found.textBlocks.push_back(block->GetRegion()->GetBoundingRect());
+        } else {
+            found.otherBlocks++;
+        }
+    }
+    return found;
+}
+
+// Two paragraphs of one column, as the first test draws them.
+std::vector<EngineHost::Testing::CTextDrawing> TwoParagraphs() {
+    EngineHost::Testing::CTextDrawing first;
+    first.Lines = {"The analysis finds the text of a page", "and hands it on as blocks of text that",
+                   "the recogniser reads line by line."};
+    first.Left = 150;
+    first.Top = 150;
+    EngineHost::Testing::CTextDrawing second = first;
+    second.Lines = {"A second paragraph stands well below", "the first one and must come after it."};
+    second.Top = 700;
+    return {first, second};
+}
+
+} // namespace
+
+TEST(PageRoadTest, AnInvertedPageIsAnalysedAsItsPositive) {
+    // White letters on a black sheet: the inverted-layout search reads the
+    // page's positive, and its blocks land where the paragraphs stand.
+    std::vector<EngineHost::Testing::CTextDrawing> texts = TwoParagraphs();
+    for (auto& text : texts) {
+        text.White = true;
+    }
+    const CFoundLayout found = AnalyseThroughModule(texts, 1700, 1200, {CRect(0, 0, 1700, 1200)});
+    ASSERT_EQ(found.textBlocks.size(), 2u);
+    EXPECT_LT(found.textBlocks[0].bottom, found.textBlocks[1].top);
+    EXPECT_LE(found.textBlocks[0].top, 160);
+    EXPECT_GE(found.textBlocks[1].bottom, 790);
+    for (const CRect& block : found.textBlocks) {
+        EXPECT_LE(block.left, 150);
+        EXPECT_GE(block.right, 900);
+        EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
+    }
+}
+
+TEST(PageRoadTest, ASkewedPageKeepsItsParagraphsOnTheOriginalPage) {
+    // Lines turned by 1.5 degrees, as a scan laid askew: the blocks cover the
+    // paragraphs where they stand on the page given, in reading order.
+    std::vector<EngineHost::Testing::CTextDrawing> texts = TwoParagraphs();
+    for (auto& text : texts) {
+        text.Skew = 1.5;
+    }
+    const CFoundLayout found = AnalyseThroughModule(texts, 1700, 1200, {});
+    ASSERT_EQ(found.textBlocks.size(), 2u);
+    EXPECT_LT(found.textBlocks[0].top, found.textBlocks[1].top);
+    EXPECT_LE(found.textBlocks[0].top, 160);
+    // The lines' right ends sink by about 20 pixels over their length.
+    EXPECT_GE(found.textBlocks[1].bottom, 800);
+    for (const CRect& block : found.textBlocks) {
+        EXPECT_LE(block.left, 155);
+        EXPECT_GE(block.right, 900);
+        EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
+    }
+}

@@ -95,6 +95,11 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
             cairo_rotate(cr, -M_PI / 2);
             cairo_translate(cr, -text.Left, -text.Top);
         }
+        if (text.Skew != 0) {
+            cairo_translate(cr, text.Left, text.Top);
+            cairo_rotate(cr, text.Skew * M_PI / 180);
+            cairo_translate(cr, -text.Left, -text.Top);
+        }
         for (size_t i = 0; i < text.Lines.size(); i++) {
             cairo_move_to(cr, text.Left, text.Top + text.Size + i * text.Size * 3 / 2);
             cairo_show_text(cr, text.Lines[i].c_str());
