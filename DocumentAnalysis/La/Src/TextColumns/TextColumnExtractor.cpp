@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
 #include "Src/Paragraphs/ParagraphDropCapCorrector.h"
@@ -25,16 +26,7 @@ void MoveObjects(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
     static_cast<OxObj::CArray<T*>&>(from).Empty();
 }
 
-bool CompareByTopAndLeft(const CRectangularArea* a, const CRectangularArea* b) {
-    return a->top < b->top || (a->top == b->top && a->left < b->left);
-}
-
 int CeilingHalf(int sum) { return (sum + 1) / 2; }
-
-template <class T>
-void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
-    OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const T* a, const T* b) { return CompareByTopAndLeft(a, b); });
-}
 
 } // namespace
 
@@ -95,15 +87,26 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
             }
         }
     }
-    if (ObjectArea(incuts).IsEmpty()) {
+    const Rgn::CRegion objectArea = ObjectArea(incuts);
+    if (objectArea.IsEmpty()) {
         return nullptr;
     }
 
-    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
-    OxObj::CArray<CDocumentModelObject*> contents;
-    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
-        contents.Add(paragraph);
+    CTextColumnFoundObjects found;
+    if (M1) {
+        ExtractTablesOfContents(objectArea, lines, failureIntervals, found);
     }
+    if (M4) {
+        ExtractPictures(objectArea, paragraphs, noise, found);
+    }
+    ResolveConflicts(objectArea, found);
+    RemoveNoiseInsideObjects(found, noise);
+
+    const OxObj::CArray<CDocumentModelObject*> contents = CollectColumnContents(paragraphs, found);
+    if (contents.IsEmpty()) {
+        return nullptr;
+    }
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
     column->AddObjects(contents);
     column->Clean(extracted, parameters.F3, parameters.F4);
     column->Finish();
@@ -111,18 +114,37 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
         return nullptr;
     }
 
-    for (int i = incuts.Size() - 1; i >= 0; i--) {
-        if (!incuts[i].rect.Intersects(*column)) {
-            incuts.DeleteAt(i);
-        }
-    }
+    FilterIncuts(*column, incuts);
     column->Region() = ExtractionRegion(incuts);
 
     MoveObjects(lines, objects);
     MoveObjects(dropCaps, objects);
     MoveObjects(paragraphs, objects);
     imageObjects.AddListLast(imageObjectsIn);
+    MoveFoundObjects(found, objects, imageObjects);
     return column.release();
+}
+
+void CTextColumnExtractor::FilterIncuts(const CTextColumnDocumentModelObject& column, CTextColumnIncutArray& incuts) {
+    for (int i = incuts.Size() - 1; i >= 0; i--) {
+        bool keep = incuts[i].rect.Intersects(column);
+        for (const CDocumentModelObject* object : column.Objects()) {
+            switch (object->Kind()) {
+            case DMOK_Table:
+            case DMOK_Picture:
+                keep = keep && !incuts[i].rect.Intersects(*object);
+                break;
+            case DMOK_Paragraph:
+            case DMOK_TableOfContents:
+                break;
+            default:
+                OX_INTERNAL_ERROR_AT("TextColumnExtractor.cpp", 789);
+            }
+        }
+        if (!keep) {
+            incuts.DeleteAt(i);
+        }
+    }
 }
 
 Rgn::CRegion CTextColumnExtractor::ObjectArea(const CTextColumnIncutArray& incuts) const {
