@@ -157,6 +157,7 @@ TEST(PageRoadTest, AContentsPageGivesTableOfContentsBlocks) {
                     "Pictures",     "Recognition",    "Writing results", "Index"};
     titles.Left = 150;
     titles.Top = 480;
+    titles.Size = 67;
     EngineHost::Testing::CTextDrawing numbers = titles;
     numbers.Lines = {"3", "11", "19", "27", "35", "43", "51", "59"};
     numbers.Left = 1450;
@@ -168,7 +169,7 @@ TEST(PageRoadTest, AContentsPageGivesTableOfContentsBlocks) {
             dots.emplace_back(x, baseline - 7, x + 7, baseline);
         }
     }
-    const CFoundLayout found = AnalyseLayout({heading, titles, numbers}, 1800, 1200, dots);
+    const CFoundLayout found = AnalyseLayout({heading, titles, numbers}, 1800, 1400, dots);
 
     // The entries come out as bands of a table of contents, from the titles to the page
     // numbers, below the heading.

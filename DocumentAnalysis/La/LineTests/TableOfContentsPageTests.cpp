@@ -2,14 +2,10 @@
 
 #include <memory>
 
-#include "LineTests/RenderedTextPage.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Src/TextColumns/TableOfContentsObjectExtractor.h"
 #include "Src/TextColumns/TextColumnExtractor.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Pictures/InvertedZoneStages.h"
-#include "Src/Separators/SeparatorStages.h"
 
 namespace {
 
@@ -20,46 +16,12 @@ const int pageHeight = 1700;
 const int firstEntry = 520;
 const int numberLeft = 1450;
 
-// The objects of a drawn page as the extraction makes them (words, separators) and
-// its lines, with a store over the objects.
-struct CExtractedPage {
-    OxObj::CPtr<CExtractedImageObjects> objects{new CExtractedImageObjects()};
-    OxObj::CPtr<CImagesAndObjectsStore> store{
-            new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, pageWidth, pageHeight))};
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList newObjects;
-
-    void Extract(const CRenderedTextPage& page, const Rgn::CRegion& area) {
-        RegisterGeneralImageObjectClassifiers();
-        ConnectSeparatorStages();
-        ConnectInvertedZoneStages();
-        CImageObjectsExtractor extraction(nullptr);
-        extraction.ExtractWhite = true;
-        extraction.ExtractObjects = true;
-        extraction.ExtractBlackSeparators = true;
-        extraction.ExtractDottedSeparators = true;
-        extraction.Extract(page.Body(), CRenderedTextPage::Resolution, *objects);
-        store->SetObjects(objects.Get());
-        const OxObj::CArray<CLineInterval> noIntervals;
-        CLineExtractor extractor(area, *objects, noIntervals, CLineExtractionOptions());
-        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
-        // The rating of drawn lines by the line stage varies from one extraction to
-        // the next within a process; the contents stage reads these lines as sure text.
-        for (CLineDocumentModelObject* line : lines) {
-            line->SetQuality(CQuality::Maximum);
-        }
-    }
-};
-
 // A contents page: a heading, eight entries of a title and a page number far to its
 // right, and a paragraph of running text below them.
 struct CContentsPage {
     CRenderedTextPage page{pageWidth, pageHeight};
     Rgn::CRegion area{OxObj::CRect(0, 0, pageWidth, pageHeight)};
-    CExtractedPage extracted;
+    CExtractedStoredPage extracted;
 
     explicit CContentsPage(int entries = 8, bool withParagraph = true, bool withHeading = true) {
         InstallParagraphRatings();
@@ -80,6 +42,11 @@ struct CContentsPage {
             page.Text(150, top + 70, QStringLiteral("the conventions that the whole book keeps to."), 12);
         }
         extracted.Extract(page, area);
+        // The rating of drawn lines by the line stage varies from one extraction to
+        // the next within a process; the contents stage reads these lines as sure text.
+        for (CLineDocumentModelObject* line : extracted.lines) {
+            line->SetQuality(CQuality::Maximum);
+        }
     }
 };
 

@@ -5,11 +5,8 @@
 #include <QPainter>
 #include <memory>
 
-#include "LineTests/RenderedTextPage.h"
-#include "Src/Images/ImageObjectsExtractor.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/Pictures/InvertedZoneStages.h"
-#include "Src/Separators/SeparatorStages.h"
 #include "Src/TextColumns/TextColumnExtractor.h"
 
 namespace {
@@ -23,8 +20,6 @@ class CColumnWithPicture {
 public:
     CColumnWithPicture() : page(pageWidth, pageHeight), region(OxObj::CRect(0, 0, pageWidth, pageHeight)) {
         InstallParagraphRatings();
-        ConnectSeparatorStages();
-        ConnectInvertedZoneStages();
         for (int baseline = 150; baseline < 450; baseline += 60) {
             page.Text(100, baseline, QStringLiteral("Pack my box with five dozen liquor jugs and go home"), 12);
         }
@@ -40,39 +35,27 @@ public:
         for (int baseline = 1300; baseline < 1600; baseline += 60) {
             page.Text(100, baseline, QStringLiteral("How vexingly quick daft zebras jump over the fence"), 12);
         }
-        CImageObjectsExtractor extraction(nullptr);
-        extraction.ExtractWhite = true;
-        extraction.ExtractObjects = true;
-        extraction.Extract(page.Body(), dpi, *objects);
-        store->SetObjects(objects.Get());
-        const OxObj::CArray<CLineInterval> none;
         CLineExtractionOptions options;
         options.findDropCaps = true;
-        CLineExtractor extractor(region, *objects, none, options);
-        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
-        extractor.RateLines(lines);
+        // The strokes of the drawing are parts of the picture, as the picture tests read them.
+        extracted.extractSeparators = false;
+        extracted.Extract(page, region, options);
     }
 
     CTextColumnDocumentModelObject* Extract(bool pictures) {
         CTextColumnExtractorParameters parameters;
         parameters.Region = &region;
-        parameters.Store = store.Get();
+        parameters.Store = extracted.store.Get();
         CTextColumnExtractor extractor(parameters);
         extractor.M4 = pictures;
         CTextColumnIncutArray incuts;
-        return extractor.ExtractColumnFull(lines, dropCaps, noise, failures, newObjects, incuts, kept, imageObjects);
+        return extractor.ExtractColumnFull(extracted.lines, extracted.dropCaps, extracted.noise, extracted.failures,
+                                           extracted.newObjects, incuts, kept, imageObjects);
     }
 
     CRenderedTextPage page;
     Rgn::CRegion region;
-    OxObj::CPtr<CExtractedImageObjects> objects{new CExtractedImageObjects()};
-    OxObj::CPtr<CImagesAndObjectsStore> store{
-            new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, pageWidth, pageHeight))};
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList newObjects;
+    CExtractedStoredPage extracted;
     CModelObjectArray kept;
     CImageObjectList imageObjects;
 };

@@ -129,6 +129,21 @@ bool OverlapsAnyVertically(const CRectangularArea& rect, const OxObj::CPointerAr
     return false;
 }
 
+// The tables of contents, the tables and the pictures, in this order.
+OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObjects& found) {
+    OxObj::CArray<CDocumentModelObject*> objects;
+    for (CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
+        objects.Add(object);
+    }
+    for (CTableDocumentModelObject* object : found.tables) {
+        objects.Add(object);
+    }
+    for (CPictureDocumentModelObject* object : found.pictures) {
+        objects.Add(object);
+    }
+    return objects;
+}
+
 } // namespace
 
 bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
@@ -137,18 +152,9 @@ bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const 
 }
 
 void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise) {
-    OxObj::CArray<const CRectangularArea*> rects;
-    for (const CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
-        rects.Add(object);
-    }
-    for (const CTableDocumentModelObject* object : found.tables) {
-        rects.Add(object);
-    }
-    for (const CPictureDocumentModelObject* object : found.pictures) {
-        rects.Add(object);
-    }
+    const OxObj::CArray<CDocumentModelObject*> rects = FoundObjectsOf(found);
     for (int i = noise.Size() - 1; i >= 0; i--) {
-        for (const CRectangularArea* rect : rects) {
+        for (const CDocumentModelObject* rect : rects) {
             if (rect->ContainsWithTolerance(*noise[i], 0, 0)) {
                 noise.DeleteAt(i);
                 break;
@@ -248,20 +254,15 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
 
 OxObj::CArray<CDocumentModelObject*>
 CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CTextColumnFoundObjects& found) const {
-    OxObj::CArray<const CRectangularArea*> blockers;
-    for (const CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
-        blockers.Add(object);
-    }
-    for (const CTableDocumentModelObject* object : found.tables) {
-        blockers.Add(object);
-    }
-    for (const CPictureDocumentModelObject* object : found.pictures) {
+    const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
+    OxObj::CArray<const CDocumentModelObject*> blockers;
+    for (const CDocumentModelObject* object : objects) {
         blockers.Add(object);
     }
     OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
-                     [](const CRectangularArea* a, const CRectangularArea* b) { return a->top < b->top; });
+                     [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
     auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph) {
-        for (const CRectangularArea* blocker : blockers) {
+        for (const CDocumentModelObject* blocker : blockers) {
             if (IsParagraphBlockedBy(paragraph, *blocker)) {
                 return true;
             }
@@ -295,13 +296,7 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
             contents.Add(paragraphs[i]);
         }
     }
-    for (CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
-        contents.Add(object);
-    }
-    for (CTableDocumentModelObject* object : found.tables) {
-        contents.Add(object);
-    }
-    for (CPictureDocumentModelObject* object : found.pictures) {
+    for (CDocumentModelObject* object : objects) {
         contents.Add(object);
     }
     return contents;
