@@ -57,11 +57,31 @@ private:
 
 struct CFoundLayout {
     std::vector<CRect> textBlocks;
+    // The text type of each text block.
+    std::vector<int> textTypes;
     int otherBlocks = 0;
 };
 
-CFoundLayout AnalyseLayout(const std::vector<EngineHost::Testing::CTextDrawing>& texts, int width, int height) {
-    CPtr<IAnalysisPage> page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, height, texts).Get());
+// The text blocks of the page's layout, in the layout's order, and the count of the others.
+CFoundLayout FoundLayoutOf(IAnalysisPage* page) {
+    CFoundLayout found;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        ILABlock* block = blocks->GetItem(i);
+        if (IsTextBlock(block)) {
+            found.textBlocks.push_back(block->GetRegion()->GetBoundingRect());
+            found.textTypes.push_back(AsTextBlock(block)->GetTextType());
+        } else {
+            found.otherBlocks++;
+        }
+    }
+    return found;
+}
+
+CFoundLayout AnalyseLayout(const std::vector<EngineHost::Testing::CTextDrawing>& texts, int width, int height,
+                           const std::vector<CRect>& boxes = {}) {
+    CPtr<IAnalysisPage> page =
+            EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, height, texts, boxes).Get());
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     CPtr<CAnalyzerStandIn> analyzer(new CAnalyzerStandIn);
     CRecordingCallback callback;
@@ -71,17 +91,7 @@ CFoundLayout AnalyseLayout(const std::vector<EngineHost::Testing::CTextDrawing>&
         manager.AnalyzeLayout(page.Get(), params.Get());
     }
     EXPECT_EQ(flags, 0);
-    CFoundLayout found;
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    for (int i = 0; i < blocks->GetCount(); i++) {
-        ILABlock* block = blocks->GetItem(i);
-        if (IsTextBlock(block)) {
-            found.textBlocks.push_back(block->GetRegion()->GetBoundingRect());
-        } else {
-            found.otherBlocks++;
-        }
-    }
-    return found;
+    return FoundLayoutOf(page.Get());
 }
 
 bool Contains(const CRect& outer, const CRect& inner) {
@@ -153,17 +163,7 @@ CFoundLayout AnalyseThroughModule(const std::vector<EngineHost::Testing::CTextDr
     int flags = 0;
     CreateDocumentAnalyzer()->AnalyzeLayout(page.Get(), params.Get(), &flags, &callback);
     EXPECT_EQ(flags & AnalysisResultCancelled, 0);
-    CFoundLayout found;
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    for (int i = 0; i < blocks->GetCount(); i++) {
-        ILABlock* block = blocks->GetItem(i);
-        if (IsTextBlock(block)) {
-            found.textBlocks.push_back(block->GetRegion()->GetBoundingRect());
-        } else {
-            found.otherBlocks++;
-        }
-    }
-    return found;
+    return FoundLayoutOf(page.Get());
 }
 
 // Two paragraphs of one column, as the first test draws them.
@@ -218,4 +218,46 @@ TEST(PageRoadTest, ASkewedPageKeepsItsParagraphsOnTheOriginalPage) {
         EXPECT_GE(block.right, 900);
         EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
     }
+}
+
+TEST(PageRoadTest, AContentsPageGivesTableOfContentsBlocks) {
+    const CRealStagesScope stages;
+    EngineHost::Testing::CTextDrawing heading;
+    heading.Lines = {"Contents"};
+    heading.Left = 150;
+    heading.Top = 100;
+    heading.Size = 58;
+    EngineHost::Testing::CTextDrawing titles;
+    titles.Lines = {"Introduction", "Reading a page", "Columns of text", "Tables and lists",
+                    "Pictures",     "Recognition",    "Writing results", "Index"};
+    titles.Left = 150;
+    titles.Top = 480;
+    titles.Size = 67;
+    EngineHost::Testing::CTextDrawing numbers = titles;
+    numbers.Lines = {"3", "11", "19", "27", "35", "43", "51", "59"};
+    numbers.Left = 1450;
+    // Dotted leaders from the titles to the page numbers, on their base lines.
+    std::vector<CRect> dots;
+    for (int i = 0; i < 8; i++) {
+        const int baseline = titles.Top + titles.Size + i * titles.Size * 3 / 2;
+        for (int x = 700; x < 1400; x += 24) {
+            dots.emplace_back(x, baseline - 7, x + 7, baseline);
+        }
+    }
+    const CFoundLayout found = AnalyseLayout({heading, titles, numbers}, 1800, 1400, dots);
+
+    // The entries come out as bands of a table of contents, from the titles to the page
+    // numbers, below the heading.
+    int contentsBands = 0;
+    for (size_t i = 0; i < found.textBlocks.size(); i++) {
+        if (found.textTypes[i] != 6) {
+            continue;
+        }
+        contentsBands++;
+        EXPECT_LE(found.textBlocks[i].left, 160);
+        EXPECT_GE(found.textBlocks[i].right, 1460);
+        EXPECT_GE(found.textBlocks[i].top, 450);
+    }
+    EXPECT_GE(contentsBands, 1);
+    EXPECT_EQ(found.otherBlocks, 0);
 }

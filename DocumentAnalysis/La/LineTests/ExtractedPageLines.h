@@ -4,7 +4,12 @@
 // hand them to the paragraph and column stages, with the arrays the extraction fills.
 
 #include "LineTests/RenderedTextPage.h"
+#include "Src/Images/ImageObjectsExtractor.h"
+#include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Lines/LineExtractor.h"
+#include "Src/Objects/ImageObjectClassifier.h"
+#include "Src/Pictures/InvertedZoneStages.h"
+#include "Src/Separators/SeparatorStages.h"
 #include "TestSupport/TextPageObjects.h"
 
 struct CExtractedPageLines {
@@ -21,6 +26,39 @@ struct CExtractedPageLines {
         FillTextPageObjects(page.Body(), CRenderedTextPage::Resolution, objects);
         const OxObj::CArray<CLineInterval> noIntervals;
         CLineExtractor extractor(area, objects, noIntervals, options);
+        extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+        extractor.RateLines(lines);
+    }
+};
+
+// The objects of a drawn page as the page extraction makes them (words, white, black
+// and dotted separators), in a store, and the lines of an area over them.
+struct CExtractedStoredPage {
+    OxObj::CPtr<CExtractedImageObjects> objects{new CExtractedImageObjects()};
+    OxObj::CPtr<CImagesAndObjectsStore> store;
+    CLineArray lines;
+    CDropCapArray dropCaps;
+    OxObj::CArray<CLineInterval> failures;
+    OxObj::CArray<CImageObject*> noise;
+    CImageObjectList newObjects;
+    // Rules and dotted lines become separators; without it they stay page objects.
+    bool extractSeparators = true;
+
+    void Extract(const CRenderedTextPage& page, const Rgn::CRegion& area,
+                 const CLineExtractionOptions& options = CLineExtractionOptions()) {
+        RegisterGeneralImageObjectClassifiers();
+        ConnectSeparatorStages();
+        ConnectInvertedZoneStages();
+        CImageObjectsExtractor extraction(nullptr);
+        extraction.ExtractWhite = true;
+        extraction.ExtractObjects = true;
+        extraction.ExtractBlackSeparators = extractSeparators;
+        extraction.ExtractDottedSeparators = extractSeparators;
+        extraction.Extract(page.Body(), CRenderedTextPage::Resolution, *objects);
+        store = new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
+        store->SetObjects(objects.Get());
+        const OxObj::CArray<CLineInterval> noIntervals;
+        CLineExtractor extractor(area, *objects, noIntervals, options);
         extractor.Extract(lines, dropCaps, failures, noise, newObjects);
         extractor.RateLines(lines);
     }

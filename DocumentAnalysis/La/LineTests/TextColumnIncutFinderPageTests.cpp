@@ -23,14 +23,26 @@ TEST(TextColumnIncutFinderPage, APictureAtTheColumnsRightEdgeIsAnIncut) {
         return a->top < b->top || (a->top == b->top && a->left < b->left);
     });
 
-    CTextColumnIncutFinder finder(column, extracted.objects, extracted.lines, extracted.dropCaps, extracted.noise,
-                                  extracted.failures);
-    finder.SetFlags(CTextColumnIncutFinder::LineGaps);
-    finder.SetHeightRatio(OxObj::rational(2));
-    CTextColumnIncutArray incuts;
-    finder.FindIncuts(incuts);
-    ASSERT_EQ(incuts.Size(), 1);
-    EXPECT_EQ(incuts[0].side, IS_Right);
-    EXPECT_EQ(incuts[0].rect, CRectangularArea(1100, 60, 1800, 400));
-    EXPECT_EQ(incuts[0].margin, 700);
+    // The finder over the lines looks at the line gaps unless told otherwise.
+    const struct {
+        int flags;
+        int incuts;
+    } cases[] = {{-1, 1}, {CTextColumnIncutFinder::LineGaps, 1}, {0x3F, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CTextColumnIncutFinder finder(column, extracted.objects, extracted.lines, extracted.dropCaps, extracted.noise,
+                                      extracted.failures);
+        if (c.flags != -1) {
+            finder.SetFlags(c.flags);
+        }
+        finder.SetHeightRatio(OxObj::rational(2));
+        CTextColumnIncutArray incuts;
+        finder.FindIncuts(incuts);
+        ASSERT_EQ(incuts.Size(), c.incuts);
+        if (c.incuts == 1) {
+            EXPECT_EQ(incuts[0].side, IS_Right);
+            EXPECT_EQ(incuts[0].rect, CRectangularArea(1100, 60, 1800, 400));
+            EXPECT_EQ(incuts[0].margin, 700);
+        }
+    }
 }

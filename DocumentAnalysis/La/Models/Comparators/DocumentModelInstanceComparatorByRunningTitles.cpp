@@ -7,6 +7,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
+#include "Src/Paragraphs/AlignmentStops.h"
 #include "Models/Objects/TableDocumentModelObject.h"
 
 namespace {
@@ -34,8 +35,6 @@ int RoundFraction(std::int64_t numerator, std::int64_t denominator) {
     const std::int64_t half = denominator / 2;
     return static_cast<int>(numerator >= 0 ? (numerator + half) / denominator : (numerator - half) / denominator);
 }
-
-int TextHeightOf(const CLineDocumentModelObject& line) { return line.LowerBound() - line.UpperBound(); }
 
 // The union of the rectangles of the reading's found blocks, of text and tables only
 // unless all kinds are asked for.

@@ -165,8 +165,8 @@ bool CSingleColumnDocumentModelGenerator::Prepare() {
         return false;
     }
     CGarbageRXYCBlocksRemover remover(*coverage, GetResolution(), context.IsCJK(), context.HasMode(0x100));
-    CQuality penalty;
-    remover.RemoveGarbageBlocks(penalty, context.Region, CQuality::Level(896), garbage);
+    // The penalty the remover answers is not used by this model.
+    remover.RemoveGarbageBlocks(context, CQuality::Level(896), garbage);
     if (coverage->GetBlockCount() == 0) {
         return false;
     }

@@ -30,7 +30,8 @@ public:
     // The column region and its lines (sorted by lower text bound, internal error
     // "TextColumnIncutFinder.cpp" 950), drop caps and noise (sorted by top and left,
     // 952 and 954) and failure intervals (955 unless start <= end). The line height
-    // is the median text height of the lines (0 without lines).
+    // is the median text height of the lines (0 without lines). With the lines at
+    // hand every source is on, the line gaps too.
     CTextColumnIncutFinder(const Rgn::CRegion& region, CExtractedImageObjects& objects, const CLineArray& lines,
                            const CDropCapArray& dropCaps, const OxObj::CArray<CImageObject*>& noise,
                            const OxObj::CArray<CLineInterval>& failureIntervals);
@@ -62,7 +63,7 @@ private:
     int maximumDepth = INT32_MAX;
     OxObj::rational heightRatio = OxObj::rational(0, 1);
     OxObj::rational widthRatio = OxObj::rational(0, 1);
-    int flags = 0x3F;
+    int flags = 0x7F;
     int lineHeight = 0;
 
     void AddLineGapIncuts(CTextColumnIncutArray& incuts) const;

@@ -37,6 +37,24 @@ public:
     CQuality RemoveGarbageBlocksOnce(CQuality& out, const Rgn::CRegion& region, CQuality threshold,
                                      OxObj::CArray<CRXYCBlock*>& removed);
 
+    // The page models' forms over the region of their model context (any context with
+    // a Region member: the context type belongs to the page models, which come later
+    // in the library). RemoveWeakBlocks rates every block once, from the last to the
+    // first; RemoveGarbageBlocks skips the blocks that the region holds and repeats
+    // while blocks go. Both answer the penalty.
+    template <class TContext>
+        requires requires(const TContext& context) { static_cast<const Rgn::CRegion&>(context.Region); }
+    CQuality RemoveWeakBlocks(const TContext& context, CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
+        CQuality penalty;
+        return RemoveGarbageBlocksOnce(penalty, context.Region, threshold, removed);
+    }
+    template <class TContext>
+        requires requires(const TContext& context) { static_cast<const Rgn::CRegion&>(context.Region); }
+    CQuality RemoveGarbageBlocks(const TContext& context, CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
+        CQuality penalty;
+        return RemoveGarbageBlocks(penalty, context.Region, threshold, removed);
+    }
+
     // Trims the rectangle in place to its text content: columns whose projected
     // text height and rows whose projected text width stay below the factors times
     // half of size are cut off, then the rectangle grows again over the objects of

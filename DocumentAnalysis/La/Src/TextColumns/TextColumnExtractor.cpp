@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Src/Paragraphs/ParagraphBuilder.h"
 #include "Src/Paragraphs/ParagraphDropCapCorrector.h"
@@ -26,43 +27,25 @@ void MoveObjects(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
     static_cast<OxObj::CArray<T*>&>(from).Empty();
 }
 
-bool CompareByTopAndLeft(const CRectangularArea* a, const CRectangularArea* b) {
-    return a->top < b->top || (a->top == b->top && a->left < b->left);
-}
-
 int CeilingHalf(int sum) { return (sum + 1) / 2; }
 
 template <class T>
-void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
-    OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const T* a, const T* b) { return CompareByTopAndLeft(a, b); });
-}
-
-// The full rectangles of the column's found objects.
-OxObj::CArray<CRectangularArea> ObjectRects(const CColumnTables& tables) {
-    OxObj::CArray<CRectangularArea> rects;
-    for (const CTableDocumentModelObject* table : tables.Tables) {
-        rects.Add(*table);
+void MoveInto(OxObj::CPointerArray<T>& from, OxObj::CPointerArray<T>& to) {
+    for (T* object : from) {
+        to.Add(object);
     }
-    return rects;
+    static_cast<OxObj::CArray<T*>&>(from).Empty();
 }
 
-bool OverlapsAny(const CRectangularArea& rect, const OxObj::CArray<CRectangularArea>& rects) {
-    for (const CRectangularArea& other : rects) {
-        if (rect.Intersects(other)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The tables and the lines and paragraphs made beside them move to the caller's objects.
-void HandOver(CColumnTables& tables, CModelObjectArray& objects) {
+// The table stage's finds join the column's other found objects.
+void AddTables(CColumnTables& tables, CTextColumnFoundObjects& found) {
     for (CTableDocumentModelObject* table : tables.Tables) {
-        objects.Add(table);
+        found.tables.Add(table);
     }
     tables.Tables.Empty();
-    MoveObjects(tables.SideLines, objects);
-    MoveObjects(tables.SideParagraphs, objects);
+    MoveInto(tables.SideLines, found.tableLines);
+    MoveInto(tables.SideParagraphs, found.tableParagraphs);
+    found.tableObjects.AddListLast(tables.SideObjects);
 }
 
 } // namespace
@@ -128,19 +111,26 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     if (objectArea.IsEmpty()) {
         return nullptr;
     }
-    CColumnTables tables;
+    CTextColumnFoundObjects found;
+    if (M1) {
+        ExtractTablesOfContents(objectArea, lines, failureIntervals, found);
+    }
     if (M2) {
+        CColumnTables tables;
         FindColumnTables(objectArea, *parameters.Store, paragraphs, TableOptions(), tables);
+        AddTables(tables, found);
     }
+    if (M4) {
+        ExtractPictures(objectArea, paragraphs, noise, found);
+    }
+    ResolveConflicts(objectArea, found);
+    RemoveNoiseInsideObjects(found, noise);
 
-    // The paragraphs that run beside a found object leave the column's text.
-    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
-    OxObj::CArray<CDocumentModelObject*> contents;
-    CParagraphList rescued;
-    CollectUnblockedParagraphs(paragraphs, ObjectRects(tables), parameters.F1, contents, rescued);
-    for (CTableDocumentModelObject* table : tables.Tables) {
-        contents.Add(table);
+    const OxObj::CArray<CDocumentModelObject*> contents = CollectColumnContents(paragraphs, found);
+    if (contents.IsEmpty()) {
+        return nullptr;
     }
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
     column->AddObjects(contents);
     column->Clean(extracted, parameters.F3, parameters.F4);
     column->Finish();
@@ -148,22 +138,37 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
         return nullptr;
     }
 
-    const OxObj::CArray<CRectangularArea> objectRects = ObjectRects(tables);
-    for (int i = incuts.Size() - 1; i >= 0; i--) {
-        if (!incuts[i].rect.Intersects(*column) || OverlapsAny(incuts[i].rect, objectRects)) {
-            incuts.DeleteAt(i);
-        }
-    }
+    FilterIncuts(*column, incuts);
     column->Region() = ExtractionRegion(incuts);
 
     MoveObjects(lines, objects);
     MoveObjects(dropCaps, objects);
     MoveObjects(paragraphs, objects);
-    MoveObjects(rescued, objects);
-    HandOver(tables, objects);
     imageObjects.AddListLast(imageObjectsIn);
-    imageObjects.AddListLast(tables.SideObjects);
+    MoveFoundObjects(found, objects, imageObjects);
     return column.release();
+}
+
+void CTextColumnExtractor::FilterIncuts(const CTextColumnDocumentModelObject& column, CTextColumnIncutArray& incuts) {
+    for (int i = incuts.Size() - 1; i >= 0; i--) {
+        bool keep = incuts[i].rect.Intersects(column);
+        for (const CDocumentModelObject* object : column.Objects()) {
+            switch (object->Kind()) {
+            case DMOK_Table:
+            case DMOK_Picture:
+                keep = keep && !incuts[i].rect.Intersects(*object);
+                break;
+            case DMOK_Paragraph:
+            case DMOK_TableOfContents:
+                break;
+            default:
+                OX_INTERNAL_ERROR_AT("TextColumnExtractor.cpp", 789);
+            }
+        }
+        if (!keep) {
+            incuts.DeleteAt(i);
+        }
+    }
 }
 
 CColumnTableOptions CTextColumnExtractor::TableOptions() const {

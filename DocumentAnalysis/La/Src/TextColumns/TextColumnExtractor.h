@@ -1,23 +1,33 @@
 #pragma once
 
 // Turns the lines of one candidate text column into a text column object with its
-// paragraphs and drop caps. The paragraphs come from the paragraph builder; noise
-// inside a paragraph is dropped, the column's stray paragraphs are removed, and the
-// column is kept only when its quality reaches a quarter of the scale. The incuts of
-// the column (rectangles cut in from its left or right edge) are filtered to those
-// that overlap the column, and the column's extraction region leaves them out.
+// paragraphs, drop caps, tables of contents, tables and pictures. The paragraphs come
+// from the paragraph builder; the tables of contents, tables and pictures are sought
+// over the column without its incuts, and of two that compete for the same rows the
+// weaker goes. Paragraphs beside a kept object are cut into their lines; noise inside
+// a paragraph or an object is dropped, the column's stray paragraphs are removed, and
+// the column is kept only when its quality reaches a quarter of the scale. The incuts
+// of the column (rectangles cut in from its left or right edge) are filtered to those
+// that overlap the column and none of its tables and pictures, and the column's
+// extraction region leaves them out.
 //
-// Every object the extraction keeps (lines, drop caps, paragraphs) moves into the
-// caller's object array; the column refers to its paragraphs without owning them and
-// is owned by the caller. On the paths that give no column the caller's object array
-// and image-object list are left untouched.
+// Every object the extraction keeps (lines, drop caps, paragraphs, the objects of the
+// stages and the lines and paragraphs they made) moves into the caller's object
+// array; the column refers to its contents without owning them and is owned by the
+// caller. On the paths that give no column the caller's object array and image-object
+// list are left untouched.
 
+#include "Models/Objects/TableDocumentModelObject.h"
 #include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "OxObj/Array.h"
+#include "OxObj/QuickSort.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Lines/LineExtractor.h"
+#include "Src/Paragraphs/ParagraphMaker.h"
 #include "Src/Paragraphs/TextColumnIncut.h"
+#include "Src/Pictures/PictureObjectExtractor.h"
 #include "Src/Regions/RegionN.h"
+#include "Src/TextColumns/TableOfContentsObjectExtractor.h"
 
 class CImagePreprocessingData;
 struct CColumnTableOptions;
@@ -37,6 +47,23 @@ struct CTextColumnExtractorParameters {
 };
 
 using CModelObjectArray = OxObj::CPointerArray<CDocumentModelObject>;
+using CTableArray = OxObj::CPointerArray<CTableDocumentModelObject>;
+
+// What the object stages of one column found, each with the lines, paragraphs and
+// image objects it made; all owned until they move to the caller.
+struct CTextColumnFoundObjects {
+    CTableOfContentsArray tablesOfContents;
+    CLineArray contentsLines;
+    CImageObjectList contentsObjects;
+    CTableArray tables;
+    CLineArray tableLines;
+    COwnedParagraphArray tableParagraphs;
+    CImageObjectList tableObjects;
+    CPictureArray pictures;
+    CLineArray pictureLines;
+    COwnedParagraphArray pictureParagraphs;
+    CImageObjectList pictureObjects;
+};
 
 class CTextColumnExtractor {
 public:
@@ -79,6 +106,22 @@ public:
                                                       CImageObjectList& imageObjectsIn, CTextColumnIncutArray& incuts,
                                                       CModelObjectArray& objects, CImageObjectList& imageObjects);
 
+    // The stages over the object area: tables of contents of the lines (a copy) and
+    // pictures beside the paragraphs, into found.
+    void ExtractTablesOfContents(const Rgn::CRegion& objectArea, const CLineArray& lines,
+                                 const OxObj::CArray<CLineInterval>& failureIntervals,
+                                 CTextColumnFoundObjects& found) const;
+    void ExtractPictures(const Rgn::CRegion& objectArea, const CParagraphList& paragraphs,
+                         const OxObj::CArray<CImageObject*>& noise, CTextColumnFoundObjects& found) const;
+    // Of a table of contents, a table and a picture competing for the same rows the
+    // weaker goes; captions reaching into another object are dropped.
+    void ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const;
+    // The contents of the column: the paragraphs that no object blocks, the one-line
+    // paragraphs of the blocked ones without a drop cap (appended to paragraphs), then
+    // the objects.
+    OxObj::CArray<CDocumentModelObject*> CollectColumnContents(CParagraphList& paragraphs,
+                                                               const CTextColumnFoundObjects& found) const;
+
 private:
     CTextColumnExtractorParameters parameters;
 
@@ -91,7 +134,29 @@ private:
     CRectangularArea CutRectangle(const CTextColumnIncut& incut) const;
     // The table stage's settings from the mode bytes and the analysis flags.
     CColumnTableOptions TableOptions() const;
+
+public:
+    // Keeps the incuts that overlap the finished column and none of its tables and
+    // pictures.
+    static void FilterIncuts(const CTextColumnDocumentModelObject& column, CTextColumnIncutArray& incuts);
 };
 
 // The incut rectangle widened to the region's edge on its side (1 left, 2 right).
 CRectangularArea WidenIncutToSide(const CTextColumnIncut& incut, const CRectangularArea& bounds);
+
+// Moves the found objects, then the lines and paragraphs of their stages, into
+// objects, and the stages' image objects into imageObjects.
+void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects, CImageObjectList& imageObjects);
+// Above, or on the same row and to the left.
+inline bool IsAboveOrLeftOf(const CRectangularArea* a, const CRectangularArea* b) {
+    return a->top < b->top || (a->top == b->top && a->left < b->left);
+}
+template <class T>
+void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
+    OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const T* a, const T* b) { return IsAboveOrLeftOf(a, b); });
+}
+// The found objects whose rectangles a noise object lies in take it out of the noise.
+void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise);
+// Whether the paragraph overlaps the object's rows by more than an eighth of its line
+// step at both ends.
+bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);

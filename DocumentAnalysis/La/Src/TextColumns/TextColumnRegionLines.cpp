@@ -89,10 +89,6 @@ void MoveInto(OxObj::CPointerArray<T>& from, OxObj::CPointerArray<T>& to) {
     static_cast<OxObj::CArray<T*>&>(from).Empty();
 }
 
-bool IsAboveOrLeftOf(const CRectangularArea* a, const CRectangularArea* b) {
-    return a->top < b->top || (a->top == b->top && a->left < b->left);
-}
-
 } // namespace
 
 void CTextColumnExtractor::ExtractColumns(const Rgn::CRegion& region, CRXYCPage& page, CExtractedImageObjects& objects,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Models/Search/DocumentModelContext.h"
 #include "Src/Objects/XTextImageObject.h"
 #include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
 
@@ -148,4 +149,33 @@ TEST(GarbageRXYCBlocksRemover, TrimsARectangleToItsTextContent) {
     CRectangularArea rows(0, 0, 200, 100);
     CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(rows, page, words, none, 20, 0, 1);
     EXPECT_EQ(rows, CRectangularArea(0, 20, 200, 80));
+}
+
+TEST(GarbageRXYCBlocksRemover, ThePageModelsRemoveBlocksOverTheRegionOfTheirContext) {
+    // The region of the context holds the first block with a pixel to spare, the
+    // second only to its edge; neither holds an object, so both rate the minimum.
+    CDocumentModelContext context;
+    context.SetRegion(page);
+    const struct {
+        bool weak;
+        int removed;
+    } cases[] = {{true, 2}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weak ? "weak blocks" : "garbage blocks");
+        CTestBlockPage blocks;
+        CRXYCBlock* inside = blocks.Block(CRectangularArea(100, 100, 200, 200));
+        CRXYCBlock* edge = blocks.Block(CRectangularArea(0, 300, 100, 400));
+        CGarbageRXYCBlocksRemover remover(blocks.coverage, dpi, false, false);
+        OxObj::CArray<CRXYCBlock*> removed;
+        const CQuality penalty = c.weak ? remover.RemoveWeakBlocks(context, CQuality::Minimum, removed)
+                                        : remover.RemoveGarbageBlocks(context, CQuality::Minimum, removed);
+        ASSERT_EQ(removed.Size(), c.removed);
+        // From the last block to the first; a block of rating 0 costs nothing.
+        EXPECT_EQ(removed[0], edge);
+        if (c.weak) {
+            EXPECT_EQ(removed[1], inside);
+        }
+        EXPECT_EQ(penalty, CQuality::Maximum);
+        EXPECT_EQ(blocks.coverage.GetBlockCount(), 2 - c.removed);
+    }
 }

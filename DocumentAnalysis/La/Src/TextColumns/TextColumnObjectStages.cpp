@@ -1,0 +1,318 @@
+// The object stages of the text column extraction: tables of contents and pictures
+// in the column, the conflicts between them and the column's tables, and the
+// paragraphs that such an object blocks.
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <cstdint>
+
+#include "Export/RoundingDivisions.h"
+#include "OxObj/Exception.h"
+#include "Src/TextColumns/TextColumnExtractor.h"
+
+namespace {
+
+// A weaker object loses from below seven eighths of the other's quality.
+const int sevenEighthsLevel = 896;
+// A table above half the scale takes a picture's rows whatever the picture's quality.
+const int strongTableLevel = 512;
+// The edges of a picture that is one page object lie within 4 points of it.
+const int coincidenceTolerancePoints = 4;
+
+bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
+    return a.top < b.bottom && b.top < a.bottom;
+}
+
+CQuality SevenEighths(CQuality q) { return CQuality::Product(q, CQuality::Level(sevenEighthsLevel)); }
+
+// One table of contents, table or picture as the conflicts see it.
+class CCompetitor {
+public:
+    explicit CCompetitor(CDocumentModelObject* object) : object(object) {}
+
+    const CRectangularArea& Full() const { return object->Rect(); }
+    CRectangularArea Body() const {
+        switch (object->Kind()) {
+        case DMOK_TableOfContents:
+            return AsContents().EntriesRect();
+        case DMOK_Table:
+            return AsTable().TableRect();
+        default:
+            return AsPicture().PictureRect();
+        }
+    }
+    CQuality Quality() const {
+        switch (object->Kind()) {
+        case DMOK_TableOfContents:
+            return AsContents().Quality();
+        case DMOK_Table:
+            if (!AsTable().IsFinished()) {
+                OX_INTERNAL_ERROR_AT("TableDocumentModelObject.h", 135);
+            }
+            return AsTable().Quality();
+        default:
+            return AsPicture().Quality();
+        }
+    }
+    // Empties the attached list above (or below) the body and rebuilds the object.
+    void DropAttachedList(bool above, const Rgn::CRegion& area, bool f3) const {
+        const OxObj::CArray<CLineDocumentModelObject*> noLines;
+        const CParagraphArray noParagraphs;
+        if (object->Kind() == DMOK_TableOfContents) {
+            auto& contents = static_cast<CTableOfContentsDocumentModelObject&>(*object);
+            above ? contents.SetHeaderLines(noLines) : contents.SetFooterLines(noLines);
+            contents.Build(area, f3);
+            return;
+        }
+        auto& captioned = static_cast<CCaptionedDocumentModelObject&>(*object);
+        above ? captioned.SetHeaderParagraphs(noParagraphs) : captioned.SetFooterParagraphs(noParagraphs);
+        if (object->Kind() == DMOK_Table) {
+            static_cast<CTableDocumentModelObject&>(*object).Finish();
+        } else {
+            static_cast<CPictureDocumentModelObject&>(*object).Finish();
+        }
+    }
+
+private:
+    CDocumentModelObject* object;
+
+    const CTableOfContentsDocumentModelObject& AsContents() const {
+        return static_cast<const CTableOfContentsDocumentModelObject&>(*object);
+    }
+    const CTableDocumentModelObject& AsTable() const { return static_cast<const CTableDocumentModelObject&>(*object); }
+    const CPictureDocumentModelObject& AsPicture() const {
+        return static_cast<const CPictureDocumentModelObject&>(*object);
+    }
+};
+
+// The picture's body is one page object: an object at its centre whose four edges lie
+// near the picture's.
+bool CoincidesWithSinglePageObject(const CRectangularArea& picture, CExtractedImageObjects& objects) {
+    const int tolerance = std::min(PointsToPixels(coincidenceTolerancePoints, objects.ExtractionResolution()),
+                                   picture.MinSide() / 16);
+    const int cx = (picture.left + picture.right) / 2;
+    const int cy = (picture.top + picture.bottom) / 2;
+    const CRectangularArea centre(cx - 1, cy - 1, cx + 2, cy + 2);
+    for (const CImageObject* object = objects.Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        if (object->Intersects(centre) && std::abs(object->left - picture.left) < tolerance &&
+            std::abs(object->top - picture.top) < tolerance && std::abs(object->right - picture.right) < tolerance &&
+            std::abs(object->bottom - picture.bottom) < tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+void MoveAll(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
+    for (T* object : from) {
+        to.Add(object);
+    }
+    static_cast<OxObj::CArray<T*>&>(from).Empty();
+}
+
+template <class T>
+void DeleteAt(OxObj::CPointerArray<T>& array, int index) {
+    delete array[index];
+    static_cast<OxObj::CArray<T*>&>(array).DeleteAt(index);
+}
+
+template <class T>
+bool OverlapsAnyVertically(const CRectangularArea& rect, const OxObj::CPointerArray<T>& objects) {
+    for (const T* object : objects) {
+        if (OverlapVertically(rect, *object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables of contents, the tables and the pictures, in this order.
+OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObjects& found) {
+    OxObj::CArray<CDocumentModelObject*> objects;
+    for (CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
+        objects.Add(object);
+    }
+    for (CTableDocumentModelObject* object : found.tables) {
+        objects.Add(object);
+    }
+    for (CPictureDocumentModelObject* object : found.pictures) {
+        objects.Add(object);
+    }
+    return objects;
+}
+
+} // namespace
+
+bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    const int eighth = paragraph.LineStep() / 8;
+    return object.top + eighth < paragraph.bottom && paragraph.top < object.bottom - eighth;
+}
+
+void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise) {
+    const OxObj::CArray<CDocumentModelObject*> rects = FoundObjectsOf(found);
+    for (int i = noise.Size() - 1; i >= 0; i--) {
+        for (const CDocumentModelObject* rect : rects) {
+            if (rect->ContainsWithTolerance(*noise[i], 0, 0)) {
+                noise.DeleteAt(i);
+                break;
+            }
+        }
+    }
+}
+
+void CTextColumnExtractor::ExtractTablesOfContents(const Rgn::CRegion& objectArea, const CLineArray& lines,
+                                                   const OxObj::CArray<CLineInterval>& failureIntervals,
+                                                   CTextColumnFoundObjects& found) const {
+    const OxObj::CArray<CLineDocumentModelObject*> copy = lines;
+    CTableOfContentsObjectExtractor extractor(objectArea, ExtractedObjects(), copy, failureIntervals, parameters.F1,
+                                              parameters.F2, parameters.F3, parameters.F4);
+    extractor.ExtractAll(found.tablesOfContents, found.contentsLines, found.contentsObjects);
+    SortByTopAndLeft(found.tablesOfContents);
+    OxObj::QuickSort(found.contentsLines.Ptr(), found.contentsLines.Size(),
+                     CLineDocumentModelObject::CompareByLowerBound);
+}
+
+void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const CParagraphList& paragraphs,
+                                           const OxObj::CArray<CImageObject*>& noise,
+                                           CTextColumnFoundObjects& found) const {
+    const CParagraphArray copy = paragraphs;
+    const CPictureExtractionParams params{objectArea,    ExtractedObjects(), copy,          noise,
+                                          parameters.F1, parameters.F2,      parameters.F3, parameters.F4};
+    CPictureObjectExtractor extractor(params);
+    extractor.findTextInPictures = M5;
+    extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
+}
+
+void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const {
+    CExtractedImageObjects& extracted = ExtractedObjects();
+    // Whether y beats x, by the kinds' rules; a loser whose body lies apart loses only
+    // the captions that reach towards y.
+    auto beats = [&](CDocumentModelObject& xObject, CDocumentModelObject& yObject) {
+        const CCompetitor x(&xObject);
+        const CCompetitor y(&yObject);
+        if (!OverlapVertically(x.Full(), y.Full())) {
+            return false;
+        }
+        const CRectangularArea xBody = x.Body();
+        const CRectangularArea yBody = y.Body();
+        if (yBody.ContainsWithTolerance(xBody, 0, 0) &&
+            10 * static_cast<std::int64_t>(xBody.Area()) < static_cast<std::int64_t>(yBody.Area())) {
+            return true;
+        }
+        if (!OverlapVertically(xBody, yBody)) {
+            x.DropAttachedList(yBody.top < xBody.top, objectArea, parameters.F3);
+            return false;
+        }
+        const CQuality xq = x.Quality();
+        const CQuality yq = y.Quality();
+        if (xObject.Kind() == DMOK_Picture && yObject.Kind() == DMOK_Table) {
+            // A picture that is one big page object keeps its rows against a weaker small table.
+            if (yq < SevenEighths(xq) && 4 * static_cast<std::int64_t>(y.Full().Area()) < x.Full().Area() &&
+                CoincidesWithSinglePageObject(xBody, extracted)) {
+                return false;
+            }
+            return yq > CQuality::Level(strongTableLevel) || xq < SevenEighths(yq);
+        }
+        // A table that reads as a table of contents (a page-number column) never
+        // takes a table of contents' rows; telling so needs the recognised text of
+        // the column, which the table's structure does not carry here, so every table
+        // is taken for an ordinary one.
+        return xq < SevenEighths(yq);
+    };
+    auto pass = [&](auto& losers, auto& winners) {
+        for (int i = losers.Size() - 1; i >= 0; i--) {
+            for (auto* winner : winners) {
+                if (beats(*losers[i], *winner)) {
+                    DeleteAt(losers, i);
+                    break;
+                }
+            }
+        }
+    };
+    pass(found.tables, found.tablesOfContents);
+    pass(found.tablesOfContents, found.tables);
+    pass(found.pictures, found.tablesOfContents);
+    pass(found.tablesOfContents, found.pictures);
+    pass(found.pictures, found.tables);
+    pass(found.tables, found.pictures);
+    for (int i = found.tables.Size() - 1; i >= 0; i--) {
+        if (OverlapsAnyVertically(*found.tables[i], found.tablesOfContents) ||
+            OverlapsAnyVertically(*found.tables[i], found.pictures)) {
+            DeleteAt(found.tables, i);
+        }
+    }
+    for (int i = found.pictures.Size() - 1; i >= 0; i--) {
+        if (OverlapsAnyVertically(*found.pictures[i], found.tablesOfContents) ||
+            OverlapsAnyVertically(*found.pictures[i], found.tables)) {
+            DeleteAt(found.pictures, i);
+        }
+    }
+}
+
+OxObj::CArray<CDocumentModelObject*>
+CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CTextColumnFoundObjects& found) const {
+    const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
+    OxObj::CArray<const CDocumentModelObject*> blockers;
+    for (const CDocumentModelObject* object : objects) {
+        blockers.Add(object);
+    }
+    OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
+                     [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
+    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph) {
+        for (const CDocumentModelObject* blocker : blockers) {
+            if (IsParagraphBlockedBy(paragraph, *blocker)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    OxObj::CArray<CDocumentModelObject*> contents;
+    const int count = paragraphs.Size();
+    std::vector<bool> blocked(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; i++) {
+        blocked[i] = isBlocked(*paragraphs[i]);
+        if (!blocked[i] || paragraphs[i]->DropCap() != nullptr) {
+            // A blocked paragraph with a drop cap leaves the column whole.
+            continue;
+        }
+        // The lines of a blocked paragraph are read one by one beside the object.
+        for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
+            CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
+            single->AddLine(line);
+            single->Finish(parameters.F1);
+            if (isBlocked(*single)) {
+                delete single;
+            } else {
+                paragraphs.Add(single);
+            }
+        }
+    }
+    for (int i = 0; i < paragraphs.Size(); i++) {
+        if (i >= count || !blocked[i]) {
+            contents.Add(paragraphs[i]);
+        }
+    }
+    for (CDocumentModelObject* object : objects) {
+        contents.Add(object);
+    }
+    return contents;
+}
+
+// Hands everything the stages made and kept to the caller, in the order of the stages.
+void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects, CImageObjectList& imageObjects) {
+    MoveAll(found.tablesOfContents, objects);
+    MoveAll(found.contentsLines, objects);
+    MoveAll(found.tables, objects);
+    MoveAll(found.tableLines, objects);
+    MoveAll(found.tableParagraphs, objects);
+    MoveAll(found.pictures, objects);
+    MoveAll(found.pictureLines, objects);
+    MoveAll(found.pictureParagraphs, objects);
+    imageObjects.AddListLast(found.contentsObjects);
+    imageObjects.AddListLast(found.tableObjects);
+    imageObjects.AddListLast(found.pictureObjects);
+}
