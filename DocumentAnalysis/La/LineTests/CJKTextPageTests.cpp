@@ -17,6 +17,8 @@
 #include "Src/CJK/CJKTextDirectionDetector.h"
 #include "Src/Images/ImagesAndObjectsStore.h"
 #include "Src/Objects/SimpleImageObject.h"
+#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Rxyc/RXYCPage.h"
 #include "Src/Separators/SeparatorStages.h"
 #include "TestSupport/TextPageObjects.h"
 #include "Tests/BlankImageViews.h"
@@ -171,5 +173,34 @@ TEST(CJKTextPage, LinesRunInTheDirectionOfTheText) {
         EXPECT_EQ(detector.GetDirection(false), c.direction);
         EXPECT_EQ(detector.GetDirection(true), c.direction);
         EXPECT_EQ(CTextRecognizer::IsVerticalText(*objects.store, region), c.direction == CJKTD_Vertical);
+    }
+}
+
+TEST(CJKTextPage, GarbageRatingCountsTheLettersOfCJKLinesAsText) {
+    // Letters that the classifier rated only as possible letters (level 341) count as
+    // weak objects; under a CJK language the remover reads them as CJK lines, and the
+    // letters of the lines the CJK line builder keeps count as text.
+    // Three letters of one line, too few for their weak ratings to add up to text.
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        CRenderedTextPage page(600, 600);
+        for (int k = 0; k < 3; k++) {
+            DrawLetter(page, vertical ? 200 : 100 + letterPitch * k, vertical ? 150 + letterPitch * k : 150,
+                       lines[1][k]);
+        }
+        CCJKPageObjects objects(page);
+        for (CImageObjectList* list : {&objects.Objects().Objects(), &objects.Objects().VerticalObjects()}) {
+            for (CImageObject* o = list->First(); o != nullptr; o = CImageObjectList::Next(o)) {
+                if (o->Kind() == IOK_Simple || o->Kind() == IOK_NonRectangularSimple) {
+                    static_cast<CSimpleImageObject*>(o)->ClassBitsForUpdate().Reclassify(ClassBit14);
+                }
+            }
+        }
+        const Rgn::CRegion region(objects.Objects().PageRect().ToRect());
+        CRXYCPage blocks(region, objects.store.Get(), nullptr);
+        CRXYCBlock& root = *blocks.Root();
+        const CQuality plain = CGarbageRXYCBlocksRemover::GetGarbageQuality(root, resolution, region, false, false);
+        const CQuality cjk = CGarbageRXYCBlocksRemover::GetGarbageQuality(root, resolution, region, true, false);
+        EXPECT_GT(cjk, plain);
     }
 }

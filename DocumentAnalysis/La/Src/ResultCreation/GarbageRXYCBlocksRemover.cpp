@@ -1,9 +1,14 @@
 #include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
+#include "Rxyc/RXYCPage.h"
+#include "Src/CJK/CJKLineBuilder.h"
+#include "Src/Objects/LineImageObject.h"
 #include "UnSup/ProfileFunctions.h"
 #include "Models/Objects/WordQualities.h"
 
@@ -112,11 +117,63 @@ CRectangularArea ExtendOver(const CRectangularArea& start, const Rgn::CRegion& r
 
 } // namespace
 
+namespace {
+
+// What the CJK line builder keeps over the block's objects of both directions: the
+// members of its lines and the rectangles of its vertical lines (whose members are
+// the block's vertical objects; a horizontal object inside one of them belongs to
+// it). The builder steps around the rules of the page's extracted objects itself,
+// and settles which direction a cluster of crossing lines reads in itself too, so
+// the direction flag has nothing to hand on to.
+struct CCJKLineObjects {
+    std::unordered_set<const CImageObject*> members;
+    std::vector<CRectangularArea> verticalLines;
+
+    bool Holds(const CImageObject& object) const {
+        if (members.count(&object) > 0) {
+            return true;
+        }
+        return std::any_of(verticalLines.begin(), verticalLines.end(), [&object](const CRectangularArea& line) {
+            return line.ContainsWithTolerance(object, 0, 0);
+        });
+    }
+};
+
+CCJKLineObjects CJKLineObjectsOf(CRXYCBlock& block) {
+    CCJKLineObjects kept;
+    CRXYCPage* page = block.Page();
+    if (page == nullptr || page->Store() == nullptr || page->Store()->ExtractedObjects.IsNull()) {
+        return kept;
+    }
+    block.UpdateRegion();
+    CImageObjectList horizontal;
+    CImageObjectList vertical;
+    CCJKLineBuilder builder(page->Store()->GetExtractedObjects(), block.HorizontalObjects(), block.VerticalObjects(),
+                            block.GetRegion(), horizontal, vertical);
+    builder.BuildLines();
+    for (CImageObjectList* lines : {&horizontal, &vertical}) {
+        for (CImageObject* line = lines->First(); line != nullptr; line = CImageObjectList::Next(line)) {
+            if (lines == &vertical) {
+                kept.verticalLines.push_back(*line);
+            }
+            if (line->Kind() == IOK_Line) {
+                for (CImageObject* word : static_cast<CLineImageObject*>(line)->Words) {
+                    kept.members.insert(word);
+                }
+            }
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
 CGarbageRXYCBlocksRemover::CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, int resolution, bool cjk, bool direction)
     : coverage(coverage), resolution(resolution), cjk(cjk), direction(direction) {}
 
-CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, int resolution,
-                                                      const Rgn::CRegion& region, bool /*cjk*/, bool /*direction*/) {
+CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(CRXYCBlock& block, int resolution, const Rgn::CRegion& region,
+                                                      bool cjk, bool /*direction*/) {
+    const CCJKLineObjects cjkLines = cjk ? CJKLineObjectsOf(block) : CCJKLineObjects();
     const CGarbageLimits limits = LimitsFor(block.Rect(), resolution);
     const int p = PointsToPixels(1, resolution);
     const CQualityRange<int> heightRange(limits.heightLow, limits.heightHigh);
@@ -131,7 +188,7 @@ CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(const CRXYCBlock& block, i
         }
         const CQuality textQuality = GetTextQuality(*object);
         const int area = object->Area();
-        if (textQuality >= half) {
+        if (textQuality >= half || (cjk && cjkLines.Holds(*object))) {
             coveredArea += area;
             heights = CQuality::CombineIndependent(heights, heightRange.RisingQuality(object->Height()));
             textCount++;

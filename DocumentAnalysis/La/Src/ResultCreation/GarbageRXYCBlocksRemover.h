@@ -23,8 +23,11 @@ public:
     CGarbageRXYCBlocksRemover(CRXYCCoverage& coverage, int resolution, bool cjk, bool direction);
 
     // How strongly the block holds text inside the region; high means text. Only
-    // objects whose rectangle the region contains count.
-    static CQuality GetGarbageQuality(const CRXYCBlock& block, int resolution, const Rgn::CRegion& region, bool cjk,
+    // objects whose rectangle the region contains count. With cjk the block's
+    // region is brought up to date and the CJK line builder reads the block's
+    // objects of both directions on its page: an object of a line it keeps counts
+    // as text whatever its own text quality (a block without a page has none).
+    static CQuality GetGarbageQuality(CRXYCBlock& block, int resolution, const Rgn::CRegion& region, bool cjk,
                                       bool direction);
 
     // Passes from the last block to the first until one removes nothing; a block
