@@ -181,42 +181,39 @@ std::vector<EngineHost::Testing::CTextDrawing> TwoParagraphs() {
 
 } // namespace
 
-TEST(PageRoadTest, AnInvertedPageIsAnalysedAsItsPositive) {
-    // White letters on a black sheet: the inverted-layout search reads the
-    // page's positive, and its blocks land where the paragraphs stand.
-    std::vector<EngineHost::Testing::CTextDrawing> texts = TwoParagraphs();
-    for (auto& text : texts) {
-        text.White = true;
-    }
-    const CFoundLayout found = AnalyseThroughModule(texts, 1700, 1200, {CRect(0, 0, 1700, 1200)});
-    ASSERT_EQ(found.textBlocks.size(), 2u);
-    EXPECT_LT(found.textBlocks[0].bottom, found.textBlocks[1].top);
-    EXPECT_LE(found.textBlocks[0].top, 160);
-    EXPECT_GE(found.textBlocks[1].bottom, 790);
-    for (const CRect& block : found.textBlocks) {
-        EXPECT_LE(block.left, 150);
-        EXPECT_GE(block.right, 900);
-        EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
-    }
-}
-
-TEST(PageRoadTest, ASkewedPageKeepsItsParagraphsOnTheOriginalPage) {
-    // Lines turned by 1.5 degrees, as a scan laid askew: the blocks cover the
-    // paragraphs where they stand on the page given, in reading order.
-    std::vector<EngineHost::Testing::CTextDrawing> texts = TwoParagraphs();
-    for (auto& text : texts) {
-        text.Skew = 1.5;
-    }
-    const CFoundLayout found = AnalyseThroughModule(texts, 1700, 1200, {});
-    ASSERT_EQ(found.textBlocks.size(), 2u);
-    EXPECT_LT(found.textBlocks[0].top, found.textBlocks[1].top);
-    EXPECT_LE(found.textBlocks[0].top, 160);
-    // The lines' right ends sink by about 20 pixels over their length.
-    EXPECT_GE(found.textBlocks[1].bottom, 800);
-    for (const CRect& block : found.textBlocks) {
-        EXPECT_LE(block.left, 155);
-        EXPECT_GE(block.right, 900);
-        EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
+TEST(PageRoadTest, InvertedAndSkewedPagesGiveTheBlocksOfTheirParagraphsOnThePageGiven) {
+    // White letters on a black sheet go through the inverted-layout search, lines
+    // turned by 1.5 degrees (a scan laid askew) through the skewed one: either way the
+    // blocks cover the paragraphs where they stand on the page given, in reading order.
+    // The skewed lines' right ends sink by about 20 pixels over their length.
+    const struct {
+        const char* name;
+        bool white;
+        double skew;
+        int lowestBottom;
+        int rightmostLeft;
+    } cases[] = {{"inverted", true, 0, 790, 150}, {"skewed", false, 1.5, 800, 155}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<EngineHost::Testing::CTextDrawing> texts = TwoParagraphs();
+        for (auto& text : texts) {
+            text.White = c.white;
+            text.Skew = c.skew;
+        }
+        std::vector<CRect> sheet;
+        if (c.white) {
+            sheet.emplace_back(0, 0, 1700, 1200);
+        }
+        const CFoundLayout found = AnalyseThroughModule(texts, 1700, 1200, sheet);
+        ASSERT_EQ(found.textBlocks.size(), 2u);
+        EXPECT_LT(found.textBlocks[0].bottom, found.textBlocks[1].top);
+        EXPECT_LE(found.textBlocks[0].top, 160);
+        EXPECT_GE(found.textBlocks[1].bottom, c.lowestBottom);
+        for (const CRect& block : found.textBlocks) {
+            EXPECT_LE(block.left, c.rightmostLeft);
+            EXPECT_GE(block.right, 900);
+            EXPECT_TRUE(Contains(CRect(0, 0, 1700, 1200), block));
+        }
     }
 }
 
