@@ -1,11 +1,13 @@
-// A page of two text columns drawn at 300 dpi through the analyzer of LA.so, loaded
+// Pages of two text columns drawn at 300 dpi through the analyzer of LA.so, loaded
 // by path and created by name as the host does it (as la-host runs it): the module's
 // own start-up connects every page model, so the multi-column reading competes with
-// the others. The blocks must come out column by column, left column first.
+// the others. The blocks must come out column by column, left column first, and a
+// picture standing between the columns must come out as a picture block between the
+// two columns' text blocks.
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-constexpr int PageWidth = 2200;
+constexpr int PageWidth = 2480;
 constexpr int PageHeight = 2000;
 constexpr int FontSize = 42; // 10 points at 300 dpi
 constexpr int LinePitch = 63;
@@ -55,11 +57,35 @@ std::vector<std::string> ColumnLines(int count, int seed) {
     return lines;
 }
 
-CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns) {
+// A photograph-like grey picture: smooth shading with rings and a darker blob, no
+// white inside it.
+void DrawGreyPicture(cairo_t* cr, const CRect& rect) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const double cx = (rect.left + rect.right) / 2.0;
+    const double cy = (rect.top + rect.bottom) / 2.0;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = rect.left; x < rect.right; x++) {
+            const double d = std::hypot(x - cx, y - cy);
+            const double shade = 120 + 60 * std::sin(d / 23.0) + 30 * std::cos((x - rect.left) / 41.0);
+            const auto g = static_cast<uint32_t>(std::clamp(shade, 20.0, 200.0));
+            row[x] = (g << 16) | (g << 8) | g;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+}
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std::vector<CRect>& pictures) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    for (const CRect& picture : pictures) {
+        DrawGreyPicture(cr, picture);
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, FontSize);
@@ -99,6 +125,8 @@ struct CFoundBlock {
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
     CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
+    params->GetPageFlags()->ModifyAttributes(0, 0x18);
     CRecordingCallback callback;
     int flags = 0;
     analyzer->AnalyzeLayout(page, params.Get(), &flags, &callback);
@@ -123,13 +151,14 @@ std::string Describe(const std::vector<CFoundBlock>& blocks) {
 }
 
 constexpr int TextKind = 0;
+constexpr int PictureKind = 2;
 
 } // namespace
 
 TEST(ColumnPageRoadTest, TwoColumnsOfTextComeOutColumnByColumnLeftFirst) {
     const CTextColumn left{150, 150, ColumnLines(24, 0)};
     const CTextColumn right{1150, 150, ColumnLines(24, 5)};
-    CPtr<IAnalysisPage> page = DrawPage({left, right});
+    CPtr<IAnalysisPage> page = DrawPage({left, right}, {});
     const std::vector<CFoundBlock> blocks = Analyse(page.Get());
     SCOPED_TRACE(Describe(blocks));
 
@@ -164,4 +193,48 @@ TEST(ColumnPageRoadTest, TwoColumnsOfTextComeOutColumnByColumnLeftFirst) {
         EXPECT_LE(span.top, 170);
         EXPECT_GE(span.bottom, lastBaseline - 10);
     }
+}
+
+TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks) {
+    const CTextColumn left{150, 150, ColumnLines(24, 0)};
+    const CTextColumn right{1640, 150, ColumnLines(24, 5)};
+    const CRect picture(880, 400, 1540, 1200);
+    CPtr<IAnalysisPage> page = DrawPage({left, right}, {picture});
+    const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+    SCOPED_TRACE(Describe(blocks));
+
+    // One picture block over the drawn picture; the left column's text blocks before
+    // it and the right column's after it.
+    int pictureIndex = -1;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].kind == PictureKind) {
+            ASSERT_EQ(pictureIndex, -1) << "a second picture block";
+            pictureIndex = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(pictureIndex, 0);
+    const CRect& found = blocks[pictureIndex].rect;
+    EXPECT_LE(std::abs(found.left - picture.left), 20);
+    EXPECT_LE(std::abs(found.right - picture.right), 20);
+    EXPECT_LE(std::abs(found.top - picture.top), 20);
+    EXPECT_LE(std::abs(found.bottom - picture.bottom), 20);
+    int leftTexts = 0;
+    int rightTexts = 0;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].kind != TextKind) {
+            continue;
+        }
+        const CRect& rect = blocks[i].rect;
+        if (rect.right <= picture.left) {
+            leftTexts++;
+            EXPECT_LT(static_cast<int>(i), pictureIndex) << "left text block " << i << " after the picture";
+        } else if (rect.left >= picture.right) {
+            rightTexts++;
+            EXPECT_GT(static_cast<int>(i), pictureIndex) << "right text block " << i << " before the picture";
+        } else {
+            ADD_FAILURE() << "text block " << i << " overlaps the picture's columns";
+        }
+    }
+    EXPECT_GT(leftTexts, 0);
+    EXPECT_GT(rightTexts, 0);
 }

@@ -204,8 +204,9 @@ struct COperationOutput {
 std::string recognitionLanguage = "eng";
 int verticalTextMode = 0;
 
-// The page flag that lets the analysis look for tables.
-const DWORD tableSearchFlag = 0x8;
+// The page flags that let the analysis look for tables (0x8) and for pictures
+// inside text columns (0x10).
+const DWORD objectSearchFlags = 0x18;
 
 COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page, const CRect* rect) {
     COperationOutput output;
@@ -225,8 +226,8 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
     }
     processing->GetRecognizerParams()->GetLanguages()->Add(language, 0, Languages::GetAlphabet(language));
     processing->GetRecognizerParams()->SetVerticalTextMode(verticalTextMode);
-    // Tables are searched for, as a conversion does.
-    processing->GetPageFlags()->ModifyAttributes(0, tableSearchFlag);
+    // Tables and pictures are searched for, as a conversion does.
+    processing->GetPageFlags()->ModifyAttributes(0, objectSearchFlags);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
     if (operation == "layout" || operation == "recognition") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());

@@ -73,8 +73,9 @@ private:
 
 // Progress split of one page: analysis, then recognition of its blocks.
 const int analysisEnd = 30;
-// The page flag that lets the layout analysis look for tables.
-const DWORD tableSearchFlag = 0x8;
+// The page flags that let the layout analysis look for tables (0x8) and for
+// pictures inside text columns (0x10), the default layout options of the engine.
+const DWORD objectSearchFlags = 0x18;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -82,8 +83,8 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    // A converted page keeps its tables: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, tableSearchFlag);
+    // A converted page keeps its tables and pictures: the analysis looks for them.
+    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags);
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
