@@ -94,6 +94,19 @@ CFoundLayout AnalyseLayout(const std::vector<EngineHost::Testing::CTextDrawing>&
     return FoundLayoutOf(page.Get());
 }
 
+// Two paragraphs of one column, the second well below the first.
+std::vector<EngineHost::Testing::CTextDrawing> TwoParagraphs() {
+    EngineHost::Testing::CTextDrawing first;
+    first.Lines = {"The analysis finds the text of a page", "and hands it on as blocks of text that",
+                   "the recogniser reads line by line."};
+    first.Left = 150;
+    first.Top = 150;
+    EngineHost::Testing::CTextDrawing second = first;
+    second.Lines = {"A second paragraph stands well below", "the first one and must come after it."};
+    second.Top = 700;
+    return {first, second};
+}
+
 bool Contains(const CRect& outer, const CRect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
@@ -103,15 +116,7 @@ bool Contains(const CRect& outer, const CRect& inner) {
 
 TEST(PageRoadTest, ParagraphsOfOneColumnBecomeTextBlocksInReadingOrder) {
     const CRealStagesScope stages;
-    EngineHost::Testing::CTextDrawing first;
-    first.Lines = {"The analysis finds the text of a page", "and hands it on as blocks of text that",
-                   "the recogniser reads line by line."};
-    first.Left = 150;
-    first.Top = 150;
-    EngineHost::Testing::CTextDrawing second = first;
-    second.Lines = {"A second paragraph stands well below", "the first one and must come after it."};
-    second.Top = 700;
-    const CFoundLayout found = AnalyseLayout({first, second}, 1700, 1200);
+    const CFoundLayout found = AnalyseLayout(TwoParagraphs(), 1700, 1200);
 
     // One block a paragraph, the upper one first, each holding its paragraph's rows.
     ASSERT_EQ(found.textBlocks.size(), 2u);
@@ -164,19 +169,6 @@ CFoundLayout AnalyseThroughModule(const std::vector<EngineHost::Testing::CTextDr
     CreateDocumentAnalyzer()->AnalyzeLayout(page.Get(), params.Get(), &flags, &callback);
     EXPECT_EQ(flags & AnalysisResultCancelled, 0);
     return FoundLayoutOf(page.Get());
-}
-
-// Two paragraphs of one column, as the first test draws them.
-std::vector<EngineHost::Testing::CTextDrawing> TwoParagraphs() {
-    EngineHost::Testing::CTextDrawing first;
-    first.Lines = {"The analysis finds the text of a page", "and hands it on as blocks of text that",
-                   "the recogniser reads line by line."};
-    first.Left = 150;
-    first.Top = 150;
-    EngineHost::Testing::CTextDrawing second = first;
-    second.Lines = {"A second paragraph stands well below", "the first one and must come after it."};
-    second.Top = 700;
-    return {first, second};
 }
 
 } // namespace

@@ -32,14 +32,6 @@ void CollectBlockLineRects(const CImagesAndObjectsStore& store, IRecognizerParam
     }
 }
 
-// The parameter object takes over the values of another of its class.
-void CopyParams(const OxObj::IObject* source, OxObj::IObject* target) {
-    auto* copy = dynamic_cast<IParamsCopy*>(target);
-    if (copy != nullptr && source != nullptr) {
-        copy->CopyFrom(source);
-    }
-}
-
 // What a line block takes over from the text block it is cut from: its text
 // type, recognition and block parameters and its properties. A block of
 // another kind gives nothing.
@@ -50,8 +42,8 @@ void CopyBlockProperties(ILABlock* source, ILABlock* target) {
         return;
     }
     to->SetTextType(from->GetTextType());
-    CopyParams(from->GetRecognizerParams(), to->GetRecognizerParams());
-    CopyParams(from->GetBlockParams(), to->GetBlockParams());
+    CopyParameterObject(from->GetRecognizerParams(), to->GetRecognizerParams());
+    CopyParameterObject(from->GetBlockParams(), to->GetBlockParams());
     to->GetProperties()->SetInverted(from->GetProperties()->IsInverted());
     to->GetProperties()->SetRotation(from->GetProperties()->GetRotation());
 }

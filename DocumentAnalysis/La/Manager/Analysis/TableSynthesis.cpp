@@ -28,11 +28,6 @@ constexpr const char* sourceName = "DocumentAnalyzerManager";
 // The top monitor's share of the table analysis; the synthesis has the rest.
 constexpr int TableAnalysisEnd = 98;
 
-DWORD AttributesOf(OxObj::IObject* object) {
-    auto* attributes = dynamic_cast<IBinaryAttributes*>(object);
-    return attributes != nullptr ? attributes->GetAttributes() : 0;
-}
-
 int EqualResolutionOf(Image::IImageDocument* document) {
     Image::IImageInfo* info = document->GetImage()->GetInfo();
     if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
@@ -138,8 +133,8 @@ void CDocumentAnalyzerManager::AnalyzeTableBlockByIndex(IAnalysisPage* page, int
     orientation.objects = &store->GetExtractedObjects();
     orientation.recognizerParameters = GetParameter(TextBlockParamsIndex);
     orientation.preprocessingData = stored;
-    orientation.pageFlags = AttributesOf(GetParameter(PageFlagsParamsIndex));
-    orientation.tableFlags = AttributesOf(GetParameter(TableParamsIndex));
+    orientation.pageFlags = GetSessionParameterAttributes(PageFlagsParamsIndex);
+    orientation.tableFlags = GetSessionParameterAttributes(TableParamsIndex);
     orientation.cjkLanguage = HasCJKLanguage(dynamic_cast<IRecognizerParams*>(GetParameter(TextBlockParamsIndex)));
     detector.DetectCellsOrientation(orientation);
 

@@ -13,14 +13,6 @@ CQuality RateObjectsAsPictures(const CDocumentModelContext& context, const CRect
     return calculator.RateObjects(rect, objects);
 }
 
-template <class T>
-void MoveInto(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
-    for (T* object : from) {
-        to.Add(object);
-    }
-    static_cast<OxObj::CArray<T*>&>(from).Empty();
-}
-
 CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context,
                                             const OxObj::CArray<CImageObject*>& objects, bool secondSwitch,
                                             OxObj::CArray<CImageObject*>& first, OxObj::CArray<CImageObject*>& second,
@@ -38,8 +30,8 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     CImageObjectList noise(context.GetObjects().ExtractionResolution());
     CPictureDocumentModelObject* picture = extractor.Extract(lines, paragraphs, noise);
     // The picture refers to its captions and inner lines: they live as long as it.
-    MoveInto(lines, made);
-    MoveInto(paragraphs, made);
+    MoveModelObjects(lines, made);
+    MoveModelObjects(paragraphs, made);
     list.AddListLast(noise);
     return picture;
 }

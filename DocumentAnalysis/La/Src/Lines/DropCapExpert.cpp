@@ -5,7 +5,6 @@
 #include "Host/Params.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
-#include "OxObj/Archive.h"
 #include "OxObj/Object.h"
 #include "Src/Extraction/IndexedRLEImage.h"
 #include "Src/Objects/SimpleImageObject.h"
@@ -231,7 +230,7 @@ void CDropCapExpert::ReadLetter(Image::IImage* image, IRecognizerParams* params,
     CCallerMemoryScope callerMemory;
     OxObj::CPtr<IRecognizerParams> letterParams(params);
     if (params->GetTextType() != 0) {
-        OxObj::CPtr<OxObj::IObject> copy = OxObj::DuplicateObject(params);
+        OxObj::CPtr<OxObj::IObject> copy = DuplicateParameterObject(params);
         letterParams = OxObj::CastObject<IRecognizerParams>(copy.Get());
         if (letterParams.IsNull()) {
             OX_INTERNAL_ERROR_AT("Errors", 128);

@@ -6,10 +6,10 @@
 #include "Export/RoundingDivisions.h"
 #include "Lingotab/Languages.h"
 #include "Manager/Recognizer/TextRecognizer.h"
-#include "OxObj/Archive.h"
 #include "OxObj/Exception.h"
 #include "Src/Images/Rotation.h"
 #include "Src/Session/LAHeapManager.h"
+#include "Src/Session/LASession.h"
 #include "Src/Session/LASettings.h"
 #include "Src/Session/LAStartup.h"
 
@@ -33,7 +33,7 @@ bool HasLargeLead(const CCJKCharacterCounts& l, const CCJKCharacterCounts& r) {
 }
 
 OxObj::CPtr<IRecognizerParams> Duplicate(IRecognizerParams* params) {
-    OxObj::CPtr<IRecognizerParams> copy = OxObj::CastObject<IRecognizerParams>(OxObj::DuplicateObject(params).Get());
+    OxObj::CPtr<IRecognizerParams> copy = OxObj::CastObject<IRecognizerParams>(DuplicateParameterObject(params).Get());
     if (copy.IsNull()) {
         OX_INTERNAL_ERROR_AT("Errors", 128);
     }

@@ -4,10 +4,10 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Manager/Recognizer/TextRecognizer.h"
-#include "OxObj/Archive.h"
 #include "OxObj/Exception.h"
 #include "Src/Images/Rotation.h"
 #include "Src/Session/LAHeapManager.h"
+#include "Src/Session/LASession.h"
 
 namespace {
 
@@ -69,15 +69,10 @@ OxObj::CPtr<IRecognizerParams> MakeRecognitionParams(IRecognizerParams* params, 
         return OxObj::CPtr<IRecognizerParams>(params);
     }
     CCallerMemoryScope callerMemory;
-    OxObj::CPtr<IRecognizerParams> copy = OxObj::CastObject<IRecognizerParams>(OxObj::DuplicateObject(params).Get());
+    OxObj::CPtr<IRecognizerParams> copy = OxObj::CastObject<IRecognizerParams>(DuplicateParameterObject(params).Get());
     if (copy.IsNull()) {
         OX_INTERNAL_ERROR_AT("Errors", 128);
         return copy;
-    }
-    // The host's parameters copy their languages only through their own copy; a copy
-    // by serialisation alone would read without a language.
-    if (auto* own = dynamic_cast<IParamsCopy*>(copy.Get())) {
-        own->CopyFrom(params);
     }
     if (mode == 2) {
         copy->ModifyAttributes(0x80, 0x80);

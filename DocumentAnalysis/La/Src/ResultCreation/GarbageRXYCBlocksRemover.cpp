@@ -208,7 +208,7 @@ CQuality CGarbageRXYCBlocksRemover::GetGarbageQuality(CRXYCBlock& block, int res
 }
 
 int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion& region, CQuality threshold,
-                                          OxObj::CArray<CRXYCBlock*>& removed, bool skipContained) {
+                                          OxObj::CArray<CRXYCBlock*>& removed, bool skipContained, CRatings& ratings) {
     const CQuality quarter = CQuality::Level(quarterLevel);
     int count = 0;
     for (int i = coverage.GetBlockCount() - 1; i >= 0; i--) {
@@ -219,7 +219,11 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
                 continue;
             }
         }
-        const CQuality quality = GetGarbageQuality(*block, resolution, region, cjk, direction);
+        auto rated = ratings.find(block);
+        if (rated == ratings.end()) {
+            rated = ratings.emplace(block, GetGarbageQuality(*block, resolution, region, cjk, direction)).first;
+        }
+        const CQuality quality = rated->second;
         if (quality <= threshold) {
             removed.Add(block);
             coverage.RemoveBlock(i);
@@ -233,7 +237,8 @@ int CGarbageRXYCBlocksRemover::RemovePass(CQuality& penalty, const Rgn::CRegion&
 CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocks(CQuality& out, const Rgn::CRegion& region, CQuality threshold,
                                                         OxObj::CArray<CRXYCBlock*>& removed) {
     CQuality penalty = CQuality::Maximum;
-    while (RemovePass(penalty, region, threshold, removed, true) > 0) {
+    CRatings ratings;
+    while (RemovePass(penalty, region, threshold, removed, true, ratings) > 0) {
     }
     out = penalty;
     return penalty;
@@ -242,7 +247,8 @@ CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocks(CQuality& out, const Rgn
 CQuality CGarbageRXYCBlocksRemover::RemoveGarbageBlocksOnce(CQuality& out, const Rgn::CRegion& region,
                                                             CQuality threshold, OxObj::CArray<CRXYCBlock*>& removed) {
     CQuality penalty = CQuality::Maximum;
-    RemovePass(penalty, region, threshold, removed, false);
+    CRatings ratings;
+    RemovePass(penalty, region, threshold, removed, false, ratings);
     out = penalty;
     return penalty;
 }

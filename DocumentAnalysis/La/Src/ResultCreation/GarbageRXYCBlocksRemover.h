@@ -10,6 +10,8 @@
 // taller than 4 points has no height evidence. All lengths are pixels at the
 // extraction resolution.
 
+#include <unordered_map>
+
 #include "OxObj/Array.h"
 #include "Rxyc/RXYCCoverage.h"
 #include "Src/Objects/ImageObject.h"
@@ -74,7 +76,10 @@ private:
     bool cjk;
     bool direction;
 
-    // One pass; returns the number of removed blocks and multiplies the penalty.
+    // One pass; returns the number of removed blocks and multiplies the penalty. A
+    // block's rating depends only on the block and the region, so the passes of one
+    // removal rate each block once (the CJK reading of a block is costly).
+    using CRatings = std::unordered_map<const CRXYCBlock*, CQuality>;
     int RemovePass(CQuality& penalty, const Rgn::CRegion& region, CQuality threshold,
-                   OxObj::CArray<CRXYCBlock*>& removed, bool skipContained);
+                   OxObj::CArray<CRXYCBlock*>& removed, bool skipContained, CRatings& ratings);
 };

@@ -109,6 +109,14 @@ void CopyParameterObject(const OxObj::IObject* source, OxObj::IObject* target) {
     }
 }
 
+OxObj::CPtr<OxObj::IObject> DuplicateParameterObject(const OxObj::IObject* source) {
+    OxObj::CPtr<OxObj::IObject> copy = OxObj::DuplicateObject(source);
+    if (auto* own = dynamic_cast<IParamsCopy*>(copy.Get())) {
+        own->CopyFrom(source);
+    }
+    return copy;
+}
+
 CSessionParametersScope::CSessionParametersScope(CLASession& session, const CSessionParameters& parameters)
     : session(session), saved(session.GetParameters()) {
     session.SetParameters(parameters);

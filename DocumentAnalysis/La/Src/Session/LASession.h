@@ -65,6 +65,12 @@ CSessionParameters ReplaceSessionProcessingParameters(const CLASession& session,
 // their serialisation.
 void CopyParameterObject(const OxObj::IObject* source, OxObj::IObject* target);
 
+// A new parameter object of the source's class with the source's values: made
+// through its serialisation, then given the values by the object's own copy where
+// it has one, since a host object's serialisation leaves its languages out. Null
+// when the class cannot be made. Made under the current memory manager.
+OxObj::CPtr<OxObj::IObject> DuplicateParameterObject(const OxObj::IObject* source);
+
 // Installs a parameter set for its lifetime and puts the previous one back.
 class CSessionParametersScope {
 public:

@@ -18,33 +18,13 @@ CRectangularArea ToArea(const OxObj::CRect& rect) {
     return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
 }
 
-// Moves every object of the owning array into the model-object array.
-template <class T>
-void MoveObjects(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
-    for (T* object : from) {
-        to.Add(object);
-    }
-    static_cast<OxObj::CArray<T*>&>(from).Empty();
-}
-
 int CeilingHalf(int sum) { return (sum + 1) / 2; }
-
-template <class T>
-void MoveInto(OxObj::CPointerArray<T>& from, OxObj::CPointerArray<T>& to) {
-    for (T* object : from) {
-        to.Add(object);
-    }
-    static_cast<OxObj::CArray<T*>&>(from).Empty();
-}
 
 // The table stage's finds join the column's other found objects.
 void AddTables(CColumnTables& tables, CTextColumnFoundObjects& found) {
-    for (CTableDocumentModelObject* table : tables.Tables) {
-        found.tables.Add(table);
-    }
-    tables.Tables.Empty();
-    MoveInto(tables.SideLines, found.tableLines);
-    MoveInto(tables.SideParagraphs, found.tableParagraphs);
+    tables.Tables.MoveTo(found.tables);
+    tables.SideLines.MoveTo(found.tableLines);
+    tables.SideParagraphs.MoveTo(found.tableParagraphs);
     found.tableObjects.AddListLast(tables.SideObjects);
 }
 
@@ -141,9 +121,9 @@ CTextColumnDocumentModelObject* CTextColumnExtractor::ExtractColumnFull(
     FilterIncuts(*column, incuts);
     column->Region() = ExtractionRegion(incuts);
 
-    MoveObjects(lines, objects);
-    MoveObjects(dropCaps, objects);
-    MoveObjects(paragraphs, objects);
+    MoveModelObjects(lines, objects);
+    MoveModelObjects(dropCaps, objects);
+    MoveModelObjects(paragraphs, objects);
     imageObjects.AddListLast(imageObjectsIn);
     MoveFoundObjects(found, objects, imageObjects);
     return column.release();

@@ -47,6 +47,16 @@ struct CTextColumnExtractorParameters {
 };
 
 using CModelObjectArray = OxObj::CPointerArray<CDocumentModelObject>;
+
+// Moves every object of the owning array into the model-object array, which owns
+// them from then on.
+template <class T>
+void MoveModelObjects(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
+    for (T* object : from) {
+        to.Add(object);
+    }
+    static_cast<OxObj::CArray<T*>&>(from).Empty();
+}
 using CTableArray = OxObj::CPointerArray<CTableDocumentModelObject>;
 
 // What the object stages of one column found, each with the lines, paragraphs and

@@ -106,14 +106,6 @@ bool CoincidesWithSinglePageObject(const CRectangularArea& picture, CExtractedIm
 }
 
 template <class T>
-void MoveAll(OxObj::CPointerArray<T>& from, CModelObjectArray& to) {
-    for (T* object : from) {
-        to.Add(object);
-    }
-    static_cast<OxObj::CArray<T*>&>(from).Empty();
-}
-
-template <class T>
 void DeleteAt(OxObj::CPointerArray<T>& array, int index) {
     delete array[index];
     static_cast<OxObj::CArray<T*>&>(array).DeleteAt(index);
@@ -304,14 +296,14 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
 
 // Hands everything the stages made and kept to the caller, in the order of the stages.
 void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects, CImageObjectList& imageObjects) {
-    MoveAll(found.tablesOfContents, objects);
-    MoveAll(found.contentsLines, objects);
-    MoveAll(found.tables, objects);
-    MoveAll(found.tableLines, objects);
-    MoveAll(found.tableParagraphs, objects);
-    MoveAll(found.pictures, objects);
-    MoveAll(found.pictureLines, objects);
-    MoveAll(found.pictureParagraphs, objects);
+    MoveModelObjects(found.tablesOfContents, objects);
+    MoveModelObjects(found.contentsLines, objects);
+    MoveModelObjects(found.tables, objects);
+    MoveModelObjects(found.tableLines, objects);
+    MoveModelObjects(found.tableParagraphs, objects);
+    MoveModelObjects(found.pictures, objects);
+    MoveModelObjects(found.pictureLines, objects);
+    MoveModelObjects(found.pictureParagraphs, objects);
     imageObjects.AddListLast(found.contentsObjects);
     imageObjects.AddListLast(found.tableObjects);
     imageObjects.AddListLast(found.pictureObjects);

@@ -81,14 +81,6 @@ void RunPass(const Rgn::CRegion& area, CExtractedImageObjects& objects, const st
     extractor.Extract(result.lines, result.dropCaps, result.failures, result.noise, *result.newObjects);
 }
 
-template <class T>
-void MoveInto(OxObj::CPointerArray<T>& from, OxObj::CPointerArray<T>& to) {
-    for (T* object : from) {
-        to.Add(object);
-    }
-    static_cast<OxObj::CArray<T*>&>(from).Empty();
-}
-
 } // namespace
 
 void CTextColumnExtractor::ExtractColumns(const Rgn::CRegion& region, CRXYCPage& page, CExtractedImageObjects& objects,
@@ -161,8 +153,8 @@ void CTextColumnExtractor::ExtractColumns(const Rgn::CRegion& region, CRXYCPage&
 
     const bool bothHaveLines = !first.lines.IsEmpty() && !second.lines.IsEmpty();
     for (CPassResult* pass : {&first, &second}) {
-        MoveInto(pass->lines, lines);
-        MoveInto(pass->dropCaps, dropCaps);
+        pass->lines.MoveTo(lines);
+        pass->dropCaps.MoveTo(dropCaps);
         for (CImageObject* object : pass->noise) {
             noise.Add(object);
         }
