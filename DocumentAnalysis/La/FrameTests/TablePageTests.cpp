@@ -33,6 +33,7 @@ struct CTableFound {
     std::vector<CRect> cells;
     std::vector<bool> inverted;
     std::vector<int> rotations;
+    std::vector<int> rowPositions;
 };
 
 CTableFound ReadTable(ILATableBlock* table) {
@@ -40,6 +41,9 @@ CTableFound ReadTable(ILATableBlock* table) {
     found.rect = table->GetRegion()->GetBoundingRect();
     found.rows = table->GetHorizontalLines()->GetCount() - 1;
     found.columns = table->GetVerticalLines()->GetCount() - 1;
+    for (int r = 0; r < table->GetHorizontalLines()->GetCount(); r++) {
+        found.rowPositions.push_back(table->GetHorizontalLines()->GetItem(r)->GetPosition());
+    }
     for (int c = 0; c < table->GetCells()->GetCount(); c++) {
         ITableCell* cell = table->GetCells()->GetItem(c);
         found.cells.push_back(cell->GetGridRect());
@@ -311,35 +315,83 @@ TEST(TablePage, TheTableBlockOperationTurnsALayoutBlockIntoItsTable) {
     EXPECT_EQ(dynamic_cast<ILATableBlock*>(blocks->GetItem(1)), nullptr);
 }
 
-// With the table flag that asks for the turn of the cells' text, the orientation
-// expert reads the cells with the page's languages (its copy of the recognition
-// parameters once lost them, and the analysis of the page failed with "no
-// language"); the cells of upright text keep no turn.
-TEST(TablePage, AskingForTheTurnOfTheCellsReadsThemWithThePagesLanguages) {
-    CDrawnPage page;
-    const std::vector<int> xs = {300, 900, 1400, 1900};
-    const std::vector<int> ys = {400, 500, 850, 1200};
+// Ruled columns whose last column holds words turned a quarter to the left, one in
+// each tall body cell, under a white-on-black header row.
+struct CTurnedColumnTable {
+    std::vector<int> xs = {300, 900, 1400, 1700};
+    std::vector<int> ys = {400, 500, 850, 1200, 1550};
+};
+
+void DrawTurnedColumnTable(CDrawnPage& page, const CTurnedColumnTable& grid, int bodyRows) {
+    const std::vector<int>& xs = grid.xs;
+    const std::vector<int> ys(grid.ys.begin(), grid.ys.begin() + bodyRows + 2);
     page.Grid(xs, ys);
+    page.boxes.emplace_back(xs.front(), ys[0], xs.back(), ys[1]);
     const char* const header[] = {"Region", "Sales", "Trend"};
-    const char* const body[2][3] = {{"North", "1250", "Rising"}, {"South", "980", "Falling"}};
+    const char* const body[3][3] = {
+            {"North", "1250", "Rising"}, {"South", "980", "Falling"}, {"West", "1420", "Steady"}};
     for (int column = 0; column < 3; column++) {
         page.Text(xs[column] + 40, ys[0] + 18, {header[column]});
+        page.texts.back().White = true;
     }
-    for (int row = 0; row < 2; row++) {
+    for (int row = 0; row < bodyRows; row++) {
         for (int column = 0; column < 2; column++) {
             page.Text(xs[column] + 40, ys[row + 1] + 18, {body[row][column]});
         }
-        page.Text(xs[2] + 200, ys[row + 2] - 30, {body[row][2]});
+        // The word runs upwards from near the bottom of its cell.
+        page.Text(xs[2] + 120, ys[row + 2] - 40, {body[row][2]});
         page.texts.back().Turned = true;
     }
-    CPageFound found;
-    EXPECT_NO_THROW(found = page.Analyse(true));
+}
+
+// With the table flag that asks for the turn of the cells' text, the orientation
+// expert reads the cells with the page's languages (its copy of the recognition
+// parameters once lost them, and the analysis of the page failed with "no
+// language"). The turned words are one line each, so the ruled grid alone makes the
+// rows (their letters once came out as a stack of rows); the cells of the turned
+// column carry the turn and the upright cells none, and the dark header row stays
+// inverted.
+TEST(TablePage, ATurnedColumnKeepsTheRuledRowsAndItsCellsCarryTheTurn) {
+    const CTurnedColumnTable grid;
+    for (const int bodyRows : {2, 3}) {
+        CDrawnPage page;
+        DrawTurnedColumnTable(page, grid, bodyRows);
+        CPageFound found;
+        EXPECT_NO_THROW(found = page.Analyse(true));
+        ASSERT_EQ(found.tables.size(), 1u) << bodyRows;
+        const CTableFound& table = found.tables[0];
+        ExpectOneCellPerPosition(table, bodyRows + 1, 3);
+        ASSERT_EQ(table.rowPositions.size(), static_cast<size_t>(bodyRows + 2));
+        for (int row = 0; row <= bodyRows + 1; row++) {
+            EXPECT_NEAR(table.rowPositions[row], grid.ys[row], 6) << bodyRows << " " << row;
+        }
+        int turn = -1;
+        for (size_t i = 0; i < table.cells.size(); i++) {
+            const CRect& cell = table.cells[i];
+            EXPECT_EQ(table.inverted[i], cell.top == 0) << bodyRows << " " << i;
+            if (cell.top == 0 || cell.left < 2) {
+                EXPECT_EQ(table.rotations[i], 0) << bodyRows << " " << i;
+                continue;
+            }
+            // A quarter turn, the same in every cell of the column.
+            EXPECT_TRUE(table.rotations[i] == 1 || table.rotations[i] == 3) << bodyRows << " " << i;
+            if (turn == -1) {
+                turn = table.rotations[i];
+            }
+            EXPECT_EQ(table.rotations[i], turn) << bodyRows << " " << i;
+        }
+    }
+}
+
+// Without that flag the turned cells are found the same way and stay unturned.
+TEST(TablePage, WithoutTheTurnFlagTheTurnedColumnIsRuledAndUnturned) {
+    CDrawnPage page;
+    DrawTurnedColumnTable(page, CTurnedColumnTable(), 3);
+    const CPageFound found = page.Analyse();
     ASSERT_EQ(found.tables.size(), 1u);
     const CTableFound& table = found.tables[0];
-    EXPECT_EQ(table.columns, 3);
-    for (size_t i = 0; i < table.cells.size(); i++) {
-        if (table.cells[i].right <= 2) {
-            EXPECT_EQ(table.rotations[i], 0) << i;
-        }
+    ExpectOneCellPerPosition(table, 4, 3);
+    for (int rotation : table.rotations) {
+        EXPECT_EQ(rotation, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "Table/HorzTableSplitPointExtractor.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
@@ -76,7 +77,42 @@ void CHorzTableSplitPointExtractor::Extract(bool explicitOnly, CSplitPointArray&
     if (!explicitOnly) {
         CSplitPointArray white;
         ExtractWhiteSplitPoints(white);
+        RemoveWhiteBesideTurnedLines(explicitPoints, white);
         Append(out, white);
+    }
+}
+
+void CHorzTableSplitPointExtractor::RemoveWhiteBesideTurnedLines(const CSplitPointArray& explicitPoints,
+                                                                 CSplitPointArray& white) const {
+    OxObj::CArray<CImageObject*> lines;
+    linesMap.FindObjects(table.ToRect(), lines);
+    for (const CImageObject* line : lines) {
+        if (!line->IsVertical()) {
+            continue;
+        }
+        // The nearest rules above and below that run across the whole line.
+        int above = std::numeric_limits<int>::min();
+        int below = std::numeric_limits<int>::max();
+        for (const CSplitPointPtr& point : explicitPoints) {
+            const CRectangularArea& rule = point->BoundingRect;
+            if (rule.left > line->left || rule.right < line->right) {
+                continue;
+            }
+            if (rule.bottom <= line->top) {
+                above = std::max(above, int(rule.bottom));
+            } else if (rule.top >= line->bottom) {
+                below = std::min(below, int(rule.top));
+            }
+        }
+        if (above == std::numeric_limits<int>::min() || below == std::numeric_limits<int>::max()) {
+            continue;
+        }
+        for (int k = white.Size() - 1; k >= 0; k--) {
+            const CRectangularArea& gap = white[k]->BoundingRect;
+            if (gap.top >= above && gap.bottom <= below) {
+                white.DeleteAt(k);
+            }
+        }
     }
 }
 
@@ -247,8 +283,19 @@ void CHorzTableSplitPointExtractor::BuildTextProfiles(OxObj::CArray<int>& widths
         if (line == nullptr) {
             continue;
         }
-        for (const CImageObject* word : line->Words) {
-            const CRectangularArea clip = CRectangularArea::IntersectionOf(GetWordBodyRect(*word), table);
+        // The letters of a vertical line stand one above the other in one body: the
+        // gaps between them are no white rows.
+        OxObj::CArray<const CImageObject*> bodies;
+        if (line->IsVertical()) {
+            bodies.Add(line);
+        } else {
+            for (const CImageObject* word : line->Words) {
+                bodies.Add(word);
+            }
+        }
+        for (const CImageObject* word : bodies) {
+            const CRectangularArea clip =
+                    CRectangularArea::IntersectionOf(word == line ? line->Rect() : GetWordBodyRect(*word), table);
             if (clip.IsEmpty()) {
                 continue;
             }

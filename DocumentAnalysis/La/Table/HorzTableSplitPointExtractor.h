@@ -41,6 +41,9 @@ private:
     bool IsTextInsideBand(const CRectangularArea& clip) const;
     void ExtractInversionSplitPoints(CSplitPointArray& out);
     void ExtractWhiteSplitPoints(CSplitPointArray& out);
+    // A line of turned text reads across the whole ruled row it stands in: the white
+    // gaps between the rules just above and below it divide no row there.
+    void RemoveWhiteBesideTurnedLines(const CSplitPointArray& explicitPoints, CSplitPointArray& white) const;
     void BuildTextProfiles(OxObj::CArray<int>& widths, OxObj::CArray<int>& triangles) const;
     void FindWhiteGaps(CTableGapArray& gaps) const;
 };

@@ -32,6 +32,8 @@ const int filledObjectElongation = 6;
 
 const std::uint32_t ruledTablesOnly = 0x4;
 const std::uint32_t singleLineTablesOnly = 0x1;
+// A text line of light letters on a dark ground.
+const std::uint32_t lightOnDarkLine = 0x1;
 
 class CTableStructureCacheEntry : public OxObj::CFastObject {
 public:
@@ -120,6 +122,68 @@ int FindLastLineAtOrBefore(const CSplitLineArray& lines, int coordinate) {
 
 bool IsRuledLine(const CSplitLine* line) {
     return line == nullptr || ((line->Point->Flags & SPK_Explicit) != 0 && (line->Point->Flags & SPK_White) == 0);
+}
+
+// The letters of text turned by a quarter turn come out of the line builder as a
+// stack of short lines, a letter or two each, which the row search would read as
+// rows of text. Where the letters, built again to run downwards, join into words
+// across several of those lines, and no other line reaches into the downward line,
+// the stacked lines become one vertical line holding their words.
+void JoinTurnedLetterLines(int resolution, CImageObjectList& lines) {
+    const auto findDownwardLines = TableConnections().findDownwardLines;
+    if (findDownwardLines == nullptr || lines.IsEmpty()) {
+        return;
+    }
+    OxObj::CArray<CImageObject*> all;
+    for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        all.Add(line);
+    }
+    OxObj::CArray<CDownwardLine> downward;
+    findDownwardLines(all, resolution, downward);
+    for (const CDownwardLine& turned : downward) {
+        if (turned.rect.Height() < 2 * turned.rect.Width()) {
+            continue;
+        }
+        CRectangularArea around = turned.rect;
+        around.Inflate(1, 1);
+        OxObj::CArray<CImageObject*> stacked;
+        bool crossed = false;
+        for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+            if (line->IsVertical() || ((line->Flags() & lightOnDarkLine) != 0) != turned.inverted ||
+                !line->Rect().Intersects(turned.rect)) {
+                continue;
+            }
+            if (dynamic_cast<CLineImageObject*>(line) == nullptr) {
+                crossed = true;
+                continue;
+            }
+            if (around.ContainsWithTolerance(line->Rect(), 0, 0)) {
+                stacked.Add(line);
+            } else {
+                crossed = true;
+            }
+        }
+        // Letters that stand apart (a column of one-figure rows) rebuild into a word
+        // each: no stack of turned letters.
+        if (crossed || stacked.Size() < 2 || turned.words >= stacked.Size()) {
+            continue;
+        }
+        OxObj::QuickSort(stacked.Ptr(), stacked.Size(),
+                         [](const CImageObject* a, const CImageObject* b) { return a->top < b->top; });
+        CLineImageObject* joined = CLineImageObject::Create();
+        CRectangularArea rect;
+        for (CImageObject* line : stacked) {
+            for (CImageObject* word : dynamic_cast<CLineImageObject*>(line)->Words) {
+                joined->Words.Add(word);
+            }
+            rect.Union(rect, line->Rect());
+            line->Detach();
+            delete line;
+        }
+        joined->SetRect(rect);
+        joined->SetFlags(ImageObjectVerticalFlag | (turned.inverted ? lightOnDarkLine : 0));
+        lines.AddLast(joined);
+    }
 }
 
 } // namespace
@@ -222,6 +286,7 @@ void PrepareTableLines(const CRectangularArea& table, CExtractedImageObjects& ob
     if (TableConnections().buildTableLines != nullptr) {
         TableConnections().buildTableLines(resolution, lines, words, anchors);
     }
+    JoinTurnedLetterLines(resolution, lines);
     const int h = GetMeanLineHeight(resolution, lines, table);
     SeparateUnusableLines(lines, additional, resolution, h);
     additional.DeleteAll();

@@ -18,6 +18,14 @@ class ITableOrientationExpert;
 struct CInversionShares;
 struct CTableOrientationRequest;
 
+// A text line rebuilt from letters so that it runs downwards: its rectangle, its
+// number of words and whether its letters are light on dark.
+struct CDownwardLine {
+    CRectangularArea rect;
+    int words = 0;
+    bool inverted = false;
+};
+
 struct CTableConnections {
     // Builds the text lines of the words into the list, respecting the anchors, with
     // the table settings of the line builder (limits 75/100, 60/100 and 2/1, first
@@ -37,6 +45,10 @@ struct CTableConnections {
     // The number of elongated lines rebuilt from the letters of the lines' words. Not
     // connected: 0.
     int (*countElongatedRebuiltLines)(const OxObj::CArray<CImageObject*>& lines, int resolution) = nullptr;
+    // Appends the lines, rebuilt from the letters of the lines' words, that run
+    // downwards (the letters of turned text). Not connected: none.
+    void (*findDownwardLines)(const OxObj::CArray<CImageObject*>& lines, int resolution,
+                              OxObj::CArray<CDownwardLine>& out) = nullptr;
     // Merges the cells of a structure that share one text object; connected from the
     // start to the common-text cells merger. Not connected: none.
     void (*mergeCommonTextCells)(CTableStructure& structure) = nullptr;

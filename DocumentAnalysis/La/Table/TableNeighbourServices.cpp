@@ -109,10 +109,11 @@ bool IsElongatedObject(const CImageObject& object) {
     return object.IsVertical() ? object.Height() > 4 * object.Width() : object.Width() > 4 * object.Height();
 }
 
-// The lines' letters built again into words and lines running downwards, as the
-// turned headings of a tall header band read; the number of elongated new lines.
-int CountElongatedRebuiltLines(const OxObj::CArray<CImageObject*>& lines, int resolution) {
-    int elongated = 0;
+// The lines' letters built again, side by side (normal, then light on dark), into
+// words and lines running downwards, as turned text reads; each rebuilt line is
+// handed to the visitor with its side and its number of words.
+template <class TVisit>
+void RebuildLinesDownwards(const OxObj::CArray<CImageObject*>& lines, int resolution, TVisit visit) {
     for (const bool inverted : {false, true}) {
         CConnectedComponentList letters;
         OxObj::CArray<CImageObject*> extraWords;
@@ -136,10 +137,28 @@ int CountElongatedRebuiltLines(const OxObj::CArray<CImageObject*>& lines, int re
         CImageObjectList rebuilt;
         CLineBuilder(resolution, rebuilt, lineWords, OxObj::CArray<CImageObject*>(), false).Build();
         for (const CImageObject* line = rebuilt.First(); line != nullptr; line = CImageObjectList::Next(line)) {
-            elongated += IsElongatedObject(*line) ? 1 : 0;
+            visit(*line, inverted);
         }
     }
+}
+
+// The turned headings of a tall header band read downwards: the number of
+// elongated rebuilt lines.
+int CountElongatedRebuiltLines(const OxObj::CArray<CImageObject*>& lines, int resolution) {
+    int elongated = 0;
+    RebuildLinesDownwards(lines, resolution,
+                          [&](const CImageObject& line, bool) { elongated += IsElongatedObject(line) ? 1 : 0; });
     return elongated;
+}
+
+// The rebuilt lines that run downwards, with their sides and word counts.
+void FindDownwardLines(const OxObj::CArray<CImageObject*>& lines, int resolution, OxObj::CArray<CDownwardLine>& out) {
+    RebuildLinesDownwards(lines, resolution, [&](const CImageObject& line, bool inverted) {
+        if (line.IsVertical()) {
+            const auto* textLine = dynamic_cast<const CLineImageObject*>(&line);
+            out.Add(CDownwardLine{line.Rect(), textLine != nullptr ? textLine->Words.Size() : 1, inverted});
+        }
+    });
 }
 
 ITableOrientationExpert* CreateTableOrientationExpert(const CTableOrientationRequest& request, int mode) {
@@ -157,4 +176,5 @@ void ConnectTableNeighbourServices() {
     connections.detectInversion = DetectRegionInversion;
     connections.createOrientationExpert = CreateTableOrientationExpert;
     connections.countElongatedRebuiltLines = CountElongatedRebuiltLines;
+    connections.findDownwardLines = FindDownwardLines;
 }

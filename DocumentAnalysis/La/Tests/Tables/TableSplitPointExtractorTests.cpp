@@ -145,3 +145,37 @@ TEST(TableColumnsBuilder, WordsStackIntoAlignedColumns) {
         EXPECT_EQ(leftColumn, c.column);
     }
 }
+
+// A ruled row holding a word at its top and, lower down, a second line: an upright
+// one is a row of its own (a white gap between the two), a line of turned text reads
+// across the whole ruled row and leaves it undivided; without rules on both sides the
+// gap stays.
+TEST(TableSplitPointExtractors, NoWhiteGapDividesTheRuledRowOfATurnedLine) {
+    struct Case {
+        bool turned;
+        bool lowerRule;
+        int whiteGaps;
+    } cases[] = {{false, true, 1}, {true, true, 0}, {true, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.turned << c.lowerRule);
+        CDrawnTablePage page;
+        page.HorzRule(100, 300, 1100);
+        if (c.lowerRule) {
+            page.HorzRule(100, 700, 1100);
+        }
+        page.TextAt(CRectangularArea(150, 320, 400, 360));
+        page.TextAt(CRectangularArea(650, 320, 900, 360));
+        if (c.turned) {
+            page.TextAt(CRectangularArea(950, 480, 990, 680))->SetFlags(ImageObjectVerticalFlag);
+        } else {
+            page.TextAt(CRectangularArea(700, 600, 990, 640));
+        }
+        // The table ends below the last rule, so that no gap reaches its edge.
+        const CExtraction found = Extract(page, CRectangularArea(100, 298, 1100, 720), false);
+        int white = 0;
+        for (const CSplitPointPtr& point : found.horz) {
+            white += point->Flags == SPK_White ? 1 : 0;
+        }
+        EXPECT_EQ(white, c.whiteGaps);
+    }
+}
