@@ -315,6 +315,47 @@ TEST(TablePage, TheTableBlockOperationTurnsALayoutBlockIntoItsTable) {
     EXPECT_EQ(dynamic_cast<ILATableBlock*>(blocks->GetItem(1)), nullptr);
 }
 
+// With the table flag that asks for the turn of the cells' text, the orientation
+// expert reads the cells with the page's languages (its copy of the recognition
+// parameters once lost them, and the analysis of the page failed with "no
+// language"); the cells of the turned words carry a quarter turn and the cells of
+// upright text keep none.
+TEST(TablePage, AskingForTheTurnOfTheCellsReadsThemWithThePagesLanguages) {
+    CDrawnPage page;
+    const std::vector<int> xs = {300, 900, 1400, 1900};
+    const std::vector<int> ys = {400, 500, 850, 1200};
+    page.Grid(xs, ys);
+    const char* const header[] = {"Region", "Sales", "Trend"};
+    const char* const body[2][3] = {{"North", "1250", "Rising"}, {"South", "980", "Falling"}};
+    for (int column = 0; column < 3; column++) {
+        page.Text(xs[column] + 40, ys[0] + 18, {header[column]});
+    }
+    for (int row = 0; row < 2; row++) {
+        for (int column = 0; column < 2; column++) {
+            page.Text(xs[column] + 40, ys[row + 1] + 18, {body[row][column]});
+        }
+        page.Text(xs[2] + 200, ys[row + 2] - 30, {body[row][2]});
+        page.texts.back().Turned = true;
+    }
+    CPageFound found;
+    EXPECT_NO_THROW(found = page.Analyse(true));
+    ASSERT_EQ(found.tables.size(), 1u);
+    const CTableFound& table = found.tables[0];
+    EXPECT_EQ(table.columns, 3);
+    EXPECT_EQ(table.rows, 3);
+    int turned = 0;
+    for (size_t i = 0; i < table.cells.size(); i++) {
+        const CRect& cell = table.cells[i];
+        if (cell.right <= 2 || cell.top == 0) {
+            EXPECT_EQ(table.rotations[i], 0) << i;
+        } else {
+            EXPECT_TRUE(table.rotations[i] == 1 || table.rotations[i] == 3) << i;
+            turned++;
+        }
+    }
+    EXPECT_EQ(turned, 2);
+}
+
 // Ruled columns whose last column holds words turned a quarter to the left, one in
 // each tall body cell, under a white-on-black header row.
 struct CTurnedColumnTable {
