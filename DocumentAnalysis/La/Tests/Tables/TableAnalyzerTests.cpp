@@ -2,6 +2,7 @@
 
 #include "Tests/DrawnTablePage.h"
 #include "TestSupport/InternalErrorCatcher.h"
+#include "Table/TableConnections.h"
 #include "Table/TableTools.h"
 
 // Tables drawn from their geometry at 300 dots per inch: text 40 pixels tall (about
@@ -269,4 +270,48 @@ TEST(TableLines, WordsOfEachRowBecomeOneLine) {
         EXPECT_EQ(line->right, 640);
     }
     lines.DeleteAll();
+}
+
+// The letters of a turned word come out of the line builder one line each; where
+// the letters, rebuilt to run downwards, make fewer words than there are stacked
+// lines, the stack becomes one vertical line holding their words. A stack whose
+// letters stay a word each (one-figure rows), or whose downward line is not long
+// for its width, stays as it is.
+TEST(TableLines, StackedLettersOfTurnedTextBecomeOneVerticalLine) {
+    static CDownwardLine downward;
+    struct Case {
+        CRectangularArea rect;
+        int words;
+        int expectedLines;
+    } cases[] = {{CRectangularArea(500, 300, 540, 445), 1, 2},
+                 {CRectangularArea(500, 300, 540, 445), 5, 6},
+                 {CRectangularArea(500, 300, 540, 370), 1, 6}};
+    const CTableConnections saved = TableConnections();
+    TableConnections().findDownwardLines = [](const OxObj::CArray<CImageObject*>&, int,
+                                              OxObj::CArray<CDownwardLine>& out) { out.Add(downward); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        downward = CDownwardLine{c.rect, c.words, false};
+        CDrawnTablePage page;
+        page.Word(CRectangularArea(200, 300, 400, 340));
+        for (int top = 300; top < 450; top += 30) {
+            page.Word(CRectangularArea(500, top, 540, top + 25));
+        }
+        CImageObjectList lines;
+        CImageObjectList additional;
+        CObjectsMap<CImageObject> map;
+        PrepareTableLines(CRectangularArea(150, 250, 700, 500), *page.objects, lines, additional, map);
+        EXPECT_EQ(lines.NumberOfChildren(), c.expectedLines);
+        int vertical = 0;
+        for (const CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+            if (line->IsVertical()) {
+                vertical++;
+                EXPECT_EQ(static_cast<const CLineImageObject*>(line)->Words.Size(), 5);
+                EXPECT_EQ(line->Rect(), CRectangularArea(500, 300, 540, 445));
+            }
+        }
+        EXPECT_EQ(vertical, c.expectedLines == 2 ? 1 : 0);
+        lines.DeleteAll();
+    }
+    TableConnections() = saved;
 }
