@@ -436,3 +436,29 @@ TEST(TablePage, WithoutTheTurnFlagTheTurnedColumnIsRuledAndUnturned) {
         EXPECT_EQ(rotation, 0);
     }
 }
+
+// The table-block operation over the same table finds the same ruled rows and turns.
+TEST(TablePage, TheTableBlockOperationGivesTheTurnedColumnItsTurn) {
+    const CTurnedColumnTable grid;
+    CDrawnPage page;
+    DrawTurnedColumnTable(page, grid, 3);
+    CPtr<IAnalysisPage> analysed = page.Page();
+    CPtr<ILABlock> block = OxObj::CreateObject<ILABlock>(u"LATextBlock");
+    CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    region->SetRect(CRect(grid.xs.front() - 20, grid.ys.front() - 20, grid.xs.back() + 20, grid.ys.back() + 20));
+    block->SetRegion(region.Get());
+    analysed->GetLayout()->GetBlocks()->InsertAt(0, block.Get());
+    CPtr<IPageProcessingParams> params = LayoutParams();
+    params->GetTableParams()->ModifyAttributes(0, 0x8);
+    int flags = 0;
+    CreateDocumentAnalyzer()->AnalyzeLayoutWithSynthesis(analysed.Get(), params.Get(), 0, &flags, nullptr);
+    auto* table = dynamic_cast<ILATableBlock*>(analysed->GetLayout()->GetBlocks()->GetItem(0));
+    ASSERT_NE(table, nullptr);
+    const CTableFound found = ReadTable(table);
+    ExpectOneCellPerPosition(found, 4, 3);
+    for (size_t i = 0; i < found.cells.size(); i++) {
+        const bool turned = found.cells[i].left == 2 && found.cells[i].top > 0;
+        EXPECT_EQ(found.rotations[i] != 0, turned) << i;
+        EXPECT_EQ(found.inverted[i], found.cells[i].top == 0) << i;
+    }
+}
