@@ -3,7 +3,8 @@
 // own start-up connects every page model, so the multi-column reading competes with
 // the others. The blocks must come out column by column, left column first, and a
 // picture standing between the columns must come out as a picture block between the
-// two columns' text blocks.
+// two columns' text blocks. On a journal page of two or three columns the running
+// header and the title come before the columns and the page number after them.
 #include <cairo.h>
 
 #include <algorithm>
@@ -78,8 +79,35 @@ void DrawGreyPicture(cairo_t* cr, const CRect& rect) {
     cairo_surface_mark_dirty(target);
 }
 
-CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std::vector<CRect>& pictures) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
+// A line of text at its start and baseline, in its own size and weight.
+struct CTextRun {
+    int x = 0;
+    int baseline = 0;
+    int size = FontSize;
+    bool bold = false;
+    std::string text;
+};
+
+std::vector<CTextRun> RunsOf(const std::vector<CTextColumn>& columns) {
+    std::vector<CTextRun> runs;
+    for (const CTextColumn& column : columns) {
+        for (size_t i = 0; i < column.lines.size(); i++) {
+            runs.push_back({column.left, column.top + FontSize + static_cast<int>(i) * LinePitch, FontSize, false,
+                            column.lines[i]});
+        }
+    }
+    return runs;
+}
+
+void SelectFont(cairo_t* cr, int size, bool bold) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CTextRun>& runs, const std::vector<CRect>& pictures,
+                             int pageHeight = PageHeight) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, pageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -87,22 +115,19 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std:
         DrawGreyPicture(cr, picture);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, FontSize);
-    for (const CTextColumn& column : columns) {
-        for (size_t i = 0; i < column.lines.size(); i++) {
-            cairo_move_to(cr, column.left, column.top + FontSize + static_cast<int>(i) * LinePitch);
-            cairo_show_text(cr, column.lines[i].c_str());
-        }
+    for (const CTextRun& run : runs) {
+        SelectFont(cr, run.size, run.bold);
+        cairo_move_to(cr, run.x, run.baseline);
+        cairo_show_text(cr, run.text.c_str());
     }
     cairo_surface_flush(surface);
     CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, PageWidth, PageHeight, 300);
+    EngineHost::Testing::Services()->CreateGrayDocument(document, PageWidth, pageHeight, 300);
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < PageHeight; y++) {
+    for (int y = 0; y < pageHeight; y++) {
         const auto* source = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
         auto* target = reinterpret_cast<uint8_t*>(rows->GetRow(y));
         for (int x = 0; x < PageWidth; x++) {
@@ -115,6 +140,114 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std:
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return EngineHost::CreatePage(document.Get());
+}
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std::vector<CRect>& pictures) {
+    return DrawPage(RunsOf(columns), pictures);
+}
+
+// A journal page: a running header line (left and right parts) at the top, a bold
+// title centred over the columns, N columns of paragraphs (first lines indented, last
+// lines short, half a line between paragraphs) and a page number at the bottom.
+struct CJournalPage {
+    static constexpr int Height = 3000;
+    static constexpr int Margin = 180;
+    static constexpr int Gutter = 90;
+    static constexpr int BodyTop = 480;
+    static constexpr int Pitch = FontSize * 3 / 2;
+
+    std::vector<CTextRun> runs;
+    CRect header;
+    CRect title;
+    CRect footer;
+    // Each column's x range and the top of its first and the bottom of its last line.
+    std::vector<CRect> columns;
+};
+
+int TextWidth(cairo_t* cr, int size, bool bold, const std::string& text) {
+    SelectFont(cr, size, bold);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return static_cast<int>(std::lround(extents.x_advance));
+}
+
+// The words of a paragraph line by line, each line as full as the width allows (the
+// first one less its indent, the last one about half full).
+std::vector<std::string> WrapWords(cairo_t* cr, int width, int indent, int lineCount, int seed) {
+    static const char* const words[] = {"the",     "layout",  "of",     "a",       "page",       "holds", "text",
+                                        "in",      "columns", "and",    "every",   "column",     "reads", "from",
+                                        "top",     "to",      "bottom", "before",  "the",        "next",  "one",
+                                        "starts",  "on",      "its",    "right",   "paragraphs", "break", "where",
+                                        "thought", "turns",   "reader", "follows", "printed",    "story", "down"};
+    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    std::vector<std::string> lines;
+    for (int i = 0; i < lineCount; i++) {
+        const int limit = i + 1 == lineCount ? width / 2 : i == 0 ? width - indent : width;
+        std::string line;
+        while (true) {
+            state = state * 1103515245u + 12345u;
+            const std::string next = (line.empty() ? "" : line + " ") + words[(state >> 16) % wordCount];
+            if (TextWidth(cr, FontSize, false, next) > limit) {
+                break;
+            }
+            line = next;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+CJournalPage ComposeJournalPage(int columnCount) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* cr = cairo_create(scratch);
+    CJournalPage page;
+    const int headerSize = 34;
+    const std::string left = "Studies in page layout";
+    const std::string right = "December issue";
+    const int rightX = PageWidth - CJournalPage::Margin - TextWidth(cr, headerSize, false, right);
+    page.runs.push_back({CJournalPage::Margin, 130, headerSize, false, left});
+    page.runs.push_back({rightX, 130, headerSize, false, right});
+    page.header = CRect(CJournalPage::Margin, 100, PageWidth - CJournalPage::Margin, 140);
+
+    const int titleSize = 84; // 20 points
+    const std::string title = "Reading order of page columns";
+    const int titleWidth = TextWidth(cr, titleSize, true, title);
+    page.runs.push_back({(PageWidth - titleWidth) / 2, 360, titleSize, true, title});
+    page.title = CRect((PageWidth - titleWidth) / 2, 296, (PageWidth + titleWidth) / 2, 380);
+
+    const int columnWidth =
+            (PageWidth - 2 * CJournalPage::Margin - (columnCount - 1) * CJournalPage::Gutter) / columnCount;
+    for (int c = 0; c < columnCount; c++) {
+        const int x = CJournalPage::Margin + c * (columnWidth + CJournalPage::Gutter);
+        int y = CJournalPage::BodyTop;
+        int lastBaseline = y;
+        for (int p = 0; p < 3; p++) {
+            const int indent = 2 * FontSize;
+            const std::vector<std::string> lines = WrapWords(cr, columnWidth, indent, 9 + (p + c) % 3, 10 * c + p);
+            for (size_t i = 0; i < lines.size(); i++) {
+                lastBaseline = y + FontSize;
+                page.runs.push_back({x + (i == 0 ? indent : 0), lastBaseline, FontSize, false, lines[i]});
+                y += CJournalPage::Pitch;
+            }
+            y += CJournalPage::Pitch / 2;
+        }
+        page.columns.push_back(CRect(x, CJournalPage::BodyTop, x + columnWidth, lastBaseline));
+    }
+
+    const std::string number = "Page 7";
+    const int numberWidth = TextWidth(cr, headerSize, false, number);
+    page.runs.push_back({(PageWidth - numberWidth) / 2, CJournalPage::Height - 120, headerSize, false, number});
+    page.footer = CRect((PageWidth - numberWidth) / 2, CJournalPage::Height - 150, (PageWidth + numberWidth) / 2,
+                        CJournalPage::Height - 110);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return page;
+}
+
+bool Covers(const CRect& outer, const CRect& inner, int tolerance) {
+    return outer.left <= inner.left + tolerance && outer.top <= inner.top + tolerance &&
+           outer.right >= inner.right - tolerance && outer.bottom >= inner.bottom - tolerance;
 }
 
 struct CFoundBlock {
@@ -238,3 +371,68 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
     EXPECT_GT(leftTexts, 0);
     EXPECT_GT(rightTexts, 0);
 }
+
+// A journal page of two and of three columns: the running header and the title come
+// first, then every column's text blocks from the left column to the right one, each
+// column's top to bottom, and the page number last.
+class JournalPageRoadTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(JournalPageRoadTest, HeaderAndTitleThenColumnsLeftToRightThenFooter) {
+    const CJournalPage drawn = ComposeJournalPage(GetParam());
+    CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
+    const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+    SCOPED_TRACE(Describe(blocks));
+    ASSERT_GE(blocks.size(), drawn.columns.size() + 2);
+
+    // The blocks above the columns come first and hold the header line and the title.
+    size_t first = 0;
+    CRect top(PageWidth, PageHeight, 0, 0);
+    for (; first < blocks.size() && blocks[first].rect.bottom <= CJournalPage::BodyTop; first++) {
+        const CRect& rect = blocks[first].rect;
+        top = CRect(std::min(top.left, rect.left), std::min(top.top, rect.top), std::max(top.right, rect.right),
+                    std::max(top.bottom, rect.bottom));
+    }
+    ASSERT_GT(first, 0u) << "no block above the columns first";
+    EXPECT_TRUE(Covers(top, drawn.header, 10));
+    EXPECT_TRUE(Covers(top, drawn.title, 10));
+
+    // The page number is the last block, apart from the columns.
+    const CFoundBlock& last = blocks.back();
+    EXPECT_TRUE(Covers(last.rect, drawn.footer, 10));
+    EXPECT_LT(last.rect.Height(), 3 * LinePitch);
+
+    // Every block between them is text of one column, in the order of the columns and
+    // top to bottom in each; together a column's blocks hold its first and its last line.
+    std::vector<CRect> spans(drawn.columns.size(), CRect(PageWidth, PageHeight, 0, 0));
+    size_t column = 0;
+    int columnBottom = 0;
+    for (size_t i = first; i + 1 < blocks.size(); i++) {
+        const CFoundBlock& block = blocks[i];
+        EXPECT_EQ(block.kind, TextKind) << "block " << i;
+        size_t found = drawn.columns.size();
+        for (size_t c = 0; c < drawn.columns.size(); c++) {
+            const CRect& x = drawn.columns[c];
+            if (block.rect.left >= x.left - CJournalPage::Gutter / 2 &&
+                block.rect.right <= x.right + CJournalPage::Gutter / 2) {
+                found = c;
+            }
+        }
+        ASSERT_LT(found, drawn.columns.size()) << "block " << i << " lies in no column";
+        ASSERT_GE(found, column) << "block " << i << " of column " << found << " after column " << column;
+        if (found != column) {
+            column = found;
+            columnBottom = 0;
+        }
+        EXPECT_GE(block.rect.top, columnBottom) << "block " << i << " above or over the one before it";
+        columnBottom = block.rect.bottom;
+        CRect& span = spans[found];
+        span = CRect(std::min(span.left, block.rect.left), std::min(span.top, block.rect.top),
+                     std::max(span.right, block.rect.right), std::max(span.bottom, block.rect.bottom));
+    }
+    for (size_t c = 0; c < drawn.columns.size(); c++) {
+        EXPECT_LE(spans[c].top, drawn.columns[c].top + 10) << "column " << c;
+        EXPECT_GE(spans[c].bottom, drawn.columns[c].bottom) << "column " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest, ::testing::Values(2, 3));

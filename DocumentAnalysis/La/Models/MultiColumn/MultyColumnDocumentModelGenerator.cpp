@@ -137,6 +137,11 @@ void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
     lineGap = lineGaps.IsEmpty() ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
 }
 
+namespace {
+// Every source of the incut finder but the line gaps.
+constexpr int PageIncutSources = 0x3D;
+} // namespace
+
 void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
     if (Context().HasMode(MultyColumnNestedMode)) {
         return;
@@ -147,6 +152,10 @@ void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
     TextColumnServices().ExtractColumns(work, ExtractorSettings(), material);
     CIncutFinderLimits limits;
     limits.MaximumWidth = INT32_MAX;
+    // Over the whole page the lines run across the columns, so the line-gap source
+    // would take the gaps of lines that fail between the columns for incuts; the page
+    // incuts come from the other sources only.
+    limits.Sources = PageIncutSources;
     CTextColumnIncutArray found;
     TextColumnServices().FindIncuts(work, work.Region, material, limits, found);
     if (found.IsEmpty()) {

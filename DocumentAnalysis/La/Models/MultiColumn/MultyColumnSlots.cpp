@@ -7,8 +7,6 @@
 
 namespace {
 
-Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
-
 bool LiesInside(const CRectangularArea& inner, const CRectangularArea& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;

@@ -24,6 +24,7 @@ void FindColumnIncuts(const CDocumentModelContext& context, const Rgn::CRegion& 
     finder.SetMaximumDepth(limits.MaximumWidth);
     finder.SetHeightRatio(limits.FirstFactor);
     finder.SetWidthRatio(limits.SecondFactor);
+    finder.SetFlags(limits.Sources);
     finder.FindIncuts(incuts);
 }
 

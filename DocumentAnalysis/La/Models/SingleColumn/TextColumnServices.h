@@ -44,6 +44,8 @@ struct CIncutFinderLimits {
     int MaximumWidth = 0;
     OxObj::rational FirstFactor = OxObj::rational(0);
     OxObj::rational SecondFactor = OxObj::rational(0);
+    // The finder's sources (CTextColumnIncutFinder flag bits); all of them by default.
+    int Sources = 0x7F;
 };
 
 // The flags and switches the column models give the column extractor under the
