@@ -21,6 +21,7 @@
 #include "Host/Params.h"
 #include "Lingotab/Languages.h"
 #include "OxObj/Exception.h"
+#include "Manager/Analysis/ModelSearchStage.h"
 #include "Manager/Recognizer/TextRecognizer.h"
 #include "RecognitionTestSupport.h"
 #include "Src/CJK/CJKSimpleImageObjectClassifier.h"
@@ -273,6 +274,19 @@ TEST(CJKPage, RequestPageIsTurnedAQuarterAndPrepared) {
                                                  false, outside);
               }),
               "CJKTools");
+    // The document models' request prepares the same turned page on first use and
+    // hands out that store after.
+    CPtr<Image::IRegion> area = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    area->SetRect(OxObj::CRect(0, 0, 700, 200));
+    CPtr<CDocumentAnalyzerRequest> request(
+            new CDocumentAnalyzerRequest(document.Get(), area.Get(), nullptr, nullptr, nullptr, false, false));
+    CPtr<CAnalyzerModelRequest> models(new CAnalyzerModelRequest(request.Get()));
+    CImagesAndObjectsStore* turned = models->GetPreparedObjects();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->PageRect, OxObj::CRect(0, 0, 200, 700));
+    EXPECT_FALSE(turned->ExtractedObjects.IsNull());
+    // Later calls hand out the same store.
+    EXPECT_EQ(models->GetPreparedObjects(), turned);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // letters and tables of contents, over small readings of those kinds.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/Comparators/ShadowComparison.h"
 #include "Models/Objects/DropCapDocumentModelObject.h"
 #include "Table/TableTypes.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -377,6 +380,237 @@ TEST_F(PagePartitionCriteria, APageNumberApartFromTheBodyIsTitleLike) {
     // adds nothing beyond.
     EXPECT_EQ(CompareByRunningTitles(context, titles.Get(), single.Get()), 70);
     EXPECT_EQ(CompareByRunningTitles(context, single.Get(), titles.Get()), -70);
+}
+
+} // namespace
+
+namespace {
+
+using CPartReading = CScriptedPartReading;
+using CTestShadow = CScriptedShadow;
+
+// A word of a confident class match.
+class CMatchedWord : public CTestWord {
+public:
+    using CTestWord::CTestWord;
+    CQuality GetBit15Quality() const override { return CQuality::Maximum; }
+};
+
+// The page's left margin up to x = 300 is the shaded band; the shadow reading reads
+// the rest.
+class ShadowCriterion : public PagePartitionCriteria {
+protected:
+    static constexpr int band = 300;
+
+    void SetUp() override {
+        PagePartitionCriteria::SetUp();
+        context.SetRegion(WholePage());
+    }
+    OxObj::CPtr<CPartReading> Part(const OxObj::CRect& rect, int textHeight = 30) {
+        return new CPartReading(page.store.Get(), rect, textHeight);
+    }
+    OxObj::CPtr<CTestShadow> CutLeftBand() {
+        return new CTestShadow(page.store.Get(),
+                               Part(OxObj::CRect(band, 0, CRXYCTestPage::Width, CRXYCTestPage::Height)).Get());
+    }
+    static CFoundTextBlock* TextBlock(const OxObj::CRect& rect) {
+        return new CFoundTextBlock(Rgn::CRegion(rect), 0, false, false);
+    }
+    static CFoundPictureBlock* Picture(const OxObj::CRect& rect) { return new CFoundPictureBlock(Rgn::CRegion(rect)); }
+};
+
+TEST_F(ShadowCriterion, OnlyAShadowReadingItselfHasAnOpinion) {
+    auto keeping = Part(OxObj::CRect(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height));
+    keeping->Blocks->AddBlock(Picture(OxObj::CRect(40, 1000, 260, 1400)));
+    EXPECT_EQ(CompareByShadow(context, keeping.Get(), keeping.Get()), 0);
+    // The shadow reading under a running-titles wrapper is not looked through.
+    OxObj::CPtr<CTestRunningTitles> wrapped = new CTestRunningTitles(page.store.Get(), CutLeftBand().Get());
+    EXPECT_EQ(CompareByShadow(context, wrapped.Get(), keeping.Get()), 0);
+    EXPECT_EQ(CompareByShadow(context, keeping.Get(), wrapped.Get()), 0);
+    auto shadow = CutLeftBand();
+    EXPECT_EQ(CompareByShadow(context, shadow.Get(), keeping.Get()), 10);
+    EXPECT_EQ(CompareByShadow(context, keeping.Get(), shadow.Get()), -10);
+}
+
+TEST_F(ShadowCriterion, BlocksInTheBandByKindAndPlace) {
+    // Specks across the band, so that the page's extent reaches the page edge and
+    // blocks in the band do not stand at it.
+    for (int y = 100; y < 3400; y += 400) {
+        page.Word(CRectangularArea(2, y, 12, y + 10), CQuality::Minimum);
+    }
+    auto recognised = [](int quality) {
+        CFoundTextBlock* block = TextBlock(OxObj::CRect(80, 1000, 260, 1400));
+        block->SetQuality(CQuality(quality));
+        return block;
+    };
+    struct {
+        const char* name;
+        CFoundBlock* block;
+        int textHeight;
+        int score;
+    } cases[] = {
+            {"picture wholly in the band", Picture(OxObj::CRect(80, 1000, 260, 1400)), 30, 10},
+            {"barcode wholly in the band", new CFoundBarcodeBlock(CRect16{80, 1000, 260, 1100}), 30, -4},
+            {"recognised text of full quality", recognised(1024), 30, -8},
+            {"recognised text of half quality", recognised(512), 30, -4},
+            // No lines on this page: no noise evidence, no separators.
+            {"unrecognised text", TextBlock(OxObj::CRect(80, 1000, 260, 1400)), 30, 0},
+            {"a thin strip of text", TextBlock(OxObj::CRect(80, 1000, 120, 1400)), 30, 10},
+            {"text at the page's edge", TextBlock(OxObj::CRect(0, 1000, 260, 1400)), 30, 10},
+            // Half inside the inner region: partly outside, a picture by its height
+            // in 2-point units, at most 8.
+            {"picture half inside", Picture(OxObj::CRect(200, 1000, 400, 1400)), 30, 8},
+            {"short picture half inside", Picture(OxObj::CRect(200, 1000, 400, 1020)), 30, 2},
+            // 290 of 310 columns outside, each edge within u / 2 = 15: wholly outside.
+            {"picture reaching 10 pixels in", Picture(OxObj::CRect(0, 1000, 310, 1400)), 30, 10},
+            // With u = 16 the right edges differ by more than u / 2 = 8: partly outside.
+            {"the same with a smaller unit", Picture(OxObj::CRect(0, 1000, 310, 1400)), 16, 8},
+            {"barcode half inside", new CFoundBarcodeBlock(CRect16{200, 1000, 400, 1100}), 30, -4},
+            {"picture inside the inner region", Picture(OxObj::CRect(400, 1000, 600, 1400)), 30, 0},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        auto keeping = Part(OxObj::CRect(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height), item.textHeight);
+        keeping->Blocks->AddBlock(item.block);
+        OxObj::CPtr<CTestShadow> shadow = new CTestShadow(
+                page.store.Get(),
+                Part(OxObj::CRect(band, 0, CRXYCTestPage::Width, CRXYCTestPage::Height), item.textHeight).Get());
+        EXPECT_EQ(CompareByShadow(context, shadow.Get(), keeping.Get()), item.score);
+        EXPECT_EQ(CompareByShadow(context, keeping.Get(), shadow.Get()), -item.score);
+    }
+}
+
+TEST_F(ShadowCriterion, ABlockAwayFromTheInnerReadingsObjectsIsWhollyOutside) {
+    page.Word(CRectangularArea(2, 100, 12, 110), CQuality::Minimum);
+    auto keeping = Part(OxObj::CRect(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height));
+    keeping->Blocks->AddBlock(Picture(OxObj::CRect(200, 1000, 400, 1400)));
+    // Half of the picture lies in the inner region, but the inner reading's objects lie
+    // far below it: it counts as wholly outside (10), not partly (8).
+    OxObj::CPtr<CTestShadow> shadow =
+            new CTestShadow(page.store.Get(), new CPartReading(page.store.Get(), OxObj::CRect(band, 0, 2480, 3508), 30,
+                                                               OxObj::CRect(band, 2000, 2400, 3000)));
+    EXPECT_EQ(CompareByShadow(context, shadow.Get(), keeping.Get()), 10);
+}
+
+TEST_F(ShadowCriterion, TableRulingsMatchedBySeparatorsInTheBandSpeakAgainstTheCut) {
+    page.Word(CRectangularArea(2, 100, 12, 110), CQuality::Minimum);
+    CFoundTableBlock* table = new CFoundTableBlock(CRect16{100, 1000, 900, 1400});
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> columns;
+    columns.Add(new CSplitPoint(false, CRectangularArea(200, 1000, 204, 1400), SPK_Black));
+    table->SetVerticalSeparators(columns);
+    auto keeping = Part(OxObj::CRect(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height));
+    keeping->Blocks->AddBlock(table);
+    auto shadow = CutLeftBand();
+    EXPECT_EQ(CompareByShadow(context, shadow.Get(), keeping.Get()), 0);
+    // A rule of the page along the table's column line, in the band.
+    page.Rule(CRectangularArea(201, 1010, 203, 1390));
+    EXPECT_EQ(CompareByShadow(context, shadow.Get(), keeping.Get()), -10);
+}
+
+TEST_F(ShadowCriterion, TwoShadowReadingsGiveTheDifferenceOfTheirScores) {
+    const int right = CRXYCTestPage::Width - band;
+    // Each reading keeps the band the other cuts off: a picture on the left, a
+    // barcode on the right.
+    auto leftInner = Part(OxObj::CRect(band, 0, CRXYCTestPage::Width, CRXYCTestPage::Height));
+    leftInner->Blocks->AddBlock(new CFoundBarcodeBlock(CRect16{2300, 1000, 2400, 1100}));
+    auto rightInner = Part(OxObj::CRect(0, 0, right, CRXYCTestPage::Height));
+    rightInner->Blocks->AddBlock(Picture(OxObj::CRect(40, 1000, 260, 1400)));
+    OxObj::CPtr<CTestShadow> cutsLeft = new CTestShadow(page.store.Get(), leftInner.Get());
+    OxObj::CPtr<CTestShadow> cutsRight = new CTestShadow(page.store.Get(), rightInner.Get());
+    // 10 for the picture the right-cutting reading keeps, less -4 for the barcode the
+    // left-cutting reading keeps.
+    EXPECT_EQ(CompareByShadow(context, cutsLeft.Get(), cutsRight.Get()), 14);
+    EXPECT_EQ(CompareByShadow(context, cutsRight.Get(), cutsLeft.Get()), -14);
+}
+
+TEST_F(ShadowCriterion, UnitAndBrokenInput) {
+    struct {
+        int h1;
+        int h2;
+        int unit;
+    } units[] = {{30, 20, 25}, {-1, 20, 20}, {30, -1, 30}, {-1, -1, 41}};
+    for (const auto& item : units) {
+        auto first = Part(OxObj::CRect(0, 0, 100, 100), item.h1);
+        auto second = Part(OxObj::CRect(0, 0, 100, 100), item.h2);
+        EXPECT_EQ(CShadowComparison(context, *first, *second).Unit(), item.unit);
+    }
+    auto keeping = Part(OxObj::CRect(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height));
+    keeping->Blocks->AddBlock(new CFoundBlock(Rgn::CRegion(OxObj::CRect(40, 1000, 260, 1400)), TFoundBlockKind(4)));
+    auto shadow = CutLeftBand();
+    EXPECT_EQ(InternalErrorSourceOf([&] { CompareByShadow(context, shadow.Get(), keeping.Get()); }),
+              "DocumentModelInstanceComparatorByShadow");
+    EXPECT_EQ(InternalErrorSourceOf([&] { CompareByShadow(context, nullptr, keeping.Get()); }),
+              "DocumentModelInstanceComparatorByShadow");
+}
+
+TEST_F(ShadowCriterion, HalfScoreNeverFallsBelowMinusTen) {
+    auto first = Part(OxObj::CRect(0, 0, 100, 100), 30);
+    CShadowComparison comparison(context, *first, *first);
+    const CFoundTextBlock block(Rgn::CRegion(OxObj::CRect(0, 0, 300, 1000)), 0, false, false);
+    const Rgn::CRegion area(OxObj::CRect(0, 0, 300, 1000));
+    const Rgn::CRegion part(OxObj::CRect(0, 0, 150, 1000));
+    const CLineArray noLines;
+    struct {
+        int start;
+        int end;
+        int score;
+    } cases[] = {
+            // 300 x 30 rejected: -6 x 9000 / (2 x 30 x 30) = -30, held at -10.
+            {100, 130, -10},
+            // 300 x 3: -6 x 900 / 1800 = -3.
+            {100, 103, -3},
+            // A band that misses the part adds nothing.
+            {1000, 1030, 0},
+    };
+    for (const auto& item : cases) {
+        OxObj::CArray<CLineInterval> failures;
+        failures.Add(CLineInterval{std::int16_t(item.start), std::int16_t(item.end)});
+        EXPECT_EQ(comparison.HalfScore(part, noLines, failures, area, 150, block), item.score);
+    }
+}
+
+TEST_F(ShadowCriterion, WordsAPartKeepsOfALine) {
+    // A line with text bounds 100..130 (h = 30).
+    const std::unique_ptr<CLineDocumentModelObject> line(CLineDocumentModelObject::Create(130, 100, true));
+    CMatchedWord centred(CRectangularArea(20, 105, 40, 125), CQuality::Maximum);
+    CMatchedWord high(CRectangularArea(20, 80, 40, 100), CQuality::Maximum);
+    CTestWord letter(CRectangularArea(20, 98, 40, 128), CQuality::Maximum);
+    CTestWord below(CRectangularArea(20, 125, 40, 140), CQuality::Maximum);
+    CTestWord speck(CRectangularArea(20, 60, 40, 70), CQuality::Maximum);
+    CTestWord close(CRectangularArea(60, 100, 100, 130), CQuality::Maximum);
+    CTestWord distant(CRectangularArea(300, 100, 400, 130), CQuality::Maximum);
+    using CWords = OxObj::CArray<const CImageObject*>;
+    const auto words = [](std::initializer_list<const CImageObject*> list) {
+        CWords array;
+        for (const CImageObject* word : list) {
+            array.Add(word);
+        }
+        return array;
+    };
+    struct {
+        const char* name;
+        CWords inside;
+        CWords outside;
+        int x;
+        bool contentsBand;
+        int score;
+    } cases[] = {
+            {"nothing kept", {}, words({&close}), 50, false, 0},
+            {"a confident word on the line's middle, away from the cut", words({&centred}), words({&close}), 200, false,
+             16},
+            {"a confident word off the middle", words({&high}), words({&close}), 200, false, -6},
+            {"a confident word at the cut", words({&centred}), words({&close}), 40, false, 1},
+            {"a letter-like piece and one hanging below", words({&letter, &below}), words({&close}), 50, false, 16},
+            {"a speck above the line", words({&speck}), words({&close}), 50, false, -6},
+            {"only confident words among several", words({&centred, &high}), words({&close}), 50, false, -6},
+            {"the kept words distant from the rest", words({&letter}), words({&distant}), 50, false, -6},
+            {"the same in a contents band", words({&letter}), words({&distant}), 50, true, 16},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(CShadowComparison::WordsScore(item.inside, item.outside, *line, item.x, item.contentsBand),
+                  item.score);
+    }
 }
 
 } // namespace

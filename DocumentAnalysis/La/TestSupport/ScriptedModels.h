@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Models/Search/DocumentModelGenerator.h"
+#include "Models/Search/PagePartitionInstances.h"
 #include "OxObj/Geometry.h"
 
 class CScriptedInstance : public CDocumentModelInstance {
@@ -91,4 +92,36 @@ private:
     int textHeight;
     int lineSpan;
     OxObj::CRect objects;
+};
+
+// A reading of a part of the page: its region, text height and objects region are set.
+class CScriptedPartReading : public CScriptedReading {
+public:
+    CScriptedPartReading(CImagesAndObjectsStore* store, const OxObj::CRect& region, int textHeight)
+        : CScriptedPartReading(store, region, textHeight, region) {}
+    CScriptedPartReading(CImagesAndObjectsStore* store, const OxObj::CRect& region, int textHeight,
+                         const OxObj::CRect& objects)
+        : CScriptedReading(store, 700, textHeight, 20, objects), region(region) {}
+    Rgn::CRegion GetRegion() const override { return region; }
+
+private:
+    Rgn::CRegion region;
+};
+
+// A reading of the page without its shaded margin around the inner reading, which
+// gives its blocks, objects and text height.
+class CScriptedShadow : public CShadowDocumentModelInstance {
+public:
+    CScriptedShadow(CImagesAndObjectsStore* store, CDocumentModelInstance* inner)
+        : CShadowDocumentModelInstance(Rgn::CRegion(OxObj::CRect(0, 0, 100, 100)), store), inner(inner) {}
+    CDocumentModelInstance* GetInner() const override { return inner.Get(); }
+    int GetTextHeight() const override { return inner->GetTextHeight(); }
+
+protected:
+    CQuality CalculateQuality() override { return CQuality(700); }
+    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return inner->GetResult(); }
+    Rgn::CRegion GetObjectsRegion() override { return inner->ObjectsRegion(); }
+
+private:
+    CDocumentModelInstancePtr inner;
 };

@@ -16,6 +16,19 @@ CImagesAndObjectsStore* CAnalyzerModelRequest::GetStore() const {
     return store.IsNull() ? request->GetStore().Get() : store.Get();
 }
 
+CImagesAndObjectsStore* CAnalyzerModelRequest::GetPreparedObjects() {
+    if (turned.Store.IsNull()) {
+        CImagesAndObjectsStore* own = GetStore();
+        if (own == nullptr) {
+            OX_INTERNAL_ERROR_AT("ModelSearchStage", 30);
+            return nullptr;
+        }
+        PrepareRequestImagesAndObjects(*own, Rgn::CRegion(own->PageRect), GetPreprocessingData(),
+                                       IsProcessingFlag80000Set(), UsesLegacyBlocksOnly(), turned);
+    }
+    return turned.Store.Get();
+}
+
 OxObj::CPtr<IDocumentModelRequest> CAnalyzerModelRequest::CreateNestedRequest(Image::IImageDocument* document,
                                                                               Image::IRegion* area) const {
     OxObj::CPtr<CDocumentAnalyzerRequest> nested(new CDocumentAnalyzerRequest(

@@ -7,6 +7,7 @@
 #include "Manager/Analysis/AnalysisStages.h"
 #include "Manager/Analysis/DocumentAnalyzerRequest.h"
 #include "Models/Search/DocumentModelContext.h"
+#include "Src/Orientation/CJKTools.h"
 
 // What the document models read of an analysis request. A request made for a
 // nested search is owned by its wrapper.
@@ -21,6 +22,7 @@ public:
     CImagePreprocessingData* GetPreprocessingData() const override { return request->GetPreprocessingData(); }
     CImagesAndObjectsStore* GetStore() const override;
     void SetStore(CImagesAndObjectsStore* value) override { store = value; }
+    CImagesAndObjectsStore* GetPreparedObjects() override;
     OxObj::CPtr<IDocumentModelRequest> CreateNestedRequest(Image::IImageDocument* document,
                                                            Image::IRegion* area) const override;
 
@@ -28,6 +30,8 @@ private:
     OxObj::CPtr<CDocumentAnalyzerRequest> request;
     // A store set by a model in place of the request's own.
     OxObj::CPtr<CImagesAndObjectsStore> store;
+    // The quarter-turned page, prepared on first use.
+    CTurnedRequestPage turned;
 };
 
 // The search the pass runs: a layout generator over the pass's context.

@@ -85,8 +85,8 @@ int GetIncutScore(CDocumentModelInstance* x, CDocumentModelInstance* y);
 
 } // namespace ColumnComparators
 
-// Sets the criteria of the column, table, picture, spread and letter readings in the
-// comparator's table.
+// Sets the criteria of the column, running-title, shadow, table, picture, spread and
+// letter readings in the comparator's table.
 void RegisterColumnComparators();
 // The start-up registration of the multi-column model and its criteria.
 void RegisterMultiColumnDocumentModels();

@@ -7,7 +7,7 @@
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Objects/WordQualities.h"
 #include "Models/Search/PagePartitionInstances.h"
-#include "Src/Lines/LineExtractor.h"
+#include "Models/Comparators/ExtractedAreaLines.h"
 #include "Table/TableTypes.h"
 
 namespace {
@@ -49,26 +49,18 @@ int GetTextBlockStraddle(const CDocumentModelContext& context, const CFoundTextB
     }
     CLineExtractionOptions options;
     options.inverted = block.IsInverted();
-    const OxObj::CArray<CLineInterval> excluded;
-    CLineExtractor extractor(block.GetRegion(), context.GetObjects(), excluded, options);
-    CLineArray lines;
-    CDropCapArray dropCaps;
-    OxObj::CArray<CLineInterval> failures;
-    OxObj::CArray<CImageObject*> noise;
-    CImageObjectList made;
-    extractor.Extract(lines, dropCaps, failures, noise, made);
-    if (!dropCaps.IsEmpty()) {
+    const CExtractedAreaLines extracted(block.GetRegion(), context.GetObjects(), options, false);
+    if (!extracted.DropCaps.IsEmpty()) {
         OX_INTERNAL_ERROR_AT("DocumentModelInstanceComparatorByDoublePage", 2);
     }
     std::int64_t total = 0;
     std::int64_t crossing = 0;
-    for (const CLineDocumentModelObject* line : lines) {
+    for (const CLineDocumentModelObject* line : extracted.Lines) {
         total += line->Height();
         if (IsLineStraddling(*line, x)) {
             crossing += line->Height();
         }
     }
-    lines.DeleteAll();
     if (total <= 0) {
         return 0;
     }

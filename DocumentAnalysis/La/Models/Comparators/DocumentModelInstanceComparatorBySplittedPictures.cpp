@@ -1,4 +1,5 @@
 #include "Models/Comparators/ColumnComparators.h"
+#include "Models/Comparators/ShadowComparison.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Models/Objects/PictureDocumentModelObject.h"
 
@@ -92,6 +93,7 @@ int CompareBySplittedPictures(const CDocumentModelContext& /*context*/, CDocumen
 void RegisterColumnComparators() {
     SetModelInstanceCriterion("CompareByTextColumns", &CompareByTextColumns);
     SetModelInstanceCriterion("CompareByRunningTitles", &CompareByRunningTitles);
+    SetModelInstanceCriterion("CompareByShadow", &CompareByShadow);
     SetModelInstanceCriterion("CompareByDoublePage", &CompareByDoublePage);
     SetModelInstanceCriterion("CompareByTables", &CompareByTables);
     SetModelInstanceCriterion("CompareBySplittedPictures", &CompareBySplittedPictures);

@@ -34,6 +34,10 @@ public:
     // The request's store; null until one is set.
     virtual CImagesAndObjectsStore* GetStore() const = 0;
     virtual void SetStore(CImagesAndObjectsStore* store) = 0;
+    // The store of the page turned a quarter (vertical text reads horizontally),
+    // prepared from the request's store on first use and handed out again after;
+    // internal error when the request has no store.
+    virtual CImagesAndObjectsStore* GetPreparedObjects() = 0;
     // A new request over another image document and area with this request's
     // processing parameters and preprocessing data and no page-object source.
     virtual OxObj::CPtr<IDocumentModelRequest> CreateNestedRequest(Image::IImageDocument* document,
