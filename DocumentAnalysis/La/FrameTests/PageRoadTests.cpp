@@ -210,43 +210,51 @@ TEST(PageRoadTest, InvertedAndSkewedPagesGiveTheBlocksOfTheirParagraphsOnThePage
 }
 
 TEST(PageRoadTest, AContentsPageGivesTableOfContentsBlocks) {
-    const CRealStagesScope stages;
-    EngineHost::Testing::CTextDrawing heading;
-    heading.Lines = {"Contents"};
-    heading.Left = 150;
-    heading.Top = 100;
-    heading.Size = 58;
-    EngineHost::Testing::CTextDrawing titles;
-    titles.Lines = {"Introduction", "Reading a page", "Columns of text", "Tables and lists",
-                    "Pictures",     "Recognition",    "Writing results", "Index"};
-    titles.Left = 150;
-    titles.Top = 480;
-    titles.Size = 67;
-    EngineHost::Testing::CTextDrawing numbers = titles;
-    numbers.Lines = {"3", "11", "19", "27", "35", "43", "51", "59"};
-    numbers.Left = 1450;
-    // Dotted leaders from the titles to the page numbers, on their base lines.
-    std::vector<CRect> dots;
-    for (int i = 0; i < 8; i++) {
-        const int baseline = titles.Top + titles.Size + i * titles.Size * 3 / 2;
-        for (int x = 700; x < 1400; x += 24) {
-            dots.emplace_back(x, baseline - 7, x + 7, baseline);
+    // The entries in 16-point and in 12-point text (67 and 50 pixels at 300 dpi).
+    const struct {
+        const char* name;
+        int size;
+    } cases[] = {{"16 points", 67}, {"12 points", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRealStagesScope stages;
+        EngineHost::Testing::CTextDrawing heading;
+        heading.Lines = {"Contents"};
+        heading.Left = 150;
+        heading.Top = 100;
+        heading.Size = 58;
+        EngineHost::Testing::CTextDrawing titles;
+        titles.Lines = {"Introduction", "Reading a page", "Columns of text", "Tables and lists",
+                        "Pictures",     "Recognition",    "Writing results", "Index"};
+        titles.Left = 150;
+        titles.Top = 480;
+        titles.Size = c.size;
+        EngineHost::Testing::CTextDrawing numbers = titles;
+        numbers.Lines = {"3", "11", "19", "27", "35", "43", "51", "59"};
+        numbers.Left = 1450;
+        // Dotted leaders from the titles to the page numbers, on their base lines.
+        std::vector<CRect> dots;
+        for (int i = 0; i < 8; i++) {
+            const int baseline = titles.Top + titles.Size + i * titles.Size * 3 / 2;
+            for (int x = 700; x < 1400; x += 24) {
+                dots.emplace_back(x, baseline - 7, x + 7, baseline);
+            }
         }
-    }
-    const CFoundLayout found = AnalyseLayout({heading, titles, numbers}, 1800, 1400, dots);
+        const CFoundLayout found = AnalyseLayout({heading, titles, numbers}, 1800, 1400, dots);
 
-    // The entries come out as bands of a table of contents, from the titles to the page
-    // numbers, below the heading.
-    int contentsBands = 0;
-    for (size_t i = 0; i < found.textBlocks.size(); i++) {
-        if (found.textTypes[i] != 6) {
-            continue;
+        // The entries come out as bands of a table of contents, from the titles to the
+        // page numbers, below the heading.
+        int contentsBands = 0;
+        for (size_t i = 0; i < found.textBlocks.size(); i++) {
+            if (found.textTypes[i] != 6) {
+                continue;
+            }
+            contentsBands++;
+            EXPECT_LE(found.textBlocks[i].left, 160);
+            EXPECT_GE(found.textBlocks[i].right, 1460);
+            EXPECT_GE(found.textBlocks[i].top, 450);
         }
-        contentsBands++;
-        EXPECT_LE(found.textBlocks[i].left, 160);
-        EXPECT_GE(found.textBlocks[i].right, 1460);
-        EXPECT_GE(found.textBlocks[i].top, 450);
+        EXPECT_GE(contentsBands, 1);
+        EXPECT_EQ(found.otherBlocks, 0);
     }
-    EXPECT_GE(contentsBands, 1);
-    EXPECT_EQ(found.otherBlocks, 0);
 }

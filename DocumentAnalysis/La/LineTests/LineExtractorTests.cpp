@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "LineTests/ExtractedPageLines.h"
@@ -241,6 +242,41 @@ TEST(LineExtractor, SingleLineOfAnAreaAndNoneOfABlankOne) {
         if (line) {
             EXPECT_NEAR(line->LowerBound(), 150, 4);
             EXPECT_GT(line->Words().Size(), 30);
+        }
+    }
+}
+
+namespace {
+
+// Lines of ordinary running text: words with ascenders, with descenders, with both
+// and with neither.
+const char* const runningText[] = {"The quick brown fox jumps over the lazy dog", "many young people enjoy quiet games",
+                                   "Reading the page and columns of text",
+                                   "The chapters above are followed by a short note on", "Recognition"};
+
+// A page of the running text in one font, a line every 110 rows from row 120.
+void DrawRunningText(CRenderedTextPage& page, int points, const QString& family) {
+    int baseline = 120;
+    for (const char* text : runningText) {
+        page.Text(60, baseline, QString::fromLatin1(text), points, family);
+        baseline += 110;
+    }
+}
+
+} // namespace
+
+TEST(LineExtractor, LinesOfTwelvePointTextRateAsGoodTextInSansAndSerifFaces) {
+    // Helvetica-like, Times-like and the default faces.
+    const char* const families[] = {"Nimbus Sans", "Nimbus Roman", "DejaVu Sans", "DejaVu Serif"};
+    for (const char* family : families) {
+        SCOPED_TRACE(family);
+        LinePage page(1800, 700);
+        DrawRunningText(page.page, bodyPoints, QString::fromLatin1(family));
+        page.Extract(false);
+        ASSERT_EQ(page.lines.Size(), static_cast<int>(std::size(runningText)));
+        for (const CLineDocumentModelObject* line : page.lines) {
+            SCOPED_TRACE(line->LowerBound());
+            EXPECT_GE(static_cast<int>(line->Quality()), 512);
         }
     }
 }

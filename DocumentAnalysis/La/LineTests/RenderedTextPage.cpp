@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <vector>
 
 namespace {
@@ -27,23 +28,28 @@ CRenderedTextPage::CRenderedTextPage(int width, int height) : image(width, heigh
 
 namespace {
 
-void DrawText(QImage& image, int x, int baseline, const QString& text, int points, Qt::GlobalColor color) {
+// The letters are filled as outlines: text drawn through the painter's glyph cache
+// comes out a little differently on the first page of a process than on the later
+// ones, and a page must look the same whenever it is drawn.
+void DrawText(QImage& image, int x, int baseline, const QString& text, int points, Qt::GlobalColor color,
+              const QString& family) {
     QPainter painter(&image);
-    QFont font("DejaVu Sans");
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(family);
     font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(x, baseline, text);
+    QPainterPath outline;
+    outline.addText(x, baseline, font, text);
+    painter.fillPath(outline, color);
 }
 
 } // namespace
 
-void CRenderedTextPage::Text(int x, int baseline, const QString& text, int points) {
-    DrawText(image, x, baseline, text, points, Qt::black);
+void CRenderedTextPage::Text(int x, int baseline, const QString& text, int points, const QString& family) {
+    DrawText(image, x, baseline, text, points, Qt::black, family);
 }
 
 void CRenderedTextPage::WhiteText(int x, int baseline, const QString& text, int points) {
-    DrawText(image, x, baseline, text, points, Qt::white);
+    DrawText(image, x, baseline, text, points, Qt::white, QStringLiteral("DejaVu Sans"));
 }
 
 void CRenderedTextPage::Box(int left, int top, int right, int bottom) {

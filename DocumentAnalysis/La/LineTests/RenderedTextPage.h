@@ -16,8 +16,10 @@ public:
 
     CRenderedTextPage(int width, int height);
 
-    // Text with its baseline at y, in a sans-serif font of the given size in points.
-    void Text(int x, int baseline, const QString& text, int points);
+    // Text with its baseline at y, in a font of the given size in points (by default
+    // a sans-serif one).
+    void Text(int x, int baseline, const QString& text, int points,
+              const QString& family = QStringLiteral("DejaVu Sans"));
     // The same in white (light text on a dark area).
     void WhiteText(int x, int baseline, const QString& text, int points);
     // A filled black rectangle.

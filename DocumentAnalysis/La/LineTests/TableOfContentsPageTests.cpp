@@ -23,7 +23,7 @@ struct CContentsPage {
     Rgn::CRegion area{OxObj::CRect(0, 0, pageWidth, pageHeight)};
     CExtractedStoredPage extracted;
 
-    explicit CContentsPage(int entries = 8, bool withParagraph = true, bool withHeading = true) {
+    explicit CContentsPage(int entries = 8, bool withParagraph = true, bool withHeading = true, int points = 16) {
         InstallParagraphRatings();
         if (withHeading) {
             page.Text(150, 120, QStringLiteral("Contents"), 16);
@@ -33,8 +33,8 @@ struct CContentsPage {
                 "Tables",       "Pictures and captions", "Recognition",      "Index"};
         for (int i = 0; i < entries; i++) {
             const int baseline = firstEntry + 80 * i;
-            page.Text(150, baseline, QString::fromLatin1(titles[i % 8]), 16);
-            page.Text(numberLeft, baseline, QString::number(3 + 7 * i), 16);
+            page.Text(150, baseline, QString::fromLatin1(titles[i % 8]), points);
+            page.Text(numberLeft, baseline, QString::number(3 + 7 * i), points);
         }
         if (withParagraph) {
             const int top = firstEntry + 80 * entries + 320;
@@ -42,11 +42,6 @@ struct CContentsPage {
             page.Text(150, top + 70, QStringLiteral("the conventions that the whole book keeps to."), 12);
         }
         extracted.Extract(page, area);
-        // The rating of drawn lines by the line stage varies from one extraction to
-        // the next within a process; the contents stage reads these lines as sure text.
-        for (CLineDocumentModelObject* line : extracted.lines) {
-            line->SetQuality(CQuality::Maximum);
-        }
     }
 };
 
@@ -60,10 +55,7 @@ int CountEntriesWithNumberRight(const CTableOfContentsDocumentModelObject& table
     return count;
 }
 
-} // namespace
-
-TEST(TableOfContentsPage, TitlesAndPageNumbersPairIntoEntries) {
-    CContentsPage contents;
+void ExpectEightEntriesBelowTheHeading(CContentsPage& contents) {
     CTableOfContentsObjectExtractor extractor(contents.area, *contents.extracted.objects, contents.extracted.lines,
                                               contents.extracted.failures, false, false, false, false);
     CLineArray lines;
@@ -82,6 +74,17 @@ TEST(TableOfContentsPage, TitlesAndPageNumbersPairIntoEntries) {
     extractor.ExtractAll(all, lines, objects);
     ASSERT_EQ(all.Size(), 1);
     EXPECT_EQ(all[0]->Entries().Size(), 8);
+}
+
+} // namespace
+
+TEST(TableOfContentsPage, TitlesAndPageNumbersPairIntoEntries) {
+    // The contents stage reads the lines as the line stage rated them.
+    for (int points : {16, 12}) {
+        SCOPED_TRACE(points);
+        CContentsPage contents(8, true, true, points);
+        ExpectEightEntriesBelowTheHeading(contents);
+    }
 }
 
 TEST(TableOfContentsPage, ThreeEntriesOrAFailedExtractionGiveNoBestTable) {
@@ -141,4 +144,23 @@ TEST(TableOfContentsPage, AColumnOfAContentsPageHoldsTheTableAndTheParagraphBelo
         tableKept = tableKept || object->Kind() == DMOK_TableOfContents;
     }
     EXPECT_TRUE(tableKept);
+}
+
+TEST(TableOfContentsPage, APageDrawnAndExtractedAgainGivesTheSameRatedLines) {
+    // The first page drawn in a process and a later one alike: the same image, and the
+    // line stage gives the same lines with the same ratings.
+    CContentsPage first;
+    CContentsPage second;
+    EXPECT_TRUE(first.page.Image() == second.page.Image());
+    const CLineArray& a = first.extracted.lines;
+    const CLineArray& b = second.extracted.lines;
+    ASSERT_EQ(a.Size(), b.Size());
+    ASSERT_GE(a.Size(), 11);
+    for (int i = 0; i < a.Size(); i++) {
+        SCOPED_TRACE(a[i]->LowerBound());
+        EXPECT_EQ(a[i]->UpperBound(), b[i]->UpperBound());
+        EXPECT_EQ(a[i]->LowerBound(), b[i]->LowerBound());
+        EXPECT_EQ(a[i]->Words().Size(), b[i]->Words().Size());
+        EXPECT_EQ(static_cast<int>(a[i]->Quality()), static_cast<int>(b[i]->Quality()));
+    }
 }

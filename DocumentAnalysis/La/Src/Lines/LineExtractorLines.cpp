@@ -29,6 +29,12 @@ const int qualityThreshold = 204;
 const int dropCapQuality = 102;
 // The height of a drop cap against its lines' text height.
 const int dropCapHeightQuality = 341;
+// The rows on either side of a line's band that its stroke rating reads.
+const int bandBorderRows = 1;
+// Tenths of its stroke peak at which a line's rows count as high. The x-height line
+// and the base line of ordinary text each give rows of many strokes, the lower of
+// them within a fifth of the higher: the high rows then reach across the band.
+const int highStrokeShare = 8;
 // Words rated for the line's alignment.
 const int alignedWordQuality = 266;
 // A split piece joins a line across a gap below this many text heights.
@@ -609,8 +615,11 @@ void CLineExtractor::MoveFailureBorders(const CLineArray& lines, OxObj::CArray<C
 // Rating
 
 CQuality CLineExtractor::StrokePeakQuality(const CLineDocumentModelObject& line) const {
-    const int first = Max(line.UpperBound() - strokeProfileTop, 0);
-    const int last = Min(line.LowerBound() - strokeProfileTop, static_cast<int>(strokeProfile.size()));
+    // The band with the row on either side of it: a kernel ends right after the row
+    // of the baseline and begins at the row of the x-height line, where the profile is
+    // at its highest, so the rows that close the band lie just outside it.
+    const int first = Max(line.UpperBound() - bandBorderRows - strokeProfileTop, 0);
+    const int last = Min(line.LowerBound() + bandBorderRows - strokeProfileTop, static_cast<int>(strokeProfile.size()));
     if (last - first < 2) {
         return CQuality::Minimum;
     }
@@ -631,7 +640,7 @@ CQuality CLineExtractor::StrokePeakQuality(const CLineDocumentModelObject& line)
         peak = Max(peak, strokeProfile[row]);
     }
     const int half = RationalCeiling(rational(peak, 2));
-    const int high = RationalCeiling(rational(9 * peak, 10));
+    const int high = RationalCeiling(rational(highStrokeShare * peak, 10));
     if (strokeProfile[start] > half || strokeProfile[end] > half) {
         return CQuality::Minimum;
     }
@@ -674,12 +683,9 @@ void CLineExtractor::RateLines(CLineArray& lines) const {
             }
             const int upper = line->UpperBound();
             const int lower = line->LowerBound();
-            int deviation = 0;
-            if (word->top > upper) {
-                deviation = Max(word->top - upper, std::abs(word->bottom - lower));
-            } else if (!(word->top <= upper && word->bottom >= lower)) {
-                deviation = Max(upper - word->top, lower - word->bottom);
-            }
+            // How far the word falls short of the band: an ascender above the upper
+            // bound or a descender below the lower one is part of ordinary text.
+            const int deviation = Max(Max(word->top - upper, lower - word->bottom), 0);
             const double share = (1.0 - 8.0 * deviation / Max(height, 1)) * word->Width();
             alignedWidth += Max(static_cast<int>(share >= 0 ? std::floor(share + 0.5) : std::ceil(share - 0.5)), 0);
             totalWidth += word->Width();

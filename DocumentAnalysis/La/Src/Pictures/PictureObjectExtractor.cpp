@@ -535,6 +535,7 @@ void CPictureObjectExtractor::MergePass() {
         }
     }
     // Neighbours one above the other join while little good text lies between them.
+    // Text beside both of them (a column next to a picture) does not part them.
     const long long limit = 16LL * typicalHeight * typicalHeight;
     for (int i = hypotheses.Size() - 2; i >= 0; i--) {
         const CRectangularArea& upper = hypotheses[i]->rect;
@@ -542,10 +543,13 @@ void CPictureObjectExtractor::MergePass() {
         if (OverlapVertically(upper, lower)) {
             OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 743);
         }
+        const int spanLeft = std::min(upper.left, lower.left);
+        const int spanRight = std::max(upper.right, lower.right);
         long long between = 0;
         for (const CRatedParagraph* rated : ratedParagraphs) {
             const CRectangularArea& p = rated->paragraph->Rect();
-            if (rated->quality >= goodTextQuality && p.top < lower.top && p.bottom > upper.bottom) {
+            if (rated->quality >= goodTextQuality && p.top < lower.top && p.bottom > upper.bottom &&
+                p.left < spanRight && spanLeft < p.right) {
                 between += p.Area();
             }
         }
