@@ -141,12 +141,14 @@ void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
     if (Context().HasMode(MultyColumnNestedMode)) {
         return;
     }
-    // The incut finder over the material of the work rectangle, with its widest limits.
+    // The incut finder over the work rectangle from the page's text height, with its
+    // widest limits, every source but the block cuts and the line gaps.
     const CDocumentModelContext work = ContextOver(RegionOfRect(workRect));
-    CTextMaterial material;
-    TextColumnServices().ExtractColumns(work, ExtractorSettings(), material);
+    const CTextMaterial material;
     CIncutFinderLimits limits;
     limits.MaximumWidth = INT32_MAX;
+    limits.TextHeight = textHeight;
+    limits.Flags = 0x3D;
     CTextColumnIncutArray found;
     TextColumnServices().FindIncuts(work, work.Region, material, limits, found);
     if (found.IsEmpty()) {
