@@ -30,8 +30,8 @@ TEST(TextColumnIncutFinderPage, APictureAtTheColumnsRightEdgeIsAnIncut) {
     } cases[] = {{-1, 1}, {CTextColumnIncutFinder::LineGaps, 1}, {0x3F, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        CTextColumnIncutFinder finder(column, nullptr, extracted.objects, extracted.lines, extracted.dropCaps, extracted.noise,
-                                      extracted.failures);
+        CTextColumnIncutFinder finder(column, nullptr, extracted.objects, extracted.lines, extracted.dropCaps,
+                                      extracted.noise, extracted.failures);
         if (c.flags != -1) {
             finder.SetFlags(c.flags);
         }

@@ -4,6 +4,7 @@
 
 #include "Models/Objects/WordQualities.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Src/Paragraphs/TextColumnIncutFinder.h"
 #include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
 #include "UnSup/Histogram.h"
 
@@ -142,13 +143,14 @@ void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
         return;
     }
     // The incut finder over the work rectangle from the page's text height, with its
-    // widest limits, every source but the block cuts and the line gaps.
+    // widest limits; of its sources the separators only (and the block cuts, which add
+    // nothing).
     const CDocumentModelContext work = ContextOver(RegionOfRect(workRect));
     const CTextMaterial material;
     CIncutFinderLimits limits;
     limits.MaximumWidth = INT32_MAX;
     limits.TextHeight = textHeight;
-    limits.Flags = 0x3D;
+    limits.Flags = CTextColumnIncutFinder::BlockCuts | CTextColumnIncutFinder::SeparatorSources;
     CTextColumnIncutArray found;
     TextColumnServices().FindIncuts(work, work.Region, material, limits, found);
     if (found.IsEmpty()) {

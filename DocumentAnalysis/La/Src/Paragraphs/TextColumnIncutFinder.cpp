@@ -48,13 +48,9 @@ int MeanThickness(const CImageObject& separator) {
     return separator.MinSide();
 }
 
-int CenterX(const CRectangularArea& rect) {
-    return (rect.left + rect.right) / 2;
-}
+int CenterX(const CRectangularArea& rect) { return (rect.left + rect.right) / 2; }
 
-int CenterY(const CRectangularArea& rect) {
-    return (rect.top + rect.bottom) / 2;
-}
+int CenterY(const CRectangularArea& rect) { return (rect.top + rect.bottom) / 2; }
 
 // Of two items that overlap vertically by at least half the shorter one, the one whose
 // quality is below 896/1024 of the other's goes. The items are sorted by top first.
@@ -74,11 +70,13 @@ void DropWeakerOverlapping(std::vector<TItem>& items, TRect rectOf, TQuality qua
             if (2 * overlap < std::min(a.Height(), b.Height())) {
                 continue;
             }
+            // Clearly weaker: below 896/1024 of the other's quality.
+            constexpr std::int64_t weakerShare = 896;
             const std::int64_t qa = qualityOf(items[i]);
             const std::int64_t qb = qualityOf(items[j]);
-            if (1024 * qa < 896 * qb) {
+            if (1024 * qa < weakerShare * qb) {
                 dropped[i] = true;
-            } else if (1024 * qb < 896 * qa) {
+            } else if (1024 * qb < weakerShare * qa) {
                 dropped[j] = true;
             }
         }
@@ -106,7 +104,8 @@ struct CAreasBeside {
             return;
         }
         const auto part = [&](int from, int to) {
-            return static_cast<std::int64_t>(std::max(0, std::min<int>(rect.right, to) - std::max<int>(rect.left, from))) *
+            return static_cast<std::int64_t>(
+                           std::max(0, std::min<int>(rect.right, to) - std::max<int>(rect.left, from))) *
                    rows;
         };
         left += part(column.left, candidate.left);
@@ -134,9 +133,7 @@ struct CFreeRows {
             highestTop = std::min<int>(highestTop, rect.top);
         }
     }
-    int Height() const {
-        return lowestBottom == INT32_MIN || highestTop == INT32_MAX ? 0 : highestTop - lowestBottom;
-    }
+    int Height() const { return lowestBottom == INT32_MIN || highestTop == INT32_MAX ? 0 : highestTop - lowestBottom; }
 };
 
 } // namespace
@@ -151,8 +148,7 @@ CTextColumnIncutFinder::CTextColumnIncutFinder(const Rgn::CRegion& region, const
 
 CTextColumnIncutFinder::CTextColumnIncutFinder(const Rgn::CRegion& region, const CSplitPointArray* usedSplitPoints,
                                                CExtractedImageObjects& objects, const CLineArray& lines,
-                                               const CDropCapArray& dropCaps,
-                                               const OxObj::CArray<CImageObject*>& noise,
+                                               const CDropCapArray& dropCaps, const OxObj::CArray<CImageObject*>& noise,
                                                const OxObj::CArray<CLineInterval>& failureIntervals)
     : region(region), usedSplitPoints(usedSplitPoints), objects(objects), lines(&lines), dropCaps(&dropCaps),
       noise(&noise), failureIntervals(&failureIntervals), flags(0x3F | LineGaps) {
@@ -457,7 +453,6 @@ bool CTextColumnIncutFinder::HasTextOnBothSides(const CRectangularArea& candidat
     }
     const CRectangularArea bands[] = {CRectangularArea(bounds.left, candidate.top, candidate.left, candidate.bottom),
                                       CRectangularArea(candidate.right, candidate.top, bounds.right, candidate.bottom)};
-    const int smallest = (lineHeight + 1) / 2;
     const int tallEnough = RoundedHeightRatioTimes(1);
     for (const CRectangularArea& band : bands) {
         CRectangularArea text;
@@ -471,7 +466,7 @@ bool CTextColumnIncutFinder::HasTextOnBothSides(const CRectangularArea& candidat
         };
         for (const CLineDocumentModelObject* line : *lines) {
             for (const CImageObject* word : line->Words()) {
-                if (word->MaxSide() >= smallest) {
+                if (2 * word->MaxSide() >= lineHeight) {
                     add(*word);
                 }
             }
@@ -480,7 +475,7 @@ bool CTextColumnIncutFinder::HasTextOnBothSides(const CRectangularArea& candidat
             add(dropCap->Rect());
         }
         for (const CImageObject* object : *noise) {
-            if (object->MaxSide() >= smallest) {
+            if (2 * object->MaxSide() >= lineHeight) {
                 add(*object);
             }
         }
@@ -567,33 +562,42 @@ int CTextColumnIncutFinder::AreaDecision(const CRectangularArea& c) const {
     const std::int64_t orr = other.right;
     const std::int64_t wl = c.left - bounds.left;
     const std::int64_t wr = bounds.right - c.right;
-    if ((ol + orr) * 128 < ll + lr) {
+    // Almost no noise: nothing beside the candidate to cut out.
+    constexpr std::int64_t textOverNoise = 128;
+    // A share a quarter of another is small against it; a third or a half by density.
+    constexpr std::int64_t small = 4;
+    constexpr std::int64_t sparser = 2;
+    constexpr std::int64_t weaker = 3;
+    if ((ol + orr) * textOverNoise < ll + lr) {
         return IS_None;
     }
-    if (4 * orr < lr && 4 * ll < ol) {
+    // Noise on one side and text on the other.
+    if (small * orr < lr && small * ll < ol) {
         return IS_Left;
     }
-    if (4 * ol < ll && 4 * lr < orr) {
+    if (small * ol < ll && small * lr < orr) {
         return IS_Right;
     }
-    if (2 * ll * wr < lr * wl && 2 * orr * wl < ol * wr) {
+    // Text sparser and noise denser on one side, for the widths of the two sides.
+    if (sparser * ll * wr < lr * wl && sparser * orr * wl < ol * wr) {
         return IS_Left;
     }
-    if (2 * lr * wl < ll * wr && 2 * ol * wr < orr * wl) {
+    if (sparser * lr * wl < ll * wr && sparser * ol * wr < orr * wl) {
         return IS_Right;
     }
+    // Text and noise in cross proportion.
     const std::int64_t t = ll * orr;
     const std::int64_t u = ol * lr;
-    if (t > 0 && 3 * t < u) {
+    if (t > 0 && weaker * t < u) {
         return IS_Left;
     }
-    if (u > 0 && 3 * u < t) {
+    if (u > 0 && weaker * u < t) {
         return IS_Right;
     }
-    if (t == 0 && u > 0 && 4 * orr < lr && 4 * ll < lr) {
+    if (t == 0 && u > 0 && small * orr < lr && small * ll < lr) {
         return IS_Left;
     }
-    if (u == 0 && t > 0 && 4 * ol < ll && 4 * lr < ll) {
+    if (u == 0 && t > 0 && small * ol < ll && small * lr < ll) {
         return IS_Right;
     }
     return IS_None;
@@ -671,10 +675,12 @@ void CTextColumnIncutFinder::DropCrossedCandidates(std::vector<CCandidate>& cand
 }
 
 std::vector<CTextColumnIncutFinder::CCandidate> CTextColumnIncutFinder::SplitPointCandidates() const {
+    // The cuts between side-by-side blocks, of at least half the quality range.
+    constexpr int usableQuality = 512;
     std::vector<const CSplitPoint*> points;
     if (usedSplitPoints != nullptr) {
         for (const OxObj::CPtr<CSplitPoint>& point : *usedSplitPoints) {
-            if (!point->IsHorizontal && point->Quality >= 512 &&
+            if (!point->IsHorizontal && point->Quality >= usableQuality &&
                 bounds.ContainsWithTolerance(point->BoundingRect, 0, 0)) {
                 points.push_back(point.Get());
             }
@@ -781,28 +787,96 @@ int CTextColumnIncutFinder::SeparatorLimit(const CImageObject& v, const CImageOb
     return bestStart == -1 ? -1 : bestStart + (bestLength - 1) / 2;
 }
 
+bool CTextColumnIncutFinder::HasTextAcross(const CImageObject& v) const {
+    // The text on each side must add up to more than two widths of the column there.
+    Rgn::CRegion across;
+    Rgn::Intersect(across, region, Rgn::CRegion(OxObj::CRect(bounds.left, v.top, bounds.right, v.bottom)));
+    const std::int64_t needed = 2 * static_cast<std::int64_t>(across.GetBoundingRect().Width());
+    std::int64_t leftWidth = 0;
+    std::int64_t rightWidth = 0;
+    for (const CImageObject* object : TextObjectsInRows(v.top, v.bottom)) {
+        if (CenterX(*object) < CenterX(v)) {
+            leftWidth += object->Width();
+        } else if (CenterX(*object) > CenterX(v)) {
+            rightWidth += object->Width();
+        }
+    }
+    return leftWidth > needed && rightWidth > needed;
+}
+
+CTextColumnIncutFinder::CCorners CTextColumnIncutFinder::FindCorners(const CImageObject& v) const {
+    // A corner: a rule at one end of v, to one side of it, long enough for v's width.
+    constexpr int widerThanRule = 3;
+    constexpr int farBeyond = 2;
+    constexpr int endReach = 2;
+    constexpr int cornerProportion = 6;
+    const int vCenter = CenterX(v);
+    CCorners corners;
+    for (CImageObjectList* edges : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (const CImageObject* h : ObjectsOf(*edges)) {
+            if (h->IsVertical()) {
+                continue;
+            }
+            CRectangularArea reach = *h;
+            if (h->Kind() == IOK_BlackSeparator) {
+                const int widening = widerThanRule * MeanThickness(*h);
+                reach.Inflate(widening, widening);
+            }
+            if (!reach.Intersects(v)) {
+                continue;
+            }
+            const int thickness = h->Height();
+            const bool beyondBoth =
+                    h->left < v.left - farBeyond * v.Width() && h->right > v.right + farBeyond * v.Width();
+            const bool atEnd = h->bottom <= v.top + endReach * thickness || h->top >= v.bottom - endReach * thickness;
+            if (beyondBoth || !atEnd || h->Width() < cornerProportion * v.Width() ||
+                v.Height() < cornerProportion * thickness) {
+                corners.rejected = true;
+                return corners;
+            }
+            const int leftPart = std::max(0, std::min<int>(h->right, vCenter) - h->left);
+            const int rightPart = std::max(0, h->right - std::max<int>(h->left, vCenter));
+            corners.side |= leftPart > rightPart ? IS_Left : IS_Right;
+            const CImageObject*& edge = std::abs(CenterY(*h) - v.top) <= std::abs(CenterY(*h) - v.bottom)
+                                                ? corners.topEdge
+                                                : corners.bottomEdge;
+            if (edge == nullptr || h->Width() > edge->Width()) {
+                edge = h;
+            }
+        }
+    }
+    // Corners on both sides belong to no box.
+    corners.rejected = corners.side == (IS_Left | IS_Right);
+    return corners;
+}
+
+bool CTextColumnIncutFinder::IsTextBeyondCorners(const CImageObject& v, const CCorners& corners) const {
+    const int vCenter = CenterX(v);
+    int end = vCenter;
+    for (const CImageObject* edge : {corners.topEdge, corners.bottomEdge}) {
+        if (edge != nullptr) {
+            end = corners.side == IS_Left ? std::min<int>(end, edge->left) : std::max<int>(end, edge->right);
+        }
+    }
+    if (end == vCenter) {
+        return false;
+    }
+    for (const CImageObject* object : TextObjectsInRows(v.top, v.bottom)) {
+        if (corners.side == IS_Left ? CenterX(*object) < end : CenterX(*object) > end) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<CTextColumnIncutFinder::CCandidate> CTextColumnIncutFinder::SeparatorCandidates(CImageObjectList& list,
                                                                                             int source) const {
     // Vertical separators of good quality that meet the region and have text on both sides.
-    const int goodQuality = CQuality::Minimum + ((CQuality::Maximum - CQuality::Minimum) * 614 >> 10);
+    constexpr int goodQualityShare = 614;
+    const int goodQuality = CQuality::Minimum + ((CQuality::Maximum - CQuality::Minimum) * goodQualityShare >> 10);
     std::vector<const CImageObject*> separators;
     for (const CImageObject* v : ObjectsOf(list)) {
-        if (!v->IsVertical() || SeparatorQuality(*v) < goodQuality || !v->Intersects(region)) {
-            continue;
-        }
-        Rgn::CRegion across;
-        Rgn::Intersect(across, region, Rgn::CRegion(OxObj::CRect(bounds.left, v->top, bounds.right, v->bottom)));
-        const std::int64_t needed = 2 * static_cast<std::int64_t>(across.GetBoundingRect().Width());
-        std::int64_t leftWidth = 0;
-        std::int64_t rightWidth = 0;
-        for (const CImageObject* object : TextObjectsInRows(v->top, v->bottom)) {
-            if (CenterX(*object) < CenterX(*v)) {
-                leftWidth += object->Width();
-            } else if (CenterX(*object) > CenterX(*v)) {
-                rightWidth += object->Width();
-            }
-        }
-        if (leftWidth > needed && rightWidth > needed) {
+        if (v->IsVertical() && SeparatorQuality(*v) >= goodQuality && v->Intersects(region) && HasTextAcross(*v)) {
             separators.push_back(v);
         }
     }
@@ -813,72 +887,20 @@ std::vector<CTextColumnIncutFinder::CCandidate> CTextColumnIncutFinder::Separato
     std::vector<CCandidate> candidates;
     for (auto it = separators.rbegin(); it != separators.rend(); ++it) {
         const CImageObject& v = **it;
-        const int vCenter = CenterX(v);
-        // The horizontal separators that meet it must form corners with it.
-        bool rejected = false;
-        int sides = 0;
-        const CImageObject* topEdge = nullptr;
-        const CImageObject* bottomEdge = nullptr;
-        for (CImageObjectList* edges : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
-            for (const CImageObject* h : ObjectsOf(*edges)) {
-                if (h->IsVertical() || rejected) {
-                    continue;
-                }
-                CRectangularArea reach = *h;
-                if (h->Kind() == IOK_BlackSeparator) {
-                    const int widening = 3 * MeanThickness(*h);
-                    reach.Inflate(widening, widening);
-                }
-                if (!reach.Intersects(v)) {
-                    continue;
-                }
-                const int thickness = h->Height();
-                const bool beyondBoth = h->left < v.left - 2 * v.Width() && h->right > v.right + 2 * v.Width();
-                const bool atEnd = h->bottom <= v.top + 2 * thickness || h->top >= v.bottom - 2 * thickness;
-                if (beyondBoth || !atEnd || h->Width() < 6 * v.Width() || v.Height() < 6 * thickness) {
-                    rejected = true;
-                    continue;
-                }
-                const int leftPart = std::max(0, std::min<int>(h->right, vCenter) - h->left);
-                const int rightPart = std::max(0, h->right - std::max<int>(h->left, vCenter));
-                sides |= leftPart > rightPart ? IS_Left : IS_Right;
-                const CImageObject*& edge =
-                        std::abs(CenterY(*h) - v.top) <= std::abs(CenterY(*h) - v.bottom) ? topEdge : bottomEdge;
-                if (edge == nullptr || h->Width() > edge->Width()) {
-                    edge = h;
-                }
-            }
-        }
-        if (rejected || sides == (IS_Left | IS_Right)) {
+        // The horizontal rules that meet it must form corners with it on one side, and
+        // the corners must reach the end of the text on that side.
+        const CCorners corners = FindCorners(v);
+        if (corners.rejected || (corners.side != IS_None && IsTextBeyondCorners(v, corners))) {
             continue;
-        }
-        const int side = sides;
-        // The corners must reach the text's end on their side.
-        if (side != IS_None) {
-            int g = vCenter;
-            for (const CImageObject* edge : {topEdge, bottomEdge}) {
-                if (edge != nullptr) {
-                    g = side == IS_Left ? std::min<int>(g, edge->left) : std::max<int>(g, edge->right);
-                }
-            }
-            if (g != vCenter) {
-                bool beyond = false;
-                for (const CImageObject* object : TextObjectsInRows(v.top, v.bottom)) {
-                    beyond = beyond || (side == IS_Left ? CenterX(*object) < g : CenterX(*object) > g);
-                }
-                if (beyond) {
-                    continue;
-                }
-            }
         }
         CCandidate candidate;
         candidate.rect = v;
-        candidate.sideHint = side;
+        candidate.sideHint = corners.side;
         candidate.source = source;
         candidate.useLimits = source == BlackSeparators || source == DottedSeparators;
-        if (side != IS_None) {
-            candidate.topLimit = SeparatorLimit(v, topEdge, side, true);
-            candidate.bottomLimit = SeparatorLimit(v, bottomEdge, side, false);
+        if (corners.side != IS_None) {
+            candidate.topLimit = SeparatorLimit(v, corners.topEdge, corners.side, true);
+            candidate.bottomLimit = SeparatorLimit(v, corners.bottomEdge, corners.side, false);
         }
         candidates.push_back(candidate);
     }

@@ -6,9 +6,17 @@
 // filtered (an incut whose vertical range holds other incuts keeps it alone; incuts
 // whose ranges cross each other are all dropped).
 //
-// The line-gap source looks at the column's tall noise objects (pictures, boxes):
-// grouped into rectangles, a rectangle that no line runs across becomes an incut on
-// the side away from the text beside it.
+// The split points and the separators give candidates: the vertical cuts that the
+// page's block tree used, and vertical rules with text on both sides (a rule that
+// forms corners with horizontal rules on one side belongs to a box on that side). A
+// candidate becomes an incut on its side, or, with the column's lines at hand, on the
+// side that the text and the noise beside it or the free rows above and below it
+// point to. The line-gap source looks at the column's tall noise objects (pictures,
+// boxes): grouped into rectangles, a rectangle that no line runs across becomes an
+// incut on the side away from the text beside it.
+//
+// The finder reads the block tree's used split points as an array, so that it does not
+// depend on the tree itself; the column models hand them over from their page.
 
 #include <cstdint>
 #include <vector>
@@ -128,6 +136,19 @@ private:
     std::vector<const CImageObject*> TextObjectsInRows(int top, int bottom) const;
     // Drops the candidates that a horizontal black or dotted separator runs across.
     void DropCrossedCandidates(std::vector<CCandidate>& candidates) const;
+    // The horizontal rules that form corners with a vertical separator: the side they
+    // lie on (IS_None without any), the widest at its top and at its bottom, and
+    // whether a rule that meets it forms no corner or corners lie on both sides.
+    struct CCorners {
+        bool rejected = false;
+        int side = IS_None;
+        const CImageObject* topEdge = nullptr;
+        const CImageObject* bottomEdge = nullptr;
+    };
+    bool HasTextAcross(const CImageObject& separator) const;
+    CCorners FindCorners(const CImageObject& separator) const;
+    // Text beyond the far ends of the corners, on their side.
+    bool IsTextBeyondCorners(const CImageObject& separator, const CCorners& corners) const;
     // The top (or bottom) limit of a separator on its side of the column.
     int SeparatorLimit(const CImageObject& separator, const CImageObject* edge, int side, bool atTop) const;
     const CImageObject* SearchEdge(const CImageObject& separator, int side, bool atTop) const;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/Paragraphs/TextColumnIncutFinder.h"
+#include "Tests/RXYCTestPage.h"
 #include "OxObj/Exception.h"
 
 namespace {
@@ -64,12 +64,13 @@ TEST(TextColumnIncutFinder, FilterDropsCrossingRangesAndKeepsEnclosingOnes) {
 
 namespace {
 
-// A column 0-1000 wide and 0-1000 tall with hand-made lines, noise objects and
-// separators.
+// A column 0-1000 wide and 0-1000 tall on a page of hand-made objects, with
+// hand-made lines, noise objects and split points.
 class CIncutColumn {
 public:
     Rgn::CRegion region{OxObj::CRect(0, 0, 1000, 1000)};
-    CExtractedImageObjects objects;
+    CRXYCTestPage page{1000, 1000};
+    CExtractedImageObjects& objects = page.Objects();
     CLineArray lines;
     CDropCapArray dropCaps;
     OxObj::CArray<CImageObject*> noise;
@@ -77,7 +78,7 @@ public:
     CImageObjectList owned;
     CSplitPointArray splitPoints;
 
-    // A line of one word per rectangle; its text band is the rectangle's rows.
+    // A line of one word; its text band is the word's rows.
     void Line(int left, int top, int right, int bottom) {
         CLineDocumentModelObject* line = CLineDocumentModelObject::Create(bottom, top, true);
         line->ExtendRect(CRectangularArea(left, top, right, bottom));
@@ -97,33 +98,13 @@ public:
         owned.AddLast(object);
         noise.Add(object);
     }
-    // A page word (a simple object of the page's objects).
-    void Word(int left, int top, int right, int bottom) {
-        auto* word = new CSimpleImageObject();
-        word->SetRect(CRectangularArea(left, top, right, bottom));
-        objects.Objects().AddLast(word);
-    }
     // Rows of page words from top to bottom, every 40 pixels, between left and right.
     void WordRows(int left, int right, int top = 100, int bottom = 500) {
         for (int y = top; y < bottom; y += 40) {
             for (int x = left; x + 100 <= right; x += 120) {
-                Word(x, y, x + 100, y + 24);
+                page.Word(CRectangularArea(x, y, x + 100, y + 24));
             }
         }
-    }
-    CBlackSeparatorImageObject* Rule(const CRectangularArea& rect, bool vertical, int quality = CQuality::Maximum) {
-        auto* rule = new CBlackSeparatorImageObject();
-        rule->SetRect(rect);
-        rule->SetFlags(vertical ? ImageObjectVerticalFlag : 0);
-        rule->SetRegion(Rgn::CRegion(rect.ToRect()));
-        rule->SetQuality(CQuality(quality));
-        CComponentStatistics statistics;
-        statistics.blackPixels = rect.Area();
-        statistics.horizontalRuns = rect.Height();
-        statistics.verticalRuns = rect.Width();
-        rule->SetStatistics(statistics);
-        objects.BlackSeparators().AddLast(rule);
-        return rule;
     }
     void SplitPoint(const CRectangularArea& rect, bool horizontal, int quality) {
         OxObj::CPtr<CSplitPoint> point(new CSplitPoint(horizontal, rect, 1));
@@ -240,10 +221,14 @@ TEST(TextColumnIncutFinder, TheAreaDecisionWeighsLinesAgainstNoiseBesideTheCandi
             {"noise left, lines right", {{420, 100, 1000, 130}, {420, 200, 1000, 230}}, {{0, 100, 390, 300}}, IS_Left},
             {"noise right, lines left", {{0, 100, 390, 130}, {0, 200, 390, 230}}, {{420, 100, 1000, 300}}, IS_Right},
             {"a line beyond the left edge", {{-50, 100, 390, 130}, {420, 100, 1000, 130}}, {}, IS_Left},
-            {"the same on both sides", {{0, 100, 390, 130}, {420, 100, 810, 130}},
-             {{0, 200, 390, 260}, {420, 200, 810, 260}}, IS_None},
-            {"noise on both sides, lines wider right", {{200, 100, 390, 110}, {420, 100, 1000, 130}},
-             {{0, 200, 390, 300}, {420, 200, 430, 210}}, IS_Left},
+            {"the same on both sides",
+             {{0, 100, 390, 130}, {420, 100, 810, 130}},
+             {{0, 200, 390, 260}, {420, 200, 810, 260}},
+             IS_None},
+            {"noise on both sides, lines wider right",
+             {{200, 100, 390, 110}, {420, 100, 1000, 130}},
+             {{0, 200, 390, 300}, {420, 200, 430, 210}},
+             IS_Left},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,12 +278,12 @@ TEST(TextColumnIncutFinder, SplitPointsGiveCandidatesWithoutSide) {
     column.SplitPoint(CRectangularArea(600, 100, 610, 500), false, 1000);
     // Overlaps the first one and is weaker than 896/1024 of it.
     column.SplitPoint(CRectangularArea(300, 150, 310, 450), false, 870);
-    column.SplitPoint(CRectangularArea(100, 700, 900, 710), true, 1000); // horizontal
-    column.SplitPoint(CRectangularArea(500, 600, 510, 900), false, 500); // weak
+    column.SplitPoint(CRectangularArea(100, 700, 900, 710), true, 1000);   // horizontal
+    column.SplitPoint(CRectangularArea(500, 600, 510, 900), false, 500);   // weak
     column.SplitPoint(CRectangularArea(990, 600, 1010, 900), false, 1000); // leaves the region
     // Crossed by a long horizontal rule.
     column.SplitPoint(CRectangularArea(200, 550, 210, 590), false, 1000);
-    column.Rule(CRectangularArea(50, 570, 950, 574), false);
+    column.page.Rule(CRectangularArea(50, 570, 950, 574));
     const std::vector<CTextColumnIncutFinder::CCandidate> candidates = column.WithoutLines().SplitPointCandidates();
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].rect, CRectangularArea(600, 100, 610, 500));
@@ -341,15 +326,17 @@ TEST(TextColumnIncutFinder, AVerticalRuleNeedsTextOnBothSidesAndCornersOnOneSide
     } cases[] = {
             {"no corners", BothSides, {}, true, IS_None},
             {"text on the left only", LeftOnly, {}, false, IS_None},
-            {"corners to the right at both ends", BothSides, {{600, 96, 1000, 100}, {600, 500, 1000, 504}}, true,
+            {"corners to the right at both ends",
+             BothSides,
+             {{600, 96, 1000, 100}, {600, 500, 1000, 504}},
+             true,
              IS_Right},
             {"a corner to the left at the top", BothSides, {{0, 96, 604, 100}}, true, IS_Left},
             {"a rule across it", BothSides, {{0, 96, 1000, 100}}, false, IS_None},
             {"a rule meeting its middle", BothSides, {{604, 300, 1000, 304}}, false, IS_None},
             {"a rule too short for a corner", BothSides, {{600, 96, 620, 100}}, false, IS_None},
             {"corners on both sides", BothSides, {{600, 96, 1000, 100}, {0, 500, 604, 504}}, false, IS_None},
-            {"text beyond the corners' ends", BothSides, {{600, 96, 800, 100}, {600, 500, 800, 504}}, false,
-             IS_None},
+            {"text beyond the corners' ends", BothSides, {{600, 96, 800, 100}, {600, 500, 800, 504}}, false, IS_None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,9 +345,9 @@ TEST(TextColumnIncutFinder, AVerticalRuleNeedsTextOnBothSidesAndCornersOnOneSide
         if (c.text == BothSides) {
             column.WordRows(620, 980);
         }
-        column.Rule(CRectangularArea(600, 100, 604, 500), true);
+        column.page.Rule(CRectangularArea(600, 100, 604, 500));
         for (const Rule& r : c.horizontal) {
-            column.Rule(CRectangularArea(r.left, r.top, r.right, r.bottom), false);
+            column.page.Rule(CRectangularArea(r.left, r.top, r.right, r.bottom));
         }
         const std::vector<CTextColumnIncutFinder::CCandidate> candidates =
                 column.WithoutLines().SeparatorCandidates(column.objects.BlackSeparators(), ISRC_BlackSeparators);
@@ -378,10 +365,10 @@ TEST(TextColumnIncutFinder, ARuleWithCornersIsLimitedByTheFreeRowsBeyondItsEnds)
     column.WordRows(20, 580);
     column.WordRows(620, 980);
     // A row of words above the box at rows 40-60 on its side and none below it.
-    column.Word(700, 40, 800, 60);
-    column.Rule(CRectangularArea(600, 100, 604, 500), true);
-    column.Rule(CRectangularArea(600, 96, 1000, 100), false);
-    column.Rule(CRectangularArea(600, 500, 1000, 504), false);
+    column.page.Word(CRectangularArea(700, 40, 800, 60));
+    column.page.Rule(CRectangularArea(600, 100, 604, 500));
+    column.page.Rule(CRectangularArea(600, 96, 1000, 100));
+    column.page.Rule(CRectangularArea(600, 500, 1000, 504));
     const std::vector<CTextColumnIncutFinder::CCandidate> candidates =
             column.WithoutLines().SeparatorCandidates(column.objects.BlackSeparators(), ISRC_BlackSeparators);
     ASSERT_EQ(candidates.size(), 1u);
@@ -389,6 +376,30 @@ TEST(TextColumnIncutFinder, ARuleWithCornersIsLimitedByTheFreeRowsBeyondItsEnds)
     EXPECT_EQ(candidates[0].topLimit, 78);
     // Below: rows 503-594 searched, all free but the last row of words (460-484 lies above).
     EXPECT_EQ(candidates[0].bottomLimit, (503 + 594) / 2);
+
+    // A corner at the top only: the bottom edge is searched among the rules near the
+    // end on the incut's side (a dotted one here, just below the rule's end).
+    CIncutColumn leftBox;
+    leftBox.WordRows(20, 580);
+    leftBox.WordRows(620, 980);
+    leftBox.page.Rule(CRectangularArea(600, 100, 604, 500));
+    leftBox.page.Rule(CRectangularArea(0, 96, 604, 100));
+    const struct {
+        bool dottedEdge;
+        int bottomLimit;
+    } edgeCases[] = {{false, (485 + 590) / 2}, {true, (507 + 598) / 2}};
+    for (const auto& c : edgeCases) {
+        SCOPED_TRACE(c.dottedEdge);
+        if (c.dottedEdge) {
+            leftBox.page.Dotted(CRectangularArea(0, 505, 590, 508));
+        }
+        const std::vector<CTextColumnIncutFinder::CCandidate> found =
+                leftBox.WithoutLines().SeparatorCandidates(leftBox.objects.BlackSeparators(), ISRC_BlackSeparators);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].sideHint, IS_Left);
+        // Below: without an edge rows 440-590, free from 485 on.
+        EXPECT_EQ(found[0].bottomLimit, c.bottomLimit);
+    }
 
     // Through the whole search the rule gives the incut on the right with those limits.
     CTextColumnIncutArray incuts;
