@@ -4,6 +4,7 @@
 
 #include "Models/Objects/WordQualities.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Src/Paragraphs/TextColumnIncutFinder.h"
 #include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
 #include "UnSup/Histogram.h"
 
@@ -137,25 +138,19 @@ void CMultyColumnDocumentModelGenerator::CalculateTextMeasures() {
     lineGap = lineGaps.IsEmpty() ? 2 * textHeight : CHistogram::GetMedian(lineGaps);
 }
 
-namespace {
-// Every source of the incut finder but the line gaps.
-constexpr int PageIncutSources = 0x3D;
-} // namespace
-
 void CMultyColumnDocumentModelGenerator::FindPageIncuts() {
     if (Context().HasMode(MultyColumnNestedMode)) {
         return;
     }
-    // The incut finder over the material of the work rectangle, with its widest limits.
+    // The incut finder over the work rectangle from the page's text height, with its
+    // widest limits; of its sources the separators only (and the block cuts, which add
+    // nothing).
     const CDocumentModelContext work = ContextOver(RegionOfRect(workRect));
-    CTextMaterial material;
-    TextColumnServices().ExtractColumns(work, ExtractorSettings(), material);
+    const CTextMaterial material;
     CIncutFinderLimits limits;
     limits.MaximumWidth = INT32_MAX;
-    // Over the whole page the lines run across the columns, so the line-gap source
-    // would take the gaps of lines that fail between the columns for incuts; the page
-    // incuts come from the other sources only.
-    limits.Sources = PageIncutSources;
+    limits.TextHeight = textHeight;
+    limits.Flags = CTextColumnIncutFinder::BlockCuts | CTextColumnIncutFinder::SeparatorSources;
     CTextColumnIncutArray found;
     TextColumnServices().FindIncuts(work, work.Region, material, limits, found);
     if (found.IsEmpty()) {

@@ -1,5 +1,8 @@
 #include "Models/SingleColumn/ColumnExtractionServices.h"
 
+#include <optional>
+
+#include "Rxyc/RXYCPage.h"
 #include "Src/Paragraphs/TextColumnIncutFinder.h"
 
 namespace {
@@ -18,14 +21,22 @@ void ExtractRegionMaterial(const CDocumentModelContext& context, const CColumnEx
 
 void FindColumnIncuts(const CDocumentModelContext& context, const Rgn::CRegion& columnRegion,
                       const CTextMaterial& material, const CIncutFinderLimits& limits, CTextColumnIncutArray& incuts) {
-    CTextColumnIncutFinder finder(columnRegion, context.GetObjects(), material.Lines, material.DropCaps, material.Noise,
-                                  material.FailureIntervals);
-    finder.SetMinimumGap(limits.MinimumWidth);
-    finder.SetMaximumDepth(limits.MaximumWidth);
-    finder.SetHeightRatio(limits.FirstFactor);
-    finder.SetWidthRatio(limits.SecondFactor);
-    finder.SetFlags(limits.Sources);
-    finder.FindIncuts(incuts);
+    const CSplitPointArray* splitPoints = context.Page != nullptr ? &context.Page->UsedSplitPoints() : nullptr;
+    std::optional<CTextColumnIncutFinder> finder;
+    if (limits.TextHeight != -1) {
+        finder.emplace(columnRegion, splitPoints, context.GetObjects(), limits.TextHeight);
+    } else {
+        finder.emplace(columnRegion, splitPoints, context.GetObjects(), material.Lines, material.DropCaps,
+                       material.Noise, material.FailureIntervals);
+    }
+    if (limits.Flags != -1) {
+        finder->SetFlags(limits.Flags);
+    }
+    finder->SetMinimumGap(limits.MinimumWidth);
+    finder->SetMaximumDepth(limits.MaximumWidth);
+    finder->SetHeightRatio(limits.FirstFactor);
+    finder->SetWidthRatio(limits.SecondFactor);
+    finder->FindIncuts(incuts);
 }
 
 CTextColumnDocumentModelObject* ExtractColumnWithoutIncuts(const CDocumentModelContext& context,

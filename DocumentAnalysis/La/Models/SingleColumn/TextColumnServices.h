@@ -44,8 +44,10 @@ struct CIncutFinderLimits {
     int MaximumWidth = 0;
     OxObj::rational FirstFactor = OxObj::rational(0);
     OxObj::rational SecondFactor = OxObj::rational(0);
-    // The finder's sources (CTextColumnIncutFinder flag bits); all of them by default.
-    int Sources = 0x7F;
+    // The finder's source flags; -1 leaves its defaults.
+    int Flags = -1;
+    // Not -1: the finder works from this text height alone, without the text material.
+    int TextHeight = -1;
 };
 
 // The flags and switches the column models give the column extractor under the
