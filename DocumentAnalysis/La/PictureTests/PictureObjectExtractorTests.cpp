@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -105,6 +106,18 @@ public:
         paragraphs.Add(paragraph.get());
     }
 
+    // The pictures of the column flow over the region, with the switches off.
+    struct CColumnPictures {
+        CPictureArray pictures;
+        CLineArray lines;
+        COwnedParagraphArray paragraphs;
+        CImageObjectList noise;
+    };
+    void ExtractInColumn(const Rgn::CRegion& region, CColumnPictures& found) {
+        CPictureObjectExtractor extractor({region, objects, paragraphs, imageObjects, false, false, false, false});
+        extractor.ExtractInColumn(found.pictures, found.lines, found.paragraphs, found.noise);
+    }
+
     Rgn::CRegion PageRegion() const {
         return Rgn::CRegion(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
     }
@@ -144,16 +157,10 @@ TEST(PictureObjectExtractor, APictureBesideTextIsFoundAndTheTextStaysText) {
         }
         page.TextColumn(textRect, QStringLiteral("The quick brown fox jumps over"));
         page.Prepare(textRect);
-        const Rgn::CRegion region = page.PageRegion();
-        CPictureObjectExtractor extractor(
-                {region, page.objects, page.paragraphs, page.imageObjects, false, false, false, false});
-        CPictureArray pictures;
-        CLineArray lines;
-        COwnedParagraphArray paragraphs;
-        CImageObjectList noise;
-        extractor.ExtractInColumn(pictures, lines, paragraphs, noise);
-        ASSERT_EQ(pictures.Size(), 1);
-        const CPictureDocumentModelObject& picture = *pictures[0];
+        PicturePage::CColumnPictures found;
+        page.ExtractInColumn(page.PageRegion(), found);
+        ASSERT_EQ(found.pictures.Size(), 1);
+        const CPictureDocumentModelObject& picture = *found.pictures[0];
         EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
         EXPECT_FALSE(picture.PictureRect().Intersects(page.paragraph->Rect()));
         EXPECT_GE(static_cast<int>(picture.Quality()), 256);
@@ -225,4 +232,47 @@ TEST(PictureObjectExtractor, GrowthOverSeparatorsAndLines) {
     EXPECT_FALSE(extractor.GrowBy(exact, lines, {}, H / 8, -10000, H / 8, -H, 682, 0));
     lines[0] = CRectangularArea(150, 400 - H - 1, 450, 400 + H);
     EXPECT_TRUE(extractor.GrowBy(exact, lines, {}, H / 8, -10000, H / 8, -H, 682, 0));
+}
+
+// A column's region that ends a pixel short of the picture's right edge over the lower
+// half, as the region left of a stepped bound between two columns does: the picture
+// still takes all of its objects. A region that holds only a sliver of the picture's
+// body leaves the body to the region beside it.
+TEST(PictureObjectExtractor, AnObjectReachingAPixelOutOfTheRegionStaysWithIt) {
+    const CRectangularArea pictureRect(200, 150, 1000, 950);
+    PicturePage page(1400, 1100);
+    page.GreyPicture(pictureRect);
+    page.Prepare(CRectangularArea());
+    ASSERT_FALSE(page.imageObjects.IsEmpty());
+    int right = 0;
+    for (const CImageObject* object : page.imageObjects) {
+        right = std::max<int>(right, object->Rect().right);
+    }
+    const int middle = (pictureRect.top + pictureRect.bottom) / 2;
+    struct Case {
+        const char* name;
+        OxObj::CArray<OxObj::CRect> rects;
+        bool found;
+    };
+    OxObj::CArray<OxObj::CRect> stepped;
+    stepped.Add(OxObj::CRect(100, 100, right + 40, middle));
+    stepped.Add(OxObj::CRect(100, middle, right - 1, 1000));
+    OxObj::CArray<OxObj::CRect> sliver;
+    sliver.Add(OxObj::CRect(100, 100, pictureRect.left + pictureRect.Width() / 5, 1000));
+    for (const Case& c : {Case{"a region a pixel short", stepped, true}, Case{"a sliver", sliver, false}}) {
+        SCOPED_TRACE(c.name);
+        PicturePage::CColumnPictures found;
+        page.ExtractInColumn(Rgn::CRegion(c.rects), found);
+        const CPictureArray& pictures = found.pictures;
+        if (!c.found) {
+            // Small blots inside the sliver may make a picture of their own; the body of
+            // the picture, mostly outside, is not taken.
+            for (const CPictureDocumentModelObject* picture : pictures) {
+                EXPECT_LT(CoveredPercent(*picture, pictureRect), 15);
+            }
+            continue;
+        }
+        ASSERT_EQ(pictures.Size(), 1);
+        EXPECT_GE(CoveredPercent(*pictures[0], pictureRect), 95);
+    }
 }

@@ -65,6 +65,21 @@ void Absorb(OxObj::CPointerArray<CPictureHypothesis>& hypotheses, int into, int 
     hypotheses.DeleteAt(other);
 }
 
+// Whether a caller's object belongs to the region: inside it, or with more than
+// half of its rectangle inside it.
+bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
+    const OxObj::CRect r = rect.ToRect();
+    if (region.ContainsRect(r)) {
+        return true;
+    }
+    // A column's region follows the bound between two columns, which may step a pixel
+    // or two into a picture that reaches the bound: the object stays with the region
+    // that holds the larger part of it, so that it belongs to the picture of exactly
+    // one region instead of being lost to both.
+    const std::int64_t area = static_cast<std::int64_t>(rect.Width()) * rect.Height();
+    return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
+}
+
 } // namespace
 
 void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
@@ -79,7 +94,7 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
       switches{params.switch1, params.switch2, params.switch3, params.switch4},
       regionRect(RectOf(params.region.GetBoundingRect())), resolution(params.objects.ExtractionResolution()) {
     for (CImageObject* object : params.imageObjects) {
-        if (region.ContainsRect(object->Rect().ToRect())) {
+        if (TakesObject(region, object->Rect())) {
             objectsMap.AddObject(object);
             mappedObjects.Add(object);
         }

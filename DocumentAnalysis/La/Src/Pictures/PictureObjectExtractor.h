@@ -94,9 +94,10 @@ public:
     // Whether the text lines inside each picture are looked for.
     bool findTextInPictures = true;
 
-    // Maps the caller's objects inside the region, rates the paragraphs and computes
-    // the typical text height H. Internal error ("PictureObjectExtractor" 455) for a
-    // rated paragraph without lines.
+    // Maps the caller's objects inside the region (or with more than half of their
+    // rectangle inside it), rates the paragraphs and computes the typical text height
+    // H. Internal error ("PictureObjectExtractor" 455) for a rated paragraph without
+    // lines.
     explicit CPictureObjectExtractor(const CPictureExtractionParams& params);
     CPictureObjectExtractor(const CPictureObjectExtractor&) = delete;
     CPictureObjectExtractor& operator=(const CPictureObjectExtractor&) = delete;

@@ -68,6 +68,10 @@ public:
     // two paragraphs each, then a 2 x 2 table across the page.
     void AddTwoColumnPageWithTable(int page);
 
+    // Recognises all pages in English through the batch, with a callback that lets it
+    // run to the end; the stage's result.
+    DWORD RecognizeInEnglish();
+
     // Exports the pages; the check error's name when one was raised.
     DWORD Export(int format, const std::string& path, CExportRecorder* recorder = nullptr,
                  std::u16string* error = nullptr);

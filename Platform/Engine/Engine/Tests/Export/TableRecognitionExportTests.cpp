@@ -42,33 +42,9 @@ CTestPage TablePage() {
     return page;
 }
 
-class CRecognizeRecorder : public IBatchProcessCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnPageCounts(int, int) override {}
-    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
-    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString&, int, int) override {}
-    void OnPageStarted(IBatchPage*) override {}
-    bool OnPageFinished(IBatchPage*) override { return true; }
-    void OnPageAreaChanged(IBatchPage*, int, int) override {}
-    void OnPagePercent(IBatchPage*, int) override {}
-    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
-        return false;
-    }
-};
-
 class TableRecognitionExport : public ::testing::Test {
 protected:
-    TableRecognitionExport() : fixture({TablePage()}) {
-        OxObj::CArray<OxObj::CUnicodeString> languages;
-        languages.Add(u"eng");
-        fixture.Batch()->GetOptions()->GetLanguages()->SetLanguages(languages);
-        OxObj::CPtr<CRecognizeRecorder> recorder(new CRecognizeRecorder);
-        recognized = fixture.Batch()->Recognize(fixture.AllPages(), recorder.Get());
-    }
+    TableRecognitionExport() : fixture({TablePage()}) { recognized = fixture.RecognizeInEnglish(); }
 
     // The layout's table blocks.
     int TableCount() {
