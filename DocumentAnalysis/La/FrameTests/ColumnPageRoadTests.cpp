@@ -4,7 +4,8 @@
 // the others. The blocks must come out column by column, left column first, and a
 // picture standing between the columns must come out as a picture block between the
 // two columns' text blocks. On a journal page of two or three columns the running
-// header and the title come before the columns and the page number after them.
+// header and the title come before the columns and the page number after them, also
+// when an incut (a grey picture or a framed box) stands at the left column's left edge.
 #include <cairo.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
+#include "Lingotab/Languages.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ void SelectFont(cairo_t* cr, int size, bool bold) {
 }
 
 CPtr<IAnalysisPage> DrawPage(const std::vector<CTextRun>& runs, const std::vector<CRect>& pictures,
-                             int pageHeight = PageHeight) {
+                             int pageHeight = PageHeight, const std::vector<CRect>& frames = {}) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, pageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -115,6 +117,11 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CTextRun>& runs, const std::vecto
         DrawGreyPicture(cr, picture);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const CRect& frame : frames) {
+        cairo_set_line_width(cr, 4);
+        cairo_rectangle(cr, frame.left + 2, frame.top + 2, frame.Width() - 4, frame.Height() - 4);
+        cairo_stroke(cr);
+    }
     for (const CTextRun& run : runs) {
         SelectFont(cr, run.size, run.bold);
         cairo_move_to(cr, run.x, run.baseline);
@@ -157,6 +164,10 @@ struct CJournalPage {
     static constexpr int Pitch = FontSize * 3 / 2;
 
     std::vector<CTextRun> runs;
+    // An incut at the left edge of the left column, the column's text running beside it
+    // (none when empty): a grey picture, or a framed box of short lines.
+    CRect incut;
+    bool framed = false;
     CRect header;
     CRect title;
     CRect footer;
@@ -171,9 +182,9 @@ int TextWidth(cairo_t* cr, int size, bool bold, const std::string& text) {
     return static_cast<int>(std::lround(extents.x_advance));
 }
 
-// The words of a paragraph line by line, each line as full as the width allows (the
+// The words of a paragraph line by line, each line as full as its width allows (the
 // first one less its indent, the last one about half full).
-std::vector<std::string> WrapWords(cairo_t* cr, int width, int indent, int lineCount, int seed) {
+std::vector<std::string> WrapWords(cairo_t* cr, const std::vector<int>& widths, int indent, int seed) {
     static const char* const words[] = {"the",     "layout",  "of",     "a",       "page",       "holds", "text",
                                         "in",      "columns", "and",    "every",   "column",     "reads", "from",
                                         "top",     "to",      "bottom", "before",  "the",        "next",  "one",
@@ -182,7 +193,9 @@ std::vector<std::string> WrapWords(cairo_t* cr, int width, int indent, int lineC
     const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
     std::vector<std::string> lines;
+    const int lineCount = static_cast<int>(widths.size());
     for (int i = 0; i < lineCount; i++) {
+        const int width = widths[i];
         const int limit = i + 1 == lineCount ? width / 2 : i == 0 ? width - indent : width;
         std::string line;
         while (true) {
@@ -198,7 +211,9 @@ std::vector<std::string> WrapWords(cairo_t* cr, int width, int indent, int lineC
     return lines;
 }
 
-CJournalPage ComposeJournalPage(int columnCount) {
+// incutLines: the number of lines of the left column, from its fourth line on, that run
+// beside an incut a third of the column wide at the column's left edge (0: none).
+CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed = false) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
     cairo_t* cr = cairo_create(scratch);
     CJournalPage page;
@@ -218,16 +233,38 @@ CJournalPage ComposeJournalPage(int columnCount) {
 
     const int columnWidth =
             (PageWidth - 2 * CJournalPage::Margin - (columnCount - 1) * CJournalPage::Gutter) / columnCount;
+    if (incutLines > 0) {
+        const int top = CJournalPage::BodyTop + 3 * CJournalPage::Pitch;
+        page.incut = CRect(CJournalPage::Margin, top + FontSize / 4, CJournalPage::Margin + columnWidth / 3,
+                           top + incutLines * CJournalPage::Pitch - FontSize / 2);
+        page.framed = framed;
+        for (int baseline = page.incut.top + 2 * FontSize; framed && baseline + FontSize / 2 < page.incut.bottom;
+             baseline += CJournalPage::Pitch) {
+            page.runs.push_back({page.incut.left + FontSize / 2, baseline, FontSize, false, "in the box"});
+        }
+    }
+    const int incutGap = FontSize;
     for (int c = 0; c < columnCount; c++) {
         const int x = CJournalPage::Margin + c * (columnWidth + CJournalPage::Gutter);
         int y = CJournalPage::BodyTop;
         int lastBaseline = y;
         for (int p = 0; p < 3; p++) {
             const int indent = 2 * FontSize;
-            const std::vector<std::string> lines = WrapWords(cr, columnWidth, indent, 9 + (p + c) % 3, 10 * c + p);
+            // A line runs beside the incut when its pitch band meets the incut's rows.
+            auto besideIncut = [&](int lineTop) {
+                return c == 0 && !page.incut.IsEmpty() && lineTop < page.incut.bottom &&
+                       lineTop + CJournalPage::Pitch > page.incut.top;
+            };
+            std::vector<int> widths;
+            for (int i = 0; i < 9 + (p + c) % 3; i++) {
+                const bool beside = besideIncut(y + i * CJournalPage::Pitch);
+                widths.push_back(beside ? x + columnWidth - page.incut.right - incutGap : columnWidth);
+            }
+            const std::vector<std::string> lines = WrapWords(cr, widths, indent, 10 * c + p);
             for (size_t i = 0; i < lines.size(); i++) {
                 lastBaseline = y + FontSize;
-                page.runs.push_back({x + (i == 0 ? indent : 0), lastBaseline, FontSize, false, lines[i]});
+                const int start = besideIncut(y) ? page.incut.right + incutGap : x;
+                page.runs.push_back({start + (i == 0 ? indent : 0), lastBaseline, FontSize, false, lines[i]});
                 y += CJournalPage::Pitch;
             }
             y += CJournalPage::Pitch / 2;
@@ -258,6 +295,8 @@ struct CFoundBlock {
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
     CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
+    params->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
     // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
     params->GetPageFlags()->ModifyAttributes(0, 0x18);
     CRecordingCallback callback;
@@ -285,6 +324,70 @@ std::string Describe(const std::vector<CFoundBlock>& blocks) {
 
 constexpr int TextKind = 0;
 constexpr int PictureKind = 2;
+
+// The journal page's reading order: the running header and the title first, then every
+// column's text blocks from the left column to the right one, each column's top to bottom,
+// and the page number last.
+void ExpectJournalReadingOrder(const CJournalPage& drawn, const std::vector<CFoundBlock>& blocks) {
+    SCOPED_TRACE(Describe(blocks));
+    ASSERT_GE(blocks.size(), drawn.columns.size() + 2);
+
+    // The blocks above the columns come first and hold the header line and the title.
+    size_t first = 0;
+    CRect top(PageWidth, PageHeight, 0, 0);
+    for (; first < blocks.size() && blocks[first].rect.bottom <= CJournalPage::BodyTop; first++) {
+        const CRect& rect = blocks[first].rect;
+        top = CRect(std::min(top.left, rect.left), std::min(top.top, rect.top), std::max(top.right, rect.right),
+                    std::max(top.bottom, rect.bottom));
+    }
+    ASSERT_GT(first, 0u) << "no block above the columns first";
+    EXPECT_TRUE(Covers(top, drawn.header, 10));
+    EXPECT_TRUE(Covers(top, drawn.title, 10));
+
+    // The page number is the last block, apart from the columns.
+    const CFoundBlock& last = blocks.back();
+    EXPECT_TRUE(Covers(last.rect, drawn.footer, 10));
+    EXPECT_LT(last.rect.Height(), 3 * LinePitch);
+
+    // Every block between them is text of one column, in the order of the columns and
+    // top to bottom in each; together a column's blocks hold its first and its last line.
+    std::vector<CRect> spans(drawn.columns.size(), CRect(PageWidth, PageHeight, 0, 0));
+    size_t column = 0;
+    int columnBottom = 0;
+    // A block of the incut's own, of any kind, stands apart from that order.
+    CRect incut = drawn.incut;
+    incut.Inflate(20, 20);
+    for (size_t i = first; i + 1 < blocks.size(); i++) {
+        const CFoundBlock& block = blocks[i];
+        if (!drawn.incut.IsEmpty() && Covers(incut, block.rect, 0)) {
+            continue;
+        }
+        EXPECT_EQ(block.kind, TextKind) << "block " << i;
+        size_t found = drawn.columns.size();
+        for (size_t c = 0; c < drawn.columns.size(); c++) {
+            const CRect& x = drawn.columns[c];
+            if (block.rect.left >= x.left - CJournalPage::Gutter / 2 &&
+                block.rect.right <= x.right + CJournalPage::Gutter / 2) {
+                found = c;
+            }
+        }
+        ASSERT_LT(found, drawn.columns.size()) << "block " << i << " lies in no column";
+        ASSERT_GE(found, column) << "block " << i << " of column " << found << " after column " << column;
+        if (found != column) {
+            column = found;
+            columnBottom = 0;
+        }
+        EXPECT_GE(block.rect.top, columnBottom) << "block " << i << " above or over the one before it";
+        columnBottom = block.rect.bottom;
+        CRect& span = spans[found];
+        span = CRect(std::min(span.left, block.rect.left), std::min(span.top, block.rect.top),
+                     std::max(span.right, block.rect.right), std::max(span.bottom, block.rect.bottom));
+    }
+    for (size_t c = 0; c < drawn.columns.size(); c++) {
+        EXPECT_LE(spans[c].top, drawn.columns[c].top + 10) << "column " << c;
+        EXPECT_GE(spans[c].bottom, drawn.columns[c].bottom) << "column " << c;
+    }
+}
 
 } // namespace
 
@@ -372,67 +475,39 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
     EXPECT_GT(rightTexts, 0);
 }
 
-// A journal page of two and of three columns: the running header and the title come
-// first, then every column's text blocks from the left column to the right one, each
-// column's top to bottom, and the page number last.
+// A journal page of two and of three columns reads in the journal page's order.
 class JournalPageRoadTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(JournalPageRoadTest, HeaderAndTitleThenColumnsLeftToRightThenFooter) {
     const CJournalPage drawn = ComposeJournalPage(GetParam());
     CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
-    const std::vector<CFoundBlock> blocks = Analyse(page.Get());
-    SCOPED_TRACE(Describe(blocks));
-    ASSERT_GE(blocks.size(), drawn.columns.size() + 2);
-
-    // The blocks above the columns come first and hold the header line and the title.
-    size_t first = 0;
-    CRect top(PageWidth, PageHeight, 0, 0);
-    for (; first < blocks.size() && blocks[first].rect.bottom <= CJournalPage::BodyTop; first++) {
-        const CRect& rect = blocks[first].rect;
-        top = CRect(std::min(top.left, rect.left), std::min(top.top, rect.top), std::max(top.right, rect.right),
-                    std::max(top.bottom, rect.bottom));
-    }
-    ASSERT_GT(first, 0u) << "no block above the columns first";
-    EXPECT_TRUE(Covers(top, drawn.header, 10));
-    EXPECT_TRUE(Covers(top, drawn.title, 10));
-
-    // The page number is the last block, apart from the columns.
-    const CFoundBlock& last = blocks.back();
-    EXPECT_TRUE(Covers(last.rect, drawn.footer, 10));
-    EXPECT_LT(last.rect.Height(), 3 * LinePitch);
-
-    // Every block between them is text of one column, in the order of the columns and
-    // top to bottom in each; together a column's blocks hold its first and its last line.
-    std::vector<CRect> spans(drawn.columns.size(), CRect(PageWidth, PageHeight, 0, 0));
-    size_t column = 0;
-    int columnBottom = 0;
-    for (size_t i = first; i + 1 < blocks.size(); i++) {
-        const CFoundBlock& block = blocks[i];
-        EXPECT_EQ(block.kind, TextKind) << "block " << i;
-        size_t found = drawn.columns.size();
-        for (size_t c = 0; c < drawn.columns.size(); c++) {
-            const CRect& x = drawn.columns[c];
-            if (block.rect.left >= x.left - CJournalPage::Gutter / 2 &&
-                block.rect.right <= x.right + CJournalPage::Gutter / 2) {
-                found = c;
-            }
-        }
-        ASSERT_LT(found, drawn.columns.size()) << "block " << i << " lies in no column";
-        ASSERT_GE(found, column) << "block " << i << " of column " << found << " after column " << column;
-        if (found != column) {
-            column = found;
-            columnBottom = 0;
-        }
-        EXPECT_GE(block.rect.top, columnBottom) << "block " << i << " above or over the one before it";
-        columnBottom = block.rect.bottom;
-        CRect& span = spans[found];
-        span = CRect(std::min(span.left, block.rect.left), std::min(span.top, block.rect.top),
-                     std::max(span.right, block.rect.right), std::max(span.bottom, block.rect.bottom));
-    }
-    for (size_t c = 0; c < drawn.columns.size(); c++) {
-        EXPECT_LE(spans[c].top, drawn.columns[c].top + 10) << "column " << c;
-        EXPECT_GE(spans[c].bottom, drawn.columns[c].bottom) << "column " << c;
-    }
+    ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest, ::testing::Values(2, 3));
+
+// An incut at the left edge of the left column with the column's lines beside it: the
+// indented lines beside it and the lines the paragraph maker leaves unmodelled stand side
+// by side in the column. The page is read, in the journal page's order.
+struct CIncutCase {
+    const char* name;
+    int lines;
+    bool framed;
+};
+
+void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
+
+class IncutJournalPageRoadTest : public ::testing::TestWithParam<CIncutCase> {};
+
+TEST_P(IncutJournalPageRoadTest, TheColumnBesideTheIncutIsRead) {
+    const CJournalPage drawn = ComposeJournalPage(2, GetParam().lines, GetParam().framed);
+    CPtr<IAnalysisPage> page = drawn.framed ? DrawPage(drawn.runs, {}, CJournalPage::Height, {drawn.incut})
+                                            : DrawPage(drawn.runs, {drawn.incut}, CJournalPage::Height);
+    ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
+                         ::testing::Values(CIncutCase{"GreyPictureBesideThreeLines", 3, false},
+                                           CIncutCase{"GreyPictureBesideTenLines", 10, false},
+                                           CIncutCase{"FramedBoxBesideThreeLines", 3, true}),
+                         [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });

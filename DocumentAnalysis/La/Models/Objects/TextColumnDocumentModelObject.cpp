@@ -317,9 +317,9 @@ CQuality CTextColumnDocumentModelObject::RatePair(const CParagraphDocumentModelO
         }
         return q;
     }
-    if (std::abs(previousCategory - nextCategory) == 2) {
-        OX_INTERNAL_ERROR_AT(sourceName, 766);
-    }
+    // Different categories, neither a header. An indented run and the left-over lines of
+    // one cluster (categories 1 and 3) may stand side by side: neither is body text, so
+    // they rate at the base level like any other such pair.
     const CQuality base = CQuality::Level(differentCategoriesLevel);
     if (previousCategory != 0 && nextCategory != 0) {
         return base;

@@ -106,6 +106,29 @@ TEST(TextColumnDocumentModelObject, CleanDropsAStrayLineFarAboveTheColumn) {
     EXPECT_EQ(single->Objects().Size(), 1);
 }
 
+// An indented paragraph next to left-over unmodelled lines (categories 1 and 3, in either
+// order) is an ordinary pair of a column: it rates at the base level of two different
+// categories that are not body text (768/1024), where two unmodelled paragraphs of the
+// same shape rate at the maximum.
+TEST(TextColumnDocumentModelObject, AnIndentedParagraphBesideUnmodelledLinesRatesAtTheBaseLevel) {
+    CFixedModelObjectRatings ratings;
+    auto quality = [&](int upperCategory, int lowerCategory) {
+        CTestWords words;
+        CTestModelObjects models;
+        std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+        OxObj::CArray<CDocumentModelObject*> objects;
+        objects.Add(Paragraph(models, words, 100, 3, 0, upperCategory));
+        objects.Add(Paragraph(models, words, 240, 2, 0, lowerCategory));
+        column->AddObjects(objects);
+        column->Finish();
+        return column->Quality();
+    };
+    const CQuality unmodelled = quality(3, 3);
+    EXPECT_GT(unmodelled, CQuality::Level(512));
+    EXPECT_EQ(quality(1, 3), CQuality::Product(unmodelled, CQuality::Level(768)));
+    EXPECT_EQ(quality(3, 1), CQuality::Product(unmodelled, CQuality::Level(768)));
+}
+
 TEST(TextColumnDocumentModelObject, MisuseRaisesInternalErrors) {
     std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
     EXPECT_EQ(InternalErrorSourceOf([&] { column->AddObjects({}); }), "TextColumnDocumentModelObject");
