@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <random>
 
 #include "LineTests/ExtractedPageLines.h"
 #include "Src/Lines/LineBuilder.h"
@@ -278,5 +279,89 @@ TEST(LineExtractor, LinesOfTwelvePointTextRateAsGoodTextInSansAndSerifFaces) {
             SCOPED_TRACE(line->LowerBound());
             EXPECT_GE(static_cast<int>(line->Quality()), 512);
         }
+    }
+}
+
+TEST(LineExtractor, SpeckledBandBesideATextColumnLeavesTheColumnLines) {
+    LinePage page(1800, 800);
+    const int baselines[] = {150, 260, 370, 480, 590};
+    for (int baseline : baselines) {
+        page.page.Text(60, baseline, QStringLiteral("The quick brown fox jumps"), bodyPoints);
+    }
+    // A band of specks of 2 to 16 pixels right of the column, as on a noisy scan.
+    std::mt19937 random(12345);
+    for (int i = 0; i < 600; i++) {
+        const int size = 2 + static_cast<int>(random() % 15);
+        const int x = 900 + static_cast<int>(random() % 880);
+        const int y = 60 + static_cast<int>(random() % 640);
+        page.page.Box(x, y, x + size, y + size);
+    }
+    page.Extract();
+    for (int baseline : baselines) {
+        SCOPED_TRACE(baseline);
+        const CLineDocumentModelObject* line = page.LineAt(baseline);
+        ASSERT_NE(line, nullptr);
+        EXPECT_LT(line->left, 70);
+        EXPECT_GE(line->BandHeight(), 20);
+        EXPECT_LE(line->BandHeight(), 45);
+        // Every letter of the row is a word of its line.
+        EXPECT_GE(line->Words().Size(), 21);
+    }
+}
+
+TEST(LineExtractor, MarkEdgeOnBesideALineCornerJoinsTheLine) {
+    // Where the line of a sentence without descenders ends.
+    const QString text = QStringLiteral("The old brown fox hid near the cabin");
+    LinePage plain(1800, 300);
+    plain.page.Text(60, 150, text, bodyPoints);
+    plain.Extract();
+    ASSERT_EQ(plain.lines.Size(), 1);
+    const CRectangularArea rect = *plain.lines[0];
+    // Marks that meet the line's rectangle edge-on along one axis and lie apart from it
+    // along the other: a period one column past the end whose top is the row below the
+    // line, one in the column past the end a few rows below, one in the next column
+    // just above the line.
+    const CRectangularArea marks[] = {
+            {rect.right + 1, rect.bottom, rect.right + 5, rect.bottom + 4},
+            {rect.right, rect.bottom + 4, rect.right + 4, rect.bottom + 8},
+            {rect.right + 1, rect.top - 8, rect.right + 9, rect.top},
+    };
+    for (const CRectangularArea& mark : marks) {
+        SCOPED_TRACE(testing::Message() << mark.left << "," << mark.top);
+        LinePage page(1800, 300);
+        page.page.Text(60, 150, text, bodyPoints);
+        page.page.Box(mark.left, mark.top, mark.right, mark.bottom);
+        page.Extract();
+        ASSERT_EQ(page.lines.Size(), 1);
+        EXPECT_NEAR(page.lines[0]->LowerBound(), 150, 4);
+        const std::vector<CImageObject*> found = page.ObjectsIn(mark);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(page.IsWordOfALine(found[0]));
+        EXPECT_TRUE(page.noise.IsEmpty());
+    }
+}
+
+TEST(LineExtractor, GapRectangleBetweenTwoRectangles) {
+    struct Case {
+        CRectangularArea other;
+        CRectangularArea between;
+    };
+    const CRectangularArea line(100, 50, 200, 80);
+    const Case cases[] = {
+            // Apart both ways: the corner between them.
+            {{210, 90, 220, 95}, {200, 80, 210, 90}},
+            // Overlapping along the row, apart across: the common columns.
+            {{150, 85, 160, 90}, {150, 80, 160, 85}},
+            // Edge-on along the row, apart across: the columns either side of the edge.
+            {{200, 85, 205, 90}, {199, 80, 201, 85}},
+            {{95, 40, 100, 45}, {99, 45, 101, 50}},
+            // Apart along the row, edge-on across: the rows either side of the edge.
+            {{202, 80, 206, 84}, {200, 79, 202, 81}},
+            {{202, 46, 206, 50}, {200, 49, 202, 51}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.other.left << "," << c.other.top);
+        EXPECT_EQ(GapRectangleBetween(c.other, line), c.between);
+        EXPECT_EQ(GapRectangleBetween(line, c.other), c.between);
     }
 }

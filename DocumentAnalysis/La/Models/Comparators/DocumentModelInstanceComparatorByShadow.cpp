@@ -166,8 +166,8 @@ int CShadowComparison::ShadowScore(const CShadowDocumentModelInstance& shadow, C
         const int tolerance = unit / 2;
         const bool edgesOut = std::abs(b.left - p.left) < tolerance && std::abs(b.top - p.top) < tolerance &&
                               std::abs(b.right - p.right) < tolerance && std::abs(b.bottom - p.bottom) < tolerance;
-        const bool wholly = !innerObjects->Intersects(region) ||
-                            (IsAboveFraction(outside.Area(), region.Area(), 7, 8) && edgesOut);
+        const bool wholly =
+                !innerObjects->Intersects(region) || (IsAboveFraction(outside.Area(), region.Area(), 7, 8) && edgesOut);
         score += wholly ? WhollyOutsideScore(block) : PartlyOutsideScore(block, outside);
     }
     return score;
@@ -301,8 +301,9 @@ int CShadowComparison::HalvesScore(const CFoundTextBlock& block, const Rgn::CReg
             RotateRegionQuarterTurn(turnedPage, part);
         }
         const CRectangularArea bounds = BoundsOf(part);
-        score += HalfScore(part, extracted ? extracted->Lines : noLines, extracted ? extracted->FailureIntervals : noFailures,
-                           area, i == 0 ? bounds.right : bounds.left, block);
+        score += HalfScore(part, extracted ? extracted->Lines : noLines,
+                           extracted ? extracted->FailureIntervals : noFailures, area,
+                           i == 0 ? bounds.right : bounds.left, block);
     }
     return score;
 }
@@ -528,8 +529,7 @@ bool CShadowComparison::HasNearbyOutsideObjects(const CRectangularArea& rect, bo
     return false;
 }
 
-void CShadowComparison::SeparatorsMeeting(const Rgn::CRegion& region,
-                                          OxObj::CArray<const CImageObject*>& out) const {
+void CShadowComparison::SeparatorsMeeting(const Rgn::CRegion& region, OxObj::CArray<const CImageObject*>& out) const {
     const CRectangularArea bounds = BoundsOf(region);
     const auto take = [&](CImageObject& separator) {
         if (separator.Rect().Intersects(bounds) && separator.Intersects(region)) {

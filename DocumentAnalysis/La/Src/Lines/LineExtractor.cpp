@@ -36,6 +36,21 @@ const int maximalPieceHoles = 20;
 int Max(int a, int b) { return a > b ? a : b; }
 int Min(int a, int b) { return a < b ? a : b; }
 
+// The span between [aStart, aEnd) and [bStart, bEnd) where they lie apart, their common
+// span where they overlap. Spans that meet edge-on have neither: there the span is the
+// last position of one and the first of the other, so that a gap across is still looked
+// at between the two neighbours (as it is when they lie one apart or overlap by one).
+void SpanBetween(int aStart, int aEnd, int bStart, int bEnd, std::int16_t& start, std::int16_t& end) {
+    int from = aEnd <= bStart ? aEnd : bEnd <= aStart ? bEnd : Max(aStart, bStart);
+    int to = aEnd <= bStart ? bStart : bEnd <= aStart ? aStart : Min(aEnd, bEnd);
+    if (from == to) {
+        from--;
+        to++;
+    }
+    start = static_cast<std::int16_t>(from);
+    end = static_cast<std::int16_t>(to);
+}
+
 CQuality FirstQualityOf(const CImageObject* object) {
     const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
@@ -68,6 +83,13 @@ bool ComesBefore(const CImageObject* a, const CImageObject* b) {
 }
 
 } // namespace
+
+CRectangularArea GapRectangleBetween(const CRectangularArea& a, const CRectangularArea& b) {
+    CRectangularArea between;
+    SpanBetween(a.left, a.right, b.left, b.right, between.left, between.right);
+    SpanBetween(a.top, a.bottom, b.top, b.bottom, between.top, between.bottom);
+    return between;
+}
 
 bool AreLinesSortedByLowerBound(const CLineArray& lines) {
     for (int i = 1; i < lines.Size(); i++) {
@@ -364,22 +386,10 @@ bool CLineExtractor::FitsLine(const CImageObject* object, const CLineDocumentMod
 }
 
 bool CLineExtractor::IsNothingBetween(const CImageObject* object, const CLineDocumentModelObject* line) const {
-    CRectangularArea between;
-    between.left = static_cast<std::int16_t>(object->right <= line->left   ? object->right
-                                             : line->right <= object->left ? line->right
-                                                                           : Max(object->left, line->left));
-    between.right = static_cast<std::int16_t>(object->right <= line->left   ? line->left
-                                              : line->right <= object->left ? object->left
-                                                                            : Min(object->right, line->right));
-    between.top = static_cast<std::int16_t>(object->bottom <= line->top   ? object->bottom
-                                            : line->bottom <= object->top ? line->bottom
-                                                                          : Max(object->top, line->top));
-    between.bottom = static_cast<std::int16_t>(object->bottom <= line->top   ? line->top
-                                               : line->bottom <= object->top ? object->top
-                                                                             : Min(object->bottom, line->bottom));
     if (line->IntersectsWithTolerance(*object, 1, 1)) {
         OX_INTERNAL_ERROR_AT("LineExtractor.cpp", 434);
     }
+    const CRectangularArea between = GapRectangleBetween(*object, *line);
     if (between.IsEmpty()) {
         OX_INTERNAL_ERROR_AT("LineExtractor.cpp", 448);
     }

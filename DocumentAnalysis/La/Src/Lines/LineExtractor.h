@@ -147,3 +147,8 @@ int FindLinePosition(const CLineDocumentModelObject& line, const CLineArray& lin
 // Of two neighbouring lines that do not lie strictly one above the other, the one of
 // smaller height is deleted; its words are appended to released (when given).
 void RemoveOverlappingLines(CLineArray& lines, OxObj::CArray<CImageObject*>* released = nullptr);
+// The rectangle between two rectangles that do not touch: along each axis the span
+// between them where they lie apart and their common span where they overlap; where
+// they meet edge-on, the last position of one and the first of the other. Never empty
+// for two such rectangles, as they lie apart along at least one axis.
+CRectangularArea GapRectangleBetween(const CRectangularArea& a, const CRectangularArea& b);
