@@ -462,3 +462,92 @@ TEST(TablePage, TheTableBlockOperationGivesTheTurnedColumnItsTurn) {
         EXPECT_EQ(found.inverted[i], found.cells[i].top == 0) << i;
     }
 }
+
+namespace {
+
+// The words of a text, split at spaces and line ends.
+std::vector<std::string> WordsOf(const std::string& text) {
+    std::vector<std::string> words(1);
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            if (!words.back().empty()) {
+                words.emplace_back();
+            }
+        } else {
+            words.back() += c;
+        }
+    }
+    if (words.back().empty()) {
+        words.pop_back();
+    }
+    return words;
+}
+
+} // namespace
+
+// A scanned ruled table (grey grain on the paper) read through the whole
+// recognition of the page: every cell gets the words drawn in it. The rules
+// around each cell's words once made the recogniser lose them, and most cells
+// came out empty. The white-on-black cells of a dark header row are read as
+// inverted cells (their inverted flag once never reached the parameters the
+// recognition of a cell reads). A single misread word per table is allowed.
+TEST(TablePage, EveryCellOfAScannedRuledTableIsRead) {
+    const char* const words[] = {"Region", "Sales", "Profit", "North", "1250", "310", "South", "980",
+                                 "205",    "West",  "1420",   "388",   "East", "760", "144"};
+    struct Case {
+        int rows;
+        int columns;
+        bool darkHeader;
+    } cases[] = {{3, 3, false}, {5, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        CDrawnPage page;
+        std::vector<int> xs;
+        for (int column = 0; column <= c.columns; column++) {
+            xs.push_back(300 + column * 560);
+        }
+        std::vector<int> ys;
+        for (int row = 0; row <= c.rows; row++) {
+            ys.push_back(600 + row * 110);
+        }
+        page.Grid(xs, ys);
+        if (c.darkHeader) {
+            page.boxes.emplace_back(xs.front(), ys[0], xs.back(), ys[1]);
+        }
+        for (int row = 0; row < c.rows; row++) {
+            for (int column = 0; column < c.columns; column++) {
+                page.Text(xs[column] + 40, ys[row] + 20, {words[(row * c.columns + column) % 15]});
+                page.texts.back().Noise = 30;
+                page.texts.back().White = c.darkHeader && row == 0;
+            }
+        }
+        page.Paragraph(ys.back() + 150, 2);
+        CPtr<IAnalysisPage> analysed = page.Page();
+        CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+        int flags = 0;
+        analyzer->AnalyzeLayout(analysed.Get(), LayoutParams().Get(), &flags, nullptr);
+        CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+        analyzer->AnalyzeLayoutWithRecognition(analysed.Get(), synthesis.Get(), &flags, nullptr);
+        ILATableBlock* table = nullptr;
+        ILABlockList* blocks = analysed->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            table = table != nullptr ? table : dynamic_cast<ILATableBlock*>(blocks->GetItem(i));
+        }
+        ASSERT_NE(table, nullptr);
+        ExpectOneCellPerPosition(ReadTable(table), c.rows, c.columns);
+        int misread = 0;
+        std::string misreadings;
+        for (int i = 0; i < table->GetCells()->GetCount(); i++) {
+            ITableCell* cell = table->GetCells()->GetItem(i);
+            const CRect grid = cell->GetGridRect();
+            const std::string expected = words[(grid.top * c.columns + grid.left) % 15];
+            const std::string read = cell->GetText()->GetPlainText().ToUtf8();
+            if (WordsOf(read) != std::vector<std::string>{expected}) {
+                misread++;
+                misreadings += " [" + std::to_string(grid.left) + "," + std::to_string(grid.top) + "] \"" + read +
+                               "\" for \"" + expected + "\"";
+            }
+        }
+        EXPECT_LE(misread, 1) << misreadings;
+    }
+}

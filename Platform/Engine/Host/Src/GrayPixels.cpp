@@ -116,4 +116,20 @@ void CGrayPixels::KeepRegion(const Image::IRegion& region) {
     }
 }
 
+void CGrayPixels::ClearRegion(const Image::IRegion& region) {
+    OxObj::CArray<Image::CRLEPair> runs;
+    const OxObj::CRect bounds = region.GetBoundingRect();
+    for (int y = std::max(0, bounds.top); y < std::min(height, bounds.bottom); y++) {
+        region.GetRowRuns(y, runs);
+        uint8_t* row = Row(y);
+        for (int i = 0; i < runs.Size() && !runs[i].IsTerminator(); i++) {
+            const int start = std::clamp<int>(runs[i].Start, 0, width);
+            const int end = std::clamp<int>(runs[i].End, 0, width);
+            if (end > start) {
+                std::memset(row + start, white, end - start);
+            }
+        }
+    }
+}
+
 } // namespace EngineHost

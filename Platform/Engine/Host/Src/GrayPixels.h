@@ -4,6 +4,7 @@
 //   CGrayPixels::FromRecognizerImage  the rows a recognition block streams
 //   CGrayPixels::FromImage            the rows of a host image's reader
 //   CGrayPixels::KeepRegion           paints white what lies outside a region
+//   CGrayPixels::ClearRegion          paints white what lies inside a region
 //
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
 // copied; colour images are read through their grey rows, which every
@@ -30,6 +31,8 @@ public:
 
     // Pixels outside the region (in this image's coordinates) become white.
     void KeepRegion(const Image::IRegion& region);
+    // Pixels inside the region (in this image's coordinates) become white.
+    void ClearRegion(const Image::IRegion& region);
 
     int Width() const { return width; }
     int Height() const { return height; }

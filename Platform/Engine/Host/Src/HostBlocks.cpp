@@ -16,6 +16,16 @@ void CBlockProperties::SetRotation(int code) {
     rotation = code;
 }
 
+void CCellProperties::SetInverted(bool value) {
+    CBlockProperties::SetInverted(value);
+    params.SetInversion(value ? 1 : 0);
+}
+
+void CCellProperties::SetRotation(int code) {
+    CBlockProperties::SetRotation(code);
+    params.SetRotation(GetRotation());
+}
+
 int CTableBoundaryLine::GetCellType(int cellIndex) const {
     if (cellIndex < 0) {
         OX_INTERNAL_ERROR();

@@ -86,6 +86,19 @@ private:
     std::vector<OxObj::CPtr<ITableBoundaryLine>> lines;
 };
 
+// The properties of a table cell: its inverted flag and rotation are also the
+// inversion (1 inverted, 0 plain) and rotation code of the cell's block
+// preprocessing parameters, which the recognition of the cell reads.
+class CCellProperties : public CBlockProperties {
+public:
+    explicit CCellProperties(IBlockPreprocessingParams& params) : params(params) {}
+    void SetInverted(bool value) override;
+    void SetRotation(int code) override;
+
+private:
+    IBlockPreprocessingParams& params; // the cell's own, which outlive these properties
+};
+
 class CTableCell : public CBinaryAttributesImpl<ITableCell> {
 public:
     explicit CTableCell(const OxObj::CRect& gridRect) : gridRect(gridRect) {}
@@ -99,10 +112,10 @@ public:
 
 private:
     OxObj::CRect gridRect;
-    OxObj::CPtr<CBlockProperties> properties{new CBlockProperties};
+    OxObj::CPtr<CBlockPreprocessingParams> blockParams{new CBlockPreprocessingParams};
+    OxObj::CPtr<CCellProperties> properties{new CCellProperties(*blockParams)};
     OxObj::CPtr<CRecognizerParams> recognizerParams{new CRecognizerParams};
     OxObj::CPtr<CHostText> text{new CHostText};
-    OxObj::CPtr<CBlockPreprocessingParams> blockParams{new CBlockPreprocessingParams};
 };
 
 class CTableCellList : public ITableCellList {

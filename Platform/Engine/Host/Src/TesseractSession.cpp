@@ -181,6 +181,30 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
     variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
 }
 
+// Separator kinds of a recognition block: the grid lines of a table and solid
+// black rules are lines, never letters; dotted separators may be leaders
+// that belong to the text and stay.
+const int gridLineKind = 0;
+const int solidRuleKind = 1;
+
+void ClearRules(IArray<ISeparatorDescription>* separators, CGrayPixels& pixels) {
+    if (separators == nullptr) {
+        return;
+    }
+    for (int i = 0; i < separators->GetCount(); i++) {
+        ISeparatorDescription* separator = separators->GetItem(i);
+        Image::IRegion* region = separator == nullptr ? nullptr : separator->GetRegion();
+        if (region != nullptr && (separator->GetKind() == gridLineKind || separator->GetKind() == solidRuleKind)) {
+            pixels.ClearRegion(*region);
+        }
+    }
+}
+
+void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels) {
+    ClearRules(block->GetHorizontalSeparators(), pixels);
+    ClearRules(block->GetVerticalSeparators(), pixels);
+}
+
 } // namespace
 
 WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
@@ -290,6 +314,13 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     text->SetRect(region->GetBoundingRect());
     CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image);
     pixels.KeepRegion(*region);
+    // Rules left in the image (the ruling of a table cell above all) make
+    // Tesseract take the ruled box for one large shape and lose the words
+    // inside it. In a light-on-dark image (attribute 0x4) the rules are of
+    // the dark ground and stay.
+    if ((image->GetAttributes() & 0x4) == 0) {
+        ClearBlockRules(block, pixels);
+    }
     if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
         text->SetState(2);
         return true;

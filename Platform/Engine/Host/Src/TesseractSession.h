@@ -5,9 +5,10 @@
 // of each block (a handle per block), Recognize all blocks in one call,
 // ReleaseParams each handle. Each block is recognised alone: its image (grey
 // when it has one, else black-and-white) with everything outside its region
-// painted white, as one uniform block of text (Tesseract's page segmentation
-// mode 6), by the calling thread's Tesseract instance for the block's
-// language set (CTesseractEngines).
+// and the pixels of its grid lines and solid rules (its separators of kinds
+// 0 and 1; dotted ones stay) painted white, as one uniform block of text
+// (Tesseract's page segmentation mode 6), by the calling thread's Tesseract
+// instance for the block's language set (CTesseractEngines).
 //
 // How Tesseract's results fill the recognised text (the one mapping the
 // layout library reads; every rectangle in block-image pixels):

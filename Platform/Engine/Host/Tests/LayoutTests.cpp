@@ -120,6 +120,21 @@ TEST(TableBlock, GridCellsAndBoundaryLines) {
     EXPECT_EQ(table->GetPosition(), OxObj::CPoint(5, 6));
 }
 
+// A cell's inverted flag and rotation are what its recognition reads from the
+// cell's block preprocessing parameters.
+TEST(TableBlock, CellPropertiesReachTheCellsBlockParameters) {
+    CPtr<ILATableBlock> table = Create<ILATableBlock>(u"LATableBlock");
+    ITableCell* cell = table->GetCells()->GetItem(0);
+    cell->GetProperties()->SetInverted(true);
+    cell->GetProperties()->SetRotation(2);
+    EXPECT_EQ(cell->GetBlockParams()->GetInversion(), 1);
+    EXPECT_EQ(cell->GetBlockParams()->GetRotation(), 2);
+    cell->GetProperties()->SetInverted(false);
+    cell->GetProperties()->SetRotation(0);
+    EXPECT_EQ(cell->GetBlockParams()->GetInversion(), 0);
+    EXPECT_EQ(cell->GetBlockParams()->GetRotation(), 0);
+}
+
 TEST(Blocks, RegionStatusAndParameterCopies) {
     CPtr<ILATextBlock> text = Create<ILATextBlock>(u"LATextBlock");
     EXPECT_TRUE(text->GetRegion()->IsEmpty());

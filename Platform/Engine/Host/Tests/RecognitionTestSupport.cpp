@@ -147,6 +147,26 @@ CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vecto
     return document;
 }
 
+namespace {
+
+class CSeparator : public CBinaryAttributesImpl<ISeparatorDescription> {
+public:
+    CSeparator(const CRect& rect, int kind)
+        : region(RegionOf({rect})), thickness(std::min(rect.Width(), rect.Height())), kind(kind) {}
+    int GetKind() const override { return kind; }
+    Image::IRegion* GetRegion() override { return region.Get(); }
+    int GetThickness() const override { return thickness; }
+
+private:
+    CPtr<Image::IRegion> region;
+    int thickness;
+    int kind;
+};
+
+} // namespace
+
+void CSeparatorList::Add(const CRect& rect, int kind) { items.emplace_back(new CSeparator(rect, kind)); }
+
 CDocumentBlock::CDocumentBlock(Image::IImageDocument* document, DWORD handle)
     : document(document), image(new CDocumentImage(document)),
       region(RegionOf({CRect(0, 0, document->GetWidth(), document->GetHeight())})),

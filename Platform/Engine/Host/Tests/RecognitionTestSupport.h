@@ -30,6 +30,18 @@ OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std
 OxObj::CPtr<Image::IImageDocument> DrawTextPage(int width, int height, const std::vector<CTextDrawing>& texts,
                                                 const std::vector<OxObj::CRect>& boxes);
 
+// The separators a recognition block hands the recogniser: regions of the
+// block image with their kind (0 grid line, 1 solid rule, 2 dotted).
+class CSeparatorList : public IArray<ISeparatorDescription> {
+public:
+    void Add(const OxObj::CRect& rect, int kind);
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    ISeparatorDescription* GetItem(int index) override { return items[index].Get(); }
+
+private:
+    std::vector<OxObj::CPtr<ISeparatorDescription>> items;
+};
+
 // A recognition block over a document (usually a part the host cut and
 // turned from the page): its image streams the document's grey rows, its
 // region is the whole document, and the handle is the session's for params.
@@ -42,8 +54,8 @@ public:
     DWORD GetSessionParamsHandle() const override { return handle; }
     IArray<ITextLineDescription>* GetTextLines() override { return nullptr; }
     IArray<IDropCapDescription>* GetDropCaps() override { return nullptr; }
-    IArray<ISeparatorDescription>* GetHorizontalSeparators() override { return nullptr; }
-    IArray<ISeparatorDescription>* GetVerticalSeparators() override { return nullptr; }
+    IArray<ISeparatorDescription>* GetHorizontalSeparators() override { return horizontalSeparators.Get(); }
+    IArray<ISeparatorDescription>* GetVerticalSeparators() override { return verticalSeparators.Get(); }
     IArray<ITextureRegionDescription>* GetTextureRegions() override { return nullptr; }
     IRecognizerText* GetRecognizedText() override { return text.Get(); }
     int GetKind() const override { return 1; }
@@ -58,6 +70,8 @@ public:
     OxObj::CPtr<IRecognizerImage> image;
     OxObj::CPtr<Image::IRegion> region;
     OxObj::CPtr<IRecognizerText> text;
+    OxObj::CPtr<CSeparatorList> horizontalSeparators{new CSeparatorList};
+    OxObj::CPtr<CSeparatorList> verticalSeparators{new CSeparatorList};
     DWORD handle;
 };
 

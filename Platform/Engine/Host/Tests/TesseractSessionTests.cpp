@@ -111,6 +111,47 @@ TEST_F(TesseractSessionTest, QuarterTurnedRegionIsReadAfterTheTurnBack) {
     }
 }
 
+// A column of three ruled table cells, as the layout library hands a group of
+// stacked cells: the recogniser reads past the rules that the block names as
+// its separators (the ruled box around the words once made Tesseract lose
+// them), whether they come as grid bands or as the rules' own pixels.
+TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
+    const int width = 560;
+    const std::vector<int> ys = {2, 112, 222, 332};
+    std::vector<CRect> rules;
+    for (const int y : ys) {
+        rules.emplace_back(0, y - 2, width, y + 2);
+    }
+    for (const int x : {2, width - 2}) {
+        rules.emplace_back(x - 2, 0, x + 2, ys.back() + 2);
+    }
+    const std::vector<std::string> words = {"Region", "North", "South"};
+    std::vector<CTextDrawing> drawings;
+    for (size_t i = 0; i < words.size(); i++) {
+        drawings.push_back(CTextDrawing{{words[i]}, 40, ys[i] + 20, 46});
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(width, ys.back() + 2, drawings, rules);
+    struct Case {
+        const char* name;
+        int kind;
+        int margin; // the grid bands reach past the rule
+    } cases[] = {{"grid bands", 0, 1}, {"solid rules", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+        for (const CRect& rule : rules) {
+            const bool horizontal = rule.Width() > rule.Height();
+            (horizontal ? block->horizontalSeparators : block->verticalSeparators)
+                    ->Add(CRect(rule.left - c.margin, rule.top - c.margin, rule.right + c.margin,
+                                rule.bottom + c.margin),
+                          c.kind);
+        }
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(TextOf(block->text.Get()), Expected(words));
+    }
+}
+
 TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
