@@ -212,8 +212,10 @@ std::vector<std::string> WrapWords(cairo_t* cr, const std::vector<int>& widths, 
 }
 
 // incutLines: the number of lines of the left column, from its fourth line on, that run
-// beside an incut a third of the column wide at the column's left edge (0: none).
-CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed = false) {
+// beside an incut a third of the column wide at the column's left edge (0: none); number:
+// the page number's text, centred at the foot of the page.
+CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed = false,
+                                const std::string& number = "Page 7") {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
     cairo_t* cr = cairo_create(scratch);
     CJournalPage page;
@@ -272,11 +274,17 @@ CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed
         page.columns.push_back(CRect(x, CJournalPage::BodyTop, x + columnWidth, lastBaseline));
     }
 
-    const std::string number = "Page 7";
     const int numberWidth = TextWidth(cr, headerSize, false, number);
-    page.runs.push_back({(PageWidth - numberWidth) / 2, CJournalPage::Height - 120, headerSize, false, number});
-    page.footer = CRect((PageWidth - numberWidth) / 2, CJournalPage::Height - 150, (PageWidth + numberWidth) / 2,
-                        CJournalPage::Height - 110);
+    const int numberX = (PageWidth - numberWidth) / 2;
+    const int numberBaseline = CJournalPage::Height - 120;
+    page.runs.push_back({numberX, numberBaseline, headerSize, false, number});
+    // The ink of the page number: a digit between dashes reaches no lower than its baseline.
+    cairo_text_extents_t ink;
+    cairo_text_extents(cr, number.c_str(), &ink);
+    page.footer = CRect(numberX + static_cast<int>(std::floor(ink.x_bearing)),
+                        numberBaseline + static_cast<int>(std::floor(ink.y_bearing)),
+                        numberX + static_cast<int>(std::ceil(ink.x_bearing + ink.width)),
+                        numberBaseline + static_cast<int>(std::ceil(ink.y_bearing + ink.height)));
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
     return page;
@@ -475,16 +483,32 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
     EXPECT_GT(rightTexts, 0);
 }
 
-// A journal page of two and of three columns reads in the journal page's order.
-class JournalPageRoadTest : public ::testing::TestWithParam<int> {};
+// A journal page of two and of three columns reads in the journal page's order, with its
+// page number (a word and a digit, a digit between dashes, or a lone digit) as a block of its
+// own at the end.
+struct CJournalCase {
+    const char* name;
+    int columns;
+    const char* number;
+};
+
+void PrintTo(const CJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class JournalPageRoadTest : public ::testing::TestWithParam<CJournalCase> {};
 
 TEST_P(JournalPageRoadTest, HeaderAndTitleThenColumnsLeftToRightThenFooter) {
-    const CJournalPage drawn = ComposeJournalPage(GetParam());
+    const CJournalPage drawn = ComposeJournalPage(GetParam().columns, 0, false, GetParam().number);
     CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
     ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest,
+                         ::testing::Values(CJournalCase{"TwoColumnsPageWord", 2, "Page 7"},
+                                           CJournalCase{"ThreeColumnsPageWord", 3, "Page 7"},
+                                           CJournalCase{"TwoColumnsDashedNumber", 2, "- 7 -"},
+                                           CJournalCase{"ThreeColumnsDashedNumber", 3, "- 7 -"},
+                                           CJournalCase{"TwoColumnsLoneDigit", 2, "7"}),
+                         [](const ::testing::TestParamInfo<CJournalCase>& info) { return info.param.name; });
 
 // An incut at the left edge of the left column with the column's lines beside it: the
 // indented lines beside it and the lines the paragraph maker leaves unmodelled stand side

@@ -76,7 +76,8 @@ public:
 };
 
 // A page of object words: a header line, a spanning title, N columns of body lines,
-// optionally a boxed quote over the last two columns at mid height, and a footer line.
+// optionally a boxed quote over the last two columns at mid height, and a footer line
+// (or a page number: a digit of half text quality between two dashes that hold no text).
 class MultiColumnPage : public ::testing::Test {
 protected:
     CFixedModelObjectRatings ratings;
@@ -87,7 +88,7 @@ protected:
     static constexpr int IncutTop = 1300;
     static constexpr int IncutBottom = 1430;
 
-    void Build(int columns, bool incut) {
+    void Build(int columns, bool incut, bool dashedNumber = false) {
         page.Line(200, 120, 700, 1);  // header
         page.Line(500, 330, 1900, 2); // title
         const int width = (2080 - (columns - 1) * Gutter) / columns;
@@ -107,7 +108,13 @@ protected:
                 page.Line(left + 40, y, 2280 - 40, y / 50);
             }
         }
-        page.Line(1100, 3300, 1400, 4); // footer
+        if (dashedNumber) {
+            page.Word(CRectangularArea(1200, 3314, 1212, 3318), CQuality::Minimum);
+            page.Word(CRectangularArea(1224, 3300, 1240, 3330), CQuality::Level(512));
+            page.Word(CRectangularArea(1252, 3314, 1264, 3318), CQuality::Minimum);
+        } else {
+            page.Line(1100, 3300, 1400, 4); // footer
+        }
         tree = page.Page();
         context.Region = WholePage();
         context.Page = tree.Get();
@@ -179,6 +186,24 @@ TEST_F(MultiColumnPage, ColumnsComeOutInReadingOrderWithHeaderTitleIncutAndFoote
             }
         }
     }
+}
+
+// A page number far below the columns whose rows hold too little text width for the
+// trimming of the work rectangle is still page content: the work rectangle reaches it
+// and the reading has a footer.
+TEST_F(MultiColumnPage, APageNumberBetweenDashesStaysInTheWorkRectangleAsTheFooter) {
+    const CObjectPageServices services;
+    Build(2, false, true);
+    CMultyColumnDocumentModelGenerator generator;
+    generator.InitOnce(context, nullptr);
+    ASSERT_FALSE(generator.IsStopped());
+    EXPECT_GE(generator.WorkRect().bottom, 3330);
+    EXPECT_LE(generator.WorkRect().top, 120);
+    CDocumentModelInstancePtr instance = generator.GetNextInstance();
+    ASSERT_FALSE(instance.IsNull());
+    auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
+    EXPECT_EQ(reading.Columns().Size(), 2);
+    EXPECT_NE(reading.Footer(), nullptr);
 }
 
 } // namespace

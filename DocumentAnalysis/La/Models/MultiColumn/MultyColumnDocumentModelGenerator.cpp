@@ -64,9 +64,10 @@ void CMultyColumnDocumentModelGenerator::Initialize() {
         Stop();
         return;
     }
+    const CQuality garbageLevel = CQuality::Level(768);
     CGarbageRXYCBlocksRemover remover(*coverage, GetResolution(), context.IsCJK(), context.HasMode(0x100));
     CQuality unused;
-    remover.RemoveGarbageBlocks(unused, context.Region, CQuality::Level(768), garbage);
+    remover.RemoveGarbageBlocks(unused, context.Region, garbageLevel, garbage);
 
     const CRectangularArea& regionRect = context.GetRegionRect();
     workRect = CRectangularArea();
@@ -84,6 +85,22 @@ void CMultyColumnDocumentModelGenerator::Initialize() {
     CExtractedImageObjects& objects = context.GetObjects();
     CGarbageRXYCBlocksRemover::RemoveGarbageRXYCBlocks(workRect, context.Region, objects.Objects(),
                                                        objects.WhiteObjects(), typical, 3, 1);
+    // The trimming weighs each row by the width of its text, so a short line apart from
+    // the body (a page number of one digit between dashes) can fall below its bound, and
+    // what lies outside the work rectangle is left out of every reading. A block wholly
+    // above or below it that rates as text stays page content: the header and footer
+    // areas read it.
+    const CRectangularArea trimmed = workRect;
+    for (int i = 0; !trimmed.IsEmpty() && i < coverage->GetBlockCount(); i++) {
+        CRXYCBlock* block = coverage->GetBlock(i);
+        const CRectangularArea content = CRectangularArea::IntersectionOf(block->ObjectsRect(), regionRect);
+        const bool apart = content.bottom <= trimmed.top || content.top >= trimmed.bottom;
+        if (!content.IsEmpty() && apart &&
+            CGarbageRXYCBlocksRemover::GetGarbageQuality(*block, GetResolution(), context.Region, context.IsCJK(),
+                                                         context.HasMode(0x100)) > garbageLevel) {
+            workRect = CRectangularArea::UnionOf(workRect, content);
+        }
+    }
     if (!workRect.IsEmpty() && !LiesInside(workRect, regionRect)) {
         OX_INTERNAL_ERROR_AT("MultyColumnDocumentModelGenerator", 164);
     }
