@@ -21,6 +21,10 @@ protected:
         params = CreateProcessingParams();
     }
 
+    // The caller's manager of the tests that switch to one: what the call
+    // makes for the host (the page's layout and what it stores) is freed
+    // through it when the page goes, so it is declared first and goes last.
+    CCountingManager caller;
     OxObj::CPtr<IDocumentAnalyzer> analyzer;
     OxObj::CPtr<IAnalysisPage> page;
     OxObj::CPtr<IPageProcessingParams> params;
@@ -70,7 +74,6 @@ TEST_F(DocumentAnalyzerTest, ModifyAttributesClearsThenSets) {
 }
 
 TEST_F(DocumentAnalyzerTest, AnalyzeLayoutReportsToHundredUnderTheCallersManager) {
-    CCountingManager caller;
     CRecordingCallback callback;
     int flags = 0x40;
     {
@@ -131,7 +134,6 @@ TEST_F(DocumentAnalyzerTest, NullArgumentsAreInternalErrorsOfTheAnalyzer) {
 }
 
 TEST_F(DocumentAnalyzerTest, ThrowingCallbackLeavesNoSessionAndRestoresTheCallersManager) {
-    CCountingManager caller;
     CRecordingCallback callback;
     callback.OnReport = [] { OxObj::ThrowUserException(); };
     int flags = 0;
@@ -255,6 +257,8 @@ TEST_F(DocumentAnalyzerTest, WholePageOperationsFindNothingOnATinyPage) {
 TEST_F(DocumentAnalyzerTest, PreparedDataStaysOnTheLayoutAndThePageImageOutlivesTheCall) {
     // A fresh page whose image information the call is the first to ask for:
     // it must not come from the call's own heap.
+    // Goes after the page, which keeps what the call made under it.
+    CCountingManager current;
     const EngineHost::TPicture picture = {"........................", "..####..#####..###......",
                                           "........................", "..#####..####..####....."};
     OxObj::CPtr<IAnalysisPage> fresh =
@@ -262,7 +266,6 @@ TEST_F(DocumentAnalyzerTest, PreparedDataStaysOnTheLayoutAndThePageImageOutlives
     OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
     OxObj::CPtr<Image::IRegion> region = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
     region->SetRect(OxObj::CRect(0, 0, 24, 4));
-    CCountingManager current;
     int flags = 0;
     {
         OxObj::CMemoryManagerSwitcher switcher(&current);

@@ -37,15 +37,27 @@ const ::testing::Environment* const frameEnvironment = ::testing::AddGlobalTestE
 
 } // namespace
 
+CCountingManager::~CCountingManager() {
+    if (liveBlocks != 0) {
+        // The failure text is kept to the end of the process: not under this manager.
+        OxObj::CMemoryManagerSwitcher process(nullptr);
+        ADD_FAILURE() << "a memory manager went while " << liveBlocks << " blocks made under it were in use";
+    }
+}
+
 void* CCountingManager::Alloc(size_t size) {
     if (retired) {
         ADD_FAILURE() << "a retired memory manager was used";
     }
     allocations++;
+    liveBlocks++;
     return std::malloc(size);
 }
 
-void CCountingManager::Free(void* block) { std::free(block); }
+void CCountingManager::Free(void* block) {
+    liveBlocks--;
+    std::free(block);
+}
 
 bool CRecordingCallback::OnStep(int, int) {
     Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());

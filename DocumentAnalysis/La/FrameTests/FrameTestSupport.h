@@ -13,16 +13,26 @@
 #include "OxObj/Memory.h"
 
 // A manager over malloc that counts its blocks. Once Retire is called it
-// must not be used any more: a use is a test failure.
+// must not be used any more: a use is a test failure. Every block records
+// its manager and goes back to it when freed, so a manager must outlive the
+// blocks made under it: one that goes first fails the test.
 class CCountingManager : public OxObj::IMemoryManager {
 public:
+    CCountingManager() = default;
+    ~CCountingManager() override;
+    CCountingManager(const CCountingManager&) = delete;
+    CCountingManager& operator=(const CCountingManager&) = delete;
+
     void* Alloc(size_t size) override;
     void Free(void* block) override;
     void Retire() { retired = true; }
     int Allocations() const { return allocations; }
+    // Blocks allocated and not freed yet.
+    int LiveBlocks() const { return liveBlocks; }
 
 private:
     int allocations = 0;
+    int liveBlocks = 0;
     bool retired = false;
 };
 
