@@ -6,6 +6,7 @@
 // two columns' text blocks. On a journal page of two or three columns the running
 // header and the title come before the columns and the page number after them, also
 // when an incut (a grey picture or a framed box) stands at the left column's left edge.
+// At the end, a page of one column with a framed box at its right edge.
 #include <cairo.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "Lingotab/Languages.h"
+#include "RecognitionTestSupport.h"
 
 namespace {
 
@@ -535,3 +537,143 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            CIncutCase{"GreyPictureBesideTenLines", 10, false},
                                            CIncutCase{"FramedBoxBesideThreeLines", 3, true}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });
+
+// A page of one text column with a framed box of smaller text at its right edge,
+// drawn at 300 dpi and analysed through the analyzer of LA.so. Its lines are good
+// text, so no reading may turn the page (or any part of its text) into a picture:
+// every line, the box's included, must lie in a text block, and the text above the
+// box comes first, the paragraph beside it no later than the text below it. Lines
+// repeated word for word (as on the sample the fault was reported with) line their
+// word gaps up into a grid, and a part of them may come out as a table: there a line
+// must lie in a text or a table block.
+//
+// The box's text does not yet come out as a block of its own: with lines of prose the
+// line extractor joins the lines beside the box and the box's lines into one line
+// across the frame's left rule, so the paragraph beside the box, the box and the text
+// below it share one block.
+
+namespace {
+
+using EngineHost::Testing::CTextDrawing;
+
+constexpr int BoxPageWidth = 1800;
+constexpr int BoxPageHeight = 1400;
+constexpr int TableKind = 1;
+
+// The four parts of the page: text above, the paragraph beside the box, the box's
+// lines and the text below.
+struct CBoxPage {
+    CTextDrawing above;
+    CTextDrawing beside;
+    CTextDrawing box;
+    CTextDrawing below;
+};
+
+CBoxPage Compose(bool repeated) {
+    CBoxPage page;
+    page.above.Left = 60;
+    page.above.Top = 30;
+    page.above.Size = 47;
+    page.beside = page.above;
+    page.beside.Top = 310;
+    page.below = page.above;
+    page.below.Top = 950;
+    page.box = page.above;
+    page.box.Left = 1030;
+    page.box.Top = 330;
+    page.box.Size = 37;
+    if (repeated) {
+        page.above.Lines.assign(3, "Pack my box with five dozen liquor jugs and more");
+        page.beside.Lines.assign(8, "The quick brown fox jumps over");
+        page.box.Lines.assign(10, "Boxed words of a quote");
+        page.below.Lines.assign(5, "Pack my box with five dozen liquor jugs and more");
+        return page;
+    }
+    page.above.Lines = {"Pages of a report hold their text in one column,",
+                        "and now and then a quotation stands apart in a box",
+                        "set against the right margin of the printed page."};
+    page.beside.Lines = {"The text beside the box runs",   "on in shorter lines until it",
+                         "reaches the bottom edge of the", "frame, where it widens again",
+                         "to the full measure of the",     "column; a reader follows it",
+                         "down and reads the quotation",   "when the paragraph is done."};
+    page.box.Lines = {"A boxed quotation sets",   "words of another writer", "apart from the text",
+                      "that flows beside it,",    "framed by a thin rule",   "on every side, and",
+                      "printed in a smaller",     "size so that it reads",   "as a note to the",
+                      "paragraph it accompanies."};
+    page.below.Lines = {
+            "Below the box the column takes its full width back", "and the remaining lines of the page continue the",
+            "story where the shorter lines beside the frame left", "off, until the last paragraph ends near the foot",
+            "of the page with a short closing line of text."};
+    return page;
+}
+
+// A point inside the first letters of every line of a drawing.
+std::vector<CRect> LineStartsOf(const CTextDrawing& text) {
+    std::vector<CRect> starts;
+    for (size_t i = 0; i < text.Lines.size(); i++) {
+        const int baseline = text.Top + text.Size + static_cast<int>(i) * text.Size * 3 / 2;
+        const int x = text.Left + text.Size / 2;
+        const int y = baseline - text.Size / 3;
+        starts.push_back(CRect(x, y, x + 1, y + 1));
+    }
+    return starts;
+}
+
+// The first block that holds the point, or -1.
+int FirstBlockHolding(const std::vector<CFoundBlock>& blocks, const CRect& point) {
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (Covers(blocks[i].rect, point, 0)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(BoxPageRoadTest, TextBesideAFramedBoxAndTheBoxTextComeOutAsTextBlocks) {
+    // The frame: a 5-pixel rule on every side of [1000, 300, 1760, 900].
+    const CRect frame(1000, 300, 1760, 900);
+    const std::vector<CRect> rules = {CRect(frame.left, frame.top, frame.right, frame.top + 5),
+                                      CRect(frame.left, frame.bottom - 5, frame.right, frame.bottom),
+                                      CRect(frame.left, frame.top, frame.left + 5, frame.bottom),
+                                      CRect(frame.right - 5, frame.top, frame.right, frame.bottom)};
+    const struct {
+        const char* name;
+        bool repeated;
+    } cases[] = {{"prose", false}, {"repeated lines", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CBoxPage drawn = Compose(c.repeated);
+        CPtr<IAnalysisPage> page = EngineHost::CreatePage(
+                EngineHost::Testing::DrawTextPage(BoxPageWidth, BoxPageHeight,
+                                                  {drawn.above, drawn.beside, drawn.box, drawn.below}, rules)
+                        .Get());
+        const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+        SCOPED_TRACE(Describe(blocks));
+
+        ASSERT_FALSE(blocks.empty());
+        for (size_t i = 0; i < blocks.size(); i++) {
+            EXPECT_NE(blocks[i].kind, PictureKind) << "block " << i;
+        }
+        // Every line of every part lies in a text block (or, with repeated lines, a
+        // table block); the parts' first lines give the reading order.
+        const CTextDrawing* parts[] = {&drawn.above, &drawn.beside, &drawn.box, &drawn.below};
+        int firstOf[4] = {-1, -1, -1, -1};
+        for (int p = 0; p < 4; p++) {
+            for (const CRect& start : LineStartsOf(*parts[p])) {
+                const int holder = FirstBlockHolding(blocks, start);
+                ASSERT_GE(holder, 0) << "part " << p << ": the line at " << start.top << " is in no block";
+                const int kind = blocks[holder].kind;
+                EXPECT_TRUE(kind == TextKind || (c.repeated && kind == TableKind))
+                        << "part " << p << ": the line at " << start.top << " is in a block of kind " << kind;
+                if (firstOf[p] == -1) {
+                    firstOf[p] = holder;
+                }
+            }
+        }
+        EXPECT_EQ(firstOf[0], 0);
+        EXPECT_LT(firstOf[0], firstOf[1]);
+        EXPECT_LE(firstOf[1], firstOf[3]);
+    }
+}

@@ -102,6 +102,26 @@ TEST(PictureQuality, WithoutATextHeightTheLinesAreRatedAtTheirOwnHeight) {
     EXPECT_EQ(static_cast<int>(calculator.Calculate(CRectangularArea(0, 0, 400, 400), text)), 0);
 }
 
+TEST(PictureQuality, TextLineCoverCountsTheGoodLinesInsideTheRectangle) {
+    // Lines of sure letters are good text; a line strung of unclassified blots is not;
+    // a line reaching out of the rectangle does not count at all.
+    const CPictureQualityCalculator calculator(ObjectsAt300(), -1, false);
+    Words words;
+    OxObj::CArray<CImageObject*> lines;
+    lines.Add(words.TextLine(5, 10, 25, 12));
+    lines.Add(words.TextLine(5, 50, 25, 12));
+    OxObj::CArray<CImageObject*> blots;
+    for (int i = 0; i < 12; i++) {
+        blots.Add(words.Letter(CRectangularArea(5 + i * 30, 90, 30 + i * 30, 115), 0));
+    }
+    lines.Add(words.Line(blots));
+    lines.Add(words.TextLine(5, 380, 25, 12));
+    const CTextLineCover cover = calculator.TextLineCover(CRectangularArea(0, 0, 400, 400), lines);
+    const long long lineArea = lines[0]->Rect().Area();
+    EXPECT_EQ(cover.goodArea, 2 * lineArea);
+    EXPECT_EQ(cover.allArea, 2 * lineArea + lines[2]->Rect().Area());
+}
+
 TEST(PictureQuality, PointsRanges) {
     const CQualityRange<int> pixels = PointsRangeToPixels(CQualityRange<int>(10, 40), 300);
     EXPECT_EQ(pixels.Low(), 41);

@@ -6,6 +6,12 @@
 
 namespace {
 
+// A region whose good text lines make up most of its lines and cover a good part of
+// its area is text, however its words rate as pictures.
+bool IsMostlyText(const CTextLineCover& cover, const CRectangularArea& rect) {
+    return 2 * cover.goodArea >= cover.allArea && 4 * cover.goodArea >= rect.Area();
+}
+
 CQuality RateObjectsAsPictures(const CDocumentModelContext& context, const CRectangularArea& rect,
                                const OxObj::CArray<CImageObject*>& objects) {
     // Without a typical text height the calculator reads the lines at their own height.
@@ -29,6 +35,13 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     COwnedParagraphArray paragraphs;
     CImageObjectList noise(context.GetObjects().ExtractionResolution());
     CPictureDocumentModelObject* picture = extractor.Extract(lines, paragraphs, noise);
+    const OxObj::CRect bounds = context.Region.GetBoundingRect();
+    const CRectangularArea regionRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    if (picture != nullptr && IsMostlyText(extractor.TextLineCover(regionRect), regionRect)) {
+        // Read as one picture, the region would lose every word of its text.
+        delete picture;
+        return nullptr;
+    }
     // The picture refers to its captions and inner lines: they live as long as it.
     MoveModelObjects(lines, made);
     MoveModelObjects(paragraphs, made);

@@ -437,6 +437,13 @@ CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) cons
     return quality < acceptedPictureQuality ? CQuality(CQuality::Minimum) : quality;
 }
 
+CTextLineCover CPictureObjectExtractor::TextLineCover(const CRectangularArea& rect) const {
+    const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(rect, lines);
+    return calculator.TextLineCover(rect, lines);
+}
+
 void CPictureObjectExtractor::FindInnerLines(const CRectangularArea& rect, CLineArray& output) const {
     output.DeleteAll();
     OxObj::CArray<CLineImageObject*> taken;

@@ -20,6 +20,7 @@
 #include "Src/Extraction/ExtractedImageObjects.h"
 #include "Src/Lines/LineExtractor.h"
 #include "Src/ObjectsMap/ObjectsMap.h"
+#include "Src/Pictures/PictureQualityCalculator.h"
 #include "Src/Regions/RegionN.h"
 #include "Src/Separators/SeparatorsBoxesBuilder.h"
 #include "UnSup/Quality.h"
@@ -134,6 +135,9 @@ public:
     // The picture quality of a rectangle: its size rating times its line rating,
     // each at least 512 or the result is 0.
     CQuality RatePicture(const CRectangularArea& rect) const;
+    // The area of the region's text lines inside the rectangle, of all and of the good
+    // ones, as the picture rating counts them. Only after an extraction.
+    CTextLineCover TextLineCover(const CRectangularArea& rect) const;
 
     // Builds the per-extraction inputs: boxes, near separators and zones, the lines
     // of the region in the lines map and the lines of the rated paragraphs.

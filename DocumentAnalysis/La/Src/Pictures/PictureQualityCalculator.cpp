@@ -148,13 +148,33 @@ int CPictureQualityCalculator::MeanHeight(const OxObj::CArray<CImageObject*>& ca
             std::min<long long>(mean, PointsToPixels(largestMeanHeightPoints, objects.ExtractionResolution())));
 }
 
+int CPictureQualityCalculator::RatingHeight(int lineMeanHeight) const {
+    return textHeight != -1 ? textHeight : std::max(lineMeanHeight, 0);
+}
+
+CTextLineCover CPictureQualityCalculator::TextLineCover(const CRectangularArea& rect,
+                                                        const OxObj::CArray<CImageObject*>& lines) const {
+    const int ratingHeight = RatingHeight(LineMeanHeight(lines));
+    CTextLineCover cover;
+    for (const CImageObject* object : lines) {
+        if (!rect.ContainsWithTolerance(object->Rect(), 0, 0)) {
+            continue;
+        }
+        const CLineImageObject& line = static_cast<const CLineImageObject&>(*object);
+        const long long area = line.Rect().Area();
+        cover.allArea += area;
+        if (LineTextQuality(line, ratingHeight).Interpolate(0, 100) >= goodLineValue) {
+            cover.goodArea += area;
+        }
+    }
+    return cover;
+}
+
 CQuality CPictureQualityCalculator::Calculate(const CRectangularArea& rect,
                                               const OxObj::CArray<CImageObject*>& lines) const {
     const int meanHeight = LineMeanHeight(lines);
     const int T = textHeight != -1 ? textHeight : meanHeight;
-    // Lines are rated at the typical height; without one, at the lines' own mean
-    // height, and at 0 (no line is text) when that is unknown too.
-    const int ratingHeight = textHeight != -1 ? textHeight : std::max(meanHeight, 0);
+    const int ratingHeight = RatingHeight(meanHeight);
     const int width = rect.Width();
     const int height = rect.Height();
     CLineProfile columns(width);

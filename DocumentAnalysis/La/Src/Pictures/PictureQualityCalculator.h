@@ -13,6 +13,13 @@
 #include "Src/Objects/ImageObject.h"
 #include "UnSup/Quality.h"
 
+// The area of the text lines inside a rectangle: of all of them and of those that
+// rate as good text (the lines that make a rectangle's text area).
+struct CTextLineCover {
+    long long goodArea = 0;
+    long long allArea = 0;
+};
+
 class CPictureQualityCalculator {
 public:
     // textHeight: the typical text height H, or -1 when the caller has none; cjk: the
@@ -24,6 +31,9 @@ public:
     CQuality RateSize(const CRectangularArea& rect) const;
     // The picture quality of a rectangle from the text lines (kind 5) that meet it.
     CQuality Calculate(const CRectangularArea& rect, const OxObj::CArray<CImageObject*>& lines) const;
+    // The area of the lines inside the rectangle, and of those that Calculate counts
+    // as good text.
+    CTextLineCover TextLineCover(const CRectangularArea& rect, const OxObj::CArray<CImageObject*>& lines) const;
     // A quality from the word objects of a rectangle: few sure letters and a low mean
     // class quality make a picture.
     CQuality RateObjects(const CRectangularArea& rect, const OxObj::CArray<CImageObject*>& objects) const;
@@ -43,6 +53,9 @@ private:
     // The area-weighted mean height of the objects that count, rounded half away
     // from zero (heights are positive) and capped; -1 when none counts.
     int MeanHeight(const OxObj::CArray<CImageObject*>& candidates, bool (*counts)(const CImageObject&)) const;
+    // The height the lines are rated at: the typical height; without one, the lines'
+    // own mean height, and 0 (no line is text) when that is unknown too.
+    int RatingHeight(int lineMeanHeight) const;
 };
 
 // A range in points at a resolution: {low x dpi / 72, high x dpi / 72}, truncating.
