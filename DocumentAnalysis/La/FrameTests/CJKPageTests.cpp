@@ -193,28 +193,20 @@ TEST(CJKPage, AHeadingAboveColumnsIsABlockOfItsOwn) {
 
 class CAnalyzerStandIn : public OxObj::IObject {};
 
-// The extraction stages and the CJK classifiers as the test found them, given back
-// at its end: the other tests of the program extract without them.
-class CExtractionStagesKept {
+// The extraction stages as the test found them, and the CJK classifiers taken off at
+// its end: the other tests of the program extract without them.
+class CCJKStagesKept {
 public:
-    CExtractionStagesKept() {
-        for (int stage = 0; stage < ES_Count; stage++) {
-            kept[stage] = CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), nullptr);
-            CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), kept[stage]);
-        }
-    }
-    ~CExtractionStagesKept() {
-        for (int stage = 0; stage < ES_Count; stage++) {
-            CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), kept[stage]);
-        }
+    CCJKStagesKept() = default;
+    ~CCJKStagesKept() {
         CSimpleImageObjectClassifier::RegisterCreator(SOCK_CJK, nullptr);
         CSimpleImageObjectClassifier::RegisterCreator(SOCK_CJKForLA8, nullptr);
     }
-    CExtractionStagesKept(const CExtractionStagesKept&) = delete;
-    CExtractionStagesKept& operator=(const CExtractionStagesKept&) = delete;
+    CCJKStagesKept(const CCJKStagesKept&) = delete;
+    CCJKStagesKept& operator=(const CCJKStagesKept&) = delete;
 
 private:
-    TExtractionStageFunction kept[ES_Count] = {};
+    CExtractionStagesKept stages;
 };
 
 TEST(CJKPage, BlockParametersTurnAQuarterFurther) {
@@ -235,7 +227,7 @@ TEST(CJKPage, BlockParametersTurnAQuarterFurther) {
 TEST(CJKPage, RequestPageIsTurnedAQuarterAndPrepared) {
     CPtr<CAnalyzerStandIn> analyzer{new CAnalyzerStandIn};
     CLASession session{analyzer.Get()};
-    CExtractionStagesKept stages;
+    CCJKStagesKept stages;
     RegisterGeneralImageObjectClassifiers();
     RegisterCJKImageObjectClassifiers();
     ConnectSeparatorStages();

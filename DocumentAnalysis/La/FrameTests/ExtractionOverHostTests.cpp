@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageServices.h"
@@ -20,6 +21,7 @@
 #include "Src/Objects/ImageObjectClassifier.h"
 #include "Src/Objects/SimpleImageObject.h"
 #include "Src/RunLength/ImageReader.h"
+#include "Src/Separators/SeparatorStages.h"
 #include "OxObj/Archive.h"
 
 namespace {
@@ -196,6 +198,38 @@ TEST_F(ExtractionOverHost, ResolutionEstimateFollowsTheLetterHeights) {
     // A page without text gives no estimate.
     OxObj::CPtr<Image::IImageDocument> empty = HostDocumentOf(CSyntheticPage(600, 800));
     EXPECT_EQ(CResolutionCalculator(empty.Get()).Calculate(), -1);
+}
+
+// The separator stages are connected process-wide: a page analysed with them builds
+// words, and once they are given back the next extraction is the same as a fresh one.
+TEST_F(ExtractionOverHost, ExtractionAfterAnAnalysisWithTheSeparatorStagesIsTheFreshOne) {
+    const CSyntheticPage page = DrawTextPage(1240, 1754, 30);
+    const auto extracted = [&page] {
+        OxObj::CPtr<Image::IImageDocument> document = HostDocumentOf(page);
+        CResolutionCalculator calculator(document.Get());
+        OxObj::CPtr<CExtractedImageObjects> objects(new CExtractedImageObjects());
+        calculator.ExtractObjects(*objects);
+        return std::make_pair(CResolutionCalculator::MediumWordHeight(*objects), objects->Objects().NumberOfChildren());
+    };
+    bool connected[ES_Count];
+    for (int stage = 0; stage < ES_Count; stage++) {
+        connected[stage] = CImageObjectsExtractor::IsStageConnected(static_cast<TExtractionStage>(stage));
+    }
+    const auto fresh = extracted();
+    EXPECT_NEAR(fresh.first, 30, 1);
+    {
+        CExtractionStagesKept stages;
+        ConnectSeparatorStages();
+        const auto withWords = extracted();
+        // Words reach the ascenders: half an x-height above the letters.
+        EXPECT_NEAR(withWords.first, 45, 1);
+        EXPECT_LT(withWords.second, fresh.second);
+    }
+    EXPECT_EQ(extracted(), fresh);
+    for (int stage = 0; stage < ES_Count; stage++) {
+        EXPECT_EQ(CImageObjectsExtractor::IsStageConnected(static_cast<TExtractionStage>(stage)), connected[stage])
+                << stage;
+    }
 }
 
 TEST_F(ExtractionOverHost, ResolutionFromWordHeightFollowsThePageSize) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Host/DocumentAnalyzer.h"
+#include "Src/Images/ImageObjectsExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
@@ -51,6 +52,30 @@ public:
     int StopAtReport = -1;
     // Called at each progress report (may throw).
     std::function<void()> OnReport;
+};
+
+// The extraction stages as a test found them, given back at its end. The stages are
+// connected process-wide: a test that connects them keeps one of these for its length,
+// so that the tests run after it extract as they would on their own.
+class CExtractionStagesKept {
+public:
+    CExtractionStagesKept() {
+        for (int stage = 0; stage < ES_Count; stage++) {
+            const TExtractionStage named = static_cast<TExtractionStage>(stage);
+            kept[stage] = CImageObjectsExtractor::ConnectStage(named, nullptr);
+            CImageObjectsExtractor::ConnectStage(named, kept[stage]);
+        }
+    }
+    ~CExtractionStagesKept() {
+        for (int stage = 0; stage < ES_Count; stage++) {
+            CImageObjectsExtractor::ConnectStage(static_cast<TExtractionStage>(stage), kept[stage]);
+        }
+    }
+    CExtractionStagesKept(const CExtractionStagesKept&) = delete;
+    CExtractionStagesKept& operator=(const CExtractionStagesKept&) = delete;
+
+private:
+    TExtractionStageFunction kept[ES_Count] = {};
 };
 
 // The user registry root the tests initialise the base library with.

@@ -367,6 +367,7 @@ TEST_F(ObjectLayerTest, ExtractorMarksBackgroundImagesAndClipsToTheRegion) {
 }
 
 TEST_F(ObjectLayerTest, BornDigitalPageIsAnalysedFromItsWordsAndDrawings) {
+    CExtractionStagesKept stages;
     RegisterGeneralImageObjectClassifiers();
     ConnectSeparatorStages();
     // Two words over their print, a rule and a drawn triangle (a picture).

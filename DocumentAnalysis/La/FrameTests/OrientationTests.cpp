@@ -31,6 +31,7 @@ class OrientationTest : public ::testing::Test {
 protected:
     CPtr<CAnalyzerStandIn> analyzer{new CAnalyzerStandIn};
     CLASession session{analyzer.Get()};
+    CExtractionStagesKept stages;
 
     void SetUp() override {
         RegisterGeneralImageObjectClassifiers();

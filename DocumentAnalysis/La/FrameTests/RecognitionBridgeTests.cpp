@@ -737,6 +737,7 @@ void FillTableNode(CLATextTable& node) {
 } // namespace
 
 TEST_F(RecognitionBridgeTest, RuledTableCellsGetGridLineSeparators) {
+    CExtractionStagesKept stages;
     RegisterGeneralImageObjectClassifiers();
     ConnectSeparatorStages();
     for (const bool ruled : {true, false}) {

@@ -56,6 +56,8 @@ CPtr<IAnalysisPage> TextPage() {
 
 class BeyondLayoutOperations : public ::testing::Test {
 protected:
+    CExtractionStagesKept stages;
+
     void SetUp() override {
         RegisterGeneralImageObjectClassifiers();
         ConnectSeparatorStages();
