@@ -76,7 +76,7 @@ bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
     // or two into a picture that reaches the bound: the object stays with the region
     // that holds the larger part of it, so that it belongs to the picture of exactly
     // one region instead of being lost to both.
-    const std::int64_t area = static_cast<std::int64_t>(rect.Width()) * rect.Height();
+    const std::int64_t area = rect.Area();
     return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
 }
 
