@@ -3,19 +3,13 @@
 #include "Rxyc/RXYCTools.h"
 #include "Src/Objects/QualifiedImageObject.h"
 
-namespace {
-
-CRectangularArea ToArea(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
-} // namespace
+namespace {} // namespace
 
 void GetRegionRects(const Rgn::CRegion& region, OxObj::CArray<CRectangularArea>& rects) {
     OxObj::CArray<OxObj::CRect> parts;
     region.GetRects(parts);
     for (const OxObj::CRect& part : parts) {
-        rects.Add(ToArea(part));
+        rects.Add(CRectangularArea::FromRect(part));
     }
 }
 
@@ -71,7 +65,7 @@ bool CRXYCSplitterByRegionParts::Split(CRXYCSplitResult& result) {
         return false;
     }
     for (const Rgn::CRegion& part : parts) {
-        const CRectangularArea rect = ToArea(part.GetBoundingRect());
+        const CRectangularArea rect = CRectangularArea::FromRect(part.GetBoundingRect());
         CRXYCBlock* partBlock = new CRXYCBlock(block->Page(), rect);
         partBlock->LeftSplitPoint = rect.left == block->left ? block->LeftSplitPoint : nullptr;
         partBlock->TopSplitPoint = rect.top == block->top ? block->TopSplitPoint : nullptr;

@@ -35,6 +35,10 @@ public:
 
     // The same rectangle as a 32-bit rectangle.
     OxObj::CRect ToRect() const;
+    // The rectangle of the library's geometry as a page rectangle (16-bit edges).
+    static CRectangularArea FromRect(const OxObj::CRect& rect) {
+        return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
+    }
 
     // Overlap of two non-empty rectangles (false when either is empty).
     bool Intersects(const CRectangularArea& other) const;

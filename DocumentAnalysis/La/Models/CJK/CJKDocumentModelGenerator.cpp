@@ -22,10 +22,6 @@ bool Overlaps(const CRectangularArea& a, const CRectangularArea& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-CRectangularArea AreaOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 bool MeetsOtherRecords(const std::vector<CCJKDocumentModelGenerator::CChildRecord>& others,
                        const CRectangularArea& rect, const CCJKDocumentModelGenerator::CChildRecord* self) {
     for (const CCJKDocumentModelGenerator::CChildRecord& other : others) {

@@ -18,10 +18,8 @@ namespace {
 
 constexpr const char* sourceName = "DocumentModelInstanceComparatorByShadow";
 
-OxObj::CRect ToRect(const CRectangularArea& r) { return OxObj::CRect(r.left, r.top, r.right, r.bottom); }
-CRectangularArea AreaOf(const OxObj::CRect& r) { return CRectangularArea(r.left, r.top, r.right, r.bottom); }
 CRectangularArea AreaOf(const CRect16& r) { return CRectangularArea(r.Left, r.Top, r.Right, r.Bottom); }
-CRectangularArea BoundsOf(const Rgn::CRegion& region) { return AreaOf(region.GetBoundingRect()); }
+CRectangularArea BoundsOf(const Rgn::CRegion& region) { return CRectangularArea::FromRect(region.GetBoundingRect()); }
 
 Rgn::CRegion IntersectionOf(const Rgn::CRegion& a, const Rgn::CRegion& b) {
     Rgn::CRegion result;
@@ -29,7 +27,7 @@ Rgn::CRegion IntersectionOf(const Rgn::CRegion& a, const Rgn::CRegion& b) {
     return result;
 }
 Rgn::CRegion IntersectionOf(const Rgn::CRegion& a, const CRectangularArea& rect) {
-    return rect.IsEmpty() ? Rgn::CRegion() : IntersectionOf(a, Rgn::CRegion(ToRect(rect)));
+    return rect.IsEmpty() ? Rgn::CRegion() : IntersectionOf(a, Rgn::CRegion(rect.ToRect()));
 }
 Rgn::CRegion DifferenceOf(const Rgn::CRegion& a, const Rgn::CRegion& b) {
     Rgn::CRegion result;
@@ -38,7 +36,7 @@ Rgn::CRegion DifferenceOf(const Rgn::CRegion& a, const Rgn::CRegion& b) {
 }
 
 bool Meets(const Rgn::CRegion& region, const CRectangularArea& rect) {
-    return !rect.IsEmpty() && region.IntersectsRect(ToRect(rect));
+    return !rect.IsEmpty() && region.IntersectsRect(rect.ToRect());
 }
 
 template <class TVisit>
@@ -316,7 +314,7 @@ int CShadowComparison::HalfScore(const Rgn::CRegion& part, const CLineArray& lin
     for (const CLineInterval& interval : failures) {
         const CRectangularArea rect = FailureRect(interval, areaRect);
         if (Meets(part, rect)) {
-            failed += area.IntersectionAreaWithRect(ToRect(rect));
+            failed += area.IntersectionAreaWithRect(rect.ToRect());
         }
     }
     OxObj::CRect turnedPage;
@@ -332,8 +330,8 @@ int CShadowComparison::HalfScore(const Rgn::CRegion& part, const CLineArray& lin
 
 int CShadowComparison::LineScore(const Rgn::CRegion& part, const CLineDocumentModelObject& line, int x,
                                  const CFoundTextBlock& block, CExtractedImageObjects& lineObjects) {
-    if (part.ContainsRect(ToRect(line))) {
-        return -NoiseScoreOver(Rgn::CRegion(ToRect(line)), lineObjects, block.IsInverted(), false);
+    if (part.ContainsRect(line.ToRect())) {
+        return -NoiseScoreOver(Rgn::CRegion(line.ToRect()), lineObjects, block.IsInverted(), false);
     }
     // Lines of a turned page run horizontally: their words' widths are the extents
     // along the line either way.
@@ -455,7 +453,7 @@ int CShadowComparison::NoiseScoreOver(const Rgn::CRegion& region, CExtractedImag
         const int g = std::max(1, PointsToPixels(3, source.ExtractionResolution()));
         const CRectangularArea bounds = BoundsOf(region);
         for (const CLineInterval& interval : extracted.FailureIntervals) {
-            noisy += region.IntersectionAreaWithRect(ToRect(FailureRect(interval, bounds))) / g / g;
+            noisy += region.IntersectionAreaWithRect(FailureRect(interval, bounds).ToRect()) / g / g;
         }
         if (noisy > 10) {
             return 10;
@@ -495,7 +493,7 @@ bool CShadowComparison::IsGapFilled(const CRectangularArea& rect) const {
     if (gap.IsEmpty()) {
         return false;
     }
-    const Rgn::CRegion open = DifferenceOf(Rgn::CRegion(ToRect(gap)), text);
+    const Rgn::CRegion open = DifferenceOf(Rgn::CRegion(gap.ToRect()), text);
     if (open.IsEmpty()) {
         return false;
     }

@@ -12,10 +12,6 @@ namespace {
 
 Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(rect.ToRect()); }
 
-CRectangularArea RectOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 bool LiesInside(const CRectangularArea& inner, const CRectangularArea& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
@@ -507,7 +503,7 @@ void CMultyColumnDocumentModelGenerator::AnalyseIncuts(const CSpanningGroups& gr
     }
     for (const Rgn::CRegion& region : regions) {
         CTextColumnIncut incut;
-        incut.rect = RectOf(region.GetBoundingRect());
+        incut.rect = CRectangularArea::FromRect(region.GetBoundingRect());
         CDocumentModelInstancePtr reading = AnalyseIncutLayout(incut, region, headerRegion, footerRegion);
         if (!reading.IsNull()) {
             out.Add(CIncutLayout{incut, reading});

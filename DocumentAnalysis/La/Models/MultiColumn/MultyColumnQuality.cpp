@@ -14,10 +14,6 @@ namespace {
 
 int Times(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) * b) >> 10); }
 
-CRectangularArea RectOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 bool OverlapsVertically(const CRectangularArea& a, const CRectangularArea& b) {
     return a.top < b.bottom && b.top < a.bottom;
 }
@@ -323,7 +319,7 @@ CQuality CMultyColumnDocumentModelGenerator::MarginQuality(const CTextColumnArra
     if (!reading) {
         return CQuality::Maximum;
     }
-    const CRectangularArea r = RectOf(reading->ObjectsRegion().GetBoundingRect());
+    const CRectangularArea r = CRectangularArea::FromRect(reading->ObjectsRegion().GetBoundingRect());
     CRectangularArea u;
     for (const CTextColumnDocumentModelObject* column : columns) {
         u = CRectangularArea::UnionOf(u, column->Rect());

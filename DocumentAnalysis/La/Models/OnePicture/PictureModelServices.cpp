@@ -35,8 +35,7 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     COwnedParagraphArray paragraphs;
     CImageObjectList noise(context.GetObjects().ExtractionResolution());
     CPictureDocumentModelObject* picture = extractor.Extract(lines, paragraphs, noise);
-    const OxObj::CRect bounds = context.Region.GetBoundingRect();
-    const CRectangularArea regionRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const CRectangularArea regionRect = CRectangularArea::FromRect(context.Region.GetBoundingRect());
     if (picture != nullptr && IsMostlyText(extractor.TextLineCover(regionRect), regionRect)) {
         // Read as one picture, the region would lose every word of its text.
         delete picture;

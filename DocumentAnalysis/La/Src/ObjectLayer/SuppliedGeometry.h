@@ -1,16 +1,11 @@
 #pragma once
 
-// Small geometry of the supplied-object extractors: host rectangles as page
-// rectangles, rectangles grown and tested for containment, and the record of an
-// object of no usable kind.
+// Small geometry of the supplied-object extractors: rectangles grown and tested
+// for containment, and the record of an object of no usable kind.
 
 #include "Export/RectangularArea.h"
 #include "OxObj/Geometry.h"
 #include "Src/Images/XObjectsSet.h"
-
-inline CRectangularArea SuppliedRectOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
 
 // Grown by d on every side (negative d narrows).
 inline CRectangularArea GrownBy(const CRectangularArea& rect, int d) {

@@ -17,7 +17,7 @@ constexpr int hostFailureWarning = 16;
 constexpr int manyPieces = 256;
 
 CRectangularArea ClipTo(const OxObj::CRect& rect, const CRectangularArea& limit) {
-    return CRectangularArea::IntersectionOf(SuppliedRectOf(rect), limit);
+    return CRectangularArea::IntersectionOf(CRectangularArea::FromRect(rect), limit);
 }
 
 IObjectCollection* Delivered(IObjectCollection* collection) {

@@ -207,7 +207,8 @@ void ExtractSuppliedWords(IObjectCollection* blocks, const CRectangularArea& pag
                 OX_INTERNAL_ERROR_AT("Object", 252);
                 return;
             }
-            const CRectangularArea clipped = CRectangularArea::IntersectionOf(SuppliedRectOf(run->GetRect()), pageRect);
+            const CRectangularArea clipped =
+                    CRectangularArea::IntersectionOf(CRectangularArea::FromRect(run->GetRect()), pageRect);
             if (clipped.IsEmpty()) {
                 continue;
             }

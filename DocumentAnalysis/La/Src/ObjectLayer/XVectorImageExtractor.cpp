@@ -95,7 +95,8 @@ bool SimpleOperations(const OxObj::CArray<CPathElement>& path, DWORD paint, int 
 }
 
 void ExtractDrawing(IPageDrawing& drawing, const CRectangularArea& pageRect, CXObjectsSet& set) {
-    const CRectangularArea clipped = CRectangularArea::IntersectionOf(SuppliedRectOf(drawing.GetRect()), pageRect);
+    const CRectangularArea clipped =
+            CRectangularArea::IntersectionOf(CRectangularArea::FromRect(drawing.GetRect()), pageRect);
     if (clipped.IsEmpty()) {
         return;
     }

@@ -28,10 +28,6 @@ CRectangularArea Transposed(const CRectangularArea& rect) {
     return CRectangularArea(rect.top, rect.left, rect.bottom, rect.right);
 }
 
-CRectangularArea RectOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 // Runs and black length of row y of the body inside [x0, x1); both 0 outside it.
 void RowStatistics(const CRLEImageBody& body, int y, int x0, int x1, int& runs, int& length) {
     runs = 0;
@@ -633,7 +629,7 @@ void CInvertedObjectsExtractor::BuildCandidates(const CDirection& direction,
     OxObj::CArray<Rgn::CRegion> components;
     rims.SplitIntoComponents(components);
     for (const Rgn::CRegion& component : components) {
-        const CRectangularArea bounds = RectOf(component.GetBoundingRect());
+        const CRectangularArea bounds = CRectangularArea::FromRect(component.GetBoundingRect());
         int widest = 0;
         int highest = 0;
         for (const CImageObject* line : direction.sureLines) {
@@ -688,7 +684,7 @@ int CInvertedObjectsExtractor::CountNotches(const Rgn::CRegion& region, int tole
 
 CQuality CInvertedObjectsExtractor::RateRegion(const Rgn::CRegion& region,
                                                const OxObj::CArray<CImageObject*>& words) const {
-    const CRectangularArea bounds = RectOf(region.GetBoundingRect());
+    const CRectangularArea bounds = CRectangularArea::FromRect(region.GetBoundingRect());
     const int w = bounds.Width();
     const int h = bounds.Height();
     CQuality quality = CQuality::Product(RampUp(std::min(w, h), 0, 3 * substrateWidth / 2),
@@ -826,7 +822,7 @@ void CInvertedObjectsExtractor::ExtractComponents(const CConnectedComponentList&
             candidate.quality = RateRegion(candidate.region, words);
             if (candidate.quality >= CQuality::Level(512)) {
                 CInvertedZoneImageObject* zone = new CInvertedZoneImageObject();
-                zone->SetRect(RectOf(candidate.region.GetBoundingRect()));
+                zone->SetRect(CRectangularArea::FromRect(candidate.region.GetBoundingRect()));
                 zone->SetRegion(candidate.region);
                 zone->SetQuality(candidate.quality);
                 found.AddLast(zone);

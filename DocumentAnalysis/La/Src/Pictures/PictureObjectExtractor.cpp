@@ -32,10 +32,6 @@ constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
 constexpr int bigObjectPoints = 12;
 
-CRectangularArea RectOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
     return a.top < b.bottom && b.top < a.bottom;
 }
@@ -92,7 +88,8 @@ void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
 CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams& params)
     : region(params.region), objects(params.objects),
       switches{params.switch1, params.switch2, params.switch3, params.switch4},
-      regionRect(RectOf(params.region.GetBoundingRect())), resolution(params.objects.ExtractionResolution()) {
+      regionRect(CRectangularArea::FromRect(params.region.GetBoundingRect())),
+      resolution(params.objects.ExtractionResolution()) {
     for (CImageObject* object : params.imageObjects) {
         if (TakesObject(region, object->Rect())) {
             objectsMap.AddObject(object);

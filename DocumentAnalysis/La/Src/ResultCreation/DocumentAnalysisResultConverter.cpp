@@ -29,10 +29,6 @@ OxObj::CRect Reduced(const OxObj::CRect& rect, int factor) {
                         DivideUp(rect.bottom, factor));
 }
 
-CRectangularArea ToArea(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 // The region of one rectangle per band from the first run's left to the last run's right.
 Rgn::CRegion BandHull(const Rgn::CRegion& region) {
     OxObj::CArray<OxObj::CRect> spans;
@@ -91,7 +87,7 @@ bool AreInOrder(int lower, int upper, CSplitPoint* first, CSplitPoint* last,
 CDocumentAnalysisResultConverter::CDocumentAnalysisResultConverter(const Rgn::CRegion& region, bool toggleInverted,
                                                                    CImagesAndObjectsStore* sourceStore,
                                                                    CImagesAndObjectsStore* targetStore)
-    : region(region), regionRect(ToArea(region.GetBoundingRect())), toggleInverted(toggleInverted),
+    : region(region), regionRect(CRectangularArea::FromRect(region.GetBoundingRect())), toggleInverted(toggleInverted),
       sourceStore(sourceStore), targetStore(targetStore) {
     if (sourceStore == targetStore) {
         OX_INTERNAL_ERROR_AT(sourceName, 252);
@@ -155,7 +151,8 @@ OxObj::CPtr<CSplitPoint> CDocumentAnalysisResultConverter::ConvertSplitPoint(con
     }
     OxObj::CArray<CSplitInterval> intervals;
     for (const CSplitInterval& interval : splitPoint->Intervals) {
-        intervals.Add({ToArea(ConvertRect(interval.rect.ToRect(), source, target)), interval.flags});
+        intervals.Add(
+                {CRectangularArea::FromRect(ConvertRect(interval.rect.ToRect(), source, target)), interval.flags});
     }
     OxObj::CPtr<CSplitPoint> converted(new CSplitPoint(splitPoint->IsHorizontal, intervals));
     converted->Quality = splitPoint->Quality;

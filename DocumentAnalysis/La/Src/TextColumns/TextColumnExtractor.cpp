@@ -14,10 +14,6 @@ namespace {
 // A column is kept from a quarter of the quality scale on.
 const int minColumnQualityLevel = 256;
 
-CRectangularArea ToArea(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 int CeilingHalf(int sum) { return (sum + 1) / 2; }
 
 // The table stage's finds join the column's other found objects.
@@ -161,7 +157,7 @@ CColumnTableOptions CTextColumnExtractor::TableOptions() const {
 
 Rgn::CRegion CTextColumnExtractor::ObjectArea(const CTextColumnIncutArray& incuts) const {
     Rgn::CRegion area = Region();
-    const CRectangularArea bounds = ToArea(Region().GetBoundingRect());
+    const CRectangularArea bounds = CRectangularArea::FromRect(Region().GetBoundingRect());
     for (const CTextColumnIncut& incut : incuts) {
         const CRectangularArea across(bounds.left, incut.rect.top, bounds.right, incut.rect.bottom);
         area.Combine(Rgn::CRegion(across.ToRect()), Rgn::SubtractRuns);
@@ -178,10 +174,10 @@ Rgn::CRegion CTextColumnExtractor::ExtractionRegion(const CTextColumnIncutArray&
 }
 
 CRectangularArea CTextColumnExtractor::CutRectangle(const CTextColumnIncut& incut) const {
-    const CRectangularArea widened = WidenIncutToSide(incut, ToArea(Region().GetBoundingRect()));
+    const CRectangularArea widened = WidenIncutToSide(incut, CRectangularArea::FromRect(Region().GetBoundingRect()));
     Rgn::CRegion inside(widened.ToRect());
     inside.Combine(Region(), Rgn::IntersectRuns);
-    const CRectangularArea insideBounds = ToArea(inside.GetBoundingRect());
+    const CRectangularArea insideBounds = CRectangularArea::FromRect(inside.GetBoundingRect());
     // The page objects that the incut holds: within the incut's part of the column.
     CRectangularArea held;
     CExtractedImageObjects& extracted = ExtractedObjects();

@@ -11,10 +11,6 @@
 
 namespace {
 
-CRectangularArea AreaOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 // The rectangle a cell occupies: its objects, else its inner rectangle, else its grid.
 CRectangularArea OccupiedRect(const CTableCell& cell) {
     CRectangularArea rect;
@@ -50,7 +46,7 @@ CTableObjectExtractor::CTableObjectExtractor(const Rgn::CRegion& region, CImages
                                              OxObj::IObject* tableFlags)
     : region(region), store(store), referenceRegions(referenceRegions), textHypothesesAllowed(textHypothesesAllowed),
       columnMode(columnMode), analyzerMode(analyzerMode), tableFlags(tableFlags),
-      regionRect(AreaOf(region.GetBoundingRect())) {}
+      regionRect(CRectangularArea::FromRect(region.GetBoundingRect())) {}
 
 CTableObjectExtractor::~CTableObjectExtractor() = default;
 

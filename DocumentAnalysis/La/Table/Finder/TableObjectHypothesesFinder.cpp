@@ -13,10 +13,6 @@
 
 namespace {
 
-CRectangularArea AreaOf(const OxObj::CRect& rect) {
-    return CRectangularArea(rect.left, rect.top, rect.right, rect.bottom);
-}
-
 bool ContainsArea(const CRectangularArea& outer, const CRectangularArea& inner) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
@@ -27,7 +23,7 @@ bool ContainsArea(const CRectangularArea& outer, const CRectangularArea& inner) 
 CTableObjectHypothesesFinder::CTableObjectHypothesesFinder(const Rgn::CRegion& region, CExtractedImageObjects& objects,
                                                            bool separatorsOnly, bool wideSeedColumns)
     : region(region), objects(objects), separatorsOnly(separatorsOnly), wideSeedColumns(wideSeedColumns),
-      regionRect(AreaOf(region.GetBoundingRect())) {
+      regionRect(CRectangularArea::FromRect(region.GetBoundingRect())) {
     CollectSeparators();
 }
 

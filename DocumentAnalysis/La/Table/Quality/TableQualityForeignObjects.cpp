@@ -42,8 +42,6 @@ CRectangularArea Narrowed(const CRectangularArea& r, int t) {
     return CRectangularArea(r.left + t, r.top + t, r.right - t, r.bottom - t);
 }
 
-CRectangularArea FromRect(const OxObj::CRect& r) { return CRectangularArea(r.left, r.top, r.right, r.bottom); }
-
 // The table's border lines, then its inner lines, of one direction.
 template <class TVisit>
 bool AnyLine(const CTableStructure& s, bool horizontal, TVisit visit) {
@@ -204,7 +202,7 @@ void CTableQualityCalculator::CountForeignRegions(const OxObj::CArray<Rgn::CRegi
     const CRectangularArea& t = structure;
     const int margin = th / 8;
     for (const Rgn::CRegion& region : regions) {
-        const CRectangularArea bounds = FromRect(region.GetBoundingRect());
+        const CRectangularArea bounds = CRectangularArea::FromRect(region.GetBoundingRect());
         const CRectangularArea narrowed = Narrowed(bounds, margin);
         if (narrowed.left >= t.left && narrowed.right <= t.right && narrowed.top >= t.top &&
             narrowed.bottom <= t.bottom) {
