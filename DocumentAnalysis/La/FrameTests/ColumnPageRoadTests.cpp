@@ -399,6 +399,47 @@ void ExpectJournalReadingOrder(const CJournalPage& drawn, const std::vector<CFou
     }
 }
 
+// Every drawn line of the journal page with an incut is kept: the start of each line lies
+// in the region of a text block, the start of each of the box's own lines in a block of
+// the incut's own or a text block. A block found for the incut keeps its interior: no text
+// block's region reaches into it.
+void ExpectEveryIncutPageLineInABlock(const CJournalPage& drawn, IAnalysisPage* page) {
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    std::vector<CFoundBlock> found;
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        found.push_back({blocks->GetItem(i)->GetKind(), blocks->GetItem(i)->GetRegion()->GetBoundingRect()});
+    }
+    SCOPED_TRACE(Describe(found));
+    CRect incut = drawn.incut;
+    incut.Inflate(20, 20);
+    auto isIncutBlock = [&](int i) { return found[i].kind != TextKind && Covers(incut, found[i].rect, 0); };
+    for (const CTextRun& run : drawn.runs) {
+        const OxObj::CPoint start(run.x + run.size / 4, run.baseline - run.size / 3);
+        const bool inBox = drawn.framed && drawn.incut.PtInRect(start);
+        bool kept = false;
+        for (int i = 0; i < blocks->GetCount() && !kept; i++) {
+            kept = (found[i].kind == TextKind || (inBox && isIncutBlock(i))) &&
+                   blocks->GetItem(i)->GetRegion()->ContainsPoint(start.x, start.y);
+        }
+        EXPECT_TRUE(kept) << "the line at (" << run.x << ", " << run.baseline << ") \"" << run.text
+                          << "\" lies in no block";
+    }
+    // The interior of the incut's own block (inside the box's frame, inside the grey
+    // picture) holds no text block but one of the box's own lines.
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        if (!isIncutBlock(i)) {
+            continue;
+        }
+        CRect interior = found[i].rect;
+        interior.Inflate(-FontSize / 4, -FontSize / 4);
+        for (int j = 0; j < blocks->GetCount(); j++) {
+            EXPECT_TRUE(found[j].kind != TextKind || !blocks->GetItem(j)->GetRegion()->IntersectsRect(interior) ||
+                        (drawn.framed && Covers(drawn.incut, found[j].rect, 0)))
+                    << "text block " << j << " reaches into the incut's block " << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST(ColumnPageRoadTest, TwoColumnsOfTextComeOutColumnByColumnLeftFirst) {
@@ -530,12 +571,17 @@ TEST_P(IncutJournalPageRoadTest, TheColumnBesideTheIncutIsRead) {
     CPtr<IAnalysisPage> page = drawn.framed ? DrawPage(drawn.runs, {}, CJournalPage::Height, {drawn.incut})
                                             : DrawPage(drawn.runs, {drawn.incut}, CJournalPage::Height);
     ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
+    ExpectEveryIncutPageLineInABlock(drawn, page.Get());
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                          ::testing::Values(CIncutCase{"GreyPictureBesideThreeLines", 3, false},
                                            CIncutCase{"GreyPictureBesideTenLines", 10, false},
-                                           CIncutCase{"FramedBoxBesideThreeLines", 3, true}),
+                                           CIncutCase{"FramedBoxBesideThreeLines", 3, true},
+                                           CIncutCase{"GreyPictureBesideFourLines", 4, false},
+                                           CIncutCase{"GreyPictureBesideFiveLines", 5, false},
+                                           CIncutCase{"FramedBoxBesideSixLines", 6, true},
+                                           CIncutCase{"FramedBoxBesideEightLines", 8, true}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });
 
 // A page of one text column with a framed box of smaller text at its right edge,

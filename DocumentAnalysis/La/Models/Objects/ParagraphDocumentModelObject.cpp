@@ -305,3 +305,15 @@ CQuality CParagraphDocumentModelObject::RateGaps() const {
     }
     return term;
 }
+
+bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    const int eighth = paragraph.LineStep() / 8;
+    return object.top + eighth < paragraph.bottom && paragraph.top < object.bottom - eighth;
+}
+
+bool LiesBesideObject(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    // The eighth of the line step that the column's rows allow too: a serif, an italic
+    // overhang or a pixel of the object's rectangle may reach across, a word may not.
+    const int eighth = paragraph.LineStep() / 8;
+    return std::min(paragraph.right, object.right) - std::max(paragraph.left, object.left) <= eighth;
+}

@@ -94,3 +94,10 @@ private:
     CQuality RateHeights() const;
     CQuality RateGaps() const;
 };
+
+// Whether the finished paragraph shares the rectangle's rows by more than an eighth of
+// its line step at both ends.
+bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);
+// Whether the finished paragraph shares no more of the rectangle's columns than an
+// eighth of its line step: it runs beside it, wholly left or right of it.
+bool LiesBesideObject(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);

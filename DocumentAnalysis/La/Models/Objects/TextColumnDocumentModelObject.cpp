@@ -52,6 +52,17 @@ struct CMean {
 };
 
 
+// A finished paragraph beside the object whose first line lies mostly in the object's rows.
+bool BeginsBeside(const CDocumentModelObject& before, const CDocumentModelObject& object) {
+    const CParagraphDocumentModelObject* paragraph = AsParagraph(&before);
+    if (paragraph == nullptr || !paragraph->IsFinished() || paragraph->Lines().IsEmpty()) {
+        return false;
+    }
+    const CLineDocumentModelObject& first = *paragraph->Lines()[0];
+    return first.top + first.Height() / 2 >= object.top && first.top < object.bottom &&
+           LiesBesideObject(*paragraph, object);
+}
+
 } // namespace
 
 CTextColumnDocumentModelObject::CTextColumnDocumentModelObject()
@@ -71,6 +82,20 @@ void CTextColumnDocumentModelObject::AddObjects(const OxObj::CArray<CDocumentMod
     OxObj::QuickSort(objects.Ptr(), objects.Size(), [](const CDocumentModelObject* a, const CDocumentModelObject* b) {
         return CompareByTopEdge(a, b);
     });
+    // A picture, table or table of contents that text flows around comes before the
+    // paragraphs that begin beside it: whether the first line beside it starts a pixel
+    // above or below the object's top must not change the reading order.
+    for (int i = 1; i < objects.Size(); i++) {
+        CDocumentModelObject* object = objects[i];
+        if (object->Kind() == DMOK_Paragraph) {
+            continue;
+        }
+        int j = i;
+        for (; j > 0 && BeginsBeside(*objects[j - 1], *object); j--) {
+            objects[j] = objects[j - 1];
+        }
+        objects[j] = object;
+    }
     isFinished = false;
 }
 
@@ -541,4 +566,43 @@ int GetPrevailingAlignment(const OxObj::CArray<CDocumentModelObject*>& objects) 
         }
     }
     return best;
+}
+
+CRectangularArea BodyOf(const CDocumentModelObject& object) {
+    switch (object.Kind()) {
+    case DMOK_TableOfContents:
+        return static_cast<const CTableOfContentsDocumentModelObject&>(object).EntriesRect();
+    case DMOK_Table:
+        return static_cast<const CTableDocumentModelObject&>(object).TableRect();
+    case DMOK_Picture:
+        return static_cast<const CPictureDocumentModelObject&>(object).PictureRect();
+    default:
+        return object;
+    }
+}
+
+OxObj::CArray<CRectangularArea> PartsOf(const CDocumentModelObject& object) {
+    OxObj::CArray<CRectangularArea> parts;
+    if (object.Kind() != DMOK_Table && object.Kind() != DMOK_Picture) {
+        parts.Add(object);
+        return parts;
+    }
+    parts.Add(BodyOf(object));
+    const CCaptionParagraphs& captions = static_cast<const CCaptionedDocumentModelObject&>(object).Captions();
+    for (const CParagraphArray* list :
+         {&captions.HeaderParagraphs, &captions.FooterParagraphs, &captions.LeftCaptions, &captions.RightCaptions}) {
+        for (const CParagraphDocumentModelObject* caption : *list) {
+            parts.Add(*caption);
+        }
+    }
+    return parts;
+}
+
+bool LiesBesideParts(const CParagraphDocumentModelObject& paragraph, const CDocumentModelObject& object) {
+    for (const CRectangularArea& part : PartsOf(object)) {
+        if (IsParagraphBlockedBy(paragraph, part) && !LiesBesideObject(paragraph, part)) {
+            return false;
+        }
+    }
+    return true;
 }

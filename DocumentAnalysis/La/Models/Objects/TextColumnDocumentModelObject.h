@@ -17,7 +17,9 @@ class CTextColumnDocumentModelObject : public CDocumentModelObject {
 public:
     static CTextColumnDocumentModelObject* Create();
 
-    // Appends the objects and sorts all by top edge; internal error 176 for an empty array.
+    // Appends the objects and sorts all by top edge, a picture, table or table of
+    // contents before the paragraphs that begin beside it; internal error 176 for an
+    // empty array.
     void AddObjects(const OxObj::CArray<CDocumentModelObject*>& objects);
     // Removes stray one-line paragraphs (a column of fewer than two objects is left
     // alone); leaves the column unfinished.
@@ -84,3 +86,14 @@ private:
 // entries under theirs, tables the size of their structure plus one under 3; the
 // lower code wins a tie.
 int GetPrevailingAlignment(const OxObj::CArray<CDocumentModelObject*>& objects);
+
+// The object proper: a table of contents' entries, a table's grid, a picture's image;
+// any other object its rectangle.
+CRectangularArea BodyOf(const CDocumentModelObject& object);
+// The rectangles a table or a picture of a column covers: its body and each of its
+// caption paragraphs (a caption beside the body widens the object's rectangle over
+// the text that flows on beside it); any other object its rectangle.
+OxObj::CArray<CRectangularArea> PartsOf(const CDocumentModelObject& object);
+// Whether the finished paragraph runs beside every part of the object whose rows it
+// shares.
+bool LiesBesideParts(const CParagraphDocumentModelObject& paragraph, const CDocumentModelObject& object);

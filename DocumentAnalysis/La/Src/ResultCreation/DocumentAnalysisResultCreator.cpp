@@ -107,7 +107,17 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
         if (!column.IsFinished()) {
             OX_INTERNAL_ERROR_AT("TextColumnDocumentModelObject", 201);
         }
-        AddModelObjectList(column.Objects(), region);
+        // The column's text keeps out of its tables and pictures: the lines beside a
+        // picture make a block beside it, not one over it.
+        OxObj::CArray<CRectangularArea> objectParts;
+        for (const CDocumentModelObject* part : column.Objects()) {
+            if (part->Kind() != DMOK_Paragraph) {
+                for (const CRectangularArea& rect : PartsOf(*part)) {
+                    objectParts.Add(rect);
+                }
+            }
+        }
+        AddModelObjectList(column.Objects(), region, objectParts);
         break;
     }
     case DMOK_Table:
@@ -132,7 +142,8 @@ void CDocumentAnalysisResultCreator::AddModelObjectOfKind(const CDocumentModelOb
 }
 
 void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDocumentModelObject*>& list,
-                                                        const Rgn::CRegion& region) {
+                                                        const Rgn::CRegion& region,
+                                                        const OxObj::CArray<CRectangularArea>& excludeRects) {
     // Consecutive paragraphs are shaped together; the others keep their place.
     CParagraphArray group;
     for (const CDocumentModelObject* object : list) {
@@ -142,22 +153,23 @@ void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDoc
             continue;
         }
         if (!group.IsEmpty()) {
-            AddParagraphs(group, region);
+            AddParagraphs(group, region, excludeRects);
             group.Empty();
         }
         AddModelObjectOfKind(object, region);
     }
     if (!group.IsEmpty()) {
-        AddParagraphs(group, region);
+        AddParagraphs(group, region, excludeRects);
     }
 }
 
-void CDocumentAnalysisResultCreator::AddParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region) {
+void CDocumentAnalysisResultCreator::AddParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region,
+                                                   const OxObj::CArray<CRectangularArea>& excludeRects) {
     const CGroupMeasures measures = MeasureParagraphs(paragraphs);
     if (measures.textHeight == -1) {
         OX_INTERNAL_ERROR_AT(sourceName, 1002);
     }
-    AddParagraphTextBlocks(paragraphs, measures, 0, region, objects, *result);
+    AddParagraphTextBlocks(paragraphs, measures, 0, region, objects, *result, excludeRects);
 }
 
 void CDocumentAnalysisResultCreator::AddCaptionParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region,

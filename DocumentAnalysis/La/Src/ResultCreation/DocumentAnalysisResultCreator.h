@@ -52,8 +52,11 @@ private:
 
     int Resolution() const { return objects.ExtractionResolution(); }
     void AddModelObjectOfKind(const CDocumentModelObject* object, const Rgn::CRegion& region);
-    void AddModelObjectList(const OxObj::CArray<CDocumentModelObject*>& list, const Rgn::CRegion& region);
-    void AddParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region);
+    // The paragraph groups' blocks keep out of excludeRects.
+    void AddModelObjectList(const OxObj::CArray<CDocumentModelObject*>& list, const Rgn::CRegion& region,
+                            const OxObj::CArray<CRectangularArea>& excludeRects = {});
+    void AddParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region,
+                       const OxObj::CArray<CRectangularArea>& excludeRects = {});
     void AddCaptionParagraphs(const CParagraphArray& paragraphs, const Rgn::CRegion& region, int code,
                               int missingHeightLine);
     void AddCaptionedBody(const CCaptionParagraphs& captions, const Rgn::CRegion& region, int missingHeightLine,

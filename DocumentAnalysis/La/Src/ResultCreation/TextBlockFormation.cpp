@@ -168,7 +168,7 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
                             const OxObj::CArray<CImageObject*>& imageObjects,
                             const OxObj::CArray<CRectangularArea>& rects, const Rgn::CRegion& clip, int resolution,
-                            int textHeight) {
+                            int textHeight, const OxObj::CArray<CRectangularArea>& excludeRects) {
     std::vector<std::unique_ptr<CRegionArea>> areas;
     OxObj::CArray<const CRegionArea*> include;
     for (const CDocumentModelObject* object : modelObjects) {
@@ -187,13 +187,18 @@ Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CD
     Rgn::CRegion work(rect.ToRect());
     work.Inflate(margin, margin);
     work.Combine(clip, Rgn::IntersectRuns);
+    OxObj::CArray<const CRegionArea*> exclude;
+    for (const CRectangularArea& area : excludeRects) {
+        areas.push_back(std::make_unique<CIndirectRegionArea>(Rgn::CRegion(area.ToRect())));
+        exclude.Add(areas.back().get());
+    }
     const OxObj::CArray<const CRegionArea*> none;
     CRegionFormerParameters parameters;
     parameters.resolution = resolution;
     parameters.letterHeight = textHeight;
     parameters.baseRegion = &work;
     parameters.includeObjects = &include;
-    parameters.excludeObjects = &none;
+    parameters.excludeObjects = &exclude;
     parameters.optionalExcludeObjects = &none;
     Rgn::CRegion formed;
     CRegionFormer(parameters).FormRegion(formed, margin, true);
@@ -234,8 +239,8 @@ void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inver
 }
 
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
-                            const Rgn::CRegion& clip, CExtractedImageObjects& objects,
-                            CDocumentAnalysisResult& result) {
+                            const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result,
+                            const OxObj::CArray<CRectangularArea>& excludeRects) {
     OxObj::CArray<int> cuts;
     SplitParagraphsIntoRuns(paragraphs, measures, objects, cuts);
     if (cuts.IsEmpty() || cuts[0] != 0 || cuts.Last() != paragraphs.Size()) {
@@ -260,7 +265,7 @@ void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasu
             }
         }
         const Rgn::CRegion region = FormTextRegion(measures.rect, runObjects, {}, {}, clip,
-                                                   objects.ExtractionResolution(), measures.textHeight);
+                                                   objects.ExtractionResolution(), measures.textHeight, excludeRects);
         AddTextBlocksForRegion(region, textType, inverted, result);
     }
 }

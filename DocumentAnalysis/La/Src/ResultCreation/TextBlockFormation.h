@@ -51,7 +51,7 @@ void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeas
 Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
                             const OxObj::CArray<CImageObject*>& imageObjects,
                             const OxObj::CArray<CRectangularArea>& rects, const Rgn::CRegion& clip, int resolution,
-                            int textHeight);
+                            int textHeight, const OxObj::CArray<CRectangularArea>& excludeRects = {});
 
 // The region's short form: its rectangles, one x interval per row.
 CShortRegion ToShortRegion(const Rgn::CRegion& region);
@@ -61,8 +61,11 @@ void GetBlockChains(const Rgn::CRegion& region, bool splitIntoChains, OxObj::CAr
 // One text block per chain of the region, appended in order.
 void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted, CDocumentAnalysisResult& result);
 // The text blocks of a measured paragraph group: one region per run.
+// The blocks keep out of excludeRects (the rectangles of the pictures and tables the
+// paragraphs run beside).
 void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
-                            const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result);
+                            const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result,
+                            const OxObj::CArray<CRectangularArea>& excludeRects = {});
 
 // The body of a table of contents: one interval per entry, then one per free line.
 CGroupMeasures MeasureContentsBody(const CTableOfContentsDocumentModelObject& contents);

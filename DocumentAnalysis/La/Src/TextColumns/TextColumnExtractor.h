@@ -126,9 +126,9 @@ public:
     // Of a table of contents, a table and a picture competing for the same rows the
     // weaker goes; captions reaching into another object are dropped.
     void ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const;
-    // The contents of the column: the paragraphs that no object blocks, the one-line
-    // paragraphs of the blocked ones without a drop cap (appended to paragraphs), then
-    // the objects.
+    // The contents of the column: the paragraphs that no object blocks (shares their
+    // rows and, beyond a tolerance, their columns), the unblocked one-line paragraphs of
+    // the blocked ones without a drop cap (appended to paragraphs), then the objects.
     OxObj::CArray<CDocumentModelObject*> CollectColumnContents(CParagraphList& paragraphs,
                                                                const CTextColumnFoundObjects& found) const;
 
@@ -167,6 +167,3 @@ void SortByTopAndLeft(OxObj::CArray<T*>& objects) {
 }
 // The found objects whose rectangles a noise object lies in take it out of the noise.
 void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise);
-// Whether the paragraph overlaps the object's rows by more than an eighth of its line
-// step at both ends.
-bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);

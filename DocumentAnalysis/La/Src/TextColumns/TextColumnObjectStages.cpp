@@ -32,16 +32,7 @@ public:
     explicit CCompetitor(CDocumentModelObject* object) : object(object) {}
 
     const CRectangularArea& Full() const { return object->Rect(); }
-    CRectangularArea Body() const {
-        switch (object->Kind()) {
-        case DMOK_TableOfContents:
-            return AsContents().EntriesRect();
-        case DMOK_Table:
-            return AsTable().TableRect();
-        default:
-            return AsPicture().PictureRect();
-        }
-    }
+    CRectangularArea Body() const { return BodyOf(*object); }
     CQuality Quality() const {
         switch (object->Kind()) {
         case DMOK_TableOfContents:
@@ -137,11 +128,6 @@ OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObject
 }
 
 } // namespace
-
-bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
-    const int eighth = paragraph.LineStep() / 8;
-    return object.top + eighth < paragraph.bottom && paragraph.top < object.bottom - eighth;
-}
 
 void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise) {
     const OxObj::CArray<CDocumentModelObject*> rects = FoundObjectsOf(found);
@@ -253,9 +239,11 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
     }
     OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
                      [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
+    // An object blocks the paragraphs that share its rows and its columns: text beside
+    // it (flowing around a picture at the column's edge) reads on in the column.
     auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph) {
         for (const CDocumentModelObject* blocker : blockers) {
-            if (IsParagraphBlockedBy(paragraph, *blocker)) {
+            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker)) {
                 return true;
             }
         }
@@ -271,7 +259,8 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
             // A blocked paragraph with a drop cap leaves the column whole.
             continue;
         }
-        // The lines of a blocked paragraph are read one by one beside the object.
+        // The lines of a blocked paragraph are read one by one: those beside the object
+        // stay, those running into it go.
         for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
             CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
             single->AddLine(line);

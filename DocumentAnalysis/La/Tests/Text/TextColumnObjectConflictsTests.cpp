@@ -49,13 +49,27 @@ struct CColumnObjects {
         found.pictures.Add(picture);
         return picture;
     }
-    void Resolve() {
+    CTextColumnExtractor Extractor() const {
         CTextColumnExtractorParameters parameters;
         parameters.Region = &page;
         parameters.Store = store.Get();
-        CTextColumnExtractor(parameters).ResolveConflicts(page, found);
+        return CTextColumnExtractor(parameters);
+    }
+    void Resolve() { Extractor().ResolveConflicts(page, found); }
+    OxObj::CArray<CDocumentModelObject*> Collect(CParagraphList& paragraphs) {
+        return Extractor().CollectColumnContents(paragraphs, found);
     }
 };
+
+// A finished paragraph over the lines, for a paragraph list that owns it.
+CParagraphDocumentModelObject* OwnedParagraph(std::initializer_list<CLineDocumentModelObject*> lines) {
+    CParagraphDocumentModelObject* paragraph = CParagraphDocumentModelObject::Create(1, 0);
+    for (CLineDocumentModelObject* line : lines) {
+        paragraph->AddLine(line);
+    }
+    paragraph->Finish(false);
+    return paragraph;
+}
 
 } // namespace
 
@@ -118,4 +132,76 @@ TEST(TextColumnObjectConflicts, AParagraphIsBlockedFromAnEighthOfItsLineStepOfSh
         SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom);
         EXPECT_EQ(IsParagraphBlockedBy(*paragraph, CRectangularArea(900, c.top, 1500, c.bottom)), c.blocked);
     }
+}
+
+TEST(TextColumnObjectConflicts, LinesBesideAPictureStayInTheColumnAndLinesOverItGo) {
+    // A paragraph of five lines 30 high every 40 rows from 100: the first above a
+    // picture at one edge of the column, three beside it and the last running over it.
+    const struct {
+        const char* name;
+        CRectangularArea picture;
+        int besideLeft;
+        int besideRight;
+        bool besideKept;
+    } cases[] = {
+            {"a picture at the left edge", CRectangularArea(100, 135, 600, 300), 640, 1900, true},
+            {"a picture at the right edge", CRectangularArea(1400, 135, 1900, 300), 100, 1360, true},
+            // Ink reaching an eighth of a line's step (its height, 30: 3) into the
+            // picture still runs beside it; a pixel more runs into it.
+            {"a line touching the picture", CRectangularArea(100, 135, 600, 300), 597, 1900, true},
+            {"a line reaching into the picture", CRectangularArea(100, 135, 600, 300), 596, 1900, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnObjects column;
+        CLineDocumentModelObject* above = column.models.Line(column.words, 100, 130, {100, 1900});
+        CLineDocumentModelObject* over = column.models.Line(column.words, 260, 290, {100, 1900});
+        std::vector<CLineDocumentModelObject*> beside;
+        for (int i = 1; i <= 3; i++) {
+            beside.push_back(
+                    column.models.Line(column.words, 100 + 40 * i, 130 + 40 * i, {c.besideLeft, c.besideRight}));
+        }
+        CParagraphList paragraphs;
+        paragraphs.Add(OwnedParagraph({above, beside[0], beside[1], beside[2], over}));
+        const CPictureDocumentModelObject* picture = column.Picture(c.picture, CQuality::Maximum);
+        const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+
+        // One-line paragraphs of the line above and the three beside, then the picture.
+        std::vector<const CLineDocumentModelObject*> kept;
+        for (const CDocumentModelObject* object : contents) {
+            if (object->Kind() == DMOK_Paragraph) {
+                const auto* paragraph = static_cast<const CParagraphDocumentModelObject*>(object);
+                ASSERT_EQ(paragraph->Lines().Size(), 1);
+                kept.push_back(paragraph->Lines()[0]);
+            }
+        }
+        if (!c.besideKept) {
+            EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above}));
+            continue;
+        }
+        EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above, beside[0], beside[1], beside[2]}));
+        ASSERT_EQ(contents.Size(), 5);
+        EXPECT_EQ(contents.Last(), picture);
+
+        // The column reads the picture before the lines that begin beside it.
+        std::unique_ptr<CTextColumnDocumentModelObject> built(CTextColumnDocumentModelObject::Create());
+        built->AddObjects(contents);
+        ASSERT_EQ(built->Objects().Size(), 5);
+        EXPECT_EQ(built->Objects()[1], picture);
+    }
+}
+
+TEST(TextColumnObjectConflicts, AParagraphWhollyBesideAPictureStaysWhole) {
+    CColumnObjects column;
+    CParagraphList paragraphs;
+    paragraphs.Add(OwnedParagraph({column.models.Line(column.words, 140, 170, {640, 1900}),
+                                   column.models.Line(column.words, 180, 210, {640, 1900})}));
+    // A line over the picture's rows and columns is not beside it.
+    paragraphs.Add(OwnedParagraph({column.models.Line(column.words, 220, 250, {100, 1900})}));
+    column.Picture(CRectangularArea(100, 135, 600, 300), CQuality::Maximum);
+    const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+    ASSERT_EQ(contents.Size(), 2);
+    EXPECT_EQ(contents[0], paragraphs[0]);
+    EXPECT_EQ(contents[1]->Kind(), DMOK_Picture);
+    EXPECT_EQ(paragraphs.Size(), 2);
 }
