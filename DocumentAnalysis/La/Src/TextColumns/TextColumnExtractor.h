@@ -128,7 +128,8 @@ public:
     void ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const;
     // The contents of the column: the paragraphs that no object blocks (shares their
     // rows and, beyond a tolerance, their columns), the unblocked one-line paragraphs of
-    // the blocked ones without a drop cap (appended to paragraphs), then the objects.
+    // the blocked ones (appended to paragraphs; the first line keeps the drop cap), then
+    // the objects.
     OxObj::CArray<CDocumentModelObject*> CollectColumnContents(CParagraphList& paragraphs,
                                                                const CTextColumnFoundObjects& found) const;
 

@@ -255,15 +255,18 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
     std::vector<bool> blocked(static_cast<size_t>(count), false);
     for (int i = 0; i < count; i++) {
         blocked[i] = isBlocked(*paragraphs[i]);
-        if (!blocked[i] || paragraphs[i]->DropCap() != nullptr) {
-            // A blocked paragraph with a drop cap leaves the column whole.
+        if (!blocked[i]) {
             continue;
         }
         // The lines of a blocked paragraph are read one by one: those beside the object
-        // stay, those running into it go.
+        // stay, those running into it go. A drop cap stays with the first line (leaving
+        // such a paragraph out whole lost the text that runs on beside the object).
+        CDropCapDocumentModelObject* dropCap = paragraphs[i]->DropCap();
         for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
             CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
             single->AddLine(line);
+            single->SetDropCap(dropCap);
+            dropCap = nullptr;
             single->Finish(parameters.F1);
             if (isBlocked(*single)) {
                 delete single;

@@ -205,3 +205,32 @@ TEST(TextColumnObjectConflicts, AParagraphWhollyBesideAPictureStaysWhole) {
     EXPECT_EQ(contents[1]->Kind(), DMOK_Picture);
     EXPECT_EQ(paragraphs.Size(), 2);
 }
+
+TEST(TextColumnObjectConflicts, ADropCapParagraphRunningOnBesideAPictureKeepsItsLines) {
+    CColumnObjects column;
+    OxObj::CArray<CImageObject*> letters;
+    letters.Add(column.words.Add(100, 100, 170, 170));
+    std::unique_ptr<CDropCapDocumentModelObject> dropCap(CDropCapDocumentModelObject::Create(letters));
+    // Two full lines beside the drop cap, then two beside a picture at the right edge.
+    CParagraphDocumentModelObject* paragraph =
+            OwnedParagraph({column.models.Line(column.words, 100, 130, {190, 1900}),
+                            column.models.Line(column.words, 140, 170, {190, 1900}),
+                            column.models.Line(column.words, 180, 210, {100, 1300}),
+                            column.models.Line(column.words, 220, 250, {100, 1300})});
+    paragraph->SetDropCap(dropCap.get());
+    paragraph->Finish(false);
+    CParagraphList paragraphs;
+    paragraphs.Add(paragraph);
+    column.Picture(CRectangularArea(1400, 180, 1900, 300), CQuality::Maximum);
+    const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+
+    // Every line as a paragraph of its own, the first with the drop cap, then the picture.
+    ASSERT_EQ(contents.Size(), 5);
+    for (int i = 0; i < 4; i++) {
+        ASSERT_EQ(contents[i]->Kind(), DMOK_Paragraph);
+        const auto* single = static_cast<const CParagraphDocumentModelObject*>(contents[i]);
+        EXPECT_EQ(single->Lines()[0], paragraph->Lines()[i]);
+        EXPECT_EQ(single->DropCap(), i == 0 ? dropCap.get() : nullptr);
+    }
+    EXPECT_EQ(contents[4]->Kind(), DMOK_Picture);
+}
