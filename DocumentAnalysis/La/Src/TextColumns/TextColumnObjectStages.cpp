@@ -136,6 +136,40 @@ OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObject
     return objects;
 }
 
+// Whether most of the one-line paragraph's text lies within the object's columns. The
+// words, not the line's rectangle: the line beside a picture may have taken a letter-sized
+// piece of the picture's edge as its first word.
+bool LiesOverHorizontally(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    long long total = 0;
+    long long over = 0;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        for (const CImageObject* word : line->Words()) {
+            total += word->Width();
+            over += std::max(0, std::min<int>(word->right, object.right) - std::max<int>(word->left, object.left));
+        }
+    }
+    if (total == 0) {
+        return paragraph.left < object.right && object.left < paragraph.right;
+    }
+    return 2 * over > total;
+}
+
+// Whether the paragraph has a drop cap that is its own: a "drop cap" that lies inside one
+// of the objects is a piece of it (a part of a picture beside the paragraph's lines).
+bool HasOwnDropCap(const CParagraphDocumentModelObject& paragraph,
+                   const OxObj::CArray<const CDocumentModelObject*>& objects) {
+    const CDropCapDocumentModelObject* dropCap = paragraph.DropCap();
+    if (dropCap == nullptr) {
+        return false;
+    }
+    for (const CDocumentModelObject* object : objects) {
+        if (object->ContainsWithTolerance(dropCap->Rect(), 0, 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
@@ -253,9 +287,12 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
     }
     OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
                      [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
-    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph) {
+    // over: only by an object that most of the paragraph's text lies over. A line of a
+    // blocked paragraph is lost only where it runs over an object: a line beside a
+    // picture at the column's edge is text of the column.
+    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph, bool over = false) {
         for (const CDocumentModelObject* blocker : blockers) {
-            if (IsParagraphBlockedBy(paragraph, *blocker)) {
+            if (IsParagraphBlockedBy(paragraph, *blocker) && (!over || LiesOverHorizontally(paragraph, *blocker))) {
                 return true;
             }
         }
@@ -267,7 +304,7 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
     std::vector<bool> blocked(static_cast<size_t>(count), false);
     for (int i = 0; i < count; i++) {
         blocked[i] = isBlocked(*paragraphs[i]);
-        if (!blocked[i] || paragraphs[i]->DropCap() != nullptr) {
+        if (!blocked[i] || HasOwnDropCap(*paragraphs[i], blockers)) {
             // A blocked paragraph with a drop cap leaves the column whole.
             continue;
         }
@@ -276,7 +313,7 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
             CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
             single->AddLine(line);
             single->Finish(parameters.F1);
-            if (isBlocked(*single)) {
+            if (isBlocked(*single, true)) {
                 delete single;
             } else {
                 paragraphs.Add(single);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -117,5 +118,73 @@ TEST(TextColumnObjectConflicts, AParagraphIsBlockedFromAnEighthOfItsLineStepOfSh
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom);
         EXPECT_EQ(IsParagraphBlockedBy(*paragraph, CRectangularArea(900, c.top, 1500, c.bottom)), c.blocked);
+    }
+}
+
+// A paragraph whose lines run beside a picture at the column's edge (the first line with a
+// letter-sized piece of the picture's edge as its first word) and on under it is cut into
+// one-line paragraphs that all stay in the column; a line lying over the picture goes. A
+// "drop cap" inside the picture is a piece of it and does not keep the lines out; a drop
+// cap of the paragraph's own, beside the picture, leaves the paragraph out as a whole.
+TEST(TextColumnObjectConflicts, TheLinesBesideAPictureAtTheColumnsEdgeStayInTheColumn) {
+    const struct {
+        const char* name;
+        CRectangularArea dropCap;
+        bool linesStay;
+    } cases[] = {
+            {"no drop cap", CRectangularArea(), true},
+            {"a drop cap inside the picture", CRectangularArea(200, 210, 300, 320), true},
+            {"a drop cap of its own", CRectangularArea(520, 200, 555, 280), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnObjects column;
+        CPictureDocumentModelObject* picture = column.Picture(CRectangularArea(100, 200, 500, 600), CQuality::Maximum);
+        std::unique_ptr<CDropCapDocumentModelObject> dropCap;
+        CParagraphList paragraphs;
+        CParagraphDocumentModelObject* beside = CParagraphDocumentModelObject::Create(1, 0);
+        const std::vector<CLineDocumentModelObject*> kept = {
+                column.models.Line(column.words, 200, 230, {470, 500, 560, 1000}),
+                column.models.Line(column.words, 250, 280, {560, 1000}),
+                column.models.Line(column.words, 300, 330, {560, 1000}),
+                column.models.Line(column.words, 620, 650, {100, 1000})};
+        for (CLineDocumentModelObject* line : kept) {
+            beside->AddLine(line);
+        }
+        if (!c.dropCap.IsEmpty()) {
+            OxObj::CArray<CImageObject*> letters;
+            letters.Add(column.words.Add(c.dropCap.left, c.dropCap.top, c.dropCap.right, c.dropCap.bottom));
+            dropCap.reset(CDropCapDocumentModelObject::Create(letters));
+            beside->SetDropCap(dropCap.get());
+        }
+        beside->Finish(false);
+        paragraphs.Add(beside);
+        CLineDocumentModelObject* over = column.models.Line(column.words, 400, 430, {150, 450});
+        CParagraphDocumentModelObject* overPicture = CParagraphDocumentModelObject::Create(1, 0);
+        overPicture->AddLine(over);
+        overPicture->Finish(false);
+        paragraphs.Add(overPicture);
+
+        CTextColumnExtractorParameters parameters;
+        parameters.Region = &page;
+        parameters.Store = column.store.Get();
+        const OxObj::CArray<CDocumentModelObject*> contents =
+                CTextColumnExtractor(parameters).CollectColumnContents(paragraphs, column.found);
+        std::vector<const CLineDocumentModelObject*> read;
+        bool pictureRead = false;
+        for (const CDocumentModelObject* object : contents) {
+            pictureRead = pictureRead || object == picture;
+            if (object->Kind() == DMOK_Paragraph) {
+                for (const CLineDocumentModelObject* line :
+                     static_cast<const CParagraphDocumentModelObject&>(*object).Lines()) {
+                    read.push_back(line);
+                }
+            }
+        }
+        EXPECT_TRUE(pictureRead);
+        EXPECT_EQ(std::count(read.begin(), read.end(), over), 0);
+        for (const CLineDocumentModelObject* line : kept) {
+            EXPECT_EQ(std::count(read.begin(), read.end(), line), c.linesStay ? 1 : 0) << "the line at " << line->top;
+        }
     }
 }
