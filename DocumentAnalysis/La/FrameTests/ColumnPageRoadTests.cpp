@@ -300,6 +300,8 @@ bool Covers(const CRect& outer, const CRect& inner, int tolerance) {
 struct CFoundBlock {
     int kind = 0;
     CRect rect;
+    // The rectangles of the block's region.
+    std::vector<CRect> rects;
 };
 
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
@@ -318,6 +320,9 @@ std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
     for (int i = 0; i < blocks->GetCount(); i++) {
         ILABlock* block = blocks->GetItem(i);
         found.push_back({block->GetKind(), block->GetRegion()->GetBoundingRect()});
+        OxObj::CArray<CRect> rects;
+        block->GetRegion()->GetRects(rects);
+        found.back().rects.assign(rects.begin(), rects.end());
     }
     return found;
 }
@@ -437,6 +442,57 @@ void ExpectEveryIncutPageLineInABlock(const CJournalPage& drawn, IAnalysisPage* 
                         (drawn.framed && Covers(drawn.incut, found[j].rect, 0)))
                     << "text block " << j << " reaches into the incut's block " << i;
         }
+    }
+}
+
+// The area of the block's region inside the rectangle.
+long long AreaIn(const CFoundBlock& block, const CRect& rect) {
+    long long area = 0;
+    for (const CRect& part : block.rects) {
+        CRect common;
+        if (common.Intersect(part, rect)) {
+            area += static_cast<long long>(common.Width()) * common.Height();
+        }
+    }
+    return area;
+}
+
+long long AreaOf(const CRect& rect) { return static_cast<long long>(rect.Width()) * rect.Height(); }
+
+// The journal page's grey picture at the left column's edge: one picture block over the
+// drawn picture, no text block reaching into it, and every line of the left column, the
+// lines beside the picture among them, in a text block.
+void ExpectPictureApartFromColumnText(const CJournalPage& drawn, const std::vector<CFoundBlock>& blocks) {
+    SCOPED_TRACE(Describe(blocks));
+    const CFoundBlock* picture = nullptr;
+    for (const CFoundBlock& block : blocks) {
+        if (block.kind == PictureKind) {
+            ASSERT_EQ(picture, nullptr) << "a second picture block";
+            picture = &block;
+        }
+    }
+    ASSERT_NE(picture, nullptr) << "no picture block";
+    CRect reach = drawn.incut;
+    reach.Inflate(20, 20);
+    EXPECT_TRUE(Covers(reach, picture->rect, 0));
+    EXPECT_GE(100 * AreaIn(*picture, drawn.incut), 85 * AreaOf(drawn.incut));
+    const CRect& column = drawn.columns[0];
+    for (const CFoundBlock& block : blocks) {
+        if (block.kind == TextKind) {
+            EXPECT_LT(20 * AreaIn(block, picture->rect), AreaOf(picture->rect)) << "a text block over the picture";
+        }
+    }
+    for (const CTextRun& run : drawn.runs) {
+        if (run.x >= column.right || run.baseline <= column.top || run.baseline > column.bottom) {
+            continue;
+        }
+        const int x = run.x + 10;
+        const int y = run.baseline - run.size / 3;
+        bool read = false;
+        for (const CFoundBlock& block : blocks) {
+            read = read || (block.kind == TextKind && AreaIn(block, CRect(x, y, x + 1, y + 1)) > 0);
+        }
+        EXPECT_TRUE(read) << "the line at " << run.baseline << " is in no text block";
     }
 }
 
@@ -560,6 +616,8 @@ struct CIncutCase {
     const char* name;
     int lines;
     bool framed;
+    // Whether the grey picture must come out as a picture block apart from the column's text.
+    bool picture = false;
 };
 
 void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
@@ -570,16 +628,22 @@ TEST_P(IncutJournalPageRoadTest, TheColumnBesideTheIncutIsRead) {
     const CJournalPage drawn = ComposeJournalPage(2, GetParam().lines, GetParam().framed);
     CPtr<IAnalysisPage> page = drawn.framed ? DrawPage(drawn.runs, {}, CJournalPage::Height, {drawn.incut})
                                             : DrawPage(drawn.runs, {drawn.incut}, CJournalPage::Height);
-    ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
+    const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+    ExpectJournalReadingOrder(drawn, blocks);
     ExpectEveryIncutPageLineInABlock(drawn, page.Get());
+    if (GetParam().picture) {
+        ExpectPictureApartFromColumnText(drawn, blocks);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
-                         ::testing::Values(CIncutCase{"GreyPictureBesideThreeLines", 3, false},
-                                           CIncutCase{"GreyPictureBesideTenLines", 10, false},
+                         ::testing::Values(CIncutCase{"GreyPictureBesideThreeLines", 3, false, true},
+                                           CIncutCase{"GreyPictureBesideTenLines", 10, false, true},
                                            CIncutCase{"FramedBoxBesideThreeLines", 3, true},
                                            CIncutCase{"GreyPictureBesideFourLines", 4, false},
                                            CIncutCase{"GreyPictureBesideFiveLines", 5, false},
+                                           CIncutCase{"GreyPictureBesideSixLines", 6, false, true},
+                                           CIncutCase{"GreyPictureBesideElevenLines", 11, false, true},
                                            CIncutCase{"FramedBoxBesideSixLines", 6, true},
                                            CIncutCase{"FramedBoxBesideEightLines", 8, true}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });

@@ -65,6 +65,9 @@ public:
     // Fills the objects and makes one paragraph of the lines found in the area; the
     // objects that are no words of those lines are the candidates for pictures.
     void Prepare(const CRectangularArea& textArea) {
+        Prepare(textArea.IsEmpty() ? Rgn::CRegion() : Rgn::CRegion(textArea.ToRect()));
+    }
+    void Prepare(const Rgn::CRegion& textArea) {
         ConnectSeparatorStages();
         ConnectInvertedZoneStages();
         CImageObjectsExtractor extraction(nullptr);
@@ -86,8 +89,7 @@ public:
         }
     }
 
-    void MakeParagraph(const CRectangularArea& textArea) {
-        const Rgn::CRegion area(textArea.ToRect());
+    void MakeParagraph(const Rgn::CRegion& area) {
         OxObj::CArray<CLineInterval> excluded;
         CLineExtractor extractor(area, objects, excluded, CLineExtractionOptions());
         CDropCapArray dropCaps;
@@ -164,6 +166,33 @@ TEST(PictureObjectExtractor, APictureBesideTextIsFoundAndTheTextStaysText) {
         EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
         EXPECT_FALSE(picture.PictureRect().Intersects(page.paragraph->Rect()));
         EXPECT_GE(static_cast<int>(picture.Quality()), 256);
+    }
+}
+
+// One paragraph whose first lines run beside a picture and whose last lines run under
+// it, as a column's text flows around a picture at its edge: the paragraph's rectangle
+// covers the picture, but none of its lines touches it. The picture is found, and no
+// line of the paragraph is taken into it.
+TEST(PictureObjectExtractor, APictureInTheCornerOfAParagraphWrappedAroundItIsFound) {
+    const CRectangularArea pictureRect(100, 150, 1000, 850);
+    const CRectangularArea besideRect(1100, 150, 2350, 850);
+    const CRectangularArea belowRect(100, 900, 2350, 1200);
+    PicturePage page(2450, 1300);
+    page.LineDrawing(pictureRect);
+    page.TextColumn(besideRect, QStringLiteral("The quick brown fox jumps over"));
+    page.TextColumn(belowRect, sentence);
+    Rgn::CRegion textArea(besideRect.ToRect());
+    textArea.AddRect(belowRect.ToRect());
+    page.Prepare(textArea);
+    // The paragraph's rectangle covers most of the picture.
+    ASSERT_GT(2 * CRectangularArea::IntersectionOf(page.paragraph->Rect(), pictureRect).Area(), pictureRect.Area());
+    PicturePage::CColumnPictures found;
+    page.ExtractInColumn(page.PageRegion(), found);
+    ASSERT_EQ(found.pictures.Size(), 1);
+    const CPictureDocumentModelObject& picture = *found.pictures[0];
+    EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
+    for (const CLineDocumentModelObject* line : page.paragraph->Lines()) {
+        EXPECT_FALSE(picture.PictureRect().Intersects(line->Rect())) << line->top;
     }
 }
 

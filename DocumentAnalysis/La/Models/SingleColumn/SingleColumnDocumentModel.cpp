@@ -230,7 +230,7 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::GenerateNextInsta
             analysed.Add(CAnalysedIncut{incut, nested});
         }
     }
-    const CQuality generation = RateGeneration(*column, incuts);
+    const CQuality generation = RateGeneration(*column, incuts, analysed);
     return new CSingleColumnDocumentModelInstance(Context().Region, Context().Store, column, objects, list, analysed,
                                                   generation);
 }
@@ -341,7 +341,8 @@ CDocumentModelInstancePtr CSingleColumnDocumentModelGenerator::AnalyseIncut(cons
 }
 
 CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDocumentModelObject& column,
-                                                             const CTextColumnIncutArray& incuts) {
+                                                             const CTextColumnIncutArray& incuts,
+                                                             const OxObj::CArray<CAnalysedIncut>& analysed) {
     const CDocumentModelContext& context = Context();
     const CTextColumnServices& services = TextColumnServices();
 
@@ -382,10 +383,13 @@ CQuality CSingleColumnDocumentModelGenerator::RateGeneration(const CTextColumnDo
         !times(services.LayoutQuality(context, paragraphs, column))) {
         return CQuality::Minimum;
     }
+    // The objects of an incut are left out of the count only where a nested reading takes
+    // them: an incut that no reading takes (one not analysed, or one whose nested search
+    // found nothing) leaves its text out of the result, and that text counts as uncovered.
     Rgn::CRegion freeRegion = context.Region;
-    for (const CTextColumnIncut& incut : incuts) {
+    for (const CAnalysedIncut& incut : analysed) {
         Rgn::CRegion remaining;
-        Rgn::Subtract(remaining, freeRegion, RegionOfRect(incut.rect));
+        Rgn::Subtract(remaining, freeRegion, RegionOfRect(incut.Incut.rect));
         freeRegion = remaining;
     }
     const Rgn::CRegion content = services.ContentRegion(context, paragraphs, column);

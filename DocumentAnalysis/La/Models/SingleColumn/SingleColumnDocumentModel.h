@@ -63,8 +63,10 @@ public:
     // beyond the content of the remaining blocks moving its edges inwards.
     static CRectangularArea FindColumnRect(const CRectangularArea& regionRect, const CRXYCCoverage& coverage,
                                            const OxObj::CArray<CRXYCBlock*>& garbage);
-    // The generation quality of a column with its incuts over the coverage.
-    CQuality RateGeneration(const CTextColumnDocumentModelObject& column, const CTextColumnIncutArray& incuts);
+    // The generation quality of a column with its incuts over the coverage; analysed are
+    // the incuts that a nested reading takes.
+    CQuality RateGeneration(const CTextColumnDocumentModelObject& column, const CTextColumnIncutArray& incuts,
+                            const OxObj::CArray<CAnalysedIncut>& analysed);
 
     const Rgn::CRegion& ColumnRegion() const { return columnRegion; }
     bool IsNarrowModePending() const { return narrowPending; }

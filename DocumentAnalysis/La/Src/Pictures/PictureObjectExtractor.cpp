@@ -76,6 +76,39 @@ bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
     return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
 }
 
+// Whether the object lies under the paragraph's text: its ink meets one of the
+// paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
+// paragraph whose first lines run beside a picture and whose last lines run under it
+// covers a corner of the picture that no line of the paragraph touches.
+bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        if (object.Intersects(line->Rect())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether some word of the paragraph overlaps the rectangle by more than the given
+// length both horizontally and vertically. The words, not the lines: a letter-sized piece
+// of a picture's edge that the line building took into the line beside the picture
+// stretches that line's rectangle into the picture without any of its text lying there.
+bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& rect, int overlap) {
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        if (rect.GetHorizontalOverlap(line->Rect(), 0) <= overlap ||
+            rect.GetVerticalOverlap(line->Rect(), 0) <= overlap) {
+            continue;
+        }
+        for (const CImageObject* word : line->Words()) {
+            const CRectangularArea& w = word->Rect();
+            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
@@ -109,11 +142,14 @@ CPictureObjectExtractor::~CPictureObjectExtractor() = default;
 CQuality CPictureObjectExtractor::CoverPenalty(const CParagraphDocumentModelObject& paragraph) const {
     long long covered = 0;
     if (objectsMap.IsBuilt()) {
-        OxObj::CArray<CImageObject*> meeting;
-        objectsMap.FindObjects(paragraph.Rect().ToRect(), meeting);
-        for (const CImageObject* object : meeting) {
-            if (object->Intersects(paragraph.Rect())) {
-                covered += CRectangularArea::IntersectionOf(object->Rect(), paragraph.Rect()).Area();
+        // The objects count where they lie under the paragraph's lines.
+        for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+            OxObj::CArray<CImageObject*> meeting;
+            objectsMap.FindObjects(line->Rect().ToRect(), meeting);
+            for (const CImageObject* object : meeting) {
+                if (object->Intersects(line->Rect())) {
+                    covered += CRectangularArea::IntersectionOf(object->Rect(), line->Rect()).Area();
+                }
             }
         }
     }
@@ -485,7 +521,7 @@ void CPictureObjectExtractor::MakeRawHypotheses() {
         OxObj::CArray<CImageObject*> meeting;
         objectsMap.FindObjects(rated->paragraph->Rect().ToRect(), meeting);
         for (const CImageObject* object : meeting) {
-            if (object->Intersects(rated->paragraph->Rect())) {
+            if (UnderParagraphText(*object, *rated->paragraph)) {
                 underText.insert(object);
             }
         }
@@ -583,9 +619,8 @@ void CPictureObjectExtractor::ExpandByParagraphs() {
     for (CPictureHypothesis* hypothesis : hypotheses) {
         const CRectangularArea before = hypothesis->rect;
         for (const CRatedParagraph* rated : ratedParagraphs) {
-            const CRectangularArea& p = rated->paragraph->Rect();
-            if (before.GetHorizontalOverlap(p, 0) > overlap && before.GetVerticalOverlap(p, 0) > overlap) {
-                hypothesis->rect.Union(hypothesis->rect, p);
+            if (TextOverlaps(*rated->paragraph, before, overlap)) {
+                hypothesis->rect.Union(hypothesis->rect, rated->paragraph->Rect());
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
 
 #include "Export/RationalFunctions.h"
+#include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Models/Objects/TextColumnDocumentModelObject.h"
 #include "Src/ResultCreation/TextBlockFormation.h"
@@ -14,6 +15,9 @@ const char* const sourceName = "DocumentAnalysisResultCreator";
 const int barcodeMarginIndex = 0;
 const int pictureMarginIndex = 1;
 const int tableMarginIndex = 2;
+// Text keeps off a column's pictures by the margin of text regions, 3/2 points.
+const int textClearanceNumerator = 3;
+const int textClearanceDenominator = 2;
 
 CRect16 ToRect16(const OxObj::CRect& rect) { return CRect16::FromRect(rect); }
 
@@ -28,6 +32,44 @@ bool CommonInvertedBit(const OxObj::CArray<CLineDocumentModelObject*>& lines, in
         }
     }
     return inverted;
+}
+
+// The area that the text blocks of a group of paragraphs may cover among the objects of
+// a list: the region without the pictures of the list, each widened by the margin of
+// text regions. A picture found inside a text column lies inside the column's region,
+// and the text beside it would otherwise be shaped over it (the margin leaves no sliver
+// of text region between a picture and the column's edge). The group's lines keep their
+// rectangles outside the pictures proper, and a line wholly inside a picture keeps its
+// whole rectangle.
+Rgn::CRegion TextClip(const CParagraphArray& group, const OxObj::CArray<CDocumentModelObject*>& list,
+                      const Rgn::CRegion& region, int resolution) {
+    const int margin = FractionOfPointsToPixels(textClearanceNumerator, textClearanceDenominator, resolution);
+    Rgn::CRegion pictures;
+    Rgn::CRegion widened;
+    for (const CDocumentModelObject* object : list) {
+        if (object->Kind() == DMOK_Picture) {
+            const Rgn::CRegion& picture = static_cast<const CPictureDocumentModelObject&>(*object).Region();
+            Rgn::CRegion grown = picture;
+            grown.Inflate(margin, margin);
+            pictures.Combine(picture, Rgn::UniteRuns);
+            widened.Combine(grown, Rgn::UniteRuns);
+        }
+    }
+    if (pictures.IsEmpty()) {
+        return region;
+    }
+    Rgn::CRegion clip;
+    Rgn::Subtract(clip, region, widened);
+    for (const CParagraphDocumentModelObject* paragraph : group) {
+        for (const CLineDocumentModelObject* line : paragraph->Lines()) {
+            Rgn::CRegion own(line->Rect().ToRect());
+            own.Combine(region, Rgn::IntersectRuns);
+            Rgn::CRegion outside;
+            Rgn::Subtract(outside, own, pictures);
+            clip.Combine(outside.IsEmpty() ? own : outside, Rgn::UniteRuns);
+        }
+    }
+    return clip;
 }
 
 } // namespace
@@ -153,13 +195,13 @@ void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDoc
             continue;
         }
         if (!group.IsEmpty()) {
-            AddParagraphs(group, region, excludeRects);
+            AddParagraphs(group, TextClip(group, list, region, Resolution()), excludeRects);
             group.Empty();
         }
         AddModelObjectOfKind(object, region);
     }
     if (!group.IsEmpty()) {
-        AddParagraphs(group, region, excludeRects);
+        AddParagraphs(group, TextClip(group, list, region, Resolution()), excludeRects);
     }
 }
 

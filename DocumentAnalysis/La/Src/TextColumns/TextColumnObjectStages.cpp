@@ -127,6 +127,40 @@ OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObject
     return objects;
 }
 
+// Whether most of the one-line paragraph's text lies within the object's columns. The
+// words, not the line's rectangle: the line beside a picture may have taken a letter-sized
+// piece of the picture's edge as its first word.
+bool LiesOverHorizontally(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    long long total = 0;
+    long long over = 0;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        for (const CImageObject* word : line->Words()) {
+            total += word->Width();
+            over += std::max(0, std::min<int>(word->right, object.right) - std::max<int>(word->left, object.left));
+        }
+    }
+    if (total == 0) {
+        return paragraph.left < object.right && object.left < paragraph.right;
+    }
+    return 2 * over > total;
+}
+
+// Whether the paragraph has a drop cap that is its own: a "drop cap" that lies inside one
+// of the objects is a piece of it (a part of a picture beside the paragraph's lines).
+bool HasOwnDropCap(const CParagraphDocumentModelObject& paragraph,
+                   const OxObj::CArray<const CDocumentModelObject*>& objects) {
+    const CDropCapDocumentModelObject* dropCap = paragraph.DropCap();
+    if (dropCap == nullptr) {
+        return false;
+    }
+    for (const CDocumentModelObject* object : objects) {
+        if (object->ContainsWithTolerance(dropCap->Rect(), 0, 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise) {
@@ -240,10 +274,13 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
     OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
                      [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
     // An object blocks the paragraphs that share its rows and its columns: text beside
-    // it (flowing around a picture at the column's edge) reads on in the column.
-    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph) {
+    // it (flowing around a picture at the column's edge) reads on in the column. A line
+    // of a blocked paragraph (over) is lost only where most of its text lies over the
+    // object: its first word may be a letter-sized piece of the picture's edge.
+    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph, bool over = false) {
         for (const CDocumentModelObject* blocker : blockers) {
-            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker)) {
+            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker) &&
+                (!over || LiesOverHorizontally(paragraph, *blocker))) {
                 return true;
             }
         }
@@ -261,14 +298,16 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
         // The lines of a blocked paragraph are read one by one: those beside the object
         // stay, those running into it go. A drop cap stays with the first line (leaving
         // such a paragraph out whole lost the text that runs on beside the object).
-        CDropCapDocumentModelObject* dropCap = paragraphs[i]->DropCap();
+        // A "drop cap" inside one of the objects is a piece of it and stays with none.
+        CDropCapDocumentModelObject* dropCap =
+                HasOwnDropCap(*paragraphs[i], blockers) ? paragraphs[i]->DropCap() : nullptr;
         for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
             CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
             single->AddLine(line);
             single->SetDropCap(dropCap);
             dropCap = nullptr;
             single->Finish(parameters.F1);
-            if (isBlocked(*single)) {
+            if (isBlocked(*single, true)) {
                 delete single;
             } else {
                 paragraphs.Add(single);

@@ -273,6 +273,32 @@ TEST_F(BodyModels, SingleColumnIncutModesFollowTheFoundIncuts) {
     }
 }
 
+// The text of an incut that no reading takes is left out of the result: the covered-objects
+// rating counts its objects as uncovered instead of leaving its rectangle out of the free
+// region. Here no model is registered for the nested search, so no incut has a reading:
+// neither the analysable incut whose search finds nothing nor the narrow one that is not
+// analysed at all.
+Rgn::CRegion ratedFreeRegion;
+CQuality RecordFreeRegion(const CDocumentModelContext&, const Rgn::CRegion& freeRegion, const Rgn::CRegion&, int) {
+    ratedFreeRegion = freeRegion;
+    return CQuality::Maximum;
+}
+
+TEST_F(BodyModels, AnIncutThatNoReadingTakesStaysInTheFreeRegionOfTheCoveredObjects) {
+    for (const CRectangularArea& incut :
+         {CRectangularArea(1600, 400, 2100, 440), CRectangularArea(1900, 400, 2100, 440)}) {
+        const CColumnServicesScope services({incut});
+        TextColumnServices().PairQuality = &RecordFreeRegion;
+        ratedFreeRegion = Rgn::CRegion();
+        CSingleColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        CDocumentModelInstancePtr instance = generator.GetNextInstance();
+        ASSERT_FALSE(instance.IsNull());
+        EXPECT_TRUE(dynamic_cast<CSingleColumnDocumentModelInstance&>(*instance).AnalysedIncuts().IsEmpty());
+        EXPECT_TRUE(ratedFreeRegion.ContainsRect(incut.ToRect())) << incut.left;
+    }
+}
+
 TEST_F(BodyModels, NestedSingleColumnLooksForNoIncuts) {
     const CColumnServicesScope services({{1600, 400, 2100, 440}});
     CSingleColumnDocumentModelGenerator generator;

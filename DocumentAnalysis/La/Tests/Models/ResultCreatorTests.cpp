@@ -253,6 +253,45 @@ TEST_F(ResultCreator, AColumnKeepsTheOrderOfItsChildren) {
     EXPECT_EQ(TextTypesOf(*creator.GetResult()), (std::vector<int>{0, 0, -10 - FBK_Table, 0}));
 }
 
+// A column of lines beside a picture at its left edge and of lines under it, shaped as
+// one group: the text block keeps off the picture (by the text margin, so that no sliver
+// is left between the picture and the column's edge), and holds every line.
+TEST_F(ResultCreator, TheTextOfAColumnKeepsOffTheColumnsPicture) {
+    const OxObj::CRect pictureRect(104, 100, 500, 500);
+    CPictureDocumentModelObject* picture = models.Keep(CPictureDocumentModelObject::Create(
+            Rgn::CRegion(pictureRect), CQuality(900), CParagraphArray(), OxObj::CArray<CLineDocumentModelObject*>()));
+    picture->Finish();
+    std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
+    OxObj::CArray<CDocumentModelObject*> children;
+    CParagraphDocumentModelObject* beside = Body(100, 10, 540, 1000);
+    CParagraphDocumentModelObject* below = Body(500, 3);
+    children.Add(picture);
+    children.Add(beside);
+    children.Add(below);
+    column->AddObjects(children);
+    column->Finish();
+    CDocumentAnalysisResultCreator creator(objects);
+    creator.AddModelObject(column.get(), Rgn::CRegion(OxObj::CRect(98, 90, 1010, 700)));
+    const OxObj::CPtr<CDocumentAnalysisResult> result = creator.GetResult();
+    for (int i = 0; i < result->GetBlockCount(); i++) {
+        const CFoundBlock* block = result->GetBlock(i);
+        if (block->GetKind() != FBK_Text) {
+            continue;
+        }
+        EXPECT_EQ(block->GetRegion().IntersectionAreaWithRect(pictureRect), 0) << "block " << i;
+    }
+    for (const CParagraphDocumentModelObject* paragraph : {beside, below}) {
+        for (const CLineDocumentModelObject* line : paragraph->Lines()) {
+            bool held = false;
+            for (int i = 0; i < result->GetBlockCount(); i++) {
+                const CFoundBlock* block = result->GetBlock(i);
+                held = held || (block->GetKind() == FBK_Text && block->GetRegion().ContainsRect(line->Rect().ToRect()));
+            }
+            EXPECT_TRUE(held) << "the line at " << line->top;
+        }
+    }
+}
+
 TEST_F(ResultCreator, LinesAndDropCapsAreNotTopLevelObjects) {
     CDocumentAnalysisResultCreator creator(objects);
     CLineDocumentModelObject* line = models.Line(words, 10, 30, {100, 300});

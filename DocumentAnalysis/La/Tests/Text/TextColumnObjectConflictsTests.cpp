@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -136,7 +137,8 @@ TEST(TextColumnObjectConflicts, AParagraphIsBlockedFromAnEighthOfItsLineStepOfSh
 
 TEST(TextColumnObjectConflicts, LinesBesideAPictureStayInTheColumnAndLinesOverItGo) {
     // A paragraph of five lines 30 high every 40 rows from 100: the first above a
-    // picture at one edge of the column, three beside it and the last running over it.
+    // picture at one edge of the column, three beside it and the last over it (its text
+    // mostly within the picture's columns).
     const struct {
         const char* name;
         CRectangularArea picture;
@@ -147,15 +149,19 @@ TEST(TextColumnObjectConflicts, LinesBesideAPictureStayInTheColumnAndLinesOverIt
             {"a picture at the left edge", CRectangularArea(100, 135, 600, 300), 640, 1900, true},
             {"a picture at the right edge", CRectangularArea(1400, 135, 1900, 300), 100, 1360, true},
             // Ink reaching an eighth of a line's step (its height, 30: 3) into the
-            // picture still runs beside it; a pixel more runs into it.
+            // picture still runs beside it; a line reaching further keeps its place as
+            // long as most of its text lies beside the picture, and goes once most of it
+            // lies over the picture.
             {"a line touching the picture", CRectangularArea(100, 135, 600, 300), 597, 1900, true},
-            {"a line reaching into the picture", CRectangularArea(100, 135, 600, 300), 596, 1900, false},
+            {"a line reaching into the picture", CRectangularArea(100, 135, 600, 300), 500, 1900, true},
+            {"a line mostly over the picture", CRectangularArea(100, 135, 600, 300), 300, 800, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CColumnObjects column;
         CLineDocumentModelObject* above = column.models.Line(column.words, 100, 130, {100, 1900});
-        CLineDocumentModelObject* over = column.models.Line(column.words, 260, 290, {100, 1900});
+        CLineDocumentModelObject* over =
+                column.models.Line(column.words, 260, 290, {c.picture.left, c.picture.right + 100});
         std::vector<CLineDocumentModelObject*> beside;
         for (int i = 1; i <= 3; i++) {
             beside.push_back(
@@ -196,8 +202,8 @@ TEST(TextColumnObjectConflicts, AParagraphWhollyBesideAPictureStaysWhole) {
     CParagraphList paragraphs;
     paragraphs.Add(OwnedParagraph({column.models.Line(column.words, 140, 170, {640, 1900}),
                                    column.models.Line(column.words, 180, 210, {640, 1900})}));
-    // A line over the picture's rows and columns is not beside it.
-    paragraphs.Add(OwnedParagraph({column.models.Line(column.words, 220, 250, {100, 1900})}));
+    // A line over the picture's rows and, most of it, its columns is not beside it.
+    paragraphs.Add(OwnedParagraph({column.models.Line(column.words, 220, 250, {100, 700})}));
     column.Picture(CRectangularArea(100, 135, 600, 300), CQuality::Maximum);
     const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
     ASSERT_EQ(contents.Size(), 2);
@@ -233,4 +239,71 @@ TEST(TextColumnObjectConflicts, ADropCapParagraphRunningOnBesideAPictureKeepsIts
         EXPECT_EQ(single->DropCap(), i == 0 ? dropCap.get() : nullptr);
     }
     EXPECT_EQ(contents[4]->Kind(), DMOK_Picture);
+}
+
+// A paragraph whose lines run beside a picture at the column's edge (the first line with a
+// letter-sized piece of the picture's edge as its first word) and on under it is cut into
+// one-line paragraphs that all stay in the column; a line lying over the picture goes. A
+// "drop cap" inside the picture is a piece of it and goes with no line; a drop cap of the
+// paragraph's own, beside the picture, stays with its first line.
+TEST(TextColumnObjectConflicts, TheLinesBesideAPictureAtTheColumnsEdgeStayInTheColumn) {
+    const struct {
+        const char* name;
+        CRectangularArea dropCap;
+        bool ownDropCap;
+    } cases[] = {
+            {"no drop cap", CRectangularArea(), false},
+            {"a drop cap inside the picture", CRectangularArea(200, 210, 300, 320), false},
+            {"a drop cap of its own", CRectangularArea(520, 200, 555, 280), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnObjects column;
+        CPictureDocumentModelObject* picture = column.Picture(CRectangularArea(100, 200, 500, 600), CQuality::Maximum);
+        std::unique_ptr<CDropCapDocumentModelObject> dropCap;
+        CParagraphList paragraphs;
+        CParagraphDocumentModelObject* beside = CParagraphDocumentModelObject::Create(1, 0);
+        const std::vector<CLineDocumentModelObject*> kept = {
+                column.models.Line(column.words, 200, 230, {470, 500, 560, 1000}),
+                column.models.Line(column.words, 250, 280, {560, 1000}),
+                column.models.Line(column.words, 300, 330, {560, 1000}),
+                column.models.Line(column.words, 620, 650, {100, 1000})};
+        for (CLineDocumentModelObject* line : kept) {
+            beside->AddLine(line);
+        }
+        if (!c.dropCap.IsEmpty()) {
+            OxObj::CArray<CImageObject*> letters;
+            letters.Add(column.words.Add(c.dropCap.left, c.dropCap.top, c.dropCap.right, c.dropCap.bottom));
+            dropCap.reset(CDropCapDocumentModelObject::Create(letters));
+            beside->SetDropCap(dropCap.get());
+        }
+        beside->Finish(false);
+        paragraphs.Add(beside);
+        CLineDocumentModelObject* over = column.models.Line(column.words, 400, 430, {150, 450});
+        CParagraphDocumentModelObject* overPicture = CParagraphDocumentModelObject::Create(1, 0);
+        overPicture->AddLine(over);
+        overPicture->Finish(false);
+        paragraphs.Add(overPicture);
+
+        const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+        std::vector<const CLineDocumentModelObject*> read;
+        bool pictureRead = false;
+        for (const CDocumentModelObject* object : contents) {
+            pictureRead = pictureRead || object == picture;
+            if (object->Kind() == DMOK_Paragraph) {
+                const auto& paragraph = static_cast<const CParagraphDocumentModelObject&>(*object);
+                for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+                    read.push_back(line);
+                }
+                if (paragraph.Lines()[0] == kept[0]) {
+                    EXPECT_EQ(paragraph.DropCap(), c.ownDropCap ? dropCap.get() : nullptr);
+                }
+            }
+        }
+        EXPECT_TRUE(pictureRead);
+        EXPECT_EQ(std::count(read.begin(), read.end(), over), 0);
+        for (const CLineDocumentModelObject* line : kept) {
+            EXPECT_EQ(std::count(read.begin(), read.end(), line), 1) << "the line at " << line->top;
+        }
+    }
 }
