@@ -213,19 +213,60 @@ std::vector<std::string> WrapWords(cairo_t* cr, const std::vector<int>& widths, 
     return lines;
 }
 
+// The words, one after the other, as many as fit the width, and then short words that
+// still fit, so that the text ends close to the width.
+std::string HeaderText(cairo_t* cr, int size, const std::vector<std::string>& words, int width) {
+    std::string text;
+    for (const std::string& word : words) {
+        const std::string next = (text.empty() ? "" : text + " ") + word;
+        if (TextWidth(cr, size, false, next) > width) {
+            break;
+        }
+        text = next;
+    }
+    for (const char* word : {"and", "of", "a"}) {
+        while (TextWidth(cr, size, false, text + " " + word) <= width) {
+            text += std::string(" ") + word;
+        }
+    }
+    return text;
+}
+
 // incutLines: the number of lines of the left column, from its fourth line on, that run
 // beside an incut a third of the column wide at the column's left edge (0: none); number:
-// the page number's text, centred at the foot of the page.
+// the page number's text, centred at the foot of the page; headerShare: the width of each
+// run of the running header in percent of a column's width, the header then holding a
+// left, a centred (with three columns or more) and a right run (0: a short left and a short
+// right run).
 CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed = false,
-                                const std::string& number = "Page 7") {
+                                const std::string& number = "Page 7", int headerShare = 0) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
     cairo_t* cr = cairo_create(scratch);
     CJournalPage page;
     const int headerSize = 34;
-    const std::string left = "Studies in page layout";
-    const std::string right = "December issue";
+    const int headerWidth = (PageWidth - 2 * CJournalPage::Margin - (columnCount - 1) * CJournalPage::Gutter) /
+                            columnCount * headerShare / 100;
+    const std::string left = headerShare == 0
+                                     ? "Studies in page layout"
+                                     : HeaderText(cr, headerSize,
+                                                  {"Studies", "in", "page", "layout", "and", "reading", "order", "of",
+                                                   "printed", "journals", "and", "their", "columns"},
+                                                  headerWidth);
+    const std::string right =
+            headerShare == 0
+                    ? "December issue"
+                    : HeaderText(cr, headerSize,
+                                 {"December", "issue", "volume", "twelve", "number", "four", "of", "the", "year"},
+                                 headerWidth);
     const int rightX = PageWidth - CJournalPage::Margin - TextWidth(cr, headerSize, false, right);
     page.runs.push_back({CJournalPage::Margin, 130, headerSize, false, left});
+    if (headerShare > 0 && columnCount >= 3) {
+        const std::string centre =
+                HeaderText(cr, headerSize, {"Quarterly", "review", "of", "document", "analysis", "and", "recognition"},
+                           headerWidth);
+        page.runs.push_back(
+                {(PageWidth - TextWidth(cr, headerSize, false, centre)) / 2, 130, headerSize, false, centre});
+    }
     page.runs.push_back({rightX, 130, headerSize, false, right});
     page.header = CRect(CJournalPage::Margin, 100, PageWidth - CJournalPage::Margin, 140);
 
@@ -487,11 +528,13 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
 
 // A journal page of two and of three columns reads in the journal page's order, with its
 // page number (a word and a digit, a digit between dashes, or a lone digit) as a block of its
-// own at the end.
+// own at the end; also when each run of the running header is about as wide as a column
+// (headerShare, in percent of a column's width), so that it would fit a column.
 struct CJournalCase {
     const char* name;
     int columns;
     const char* number;
+    int headerShare = 0;
 };
 
 void PrintTo(const CJournalCase& c, std::ostream* os) { *os << c.name; }
@@ -499,7 +542,8 @@ void PrintTo(const CJournalCase& c, std::ostream* os) { *os << c.name; }
 class JournalPageRoadTest : public ::testing::TestWithParam<CJournalCase> {};
 
 TEST_P(JournalPageRoadTest, HeaderAndTitleThenColumnsLeftToRightThenFooter) {
-    const CJournalPage drawn = ComposeJournalPage(GetParam().columns, 0, false, GetParam().number);
+    const CJournalPage drawn =
+            ComposeJournalPage(GetParam().columns, 0, false, GetParam().number, GetParam().headerShare);
     CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
     ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
 }
@@ -509,7 +553,9 @@ INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest,
                                            CJournalCase{"ThreeColumnsPageWord", 3, "Page 7"},
                                            CJournalCase{"TwoColumnsDashedNumber", 2, "- 7 -"},
                                            CJournalCase{"ThreeColumnsDashedNumber", 3, "- 7 -"},
-                                           CJournalCase{"TwoColumnsLoneDigit", 2, "7"}),
+                                           CJournalCase{"TwoColumnsLoneDigit", 2, "7"},
+                                           CJournalCase{"ThreeColumnsHeaderRunsAColumnWide", 3, "Page 7", 95},
+                                           CJournalCase{"TwoColumnsHeaderRunsAColumnWide", 2, "Page 7", 100}),
                          [](const ::testing::TestParamInfo<CJournalCase>& info) { return info.param.name; });
 
 // An incut at the left edge of the left column with the column's lines beside it: the
