@@ -526,6 +526,44 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
     EXPECT_GT(rightTexts, 0);
 }
 
+// A journal page whose columns end after a few lines, its text filling less than a quarter of
+// the page, is good text all through: when no column reading takes it, it is read as text and
+// keeps every line, and no block is a picture. (On two columns no column reading is found; on
+// three, the running header of runs a column wide and the title get no header reading good
+// enough.)
+TEST(ColumnPageRoadTest, AJournalPageOfShortColumnsKeepsItsText) {
+    const struct {
+        int columns;
+        int headerShare;
+        int lastBaseline;
+    } cases[] = {{2, 0, 900}, {3, 95, 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns");
+        CJournalPage drawn = ComposeJournalPage(c.columns, 0, false, "Page 7", c.headerShare);
+        const int footerTop = drawn.footer.top;
+        drawn.runs.erase(std::remove_if(drawn.runs.begin(), drawn.runs.end(),
+                                        [&](const CTextRun& run) {
+                                            return run.baseline > c.lastBaseline && run.baseline < footerTop;
+                                        }),
+                         drawn.runs.end());
+        CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
+        const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+        SCOPED_TRACE(Describe(blocks));
+        ASSERT_FALSE(blocks.empty());
+        for (const CFoundBlock& block : blocks) {
+            EXPECT_EQ(block.kind, TextKind);
+        }
+        // A point inside the first letter of every line lies in a text block.
+        for (const CTextRun& run : drawn.runs) {
+            const CRect start(run.x + 10, run.baseline - run.size / 3, run.x + 11, run.baseline - run.size / 3 + 1);
+            EXPECT_TRUE(
+                    std::any_of(blocks.begin(), blocks.end(),
+                                [&](const CFoundBlock& b) { return b.kind == TextKind && Covers(b.rect, start, 0); }))
+                    << "the line at " << run.baseline << ": " << run.text;
+        }
+    }
+}
+
 // A journal page of two and of three columns reads in the journal page's order, with its
 // page number (a word and a digit, a digit between dashes, or a lone digit) as a block of its
 // own at the end; also when each run of the running header is about as wide as a column
