@@ -527,23 +527,26 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
 }
 
 // A journal page whose columns end after a few lines, its text filling less than a quarter of
-// the page, is good text all through: when no column reading takes it, it is read as text and
-// keeps every line, and no block is a picture. (On two columns no column reading is found; on
-// three, the running header of runs a column wide and the title get no header reading good
-// enough.)
+// the page, is good text all through: it keeps every line in text blocks, and no block is a
+// picture, also when no column reading takes it (on two columns no column slots are found;
+// on three with a running header of runs a column wide whose header area, with the title,
+// reads too poorly, when its columns end after six lines). With seven more lines the three
+// columns are read as columns, the header runs in them as the grid places them: no block
+// holds the text of two columns.
 TEST(ColumnPageRoadTest, AJournalPageOfShortColumnsKeepsItsText) {
     const struct {
         int columns;
         int headerShare;
-        int lastBaseline;
-    } cases[] = {{2, 0, 900}, {3, 95, 1200}};
+        int firstDroppedBaseline;
+        bool inColumns;
+    } cases[] = {{2, 0, 900, false}, {3, 95, 900, false}, {3, 95, 1200, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " columns");
         CJournalPage drawn = ComposeJournalPage(c.columns, 0, false, "Page 7", c.headerShare);
         const int footerTop = drawn.footer.top;
         drawn.runs.erase(std::remove_if(drawn.runs.begin(), drawn.runs.end(),
                                         [&](const CTextRun& run) {
-                                            return run.baseline > c.lastBaseline && run.baseline < footerTop;
+                                            return run.baseline >= c.firstDroppedBaseline && run.baseline < footerTop;
                                         }),
                          drawn.runs.end());
         CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
@@ -552,6 +555,12 @@ TEST(ColumnPageRoadTest, AJournalPageOfShortColumnsKeepsItsText) {
         ASSERT_FALSE(blocks.empty());
         for (const CFoundBlock& block : blocks) {
             EXPECT_EQ(block.kind, TextKind);
+        }
+        const int columnWidth = drawn.columns[0].Width();
+        for (const CFoundBlock& block : blocks) {
+            EXPECT_TRUE(!c.inColumns || block.rect.bottom <= CJournalPage::BodyTop ||
+                        2 * block.rect.Width() < 3 * columnWidth)
+                    << "a block over two columns";
         }
         // A point inside the first letter of every line lies in a text block.
         for (const CTextRun& run : drawn.runs) {

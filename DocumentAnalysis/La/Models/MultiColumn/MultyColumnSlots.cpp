@@ -226,10 +226,10 @@ CRectangularArea CMultyColumnDocumentModelGenerator::BlockBounds(CRXYCBlock& blo
     return CRectangularArea::IntersectionOf(whole, workRect);
 }
 
-void CMultyColumnDocumentModelGenerator::SetApartRunningLines(CColumnSlots& slots, CSpanningGroups& groups,
+bool CMultyColumnDocumentModelGenerator::SetApartRunningLines(CColumnSlots& slots, CSpanningGroups& groups,
                                                               CRectangularArea& u) {
     if (Context().HasMode(MultyColumnNestedMode)) {
-        return;
+        return false;
     }
     std::vector<CRXYCBlock*> blocks;
     for (const auto& slot : slots) {
@@ -256,7 +256,7 @@ void CMultyColumnDocumentModelGenerator::SetApartRunningLines(CColumnSlots& slot
             [](const CRXYCBlock& b) -> int { return -b.ObjectsRect().top; });
     apart.insert(apart.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(below));
     if (apart.empty()) {
-        return;
+        return false;
     }
     u = CRectangularArea();
     for (auto& slot : slots) {
@@ -275,6 +275,7 @@ void CMultyColumnDocumentModelGenerator::SetApartRunningLines(CColumnSlots& slot
             groups.push_back(std::move(group));
         }
     }
+    return true;
 }
 
 Rgn::CRegion CMultyColumnDocumentModelGenerator::SlotBlocksRegion(CColumnSlots& slots) const {
@@ -449,13 +450,17 @@ bool CMultyColumnDocumentModelGenerator::ReassignBlocks(CRectangularArea& u, CCo
 }
 
 bool CMultyColumnDocumentModelGenerator::FindColumnSlots(CColumnSlots& slots, CSpanningGroups& groups,
-                                                         CRectangularArea& columns) {
+                                                         CRectangularArea& columns, bool runningLinesApart,
+                                                         bool* setApart) {
     BuildColumnSlots(slots);
     groups.clear();
     if (!coverage || !DistributeBlocks(slots, groups, columns)) {
         return false;
     }
-    SetApartRunningLines(slots, groups, columns);
+    const bool apart = runningLinesApart && SetApartRunningLines(slots, groups, columns);
+    if (setApart != nullptr) {
+        *setApart = apart;
+    }
     if (!ReassignBlocks(columns, slots, groups)) {
         return false;
     }
