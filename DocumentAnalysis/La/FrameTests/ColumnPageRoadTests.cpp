@@ -213,19 +213,60 @@ std::vector<std::string> WrapWords(cairo_t* cr, const std::vector<int>& widths, 
     return lines;
 }
 
+// The words, one after the other, as many as fit the width, and then short words that
+// still fit, so that the text ends close to the width.
+std::string HeaderText(cairo_t* cr, int size, const std::vector<std::string>& words, int width) {
+    std::string text;
+    for (const std::string& word : words) {
+        const std::string next = (text.empty() ? "" : text + " ") + word;
+        if (TextWidth(cr, size, false, next) > width) {
+            break;
+        }
+        text = next;
+    }
+    for (const char* word : {"and", "of", "a"}) {
+        while (TextWidth(cr, size, false, text + " " + word) <= width) {
+            text += std::string(" ") + word;
+        }
+    }
+    return text;
+}
+
 // incutLines: the number of lines of the left column, from its fourth line on, that run
 // beside an incut a third of the column wide at the column's left edge (0: none); number:
-// the page number's text, centred at the foot of the page.
+// the page number's text, centred at the foot of the page; headerShare: the width of each
+// run of the running header in percent of a column's width, the header then holding a
+// left, a centred (with three columns or more) and a right run (0: a short left and a short
+// right run).
 CJournalPage ComposeJournalPage(int columnCount, int incutLines = 0, bool framed = false,
-                                const std::string& number = "Page 7") {
+                                const std::string& number = "Page 7", int headerShare = 0) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
     cairo_t* cr = cairo_create(scratch);
     CJournalPage page;
     const int headerSize = 34;
-    const std::string left = "Studies in page layout";
-    const std::string right = "December issue";
+    const int headerWidth = (PageWidth - 2 * CJournalPage::Margin - (columnCount - 1) * CJournalPage::Gutter) /
+                            columnCount * headerShare / 100;
+    const std::string left = headerShare == 0
+                                     ? "Studies in page layout"
+                                     : HeaderText(cr, headerSize,
+                                                  {"Studies", "in", "page", "layout", "and", "reading", "order", "of",
+                                                   "printed", "journals", "and", "their", "columns"},
+                                                  headerWidth);
+    const std::string right =
+            headerShare == 0
+                    ? "December issue"
+                    : HeaderText(cr, headerSize,
+                                 {"December", "issue", "volume", "twelve", "number", "four", "of", "the", "year"},
+                                 headerWidth);
     const int rightX = PageWidth - CJournalPage::Margin - TextWidth(cr, headerSize, false, right);
     page.runs.push_back({CJournalPage::Margin, 130, headerSize, false, left});
+    if (headerShare > 0 && columnCount >= 3) {
+        const std::string centre =
+                HeaderText(cr, headerSize, {"Quarterly", "review", "of", "document", "analysis", "and", "recognition"},
+                           headerWidth);
+        page.runs.push_back(
+                {(PageWidth - TextWidth(cr, headerSize, false, centre)) / 2, 130, headerSize, false, centre});
+    }
     page.runs.push_back({rightX, 130, headerSize, false, right});
     page.header = CRect(CJournalPage::Margin, 100, PageWidth - CJournalPage::Margin, 140);
 
@@ -582,13 +623,62 @@ TEST(ColumnPageRoadTest, APictureBetweenTwoColumnsComesOutBetweenTheirTextBlocks
     EXPECT_GT(rightTexts, 0);
 }
 
+// A journal page whose columns end after a few lines, its text filling less than a quarter of
+// the page, is good text all through: it keeps every line in text blocks, and no block is a
+// picture, also when no column reading takes it (on two columns no column slots are found;
+// on three with a running header of runs a column wide whose header area, with the title,
+// reads too poorly, when its columns end after six lines). With seven more lines the three
+// columns are read as columns, the header runs in them as the grid places them: no block
+// holds the text of two columns.
+TEST(ColumnPageRoadTest, AJournalPageOfShortColumnsKeepsItsText) {
+    const struct {
+        int columns;
+        int headerShare;
+        int firstDroppedBaseline;
+        bool inColumns;
+    } cases[] = {{2, 0, 900, false}, {3, 95, 900, false}, {3, 95, 1200, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns");
+        CJournalPage drawn = ComposeJournalPage(c.columns, 0, false, "Page 7", c.headerShare);
+        const int footerTop = drawn.footer.top;
+        drawn.runs.erase(std::remove_if(drawn.runs.begin(), drawn.runs.end(),
+                                        [&](const CTextRun& run) {
+                                            return run.baseline >= c.firstDroppedBaseline && run.baseline < footerTop;
+                                        }),
+                         drawn.runs.end());
+        CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
+        const std::vector<CFoundBlock> blocks = Analyse(page.Get());
+        SCOPED_TRACE(Describe(blocks));
+        ASSERT_FALSE(blocks.empty());
+        for (const CFoundBlock& block : blocks) {
+            EXPECT_EQ(block.kind, TextKind);
+        }
+        const int columnWidth = drawn.columns[0].Width();
+        for (const CFoundBlock& block : blocks) {
+            EXPECT_TRUE(!c.inColumns || block.rect.bottom <= CJournalPage::BodyTop ||
+                        2 * block.rect.Width() < 3 * columnWidth)
+                    << "a block over two columns";
+        }
+        // A point inside the first letter of every line lies in a text block.
+        for (const CTextRun& run : drawn.runs) {
+            const CRect start(run.x + 10, run.baseline - run.size / 3, run.x + 11, run.baseline - run.size / 3 + 1);
+            EXPECT_TRUE(
+                    std::any_of(blocks.begin(), blocks.end(),
+                                [&](const CFoundBlock& b) { return b.kind == TextKind && Covers(b.rect, start, 0); }))
+                    << "the line at " << run.baseline << ": " << run.text;
+        }
+    }
+}
+
 // A journal page of two and of three columns reads in the journal page's order, with its
 // page number (a word and a digit, a digit between dashes, or a lone digit) as a block of its
-// own at the end.
+// own at the end; also when each run of the running header is about as wide as a column
+// (headerShare, in percent of a column's width), so that it would fit a column.
 struct CJournalCase {
     const char* name;
     int columns;
     const char* number;
+    int headerShare = 0;
 };
 
 void PrintTo(const CJournalCase& c, std::ostream* os) { *os << c.name; }
@@ -596,7 +686,8 @@ void PrintTo(const CJournalCase& c, std::ostream* os) { *os << c.name; }
 class JournalPageRoadTest : public ::testing::TestWithParam<CJournalCase> {};
 
 TEST_P(JournalPageRoadTest, HeaderAndTitleThenColumnsLeftToRightThenFooter) {
-    const CJournalPage drawn = ComposeJournalPage(GetParam().columns, 0, false, GetParam().number);
+    const CJournalPage drawn =
+            ComposeJournalPage(GetParam().columns, 0, false, GetParam().number, GetParam().headerShare);
     CPtr<IAnalysisPage> page = DrawPage(drawn.runs, {}, CJournalPage::Height);
     ExpectJournalReadingOrder(drawn, Analyse(page.Get()));
 }
@@ -606,7 +697,9 @@ INSTANTIATE_TEST_SUITE_P(TwoAndThreeColumns, JournalPageRoadTest,
                                            CJournalCase{"ThreeColumnsPageWord", 3, "Page 7"},
                                            CJournalCase{"TwoColumnsDashedNumber", 2, "- 7 -"},
                                            CJournalCase{"ThreeColumnsDashedNumber", 3, "- 7 -"},
-                                           CJournalCase{"TwoColumnsLoneDigit", 2, "7"}),
+                                           CJournalCase{"TwoColumnsLoneDigit", 2, "7"},
+                                           CJournalCase{"ThreeColumnsHeaderRunsAColumnWide", 3, "Page 7", 95},
+                                           CJournalCase{"TwoColumnsHeaderRunsAColumnWide", 2, "Page 7", 100}),
                          [](const ::testing::TestParamInfo<CJournalCase>& info) { return info.param.name; });
 
 // An incut at the left edge of the left column with the column's lines beside it: the

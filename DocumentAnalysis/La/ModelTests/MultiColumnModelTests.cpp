@@ -78,6 +78,8 @@ public:
 // A page of object words: a header line, a spanning title, N columns of body lines,
 // optionally a boxed quote over the last two columns at mid height, and a footer line
 // (or a page number: a digit of half text quality between two dashes that hold no text).
+// A running header or footer of column width has a run over the first and one over the
+// last column (the header) or one over the first column (the footer).
 class MultiColumnPage : public ::testing::Test {
 protected:
     CFixedModelObjectRatings ratings;
@@ -88,10 +90,16 @@ protected:
     static constexpr int IncutTop = 1300;
     static constexpr int IncutBottom = 1430;
 
-    void Build(int columns, bool incut, bool dashedNumber = false) {
-        page.Line(200, 120, 700, 1);  // header
-        page.Line(500, 330, 1900, 2); // title
+    void Build(int columns, bool incut, bool dashedNumber = false, bool wideHeader = false, bool wideFooter = false) {
         const int width = (2080 - (columns - 1) * Gutter) / columns;
+        if (wideHeader) {
+            const int last = 200 + (columns - 1) * (width + Gutter);
+            page.Line(200, 120, 200 + width - 10, 1);
+            page.Line(last + 10, 120, last + width, 2);
+        } else {
+            page.Line(200, 120, 700, 1); // header
+        }
+        page.Line(500, 330, 1900, 2); // title
         for (int i = 0; i < columns; i++) {
             const int left = 200 + i * (width + Gutter);
             for (int k = 0; k < 30; k++) {
@@ -112,9 +120,16 @@ protected:
             page.Word(CRectangularArea(1200, 3314, 1212, 3318), CQuality::Minimum);
             page.Word(CRectangularArea(1224, 3300, 1240, 3330), CQuality::Level(512));
             page.Word(CRectangularArea(1252, 3314, 1264, 3318), CQuality::Minimum);
+        } else if (wideFooter) {
+            page.Line(200, 3300, 200 + width, 4);
         } else {
             page.Line(1100, 3300, 1400, 4); // footer
         }
+        Finish();
+    }
+
+    // The block tree of the words drawn and the context of the whole page over it.
+    void Finish() {
         tree = page.Page();
         context.Region = WholePage();
         context.Page = tree.Get();
@@ -124,16 +139,23 @@ protected:
 };
 
 TEST_F(MultiColumnPage, ColumnsComeOutInReadingOrderWithHeaderTitleIncutAndFooterApart) {
+    // A running header or footer line as wide as a column stands more than 4H away from
+    // the columns' text: it is no column block but the header or the footer.
     const struct {
         int columns;
         bool incut;
-    } cases[] = {{2, false}, {3, false}, {3, true}};
+        bool wideHeader;
+        bool wideFooter;
+    } cases[] = {{2, false, false, false}, {3, false, false, false}, {3, true, false, false}, {2, false, true, false},
+                 {3, false, true, false},  {3, false, false, true},  {3, true, true, true}};
     for (const auto& item : cases) {
-        SCOPED_TRACE(testing::Message() << item.columns << " columns" << (item.incut ? " and an incut" : ""));
+        SCOPED_TRACE(testing::Message() << item.columns << " columns" << (item.incut ? " and an incut" : "")
+                                        << (item.wideHeader ? ", a wide header" : "")
+                                        << (item.wideFooter ? ", a wide footer" : ""));
         const CObjectPageServices services;
         tree = OxObj::CPtr<CRXYCPage>();
         page = CRXYCTestPage();
-        Build(item.columns, item.incut);
+        Build(item.columns, item.incut, false, item.wideHeader, item.wideFooter);
         CMultyColumnDocumentModelGenerator generator;
         generator.InitOnce(context, nullptr);
         ASSERT_FALSE(generator.IsStopped());
@@ -184,6 +206,45 @@ TEST_F(MultiColumnPage, ColumnsComeOutInReadingOrderWithHeaderTitleIncutAndFoote
             if (c != incutCategory || item.incut) {
                 EXPECT_NE(std::find(order.begin(), order.end(), c), order.end()) << "category " << c;
             }
+        }
+    }
+}
+
+// Column text at the top of every column stays in its column when it lies within 4H of the
+// text below it or is more than a line band (4H) tall: only a line standing apart is a
+// running header.
+TEST_F(MultiColumnPage, TextAtTheTopOfTheColumnsStaysInThem) {
+    const struct {
+        int lines;
+        int gap;
+    } cases[] = {{2, 100}, {3, 300}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(testing::Message() << item.lines << " lines " << item.gap << " pixels above the text");
+        const CObjectPageServices services;
+        tree = OxObj::CPtr<CRXYCPage>();
+        page = CRXYCTestPage();
+        const int width = (2080 - Gutter) / 2;
+        for (int i = 0; i < 2; i++) {
+            const int left = 200 + i * (width + Gutter);
+            for (int k = 0; k < item.lines; k++) {
+                page.Line(left, 600 + 50 * k, left + width, 5 * i + k);
+            }
+            const int top = 600 + 50 * (item.lines - 1) + CRXYCTestPage::WordHeight + item.gap;
+            for (int k = 0; k < 24; k++) {
+                page.Line(left, top + 50 * k, left + width, 3 * i + k);
+            }
+        }
+        page.Line(1100, 3300, 1400, 4); // footer
+        Finish();
+        CMultyColumnDocumentModelGenerator generator;
+        generator.InitOnce(context, nullptr);
+        CDocumentModelInstancePtr instance = generator.GetNextInstance();
+        ASSERT_FALSE(instance.IsNull());
+        auto& reading = dynamic_cast<CMultyColumnDocumentModelInstance&>(*instance);
+        ASSERT_EQ(reading.Columns().Size(), 2);
+        EXPECT_EQ(reading.Header(), nullptr);
+        for (const CTextColumnDocumentModelObject* column : reading.Columns()) {
+            EXPECT_LE(column->top, 600);
         }
     }
 }

@@ -248,11 +248,24 @@ CQuality CMultyColumnDocumentModelGenerator::GetQualityUpperBound() const {
 }
 
 CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryCoverageLayout() {
+    bool setApart = false;
+    CDocumentModelInstancePtr instance = TryCoverageLayout(true, setApart);
+    // Running lines set apart from the columns may leave no reading (the header area they
+    // join may read too poorly): the lines are then tried where the grid puts them, in their
+    // columns, so that setting them apart never loses a reading.
+    if (instance.IsNull() && setApart) {
+        instance = TryCoverageLayout(false, setApart);
+    }
+    return instance;
+}
+
+CDocumentModelInstancePtr CMultyColumnDocumentModelGenerator::TryCoverageLayout(bool runningLinesApart,
+                                                                                bool& setApart) {
     CalculateTextMeasures();
     CColumnSlots slots;
     CSpanningGroups groups;
     CRectangularArea columnsRect;
-    if (!FindColumnSlots(slots, groups, columnsRect)) {
+    if (!FindColumnSlots(slots, groups, columnsRect, runningLinesApart, &setApart)) {
         return CDocumentModelInstancePtr();
     }
     CTextColumnArray columns;

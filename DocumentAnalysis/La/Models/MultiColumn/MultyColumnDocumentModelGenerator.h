@@ -110,8 +110,11 @@ public:
     CDocumentModelInstancePtr TryCoverageLayout();
     CDocumentModelInstancePtr TryBoundsLayout();
 
-    // The column slots, spanning groups and columns rectangle of the current N.
-    bool FindColumnSlots(CColumnSlots& slots, CSpanningGroups& groups, CRectangularArea& columns);
+    // The column slots, spanning groups and columns rectangle of the current N; with
+    // runningLinesApart, running lines leave their slots (setApart, when given, tells
+    // whether any did).
+    bool FindColumnSlots(CColumnSlots& slots, CSpanningGroups& groups, CRectangularArea& columns,
+                         bool runningLinesApart = true, bool* setApart = nullptr);
 
     // The rating of the reading and, when positive, the reading; the containers are
     // taken over when a reading is made.
@@ -142,10 +145,23 @@ private:
     OxObj::CArray<CRectangularArea> separatorGroups;
 
     // Coverage phase.
+    // One attempt, with running lines set apart from the columns or left in them.
+    CDocumentModelInstancePtr TryCoverageLayout(bool runningLinesApart, bool& setApart);
     void FindPageIncuts();
     void FindSeparatorLines();
     void BuildColumnSlots(CColumnSlots& slots) const;
     bool DistributeBlocks(CColumnSlots& slots, CSpanningGroups& groups, CRectangularArea& columns);
+    // The bounding rectangle of the block's region inside the context region (whole) and
+    // its part inside the work rectangle (the result).
+    CRectangularArea BlockBounds(CRXYCBlock& block, CRectangularArea& whole) const;
+    // A line of column width standing alone above or below the column zone (a running
+    // header or footer) is no column text: the slot blocks above the first, and below the
+    // last, gap of more than 4H between the slots' blocks, in a band no taller than 4H,
+    // leave their slots as spanning groups for the header and footer step; the columns
+    // rectangle is made anew from the blocks that stay. A group that far from the columns
+    // is not taken back into one by the loose grid fit either. Not in a nested search.
+    // Whether any block left its slot.
+    bool SetApartRunningLines(CColumnSlots& slots, CSpanningGroups& groups, CRectangularArea& columns);
     bool ReassignBlocks(CRectangularArea& columns, CColumnSlots& slots, CSpanningGroups& groups);
     void MergeSpanningGroups(const Rgn::CRegion& region, CSpanningGroups& groups) const;
     int FindNearGroup(const CRectangularArea& rect, int allowance, const Rgn::CRegion& region,

@@ -58,6 +58,24 @@ int GapToGroup(const CRectangularArea& rect, const CSpanningBlockGroup& group) {
     return gap;
 }
 
+// The number of blocks at the head of the list (sorted by their start along the axis)
+// that lie before the first gap wider than the limit, when they end within the limit of
+// the first one's start and some block lies after the gap; 0 otherwise. start and end
+// give a block's extent along the axis.
+template <typename Start, typename End>
+size_t LeadingBand(const std::vector<CRXYCBlock*>& sorted, int limit, Start start, End end) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    int bandEnd = end(*sorted[0]);
+    size_t count = 1;
+    while (count < sorted.size() && start(*sorted[count]) - bandEnd <= limit) {
+        bandEnd = std::max(bandEnd, end(*sorted[count]));
+        count++;
+    }
+    return count < sorted.size() && bandEnd - start(*sorted[0]) <= limit ? count : 0;
+}
+
 } // namespace
 
 int CMultyColumnDocumentModelGenerator::GetColumnIndex(const CRectangularArea& r) const {
@@ -159,11 +177,8 @@ bool CMultyColumnDocumentModelGenerator::DistributeBlocks(CColumnSlots& slots, C
     const int w = workRect.Width() / columnCount + 1;
     for (int index = 0; index < coverage->GetBlockCount();) {
         CRXYCBlock* block = coverage->GetBlock(index);
-        Rgn::CRegion q;
-        Rgn::Intersect(q, block->GetRegion(), region);
-        const OxObj::CRect qBounds = q.GetBoundingRect();
-        const CRectangularArea qRect(qBounds.left, qBounds.top, qBounds.right, qBounds.bottom);
-        const CRectangularArea d = CRectangularArea::IntersectionOf(qRect, workRect);
+        CRectangularArea qRect;
+        const CRectangularArea d = BlockBounds(*block, qRect);
         const CRectangularArea e = CRectangularArea::IntersectionOf(block->ObjectsRect(), workRect);
         bool inPageIncut = false;
         bool meetsPageIncut = false;
@@ -200,6 +215,65 @@ bool CMultyColumnDocumentModelGenerator::DistributeBlocks(CColumnSlots& slots, C
             groups.push_back(std::move(group));
         }
         index++;
+    }
+    return true;
+}
+
+CRectangularArea CMultyColumnDocumentModelGenerator::BlockBounds(CRXYCBlock& block, CRectangularArea& whole) const {
+    Rgn::CRegion q;
+    Rgn::Intersect(q, block.GetRegion(), Context().Region);
+    whole = CRectangularArea::FromRect(q.GetBoundingRect());
+    return CRectangularArea::IntersectionOf(whole, workRect);
+}
+
+bool CMultyColumnDocumentModelGenerator::SetApartRunningLines(CColumnSlots& slots, CSpanningGroups& groups,
+                                                              CRectangularArea& u) {
+    if (Context().HasMode(MultyColumnNestedMode)) {
+        return false;
+    }
+    std::vector<CRXYCBlock*> blocks;
+    for (const auto& slot : slots) {
+        for (CRXYCBlock* block : slot->Blocks) {
+            blocks.push_back(block);
+        }
+    }
+    const int limit = 4 * textHeight;
+    std::vector<CRXYCBlock*> apart;
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CRXYCBlock* a, const CRXYCBlock* b) {
+        return a->ObjectsRect().top < b->ObjectsRect().top;
+    });
+    const size_t above = LeadingBand(
+            blocks, limit, [](const CRXYCBlock& b) -> int { return b.ObjectsRect().top; },
+            [](const CRXYCBlock& b) -> int { return b.ObjectsRect().bottom; });
+    apart.insert(apart.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(above));
+    blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(above));
+    // The same from the bottom up, along the reversed axis.
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CRXYCBlock* a, const CRXYCBlock* b) {
+        return a->ObjectsRect().bottom > b->ObjectsRect().bottom;
+    });
+    const size_t below = LeadingBand(
+            blocks, limit, [](const CRXYCBlock& b) -> int { return -b.ObjectsRect().bottom; },
+            [](const CRXYCBlock& b) -> int { return -b.ObjectsRect().top; });
+    apart.insert(apart.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(below));
+    if (apart.empty()) {
+        return false;
+    }
+    u = CRectangularArea();
+    for (auto& slot : slots) {
+        for (int i = slot->Blocks.Size() - 1; i >= 0; i--) {
+            CRXYCBlock* block = slot->Blocks[i];
+            CRectangularArea whole;
+            const CRectangularArea d = BlockBounds(*block, whole);
+            if (std::find(apart.begin(), apart.end(), block) == apart.end()) {
+                u = CRectangularArea::UnionOf(u, d);
+                continue;
+            }
+            slot->Blocks.DeleteAt(i);
+            auto group = std::make_unique<CSpanningBlockGroup>();
+            group->Rect = whole;
+            group->Blocks.Add(block);
+            groups.push_back(std::move(group));
+        }
     }
     return true;
 }
@@ -376,10 +450,18 @@ bool CMultyColumnDocumentModelGenerator::ReassignBlocks(CRectangularArea& u, CCo
 }
 
 bool CMultyColumnDocumentModelGenerator::FindColumnSlots(CColumnSlots& slots, CSpanningGroups& groups,
-                                                         CRectangularArea& columns) {
+                                                         CRectangularArea& columns, bool runningLinesApart,
+                                                         bool* setApart) {
     BuildColumnSlots(slots);
     groups.clear();
-    if (!coverage || !DistributeBlocks(slots, groups, columns) || !ReassignBlocks(columns, slots, groups)) {
+    if (!coverage || !DistributeBlocks(slots, groups, columns)) {
+        return false;
+    }
+    const bool apart = runningLinesApart && SetApartRunningLines(slots, groups, columns);
+    if (setApart != nullptr) {
+        *setApart = apart;
+    }
+    if (!ReassignBlocks(columns, slots, groups)) {
         return false;
     }
     if (Context().HasMode(MultyColumnNestedMode) && !groups.empty()) {

@@ -36,8 +36,13 @@ CPictureDocumentModelObject* ExtractPicture(const CDocumentModelContext& context
     CImageObjectList noise(context.GetObjects().ExtractionResolution());
     CPictureDocumentModelObject* picture = extractor.Extract(lines, paragraphs, noise);
     const CRectangularArea regionRect = CRectangularArea::FromRect(context.Region.GetBoundingRect());
-    if (picture != nullptr && IsMostlyText(extractor.TextLineCover(regionRect), regionRect)) {
-        // Read as one picture, the region would lose every word of its text.
+    // Read as one picture, the region would lose every word of its text. A picture the
+    // extractor rates at the minimum is none by its own rating (its rectangle rated below
+    // the accepted picture quality: too small, or its lines read as text), and would still
+    // win with the floor of the one-picture reading over a text reading rated low, as a page
+    // of good text lines filling less than a quarter of it does.
+    if (picture != nullptr &&
+        (picture->Quality() <= CQuality::Minimum || IsMostlyText(extractor.TextLineCover(regionRect), regionRect))) {
         delete picture;
         return nullptr;
     }
