@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <cstdint>
 
@@ -230,8 +231,8 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
     }
 }
 
-OxObj::CArray<CDocumentModelObject*>
-CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CTextColumnFoundObjects& found) const {
+OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs,
+                                                                                 CTextColumnFoundObjects& found) const {
     const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
     OxObj::CArray<const CDocumentModelObject*> blockers;
     for (const CDocumentModelObject* object : objects) {
@@ -249,6 +250,34 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
         }
         return false;
     };
+    // The one-line paragraph of a line, the drop cap (or null) with it.
+    auto singleOf = [this](CLineDocumentModelObject* line, CDropCapDocumentModelObject* dropCap) {
+        CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
+        single->AddLine(line);
+        single->SetDropCap(dropCap);
+        single->Finish(parameters.F1);
+        return single;
+    };
+    // The words of a line running into an object that lie beside every object (a
+    // column line that the line extractor joined with a line inside a framed box in
+    // the same rows), as a line of their own; null when none or all of them do. A
+    // word reaching into an object goes with the line's part inside it.
+    auto besidePartOf = [&blockers, this](const CLineDocumentModelObject& line, int tolerance) {
+        std::unique_ptr<CLineDocumentModelObject> part(line.Clone());
+        for (int i = part->Words().Size() - 1; i >= 0; i--) {
+            for (const CDocumentModelObject* blocker : blockers) {
+                if (!LiesBesideParts(*part->Words()[i], tolerance, *blocker)) {
+                    part->RemoveWordAt(i);
+                    break;
+                }
+            }
+        }
+        if (part->Words().IsEmpty() || part->Words().Size() == line.Words().Size()) {
+            return static_cast<CLineDocumentModelObject*>(nullptr);
+        }
+        part->Finish(CLineRatingOptions{true, parameters.F2, parameters.F3, parameters.F1});
+        return part.release();
+    };
 
     OxObj::CArray<CDocumentModelObject*> contents;
     const int count = paragraphs.Size();
@@ -263,16 +292,29 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
         // such a paragraph out whole lost the text that runs on beside the object).
         CDropCapDocumentModelObject* dropCap = paragraphs[i]->DropCap();
         for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
-            CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
-            single->AddLine(line);
-            single->SetDropCap(dropCap);
+            CParagraphDocumentModelObject* single = singleOf(line, dropCap);
             dropCap = nullptr;
-            single->Finish(parameters.F1);
-            if (isBlocked(*single)) {
-                delete single;
-            } else {
+            if (!isBlocked(*single)) {
                 paragraphs.Add(single);
+                continue;
             }
+            // Of a line running into an object its words beside it stay, as a line of
+            // their own; the words inside are the object's.
+            const int tolerance = ObjectTolerance(*single);
+            delete single;
+            CLineDocumentModelObject* beside = besidePartOf(*line, tolerance);
+            if (beside == nullptr) {
+                continue;
+            }
+            single = singleOf(beside, nullptr);
+            if (isBlocked(*single)) {
+                // Words beside the object on both of its sides.
+                delete single;
+                delete beside;
+                continue;
+            }
+            found.besideLines.Add(beside);
+            paragraphs.Add(single);
         }
     }
     for (int i = 0; i < paragraphs.Size(); i++) {
@@ -296,6 +338,7 @@ void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects
     MoveModelObjects(found.pictures, objects);
     MoveModelObjects(found.pictureLines, objects);
     MoveModelObjects(found.pictureParagraphs, objects);
+    MoveModelObjects(found.besideLines, objects);
     imageObjects.AddListLast(found.contentsObjects);
     imageObjects.AddListLast(found.tableObjects);
     imageObjects.AddListLast(found.pictureObjects);

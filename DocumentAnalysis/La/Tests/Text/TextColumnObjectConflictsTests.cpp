@@ -71,6 +71,19 @@ CParagraphDocumentModelObject* OwnedParagraph(std::initializer_list<CLineDocumen
     return paragraph;
 }
 
+// The lines of the column contents' paragraphs, each of which must hold one line.
+std::vector<const CLineDocumentModelObject*> LinesOfSingles(const OxObj::CArray<CDocumentModelObject*>& contents) {
+    std::vector<const CLineDocumentModelObject*> lines;
+    for (const CDocumentModelObject* object : contents) {
+        if (object->Kind() == DMOK_Paragraph) {
+            const auto* paragraph = static_cast<const CParagraphDocumentModelObject*>(object);
+            EXPECT_EQ(paragraph->Lines().Size(), 1);
+            lines.push_back(paragraph->Lines()[0]);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(TextColumnObjectConflicts, OfATableOfContentsAndAPictureInTheSameRowsTheWeakerGoes) {
@@ -167,14 +180,7 @@ TEST(TextColumnObjectConflicts, LinesBesideAPictureStayInTheColumnAndLinesOverIt
         const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
 
         // One-line paragraphs of the line above and the three beside, then the picture.
-        std::vector<const CLineDocumentModelObject*> kept;
-        for (const CDocumentModelObject* object : contents) {
-            if (object->Kind() == DMOK_Paragraph) {
-                const auto* paragraph = static_cast<const CParagraphDocumentModelObject*>(object);
-                ASSERT_EQ(paragraph->Lines().Size(), 1);
-                kept.push_back(paragraph->Lines()[0]);
-            }
-        }
+        const std::vector<const CLineDocumentModelObject*> kept = LinesOfSingles(contents);
         if (!c.besideKept) {
             EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above}));
             continue;
@@ -233,4 +239,84 @@ TEST(TextColumnObjectConflicts, ADropCapParagraphRunningOnBesideAPictureKeepsIts
         EXPECT_EQ(single->DropCap(), i == 0 ? dropCap.get() : nullptr);
     }
     EXPECT_EQ(contents[4]->Kind(), DMOK_Picture);
+}
+
+TEST(TextColumnObjectConflicts, TheWordsOfALineBesideAPictureItRunsIntoStayAsALineOfTheirOwn) {
+    // A line 30 high (a tolerance of 3) in the rows of a picture, its words given by
+    // their x extents, joined with the picture's own text as one line over both.
+    const struct {
+        const char* name;
+        CRectangularArea picture;
+        std::initializer_list<int> words;
+        std::vector<int> keptLefts;
+    } cases[] = {
+            {"a box line joined with the column line beside it",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 550, 640, 900, 1000, 1900},
+             {640, 1000}},
+            {"at the right edge",
+             CRectangularArea(1400, 135, 1900, 300),
+             {100, 500, 600, 1350, 1450, 1850},
+             {100, 600}},
+            {"a word reaching an eighth of its step into the picture",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 550, 597, 900},
+             {597}},
+            // A word across the picture's edge goes with the words inside it.
+            {"a word straddling the picture's edge",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 450, 500, 700, 1000, 1900},
+             {1000}},
+            // A stroke or a dot inside the picture, narrower than the tolerance, is in it.
+            {"a stroke narrower than the tolerance inside the picture",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 153, 200, 550, 640, 900},
+             {640}},
+            {"a word a pixel further in", CRectangularArea(100, 135, 600, 300), {150, 550, 596, 900}, {}},
+            // Words on both sides of a picture amid the column would read across it.
+            {"words on both sides of the picture",
+             CRectangularArea(800, 135, 1200, 300),
+             {100, 700, 850, 1150, 1300, 1900},
+             {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnObjects column;
+        CLineDocumentModelObject* above = column.models.Line(column.words, 100, 130, {100, 1900});
+        CLineDocumentModelObject* joined = column.models.Line(column.words, 180, 210, c.words);
+        CParagraphList paragraphs;
+        paragraphs.Add(OwnedParagraph({above, joined}));
+        const CPictureDocumentModelObject* picture = column.Picture(c.picture, CQuality::Maximum);
+        const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+
+        const std::vector<const CLineDocumentModelObject*> kept = LinesOfSingles(contents);
+        EXPECT_EQ(contents.Last(), picture);
+        if (c.keptLefts.empty()) {
+            EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above}));
+            EXPECT_TRUE(column.found.besideLines.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0], above);
+        // A new line of the beside words, owned with the column's found objects.
+        const CLineDocumentModelObject* beside = kept[1];
+        ASSERT_EQ(column.found.besideLines.Size(), 1);
+        EXPECT_EQ(column.found.besideLines[0], beside);
+        std::vector<int> lefts;
+        for (const CImageObject* word : beside->Words()) {
+            lefts.push_back(word->left);
+        }
+        EXPECT_EQ(lefts, c.keptLefts);
+        EXPECT_TRUE(beside->IsFinished());
+        EXPECT_EQ(beside->Rect().left, c.keptLefts.front());
+        EXPECT_EQ(beside->UpperBound(), 180);
+        EXPECT_EQ(beside->LowerBound(), 210);
+        // The joined line keeps its words; the picture reads before the line beside it.
+        EXPECT_EQ(joined->Words().Size(), static_cast<int>(c.words.size() / 2));
+        std::unique_ptr<CTextColumnDocumentModelObject> built(CTextColumnDocumentModelObject::Create());
+        built->AddObjects(contents);
+        ASSERT_EQ(built->Objects().Size(), 3);
+        EXPECT_EQ(built->Objects()[1], picture);
+        EXPECT_EQ(built->Objects()[2], contents[1]);
+    }
 }
