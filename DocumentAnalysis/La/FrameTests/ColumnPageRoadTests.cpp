@@ -711,6 +711,7 @@ struct CIncutCase {
     bool framed;
     // Whether the grey picture must come out as a picture block apart from the column's text.
     bool picture = false;
+    int columns = 2;
 };
 
 void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
@@ -718,7 +719,7 @@ void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
 class IncutJournalPageRoadTest : public ::testing::TestWithParam<CIncutCase> {};
 
 TEST_P(IncutJournalPageRoadTest, TheColumnBesideTheIncutIsRead) {
-    const CJournalPage drawn = ComposeJournalPage(2, GetParam().lines, GetParam().framed);
+    const CJournalPage drawn = ComposeJournalPage(GetParam().columns, GetParam().lines, GetParam().framed);
     CPtr<IAnalysisPage> page = drawn.framed ? DrawPage(drawn.runs, {}, CJournalPage::Height, {drawn.incut})
                                             : DrawPage(drawn.runs, {drawn.incut}, CJournalPage::Height);
     const std::vector<CFoundBlock> blocks = Analyse(page.Get());
@@ -738,7 +739,12 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            CIncutCase{"GreyPictureBesideSixLines", 6, false, true},
                                            CIncutCase{"GreyPictureBesideElevenLines", 11, false, true},
                                            CIncutCase{"FramedBoxBesideSixLines", 6, true},
-                                           CIncutCase{"FramedBoxBesideEightLines", 8, true}),
+                                           CIncutCase{"FramedBoxBesideEightLines", 8, true},
+                                           // The box's own lines reach almost to its frame's right
+                                           // rule: the line extractor joins each of them with the
+                                           // column's line beside it.
+                                           CIncutCase{"ThreeColumnsFramedBoxBesideSixLines", 6, true, false, 3},
+                                           CIncutCase{"ThreeColumnsFramedBoxBesideTenLines", 10, true, false, 3}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });
 
 // A page of one text column with a framed box of smaller text at its right edge,

@@ -306,14 +306,26 @@ CQuality CParagraphDocumentModelObject::RateGaps() const {
     return term;
 }
 
+int ObjectTolerance(const CParagraphDocumentModelObject& paragraph) {
+    // The eighth of the line step that the column's rows allow too: a serif, an italic
+    // overhang or a pixel of the object's rectangle may reach across, a word may not.
+    return paragraph.LineStep() / 8;
+}
+
+bool SharesRowsBeyond(const CRectangularArea& rect, const CRectangularArea& object, int tolerance) {
+    return object.top + tolerance < rect.bottom && rect.top < object.bottom - tolerance;
+}
+
+bool LiesBesideBeyond(const CRectangularArea& rect, const CRectangularArea& object, int tolerance) {
+    // Left or right of it: a rectangle narrower than the tolerance inside the object
+    // (a word's stroke, a dot) shares little of its columns but lies in it.
+    return rect.right <= object.left + tolerance || rect.left >= object.right - tolerance;
+}
+
 bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
-    const int eighth = paragraph.LineStep() / 8;
-    return object.top + eighth < paragraph.bottom && paragraph.top < object.bottom - eighth;
+    return SharesRowsBeyond(paragraph, object, ObjectTolerance(paragraph));
 }
 
 bool LiesBesideObject(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
-    // The eighth of the line step that the column's rows allow too: a serif, an italic
-    // overhang or a pixel of the object's rectangle may reach across, a word may not.
-    const int eighth = paragraph.LineStep() / 8;
-    return std::min(paragraph.right, object.right) - std::max(paragraph.left, object.left) <= eighth;
+    return LiesBesideBeyond(paragraph, object, ObjectTolerance(paragraph));
 }

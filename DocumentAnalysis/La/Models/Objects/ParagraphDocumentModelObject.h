@@ -95,9 +95,17 @@ private:
     CQuality RateGaps() const;
 };
 
+// How far a finished paragraph (and each of its words) may reach into an object's rows
+// or columns and still keep out of it: an eighth of its line step.
+int ObjectTolerance(const CParagraphDocumentModelObject& paragraph);
+// Whether the rectangle shares the object's rows by more than the tolerance at both ends.
+bool SharesRowsBeyond(const CRectangularArea& rect, const CRectangularArea& object, int tolerance);
+// Whether the rectangle lies left or right of the object, reaching no more than the
+// tolerance into its columns.
+bool LiesBesideBeyond(const CRectangularArea& rect, const CRectangularArea& object, int tolerance);
 // Whether the finished paragraph shares the rectangle's rows by more than an eighth of
 // its line step at both ends.
 bool IsParagraphBlockedBy(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);
-// Whether the finished paragraph shares no more of the rectangle's columns than an
-// eighth of its line step: it runs beside it, wholly left or right of it.
+// Whether the finished paragraph runs beside the rectangle, wholly left or right of it,
+// reaching no more than an eighth of its line step into its columns.
 bool LiesBesideObject(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object);

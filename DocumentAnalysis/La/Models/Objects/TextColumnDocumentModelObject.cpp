@@ -598,11 +598,15 @@ OxObj::CArray<CRectangularArea> PartsOf(const CDocumentModelObject& object) {
     return parts;
 }
 
-bool LiesBesideParts(const CParagraphDocumentModelObject& paragraph, const CDocumentModelObject& object) {
+bool LiesBesideParts(const CRectangularArea& rect, int tolerance, const CDocumentModelObject& object) {
     for (const CRectangularArea& part : PartsOf(object)) {
-        if (IsParagraphBlockedBy(paragraph, part) && !LiesBesideObject(paragraph, part)) {
+        if (SharesRowsBeyond(rect, part, tolerance) && !LiesBesideBeyond(rect, part, tolerance)) {
             return false;
         }
     }
     return true;
+}
+
+bool LiesBesideParts(const CParagraphDocumentModelObject& paragraph, const CDocumentModelObject& object) {
+    return LiesBesideParts(paragraph, ObjectTolerance(paragraph), object);
 }

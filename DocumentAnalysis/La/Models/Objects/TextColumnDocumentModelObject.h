@@ -97,3 +97,6 @@ OxObj::CArray<CRectangularArea> PartsOf(const CDocumentModelObject& object);
 // Whether the finished paragraph runs beside every part of the object whose rows it
 // shares.
 bool LiesBesideParts(const CParagraphDocumentModelObject& paragraph, const CDocumentModelObject& object);
+// Whether the rectangle (a paragraph's or one of its words') runs beside every part of
+// the object whose rows it shares, either by more than the tolerance.
+bool LiesBesideParts(const CRectangularArea& rect, int tolerance, const CDocumentModelObject& object);

@@ -73,6 +73,8 @@ struct CTextColumnFoundObjects {
     CLineArray pictureLines;
     COwnedParagraphArray pictureParagraphs;
     CImageObjectList pictureObjects;
+    // The parts of the column's lines that lie beside the objects the lines run into.
+    CLineArray besideLines;
 };
 
 class CTextColumnExtractor {
@@ -129,9 +131,10 @@ public:
     // The contents of the column: the paragraphs that no object blocks (shares their
     // rows and, beyond a tolerance, their columns), the unblocked one-line paragraphs of
     // the blocked ones (appended to paragraphs; the first line keeps the drop cap), then
-    // the objects.
+    // the objects. Of a blocked line its words beside the objects become a line of
+    // their own (into found's besideLines) and its one-line paragraph.
     OxObj::CArray<CDocumentModelObject*> CollectColumnContents(CParagraphList& paragraphs,
-                                                               const CTextColumnFoundObjects& found) const;
+                                                               CTextColumnFoundObjects& found) const;
 
 private:
     CTextColumnExtractorParameters parameters;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <cstdint>
 
@@ -264,8 +265,8 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
     }
 }
 
-OxObj::CArray<CDocumentModelObject*>
-CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CTextColumnFoundObjects& found) const {
+OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs,
+                                                                                 CTextColumnFoundObjects& found) const {
     const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
     OxObj::CArray<const CDocumentModelObject*> blockers;
     for (const CDocumentModelObject* object : objects) {
@@ -286,6 +287,34 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
         }
         return false;
     };
+    // The one-line paragraph of a line, the drop cap (or null) with it.
+    auto singleOf = [this](CLineDocumentModelObject* line, CDropCapDocumentModelObject* dropCap) {
+        CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
+        single->AddLine(line);
+        single->SetDropCap(dropCap);
+        single->Finish(parameters.F1);
+        return single;
+    };
+    // The words of a line running into an object that lie beside every object (a
+    // column line that the line extractor joined with a line inside a framed box in
+    // the same rows), as a line of their own; null when none or all of them do. A
+    // word reaching into an object goes with the line's part inside it.
+    auto besidePartOf = [&blockers, this](const CLineDocumentModelObject& line, int tolerance) {
+        std::unique_ptr<CLineDocumentModelObject> part(line.Clone());
+        for (int i = part->Words().Size() - 1; i >= 0; i--) {
+            for (const CDocumentModelObject* blocker : blockers) {
+                if (!LiesBesideParts(*part->Words()[i], tolerance, *blocker)) {
+                    part->RemoveWordAt(i);
+                    break;
+                }
+            }
+        }
+        if (part->Words().IsEmpty() || part->Words().Size() == line.Words().Size()) {
+            return static_cast<CLineDocumentModelObject*>(nullptr);
+        }
+        part->Finish(CLineRatingOptions{true, parameters.F2, parameters.F3, parameters.F1});
+        return part.release();
+    };
 
     OxObj::CArray<CDocumentModelObject*> contents;
     const int count = paragraphs.Size();
@@ -302,16 +331,36 @@ CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs, const CT
         CDropCapDocumentModelObject* dropCap =
                 HasOwnDropCap(*paragraphs[i], blockers) ? paragraphs[i]->DropCap() : nullptr;
         for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
-            CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
-            single->AddLine(line);
-            single->SetDropCap(dropCap);
+            CDropCapDocumentModelObject* lineDropCap = dropCap;
+            CParagraphDocumentModelObject* single = singleOf(line, lineDropCap);
             dropCap = nullptr;
-            single->Finish(parameters.F1);
-            if (isBlocked(*single, true)) {
-                delete single;
-            } else {
+            if (!isBlocked(*single)) {
                 paragraphs.Add(single);
+                continue;
             }
+            // Of a line running into an object its words beside it stay, as a line of
+            // their own; the words inside are the object's. A line with no word wholly
+            // beside stays whole unless most of its text lies over the object.
+            const int tolerance = ObjectTolerance(*single);
+            CLineDocumentModelObject* beside = besidePartOf(*line, tolerance);
+            if (beside == nullptr) {
+                if (isBlocked(*single, true)) {
+                    delete single;
+                } else {
+                    paragraphs.Add(single);
+                }
+                continue;
+            }
+            delete single;
+            single = singleOf(beside, lineDropCap);
+            if (isBlocked(*single)) {
+                // Words beside the object on both of its sides.
+                delete single;
+                delete beside;
+                continue;
+            }
+            found.besideLines.Add(beside);
+            paragraphs.Add(single);
         }
     }
     for (int i = 0; i < paragraphs.Size(); i++) {
@@ -335,6 +384,7 @@ void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects
     MoveModelObjects(found.pictures, objects);
     MoveModelObjects(found.pictureLines, objects);
     MoveModelObjects(found.pictureParagraphs, objects);
+    MoveModelObjects(found.besideLines, objects);
     imageObjects.AddListLast(found.contentsObjects);
     imageObjects.AddListLast(found.tableObjects);
     imageObjects.AddListLast(found.pictureObjects);

@@ -72,6 +72,19 @@ CParagraphDocumentModelObject* OwnedParagraph(std::initializer_list<CLineDocumen
     return paragraph;
 }
 
+// The lines of the column contents' paragraphs, each of which must hold one line.
+std::vector<const CLineDocumentModelObject*> LinesOfSingles(const OxObj::CArray<CDocumentModelObject*>& contents) {
+    std::vector<const CLineDocumentModelObject*> lines;
+    for (const CDocumentModelObject* object : contents) {
+        if (object->Kind() == DMOK_Paragraph) {
+            const auto* paragraph = static_cast<const CParagraphDocumentModelObject*>(object);
+            EXPECT_EQ(paragraph->Lines().Size(), 1);
+            lines.push_back(paragraph->Lines()[0]);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(TextColumnObjectConflicts, OfATableOfContentsAndAPictureInTheSameRowsTheWeakerGoes) {
@@ -173,14 +186,7 @@ TEST(TextColumnObjectConflicts, LinesBesideAPictureStayInTheColumnAndLinesOverIt
         const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
 
         // One-line paragraphs of the line above and the three beside, then the picture.
-        std::vector<const CLineDocumentModelObject*> kept;
-        for (const CDocumentModelObject* object : contents) {
-            if (object->Kind() == DMOK_Paragraph) {
-                const auto* paragraph = static_cast<const CParagraphDocumentModelObject*>(object);
-                ASSERT_EQ(paragraph->Lines().Size(), 1);
-                kept.push_back(paragraph->Lines()[0]);
-            }
-        }
+        const std::vector<const CLineDocumentModelObject*> kept = LinesOfSingles(contents);
         if (!c.besideKept) {
             EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above}));
             continue;
@@ -243,7 +249,8 @@ TEST(TextColumnObjectConflicts, ADropCapParagraphRunningOnBesideAPictureKeepsIts
 
 // A paragraph whose lines run beside a picture at the column's edge (the first line with a
 // letter-sized piece of the picture's edge as its first word) and on under it is cut into
-// one-line paragraphs that all stay in the column; a line lying over the picture goes. A
+// one-line paragraphs that all stay in the column (the first without the piece); a line
+// lying over the picture goes. A
 // "drop cap" inside the picture is a piece of it and goes with no line; a drop cap of the
 // paragraph's own, beside the picture, stays with its first line.
 TEST(TextColumnObjectConflicts, TheLinesBesideAPictureAtTheColumnsEdgeStayInTheColumn) {
@@ -288,6 +295,7 @@ TEST(TextColumnObjectConflicts, TheLinesBesideAPictureAtTheColumnsEdgeStayInTheC
         const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
         std::vector<const CLineDocumentModelObject*> read;
         bool pictureRead = false;
+        bool firstRead = false;
         for (const CDocumentModelObject* object : contents) {
             pictureRead = pictureRead || object == picture;
             if (object->Kind() == DMOK_Paragraph) {
@@ -295,15 +303,108 @@ TEST(TextColumnObjectConflicts, TheLinesBesideAPictureAtTheColumnsEdgeStayInTheC
                 for (const CLineDocumentModelObject* line : paragraph.Lines()) {
                     read.push_back(line);
                 }
-                if (paragraph.Lines()[0] == kept[0]) {
+                if (paragraph.Lines()[0]->top == kept[0]->top) {
+                    firstRead = true;
                     EXPECT_EQ(paragraph.DropCap(), c.ownDropCap ? dropCap.get() : nullptr);
                 }
             }
         }
         EXPECT_TRUE(pictureRead);
+        EXPECT_TRUE(firstRead);
         EXPECT_EQ(std::count(read.begin(), read.end(), over), 0);
+        // Every line is read once, the first as its words beside the picture: the picture's
+        // piece leaves it.
         for (const CLineDocumentModelObject* line : kept) {
-            EXPECT_EQ(std::count(read.begin(), read.end(), line), 1) << "the line at " << line->top;
+            const auto sameBand = [line](const CLineDocumentModelObject* other) {
+                return other->top == line->top && other->bottom == line->bottom;
+            };
+            EXPECT_EQ(std::count_if(read.begin(), read.end(), sameBand), 1) << "the line at " << line->top;
         }
+        const auto first = std::find_if(read.begin(), read.end(), [&kept](const CLineDocumentModelObject* line) {
+            return line->top == kept[0]->top;
+        });
+        ASSERT_NE(first, read.end());
+        ASSERT_EQ((*first)->Words().Size(), 1);
+        EXPECT_EQ((*first)->Words()[0]->left, 560);
+    }
+}
+
+TEST(TextColumnObjectConflicts, TheWordsOfALineBesideAPictureItRunsIntoStayAsALineOfTheirOwn) {
+    // A line 30 high (a tolerance of 3) in the rows of a picture, its words given by
+    // their x extents, joined with the picture's own text as one line over both.
+    const struct {
+        const char* name;
+        CRectangularArea picture;
+        std::initializer_list<int> words;
+        std::vector<int> keptLefts;
+    } cases[] = {
+            {"a box line joined with the column line beside it",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 550, 640, 900, 1000, 1900},
+             {640, 1000}},
+            {"at the right edge",
+             CRectangularArea(1400, 135, 1900, 300),
+             {100, 500, 600, 1350, 1450, 1850},
+             {100, 600}},
+            {"a word reaching an eighth of its step into the picture",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 550, 597, 900},
+             {597}},
+            // A word across the picture's edge goes with the words inside it.
+            {"a word straddling the picture's edge",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 450, 500, 700, 1000, 1900},
+             {1000}},
+            // A stroke or a dot inside the picture, narrower than the tolerance, is in it.
+            {"a stroke narrower than the tolerance inside the picture",
+             CRectangularArea(100, 135, 600, 300),
+             {150, 153, 200, 550, 640, 900},
+             {640}},
+            {"a word a pixel further in", CRectangularArea(100, 135, 600, 300), {150, 550, 596, 900}, {}},
+            // Words on both sides of a picture amid the column would read across it.
+            {"words on both sides of the picture",
+             CRectangularArea(800, 135, 1200, 300),
+             {100, 700, 850, 1150, 1300, 1900},
+             {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColumnObjects column;
+        CLineDocumentModelObject* above = column.models.Line(column.words, 100, 130, {100, 1900});
+        CLineDocumentModelObject* joined = column.models.Line(column.words, 180, 210, c.words);
+        CParagraphList paragraphs;
+        paragraphs.Add(OwnedParagraph({above, joined}));
+        const CPictureDocumentModelObject* picture = column.Picture(c.picture, CQuality::Maximum);
+        const OxObj::CArray<CDocumentModelObject*> contents = column.Collect(paragraphs);
+
+        const std::vector<const CLineDocumentModelObject*> kept = LinesOfSingles(contents);
+        EXPECT_EQ(contents.Last(), picture);
+        if (c.keptLefts.empty()) {
+            EXPECT_EQ(kept, (std::vector<const CLineDocumentModelObject*>{above}));
+            EXPECT_TRUE(column.found.besideLines.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0], above);
+        // A new line of the beside words, owned with the column's found objects.
+        const CLineDocumentModelObject* beside = kept[1];
+        ASSERT_EQ(column.found.besideLines.Size(), 1);
+        EXPECT_EQ(column.found.besideLines[0], beside);
+        std::vector<int> lefts;
+        for (const CImageObject* word : beside->Words()) {
+            lefts.push_back(word->left);
+        }
+        EXPECT_EQ(lefts, c.keptLefts);
+        EXPECT_TRUE(beside->IsFinished());
+        EXPECT_EQ(beside->Rect().left, c.keptLefts.front());
+        EXPECT_EQ(beside->UpperBound(), 180);
+        EXPECT_EQ(beside->LowerBound(), 210);
+        // The joined line keeps its words; the picture reads before the line beside it.
+        EXPECT_EQ(joined->Words().Size(), static_cast<int>(c.words.size() / 2));
+        std::unique_ptr<CTextColumnDocumentModelObject> built(CTextColumnDocumentModelObject::Create());
+        built->AddObjects(contents);
+        ASSERT_EQ(built->Objects().Size(), 3);
+        EXPECT_EQ(built->Objects()[1], picture);
+        EXPECT_EQ(built->Objects()[2], contents[1]);
     }
 }
