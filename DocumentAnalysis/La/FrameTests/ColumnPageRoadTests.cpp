@@ -711,6 +711,8 @@ struct CIncutCase {
     bool framed;
     // Whether the grey picture must come out as a picture block apart from the column's text.
     bool picture = false;
+    // The journal page's column count.
+    int columns = 2;
 };
 
 void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
@@ -718,7 +720,7 @@ void PrintTo(const CIncutCase& c, std::ostream* os) { *os << c.name; }
 class IncutJournalPageRoadTest : public ::testing::TestWithParam<CIncutCase> {};
 
 TEST_P(IncutJournalPageRoadTest, TheColumnBesideTheIncutIsRead) {
-    const CJournalPage drawn = ComposeJournalPage(2, GetParam().lines, GetParam().framed);
+    const CJournalPage drawn = ComposeJournalPage(GetParam().columns, GetParam().lines, GetParam().framed);
     CPtr<IAnalysisPage> page = drawn.framed ? DrawPage(drawn.runs, {}, CJournalPage::Height, {drawn.incut})
                                             : DrawPage(drawn.runs, {drawn.incut}, CJournalPage::Height);
     const std::vector<CFoundBlock> blocks = Analyse(page.Get());
@@ -738,7 +740,14 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            CIncutCase{"GreyPictureBesideSixLines", 6, false, true},
                                            CIncutCase{"GreyPictureBesideElevenLines", 11, false, true},
                                            CIncutCase{"FramedBoxBesideSixLines", 6, true},
-                                           CIncutCase{"FramedBoxBesideEightLines", 8, true}),
+                                           CIncutCase{"FramedBoxBesideEightLines", 8, true},
+                                           // On three columns the picture is a third as wide: the line
+                                           // building takes it for a drop capital of the lines beside it.
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideFiveLines", 5, false, false, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideSixLines", 6, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideEightLines", 8, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideNineLines", 9, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideTenLines", 10, false, true, 3}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });
 
 // A page of one text column with a framed box of smaller text at its right edge,

@@ -196,6 +196,38 @@ TEST(PictureObjectExtractor, APictureInTheCornerOfAParagraphWrappedAroundItIsFou
     }
 }
 
+// A picture at a column's edge that the line building took for the drop capital of the
+// lines beside it: its objects are no noise but the paragraph's drop cap, which lies
+// under none of the paragraph's lines. The picture is still found, with no line in it.
+TEST(PictureObjectExtractor, APictureTakenForTheDropCapOfTheLinesBesideItIsFound) {
+    const CRectangularArea pictureRect(100, 150, 1000, 1050);
+    const CRectangularArea besideRect(1100, 150, 2350, 1050);
+    PicturePage page(2450, 1200);
+    page.GreyPicture(pictureRect);
+    page.TextColumn(besideRect, QStringLiteral("The quick brown fox jumps over"));
+    page.Prepare(besideRect);
+    OxObj::CArray<CImageObject*> letters;
+    for (int i = page.imageObjects.Size() - 1; i >= 0; i--) {
+        if (pictureRect.ContainsWithTolerance(*page.imageObjects[i], 0, 0)) {
+            letters.Add(page.imageObjects[i]);
+            page.imageObjects.DeleteAt(i);
+        }
+    }
+    ASSERT_FALSE(letters.IsEmpty());
+    std::unique_ptr<CDropCapDocumentModelObject> dropCap(CDropCapDocumentModelObject::Create(letters));
+    page.paragraph->SetDropCap(dropCap.get());
+    page.paragraph->Finish(false);
+    PicturePage::CColumnPictures found;
+    page.ExtractInColumn(page.PageRegion(), found);
+    page.paragraph->SetDropCap(nullptr);
+    ASSERT_EQ(found.pictures.Size(), 1);
+    const CPictureDocumentModelObject& picture = *found.pictures[0];
+    EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
+    for (const CLineDocumentModelObject* line : page.paragraph->Lines()) {
+        EXPECT_FALSE(picture.PictureRect().Intersects(line->Rect())) << line->top;
+    }
+}
+
 TEST(PictureObjectExtractor, TheWholeRegionAsOnePicture) {
     const CRectangularArea drawing(200, 200, 1100, 900);
     PicturePage page(1300, 1100);

@@ -89,10 +89,30 @@ bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentMode
     return false;
 }
 
+// Whether the word, lying wholly inside the rectangle, is the only part of its line
+// there while all its other words lie beyond one side of the rectangle: a piece of a
+// picture that the line building took in as the first (or last) word of the line
+// beside the picture, not text running into it.
+bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& word, const CRectangularArea& rect) {
+    if (!rect.ContainsWithTolerance(word.Rect(), 0, 0) || line.Words().Size() < 2) {
+        return false;
+    }
+    bool allRight = true;
+    bool allLeft = true;
+    for (const CImageObject* other : line.Words()) {
+        if (other != &word) {
+            allRight = allRight && other->left >= rect.right;
+            allLeft = allLeft && other->right <= rect.left;
+        }
+    }
+    return allRight || allLeft;
+}
+
 // Whether some word of the paragraph overlaps the rectangle by more than the given
 // length both horizontally and vertically. The words, not the lines: a letter-sized piece
 // of a picture's edge that the line building took into the line beside the picture
-// stretches that line's rectangle into the picture without any of its text lying there.
+// stretches that line's rectangle into the picture without any of its text lying there;
+// such a piece inside the picture counts for no text either.
 bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& rect, int overlap) {
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {
         if (rect.GetHorizontalOverlap(line->Rect(), 0) <= overlap ||
@@ -101,7 +121,8 @@ bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectang
         }
         for (const CImageObject* word : line->Words()) {
             const CRectangularArea& w = word->Rect();
-            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap) {
+            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap &&
+                !IsPieceAtLineEnd(*line, *word, rect)) {
                 return true;
             }
         }
@@ -127,6 +148,20 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
         if (TakesObject(region, object->Rect())) {
             objectsMap.AddObject(object);
             mappedObjects.Add(object);
+        }
+    }
+    // A paragraph's drop capital lies under none of its lines, and the line building
+    // takes for one whatever letter-like object stands left of a paragraph's first lines,
+    // a picture at the column's edge too: its objects may be a picture's as well as the
+    // noise is.
+    for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
+        if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap()) {
+            for (CImageObject* letter : dropCap->Letters()) {
+                if (TakesObject(region, letter->Rect())) {
+                    objectsMap.AddObject(letter);
+                    mappedObjects.Add(letter);
+                }
+            }
         }
     }
     if (!regionRect.IsEmpty()) {
@@ -600,12 +635,18 @@ void CPictureObjectExtractor::MergePass() {
         }
         const int spanLeft = std::min(upper.left, lower.left);
         const int spanRight = std::max(upper.right, lower.right);
+        // The text between them is the paragraphs' lines there: a paragraph's rectangle
+        // also covers its drop capital, which may be a piece of the picture itself.
         long long between = 0;
         for (const CRatedParagraph* rated : ratedParagraphs) {
-            const CRectangularArea& p = rated->paragraph->Rect();
-            if (rated->quality >= goodTextQuality && p.top < lower.top && p.bottom > upper.bottom &&
-                p.left < spanRight && spanLeft < p.right) {
-                between += p.Area();
+            if (rated->quality < goodTextQuality) {
+                continue;
+            }
+            for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+                const CRectangularArea& l = line->Rect();
+                if (l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right) {
+                    between += l.Area();
+                }
             }
         }
         if (between < limit) {
