@@ -741,9 +741,10 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            CIncutCase{"GreyPictureBesideElevenLines", 11, false, true},
                                            CIncutCase{"FramedBoxBesideSixLines", 6, true},
                                            CIncutCase{"FramedBoxBesideEightLines", 8, true},
-                                           // On three columns the picture is a third as wide: the line
-                                           // building takes it for a drop capital of the lines beside it.
-                                           CIncutCase{"ThreeColumnsGreyPictureBesideFiveLines", 5, false, false, 3},
+                                           // On three columns the picture is a third of a narrower column wide:
+                                           // the line building takes it for a drop capital of the lines
+                                           // beside it, or takes a piece of it into a line beside it.
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideFiveLines", 5, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideSixLines", 6, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideEightLines", 8, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideNineLines", 9, false, true, 3},

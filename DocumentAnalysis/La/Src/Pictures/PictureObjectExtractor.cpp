@@ -76,19 +76,6 @@ bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
     return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
 }
 
-// Whether the object lies under the paragraph's text: its ink meets one of the
-// paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
-// paragraph whose first lines run beside a picture and whose last lines run under it
-// covers a corner of the picture that no line of the paragraph touches.
-bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
-    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
-        if (object.Intersects(line->Rect())) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether the word, lying wholly inside the rectangle, is the only part of its line
 // there while all its other words lie beyond one side of the rectangle: a piece of a
 // picture that the line building took in as the first (or last) word of the line
@@ -106,6 +93,39 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
         }
     }
     return allRight || allLeft;
+}
+
+// Whether the object lies under the paragraph's text: its ink meets one of the
+// paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
+// paragraph whose first lines run beside a picture and whose last lines run under it
+// covers a corner of the picture that no line of the paragraph touches. Nor is a line's
+// rectangle stretched over the object by a piece of it that the line took in as its
+// first (or last) word.
+bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        if (!object.Intersects(line->Rect())) {
+            continue;
+        }
+        const OxObj::CArray<CImageObject*>& words = line->Words();
+        const auto piece = std::find_if(words.begin(), words.end(), [&](const CImageObject* word) {
+            return IsPieceAtLineEnd(*line, *word, object.Rect());
+        });
+        if (piece == words.end()) {
+            return true;
+        }
+        CRectangularArea text;
+        for (const CImageObject* word : words) {
+            if (word != *piece) {
+                text.Union(text, word->Rect());
+            }
+        }
+        text.top = std::min(text.top, line->top);
+        text.bottom = std::max(text.bottom, line->bottom);
+        if (object.Intersects(text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether some word of the paragraph overlaps the rectangle by more than the given
@@ -357,11 +377,20 @@ void CPictureObjectExtractor::LinesMeeting(const CRectangularArea& rect, OxObj::
 
 long long CPictureObjectExtractor::GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown,
                                                 int minimumQuality) const {
+    // The good text that the growth would take in: the lines of good paragraphs that it
+    // reaches anew. A paragraph's rectangle is no measure of that: the rectangle of a
+    // paragraph that flows around a picture meets the picture, and so every line of it
+    // would be free for the picture to take.
     long long area = 0;
     for (const CRatedParagraph* rated : ratedParagraphs) {
-        const CRectangularArea& p = rated->paragraph->Rect();
-        if (rated->quality >= minimumQuality && !p.Intersects(rect) && p.Intersects(grown)) {
-            area += p.Area();
+        if (rated->quality < minimumQuality || !rated->paragraph->Rect().Intersects(grown)) {
+            continue;
+        }
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            const CRectangularArea& l = line->Rect();
+            if (!l.Intersects(rect) && l.Intersects(grown)) {
+                area += l.Area();
+            }
         }
     }
     return area;
