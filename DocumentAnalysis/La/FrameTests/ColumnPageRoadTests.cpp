@@ -744,6 +744,8 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            // On three columns the picture is a third of a narrower column wide:
                                            // the line building takes it for a drop capital of the lines
                                            // beside it, or takes a piece of it into a line beside it.
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideThreeLines", 3, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideFourLines", 4, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideFiveLines", 5, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideSixLines", 6, false, true, 3},
                                            CIncutCase{"ThreeColumnsGreyPictureBesideEightLines", 8, false, true, 3},

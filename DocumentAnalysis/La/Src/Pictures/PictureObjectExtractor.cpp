@@ -95,6 +95,26 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
     return allRight || allLeft;
 }
 
+// The line's rectangle without a word at its end that is a piece of the object (see
+// IsPieceAtLineEnd): the piece stretches the line over the object with no text of it.
+CRectangularArea LineTextBeside(const CLineDocumentModelObject& line, const CRectangularArea& object) {
+    const OxObj::CArray<CImageObject*>& words = line.Words();
+    const auto piece = std::find_if(words.begin(), words.end(),
+                                    [&](const CImageObject* word) { return IsPieceAtLineEnd(line, *word, object); });
+    if (piece == words.end()) {
+        return line.Rect();
+    }
+    CRectangularArea text;
+    for (const CImageObject* word : words) {
+        if (word != *piece) {
+            text.Union(text, word->Rect());
+        }
+    }
+    text.top = line.top;
+    text.bottom = line.bottom;
+    return text;
+}
+
 // Whether the object lies under the paragraph's text: its ink meets one of the
 // paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
 // paragraph whose first lines run beside a picture and whose last lines run under it
@@ -103,25 +123,7 @@ bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& 
 // first (or last) word.
 bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {
-        if (!object.Intersects(line->Rect())) {
-            continue;
-        }
-        const OxObj::CArray<CImageObject*>& words = line->Words();
-        const auto piece = std::find_if(words.begin(), words.end(), [&](const CImageObject* word) {
-            return IsPieceAtLineEnd(*line, *word, object.Rect());
-        });
-        if (piece == words.end()) {
-            return true;
-        }
-        CRectangularArea text;
-        for (const CImageObject* word : words) {
-            if (word != *piece) {
-                text.Union(text, word->Rect());
-            }
-        }
-        text.top = std::min(text.top, line->top);
-        text.bottom = std::max(text.bottom, line->bottom);
-        if (object.Intersects(text)) {
+        if (object.Intersects(line->Rect()) && object.Intersects(LineTextBeside(*line, object.Rect()))) {
             return true;
         }
     }
@@ -202,8 +204,9 @@ CQuality CPictureObjectExtractor::CoverPenalty(const CParagraphDocumentModelObje
             OxObj::CArray<CImageObject*> meeting;
             objectsMap.FindObjects(line->Rect().ToRect(), meeting);
             for (const CImageObject* object : meeting) {
-                if (object->Intersects(line->Rect())) {
-                    covered += CRectangularArea::IntersectionOf(object->Rect(), line->Rect()).Area();
+                const CRectangularArea text = LineTextBeside(*line, object->Rect());
+                if (object->Intersects(text)) {
+                    covered += CRectangularArea::IntersectionOf(object->Rect(), text).Area();
                 }
             }
         }
