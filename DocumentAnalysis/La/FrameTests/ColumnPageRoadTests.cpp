@@ -711,6 +711,7 @@ struct CIncutCase {
     bool framed;
     // Whether the grey picture must come out as a picture block apart from the column's text.
     bool picture = false;
+    // The journal page's column count.
     int columns = 2;
 };
 
@@ -744,7 +745,17 @@ INSTANTIATE_TEST_SUITE_P(PictureAndBox, IncutJournalPageRoadTest,
                                            // rule: the line extractor joins each of them with the
                                            // column's line beside it.
                                            CIncutCase{"ThreeColumnsFramedBoxBesideSixLines", 6, true, false, 3},
-                                           CIncutCase{"ThreeColumnsFramedBoxBesideTenLines", 10, true, false, 3}),
+                                           CIncutCase{"ThreeColumnsFramedBoxBesideTenLines", 10, true, false, 3},
+                                           // On three columns the picture is a third of a narrower column wide:
+                                           // the line building takes it for a drop capital of the lines
+                                           // beside it, or takes a piece of it into a line beside it.
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideThreeLines", 3, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideFourLines", 4, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideFiveLines", 5, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideSixLines", 6, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideEightLines", 8, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideNineLines", 9, false, true, 3},
+                                           CIncutCase{"ThreeColumnsGreyPictureBesideTenLines", 10, false, true, 3}),
                          [](const ::testing::TestParamInfo<CIncutCase>& info) { return info.param.name; });
 
 // A page of one text column with a framed box of smaller text at its right edge,

@@ -62,6 +62,16 @@ public:
         }
     }
 
+    // Text beside a picture and under it, one paragraph of lines flowing around it, as a
+    // column's text flows around a picture at its edge; the objects filled.
+    void WrapText(const CRectangularArea& beside, const CRectangularArea& below) {
+        TextColumn(beside, QStringLiteral("The quick brown fox jumps over"));
+        TextColumn(below, sentence);
+        Rgn::CRegion textArea(beside.ToRect());
+        textArea.AddRect(below.ToRect());
+        Prepare(textArea);
+    }
+
     // Fills the objects and makes one paragraph of the lines found in the area; the
     // objects that are no words of those lines are the candidates for pictures.
     void Prepare(const CRectangularArea& textArea) {
@@ -140,6 +150,19 @@ int CoveredPercent(const CPictureDocumentModelObject& picture, const CRectangula
     return static_cast<int>(100LL * CRectangularArea::IntersectionOf(picture.PictureRect(), rect).Area() / rect.Area());
 }
 
+// The pictures of the column over the whole page: one, covering most of the drawn
+// picture, and meeting no line of the paragraph.
+void ExpectOnePictureApartFromTheLines(PicturePage& page, const CRectangularArea& pictureRect) {
+    PicturePage::CColumnPictures found;
+    page.ExtractInColumn(page.PageRegion(), found);
+    ASSERT_EQ(found.pictures.Size(), 1);
+    const CPictureDocumentModelObject& picture = *found.pictures[0];
+    EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
+    for (const CLineDocumentModelObject* line : page.paragraph->Lines()) {
+        EXPECT_FALSE(picture.PictureRect().Intersects(line->Rect())) << line->top;
+    }
+}
+
 } // namespace
 
 TEST(PictureObjectExtractor, APictureBesideTextIsFoundAndTheTextStaysText) {
@@ -179,21 +202,78 @@ TEST(PictureObjectExtractor, APictureInTheCornerOfAParagraphWrappedAroundItIsFou
     const CRectangularArea belowRect(100, 900, 2350, 1200);
     PicturePage page(2450, 1300);
     page.LineDrawing(pictureRect);
-    page.TextColumn(besideRect, QStringLiteral("The quick brown fox jumps over"));
-    page.TextColumn(belowRect, sentence);
-    Rgn::CRegion textArea(besideRect.ToRect());
-    textArea.AddRect(belowRect.ToRect());
-    page.Prepare(textArea);
+    page.WrapText(besideRect, belowRect);
     // The paragraph's rectangle covers most of the picture.
     ASSERT_GT(2 * CRectangularArea::IntersectionOf(page.paragraph->Rect(), pictureRect).Area(), pictureRect.Area());
+    ExpectOnePictureApartFromTheLines(page, pictureRect);
+}
+
+// A picture at a column's edge that the line building took for the drop capital of the
+// lines beside it: its objects are no noise but the paragraph's drop cap, which lies
+// under none of the paragraph's lines. The picture is still found, with no line in it.
+TEST(PictureObjectExtractor, APictureTakenForTheDropCapOfTheLinesBesideItIsFound) {
+    const CRectangularArea pictureRect(100, 150, 1000, 1050);
+    const CRectangularArea besideRect(1100, 150, 2350, 1050);
+    PicturePage page(2450, 1200);
+    page.GreyPicture(pictureRect);
+    page.TextColumn(besideRect, QStringLiteral("The quick brown fox jumps over"));
+    page.Prepare(besideRect);
+    OxObj::CArray<CImageObject*> letters;
+    for (int i = page.imageObjects.Size() - 1; i >= 0; i--) {
+        if (pictureRect.ContainsWithTolerance(*page.imageObjects[i], 0, 0)) {
+            letters.Add(page.imageObjects[i]);
+            page.imageObjects.DeleteAt(i);
+        }
+    }
+    ASSERT_FALSE(letters.IsEmpty());
+    std::unique_ptr<CDropCapDocumentModelObject> dropCap(CDropCapDocumentModelObject::Create(letters));
+    page.paragraph->SetDropCap(dropCap.get());
+    page.paragraph->Finish(false);
+    ExpectOnePictureApartFromTheLines(page, pictureRect);
+    page.paragraph->SetDropCap(nullptr);
+}
+
+// The paragraph flows around a grey picture, and the line building took a piece of the
+// picture in as the first word of a line beside it: that line's rectangle reaches into
+// the picture, but no text of it lies there. The picture is found whole and does not
+// grow over the text beside it.
+TEST(PictureObjectExtractor, APieceOfThePictureAsFirstWordOfALineBesideItIsNoTextOverIt) {
+    const CRectangularArea pictureRect(100, 150, 1000, 1050);
+    const CRectangularArea besideRect(1100, 150, 2350, 1050);
+    const CRectangularArea belowRect(100, 1100, 2350, 1350);
+    PicturePage page(2450, 1450);
+    page.GreyPicture(pictureRect);
+    page.WrapText(besideRect, belowRect);
+    // The object of the picture furthest right that shares the rows of a line beside it.
+    CLineDocumentModelObject* target = nullptr;
+    int piece = -1;
+    for (CLineDocumentModelObject* line : page.lines) {
+        if (line->left < besideRect.left) {
+            continue;
+        }
+        for (int i = 0; i < page.imageObjects.Size(); i++) {
+            const CImageObject& object = *page.imageObjects[i];
+            if (pictureRect.ContainsWithTolerance(object, 0, 0) && object.top >= line->top &&
+                object.bottom <= line->bottom && object.Width() > 10 &&
+                (piece == -1 || object.right > page.imageObjects[piece]->right)) {
+                target = line;
+                piece = i;
+            }
+        }
+    }
+    ASSERT_NE(target, nullptr);
+    target->AddWord(page.imageObjects[piece]);
+    target->ExtendRect(page.imageObjects[piece]->Rect());
+    target->Finish(CLineRatingOptions());
+    page.imageObjects.DeleteAt(piece);
+    page.paragraph->Finish(false);
+    ASSERT_LT(target->left, pictureRect.right);
     PicturePage::CColumnPictures found;
     page.ExtractInColumn(page.PageRegion(), found);
     ASSERT_EQ(found.pictures.Size(), 1);
     const CPictureDocumentModelObject& picture = *found.pictures[0];
     EXPECT_GE(CoveredPercent(picture, pictureRect), 90);
-    for (const CLineDocumentModelObject* line : page.paragraph->Lines()) {
-        EXPECT_FALSE(picture.PictureRect().Intersects(line->Rect())) << line->top;
-    }
+    EXPECT_LT(picture.PictureRect().right, besideRect.left);
 }
 
 TEST(PictureObjectExtractor, TheWholeRegionAsOnePicture) {

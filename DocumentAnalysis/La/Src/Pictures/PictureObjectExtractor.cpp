@@ -76,13 +76,54 @@ bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
     return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
 }
 
+// Whether the word, lying wholly inside the rectangle, is the only part of its line
+// there while all its other words lie beyond one side of the rectangle: a piece of a
+// picture that the line building took in as the first (or last) word of the line
+// beside the picture, not text running into it.
+bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& word, const CRectangularArea& rect) {
+    if (!rect.ContainsWithTolerance(word.Rect(), 0, 0) || line.Words().Size() < 2) {
+        return false;
+    }
+    bool allRight = true;
+    bool allLeft = true;
+    for (const CImageObject* other : line.Words()) {
+        if (other != &word) {
+            allRight = allRight && other->left >= rect.right;
+            allLeft = allLeft && other->right <= rect.left;
+        }
+    }
+    return allRight || allLeft;
+}
+
+// The line's rectangle without a word at its end that is a piece of the object (see
+// IsPieceAtLineEnd): the piece stretches the line over the object with no text of it.
+CRectangularArea LineTextBeside(const CLineDocumentModelObject& line, const CRectangularArea& object) {
+    const OxObj::CArray<CImageObject*>& words = line.Words();
+    const auto piece = std::find_if(words.begin(), words.end(),
+                                    [&](const CImageObject* word) { return IsPieceAtLineEnd(line, *word, object); });
+    if (piece == words.end()) {
+        return line.Rect();
+    }
+    CRectangularArea text;
+    for (const CImageObject* word : words) {
+        if (word != *piece) {
+            text.Union(text, word->Rect());
+        }
+    }
+    text.top = line.top;
+    text.bottom = line.bottom;
+    return text;
+}
+
 // Whether the object lies under the paragraph's text: its ink meets one of the
 // paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
 // paragraph whose first lines run beside a picture and whose last lines run under it
-// covers a corner of the picture that no line of the paragraph touches.
+// covers a corner of the picture that no line of the paragraph touches. Nor is a line's
+// rectangle stretched over the object by a piece of it that the line took in as its
+// first (or last) word.
 bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {
-        if (object.Intersects(line->Rect())) {
+        if (object.Intersects(line->Rect()) && object.Intersects(LineTextBeside(*line, object.Rect()))) {
             return true;
         }
     }
@@ -92,7 +133,8 @@ bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentMode
 // Whether some word of the paragraph overlaps the rectangle by more than the given
 // length both horizontally and vertically. The words, not the lines: a letter-sized piece
 // of a picture's edge that the line building took into the line beside the picture
-// stretches that line's rectangle into the picture without any of its text lying there.
+// stretches that line's rectangle into the picture without any of its text lying there;
+// such a piece inside the picture counts for no text either.
 bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& rect, int overlap) {
     for (const CLineDocumentModelObject* line : paragraph.Lines()) {
         if (rect.GetHorizontalOverlap(line->Rect(), 0) <= overlap ||
@@ -101,7 +143,8 @@ bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectang
         }
         for (const CImageObject* word : line->Words()) {
             const CRectangularArea& w = word->Rect();
-            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap) {
+            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap &&
+                !IsPieceAtLineEnd(*line, *word, rect)) {
                 return true;
             }
         }
@@ -129,6 +172,20 @@ CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams&
             mappedObjects.Add(object);
         }
     }
+    // A paragraph's drop capital lies under none of its lines, and the line building
+    // takes for one whatever letter-like object stands left of a paragraph's first lines,
+    // a picture at the column's edge too: its objects may be a picture's as well as the
+    // noise is.
+    for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
+        if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap()) {
+            for (CImageObject* letter : dropCap->Letters()) {
+                if (TakesObject(region, letter->Rect())) {
+                    objectsMap.AddObject(letter);
+                    mappedObjects.Add(letter);
+                }
+            }
+        }
+    }
     if (!regionRect.IsEmpty()) {
         objectsMap.Build(regionRect.ToRect());
     }
@@ -147,8 +204,9 @@ CQuality CPictureObjectExtractor::CoverPenalty(const CParagraphDocumentModelObje
             OxObj::CArray<CImageObject*> meeting;
             objectsMap.FindObjects(line->Rect().ToRect(), meeting);
             for (const CImageObject* object : meeting) {
-                if (object->Intersects(line->Rect())) {
-                    covered += CRectangularArea::IntersectionOf(object->Rect(), line->Rect()).Area();
+                const CRectangularArea text = LineTextBeside(*line, object->Rect());
+                if (object->Intersects(text)) {
+                    covered += CRectangularArea::IntersectionOf(object->Rect(), text).Area();
                 }
             }
         }
@@ -322,11 +380,20 @@ void CPictureObjectExtractor::LinesMeeting(const CRectangularArea& rect, OxObj::
 
 long long CPictureObjectExtractor::GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown,
                                                 int minimumQuality) const {
+    // The good text that the growth would take in: the lines of good paragraphs that it
+    // reaches anew. A paragraph's rectangle is no measure of that: the rectangle of a
+    // paragraph that flows around a picture meets the picture, and so every line of it
+    // would be free for the picture to take.
     long long area = 0;
     for (const CRatedParagraph* rated : ratedParagraphs) {
-        const CRectangularArea& p = rated->paragraph->Rect();
-        if (rated->quality >= minimumQuality && !p.Intersects(rect) && p.Intersects(grown)) {
-            area += p.Area();
+        if (rated->quality < minimumQuality || !rated->paragraph->Rect().Intersects(grown)) {
+            continue;
+        }
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            const CRectangularArea& l = line->Rect();
+            if (!l.Intersects(rect) && l.Intersects(grown)) {
+                area += l.Area();
+            }
         }
     }
     return area;
@@ -600,12 +667,18 @@ void CPictureObjectExtractor::MergePass() {
         }
         const int spanLeft = std::min(upper.left, lower.left);
         const int spanRight = std::max(upper.right, lower.right);
+        // The text between them is the paragraphs' lines there: a paragraph's rectangle
+        // also covers its drop capital, which may be a piece of the picture itself.
         long long between = 0;
         for (const CRatedParagraph* rated : ratedParagraphs) {
-            const CRectangularArea& p = rated->paragraph->Rect();
-            if (rated->quality >= goodTextQuality && p.top < lower.top && p.bottom > upper.bottom &&
-                p.left < spanRight && spanLeft < p.right) {
-                between += p.Area();
+            if (rated->quality < goodTextQuality) {
+                continue;
+            }
+            for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+                const CRectangularArea& l = line->Rect();
+                if (l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right) {
+                    between += l.Area();
+                }
             }
         }
         if (between < limit) {
