@@ -152,6 +152,25 @@ bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectang
     return false;
 }
 
+// The area of the lines of the paragraphs rated at least the quality whose rectangles
+// the test keeps: text is measured by its lines, since a paragraph's rectangle also
+// covers what its lines run beside (a picture they flow round, its drop capital).
+template <typename Keep>
+long long GoodLineArea(const OxObj::CPointerArray<CRatedParagraph>& ratedParagraphs, int minimumQuality, Keep keep) {
+    long long area = 0;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < minimumQuality) {
+            continue;
+        }
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            if (keep(line->Rect())) {
+                area += line->Rect().Area();
+            }
+        }
+    }
+    return area;
+}
+
 } // namespace
 
 void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
@@ -384,19 +403,8 @@ long long CPictureObjectExtractor::GoodTextArea(const CRectangularArea& rect, co
     // reaches anew. A paragraph's rectangle is no measure of that: the rectangle of a
     // paragraph that flows around a picture meets the picture, and so every line of it
     // would be free for the picture to take.
-    long long area = 0;
-    for (const CRatedParagraph* rated : ratedParagraphs) {
-        if (rated->quality < minimumQuality || !rated->paragraph->Rect().Intersects(grown)) {
-            continue;
-        }
-        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
-            const CRectangularArea& l = line->Rect();
-            if (!l.Intersects(rect) && l.Intersects(grown)) {
-                area += l.Area();
-            }
-        }
-    }
-    return area;
+    return GoodLineArea(ratedParagraphs, minimumQuality,
+                        [&](const CRectangularArea& l) { return !l.Intersects(rect) && l.Intersects(grown); });
 }
 
 // ---------------------------------------------------------------------------
@@ -669,18 +677,9 @@ void CPictureObjectExtractor::MergePass() {
         const int spanRight = std::max(upper.right, lower.right);
         // The text between them is the paragraphs' lines there: a paragraph's rectangle
         // also covers its drop capital, which may be a piece of the picture itself.
-        long long between = 0;
-        for (const CRatedParagraph* rated : ratedParagraphs) {
-            if (rated->quality < goodTextQuality) {
-                continue;
-            }
-            for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
-                const CRectangularArea& l = line->Rect();
-                if (l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right) {
-                    between += l.Area();
-                }
-            }
-        }
+        const long long between = GoodLineArea(ratedParagraphs, goodTextQuality, [&](const CRectangularArea& l) {
+            return l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right;
+        });
         if (between < limit) {
             Absorb(hypotheses, i, i + 1);
         }

@@ -34,38 +34,50 @@ bool CommonInvertedBit(const OxObj::CArray<CLineDocumentModelObject*>& lines, in
     return inverted;
 }
 
-// The area that the text blocks of a group of paragraphs may cover among the objects of
-// a list: the region without the pictures of the list, each widened by the margin of
-// text regions. A picture found inside a text column lies inside the column's region,
-// and the text beside it would otherwise be shaped over it (the margin leaves no sliver
-// of text region between a picture and the column's edge). The group's lines keep their
-// rectangles outside the pictures proper, and a line wholly inside a picture keeps its
-// whole rectangle.
-Rgn::CRegion TextClip(const CParagraphArray& group, const OxObj::CArray<CDocumentModelObject*>& list,
-                      const Rgn::CRegion& region, int resolution) {
-    const int margin = FractionOfPointsToPixels(textClearanceNumerator, textClearanceDenominator, resolution);
+// The pictures of a list of objects, and the area left to text beside them: the region
+// without the pictures, each widened by the margin of text regions. A picture found
+// inside a text column lies inside the column's region, and the text beside it would
+// otherwise be shaped over it (the margin leaves no sliver of text region between a
+// picture and the column's edge).
+struct CPictureClearance {
     Rgn::CRegion pictures;
+    Rgn::CRegion beside;
+};
+
+CPictureClearance PictureClearanceOf(const OxObj::CArray<CDocumentModelObject*>& list, const Rgn::CRegion& region,
+                                     int resolution) {
+    const int margin = FractionOfPointsToPixels(textClearanceNumerator, textClearanceDenominator, resolution);
+    CPictureClearance clearance;
     Rgn::CRegion widened;
     for (const CDocumentModelObject* object : list) {
         if (object->Kind() == DMOK_Picture) {
             const Rgn::CRegion& picture = static_cast<const CPictureDocumentModelObject&>(*object).Region();
             Rgn::CRegion grown = picture;
             grown.Inflate(margin, margin);
-            pictures.Combine(picture, Rgn::UniteRuns);
+            clearance.pictures.Combine(picture, Rgn::UniteRuns);
             widened.Combine(grown, Rgn::UniteRuns);
         }
     }
-    if (pictures.IsEmpty()) {
+    if (!clearance.pictures.IsEmpty()) {
+        Rgn::Subtract(clearance.beside, region, widened);
+    }
+    return clearance;
+}
+
+// The area that the text blocks of a group of paragraphs may cover: the area beside the
+// pictures, and the group's lines, which keep their rectangles outside the pictures
+// proper (a line wholly inside a picture keeps its whole rectangle).
+Rgn::CRegion TextClip(const CParagraphArray& group, const CPictureClearance& clearance, const Rgn::CRegion& region) {
+    if (clearance.pictures.IsEmpty()) {
         return region;
     }
-    Rgn::CRegion clip;
-    Rgn::Subtract(clip, region, widened);
+    Rgn::CRegion clip = clearance.beside;
     for (const CParagraphDocumentModelObject* paragraph : group) {
         for (const CLineDocumentModelObject* line : paragraph->Lines()) {
             Rgn::CRegion own(line->Rect().ToRect());
             own.Combine(region, Rgn::IntersectRuns);
             Rgn::CRegion outside;
-            Rgn::Subtract(outside, own, pictures);
+            Rgn::Subtract(outside, own, clearance.pictures);
             clip.Combine(outside.IsEmpty() ? own : outside, Rgn::UniteRuns);
         }
     }
@@ -187,6 +199,7 @@ void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDoc
                                                         const Rgn::CRegion& region,
                                                         const OxObj::CArray<CRectangularArea>& excludeRects) {
     // Consecutive paragraphs are shaped together; the others keep their place.
+    const CPictureClearance clearance = PictureClearanceOf(list, region, Resolution());
     CParagraphArray group;
     for (const CDocumentModelObject* object : list) {
         if (object->Kind() == DMOK_Paragraph) {
@@ -195,13 +208,13 @@ void CDocumentAnalysisResultCreator::AddModelObjectList(const OxObj::CArray<CDoc
             continue;
         }
         if (!group.IsEmpty()) {
-            AddParagraphs(group, TextClip(group, list, region, Resolution()), excludeRects);
+            AddParagraphs(group, TextClip(group, clearance, region), excludeRects);
             group.Empty();
         }
         AddModelObjectOfKind(object, region);
     }
     if (!group.IsEmpty()) {
-        AddParagraphs(group, TextClip(group, list, region, Resolution()), excludeRects);
+        AddParagraphs(group, TextClip(group, clearance, region), excludeRects);
     }
 }
 
