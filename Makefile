@@ -11,7 +11,8 @@ BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (LibreOffice writes the
+# office formats DOC, XLS and PPT, the word-processor target's default).
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
@@ -23,7 +24,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
             libzxing-dev libcairo2-dev \
             libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
-            clang-format-16 qt6-translations-l10n libcurl4-openssl-dev fonts-noto-cjk
+            clang-format-16 qt6-translations-l10n libcurl4-openssl-dev fonts-noto-cjk \
+            libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
 # What make bench needs beyond them: the peer tool of the conversion benchmark.
 BENCH_PACKAGES := ocrmypdf
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.
@@ -74,13 +76,16 @@ demo: build
 	mkdir -p "$$demo/registry"; \
 	printf 'CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n"Mode"=sz:"docx"\n' > "$$demo/registry/user.reg"; \
 	echo "== Word-processor documents (silent run: Calvex scanned.pdf born-digital.pdf)"; \
-	"$$bin/Calvex" "$$demo/docx/scanned.pdf" "$$demo/docx/born-digital.pdf"; \
+	(cd "$$demo/docx" && "$$bin/Calvex" scanned.pdf born-digital.pdf); \
 	echo "== Searchable PDF files (automation server: Transform to \"Acrobat\")"; \
 	"$$bin/Calvex" -Install; \
 	"$$bin/calvex-transform" Acrobat "$$demo/pdf/scanned.pdf" "$$demo/pdf/born-digital.pdf"; \
-	for i in $$(seq 1 600); do \
-	  [ -f "$$demo/pdf/scanned(1).pdf" ] && [ -f "$$demo/pdf/born-digital(1).pdf" ] && break; \
-	  sleep 0.5; done; \
+	waited=0; \
+	while ! { [ -f "$$demo/pdf/scanned(1).pdf" ] && [ -f "$$demo/pdf/born-digital(1).pdf" ]; }; do \
+	  pgrep -f "^$$bin/Calvex -Automation" > /dev/null || { sleep 1; break; }; \
+	  sleep 1; waited=$$((waited + 1)); \
+	  [ $$((waited % 15)) -ne 0 ] || echo "   the automation server is still converting ($$waited s)"; \
+	done; \
 	echo "== Results"; \
 	for f in "$$demo/docx/scanned.docx" "$$demo/docx/born-digital.docx" "$$demo/pdf/scanned(1).pdf" "$$demo/pdf/born-digital(1).pdf"; do \
 	  if [ -f "$$f" ]; then echo "$$f"; else echo "missing: $$f"; exit 1; fi; done

@@ -94,7 +94,9 @@ function(calvex_tests target)
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${CALVEX_DEFAULT_PCH})
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CALVEX_BIN_DIR})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 300
+  # The limit catches a hang; a whole test program on a slow or busy machine
+  # (the office converter starting several times) may take minutes.
+  set_tests_properties(${target} PROPERTIES TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

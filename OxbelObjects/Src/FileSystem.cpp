@@ -28,6 +28,10 @@ const std::u16string_view forbiddenNameCharacters = u"*?\"<>|";
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
 
+// The separator a formed path gets where the path it grows has none of its
+// own: this system's. A path that already uses "\\" keeps it.
+constexpr WCHAR defaultSeparator = u'/';
+
 // The file-system lock and what it guards.
 struct CFileSystemState {
     Win::CCriticalSection lock;
@@ -183,7 +187,7 @@ CUnicodeString Merge(const CUnicodeString& drive, const CUnicodeString& director
     if (!directory.IsEmpty()) {
         path += directory;
         if (!IsSeparator(directory.Last())) {
-            path += u'\\';
+            path += defaultSeparator;
         }
     }
     path += name;
@@ -204,14 +208,16 @@ void ReplaceExt(CUnicodeString& path, const CUnicodeString& extension) {
 
 void AddTrailingSeparator(CUnicodeString& path) {
     if (path.IsEmpty()) {
-        path = u"\\";
+        path += defaultSeparator;
         return;
     }
     if (IsSeparator(path.Last())) {
         return;
     }
     int last = LastSeparator(path);
-    path += last >= 0 ? path[last] : u'\\';
+    // A drive ("D:") is a stored path of the other system: its root keeps "\\".
+    const bool drive = path.Length() == 2 && path[1] == u':';
+    path += last >= 0 ? path[last] : drive ? u'\\' : defaultSeparator;
 }
 
 bool RemoveLastComponent(CUnicodeString& path) {
@@ -293,7 +299,7 @@ CUnicodeString JoinPath(const CUnicodeString& base, const CUnicodeString& path) 
     }
     if (!baseEnds && !pathBegins) {
         int last = LastSeparator(base);
-        return base + (last >= 0 ? base[last] : u'\\') + path;
+        return base + (last >= 0 ? base[last] : defaultSeparator) + path;
     }
     return base + path;
 }
@@ -333,7 +339,7 @@ CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& 
         common++;
     }
     int last = LastSeparator(path);
-    WCHAR separator = last >= 0 ? path[last] : u'\\';
+    WCHAR separator = last >= 0 ? path[last] : defaultSeparator;
     CUnicodeString relative;
     auto append = [&](const CUnicodeString& component) {
         if (!relative.IsEmpty()) {

@@ -71,7 +71,7 @@ CMessageHandler* DefaultHandler() {
     static CMessageHandler* chosen = [] {
         std::string executable = Win::GetModulePath(Win::GetExecutableModule());
         CUnicodeString versionString(Win::GetFileVersionString(executable, u"MessageHandler"));
-        return &ChooseDefaultMessageHandler(versionString, CConsoleMessageHandler::KindOfDescriptor(STDOUT_FILENO));
+        return &ChooseDefaultMessageHandler(versionString, CConsoleMessageHandler::KindOfDescriptor(STDERR_FILENO));
     }();
     return chosen;
 }
@@ -88,34 +88,6 @@ bool WriteAll(int descriptor, const void* data, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// Whether the file of a descriptor begins with FF FE. The bytes are read
-// from the start without moving the descriptor's position; an output opened
-// for writing only is read through a second, read-only opening of its file.
-bool BeginsWithByteOrderMark(int descriptor) {
-    unsigned char first[2] = {0, 0};
-    ssize_t got = pread(descriptor, first, sizeof first, 0);
-    if (got < 0) {
-        std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-        int reader = open(self.c_str(), O_RDONLY | O_CLOEXEC);
-        if (reader < 0) {
-            return false;
-        }
-        got = pread(reader, first, sizeof first, 0);
-        close(reader);
-    }
-    return got == 2 && first[0] == 0xFF && first[1] == 0xFE;
-}
-
-std::string Utf16LeBytes(const CUnicodeString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(text.Length()) * 2);
-    for (WCHAR unit : text.View()) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
 }
 
 } // namespace
@@ -221,62 +193,21 @@ CConsoleMessageHandler::TOutputKind CConsoleMessageHandler::KindOfDescriptor(int
 CUnicodeString CConsoleMessageHandler::ConsoleLine(const CUnicodeString& text) {
     CUnicodeString line;
     for (int i = 0; i < text.Length(); i++) {
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
-            line += u'\r';
+        if (text[i] == u'\r' && i + 1 < text.Length() && text[i + 1] == u'\n') {
+            continue;
         }
         line += text[i];
     }
-    line += u"\r\n";
+    line += u'\n';
     return line;
-}
-
-// The form of the output, decided at the first message: a terminal takes
-// wide characters (written in its UTF-8 form); a new file gets a byte-order
-// mark and UTF-16 LE; a file that already begins with the mark is continued
-// in UTF-16 LE; other files, pipes and unknown outputs take the ANSI code page.
-void CConsoleMessageHandler::DecideMode() {
-    decided = true;
-    ansiMode = true;
-    if (outputKind == OK_Character) {
-        ansiMode = false;
-        return;
-    }
-    if (outputKind != OK_Disk) {
-        return;
-    }
-    // An output opened for appending writes at its end, whatever its offset says.
-    off_t position = lseek(descriptor, 0, SEEK_CUR);
-    struct stat status;
-    int openFlags = fcntl(descriptor, F_GETFL);
-    if (openFlags != -1 && (openFlags & O_APPEND) != 0 && fstat(descriptor, &status) == 0) {
-        position = status.st_size;
-    }
-    static const unsigned char byteOrderMark[2] = {0xFF, 0xFE};
-    if (position == 0) {
-        ansiMode = !WriteAll(descriptor, byteOrderMark, sizeof byteOrderMark);
-        return;
-    }
-    ansiMode = !BeginsWithByteOrderMark(descriptor);
 }
 
 int CConsoleMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CUnicodeString&, UINT flags) {
     Win::CLock guard(lock.Get());
     CMemoryManagerSwitcher defaultManager(nullptr);
-    if (!decided) {
-        DecideMode();
-    }
-    CUnicodeString line = ConsoleLine(text);
+    const std::string utf8 = ConsoleLine(text).ToUtf8();
     // Write failures are ignored: nobody could be told.
-    if (outputKind == OK_Character) {
-        std::string utf8 = line.ToUtf8();
-        WriteAll(descriptor, utf8.data(), utf8.size());
-    } else if (ansiMode) {
-        CString ansi = line.CreateString(0);
-        WriteAll(descriptor, ansi.Ptr(), static_cast<size_t>(ansi.Length()));
-    } else {
-        std::string bytes = Utf16LeBytes(line);
-        WriteAll(descriptor, bytes.data(), bytes.size());
-    }
+    WriteAll(descriptor, utf8.data(), utf8.size());
     return DefaultAnswer(flags);
 }
 

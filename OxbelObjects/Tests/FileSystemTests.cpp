@@ -69,7 +69,8 @@ TEST(PathPieces, SeparatorsParentsAndRoots) {
         const char16_t* path;
         const char16_t* result;
     };
-    const Separator separators[] = {{u"", u"\\"}, {u"a/b", u"a/b/"}, {u"a\\b\\", u"a\\b\\"}, {u"abc", u"abc\\"}};
+    // A path with no separator of its own gets this system's.
+    const Separator separators[] = {{u"", u"/"}, {u"a/b", u"a/b/"}, {u"a\\b\\", u"a\\b\\"}, {u"abc", u"abc/"}};
     for (const Separator& c : separators) {
         CUnicodeString path(c.path);
         AddTrailingSeparator(path);

@@ -73,23 +73,16 @@ private:
     std::string path;
 };
 
-TEST_F(MessageHandlersTest, Console_FormOfTheOutput) {
-    const std::string utf16Lines("a\0\r\0\n\0b\0\r\0\n\0", 12);
-    struct Case {
-        std::string initial;
-        std::string expected;
-    };
-    const Case cases[] = {
-            {"", std::string("\xFF\xFE", 2) + utf16Lines},                         // a new file gets the mark
-            {std::string("\xFF\xFE", 2), std::string("\xFF\xFE", 2) + utf16Lines}, // continued in UTF-16
-            {"xy", "xya\r\nb\r\n"},                                                // other bytes: ANSI
-    };
-    for (const Case& c : cases) {
-        CConsoleFile file(c.initial);
+TEST_F(MessageHandlersTest, Console_WritesUtf8LinesWhateverTheOutput) {
+    // Every output gets UTF-8 lines ending in a line feed: a new file, one that
+    // holds other text, one that begins with a UTF-16 mark, and a pipe.
+    const std::string initials[] = {"", "xy", std::string("\xFF\xFE", 2)};
+    for (const std::string& initial : initials) {
+        CConsoleFile file(initial);
         CConsoleMessageHandler handler(file.descriptor);
         EXPECT_EQ(handler.OutputKind(), CConsoleMessageHandler::OK_Disk);
-        EXPECT_EQ(handler.DoMessage(nullptr, u"a\nb", u"caption not written", 0x124), 7);
-        EXPECT_EQ(file.Bytes(), c.expected) << c.initial;
+        EXPECT_EQ(handler.DoMessage(nullptr, u"a\nb \u00e9\u4e2d", u"caption not written", 0x124), 7);
+        EXPECT_EQ(file.Bytes(), initial + "a\nb \xC3\xA9\xE4\xB8\xAD\n") << initial;
     }
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -99,8 +92,8 @@ TEST_F(MessageHandlersTest, Console_FormOfTheOutput) {
         EXPECT_EQ(handler.DoMessage(nullptr, u"x\r\ny", u"", 0x5), 4);
     }
     char buffer[16] = {};
-    EXPECT_EQ(read(pipeEnds[0], buffer, sizeof buffer), 6);
-    EXPECT_EQ(std::string(buffer), "x\r\ny\r\n");
+    EXPECT_EQ(read(pipeEnds[0], buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer), "x\ny\n");
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     EXPECT_EQ(CConsoleMessageHandler::KindOfDescriptor(-1), CConsoleMessageHandler::OK_Unknown);

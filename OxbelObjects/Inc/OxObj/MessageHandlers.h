@@ -45,33 +45,28 @@ public:
     static UINT BoxFlags(HWND owner, UINT flags, bool withIcon);
 };
 
-// The console: the text as one line on the standard output (or the given
-// descriptor), in the form the output takes: console wide characters, UTF-16
-// LE in a file that begins with (or is given) a byte-order mark, the ANSI code
-// page otherwise. Answers the default button.
+// The console: the text as one line on the standard error (or the given
+// descriptor), in UTF-8, whatever the output is (terminal, file or pipe).
+// Answers the default button.
 class CConsoleMessageHandler : public CMessageHandler {
 public:
     // The kinds of output, as the system's file types.
     enum TOutputKind { OK_Unknown = 0, OK_Disk = 1, OK_Character = 2, OK_Pipe = 3 };
 
-    explicit CConsoleMessageHandler(int descriptor = 1);
+    explicit CConsoleMessageHandler(int descriptor = 2);
     int DoMessage(HWND owner, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) override;
 
     TOutputKind OutputKind() const { return outputKind; }
     // The kind of an open descriptor.
     static TOutputKind KindOfDescriptor(int descriptor);
-    // The text with every lone line feed preceded by a carriage return, and a
-    // carriage return and line feed at its end.
+    // The text with its line ends as line feeds (a carriage return before a
+    // line feed dropped), and a line feed at its end.
     static CUnicodeString ConsoleLine(const CUnicodeString& text);
 
 private:
     int descriptor;
     TOutputKind outputKind;
-    bool ansiMode = true;
-    bool decided = false;
     Win::CCriticalSection lock;
-
-    void DecideMode();
 };
 
 // The event log: one event per message under the application's name.
@@ -97,7 +92,7 @@ CEventLogMessageHandler& GetEventLogMessageHandler();
 
 // The default handler a "MessageHandler" version string chooses:
 // "EVENTLOG", "MESSAGEBOX", "CONSOLE" (case ignored); any other value the
-// console when the standard output is a file, character device or pipe
+// console when the standard error is a file, character device or pipe
 // (outputKind), else the box.
 CMessageHandler& ChooseDefaultMessageHandler(const CUnicodeString& versionString,
                                              CConsoleMessageHandler::TOutputKind outputKind);

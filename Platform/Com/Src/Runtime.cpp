@@ -9,6 +9,7 @@
 #include "LocalClient.h"
 #include "ServerApartment.h"
 #include "Socket.h"
+#include "Win/Errors.h"
 #include "Win/Module.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
@@ -291,14 +292,18 @@ namespace Com {
 
 std::string LocalServerSocketPath(REFCLSID clsid, HRESULT* hr) {
     HRESULT result = S_OK;
-    std::string folder = SocketFolder(result);
+    const std::string name = GuidToUtf8(clsid) + ".sock";
+    std::string folder = SocketFolder(result, name.size());
+    std::string path = folder.empty() ? std::string() : folder + "/" + name;
+    if (path.size() > SocketPathLimit()) {
+        result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        SetErrorText(u"The socket path " + Win::Utf8ToUtf16(path) + u" is longer than a socket address holds", u"COM");
+        path.clear();
+    }
     if (hr != nullptr) {
         *hr = result;
     }
-    if (folder.empty()) {
-        return {};
-    }
-    return folder + "/" + GuidToUtf8(clsid) + ".sock";
+    return path;
 }
 
 } // namespace Com

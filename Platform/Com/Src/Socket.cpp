@@ -44,11 +44,16 @@ CDescriptor::~CDescriptor() {
     }
 }
 
-std::string SocketFolder(HRESULT& hr) {
+size_t SocketPathLimit() { return sizeof(sockaddr_un::sun_path) - 1; }
+
+std::string SocketFolder(HRESULT& hr, size_t nameLength) {
     hr = S_OK;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/calvex-com"
-                                                                 : "/tmp/calvex-com-" + std::to_string(geteuid());
+    const std::string privateFolder = "/tmp/calvex-com-" + std::to_string(geteuid());
+    std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/calvex-com" : privateFolder;
+    if (folder.size() + 1 + nameLength > SocketPathLimit()) {
+        folder = privateFolder;
+    }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         hr = Refuse("The socket folder " + folder + " cannot be created: " + std::strerror(errno));
         return {};

@@ -284,6 +284,26 @@ TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused) {
     chmod(folder.c_str(), 0700);
 }
 
+TEST_F(LocalServerTest, ARuntimeFolderTooLongForASocketNameFallsBackToAPrivateOne) {
+    const char* saved = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = saved != nullptr ? saved : "";
+    const std::string longRuntime = savedRuntime + "/" + std::string(90, 'r');
+    mkdir(longRuntime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", longRuntime.c_str(), 1);
+    HRESULT hr = E_FAIL;
+    const std::string path = Com::LocalServerSocketPath(CLSID_ComTestServer, &hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(path.rfind("/tmp/calvex-com-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
+    // The server started by the call binds the same path, and the client finds it.
+    Com::CComPtr<IDispatch> server = CreateServerObject();
+    EXPECT_FALSE(server.IsNull());
+    server.Release();
+    EXPECT_EQ(WaitForMarker(markerPath), "released\n");
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    rmdir((longRuntime + "/calvex-com").c_str());
+    rmdir(longRuntime.c_str());
+}
+
 // A plain connection to a socket path; -1 with errno on failure.
 int ConnectTo(const std::string& path) {
     sockaddr_un address{};

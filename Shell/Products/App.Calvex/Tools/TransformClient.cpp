@@ -17,8 +17,25 @@
 
 namespace {
 
-int Fail(const char* step, HRESULT hr) {
-    std::fprintf(stderr, "calvex-transform: %s failed: 0x%08X\n", step, static_cast<unsigned>(hr));
+// The failure's text: the error information the failed call left, then the
+// code.
+int Fail(const char* step, HRESULT hr, const EXCEPINFO* exception = nullptr) {
+    std::u16string text;
+    if (exception != nullptr && exception->bstrDescription != nullptr) {
+        text = exception->bstrDescription;
+    } else {
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+            BSTR description = nullptr;
+            if (SUCCEEDED(info->GetDescription(&description)) && description != nullptr) {
+                text = description;
+                SysFreeString(description);
+            }
+            info->Release();
+        }
+    }
+    const std::string shown = text.empty() ? std::string() : Win::Utf16ToUtf8(text) + " ";
+    std::fprintf(stderr, "calvex-transform: %s failed: %s(0x%08X)\n", step, shown.c_str(), static_cast<unsigned>(hr));
     return 1;
 }
 
@@ -61,8 +78,16 @@ int main(int argc, char** argv) {
         hr = integration->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception, nullptr);
         VariantClear(&arguments[0]);
         VariantClear(&arguments[1]);
+        if (FAILED(hr)) {
+            Fail("Transform", hr, &exception);
+        }
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+    } else {
+        Fail("finding Transform on the server", hr);
     }
     integration->Release();
     CoUninitialize();
-    return FAILED(hr) ? Fail("Transform", hr) : 0;
+    return FAILED(hr) ? 1 : 0;
 }

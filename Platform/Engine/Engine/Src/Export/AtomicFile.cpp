@@ -50,6 +50,7 @@ CAtomicFile::CAtomicFile(const std::string& target_) : target(target_) {
     }
     close(descriptor);
     temporary = pattern;
+    removeOnStop.Watch(Win::CTerminationCleanup::TK_File, temporary);
 }
 
 CAtomicFile::~CAtomicFile() {
@@ -100,6 +101,7 @@ void CAtomicFile::Commit() {
         Fail(target, errno);
     }
     committed = true;
+    removeOnStop.Release();
     SyncFolder(FolderOf(target));
 }
 

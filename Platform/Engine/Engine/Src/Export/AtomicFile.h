@@ -2,10 +2,12 @@
 // goes to a temporary file in the target's folder, which replaces the target
 // by rename only once it is complete. A failure, a stop or the end of the
 // process before Commit leaves the previous target untouched and no file
-// under its name.
+// under its name; a stop by signal removes the temporary file too.
 #pragma once
 
 #include <string>
+
+#include "Win/TerminationCleanup.h"
 
 namespace Engine::Export {
 
@@ -34,6 +36,7 @@ private:
     std::string target;
     std::string temporary;
     bool committed = false;
+    Win::CTerminationCleanup removeOnStop;
 };
 
 } // namespace Engine::Export

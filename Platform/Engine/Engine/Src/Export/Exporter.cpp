@@ -16,6 +16,7 @@
 #include "RtfWriter.h"
 #include "SearchablePdfWriter.h"
 #include "TextWriter.h"
+#include "Win/TerminationCleanup.h"
 #include "XlsxWriter.h"
 
 namespace Engine::Export {
@@ -138,7 +139,11 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
     source.Commit();
     struct CRemove {
         std::string path;
-        ~CRemove() { std::filesystem::remove(path); }
+        Win::CTerminationCleanup removeOnStop{Win::CTerminationCleanup::TK_File, path};
+        ~CRemove() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
     } removeSource{sourcePath};
     return COfficeConverter::Convert(sourcePath, target.Extension, target.InputFilter, file.TemporaryPath(), progress);
 }

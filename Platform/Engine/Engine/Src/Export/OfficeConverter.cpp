@@ -1,6 +1,8 @@
 #include "OfficeConverter.h"
 
 #include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "ExportErrors.h"
+#include "Win/SpecialFolders.h"
+#include "Win/TerminationCleanup.h"
 
 extern char** environ;
 
@@ -24,8 +29,9 @@ namespace Engine::Export {
 namespace {
 
 // A large document takes the converter a while; a hung one must not hold the
-// export for ever.
-constexpr int defaultTimeLimitSeconds = 180;
+// export for ever. The limit grows with the source's size.
+constexpr int defaultTimeLimitSeconds = 120;
+constexpr int secondsPerSourceMegabyte = 20;
 constexpr auto pollInterval = std::chrono::milliseconds(100);
 
 std::atomic<int> timeLimitSeconds{defaultTimeLimitSeconds};
@@ -40,51 +46,136 @@ bool IsExecutable(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// A folder of its own beside the target, removed with everything in it.
+int TimeLimitFor(const std::string& source) {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(source, ignored);
+    const std::uintmax_t megabytes = size == static_cast<std::uintmax_t>(-1) ? 0 : size >> 20;
+    return timeLimitSeconds.load() +
+           static_cast<int>(std::min<std::uintmax_t>(megabytes, 1000)) * secondsPerSourceMegabyte;
+}
+
+// A folder of its own beside the target (so the result moves by rename),
+// removed with everything in it, also when the program is stopped.
 class CWorkFolder {
 public:
     explicit CWorkFolder(const std::string& target) {
-        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-        std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.calvex-convert.XXXXXX";
+        std::error_code ignored;
+        const std::filesystem::path folder = std::filesystem::absolute(target, ignored).parent_path();
+        std::string pattern = folder.string() + "/.calvex-convert.XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(target),
                              OxObj::CUnicodeString::FromUtf8(std::strerror(errno)));
         }
         path = pattern;
+        removeOnStop.Watch(Win::CTerminationCleanup::TK_Folder, path);
     }
     ~CWorkFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
     std::string path;
+
+private:
+    Win::CTerminationCleanup removeOnStop;
 };
 
-// Waits for the converter; false when it was stopped. Kills its process
-// group on a stop or when the time is up.
-bool WaitFor(pid_t child, const std::string& target, CExportProgress& progress, int& status) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds.load());
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) {
-            return true;
+// The converter's user profile. One kept per user under the cache folder, so
+// that a conversion does not pay the converter's first start each time; it is
+// locked for the conversion, and a second run at the same time takes a
+// private profile in its work folder instead.
+class CProfile {
+public:
+    explicit CProfile(const std::string& workFolder) {
+        std::string cache;
+        Win::GetSpecialFolderPath(CSIDL_INTERNET_CACHE, false, cache);
+        const std::string kept = cache + "/calvex/office-profile";
+        std::error_code error;
+        std::filesystem::create_directories(kept, error);
+        if (!error && cache.rfind('/', 0) == 0) {
+            lockDescriptor = open((kept + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lockDescriptor >= 0 && flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0) {
+                path = kept;
+                return;
+            }
         }
-        if (done < 0 && errno != EINTR) {
-            Fail(target, std::strerror(errno));
+        path = workFolder + "/profile";
+    }
+    ~CProfile() {
+        if (lockDescriptor >= 0) {
+            close(lockDescriptor); // releases the lock
         }
-        const bool stopped = !progress.Continue();
-        const bool late = std::chrono::steady_clock::now() > deadline;
-        if (stopped || late) {
-            kill(-child, SIGKILL);
+    }
+    CProfile(const CProfile&) = delete;
+    CProfile& operator=(const CProfile&) = delete;
+
+    // The profile as the converter's -env:UserInstallation wants it: an
+    // absolute file URL, every byte outside the unreserved set escaped.
+    std::string Url() const {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string url = "file://";
+        for (const unsigned char c : path) {
+            if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+                url += static_cast<char>(c);
+            } else {
+                url += '%';
+                url += digits[c >> 4];
+                url += digits[c & 0xF];
+            }
+        }
+        return url;
+    }
+
+private:
+    std::string path;
+    int lockDescriptor = -1;
+};
+
+// The converter's process group, ended with it: whatever way the conversion
+// ends, no helper of the converter stays behind.
+class CConverterGroup {
+public:
+    explicit CConverterGroup(pid_t child) : child(child) { endOnStop.WatchGroup(child); }
+    ~CConverterGroup() {
+        kill(-child, SIGKILL);
+        if (!reaped) {
+            int status = 0;
             while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
-            if (late && !stopped) {
-                Fail(target, "no answer within " + std::to_string(timeLimitSeconds.load()) + " seconds");
-            }
-            return false;
         }
-        std::this_thread::sleep_for(pollInterval);
     }
-}
+    CConverterGroup(const CConverterGroup&) = delete;
+    CConverterGroup& operator=(const CConverterGroup&) = delete;
+
+    // Waits for the converter; false when it was stopped. Fails when the
+    // time is up.
+    bool Wait(const std::string& target, int limitSeconds, CExportProgress& progress, int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        for (;;) {
+            const pid_t done = waitpid(child, &status, WNOHANG);
+            if (done == child) {
+                reaped = true;
+                return true;
+            }
+            if (done < 0 && errno != EINTR) {
+                Fail(target, std::strerror(errno));
+            }
+            const bool stopped = !progress.Continue();
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (stopped) {
+                return false;
+            }
+            if (late) {
+                Fail(target, "no answer within " + std::to_string(limitSeconds) + " seconds");
+            }
+            std::this_thread::sleep_for(pollInterval);
+        }
+    }
+
+private:
+    pid_t child;
+    bool reaped = false;
+    Win::CTerminationCleanup endOnStop;
+};
 
 } // namespace
 
@@ -116,20 +207,19 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     if (converter.empty()) {
         RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_MISSING, OxObj::CUnicodeString::FromUtf8(extension));
     }
+    std::error_code ignored;
+    const std::string sourcePath = std::filesystem::absolute(source, ignored).string();
     CWorkFolder work(target);
+    const CProfile profile(work.path);
     const std::string outFolder = work.path + "/out";
     std::filesystem::create_directory(outFolder);
-    std::vector<std::string> arguments = {converter,
-                                          "--headless",
-                                          "--norestore",
-                                          "--nologo",
-                                          "-env:UserInstallation=file://" + work.path + "/profile",
-                                          "--convert-to",
-                                          extension};
+    std::vector<std::string> arguments = {converter,      "--headless",    "--norestore",
+                                          "--nologo",     "--nolockcheck", "-env:UserInstallation=" + profile.Url(),
+                                          "--convert-to", extension};
     if (!inputFilter.empty()) {
         arguments.push_back("--infilter=" + inputFilter);
     }
-    arguments.insert(arguments.end(), {"--outdir", outFolder, source});
+    arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -153,13 +243,16 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
         Fail(target, std::strerror(spawned));
     }
     int status = 0;
-    if (!WaitFor(child, target, progress, status)) {
-        return false;
+    {
+        CConverterGroup group(child);
+        if (!group.Wait(target, TimeLimitFor(sourcePath), progress, status)) {
+            return false;
+        }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         Fail(target, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
-    const std::string produced = outFolder + "/" + std::filesystem::path(source).stem().string() + "." + extension;
+    const std::string produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
     if (!std::filesystem::exists(produced)) {
         Fail(target, "no result file");
     }

@@ -23,7 +23,8 @@ public:
     static bool Convert(const std::string& source, const std::string& extension, const std::string& inputFilter,
                         const std::string& target, CExportProgress& progress);
 
-    // The longest a conversion may take; for tests.
+    // The longest a conversion of a small source may take (a larger one gets
+    // more time with its size); for tests.
     static void SetTimeLimit(int seconds);
 };
 

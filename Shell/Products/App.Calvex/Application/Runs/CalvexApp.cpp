@@ -18,6 +18,7 @@
 #include "Tesk/MessageBox.h"
 #include "TraceLogStartup.h"
 #include "Win/Module.h"
+#include "Win/TerminationCleanup.h"
 
 using OxObj::CArray;
 using OxObj::CPtr;
@@ -149,9 +150,27 @@ bool CCalvexApp::InitInstance() {
     }
 }
 
+// The command line's file names made absolute against the working folder,
+// once: every path formed from them later (results beside the source, the
+// converter's work folder) is then a full path.
+OxObj::CArray<CUnicodeString> AbsoluteFileNames(const OxObj::CArray<CUnicodeString>& names) {
+    OxObj::CArray<CUnicodeString> absolute;
+    for (const CUnicodeString& name : names) {
+        CUnicodeString full = name;
+        try {
+            OxObj::FileSystem::NormalizePath(full);
+        } catch (OxObj::CFileException* exception) {
+            exception->Delete(); // the name stays as given; checking it reports it
+            full = name;
+        }
+        absolute.Add(full);
+    }
+    return absolute;
+}
+
 void CCalvexApp::ChooseRunFromCommandLine() {
-    runRequest.Names = parser.GetFileNames();
-    creationRequest.Names = parser.GetFileNames();
+    runRequest.Names = AbsoluteFileNames(parser.GetFileNames());
+    creationRequest.Names = runRequest.Names;
     const WCHAR* first = FindRunModeSwitch(parser);
     const CUnicodeString choice = first != nullptr ? CUnicodeString(first) : CUnicodeString();
     if (choice == u"C" || choice == u"A" || choice == u"M" || choice == u"E") {
@@ -200,16 +219,34 @@ bool CCalvexApp::ReportMissingWindow(const WCHAR* window) {
     return false;
 }
 
+namespace {
+
+// A file's problem: its path, then the system's own text of the problem.
+const OxObj::CError ERR_CV_FILE_PROBLEM(u"ERR_CV_FILE_PROBLEM", 2, u"%0: %1");
+
+void CheckSilentTaskFile(Image::IPDFReader& reader, const CUnicodeString& file) {
+    if (!OxObj::FileSystem::AccessFile(file, OxObj::FileSystem::AccessExists) || OxObj::FileSystem::AccessDir(file)) {
+        OxObj::GenerateCheck(ERR_CV_CANT_ACCESS_PDF_FILE);
+    }
+    if (!reader.IsFilePDF(file)) {
+        OxObj::GenerateCheck(ERR_CV_NOT_PDF_FILE, OxObj::FileSystem::GetNameExt(file));
+    }
+}
+
+} // namespace
+
 void CheckSilentTaskFiles(const OxObj::CArray<CUnicodeString>& files) {
     CPtr<Image::IPDFReader> reader = OxObj::CreateObject<Image::IPDFReader>(u"Image.PdfReader");
     for (const CUnicodeString& file : files) {
-        if (!OxObj::FileSystem::AccessFile(file, OxObj::FileSystem::AccessExists) ||
-            OxObj::FileSystem::AccessDir(file)) {
-            OxObj::GenerateCheck(ERR_CV_CANT_ACCESS_PDF_FILE);
+        CUnicodeString problem;
+        try {
+            CheckSilentTaskFile(*reader, file);
+            continue;
+        } catch (OxObj::CException* exception) {
+            problem = exception->GetErrorText();
+            exception->Delete();
         }
-        if (!reader->IsFilePDF(file)) {
-            OxObj::GenerateCheck(ERR_CV_NOT_PDF_FILE, OxObj::FileSystem::GetNameExt(file));
-        }
+        OxObj::GenerateCheck(ERR_CV_FILE_PROBLEM, file, problem);
     }
 }
 
@@ -271,12 +308,13 @@ bool CCalvexApp::RunSilentTask() {
         CProcessDialog::SetWaitWhenFinished(false);
     }
     const bool done = taskProcessor->RunTask(nullptr, task);
-    exitCode = done ? 0 : 1;
-    if (done && !task.ResultPath.IsEmpty()) {
-        std::printf("%s\n", task.ResultPath.ToUtf8().c_str());
-        std::fflush(stdout);
+    // One line per written result; a file that gave none fails the run.
+    for (const CUnicodeString& result : task.ResultPaths) {
+        std::printf("%s\n", result.ToUtf8().c_str());
     }
-    return done;
+    std::fflush(stdout);
+    exitCode = done && task.FailedFiles == 0 ? 0 : 1;
+    return exitCode == 0;
 }
 
 bool CCalvexApp::RunDirectTask() {
@@ -348,6 +386,9 @@ int ApplicationMain(const OxObj::CArray<CUnicodeString>* commandLine) {
     if (!OxObj::Initialize(ProductRegistryKey, ProductRegistryKey)) {
         return -1;
     }
+    // A stop by Ctrl-C or the session's end leaves no half-written result
+    // and no converter running.
+    Win::InstallTerminationCleanup();
     InstallComErrorInfoOperations();
     int result = 0;
     try {

@@ -6,10 +6,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Win/Module.h"
 
@@ -28,12 +31,13 @@ std::string ReadFile(const std::string& path) {
 
 } // namespace
 
-CProgramResult RunCalvex(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
-    return RunProgram(Win::GetProgramFolder() + "/Calvex", arguments, extraEnvironment);
+CProgramResult RunCalvex(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                         const CRunOptions& options) {
+    return RunProgram(Win::GetProgramFolder() + "/Calvex", arguments, extraEnvironment, options);
 }
 
 CProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extraEnvironment) {
+                          const std::vector<std::string>& extraEnvironment, const CRunOptions& options) {
     const std::string scratch = (std::filesystem::temp_directory_path() / "calvex-run-XXXXXX").string();
     std::vector<char> pattern(scratch.begin(), scratch.end());
     pattern.push_back(0);
@@ -48,9 +52,18 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
+    // The test's environment, less the variables the extra ones set anew.
     std::vector<std::string> environmentTexts;
     for (char** entry = environ; *entry != nullptr; entry++) {
-        environmentTexts.emplace_back(*entry);
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            replaced = replaced || extra.rfind(name, 0) == 0;
+        }
+        if (!replaced) {
+            environmentTexts.push_back(text);
+        }
     }
     environmentTexts.insert(environmentTexts.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
@@ -63,12 +76,23 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!options.WorkingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.WorkingFolder.c_str());
+    }
     CProgramResult result;
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
-        waitpid(child, &status, 0);
+        bool stopSent = false;
+        while (waitpid(child, &status, options.StopWhen ? WNOHANG : 0) == 0) {
+            if (!stopSent && options.StopWhen()) {
+                kill(child, SIGTERM);
+                stopSent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.StopSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     result.Output = ReadFile(outputPath);

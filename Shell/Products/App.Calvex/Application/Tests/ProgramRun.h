@@ -3,23 +3,33 @@
 // keeps its exit code and its two outputs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ProgramTest {
 
 struct CProgramResult {
-    int ExitCode = -1;
+    int ExitCode = -1;  // -1 when the program did not exit by itself
+    int StopSignal = 0; // the signal that ended it, if one did
     std::string Output;
     std::string Errors;
 };
 
+struct CRunOptions {
+    // The working folder of the program; empty: the test's own.
+    std::string WorkingFolder;
+    // Asked every 50 ms while the program runs; once it answers true the
+    // program gets SIGTERM.
+    std::function<bool()> StopWhen;
+};
+
 // Runs any program by its path.
 CProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extraEnvironment = {});
+                          const std::vector<std::string>& extraEnvironment = {}, const CRunOptions& options = {});
 
 CProgramResult RunCalvex(const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& extraEnvironment = {});
+                         const std::vector<std::string>& extraEnvironment = {}, const CRunOptions& options = {});
 
 // The text of a word-processor document's body (the runs of word/document.xml,
 // one line per paragraph); empty when the file is no such document.

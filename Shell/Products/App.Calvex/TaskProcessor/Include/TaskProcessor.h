@@ -81,6 +81,11 @@ public:
     bool Recognize = true;
     // Out: the written result, set after a successful export.
     OxObj::CUnicodeString ResultPath;
+    // Out: every written result, in the order of the files.
+    OxObj::CArray<OxObj::CUnicodeString> ResultPaths;
+    // Out: how many files gave no result (their failure is logged); a task
+    // that failed as a whole counts one.
+    int FailedFiles = 0;
 };
 
 class ITaskProcessor : public virtual OxObj::IObject {

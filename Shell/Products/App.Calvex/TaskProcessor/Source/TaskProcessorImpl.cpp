@@ -512,6 +512,10 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
     } else {
         RunTaskPass(parent, task, -1, &context, splitter);
     }
+    // A task that failed as a whole counts as one failure.
+    if ((AttributesOf(&context) & PA_Failed) != 0 && task.FailedFiles == 0) {
+        task.FailedFiles = 1;
+    }
     context.Finish();
     return !IsStopped(&context);
 }
@@ -543,6 +547,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
                 SetFailed(context);
             } else {
                 AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+                task.FailedFiles++;
                 return;
             }
         }
@@ -590,6 +595,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
             SetFailed(context);
         } else {
             AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+            task.FailedFiles++;
             return;
         }
     }
@@ -601,6 +607,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
             SetFailed(context);
         } else {
             AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+            task.FailedFiles++;
         }
         return;
     }
@@ -610,6 +617,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
 void CTaskProcessor::ReportResult(CTaskDescription& task, const CUnicodeString& result, bool single,
                                   IProcessContext* context) {
     task.ResultPath = result;
+    task.ResultPaths.Add(result);
     if (task.WordRange != nullptr) {
         CPtr<OxObj::IObject> range(task.WordRange);
         CPtr<ISendToSupport> sendTo = OxObj::CreateObject<ISendToSupport>(u"SendToSupport");
