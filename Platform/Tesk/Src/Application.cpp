@@ -69,6 +69,12 @@ bool IsHeadless() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+void BeepIfConsoleSession() {
+    if (!IsHeadless()) {
+        QApplication::beep();
+    }
+}
+
 CWinApp::CWinApp() { CurrentApp() = this; }
 
 CWinApp::~CWinApp() {

@@ -75,7 +75,8 @@ CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAdd
                                      OxObj::CUnicodeString::FromUtf8(std::to_string(i + 1)));
                 return FR_Failed;
             }
-            OxObj::CPtr<IBatchPageSource> source(new CPageSource(PSK_File, path, i));
+            OxObj::CPtr<IBatchPageSource> source(
+                    new CPageSource(PSK_File, path, i, OxObj::CString(question.previous.c_str())));
             filePages.emplace_back(new CBatchPage(this, source, file, i, file->GetPixelSize(i, RenderResolution)));
             callback->Pump();
         }

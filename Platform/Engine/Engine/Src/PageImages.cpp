@@ -125,6 +125,43 @@ bool DrawAnnotation(Annot*, void* device) {
 
 bool StopRender(void* device) { return static_cast<CPageRenderDevice*>(device)->ShouldStop(); }
 
+// The letters a reader sees for a ligature character of the Unicode
+// presentation forms (a font's "ff", "fi" … glyph); null for other characters.
+// Searching and exporting the page's text then finds the plain word.
+const char16_t* LigatureLetters(char16_t code) {
+    switch (code) {
+    case 0xFB00:
+        return u"ff";
+    case 0xFB01:
+        return u"fi";
+    case 0xFB02:
+        return u"fl";
+    case 0xFB03:
+        return u"ffi";
+    case 0xFB04:
+        return u"ffl";
+    case 0xFB05:
+    case 0xFB06:
+        return u"st";
+    default:
+        return nullptr;
+    }
+}
+
+// A character record of a word: its code, flags and box.
+CPageCharRecord CharRecord(char32_t code, const OxObj::CRect& box) {
+    CPageCharRecord record{};
+    record.Code = static_cast<int32_t>(code);
+    record.Flags = code == 0xFFFD ? 0x2 : 0;
+    record.OriginX = box.left;
+    record.OriginY = box.bottom;
+    record.Left = box.left;
+    record.Top = box.top;
+    record.Right = box.right;
+    record.Bottom = box.bottom;
+    return record;
+}
+
 // One text run per word of the page, all in one text block.
 void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) {
     const std::vector<poppler::text_box> words = page.text_list(poppler::page::text_list_include_font);
@@ -146,16 +183,20 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
             // Characters beyond the glyph boxes (a ligature's letters) share the word's box.
             const OxObj::CRect box = PixelRect(word.char_bbox(i), scale);
             const OxObj::CRect charRect = box.IsEmpty() ? run->rect : box;
-            CPageCharRecord record{};
-            record.Code = static_cast<int32_t>(text[i]);
-            record.Flags = text[i] == 0xFFFD ? 0x2 : 0;
-            record.OriginX = charRect.left;
-            record.OriginY = charRect.bottom;
-            record.Left = charRect.left;
-            record.Top = charRect.top;
-            record.Right = charRect.right;
-            record.Bottom = charRect.bottom;
-            run->chars.push_back(record);
+            const char16_t* letters = LigatureLetters(static_cast<char16_t>(text[i]));
+            if (letters == nullptr) {
+                run->chars.push_back(CharRecord(text[i], charRect));
+                continue;
+            }
+            // A ligature's letters share its glyph's box, split evenly.
+            const int count = static_cast<int>(std::char_traits<char16_t>::length(letters));
+            const int width = charRect.right - charRect.left;
+            for (int letter = 0; letter < count; letter++) {
+                OxObj::CRect part = charRect;
+                part.left = charRect.left + width * letter / count;
+                part.right = charRect.left + width * (letter + 1) / count;
+                run->chars.push_back(CharRecord(letters[letter], part));
+            }
         }
         OxObj::CRect joined = run->rect;
         if (!first) {

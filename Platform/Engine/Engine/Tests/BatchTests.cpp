@@ -1,5 +1,6 @@
 // Adding PDF files to a batch, the PDF reader and its password questions,
 // the working folder, the language database and the registered names.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -180,6 +181,34 @@ TEST(AddImages, PagesKeepColourKindAndOwnWords) {
     EXPECT_LT(rect.bottom, 300);
 }
 
+// A font's ligature glyphs ("ff", "fi" …) become the letters a reader sees, so
+// that the page's words read and search as typed: the born-digital sample
+// draws "Coffee" with an "ff" glyph.
+TEST(AddImages, OwnWordsSpellLigaturesAsTheirLetters) {
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    ASSERT_EQ(AddFiles(batch.Get(), {std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf"}, callback.Get()), 0u);
+    IBatchPage* page = batch->GetPages()->GetAt(0);
+    ASSERT_TRUE(page->HasOwnText());
+    IObjectCollection* blocks = page->GetOwnObjects()->GetTextBlocks();
+    std::vector<std::string> words;
+    bool ligature = false;
+    for (int b = 0; b < blocks->GetCount(); b++) {
+        IObjectCollection* runs = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b))->GetRuns();
+        for (int r = 0; r < runs->GetCount(); r++) {
+            auto* run = dynamic_cast<IPageTextRun*>(runs->GetItem(r));
+            const OxObj::CUnicodeString text = run->GetText();
+            for (int i = 0; i < text.Length(); i++) {
+                ligature = ligature || (text[i] >= 0xFB00 && text[i] <= 0xFB06);
+            }
+            EXPECT_EQ(run->GetCharCount(), text.Length());
+            words.push_back(text.ToUtf8());
+        }
+    }
+    EXPECT_FALSE(ligature);
+    EXPECT_NE(std::find(words.begin(), words.end(), "Coffee"), words.end());
+}
+
 // A born-digital page keeps what it paints besides its words, in the pixels
 // of its 300 dpi image (a point is 300/72 pixels, y runs down the page).
 TEST(AddImages, PagesKeepTheirImagesShadingsAndDrawings) {
@@ -312,6 +341,9 @@ TEST(AddImages, EncryptedPdf_AsksAgainAfterWrongPassword) {
         if (test.pages > 0) {
             ASSERT_NE(batch->GetPages()->GetAt(0)->GetOwnObjects(), nullptr);
             EXPECT_EQ(batch->GetPages()->GetAt(0)->GetOwnObjects()->GetDrawings()->GetCount(), 1);
+            // The page reports that password, for writing the file anew.
+            EXPECT_EQ(std::string(batch->GetPages()->GetAt(0)->GetSource()->GetPassword().Ptr()),
+                      test.passwords.back());
         }
         EXPECT_EQ(callback->questions, test.questions);
         ASSERT_EQ(callback->errors.size(), test.error.empty() ? 0u : 1u);

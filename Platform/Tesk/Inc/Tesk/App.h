@@ -58,6 +58,9 @@ bool TeskIsOleInitialized();
 void EnsureApplication();
 // True when windows are not shown (offscreen platform).
 bool IsHeadless();
+// The default beep of the user's desktop when the program runs on one (the
+// session a user sits at); nothing when windows are not shown.
+void BeepIfConsoleSession();
 
 // The base library's message handler kind for message boxes.
 class CTeskMessageHandler {

@@ -5,6 +5,7 @@
 #include "Engine/ExportParams.h"
 #include "Engine/Languages.h"
 #include "Engine/Slots.h"
+#include "OxObj/AnsiString.h"
 #include "Host/BinaryAttributes.h"
 #include "Host/ImageDocument.h"
 #include "Host/Layout.h"
@@ -29,7 +30,8 @@ enum TPageMarks : DWORD { PM_Redaction = 0x1, PM_Stamps = 0x2 };
 // Where a page came from.
 class IBatchPageSource : public virtual OxObj::IObject {
 public:
-    ENGINE_RESERVED_SLOT(0)
+    // slot 0: the password the source file was opened with (empty: none was asked)
+    virtual OxObj::CString GetPassword() const = 0;
     ENGINE_RESERVED_SLOT(1)
     ENGINE_RESERVED_SLOT(2)
     virtual int GetKind() const = 0;                   // slot 3: TPageSourceKind

@@ -223,6 +223,28 @@ TEST_F(TaskTest, AFileThatCannotBeOpenedIsLoggedAndTheNextIsConverted) {
     EXPECT_TRUE(processor->RunTask(nullptr, task));
     EXPECT_TRUE(fs::exists(folder.Path() + "/good.rtf"));
     EXPECT_EQ(task.ResultPath.ToUtf8(), folder.Path() + "/good.rtf");
+    // The caller learns which file failed and which results were written.
+    EXPECT_EQ(task.FailedFiles, 1);
+    ASSERT_EQ(task.ResultPaths.Size(), 1);
+    EXPECT_EQ(task.ResultPaths[0].ToUtf8(), folder.Path() + "/good.rtf");
+}
+
+TEST_F(TaskTest, AResultNoWordProcessorTakesIsAFailureAndStaysAsAFile) {
+    Open(Pdf("page.pdf"));
+    CExportSettings export_;
+    const CUnicodeString temporary = OxObj::TempFile::New(u"sendto");
+    CTaskDescription task(OF_WordDocument, &export_, temporary, OxObj::CDynamicBitSet());
+    task.OverwriteExisting = true;
+    task.Recognize = false;
+    OxObj::CPtr<OxObj::IObject> range(new OxObj::CObject);
+    task.WordRange = range.Get();
+    processor->RunTask(nullptr, task);
+    EXPECT_EQ(task.FailedFiles, 1);
+    EXPECT_EQ(task.ResultPath, temporary);
+    // Kept: no longer a temporary file that the program's end deletes.
+    EXPECT_FALSE(OxObj::TempFile::IsTempFile(temporary));
+    EXPECT_TRUE(fs::exists(temporary.ToUtf8()));
+    fs::remove(temporary.ToUtf8());
 }
 
 TEST_F(TaskTest, SplitterGivesEachStageItsSliceOfThreeFiles) {

@@ -9,6 +9,7 @@
 #include "OxObj/FileSystem.h"
 #include "OxObj/RegistryKey.h"
 #include "ProcessContextImpl.h"
+#include "Tesk/App.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "Shell/ShellExecute.h"
 #include "ShellSettings.h"
@@ -516,6 +517,9 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
     if ((AttributesOf(&context) & PA_Failed) != 0 && task.FailedFiles == 0) {
         task.FailedFiles = 1;
     }
+    if (!IsStopped(&context)) {
+        Tesk::BeepIfConsoleSession(); // the end of a task that ran through
+    }
     context.Finish();
     return !IsStopped(&context);
 }
@@ -552,10 +556,9 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
             }
         }
         if (engine->HasPages()) {
+            // The password the file opened with: given, or asked while adding.
             sourceName = task.Files[index];
-            if (!passwords.IsEmpty()) {
-                password = passwords[0];
-            }
+            password = engine->GetPages()->GetAt(0)->GetSource()->GetPassword();
         }
     } else {
         engine->SetPageSelection(task.SelectedPages);
@@ -621,11 +624,18 @@ void CTaskProcessor::ReportResult(CTaskDescription& task, const CUnicodeString& 
     if (task.WordRange != nullptr) {
         CPtr<OxObj::IObject> range(task.WordRange);
         CPtr<ISendToSupport> sendTo = OxObj::CreateObject<ISendToSupport>(u"SendToSupport");
-        // No word processor takes the text here: the result stays as a file.
-        if (!sendTo->CanInsert(range.Get())) {
-            OxObj::TempFile::MakePermanent(result, result);
+        if (sendTo->CanInsert(range.Get())) {
+            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_SENDTO.UnicodeStr(), resultImage);
+            return;
         }
-        AddTaskLine(context, MSG_CV_PROCESS_EXPORT_SENDTO.UnicodeStr(), resultImage);
+        // No word processor took the text: that is a failure, and the result
+        // stays as a file the log line opens, so nothing is lost.
+        OxObj::TempFile::MakePermanent(result, result);
+        AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+        HTREEITEM line = AddTaskLine(context, MSG_CV_PROCESS_EXPORT_RESULT.SubstParam(result), resultImage);
+        context->GetDialog()->BindItemToFile(line, result);
+        context->GetAttributes()->ModifyAttributes(0, PA_WarningLogged);
+        task.FailedFiles++;
         return;
     }
     if (!task.ReportResult) {
