@@ -207,7 +207,10 @@ OxObj::CPtr<ILABlock> CLayoutWriter::WriteTableBlock(const CFoundTableBlock& blo
     OxObj::CPtr<ILABlock> host = AsBlock(table.Get());
     SetBlockRegion(host.Get(), block);
     const CRect16& rect = block.GetTableRect();
-    // The grid lines: the two borders around the interior boundaries.
+    // The grid lines: the table's two edges around its interior boundaries.
+    // A cell's grid span counts from the left or top edge (position 0) to the
+    // right or bottom edge (boundary count + 1), so the grid needs those two
+    // lines beside the boundaries to hold every cell.
     OxObj::CArray<int> rows;
     rows.Add(PointToPage(rect.Left, rect.Top).y);
     for (const OxObj::CPtr<CSplitPoint>& boundary : block.GetRowBoundaries()) {
