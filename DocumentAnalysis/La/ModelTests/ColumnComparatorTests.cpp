@@ -68,8 +68,8 @@ TEST_F(ColumnCriteria, LinesInterleavedAcrossTheGapFavourTheSingleColumn) {
 
 TEST_F(ColumnCriteria, PictureKeptInAColumnAndFoundAgainInAnIncutIsSplit) {
     CModelObjectArray objects;
-    CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
-            Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, CParagraphArray(), {});
+    CPictureDocumentModelObject* picture =
+            CPictureDocumentModelObject::Create(Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, {}, {});
     picture->Finish();
     objects.Add(picture);
     CTextColumnDocumentModelObject* left = Column({Paragraph(200, 600, 1100, 10, objects), picture});
@@ -124,8 +124,8 @@ TEST_F(ColumnCriteria, IncutLinesNeedAPositiveLinePitch) {
     // A column of one picture has no text height and no line span: the pitch is
     // -2, and its incuts give no lines instead of a negative count.
     CModelObjectArray objects;
-    CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
-            Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, CParagraphArray(), {});
+    CPictureDocumentModelObject* picture =
+            CPictureDocumentModelObject::Create(Rgn::CRegion(OxObj::CRect(300, 1200, 900, 1400)), 600, {}, {});
     picture->Finish();
     objects.Add(picture);
     OxObj::CArray<CAnalysedIncut> incuts;

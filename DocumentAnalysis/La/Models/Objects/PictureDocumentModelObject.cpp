@@ -13,13 +13,13 @@ CPictureDocumentModelObject::CPictureDocumentModelObject()
 
 CPictureDocumentModelObject*
 CPictureDocumentModelObject::Create(const Rgn::CRegion& region, CQuality pictureQuality,
-                                    const CParagraphArray& relatedParagraphs,
+                                    const OxObj::CArray<const CImageObject*>& frameSeparators,
                                     const OxObj::CArray<CLineDocumentModelObject*>& innerLines) {
     CPictureDocumentModelObject* picture = new CPictureDocumentModelObject();
     picture->region = region;
     picture->pictureQuality = pictureQuality;
-    for (CParagraphDocumentModelObject* paragraph : relatedParagraphs) {
-        picture->relatedParagraphs.Add(paragraph);
+    for (const CImageObject* separator : frameSeparators) {
+        picture->frameSeparators.Add(separator);
     }
     for (CLineDocumentModelObject* line : innerLines) {
         picture->innerLines.Add(line);

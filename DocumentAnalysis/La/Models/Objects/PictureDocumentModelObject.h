@@ -1,14 +1,15 @@
 #pragma once
 
 // A picture of a page interpretation (kind 7): the picture's area and the quality
-// the picture extractor gave it, the lines found inside it, and the paragraphs
-// around it. Finish rates the picture with its captions.
+// the picture extractor gave it, the separators that frame it and the lines found
+// inside it. Finish rates the picture with its captions.
 
 #include "Models/Objects/CaptionParagraphs.h"
 #include "Models/Objects/DocumentModelObject.h"
 #include "OxObj/Exception.h"
 #include "Src/Regions/RegionN.h"
 
+class CImageObject;
 class CLineDocumentModelObject;
 
 class CPictureDocumentModelObject : public CCaptionedDocumentModelObject {
@@ -16,7 +17,7 @@ public:
     // A new picture over a copy of the region; its picture rectangle is the region's
     // bounding rectangle.
     static CPictureDocumentModelObject* Create(const Rgn::CRegion& region, CQuality pictureQuality,
-                                               const CParagraphArray& relatedParagraphs,
+                                               const OxObj::CArray<const CImageObject*>& frameSeparators,
                                                const OxObj::CArray<CLineDocumentModelObject*>& innerLines);
 
     // The rectangle (picture and captions) and the quality (picture times captions).
@@ -29,8 +30,8 @@ public:
     const CRectangularArea& PictureRect() const { return pictureRect; }
     const Rgn::CRegion& Region() const { return region; }
     CQuality PictureQuality() const { return pictureQuality; }
-    // Paragraphs claimed as captions by any picture hypothesis of the same rectangle.
-    const CParagraphArray& RelatedParagraphs() const { return relatedParagraphs; }
+    // The separators of a separator box that frames the picture exactly (not owned).
+    const OxObj::CArray<const CImageObject*>& FrameSeparators() const { return frameSeparators; }
     // Text lines inside the picture area.
     const OxObj::CArray<CLineDocumentModelObject*>& InnerLines() const { return innerLines; }
 
@@ -41,6 +42,6 @@ private:
     CRectangularArea pictureRect;
     Rgn::CRegion region;
     CQuality pictureQuality;
-    CParagraphArray relatedParagraphs;
+    OxObj::CArray<const CImageObject*> frameSeparators;
     OxObj::CArray<CLineDocumentModelObject*> innerLines;
 };

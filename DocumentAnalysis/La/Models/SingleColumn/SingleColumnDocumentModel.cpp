@@ -27,7 +27,7 @@ bool HoldsText(const CDocumentModelObject& object) {
         return true;
     case DMOK_Picture: {
         const auto& picture = static_cast<const CPictureDocumentModelObject&>(object);
-        return !picture.InnerLines().IsEmpty() || !picture.RelatedParagraphs().IsEmpty();
+        return !picture.InnerLines().IsEmpty();
     }
     default:
         OX_INTERNAL_ERROR_AT("SingleColumnDocumentModelGenerator", 200);

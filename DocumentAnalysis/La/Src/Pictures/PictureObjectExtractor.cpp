@@ -833,9 +833,8 @@ CPictureDocumentModelObject* CPictureObjectExtractor::MakePicture(const CPicture
         OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 1783);
     }
     pictureRegion.Combine(area, Rgn::IntersectRuns);
-    const CParagraphArray noRelatedParagraphs;
     CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
-            pictureRegion, hypothesis.quality, noRelatedParagraphs, hypothesis.innerLines);
+            pictureRegion, hypothesis.quality, hypothesis.frameSeparators, hypothesis.innerLines);
     picture->SetHeaderParagraphs(hypothesis.headerParagraphs);
     picture->SetFooterParagraphs(hypothesis.footerParagraphs);
     picture->SetLeftCaptions(hypothesis.leftCaptionParagraphs);

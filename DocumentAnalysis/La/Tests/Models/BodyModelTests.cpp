@@ -74,7 +74,7 @@ CPictureDocumentModelObject* OnePictureOf(const CDocumentModelContext&, const Ox
         rect = CRectangularArea::UnionOf(rect, object->Rect());
     }
     CPictureDocumentModelObject* picture =
-            CPictureDocumentModelObject::Create(Rgn::CRegion(rect.ToRect()), 512, CParagraphArray(), {});
+            CPictureDocumentModelObject::Create(Rgn::CRegion(rect.ToRect()), 512, {}, {});
     picture->Finish();
     return picture;
 }

@@ -251,7 +251,7 @@ TEST(PictureDocumentModelObject, QualityIsThePictureTimesItsCaptions) {
     CTestModelObjects objects;
     const Rgn::CRegion area(OxObj::CRect(100, 100, 400, 300));
     std::unique_ptr<CPictureDocumentModelObject> picture(
-            CPictureDocumentModelObject::Create(area, CQuality(800), CParagraphArray(), {}));
+            CPictureDocumentModelObject::Create(area, CQuality(800), {}, {}));
     picture->Finish();
     EXPECT_EQ(picture->Quality(), 800);
     EXPECT_EQ(picture->Rect(), CRectangularArea(100, 100, 400, 300));

@@ -198,7 +198,7 @@ TEST_F(ResultCreator, PicturesBarcodesAndRunningTitles) {
     OxObj::CArray<CLineDocumentModelObject*> inner;
     inner.Add(models.Line(words, 150, 180, {150, 300}));
     CPictureDocumentModelObject* picture = models.Keep(CPictureDocumentModelObject::Create(
-            Rgn::CRegion(OxObj::CRect(100, 100, 600, 500)), CQuality(900), CParagraphArray(), inner));
+            Rgn::CRegion(OxObj::CRect(100, 100, 600, 500)), CQuality(900), {}, inner));
     picture->Finish();
     CTestBarcode* barcode = new CTestBarcode();
     OxObj::CPtr<CLocatedBarcode> barcodeHolder(barcode);
@@ -259,7 +259,7 @@ TEST_F(ResultCreator, AColumnKeepsTheOrderOfItsChildren) {
 TEST_F(ResultCreator, TheTextOfAColumnKeepsOffTheColumnsPicture) {
     const OxObj::CRect pictureRect(104, 100, 500, 500);
     CPictureDocumentModelObject* picture = models.Keep(CPictureDocumentModelObject::Create(
-            Rgn::CRegion(pictureRect), CQuality(900), CParagraphArray(), OxObj::CArray<CLineDocumentModelObject*>()));
+            Rgn::CRegion(pictureRect), CQuality(900), {}, OxObj::CArray<CLineDocumentModelObject*>()));
     picture->Finish();
     std::unique_ptr<CTextColumnDocumentModelObject> column(CTextColumnDocumentModelObject::Create());
     OxObj::CArray<CDocumentModelObject*> children;

@@ -22,7 +22,7 @@ CParagraphDocumentModelObject* Paragraph(CTestModelObjects& models, CTestWords& 
 
 CPictureDocumentModelObject* Picture(CTestModelObjects& models, const OxObj::CRect& rect, CQuality quality) {
     CPictureDocumentModelObject* picture =
-            models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(rect), quality, CParagraphArray(), {}));
+            models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(rect), quality, {}, {}));
     picture->Finish();
     return picture;
 }

@@ -79,7 +79,7 @@ TEST(TextColumnQualityCalculator, CollectLinesTakesParagraphAndCaptionLines) {
     CParagraphDocumentModelObject* body = f.Paragraph(100, 3, oneWord);
     CParagraphDocumentModelObject* caption = f.Paragraph(700, 2, oneWord);
     CPictureDocumentModelObject* picture = f.models.Keep(CPictureDocumentModelObject::Create(
-            Rgn::CRegion(OxObj::CRect(100, 300, 900, 680)), CQuality::Maximum, CParagraphArray(), {}));
+            Rgn::CRegion(OxObj::CRect(100, 300, 900, 680)), CQuality::Maximum, {}, {}));
     CParagraphArray captions;
     captions.Add(caption);
     picture->SetFooterParagraphs(captions);
@@ -289,8 +289,8 @@ TEST(TextColumnQualityCalculator, PicturesStackedOnTextLowerTheSequenceTo960) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CColumnFixture f;
-        CPictureDocumentModelObject* picture = f.models.Keep(
-                CPictureDocumentModelObject::Create(Rgn::CRegion(c.picture), CQuality::Maximum, CParagraphArray(), {}));
+        CPictureDocumentModelObject* picture =
+                f.models.Keep(CPictureDocumentModelObject::Create(Rgn::CRegion(c.picture), CQuality::Maximum, {}, {}));
         picture->Finish();
         f.Finish({f.Paragraph(100, 8, oneWord), picture});
         EXPECT_EQ(static_cast<int>(CTextColumnQualityCalculator::RateObjectSequence(*f.column)), c.expected);
