@@ -13,6 +13,7 @@
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "Tesk/WinUser.h"
+#include "Win/Debug.h"
 #include "Win/Unicode.h"
 
 using OxObj::CUnicodeString;
@@ -142,6 +143,10 @@ bool CFilesDropTarget::OnDrop(const Tesk::CDropData& data, DWORD dropEffect, POI
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
+        taken = false;
+    } catch (...) {
+        // Nothing may pass back into the window system's drop call.
+        OutputDebugStringW(u"Unhandled exception in CFilesDropTarget::PasteDrop!\r\n");
         taken = false;
     }
     if (!taken) {
