@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LauncherCommandLine.h"
-#include "OxObj/Exception.h"
+#include "OxObj/ExecutableMain.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "Shell/ShellExecute.h"
@@ -65,18 +65,5 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!OxObj::AttachExecutable()) {
-        OxObj::BeginStaticPart();
-        return -1;
-    }
-    int result = -1;
-    try {
-        result = Run(argc, argv);
-    } catch (OxObj::CException* exception) {
-        OxObj::Warning(exception);
-        exception->Delete();
-        result = -1;
-    }
-    OxObj::BeginStaticPart();
-    return result;
+    return OxObj::RunExecutable([argc, argv] { return Run(argc, argv); });
 }
