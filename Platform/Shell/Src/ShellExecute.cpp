@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "Win/Errors.h"
 #include "Win/Unicode.h"
@@ -97,6 +100,52 @@ std::string ExistingPath(const std::u16string& file, const std::u16string& direc
     return resolved;
 }
 
+// Whether the path names a program: an executable regular file of the
+// system's program format. A document that merely carries the execute
+// permission (as every file of some mounted file systems does) is opened,
+// never run.
+bool IsProgram(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || access(path.c_str(), X_OK) != 0) {
+        return false;
+    }
+    char magic[4] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const size_t read = std::fread(magic, 1, sizeof(magic), file);
+    std::fclose(file);
+    return read == sizeof(magic) && std::memcmp(magic,
+                                                "\x7F"
+                                                "ELF",
+                                                sizeof(magic)) == 0;
+}
+
+// Starts the program with the arguments; -1 with errno's code in error when
+// it cannot be started (the start reports a program that cannot be run).
+pid_t StartProgram(const std::string& program, const std::vector<std::u16string>& parameters,
+                   const std::string& directory, int& error) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty() && directory != ".") {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    std::vector<std::string> arguments{program};
+    for (const std::u16string& parameter : parameters) {
+        arguments.push_back(Win::Utf16ToUtf8(parameter));
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+}
+
 // Starts the handler with the one argument; -1 when it cannot be started.
 pid_t StartOpener(const std::string& target, const std::string& directory) {
     posix_spawn_file_actions_t actions;
@@ -138,12 +187,33 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if (info->lpVerb && *info->lpVerb && !SameTextNoCase(info->lpVerb, u"open")) {
         return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
     }
+    const std::u16string file = info->lpFile ? info->lpFile : u"";
+    const std::u16string directory = info->lpDirectory ? info->lpDirectory : u"";
+
+    if (SchemeOf(file).empty()) {
+        const std::string program = ExistingPath(file, directory);
+        if (program.empty()) {
+            return Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
+        }
+        if (IsProgram(program)) {
+            int error = 0;
+            const pid_t child = StartProgram(program, Shell::SplitParameters(info->lpParameters),
+                                             Win::Utf16ToUtf8(directory), error);
+            if (child < 0) {
+                return error == EACCES ? Fail(info, ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED)
+                                       : Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
+            }
+            // Reaped whenever it ends; the caller does not wait for it.
+            WatchExit(child);
+            info->hInstApp = reinterpret_cast<HINSTANCE>(ShellExecuteSucceeded);
+            return TRUE;
+        }
+    }
+
     // A document or address is opened as it is: there is nothing to pass it.
     if (info->lpParameters && *info->lpParameters) {
         return Fail(info, ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC);
     }
-    const std::u16string file = info->lpFile ? info->lpFile : u"";
-    const std::u16string directory = info->lpDirectory ? info->lpDirectory : u"";
 
     std::string target;
     if (!SchemeOf(file).empty()) {
@@ -191,6 +261,51 @@ bool IsAllowedAddress(const char16_t* text) {
         }
     }
     return false;
+}
+
+std::vector<std::u16string> SplitParameters(const char16_t* parameters) {
+    std::vector<std::u16string> arguments;
+    if (!parameters) {
+        return arguments;
+    }
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    const char16_t* p = parameters;
+    for (;;) {
+        while (blank(*p)) {
+            p++;
+        }
+        if (!*p) {
+            return arguments;
+        }
+        std::u16string argument;
+        bool quoted = false;
+        while (*p && (quoted || !blank(*p))) {
+            size_t backslashes = 0;
+            while (*p == u'\\') {
+                backslashes++;
+                p++;
+            }
+            if (*p == u'"') {
+                argument.append(backslashes / 2, u'\\');
+                if (backslashes % 2 == 1) {
+                    argument += u'"';
+                    p++;
+                } else if (quoted && p[1] == u'"') {
+                    argument += u'"';
+                    p += 2;
+                } else {
+                    quoted = !quoted;
+                    p++;
+                }
+                continue;
+            }
+            argument.append(backslashes, u'\\');
+            if (*p && (quoted || !blank(*p))) {
+                argument += *p++;
+            }
+        }
+        arguments.push_back(argument);
+    }
 }
 
 } // namespace Shell

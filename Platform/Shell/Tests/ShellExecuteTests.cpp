@@ -85,6 +85,15 @@ TEST_F(ShellOpenTest, ExistingFileIsHandedOverVerbatimAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
 }
 
+TEST_F(ShellOpenTest, ADocumentWithTheExecutePermissionIsOpenedNeverRun) {
+    const std::string path = MakeFile("notes.txt");
+    std::ofstream(path) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/pwned\"\n";
+    chmod(path.c_str(), 0755);
+    ASSERT_TRUE(Open(Win::Utf8ToUtf16(path)));
+    EXPECT_EQ(Arguments(), path + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pwned"));
+}
+
 TEST_F(ShellOpenTest, FolderAndBackslashPathsOpen) {
     MakeFile("a.txt");
     std::u16string backslashed = Win::Utf8ToUtf16(folder) + u"\\a.txt";

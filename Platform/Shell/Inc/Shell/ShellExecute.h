@@ -1,8 +1,13 @@
 // Carrying out a shell verb on a file or web address. The default verb
-// ("open") hands an existing file or folder, or an address of an allowed
-// scheme (http, https, mailto), to the desktop's handler (xdg-open), started
-// with an argument vector and never through a command interpreter.
+// ("open") starts a program (an executable file of the system's program
+// format) with the parameters split into its arguments, and hands any other
+// existing file or folder, or an address of an allowed scheme (http, https,
+// mailto), to the desktop's handler (xdg-open); either is started with an
+// argument vector and never through a command interpreter.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "Win/Errors.h"
 #include "Win/Types.h"
@@ -11,6 +16,7 @@ constexpr ULONG SEE_MASK_CLASSNAME = 0x00000001;
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr ULONG SEE_MASK_NOASYNC = 0x00000100;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
+constexpr ULONG SEE_MASK_NO_CONSOLE = 0x00008000;
 
 // Answers in hInstApp: above 32 on success.
 constexpr std::intptr_t SE_ERR_FNF = 2;
@@ -37,7 +43,12 @@ struct SHELLEXECUTEINFOW {
 };
 
 // Carries out the verb (null or "open"; case is ignored) on lpFile in the
-// folder lpDirectory (empty or "." for the current one). With
+// folder lpDirectory (empty or "." for the current one). A program gets
+// lpParameters split as the platform's programs receive a command line
+// (blanks separate, double quotes group, backslashes before a quote escape
+// it); its start failing (a program that cannot be run) is an error, but the
+// call never waits for the program. A document or address takes no
+// parameters. With
 // SEE_MASK_NOASYNC the call waits until the handler has taken the document
 // (up to a few seconds; a handler still running then counts as started).
 // FALSE with the last error: ERROR_FILE_NOT_FOUND for a missing file,
@@ -51,5 +62,9 @@ namespace Shell {
 
 // Whether the text is a web address of an allowed scheme.
 bool IsAllowedAddress(const char16_t* text);
+
+// The arguments of a parameter text, split as ShellExecuteExW splits a
+// program's parameters; a null or blank text gives none.
+std::vector<std::u16string> SplitParameters(const char16_t* parameters);
 
 } // namespace Shell

@@ -3,7 +3,7 @@
 // routine, whose exception is shown as a warning with the exit code -1.
 #include "CalvexApp.h"
 
-#include "OxObj/Exception.h"
+#include "OxObj/ExecutableMain.h"
 #include "OxObj/Module.h"
 #include "Win/Version.h"
 
@@ -14,18 +14,5 @@ CALVEX_VERSION_INFO("FileDescription=Zentu PDF Calvex 3.0", "FileVersion=3.0.0.0
                     "OriginalFilename=Calvex");
 
 int main() {
-    if (!OxObj::AttachExecutable()) {
-        OxObj::BeginStaticPart();
-        return -1;
-    }
-    int result = -1;
-    try {
-        result = ApplicationMain();
-    } catch (OxObj::CException* exception) {
-        OxObj::Warning(exception);
-        exception->Delete();
-        result = -1;
-    }
-    OxObj::BeginStaticPart();
-    return result;
+    return OxObj::RunExecutable([] { return ApplicationMain(); });
 }

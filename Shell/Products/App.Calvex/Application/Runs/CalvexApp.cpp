@@ -7,6 +7,7 @@
 #include "EnvironmentTexts.h"
 #include "ExportOptions.h"
 #include "FilePasswords.h"
+#include "HelpSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
@@ -211,6 +212,8 @@ bool CCalvexApp::StartInteractiveSession() {
         RunSilentTask();
         return false;
     }
+    SetHelpContext(HC_Conversion);
+    InitHelpFile();
     return ReportMissingWindow(u"the main window");
 }
 
@@ -330,6 +333,9 @@ bool CCalvexApp::RunDirectTask() {
     static const WCHAR* const windows[] = {u"the Create window", u"the Append window", u"the Merge window",
                                            u"the E-mail window"};
     const int subKind = creationRequest.SubKind;
+    static const int helpContexts[] = {HC_Create, HC_Append, HC_Merge, HC_EMail};
+    SetHelpContext(helpContexts[subKind >= 0 && subKind <= 3 ? subKind : 0]);
+    InitHelpFile();
     return ReportMissingWindow(windows[subKind >= 0 && subKind <= 3 ? subKind : 0]);
 }
 
@@ -355,7 +361,7 @@ bool CCalvexApp::OnIdle(LONG idleCount) {
     return more;
 }
 
-void CCalvexApp::ShowHelp() {}
+void CCalvexApp::ShowHelp() { ShowContextHelp(); }
 
 void CCalvexApp::DestroyTaskWindow() {
     if (taskWindow != nullptr && taskWindow->IsWindow()) {

@@ -5,6 +5,8 @@
 // when "WriteInstallLog" is on. The run always ends with 0.
 #include "CalvexApp.h"
 
+#include <sys/stat.h>
+
 #include "Com/Registration.h"
 #include "Engine/Support.h"
 #include "OxObj/Exception.h"
@@ -71,10 +73,13 @@ bool CallRegisterShell(HMODULE module, bool install) {
     return !FAILED(entry(install ? TRUE : FALSE));
 }
 
-// A module of the search order (the program folder first); stays loaded.
+// A module of the program folder, loaded by its absolute path so that no
+// file of the working folder or the search path is ever taken for it; stays
+// loaded. Null when the program folder does not hold it.
 HMODULE LoadByFileName(const char* name) {
-    const std::string path = Win::SearchExecutablePath(Win::ModuleFileName(name));
-    return path.empty() ? nullptr : Win::LoadLibraryPath(path);
+    const std::string path = Win::GetProgramFolder() + "/" + Win::ModuleFileName(name);
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? Win::LoadLibraryPath(path) : nullptr;
 }
 
 void RegisterFontCache(bool install) {

@@ -41,6 +41,21 @@ protected:
         return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
                 "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};
     }
+    // The installation log's text (UTF-16 LE, ASCII here).
+    std::string InstallLog() const {
+        std::string log;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path() + "/data")) {
+            if (entry.path().filename() == "Calvex.log") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                for (size_t i = 0; i < bytes.str().size(); i += 2) {
+                    log += bytes.str()[i];
+                }
+            }
+        }
+        return log;
+    }
     AppTest::CTempFolder folder;
 };
 
@@ -55,17 +70,7 @@ TEST_F(ServerRunTest, InstallRegistersTheClassesAndDeinstallRemovesThem) {
     EXPECT_TRUE(clsid == CLSID_CalvexIntegration);
     // The installation log names every step; the missing add-in and
     // context-menu libraries only fail their own steps.
-    std::string log;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.Path() + "/data")) {
-        if (entry.path().filename() == "Calvex.log") {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            for (size_t i = 0; i < bytes.str().size(); i += 2) {
-                log += bytes.str()[i]; // UTF-16 LE text, ASCII here
-            }
-        }
-    }
+    const std::string log = InstallLog();
     EXPECT_NE(log.find("Starting installation (install = true)"), std::string::npos) << log;
     EXPECT_NE(log.find("Finished font cache action"), std::string::npos) << log;
     EXPECT_NE(log.find("Starting register shell action failed"), std::string::npos) << log;
@@ -74,6 +79,27 @@ TEST_F(ServerRunTest, InstallRegistersTheClassesAndDeinstallRemovesThem) {
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_FALSE(ClassRegistered(u"PDFCalvex3.CalvexIntegration.1"));
     OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(false);
+}
+
+TEST_F(ServerRunTest, InstallLoadsTheExtensionModulesOnlyFromTheProgramFolder) {
+    // Loadable libraries under the modules' names in the working folder are
+    // never taken for the modules the program folder does not hold.
+    const std::string working = folder.Path() + "/working";
+    fs::create_directories(working);
+    for (const char* name : {"PDFCVContextMenu", "PDFCVOfficeAddin"}) {
+        fs::copy_file(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Shell"),
+                      working + "/" + Win::ModuleFileName(name));
+    }
+    OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(true);
+    ProgramTest::CRunOptions options;
+    options.WorkingFolder = working;
+    ProgramTest::CProgramResult run = ProgramTest::RunCalvex({"-Install"}, Environment(), options);
+    OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(false);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string log = InstallLog();
+    EXPECT_NE(log.find("Starting register shell action failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Starting register dll module action prepare"), std::string::npos) << log;
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
 TEST_F(ServerRunTest, TransformFromAnotherProcessConvertsAfterTheRelease) {
