@@ -146,7 +146,9 @@ TEST_F(ExportFormats, Xlsx_TableIsASheetWithItsCellsAndNumbersOnRequest) {
     EXPECT_NE(table.find("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Item</t>"), std::string::npos);
     EXPECT_NE(table.find("<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Amount</t>"), std::string::npos);
     EXPECT_NE(table.find("<c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Paper</t>"), std::string::npos);
-    EXPECT_NE(table.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
+    // "12,5" shows its decimal comma as the page did: one decimal.
+    EXPECT_NE(table.find("<c r=\"B2\" s=\"2\"><v>12.5</v></c>"), std::string::npos);
+    EXPECT_NE(parts.at("xl/styles.xml").find("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>"), std::string::npos);
 }
 
 TEST_F(ExportFormats, Xlsx_IgnoringOuterTextLeavesOnlyTheTable) {
@@ -285,12 +287,12 @@ TEST_F(ExportFormats, ArchivePdf_HasMetadataAndOutputIntent) {
     const std::string path = Exported(20, "archive.pdf");
     QPDF pdf;
     pdf.processFile(path.c_str());
-    EXPECT_EQ(pdf.getPDFVersion(), "1.4");
+    EXPECT_EQ(pdf.getPDFVersion(), "1.7");
     QPDFObjectHandle root = pdf.getRoot();
     ASSERT_TRUE(root.getKey("/Metadata").isStream());
     const std::shared_ptr<Buffer> metadata = root.getKey("/Metadata").getStreamData();
     const std::string xmp(reinterpret_cast<const char*>(metadata->getBuffer()), metadata->getSize());
-    EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+    EXPECT_NE(xmp.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos);
     EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
     EXPECT_TRUE(ParsesAsXml(xmp));
     QPDFObjectHandle intents = root.getKey("/OutputIntents");
