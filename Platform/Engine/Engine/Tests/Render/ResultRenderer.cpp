@@ -14,9 +14,7 @@ extern char** environ;
 
 namespace EngineTesting {
 
-namespace {
-
-bool OnPath(const std::string& name) {
+bool CResultRenderer::HasProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "");
     std::string folder;
@@ -27,6 +25,8 @@ bool OnPath(const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 bool IsPdf(const std::string& document) {
     std::string extension = std::filesystem::path(document).extension().string();
@@ -76,7 +76,7 @@ std::string CResultRenderer::Run(const std::vector<std::string>& arguments, int&
 }
 
 bool CResultRenderer::CanRender(const std::string& document) {
-    return OnPath("pdftoppm") && OnPath("pdfinfo") && (IsPdf(document) || OnPath("soffice"));
+    return HasProgram("pdftoppm") && HasProgram("pdfinfo") && (IsPdf(document) || HasProgram("soffice"));
 }
 
 CRenderedResult CResultRenderer::Render(const std::string& document, const std::string& folder, int resolution) {

@@ -28,8 +28,12 @@ public:
     // for documents that are not PDF).
     static bool CanRender(const std::string& document);
 
+    // Whether a program of that name is on PATH.
+    static bool HasProgram(const std::string& name);
+
     // Runs a program with its arguments (no shell), its standard output
-    // returned; status is its exit code, or -1 when it could not run.
+    // returned (its errors dropped); status is its exit code, or -1 when it
+    // could not run.
     static std::string Run(const std::vector<std::string>& arguments, int& status);
 };
 
