@@ -15,6 +15,11 @@ namespace Engine::Export {
 
 namespace {
 
+// A rule may lie this far (a share of an inch) from the table edge found.
+constexpr int ruleBandPerInch = 50;
+// A table edge is ruled when a rule runs along this share of it.
+constexpr double ruledShare = 0.7;
+
 struct COwnWord {
     CDocWord Word;
     double FontSize = 0; // points, 0 when unknown
@@ -310,7 +315,50 @@ private:
         std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
+        FindRules(table);
         return table;
+    }
+
+    const CPageRaster& Raster() {
+        if (!raster) {
+            Image::IImageDocument* document = page->GetImageDocument();
+            raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+        }
+        return *raster;
+    }
+
+    // Whether the page draws a rule from `from` to `to` along the line at
+    // `at` (a row edge when horizontal, else a column edge): dark pixels near
+    // the line along most of its length.
+    bool IsRuled(int from, int to, int at, bool horizontal) {
+        const CPageRaster& pixels = Raster();
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        int dark = 0;
+        for (int along = from; along < to; along++) {
+            for (int across = at - band; across <= at + band; across++) {
+                if (horizontal ? pixels.IsDark(along, across) : pixels.IsDark(across, along)) {
+                    dark++;
+                    break;
+                }
+            }
+        }
+        return to > from && dark >= ruledShare * (to - from);
+    }
+
+    void FindRules(CDocTable& table) {
+        if (table.Rows == 0 || table.Columns == 0) {
+            return;
+        }
+        const int left = table.ColumnEdges.front();
+        const int right = table.ColumnEdges.back();
+        const int top = table.RowEdges.front();
+        const int bottom = table.RowEdges.back();
+        for (int y : table.RowEdges) {
+            table.RuledRows.push_back(IsRuled(left, right, y, true));
+        }
+        for (int x : table.ColumnEdges) {
+            table.RuledColumns.push_back(IsRuled(top, bottom, x, false));
+        }
     }
 
     CDocPicture ReadPicture(const OxObj::CRect& rect) {
@@ -319,11 +367,7 @@ private:
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        if (!raster) {
-            Image::IImageDocument* document = page->GetImageDocument();
-            raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
-        }
-        const CPageRaster part = raster->Crop(rect);
+        const CPageRaster part = Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();

@@ -84,6 +84,14 @@ const CDocCell* CDocTable::CoveringCell(int row, int column) const {
     return nullptr;
 }
 
+bool CDocTable::IsRowRuled(int edge) const {
+    return RuledRows.empty() || (edge >= 0 && edge < static_cast<int>(RuledRows.size()) && RuledRows[edge]);
+}
+
+bool CDocTable::IsColumnRuled(int edge) const {
+    return RuledColumns.empty() || (edge >= 0 && edge < static_cast<int>(RuledColumns.size()) && RuledColumns[edge]);
+}
+
 bool CDocTable::IsCovered(int row, int column) const {
     const CDocCell* cell = CoveringCell(row, column);
     return cell != nullptr && (cell->Row != row || cell->Column != column);

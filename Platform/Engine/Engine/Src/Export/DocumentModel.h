@@ -64,12 +64,18 @@ struct CDocTable {
     int Columns = 0;
     std::vector<int> RowEdges;    // Rows + 1 positions (y)
     std::vector<int> ColumnEdges; // Columns + 1 positions (x)
-    std::vector<CDocCell> Cells;  // row by row; a spanned cell appears once
+    // Whether the page draws a rule along each row and column edge; empty
+    // when that is not known (every edge is then ruled).
+    std::vector<bool> RuledRows;
+    std::vector<bool> RuledColumns;
+    std::vector<CDocCell> Cells; // row by row; a spanned cell appears once
     OxObj::CRect Rect;
 
     const CDocCell* CellAt(int row, int column) const;       // the cell that starts there, or null
     bool IsCovered(int row, int column) const;               // inside a span but not its start
     const CDocCell* CoveringCell(int row, int column) const; // the cell whose span holds the place, or null
+    bool IsRowRuled(int edge) const;                         // the edge above row `edge` (Rows: the bottom)
+    bool IsColumnRuled(int edge) const;                      // the edge left of column `edge` (Columns: the right)
 };
 
 struct CDocPicture {

@@ -29,6 +29,11 @@ int64_t Scaled(int pixels, int resolution, int perInch) { return std::llround(1.
 
 std::string Twips(int pixels, int resolution) { return std::to_string(Scaled(pixels, resolution, twipsPerInch)); }
 
+std::string Border(const char* side, bool ruled) {
+    return std::string("<w:") + side +
+           (ruled ? " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>" : " w:val=\"nil\"/>");
+}
+
 const char* AlignmentValue(TDocAlignment alignment) {
     switch (alignment) {
     case TDocAlignment::Centre:
@@ -200,14 +205,10 @@ private:
         // reader squeeze columns to the width of their words.
         body += "<w:tbl><w:tblPr><w:tblW w:w=\"" +
                 Twips(table.ColumnEdges.back() - table.ColumnEdges.front(), resolution) +
-                "\" w:type=\"dxa\"/><w:tblInd w:w=\"" + Twips(table.LeftIndent, resolution) +
-                "\" w:type=\"dxa\"/><w:tblBorders>";
-        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-            body += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
-        }
-        body += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" +
-                std::to_string(cellMarginTwips) + "\" w:type=\"dxa\"/><w:right w:w=\"" +
-                std::to_string(cellMarginTwips) + "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
+                "\" w:type=\"dxa\"/><w:tblInd w:w=\"" + Twips(table.LeftIndent, resolution) + "\" w:type=\"dxa\"/>";
+        body += "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" + std::to_string(cellMarginTwips) +
+                "\" w:type=\"dxa\"/><w:right w:w=\"" + std::to_string(cellMarginTwips) +
+                "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (int column = 0; column < table.Columns; column++) {
             body += "<w:gridCol w:w=\"" + Twips(table.ColumnEdges[column + 1] - table.ColumnEdges[column], resolution) +
                     "\"/>";
@@ -226,7 +227,13 @@ private:
                 if (cell && cell->RowSpan > 1) {
                     body += cell->Row == row ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
                 }
-                body += "</w:tcPr>";
+                // The page's rules: none inside a merged cell.
+                const bool top = (cell == nullptr || cell->Row == row) && table.IsRowRuled(row);
+                const bool bottom =
+                        (cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1);
+                body += "<w:tcBorders>" + Border("top", top) + Border("left", table.IsColumnRuled(column)) +
+                        Border("bottom", bottom) + Border("right", table.IsColumnRuled(column + span)) +
+                        "</w:tcBorders></w:tcPr>";
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (const CDocParagraph& paragraph : cell->Paragraphs) {
                         body += Paragraph(paragraph, resolution);

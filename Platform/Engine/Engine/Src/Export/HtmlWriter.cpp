@@ -15,7 +15,17 @@ const char* const styleSheet = "body{font-family:serif}"
                                ".section{display:flex}"
                                ".column{flex:none}"
                                "table{border-collapse:collapse}"
-                               "td{border:1px solid #888;padding:0 2px;vertical-align:top}";
+                               "td{padding:0 2px;vertical-align:top}";
+
+// The borders of a cell where the page rules its edges.
+std::string CellBorders(const CDocTable& table, const CDocCell& cell) {
+    auto side = [](const char* name, bool ruled) {
+        return std::string("border-") + name + (ruled ? ":1px solid #000" : ":none");
+    };
+    return side("top", table.IsRowRuled(cell.Row)) + ";" + side("left", table.IsColumnRuled(cell.Column)) + ";" +
+           side("bottom", table.IsRowRuled(cell.Row + cell.RowSpan)) + ";" +
+           side("right", table.IsColumnRuled(cell.Column + cell.ColumnSpan));
+}
 
 std::string Points(double points) {
     char text[32];
@@ -194,7 +204,7 @@ private:
                 if (cell->Row != row || cell->Column != column) {
                     continue; // covered by a merged cell
                 }
-                out += "<td";
+                out += "<td style=\"" + CellBorders(table, *cell) + "\"";
                 if (cell->ColumnSpan > 1) {
                     out += " colspan=\"" + std::to_string(cell->ColumnSpan) + "\"";
                 }

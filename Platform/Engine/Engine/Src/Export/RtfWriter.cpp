@@ -224,7 +224,13 @@ private:
                 if (cell && cell->RowSpan > 1) {
                     definition += cell->Row == row ? "\\clvmgf" : "\\clvmrg";
                 }
-                definition += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs";
+                const bool top = (cell == nullptr || cell->Row == row) && table.IsRowRuled(row);
+                const bool bottom =
+                        (cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1);
+                definition += top ? "\\clbrdrt\\brdrs" : "";
+                definition += table.IsColumnRuled(column) ? "\\clbrdrl\\brdrs" : "";
+                definition += bottom ? "\\clbrdrb\\brdrs" : "";
+                definition += table.IsColumnRuled(column + span) ? "\\clbrdrr\\brdrs" : "";
                 definition += "\\cellx" + std::to_string(Twips(table.ColumnEdges[column + span] - left, resolution));
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (size_t p = 0; p < cell->Paragraphs.size(); p++) {

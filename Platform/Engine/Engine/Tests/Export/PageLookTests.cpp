@@ -16,8 +16,14 @@ namespace EngineTesting {
 
 namespace {
 
-// Letter size: 2550 x 3300 pixels at 300 dpi.
-const CTestPage letterPage{612, 792, "", false};
+// Letter size: 2550 x 3300 pixels at 300 dpi. The page rules the table's
+// three row edges and its outer column edges (72 and 540 points), not the
+// column edges inside it.
+CTestPage LetterPage() {
+    CTestPage page{612, 792, "", false};
+    page.content = "0 g 72 431 468 2 re f 72 413 468 2 re f 72 395 468 2 re f 71 396 2 36 re f 539 396 2 36 re f\n";
+    return page;
+}
 constexpr int leftColumn = 300;
 constexpr int leftColumnRight = 1225;
 constexpr int rightColumn = 1325;
@@ -38,7 +44,7 @@ std::vector<CFixtureLine> ColumnLines(int left, int right, int top, int count, c
 
 class PageLook : public testing::Test {
 protected:
-    PageLook() : fixture({letterPage}) {
+    PageLook() : fixture({LetterPage()}) {
         fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
         fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"));
         fixture.AddPicture(0, pictureRect);
@@ -106,6 +112,13 @@ TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
         ExpectWithin(grid[c], Twips(tableColumns[c + 1] - tableColumns[c]), 0.1);
     }
     EXPECT_EQ(Count(document, "<w:tblLayout w:type=\"fixed\"/>"), 1);
+    // Borders where the page has rules: every row edge, the outer column edges only.
+    const std::string table = document.substr(document.find("<w:tbl>"));
+    EXPECT_EQ(Count(table, "<w:top w:val=\"single\""), 6);
+    EXPECT_EQ(Count(table, "<w:bottom w:val=\"single\""), 6);
+    EXPECT_EQ(Count(table, "<w:left w:val=\"single\""), 2);
+    EXPECT_EQ(Count(table, "<w:right w:val=\"single\""), 2);
+    EXPECT_EQ(Count(table, "<w:left w:val=\"nil\"/>"), 4);
     // The picture: embedded at its size.
     EXPECT_EQ(parts.count("word/media/picture1.png"), 1u);
     const std::vector<double> extent = Numbers(document, "<wp:extent cx=\"([0-9]+)\"");
@@ -130,6 +143,8 @@ TEST_F(PageLook, Rtf_ColumnsTableWidthsAndPictureOnOnePage) {
     for (size_t c = 0; c < 3; c++) {
         ExpectWithin(edges[c], Twips(tableColumns[c + 1] - tableColumns[0]), 0.1);
     }
+    EXPECT_EQ(Count(rtf, "\\clbrdrl\\brdrs"), 2); // the outer column edges only
+    EXPECT_EQ(Count(rtf, "\\clbrdrt\\brdrs"), 6);
     const std::vector<double> pictureWidth = Numbers(rtf, "\\\\picwgoal([0-9]+)");
     ASSERT_EQ(pictureWidth.size(), 1u);
     ExpectWithin(pictureWidth[0], Twips(pictureRect.Width()), 0.05);
