@@ -5,21 +5,20 @@
 #include <optional>
 
 #include "OxObj/Exception.h"
+#include "FontSizeMeter.h"
+#include "PageLayout.h"
 #include "PageRaster.h"
+#include "ParagraphFinder.h"
 #include "PngEncoder.h"
 
 namespace Engine::Export {
 
 namespace {
 
-// A text line is about this much taller than its font size.
-constexpr double lineHeightPerPoint = 1.2;
-// Font sizes outside these are recognition noise.
-constexpr double smallestFontSize = 4;
-constexpr double largestFontSize = 96;
-// A vertical gap between lines larger than this share of the line height
-// starts a new paragraph of free words.
-constexpr double paragraphGapShare = 0.8;
+// A rule may lie this far (a share of an inch) from the table edge found.
+constexpr int ruleBandPerInch = 50;
+// A table edge is ruled when a rule runs along this share of it.
+constexpr double ruledShare = 0.7;
 
 struct COwnWord {
     CDocWord Word;
@@ -46,25 +45,6 @@ OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     return joined;
 }
 
-double RoundedFontSize(double points) {
-    return std::clamp(std::round(points * 2) / 2, smallestFontSize, largestFontSize);
-}
-
-// The font size of recognised lines: their median height.
-double FontSizeOfLines(const std::vector<CDocLine>& lines, int resolution) {
-    std::vector<int> heights;
-    for (const CDocLine& line : lines) {
-        if (!line.Rect.IsEmpty()) {
-            heights.push_back(line.Rect.Height());
-        }
-    }
-    if (heights.empty()) {
-        return 10;
-    }
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return RoundedFontSize(PixelsToPoints(heights[heights.size() / 2], resolution) / lineHeightPerPoint);
-}
-
 bool IsSpace(char16_t code) { return code == u' ' || code == u'\t' || code == 0xA0; }
 
 CDocLine LineOfHostLine(IHostTextLine* hostLine) {
@@ -89,29 +69,30 @@ CDocLine LineOfHostLine(IHostTextLine* hostLine) {
         word.Rect = Joined(word.Rect, hostLine->GetItemRect(i));
     }
     finish();
-    line.Rect = hostLine->GetRect();
+    // The words' own rectangles give the line's ink; the host's line
+    // rectangle stands in only where they have none.
     for (const CDocWord& each : line.Words) {
         line.Rect = Joined(line.Rect, each.Rect);
+    }
+    if (line.Rect.IsEmpty()) {
+        line.Rect = hostLine->GetRect();
     }
     return line;
 }
 
-std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, int resolution) {
+// The host text's paragraphs, each split further where its lines show
+// paragraphs of their own.
+std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution) {
     std::vector<CDocParagraph> paragraphs;
     const int count = text->GetParagraphCount();
-    for (int p = 0; p < count; p++) {
-        const int first = text->GetParagraphStart(p);
+    for (int p = 0; p < std::max(count, 1); p++) {
+        const int first = count > 0 ? std::max(0, text->GetParagraphStart(p)) : 0;
         const int end = p + 1 < count ? text->GetParagraphStart(p + 1) : text->GetLineCount();
-        CDocParagraph paragraph;
+        std::vector<CDocLine> lines;
         for (int l = first; l < end; l++) {
-            CDocLine line = LineOfHostLine(text->GetLine(l));
-            if (!line.Words.empty()) {
-                paragraph.Rect = Joined(paragraph.Rect, line.Rect);
-                paragraph.Lines.push_back(std::move(line));
-            }
+            lines.push_back(LineOfHostLine(text->GetLine(l)));
         }
-        if (!paragraph.Lines.empty()) {
-            paragraph.FontSize = FontSizeOfLines(paragraph.Lines, resolution);
+        for (CDocParagraph& paragraph : CParagraphFinder::Split(std::move(lines), frame, resolution)) {
             paragraphs.push_back(std::move(paragraph));
         }
     }
@@ -142,7 +123,7 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
             if (IPageRunAttributes* attributes = run->GetAttributes()) {
                 const OxObj::rational size = attributes->GetFontSize();
                 if (size.denominator > 0 && size.numerator > 0) {
-                    word.FontSize = RoundedFontSize(static_cast<double>(size.numerator) / size.denominator);
+                    word.FontSize = CFontSizeMeter::Rounded(static_cast<double>(size.numerator) / size.denominator);
                 }
                 const std::string font = attributes->GetFontName().ToUtf8();
                 word.Bold = NameHas(font, "Bold") || NameHas(font, "Black") || NameHas(font, "Heavy");
@@ -171,8 +152,9 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
     return words;
 }
 
-// Lines (top to bottom, words left to right) and paragraphs of loose words.
-std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, int resolution) {
+// Lines (top to bottom, words left to right) and paragraphs of loose words;
+// a line's size is its words' own size.
+std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const OxObj::CRect& frame, int resolution) {
     std::sort(words.begin(), words.end(), [](const COwnWord* a, const COwnWord* b) {
         return a->Word.Rect.top + a->Word.Rect.bottom < b->Word.Rect.top + b->Word.Rect.bottom;
     });
@@ -188,51 +170,44 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, int r
             lineRects.push_back(word->Word.Rect);
         }
     }
-    std::vector<CDocParagraph> paragraphs;
-    std::optional<CDocParagraph> current;
-    double sizeSum = 0;
-    int sizeCount = 0;
-    auto finish = [&]() {
-        if (current) {
-            current->FontSize =
-                    sizeCount > 0 ? RoundedFontSize(sizeSum / sizeCount) : FontSizeOfLines(current->Lines, resolution);
-            paragraphs.push_back(std::move(*current));
-        }
-        current.reset();
-        sizeSum = 0;
-        sizeCount = 0;
-    };
+    std::vector<CDocLine> docLines;
+    std::vector<bool> bold;
+    std::vector<bool> italic;
     for (size_t l = 0; l < lines.size(); l++) {
         std::sort(lines[l].begin(), lines[l].end(),
                   [](const COwnWord* a, const COwnWord* b) { return a->Word.Rect.left < b->Word.Rect.left; });
-        if (current && !current->Lines.empty()) {
-            const OxObj::CRect& previous = current->Lines.back().Rect;
-            const int gap = lineRects[l].top - previous.bottom;
-            if (gap > paragraphGapShare * std::max(previous.Height(), lineRects[l].Height())) {
-                finish();
-            }
-        }
-        if (!current) {
-            current = CDocParagraph();
-            current->Bold = true;
-            current->Italic = true;
-        }
         CDocLine line;
         line.Rect = lineRects[l];
+        double sizeSum = 0;
+        int sizeCount = 0;
+        bool allBold = true;
+        bool allItalic = true;
         for (COwnWord* word : lines[l]) {
             line.Words.push_back(word->Word);
-            current->Bold = current->Bold && word->Bold;
-            current->Italic = current->Italic && word->Italic;
+            allBold = allBold && word->Bold;
+            allItalic = allItalic && word->Italic;
             if (word->FontSize > 0) {
                 sizeSum += word->FontSize;
                 sizeCount++;
             }
             word->Used = true;
         }
-        current->Rect = Joined(current->Rect, line.Rect);
-        current->Lines.push_back(std::move(line));
+        line.FontSize = sizeCount > 0 ? CFontSizeMeter::Rounded(sizeSum / sizeCount) : 0;
+        docLines.push_back(std::move(line));
+        bold.push_back(allBold);
+        italic.push_back(allItalic);
     }
-    finish();
+    std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(std::move(docLines), frame, resolution);
+    // Split keeps the lines' order: a paragraph is bold or italic when all its lines are.
+    size_t next = 0;
+    for (CDocParagraph& paragraph : paragraphs) {
+        paragraph.Bold = true;
+        paragraph.Italic = true;
+        for (size_t i = 0; i < paragraph.Lines.size(); i++, next++) {
+            paragraph.Bold = paragraph.Bold && bold[next];
+            paragraph.Italic = paragraph.Italic && italic[next];
+        }
+    }
     return paragraphs;
 }
 
@@ -282,15 +257,16 @@ public:
             AddLooseWords(items);
         }
         result.Sections = Arrange(std::move(items));
+        CPageLayout::Place(result);
         return result;
     }
 
 private:
     std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
         if (ownText) {
-            return ParagraphsOfWords(WordsInside(ownWords, rect), resolution);
+            return ParagraphsOfWords(WordsInside(ownWords, rect), rect, resolution);
         }
-        return ParagraphsOfHostText(text, resolution);
+        return ParagraphsOfHostText(text, rect, resolution);
     }
 
     void ReadBlock(ILABlock* block, std::vector<CPlacedItem>& items) {
@@ -339,7 +315,50 @@ private:
         std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
+        FindRules(table);
         return table;
+    }
+
+    const CPageRaster& Raster() {
+        if (!raster) {
+            Image::IImageDocument* document = page->GetImageDocument();
+            raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+        }
+        return *raster;
+    }
+
+    // Whether the page draws a rule from `from` to `to` along the line at
+    // `at` (a row edge when horizontal, else a column edge): dark pixels near
+    // the line along most of its length.
+    bool IsRuled(int from, int to, int at, bool horizontal) {
+        const CPageRaster& pixels = Raster();
+        const int band = std::max(2, resolution / ruleBandPerInch);
+        int dark = 0;
+        for (int along = from; along < to; along++) {
+            for (int across = at - band; across <= at + band; across++) {
+                if (horizontal ? pixels.IsDark(along, across) : pixels.IsDark(across, along)) {
+                    dark++;
+                    break;
+                }
+            }
+        }
+        return to > from && dark >= ruledShare * (to - from);
+    }
+
+    void FindRules(CDocTable& table) {
+        if (table.Rows == 0 || table.Columns == 0) {
+            return;
+        }
+        const int left = table.ColumnEdges.front();
+        const int right = table.ColumnEdges.back();
+        const int top = table.RowEdges.front();
+        const int bottom = table.RowEdges.back();
+        for (int y : table.RowEdges) {
+            table.RuledRows.push_back(IsRuled(left, right, y, true));
+        }
+        for (int x : table.ColumnEdges) {
+            table.RuledColumns.push_back(IsRuled(top, bottom, x, false));
+        }
     }
 
     CDocPicture ReadPicture(const OxObj::CRect& rect) {
@@ -348,11 +367,7 @@ private:
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        if (!raster) {
-            Image::IImageDocument* document = page->GetImageDocument();
-            raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
-        }
-        const CPageRaster part = raster->Crop(rect);
+        const CPageRaster part = Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();
@@ -367,7 +382,11 @@ private:
                 loose.push_back(&word);
             }
         }
-        for (CDocParagraph& paragraph : ParagraphsOfWords(loose, resolution)) {
+        OxObj::CRect frame;
+        for (const COwnWord* word : loose) {
+            frame = Joined(frame, word->Word.Rect);
+        }
+        for (CDocParagraph& paragraph : ParagraphsOfWords(loose, frame, resolution)) {
             const OxObj::CRect at = paragraph.Rect;
             auto before = std::find_if(items.begin(), items.end(), [&](const CPlacedItem& item) {
                 return item.Rect.top > at.top && item.Rect.left < at.right && at.left < item.Rect.right;

@@ -43,7 +43,25 @@ std::u16string CDocLine::Text() const {
     return text;
 }
 
-std::u16string CDocParagraph::Text() const { return Join(Lines, u" "); }
+std::u16string CDocParagraph::Text() const {
+    constexpr char16_t softHyphen = 0x00AD;
+    std::u16string text;
+    for (const CDocLine& line : Lines) {
+        const std::u16string piece = line.Text();
+        if (piece.empty()) {
+            continue;
+        }
+        if (!text.empty()) {
+            if (text.back() == softHyphen) {
+                text.pop_back();
+            } else if (text.back() != u'-' || text.size() < 2 || text[text.size() - 2] == u' ') {
+                text += u' ';
+            }
+        }
+        text += piece;
+    }
+    return text;
+}
 
 std::u16string CDocCell::Text() const { return Join(Paragraphs, u"\n"); }
 
@@ -64,6 +82,14 @@ const CDocCell* CDocTable::CoveringCell(int row, int column) const {
         }
     }
     return nullptr;
+}
+
+bool CDocTable::IsRowRuled(int edge) const {
+    return RuledRows.empty() || (edge >= 0 && edge < static_cast<int>(RuledRows.size()) && RuledRows[edge]);
+}
+
+bool CDocTable::IsColumnRuled(int edge) const {
+    return RuledColumns.empty() || (edge >= 0 && edge < static_cast<int>(RuledColumns.size()) && RuledColumns[edge]);
 }
 
 bool CDocTable::IsCovered(int row, int column) const {

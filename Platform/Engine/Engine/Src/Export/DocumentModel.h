@@ -19,18 +19,32 @@ struct CDocWord {
 struct CDocLine {
     std::vector<CDocWord> Words;
     OxObj::CRect Rect;
+    double FontSize = 0; // points measured from the line's letters, 0 when unknown
 
     std::u16string Text() const; // the words joined by spaces
 };
 
+enum class TDocAlignment { Left, Centre, Right, Justified };
+
+// A paragraph of the page. Its place in its column is kept as indents and
+// spacing, in pixels at the page's resolution.
 struct CDocParagraph {
     std::vector<CDocLine> Lines;
     OxObj::CRect Rect;
     double FontSize = 10; // points
     bool Bold = false;
     bool Italic = false;
+    TDocAlignment Alignment = TDocAlignment::Left;
+    int LeftIndent = 0;      // from the column's left edge to the paragraph's lines
+    int RightIndent = 0;     // from the paragraph's right edge to the column's
+    int FirstLineIndent = 0; // of the first line beyond the left indent; negative: hanging
+    int SpaceBefore = 0;     // white above the paragraph beyond its line spacing
+    int LinePitch = 0;       // from one line's top to the next one's, 0 when unknown
 
-    std::u16string Text() const; // the lines joined by spaces
+    // The lines joined by spaces; a line that ends with a soft hyphen is
+    // joined to the next without the hyphen, one that ends with a hyphen
+    // keeps it and is joined without a space.
+    std::u16string Text() const;
 };
 
 struct CDocCell {
@@ -45,22 +59,31 @@ struct CDocCell {
 };
 
 struct CDocTable {
+    int LeftIndent = 0; // from the column's left edge
     int Rows = 0;
     int Columns = 0;
     std::vector<int> RowEdges;    // Rows + 1 positions (y)
     std::vector<int> ColumnEdges; // Columns + 1 positions (x)
-    std::vector<CDocCell> Cells;  // row by row; a spanned cell appears once
+    // Whether the page draws a rule along each row and column edge; empty
+    // when that is not known (every edge is then ruled).
+    std::vector<bool> RuledRows;
+    std::vector<bool> RuledColumns;
+    std::vector<CDocCell> Cells; // row by row; a spanned cell appears once
     OxObj::CRect Rect;
 
     const CDocCell* CellAt(int row, int column) const;       // the cell that starts there, or null
     bool IsCovered(int row, int column) const;               // inside a span but not its start
     const CDocCell* CoveringCell(int row, int column) const; // the cell whose span holds the place, or null
+    bool IsRowRuled(int edge) const;                         // the edge above row `edge` (Rows: the bottom)
+    bool IsColumnRuled(int edge) const;                      // the edge left of column `edge` (Columns: the right)
 };
 
 struct CDocPicture {
     OxObj::CRect Rect;
-    std::string Png; // the picture's pixels; empty when pictures are left out
-    int Width = 0;   // pixels of Png
+    int LeftIndent = 0;  // from the column's left edge
+    int SpaceBefore = 0; // white above the picture
+    std::string Png;     // the picture's pixels; empty when pictures are left out
+    int Width = 0;       // pixels of Png
     int Height = 0;
 };
 
@@ -84,6 +107,7 @@ struct CDocSection {
 struct CDocPage {
     int Width = 0; // pixels
     int Height = 0;
+    OxObj::CRect Body; // the page's text area: the page less its margins (empty: no content)
     int Resolution = 300;
     bool OwnText = false; // the words are the page's own (born-digital), not recognised
     std::vector<CDocSection> Sections;

@@ -10,8 +10,11 @@ namespace {
 
 constexpr int twipsPerInch = 1440;
 constexpr int emuPerInch = 914400;
+// Margins of a page without content.
 constexpr int marginTwips = 720;
 constexpr int columnGapTwips = 360;
+// The white inside a table cell's left and right borders.
+constexpr int cellMarginTwips = 57;
 
 const char* const wordNamespaces =
         " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -25,6 +28,45 @@ const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" sta
 int64_t Scaled(int pixels, int resolution, int perInch) { return std::llround(1.0 * pixels * perInch / resolution); }
 
 std::string Twips(int pixels, int resolution) { return std::to_string(Scaled(pixels, resolution, twipsPerInch)); }
+
+std::string Border(const char* side, bool ruled) {
+    return std::string("<w:") + side +
+           (ruled ? " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>" : " w:val=\"nil\"/>");
+}
+
+const char* AlignmentValue(TDocAlignment alignment) {
+    switch (alignment) {
+    case TDocAlignment::Centre:
+        return "center";
+    case TDocAlignment::Right:
+        return "right";
+    case TDocAlignment::Justified:
+        return "both";
+    default:
+        return "left";
+    }
+}
+
+// The paragraph properties of a paragraph's place: alignment, indents, the
+// white above it and its line pitch.
+std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
+    std::string properties = "<w:pPr><w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
+    if (paragraph.LinePitch > 0) {
+        properties += " w:line=\"" + Twips(paragraph.LinePitch, resolution) + "\" w:lineRule=\"atLeast\"";
+    }
+    properties += "/>";
+    if (paragraph.LeftIndent != 0 || paragraph.RightIndent != 0 || paragraph.FirstLineIndent != 0) {
+        properties += "<w:ind w:left=\"" + Twips(paragraph.LeftIndent, resolution) + "\" w:right=\"" +
+                      Twips(paragraph.RightIndent, resolution) + "\"";
+        if (paragraph.FirstLineIndent >= 0) {
+            properties += " w:firstLine=\"" + Twips(paragraph.FirstLineIndent, resolution) + "\"";
+        } else {
+            properties += " w:hanging=\"" + Twips(-paragraph.FirstLineIndent, resolution) + "\"";
+        }
+        properties += "/>";
+    }
+    return properties + "<w:jc w:val=\"" + AlignmentValue(paragraph.Alignment) + "\"/></w:pPr>";
+}
 
 class CDocxBuilder {
 public:
@@ -40,7 +82,7 @@ public:
             WritePage(document.Pages[p], p);
         }
         const std::string finalSection =
-                options.KeepLayout && !pendingSection.empty() ? pendingSection : SectionProperties(1, false);
+                options.KeepLayout && !pendingSection.empty() ? pendingSection : SectionProperties(nullptr, false);
         CZipPackage package;
         package.Add("[Content_Types].xml", ContentTypes());
         package.Add("_rels/.rels", std::string(xmlDeclaration) +
@@ -59,20 +101,41 @@ public:
     }
 
 private:
-    std::string PageSize(const CDocPage& page) const {
-        return "<w:pgSz w:w=\"" + Twips(page.Width, page.Resolution) + "\" w:h=\"" +
-               Twips(page.Height, page.Resolution) + "\"/><w:pgMar w:top=\"" + std::to_string(marginTwips) +
-               "\" w:right=\"" + std::to_string(marginTwips) + "\" w:bottom=\"" + std::to_string(marginTwips) +
-               "\" w:left=\"" + std::to_string(marginTwips) + "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>";
+    // The page's size and its margins: those of its content where it has any.
+    static std::string PageSize(const CDocPage& page) {
+        const int resolution = page.Resolution;
+        std::string top = std::to_string(marginTwips);
+        std::string right = top;
+        std::string bottom = top;
+        std::string left = top;
+        if (!page.Body.IsEmpty()) {
+            top = Twips(page.Body.top, resolution);
+            right = Twips(page.Width - page.Body.right, resolution);
+            bottom = Twips(page.Height - page.Body.bottom, resolution);
+            left = Twips(page.Body.left, resolution);
+        }
+        return "<w:pgSz w:w=\"" + Twips(page.Width, resolution) + "\" w:h=\"" + Twips(page.Height, resolution) +
+               "\"/><w:pgMar w:top=\"" + top + "\" w:right=\"" + right + "\" w:bottom=\"" + bottom + "\" w:left=\"" +
+               left + "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>";
     }
 
-    std::string SectionProperties(size_t columns, bool newPage) const {
+    // A section's properties: its columns at their frames' widths and gaps.
+    std::string SectionProperties(const CDocSection* section, bool newPage) const {
         std::string properties = "<w:sectPr><w:type w:val=\"";
         properties += newPage ? "nextPage" : "continuous";
         properties += "\"/>" + pageSize;
-        properties += "<w:cols w:num=\"" + std::to_string(columns) + "\" w:space=\"" + std::to_string(columnGapTwips) +
-                      "\"/></w:sectPr>";
-        return properties;
+        if (section == nullptr || section->Columns.size() < 2) {
+            return properties + "<w:cols w:num=\"1\" w:space=\"" + std::to_string(columnGapTwips) + "\"/></w:sectPr>";
+        }
+        const std::vector<CDocColumn>& columns = section->Columns;
+        properties += "<w:cols w:num=\"" + std::to_string(columns.size()) + "\" w:space=\"" +
+                      Twips(columns[1].Rect.left - columns[0].Rect.right, resolution) + "\" w:equalWidth=\"0\">";
+        for (size_t c = 0; c < columns.size(); c++) {
+            const int gap = c + 1 < columns.size() ? columns[c + 1].Rect.left - columns[c].Rect.right : 0;
+            properties += "<w:col w:w=\"" + Twips(columns[c].Rect.Width(), resolution) + "\" w:space=\"" +
+                          Twips(gap, resolution) + "\"/>";
+        }
+        return properties + "</w:cols></w:sectPr>";
     }
 
     void WritePage(const CDocPage& page, size_t index) {
@@ -102,14 +165,14 @@ private:
                 }
                 WriteItems(section.Columns[c]);
             }
-            pendingSection = SectionProperties(section.Columns.size(), index > 0 && s == 0);
+            pendingSection = SectionProperties(&section, index > 0 && s == 0);
         }
     }
 
     void WriteItems(const CDocColumn& column) {
         for (const CDocItem& item : column.Items) {
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                body += Paragraph(*paragraph);
+                body += Paragraph(*paragraph, resolution);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
@@ -121,8 +184,8 @@ private:
         }
     }
 
-    static std::string Paragraph(const CDocParagraph& paragraph) {
-        std::string run = "<w:p><w:r><w:rPr>";
+    static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
+        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r><w:rPr>";
         if (paragraph.Bold) {
             run += "<w:b/>";
         }
@@ -138,11 +201,14 @@ private:
         if (table.Rows == 0 || table.Columns == 0) {
             return;
         }
-        body += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
-        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-            body += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
-        }
-        body += "</w:tblBorders></w:tblPr><w:tblGrid>";
+        // A fixed layout keeps the grid's widths: an automatic one lets the
+        // reader squeeze columns to the width of their words.
+        body += "<w:tbl><w:tblPr><w:tblW w:w=\"" +
+                Twips(table.ColumnEdges.back() - table.ColumnEdges.front(), resolution) +
+                "\" w:type=\"dxa\"/><w:tblInd w:w=\"" + Twips(table.LeftIndent, resolution) + "\" w:type=\"dxa\"/>";
+        body += "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" + std::to_string(cellMarginTwips) +
+                "\" w:type=\"dxa\"/><w:right w:w=\"" + std::to_string(cellMarginTwips) +
+                "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (int column = 0; column < table.Columns; column++) {
             body += "<w:gridCol w:w=\"" + Twips(table.ColumnEdges[column + 1] - table.ColumnEdges[column], resolution) +
                     "\"/>";
@@ -161,10 +227,16 @@ private:
                 if (cell && cell->RowSpan > 1) {
                     body += cell->Row == row ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
                 }
-                body += "</w:tcPr>";
+                // The page's rules: none inside a merged cell.
+                const bool top = (cell == nullptr || cell->Row == row) && table.IsRowRuled(row);
+                const bool bottom =
+                        (cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1);
+                body += "<w:tcBorders>" + Border("top", top) + Border("left", table.IsColumnRuled(column)) +
+                        Border("bottom", bottom) + Border("right", table.IsColumnRuled(column + span)) +
+                        "</w:tcBorders></w:tcPr>";
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (const CDocParagraph& paragraph : cell->Paragraphs) {
-                        body += Paragraph(paragraph);
+                        body += Paragraph(paragraph, resolution);
                     }
                 } else {
                     body += "<w:p/>"; // a cell ends with a paragraph
@@ -183,9 +255,12 @@ private:
         }
         pictures.push_back(picture.Png);
         const std::string number = std::to_string(pictures.size());
-        const std::string cx = std::to_string(Scaled(picture.Width, resolution, emuPerInch));
-        const std::string cy = std::to_string(Scaled(picture.Height, resolution, emuPerInch));
-        body += "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" +
+        const std::string cx = std::to_string(Scaled(picture.Rect.Width(), resolution, emuPerInch));
+        const std::string cy = std::to_string(Scaled(picture.Rect.Height(), resolution, emuPerInch));
+        body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\"/><w:ind w:left=\"" +
+                Twips(picture.LeftIndent, resolution) +
+                "\"/></w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
+                "cx=\"" +
                 cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + number + "\" name=\"Picture " + number +
                 "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                 "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +

@@ -88,6 +88,29 @@ std::u16string TitleOf(const std::string& path) {
     return std::u16string(title.Ptr(), title.Length());
 }
 
+// The HTML document and its pictures in the folder beside it; the pictures
+// are in place before the document is.
+void WriteHtml(const CDocument& document, const CExportOptions& options, const std::string& target, CAtomicFile& file) {
+    const std::string folderName = CHtmlWriter::PicturesFolderOf(target);
+    std::vector<CHtmlPicture> pictures;
+    const std::string html = CHtmlWriter::Write(document, options, TitleOf(target), folderName, pictures);
+    if (!pictures.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path() / folderName;
+        std::error_code error;
+        std::filesystem::create_directory(folder, error);
+        if (!std::filesystem::is_directory(folder)) {
+            RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(folder.string()),
+                             OxObj::CUnicodeString::FromUtf8(error.message()));
+        }
+        for (const CHtmlPicture& picture : pictures) {
+            CAtomicFile pictureFile((folder / picture.Name).string());
+            pictureFile.Write(picture.Png);
+            pictureFile.Commit();
+        }
+    }
+    file.Write(html);
+}
+
 // Writes the format's file to path; false when stopped.
 bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExportOptions& options,
                  const std::string& path, const std::string& title, CExportProgress& progress, CAtomicFile& file) {
@@ -118,7 +141,7 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
         file.Write(CTextWriter::Write(document, options, format));
         break;
     default: // F_Html, F_PlainHtml
-        file.Write(CHtmlWriter::Write(document, options, TitleOf(title)));
+        WriteHtml(document, options, title, file);
         break;
     }
     return true;

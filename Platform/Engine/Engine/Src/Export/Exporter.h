@@ -2,7 +2,7 @@
 //
 // Format codes: 0 RTF, 1 DOC, 3 DOCX, 4 XLS, 5 XLSX, 6 searchable PDF,
 // 8/9/10 text (UTF-16, Latin-1, UTF-8), 14/15 HTML (14 with the layout kept
-// when the HTML group says so), 16 PPT, 17 PPTX, 20 archive PDF (PDF/A-1b),
+// when the HTML group says so), 16 PPT, 17 PPTX, 20 archive PDF (PDF/A-2b),
 // 21 the source PDF with a text layer, 22 the word-processor document that
 // an open document receives (rich text). DOC, XLS, PPT and PPTX come from
 // DOCX, XLSX and the searchable PDF through LibreOffice's converter.

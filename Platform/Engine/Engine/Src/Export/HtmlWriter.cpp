@@ -1,6 +1,7 @@
 #include "HtmlWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "TextEncoding.h"
 
@@ -9,34 +10,70 @@ namespace Engine::Export {
 namespace {
 
 const char* const styleSheet = "body{font-family:serif}"
-                               ".page{margin-bottom:2em}"
-                               ".section{display:flex;gap:2em}"
-                               ".column{flex:1}"
+                               "p{margin:0}"
+                               ".page{margin-bottom:2em;box-sizing:border-box}"
+                               ".section{display:flex}"
+                               ".column{flex:none}"
                                "table{border-collapse:collapse}"
-                               "td{border:1px solid #888;padding:2px 4px;vertical-align:top}";
+                               "td{padding:0 2px;vertical-align:top}";
 
-std::string FontStyle(const CDocParagraph& paragraph) {
-    char size[32];
-    std::snprintf(size, sizeof(size), "%g", paragraph.FontSize);
-    std::string style = std::string("font-size:") + size + "pt";
-    if (paragraph.Bold) {
-        style += ";font-weight:bold";
+// The borders of a cell where the page rules its edges.
+std::string CellBorders(const CDocTable& table, const CDocCell& cell) {
+    auto side = [](const char* name, bool ruled) {
+        return std::string("border-") + name + (ruled ? ":1px solid #000" : ":none");
+    };
+    return side("top", table.IsRowRuled(cell.Row)) + ";" + side("left", table.IsColumnRuled(cell.Column)) + ";" +
+           side("bottom", table.IsRowRuled(cell.Row + cell.RowSpan)) + ";" +
+           side("right", table.IsColumnRuled(cell.Column + cell.ColumnSpan));
+}
+
+std::string Points(double points) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1fpt", points);
+    return text;
+}
+
+const char* AlignmentValue(TDocAlignment alignment) {
+    switch (alignment) {
+    case TDocAlignment::Centre:
+        return "center";
+    case TDocAlignment::Right:
+        return "right";
+    case TDocAlignment::Justified:
+        return "justify";
+    default:
+        return "left";
     }
-    if (paragraph.Italic) {
-        style += ";font-style:italic";
+}
+
+// A file name as a relative URL: every byte outside the unreserved
+// characters percent-encoded.
+std::string UrlOf(const std::string& name) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string url;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+            url.push_back(static_cast<char>(c));
+        } else {
+            url += '%';
+            url.push_back(digits[c >> 4]);
+            url.push_back(digits[c & 0xF]);
+        }
     }
-    return style;
+    return url;
 }
 
 class CHtmlBuilder {
 public:
-    explicit CHtmlBuilder(const CExportOptions& options) : options(options) {}
+    CHtmlBuilder(const CExportOptions& options, const std::string& picturesFolder, std::vector<CHtmlPicture>& pictures)
+        : options(options), picturesFolder(picturesFolder), pictures(pictures) {}
 
     std::string Build(const CDocument& document, const std::u16string& title) {
         out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>" + CTextEncoding::Xml(title) +
               "</title>\n<style>" + styleSheet + "</style>\n</head>\n<body>\n";
         for (const CDocPage& page : document.Pages) {
-            out += "<div class=\"page\">\n";
+            resolution = page.Resolution;
+            out += "<div class=\"page\"" + PageStyle(page) + ">\n";
             for (const CDocSection& section : page.Sections) {
                 WriteSection(section);
             }
@@ -47,6 +84,17 @@ public:
     }
 
 private:
+    std::string Length(int pixels) const { return Points(PixelsToPoints(pixels, resolution)); }
+
+    std::string PageStyle(const CDocPage& page) const {
+        if (!options.KeepLayout || page.Body.IsEmpty()) {
+            return {};
+        }
+        return " style=\"width:" + Length(page.Width) + ";min-height:" + Length(page.Height) +
+               ";padding:" + Length(page.Body.top) + " " + Length(page.Width - page.Body.right) + " 0 " +
+               Length(page.Body.left) + "\"";
+    }
+
     void WriteSection(const CDocSection& section) {
         if (!options.KeepLayout) {
             for (const CDocColumn& column : section.Columns) {
@@ -55,8 +103,13 @@ private:
             return;
         }
         out += "<div class=\"section\">\n";
-        for (const CDocColumn& column : section.Columns) {
-            out += "<div class=\"column\">\n";
+        for (size_t c = 0; c < section.Columns.size(); c++) {
+            const CDocColumn& column = section.Columns[c];
+            std::string style = "width:" + Length(column.Rect.Width());
+            if (c + 1 < section.Columns.size()) {
+                style += ";margin-right:" + Length(section.Columns[c + 1].Rect.left - column.Rect.right);
+            }
+            out += "<div class=\"column\" style=\"" + style + "\">\n";
             WriteItems(column);
             out += "</div>\n";
         }
@@ -70,23 +123,76 @@ private:
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
-                if (options.KeepPictures && !picture->Png.empty()) {
-                    out += "<p><img src=\"data:image/png;base64," + CTextEncoding::Base64(picture->Png) +
-                           "\" width=\"" + std::to_string(picture->Width) + "\" height=\"" +
-                           std::to_string(picture->Height) + "\" alt=\"\"/></p>\n";
-                }
+                WritePicture(*picture);
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 out += "<p class=\"barcode\">" + CTextEncoding::Xml(barcode->Text) + "</p>\n";
             }
         }
     }
 
+    std::string ParagraphStyle(const CDocParagraph& paragraph) const {
+        char size[32];
+        std::snprintf(size, sizeof(size), "%g", paragraph.FontSize);
+        std::string style = std::string("font-size:") + size + "pt";
+        if (paragraph.Bold) {
+            style += ";font-weight:bold";
+        }
+        if (paragraph.Italic) {
+            style += ";font-style:italic";
+        }
+        if (paragraph.Alignment != TDocAlignment::Left) {
+            style += std::string(";text-align:") + AlignmentValue(paragraph.Alignment);
+        }
+        if (!options.KeepLayout) {
+            return style;
+        }
+        if (paragraph.SpaceBefore > 0 || paragraph.LeftIndent > 0 || paragraph.RightIndent > 0) {
+            style += ";margin:" + Length(paragraph.SpaceBefore) + " " + Length(paragraph.RightIndent) + " 0 " +
+                     Length(paragraph.LeftIndent);
+        }
+        if (paragraph.FirstLineIndent != 0) {
+            style += ";text-indent:" + Length(paragraph.FirstLineIndent);
+        }
+        if (paragraph.LinePitch > 0) {
+            style += ";line-height:" + Length(paragraph.LinePitch);
+        }
+        return style;
+    }
+
     void WriteParagraph(const CDocParagraph& paragraph) {
-        out += "<p style=\"" + FontStyle(paragraph) + "\">" + CTextEncoding::Xml(paragraph.Text()) + "</p>\n";
+        out += "<p style=\"" + ParagraphStyle(paragraph) + "\">" + CTextEncoding::Xml(paragraph.Text()) + "</p>\n";
+    }
+
+    void WritePicture(const CDocPicture& picture) {
+        if (!options.KeepPictures || picture.Png.empty()) {
+            return;
+        }
+        CHtmlPicture file{"picture" + std::to_string(pictures.size() + 1) + ".png", picture.Png};
+        std::string place;
+        if (options.KeepLayout) {
+            place = " style=\"margin:" + Length(picture.SpaceBefore) + " 0 0 " + Length(picture.LeftIndent) + "\"";
+        }
+        out += "<p" + place + "><img src=\"" + CTextEncoding::Xml(UrlOf(picturesFolder + "/" + file.Name)) +
+               "\" style=\"width:" + Length(picture.Rect.Width()) + ";height:" + Length(picture.Rect.Height()) +
+               "\" alt=\"\"/></p>\n";
+        pictures.push_back(std::move(file));
     }
 
     void WriteTable(const CDocTable& table) {
-        out += "<table>\n";
+        if (table.Rows == 0 || table.Columns == 0) {
+            return;
+        }
+        std::string style;
+        if (options.KeepLayout) {
+            style = " style=\"table-layout:fixed;width:" +
+                    Length(table.ColumnEdges.back() - table.ColumnEdges.front()) +
+                    ";margin-left:" + Length(table.LeftIndent) + "\"";
+        }
+        out += "<table" + style + ">\n<colgroup>";
+        for (int column = 0; column < table.Columns; column++) {
+            out += "<col style=\"width:" + Length(table.ColumnEdges[column + 1] - table.ColumnEdges[column]) + "\"/>";
+        }
+        out += "</colgroup>\n";
         for (int row = 0; row < table.Rows; row++) {
             out += "<tr>";
             for (int column = 0; column < table.Columns; column++) {
@@ -98,7 +204,7 @@ private:
                 if (cell->Row != row || cell->Column != column) {
                     continue; // covered by a merged cell
                 }
-                out += "<td";
+                out += "<td style=\"" + CellBorders(table, *cell) + "\"";
                 if (cell->ColumnSpan > 1) {
                     out += " colspan=\"" + std::to_string(cell->ColumnSpan) + "\"";
                 }
@@ -117,13 +223,21 @@ private:
     }
 
     const CExportOptions& options;
+    const std::string& picturesFolder;
+    std::vector<CHtmlPicture>& pictures;
+    int resolution = 300;
     std::string out;
 };
 
 } // namespace
 
-std::string CHtmlWriter::Write(const CDocument& document, const CExportOptions& options, const std::u16string& title) {
-    return CHtmlBuilder(options).Build(document, title);
+std::string CHtmlWriter::Write(const CDocument& document, const CExportOptions& options, const std::u16string& title,
+                               const std::string& picturesFolder, std::vector<CHtmlPicture>& pictures) {
+    return CHtmlBuilder(options, picturesFolder, pictures).Build(document, title);
+}
+
+std::string CHtmlWriter::PicturesFolderOf(const std::string& documentPath) {
+    return std::filesystem::path(documentPath).stem().string() + "_files";
 }
 
 } // namespace Engine::Export

@@ -62,6 +62,18 @@ CPageRaster CPageRaster::Read(Image::IImage* image) {
     return raster;
 }
 
+bool CPageRaster::IsDark(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return false;
+    }
+    const size_t at = (static_cast<size_t>(y) * width + x) * channels;
+    int sum = 0;
+    for (int c = 0; c < channels; c++) {
+        sum += pixels[at + c];
+    }
+    return sum < 128 * channels;
+}
+
 CPageRaster CPageRaster::Crop(const OxObj::CRect& rect) const {
     const int left = std::clamp(rect.left, 0, width);
     const int right = std::clamp(rect.right, left, width);

@@ -23,6 +23,9 @@ public:
     bool IsBlackWhite() const { return blackWhite; }
     const std::vector<unsigned char>& Pixels() const { return pixels; }
 
+    // Whether the pixel at (x, y) is dark (below the middle grey); a place
+    // outside the image is not.
+    bool IsDark(int x, int y) const;
     // The part inside rect (clipped to the image).
     CPageRaster Crop(const OxObj::CRect& rect) const;
     // The image resized by numerator/denominator (< 1), each pixel the mean of

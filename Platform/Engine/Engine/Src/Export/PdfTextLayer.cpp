@@ -4,14 +4,17 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "GlyphlessFont.h"
+#include "PdfStreams.h"
+
 namespace Engine::Export {
 
 namespace {
 
 // Glyph metrics of the layer's font, in thousandths of the font size.
-constexpr int glyphWidth = 500;
-constexpr int ascent = 800;
-constexpr int descent = -200;
+constexpr int glyphWidth = CGlyphlessFont::GlyphWidth;
+constexpr int ascent = CGlyphlessFont::Ascent;
+constexpr int descent = CGlyphlessFont::Descent;
 // A ToUnicode map may hold at most 100 ranges in one block.
 constexpr int rangesPerBlock = 100;
 
@@ -66,12 +69,17 @@ QPDFObjectHandle CPdfTextLayer::MakeFont(QPDF& pdf) {
             "<< /Type /FontDescriptor /FontName /CalvexTextLayer /Flags 32 /FontBBox [0 " + std::to_string(descent) +
             " " + std::to_string(glyphWidth) + " " + std::to_string(ascent) + "] /ItalicAngle 0 /Ascent " +
             std::to_string(ascent) + " /Descent " + std::to_string(descent) + " /CapHeight 700 /StemV 80 >>"));
+    const std::string program = CGlyphlessFont::TrueType();
+    QPDFObjectHandle fontFile = CPdfStreams::Flate(pdf, program);
+    fontFile.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
+    descriptor.replaceKey("/FontFile2", fontFile);
     QPDFObjectHandle descendant = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /CalvexTextLayer /CIDSystemInfo << /Registry (Adobe) "
             "/Ordering (Identity) /Supplement 0 >> /DW " +
-            std::to_string(glyphWidth) + " /CIDToGIDMap /Identity >>"));
+            std::to_string(glyphWidth) + " >>"));
     descendant.replaceKey("/FontDescriptor", descriptor);
-    QPDFObjectHandle toUnicode = QPDFObjectHandle::newStream(&pdf, ToUnicodeMap());
+    descendant.replaceKey("/CIDToGIDMap", CPdfStreams::Flate(pdf, CGlyphlessFont::CidToGidMap()));
+    QPDFObjectHandle toUnicode = CPdfStreams::Flate(pdf, ToUnicodeMap());
     QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /Type0 /BaseFont /CalvexTextLayer /Encoding /Identity-H >>"));
     font.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({descendant}));

@@ -3,9 +3,10 @@
 // place, each word stretched to its rectangle, so that a reader finds,
 // selects and copies the text where the page image shows it.
 //
-// The layer's font has no glyphs of its own: a composite font whose
-// character codes are the UTF-16 code units of the text (each 500 units
-// wide), with a map back to Unicode for text extraction.
+// The layer's font is a composite font whose character codes are the UTF-16
+// code units of the text, each drawn with the one empty glyph (500 units
+// wide) of an embedded glyphless TrueType program, with a map back to
+// Unicode for text extraction.
 #pragma once
 
 #include <string>

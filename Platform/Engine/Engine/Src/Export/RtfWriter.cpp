@@ -8,9 +8,46 @@ namespace {
 
 constexpr int twipsPerInch = 1440;
 constexpr int columnGapTwips = 360;
+// Margins of a page without content.
+constexpr int marginTwips = 720;
+// The white inside a table cell's left and right borders.
+constexpr int cellMarginTwips = 57;
 
 int Twips(int pixels, int resolution) {
     return static_cast<int>(std::lround(1.0 * pixels * twipsPerInch / resolution));
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+const char* AlignmentWord(TDocAlignment alignment) {
+    switch (alignment) {
+    case TDocAlignment::Centre:
+        return "\\qc";
+    case TDocAlignment::Right:
+        return "\\qr";
+    case TDocAlignment::Justified:
+        return "\\qj";
+    default:
+        return "\\ql";
+    }
+}
+
+struct CMargins {
+    int Left = marginTwips;
+    int Right = marginTwips;
+    int Top = marginTwips;
+    int Bottom = marginTwips;
+};
+
+CMargins MarginsOf(const CDocPage& page) {
+    CMargins margins;
+    if (!page.Body.IsEmpty()) {
+        margins.Left = Twips(page.Body.left, page.Resolution);
+        margins.Right = Twips(page.Width - page.Body.right, page.Resolution);
+        margins.Top = Twips(page.Body.top, page.Resolution);
+        margins.Bottom = Twips(page.Height - page.Body.bottom, page.Resolution);
+    }
+    return margins;
 }
 
 std::string Escaped(const std::u16string& text) {
@@ -58,8 +95,10 @@ public:
         out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
         if (!document.Pages.empty()) {
             const CDocPage& first = document.Pages.front();
-            out += "\\paperw" + std::to_string(Twips(first.Width, first.Resolution)) + "\\paperh" +
-                   std::to_string(Twips(first.Height, first.Resolution)) + "\\margl720\\margr720\\margt720\\margb720\n";
+            const CMargins margins = MarginsOf(first);
+            out += "\\paperw" + Number(Twips(first.Width, first.Resolution)) + "\\paperh" +
+                   Number(Twips(first.Height, first.Resolution)) + "\\margl" + Number(margins.Left) + "\\margr" +
+                   Number(margins.Right) + "\\margt" + Number(margins.Top) + "\\margb" + Number(margins.Bottom) + "\n";
         }
         for (size_t p = 0; p < document.Pages.size(); p++) {
             WritePage(document.Pages[p], p > 0);
@@ -86,9 +125,8 @@ private:
             const CDocSection& section = page.Sections[s];
             out += "\\sectd";
             out += newPage && s == 0 ? "\\sbkpage" : "\\sbknone";
-            if (section.Columns.size() > 1) {
-                out += "\\cols" + std::to_string(section.Columns.size()) + "\\colsx" + std::to_string(columnGapTwips);
-            }
+            out += SectionPage(page);
+            out += SectionColumns(section);
             out += "\n";
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
@@ -98,6 +136,32 @@ private:
             }
             out += "\\sect\n";
         }
+    }
+
+    // The section's page size and margins: the page's own.
+    static std::string SectionPage(const CDocPage& page) {
+        const CMargins margins = MarginsOf(page);
+        return "\\pgwsxn" + Number(Twips(page.Width, page.Resolution)) + "\\pghsxn" +
+               Number(Twips(page.Height, page.Resolution)) + "\\marglsxn" + Number(margins.Left) + "\\margrsxn" +
+               Number(margins.Right) + "\\margtsxn" + Number(margins.Top) + "\\margbsxn" + Number(margins.Bottom);
+    }
+
+    // The section's columns at their frames' widths and gaps.
+    std::string SectionColumns(const CDocSection& section) const {
+        const std::vector<CDocColumn>& columns = section.Columns;
+        if (columns.size() < 2) {
+            return {};
+        }
+        std::string words = "\\cols" + Number(static_cast<int>(columns.size())) + "\\colsx" +
+                            Number(Twips(columns[1].Rect.left - columns[0].Rect.right, resolution));
+        for (size_t c = 0; c < columns.size(); c++) {
+            words += "\\colno" + Number(static_cast<int>(c) + 1) + "\\colw" +
+                     Number(Twips(columns[c].Rect.Width(), resolution));
+            if (c + 1 < columns.size()) {
+                words += "\\colsr" + Number(Twips(columns[c + 1].Rect.left - columns[c].Rect.right, resolution));
+            }
+        }
+        return words;
     }
 
     void WriteItems(const CDocColumn& column) {
@@ -116,6 +180,23 @@ private:
 
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
+        out += AlignmentWord(paragraph.Alignment);
+        if (paragraph.LeftIndent != 0) {
+            out += "\\li" + Number(Twips(paragraph.LeftIndent, resolution));
+        }
+        if (paragraph.RightIndent != 0) {
+            out += "\\ri" + Number(Twips(paragraph.RightIndent, resolution));
+        }
+        if (paragraph.FirstLineIndent != 0) {
+            out += "\\fi" + Number(Twips(paragraph.FirstLineIndent, resolution));
+        }
+        if (paragraph.SpaceBefore > 0) {
+            out += "\\sb" + Number(Twips(paragraph.SpaceBefore, resolution));
+        }
+        if (paragraph.LinePitch > 0) {
+            // A positive line spacing is the least height of a line.
+            out += "\\sl" + Number(Twips(paragraph.LinePitch, resolution)) + "\\slmult0";
+        }
         out += "\\fs" + std::to_string(static_cast<int>(std::lround(paragraph.FontSize * 2)));
         if (paragraph.Bold) {
             out += "\\b";
@@ -131,9 +212,11 @@ private:
         if (table.Rows == 0 || table.Columns == 0) {
             return;
         }
-        const int left = table.ColumnEdges.front();
+        // Cell edges are measured from the column's left edge.
+        const int left = table.ColumnEdges.front() - table.LeftIndent;
         for (int row = 0; row < table.Rows; row++) {
-            std::string definition = "\\trowd\\trgaph108";
+            std::string definition = "\\trowd\\trgaph" + Number(cellMarginTwips) + "\\trleft" +
+                                     Number(Twips(table.LeftIndent, resolution) - cellMarginTwips);
             std::string content;
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);
@@ -141,7 +224,13 @@ private:
                 if (cell && cell->RowSpan > 1) {
                     definition += cell->Row == row ? "\\clvmgf" : "\\clvmrg";
                 }
-                definition += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs";
+                const bool top = (cell == nullptr || cell->Row == row) && table.IsRowRuled(row);
+                const bool bottom =
+                        (cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1);
+                definition += top ? "\\clbrdrt\\brdrs" : "";
+                definition += table.IsColumnRuled(column) ? "\\clbrdrl\\brdrs" : "";
+                definition += bottom ? "\\clbrdrb\\brdrs" : "";
+                definition += table.IsColumnRuled(column + span) ? "\\clbrdrr\\brdrs" : "";
                 definition += "\\cellx" + std::to_string(Twips(table.ColumnEdges[column + span] - left, resolution));
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (size_t p = 0; p < cell->Paragraphs.size(); p++) {
@@ -170,9 +259,10 @@ private:
         if (picture.Png.empty()) {
             return;
         }
-        out += "{\\pard\\plain{\\pict\\pngblip\\picw" + std::to_string(picture.Width) + "\\pich" +
-               std::to_string(picture.Height) + "\\picwgoal" + std::to_string(Twips(picture.Width, resolution)) +
-               "\\pichgoal" + std::to_string(Twips(picture.Height, resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
+        out += "{\\pard\\plain\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
+               Number(Twips(picture.LeftIndent, resolution)) + "{\\pict\\pngblip\\picw" + Number(picture.Width) +
+               "\\pich" + Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) +
+               "\\pichgoal" + Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
     }
 
     const CExportOptions& options;

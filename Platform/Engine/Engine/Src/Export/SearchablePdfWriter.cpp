@@ -5,13 +5,13 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <zlib.h>
 
 #include "DocumentBuilder.h"
 #include "ExportErrors.h"
 #include "IccProfile.h"
 #include "OxObj/Exception.h"
 #include "PageRaster.h"
+#include "PdfStreams.h"
 #include "PdfTextLayer.h"
 
 namespace Engine::Export {
@@ -26,21 +26,6 @@ std::string Number(double value) {
     return text;
 }
 
-// Streams are compressed here, so that the writer can leave the metadata
-// stream plain, as archive files want it.
-QPDFObjectHandle FlateStream(QPDF& pdf, const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
-        OX_INTERNAL_ERROR();
-    }
-    packed.resize(size);
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
-    stream.replaceStreamData(packed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
-    return stream;
-}
-
 QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& options) {
     IBatchPageImage* image = page->GetPageImage();
     CPageRaster raster = CPageRaster::Read(image->GetColorImage() ? image->GetColorImage() : image->GetImage());
@@ -52,10 +37,10 @@ QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& op
     std::string colorSpace = raster.Channels() == 3 ? "/DeviceRGB" : "/DeviceGray";
     int bits = 8;
     if (raster.IsBlackWhite()) {
-        stream = FlateStream(pdf, raster.PackedBits());
+        stream = CPdfStreams::Flate(pdf, raster.PackedBits());
         bits = 1;
     } else {
-        stream = FlateStream(pdf, std::string(raster.Pixels().begin(), raster.Pixels().end()));
+        stream = CPdfStreams::Flate(pdf, std::string(raster.Pixels().begin(), raster.Pixels().end()));
     }
     QPDFObjectHandle dictionary = stream.getDict();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -86,7 +71,7 @@ void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const Q
     QPDFObjectHandle pageObject = pdf.makeIndirectObject(
             QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + Number(width) + " " + Number(height) + "] >>"));
     pageObject.replaceKey("/Resources", resources);
-    pageObject.replaceKey("/Contents", FlateStream(pdf, content));
+    pageObject.replaceKey("/Contents", CPdfStreams::Flate(pdf, content));
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
 }
 
@@ -95,7 +80,7 @@ std::string ArchiveMetadata() {
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
            "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
-           "<pdfaid:part>1</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n</rdf:Description>\n"
+           "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n</rdf:Description>\n"
            "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
            "<pdf:Producer>" +
            producer + "</pdf:Producer>\n</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
@@ -108,7 +93,7 @@ void MakeArchive(QPDF& pdf) {
     metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
     root.replaceKey("/Metadata", metadata);
 
-    QPDFObjectHandle profile = FlateStream(pdf, CIccProfile::RgbDisplayProfile());
+    QPDFObjectHandle profile = CPdfStreams::Flate(pdf, CIccProfile::RgbDisplayProfile());
     profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
     QPDFObjectHandle intent = QPDFObjectHandle::parse("<< /Type /OutputIntent /S /GTS_PDFA1 "
                                                       "/OutputConditionIdentifier (sRGB) /Info (RGB display) >>");
@@ -143,7 +128,7 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         writer.setCompressStreams(false); // compressed above
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setObjectStreamMode(qpdf_o_disable);
-        writer.setMinimumPDFVersion(archive ? "1.4" : "1.5");
+        writer.setMinimumPDFVersion(archive ? "1.7" : "1.5");
         writer.write();
     } catch (const std::exception& failure) {
         RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(path),

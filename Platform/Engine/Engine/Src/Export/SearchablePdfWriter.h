@@ -1,8 +1,8 @@
 // Searchable PDF (format 6) and archive PDF (format 20): each page its page
 // image, with the invisible text layer of its words on top. The image is
 // reduced to the PDF group's resolution when that is lower than the page's.
-// An archive file is PDF 1.4 without object streams, with XMP metadata
-// naming it PDF/A-1b and an RGB output intent.
+// An archive file is PDF 1.7 without object streams, with XMP metadata
+// naming it PDF/A-2b, an RGB output intent and every font embedded.
 #pragma once
 
 #include <string>

@@ -1,7 +1,10 @@
 #include "XlsxWriter.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
+#include "NumberCell.h"
 #include "TextEncoding.h"
 
 namespace Engine::Export {
@@ -22,20 +25,68 @@ struct CSheet {
     std::string Xml;
 };
 
-std::u16string Trimmed(const std::u16string& text) {
-    const size_t first = text.find_first_not_of(u" \t\n");
-    if (first == std::u16string::npos) {
-        return {};
+// The cell styles of the workbook: the plain one, wrapped text, and one per
+// number format the cells need.
+class CCellStyles {
+public:
+    // The index of the style of a number format.
+    int NumberStyle(const std::string& format) {
+        if (format == "General") {
+            return 0;
+        }
+        for (size_t i = 0; i < formats.size(); i++) {
+            if (formats[i] == format) {
+                return firstNumberStyle + static_cast<int>(i);
+            }
+        }
+        formats.push_back(format);
+        return firstNumberStyle + static_cast<int>(formats.size()) - 1;
     }
-    const size_t last = text.find_last_not_of(u" \t\n");
-    return text.substr(first, last - first + 1);
-}
 
-std::string CellXml(int row, int column, const std::u16string& text, bool numbers) {
+    std::string Xml() const {
+        std::string numberFormats;
+        std::string numberStyles;
+        for (size_t i = 0; i < formats.size(); i++) {
+            const std::string id = std::to_string(firstCustomFormat + i);
+            numberFormats += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + CTextEncoding::Xml(formats[i]) + "\"/>";
+            numberStyles += "<xf numFmtId=\"" + id +
+                            "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                            "applyNumberFormat=\"1\"/>";
+        }
+        if (!formats.empty()) {
+            numberFormats = "<numFmts count=\"" + std::to_string(formats.size()) + "\">" + numberFormats + "</numFmts>";
+        }
+        return std::string(xmlDeclaration) + "<styleSheet xmlns=\"" + sheetNamespace + "\">" + numberFormats +
+               "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+               "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+               "patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/>"
+               "<bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" "
+               "fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"" +
+               std::to_string(firstNumberStyle + formats.size()) +
+               "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"0\" "
+               "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
+               "wrapText=\"1\" vertical=\"top\"/></xf>" +
+               numberStyles +
+               "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+               "</cellStyles></styleSheet>";
+    }
+
+private:
+    static constexpr int firstNumberStyle = wrappedStyle + 1;
+    // Number formats of their own start after the built-in ones.
+    static constexpr int firstCustomFormat = 164;
+    std::vector<std::string> formats;
+};
+
+std::string CellXml(int row, int column, const std::u16string& text, const CNumberReader* numbers,
+                    CCellStyles& styles) {
     const std::string reference = CXlsxWriter::CellReference(row, column);
-    if (numbers) {
-        if (const std::optional<std::string> number = CXlsxWriter::NumberOf(text)) {
-            return "<c r=\"" + reference + "\"><v>" + *number + "</v></c>";
+    if (numbers != nullptr) {
+        if (const std::optional<CNumberCell> number = numbers->Read(text)) {
+            const int style = styles.NumberStyle(number->Format);
+            return "<c r=\"" + reference + "\"" +
+                   (style != 0 ? " s=\"" + std::to_string(style) + "\"" : std::string()) + "><v>" + number->Value +
+                   "</v></c>";
         }
     }
     const bool wrapped = text.find(u'\n') != std::u16string::npos;
@@ -55,7 +106,12 @@ std::string SheetXml(const std::string& columns, const std::string& rows, const 
     return xml + "</worksheet>";
 }
 
-CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int number) {
+CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int number, CCellStyles& styles) {
+    std::vector<std::u16string> texts;
+    for (const CDocCell& cell : table.Cells) {
+        texts.push_back(cell.Text());
+    }
+    const CNumberReader reader(texts);
     std::string columns;
     for (int column = 0; column < table.Columns; column++) {
         const double points = PixelsToPoints(table.ColumnEdges[column + 1] - table.ColumnEdges[column], resolution);
@@ -76,7 +132,7 @@ CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int numb
             }
             const std::u16string text = cell->Text();
             if (!text.empty()) {
-                cells += CellXml(row, column, text, numbers);
+                cells += CellXml(row, column, text, numbers ? &reader : nullptr, styles);
             }
             if (cell->RowSpan > 1 || cell->ColumnSpan > 1) {
                 merges += "<mergeCell ref=\"" + CXlsxWriter::CellReference(row, column) + ":" +
@@ -94,33 +150,6 @@ CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int numb
 
 } // namespace
 
-std::optional<std::string> CXlsxWriter::NumberOf(const std::u16string& text) {
-    const std::u16string trimmed = Trimmed(text);
-    std::string number;
-    bool digits = false;
-    bool separator = false;
-    for (size_t i = 0; i < trimmed.size(); i++) {
-        const char16_t code = trimmed[i];
-        if (code >= u'0' && code <= u'9') {
-            number.push_back(static_cast<char>(code));
-            digits = true;
-        } else if ((code == u'-' || code == u'+') && i == 0) {
-            if (code == u'-') {
-                number.push_back('-');
-            }
-        } else if ((code == u'.' || code == u',') && !separator && digits && i + 1 < trimmed.size()) {
-            number.push_back('.');
-            separator = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    return number;
-}
-
 std::string CXlsxWriter::CellReference(int row, int column) {
     std::string letters;
     for (int n = column + 1; n > 0; n = (n - 1) / 26) {
@@ -131,15 +160,30 @@ std::string CXlsxWriter::CellReference(int row, int column) {
 
 CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& options) {
     std::vector<CSheet> sheets;
+    CCellStyles styles;
     std::string textRows;
     int textRow = 0;
+    // The text sheet's numbers are read with the decimal mark of all its texts.
+    std::vector<std::u16string> outerTexts;
+    for (const CDocPage& page : document.Pages) {
+        for (const CDocSection& section : page.Sections) {
+            for (const CDocColumn& column : section.Columns) {
+                for (const CDocItem& item : column.Items) {
+                    if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                        outerTexts.push_back(paragraph->Text());
+                    }
+                }
+            }
+        }
+    }
+    const CNumberReader outerReader(outerTexts);
     for (const CDocPage& page : document.Pages) {
         for (const CDocSection& section : page.Sections) {
             for (const CDocColumn& column : section.Columns) {
                 for (const CDocItem& item : column.Items) {
                     if (const auto* table = std::get_if<CDocTable>(&item)) {
                         sheets.push_back(TableSheet(*table, page.Resolution, options.SheetNumbers,
-                                                    static_cast<int>(sheets.size()) + 1));
+                                                    static_cast<int>(sheets.size()) + 1, styles));
                         continue;
                     }
                     std::u16string text;
@@ -150,7 +194,8 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
                     }
                     if (!text.empty() && !options.SheetIgnoreOuterText) {
                         textRows += "<row r=\"" + std::to_string(textRow + 1) + "\">" +
-                                    CellXml(textRow, 0, text, options.SheetNumbers) + "</row>";
+                                    CellXml(textRow, 0, text, options.SheetNumbers ? &outerReader : nullptr, styles) +
+                                    "</row>";
                         textRow++;
                     }
                 }
@@ -202,17 +247,7 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
                                            "\" xmlns:r=\"" + relationshipsNamespace + "\"><sheets>" + workbookSheets +
                                            "</sheets></workbook>");
     package.Add("xl/_rels/workbook.xml.rels", workbookRelationships);
-    package.Add("xl/styles.xml",
-                std::string(xmlDeclaration) + "<styleSheet xmlns=\"" + sheetNamespace +
-                        "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-                        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
-                        "patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/>"
-                        "<bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" "
-                        "fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf "
-                        "numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"0\" "
-                        "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
-                        "wrapText=\"1\" vertical=\"top\"/></xf></cellXfs><cellStyles count=\"1\"><cellStyle "
-                        "name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>");
+    package.Add("xl/styles.xml", styles.Xml());
     for (size_t i = 0; i < sheets.size(); i++) {
         package.Add("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i].Xml);
     }

@@ -2,10 +2,10 @@
 // SpreadsheetML package with one sheet per table, its cells in their cells
 // (merged cells kept), and, unless EGB_SheetIgnoreOuterText, a first sheet
 // "Text" with one row per paragraph outside tables. With EGB_SheetNumbers a
-// cell whose text is a number is written as a number.
+// cell whose text is a number is written as a number, with a number format
+// that shows it as the page did (see NumberCell.h).
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "DocumentModel.h"
@@ -17,9 +17,6 @@ namespace Engine::Export {
 class CXlsxWriter {
 public:
     static CZipPackage Write(const CDocument& document, const CExportOptions& options);
-    // The number a cell text stands for ("12", "-3.5", "3,25"), in the form
-    // a sheet stores it; none when the text is not a plain number.
-    static std::optional<std::string> NumberOf(const std::u16string& text);
     // The cell reference of a place: (0, 0) is "A1", column 26 is "AA".
     static std::string CellReference(int row, int column);
 };

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "Host/Params.h"
 #include "Pdf/TakeAllPagesCallback.h"
+#include "ResultRenderer.h"
 
 namespace EngineTesting {
 
@@ -196,49 +196,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string RunProgram(const std::vector<std::string>& arguments, int& status) {
-    int output[2];
-    if (pipe(output) != 0) {
-        status = -1;
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        close(output[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(output[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(output[0], buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(output[0]);
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return text;
+    return CResultRenderer::Run(arguments, status);
 }
 
-bool HasProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+bool HasProgram(const std::string& name) { return CResultRenderer::HasProgram(name); }
 
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
     size_t at = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -146,7 +147,9 @@ TEST_F(ExportFormats, Xlsx_TableIsASheetWithItsCellsAndNumbersOnRequest) {
     EXPECT_NE(table.find("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Item</t>"), std::string::npos);
     EXPECT_NE(table.find("<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Amount</t>"), std::string::npos);
     EXPECT_NE(table.find("<c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Paper</t>"), std::string::npos);
-    EXPECT_NE(table.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
+    // "12,5" shows its decimal comma as the page did: one decimal.
+    EXPECT_NE(table.find("<c r=\"B2\" s=\"2\"><v>12.5</v></c>"), std::string::npos);
+    EXPECT_NE(parts.at("xl/styles.xml").find("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>"), std::string::npos);
 }
 
 TEST_F(ExportFormats, Xlsx_IgnoringOuterTextLeavesOnlyTheTable) {
@@ -285,12 +288,12 @@ TEST_F(ExportFormats, ArchivePdf_HasMetadataAndOutputIntent) {
     const std::string path = Exported(20, "archive.pdf");
     QPDF pdf;
     pdf.processFile(path.c_str());
-    EXPECT_EQ(pdf.getPDFVersion(), "1.4");
+    EXPECT_EQ(pdf.getPDFVersion(), "1.7");
     QPDFObjectHandle root = pdf.getRoot();
     ASSERT_TRUE(root.getKey("/Metadata").isStream());
     const std::shared_ptr<Buffer> metadata = root.getKey("/Metadata").getStreamData();
     const std::string xmp(reinterpret_cast<const char*>(metadata->getBuffer()), metadata->getSize());
-    EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+    EXPECT_NE(xmp.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos);
     EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
     EXPECT_TRUE(ParsesAsXml(xmp));
     QPDFObjectHandle intents = root.getKey("/OutputIntents");
@@ -303,6 +306,147 @@ TEST_F(ExportFormats, ArchivePdf_HasMetadataAndOutputIntent) {
     const std::shared_ptr<Buffer> icc = profile.getStreamData();
     ASSERT_GE(icc->getSize(), 128u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icc->getBuffer()) + 36, 4), "acsp");
+}
+
+namespace {
+
+std::string StreamText(QPDFObjectHandle stream) {
+    const std::shared_ptr<Buffer> data = stream.getStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = 0; i < size; i++) {
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+// The advance width of a glyph of a TrueType program, from its hmtx table.
+int GlyphAdvance(const std::string& font, int glyph) {
+    const int tables = static_cast<int>(BigEndian(font, 4, 2));
+    for (int t = 0; t < tables; t++) {
+        const size_t entry = 12 + 16 * static_cast<size_t>(t);
+        if (font.substr(entry, 4) == "hmtx") {
+            return static_cast<int>(BigEndian(font, BigEndian(font, entry + 8, 4) + 4 * glyph, 2));
+        }
+    }
+    return -1;
+}
+
+// The fonts a page uses, with the descendants of composite fonts.
+std::vector<QPDFObjectHandle> FontsOf(QPDFPageObjectHelper& page) {
+    std::vector<QPDFObjectHandle> fonts;
+    QPDFObjectHandle dictionary = page.getAttribute("/Resources", false).getKey("/Font");
+    if (!dictionary.isDictionary()) {
+        return fonts;
+    }
+    for (const std::string& key : dictionary.getKeys()) {
+        QPDFObjectHandle font = dictionary.getKey(key);
+        fonts.push_back(font);
+        if (font.getKey("/DescendantFonts").isArray()) {
+            for (QPDFObjectHandle descendant : font.getKey("/DescendantFonts").getArrayAsVector()) {
+                fonts.push_back(descendant);
+            }
+        }
+    }
+    return fonts;
+}
+
+} // namespace
+
+// What an archive file's fonts, colours and metadata must meet (ISO 19005-2,
+// level B), checked on the file itself: no validator of the standard is
+// packaged for the system.
+TEST_F(ExportFormats, ArchivePdf_MeetsTheArchiveChecksOfFontsColourAndMetadata) {
+    const std::string path = Exported(20, "checked.pdf");
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    EXPECT_FALSE(pdf.isEncrypted());
+    EXPECT_TRUE(pdf.getTrailer().getKey("/ID").isArray());
+    // Fonts: every font that shows text is embedded, its widths those of its program.
+    int fontsChecked = 0;
+    for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        for (QPDFObjectHandle font : FontsOf(page)) {
+            const std::string subtype = font.getKey("/Subtype").getName();
+            if (subtype == "/Type0") {
+                EXPECT_TRUE(font.getKey("/ToUnicode").isStream());
+                continue;
+            }
+            SCOPED_TRACE(font.getKey("/BaseFont").getName());
+            QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+            ASSERT_TRUE(descriptor.isDictionary());
+            ASSERT_TRUE(descriptor.getKey("/FontFile2").isStream());
+            const std::string program = StreamText(descriptor.getKey("/FontFile2"));
+            ASSERT_GE(program.size(), 12u);
+            EXPECT_EQ(BigEndian(program, 0, 4), 0x00010000u);
+            EXPECT_EQ(subtype, "/CIDFontType2");
+            QPDFObjectHandle map = font.getKey("/CIDToGIDMap");
+            ASSERT_TRUE(map.isStream() || (map.isName() && map.getName() == "/Identity"));
+            // Every code maps to glyph 1, whose width is the font's default width.
+            if (map.isStream()) {
+                const std::string gids = StreamText(map);
+                ASSERT_EQ(gids.size(), 2u * 65536);
+                EXPECT_EQ(BigEndian(gids, 2 * 'A', 2), 1u);
+            }
+            EXPECT_EQ(GlyphAdvance(program, 1), font.getKey("/DW").getIntValue());
+            fontsChecked++;
+        }
+        // Images: no interpolation, device colours under the RGB output intent.
+        for (auto& [name, image] : page.getImages()) {
+            QPDFObjectHandle dictionary = image.getDict();
+            EXPECT_FALSE(dictionary.getKey("/Interpolate").isBool() &&
+                         dictionary.getKey("/Interpolate").getBoolValue());
+            const std::string space = dictionary.getKey("/ColorSpace").getName();
+            EXPECT_TRUE(space == "/DeviceRGB" || space == "/DeviceGray") << space;
+            EXPECT_FALSE(dictionary.hasKey("/SMask"));
+        }
+    }
+    EXPECT_GE(fontsChecked, 1);
+    if (HasProgram("pdffonts")) {
+        int status = 0;
+        const std::string fonts = RunProgram({"pdffonts", path}, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(fonts.find("CalvexTextLayer"), std::string::npos) << fonts;
+        // Each font's row ends with its emb, sub and uni answers and its object number.
+        std::istringstream rows(fonts);
+        std::string row;
+        int fontRows = 0;
+        while (std::getline(rows, row)) {
+            std::vector<std::string> fields;
+            std::istringstream words(row);
+            for (std::string word; words >> word;) {
+                fields.push_back(word);
+            }
+            if (fields.size() >= 6 && (fields[fields.size() - 4] == "yes" || fields[fields.size() - 4] == "no")) {
+                EXPECT_EQ(fields[fields.size() - 5], "yes") << row;
+                fontRows++;
+            }
+        }
+        EXPECT_GE(fontRows, 1) << fonts;
+    }
+    // Colour: one output intent with an RGB display profile.
+    QPDFObjectHandle intents = pdf.getRoot().getKey("/OutputIntents");
+    ASSERT_TRUE(intents.isArray());
+    ASSERT_EQ(intents.getArrayNItems(), 1);
+    QPDFObjectHandle profile = intents.getArrayItem(0).getKey("/DestOutputProfile");
+    ASSERT_TRUE(profile.isStream());
+    EXPECT_EQ(profile.getDict().getKey("/N").getIntValue(), 3);
+    const std::string icc = StreamText(profile);
+    ASSERT_GE(icc.size(), 128u);
+    EXPECT_EQ(icc.substr(16, 4), "RGB ");
+    EXPECT_EQ(icc.substr(12, 4), "mntr");
+    // Metadata: plain XMP naming the part and level, its producer the document information's.
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    ASSERT_TRUE(metadata.isStream());
+    EXPECT_FALSE(metadata.getDict().hasKey("/Filter"));
+    const std::string xmp = StreamText(metadata);
+    EXPECT_TRUE(ParsesAsXml(xmp));
+    EXPECT_NE(xmp.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos);
+    EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
+    const std::string producer = pdf.getTrailer().getKey("/Info").getKey("/Producer").getUTF8Value();
+    EXPECT_NE(xmp.find("<pdf:Producer>" + producer + "</pdf:Producer>"), std::string::npos);
 }
 
 TEST(ExportPdfWithText, KeepsTheSourcePagesAndAddsTheLayer) {

@@ -1,0 +1,36 @@
+// The point size of recognised text, measured from the heights of its words.
+//
+// A word's letters tell which part of the font's body its ink covers: only
+// x-height letters ("acemnorsuvwxz"), letters that rise to the cap or
+// ascender line, letters that fall to the descender line, or both. The ink
+// height of a word divided by the share of the body those parts cover (taken
+// as the middle of common book and sans-serif faces) is one measurement of
+// the font's body (its em) in pixels, after the blur of the scan (about a
+// pixel at 300 dpi) is taken off the ink; the median of the measurements of a
+// line or paragraph, at the page's resolution, is its point size. Words with
+// other characters (digits beside letters, punctuation that rises or falls)
+// are left out; when no word can be measured the line's own height stands in
+// for a word with both rising and falling letters.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "DocumentModel.h"
+
+namespace Engine::Export {
+
+class CFontSizeMeter {
+public:
+    // The em of a word in pixels, or nothing when its letters do not say
+    // which part of the body its ink covers. blur: the pixels by which the
+    // page's scan widened the ink.
+    static std::optional<double> EmOfWord(const CDocWord& word, double blur);
+    // The point size of the lines (rounded to half points within the sizes a
+    // document can hold), or 0 when they have no measurable word or height.
+    static double PointsOfLines(const std::vector<CDocLine>& lines, int resolution);
+    // A point size rounded to half points and kept within 4..96.
+    static double Rounded(double points);
+};
+
+} // namespace Engine::Export

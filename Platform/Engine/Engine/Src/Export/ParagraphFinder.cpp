@@ -1,0 +1,275 @@
+#include "ParagraphFinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FontSizeMeter.h"
+
+namespace Engine::Export {
+
+namespace {
+
+// A gap between lines starts a paragraph when it passes the block's usual gap
+// by this share of the text's height (about a blank line).
+constexpr double paragraphGapShare = 0.6;
+// Sizes of two lines that differ by more than this ratio belong to a heading
+// and its text.
+constexpr double headingSizeRatio = 1.25;
+// A space between words, as a share of the em.
+constexpr double spaceShare = 0.3;
+// Edges closer than this share of the em count as one edge.
+constexpr double edgeToleranceShare = 0.6;
+// Justified lines end within this share of the em of each other: ragged
+// lines that happen to end close together do not.
+constexpr double justifiedToleranceShare = 0.2;
+// An indent of at least this share of the em marks a paragraph's first line.
+constexpr double indentShare = 0.8;
+// The line box of single spacing, as a share of the em.
+constexpr double singleSpacingShare = 1.17;
+
+int MedianOf(std::vector<int> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+double EmPixels(double points, int resolution) { return points * resolution / 72.0; }
+
+bool IsDigits(const std::u16string& text, size_t from, size_t to) {
+    if (from >= to) {
+        return false;
+    }
+    for (size_t i = from; i < to; i++) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A list mark: a bullet or dash alone, or a number or letter ended by '.' or ')'.
+bool IsListMark(const CDocLine& line) {
+    if (line.Words.size() < 2) {
+        return false;
+    }
+    const std::u16string& mark = line.Words.front().Text;
+    if (mark == u"\u2022" || mark == u"-" || mark == u"\u2013" || mark == u"*" || mark == u"\u25AA") {
+        return true;
+    }
+    if (mark.size() < 2 || (mark.back() != u'.' && mark.back() != u')')) {
+        return false;
+    }
+    const bool letter = mark.size() == 2 && mark[0] >= u'a' && mark[0] <= u'z';
+    return letter || (mark.size() <= 4 && IsDigits(mark, 0, mark.size() - 1));
+}
+
+double SizeOf(const CDocLine& line, int resolution) {
+    return line.FontSize > 0 ? line.FontSize : CFontSizeMeter::PointsOfLines({line}, resolution);
+}
+
+class CBlockLines {
+public:
+    CBlockLines(const std::vector<CDocLine>& lines, const OxObj::CRect& frame, int resolution)
+        : lines(lines), resolution(resolution) {
+        std::vector<int> gaps;
+        std::vector<int> lefts;
+        std::vector<int> heights;
+        right = frame.right;
+        for (size_t i = 0; i < lines.size(); i++) {
+            const OxObj::CRect& rect = lines[i].Rect;
+            sizes.push_back(SizeOf(lines[i], resolution));
+            lefts.push_back(rect.left);
+            heights.push_back(rect.Height());
+            right = std::max(right, rect.right);
+            if (i > 0) {
+                gaps.push_back(std::max(0, rect.top - lines[i - 1].Rect.bottom));
+            }
+        }
+        usualGap = MedianOf(gaps);
+        usualLeft = MedianOf(lefts);
+        height = MedianOf(heights);
+        std::vector<double> known;
+        for (double size : sizes) {
+            if (size > 0) {
+                known.push_back(size);
+            }
+        }
+        std::sort(known.begin(), known.end());
+        em = known.empty() ? height / 0.95 : EmPixels(known[known.size() / 2], resolution);
+    }
+
+    // Whether a paragraph starts at line i (i > 0).
+    bool StartsParagraph(size_t i) const {
+        const OxObj::CRect& above = lines[i - 1].Rect;
+        const OxObj::CRect& here = lines[i].Rect;
+        const int gap = here.top - above.bottom;
+        if (gap > usualGap + paragraphGapShare * height) {
+            return true;
+        }
+        if (sizes[i] > 0 && sizes[i - 1] > 0 &&
+            std::max(sizes[i], sizes[i - 1]) > headingSizeRatio * std::min(sizes[i], sizes[i - 1])) {
+            return true;
+        }
+        if (IsListMark(lines[i])) {
+            return true;
+        }
+        const CDocWord& first = lines[i].Words.front();
+        const int firstWidth = first.Rect.IsEmpty() ? static_cast<int>(first.Text.size() * em / 2) : first.Rect.Width();
+        if (right - above.right > firstWidth + spaceShare * em) {
+            return true;
+        }
+        const double tolerance = edgeToleranceShare * em;
+        return here.left - usualLeft >= indentShare * em && std::abs(above.left - usualLeft) <= tolerance;
+    }
+
+private:
+    const std::vector<CDocLine>& lines;
+    int resolution;
+    std::vector<double> sizes;
+    int usualGap = 0;
+    int usualLeft = 0;
+    int height = 0;
+    int right = 0;
+    double em = 0;
+};
+
+void Finish(CDocParagraph& paragraph, int resolution) {
+    std::vector<int> pitches;
+    paragraph.Rect = OxObj::CRect();
+    double sizeSum = 0;
+    int sized = 0;
+    for (size_t i = 0; i < paragraph.Lines.size(); i++) {
+        const OxObj::CRect& rect = paragraph.Lines[i].Rect;
+        paragraph.Rect.Union(paragraph.Rect, rect);
+        if (i > 0) {
+            pitches.push_back(rect.top - paragraph.Lines[i - 1].Rect.top);
+        }
+        if (paragraph.Lines[i].FontSize > 0) {
+            sizeSum += paragraph.Lines[i].FontSize;
+            sized++;
+        }
+    }
+    paragraph.LinePitch = std::max(0, MedianOf(pitches));
+    const double measured = sized == static_cast<int>(paragraph.Lines.size())
+                                    ? CFontSizeMeter::Rounded(sizeSum / sized)
+                                    : CFontSizeMeter::PointsOfLines(paragraph.Lines, resolution);
+    if (measured > 0) {
+        paragraph.FontSize = measured;
+    }
+}
+
+} // namespace
+
+std::vector<CDocParagraph> CParagraphFinder::Split(std::vector<CDocLine> lines, const OxObj::CRect& frame,
+                                                   int resolution) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const CDocLine& line) { return line.Words.empty(); }),
+                lines.end());
+    std::vector<CDocParagraph> paragraphs;
+    if (lines.empty()) {
+        return paragraphs;
+    }
+    const CBlockLines block(lines, frame, resolution);
+    CDocParagraph current;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i > 0 && block.StartsParagraph(i)) {
+            Finish(current, resolution);
+            paragraphs.push_back(std::move(current));
+            current = CDocParagraph();
+        }
+        current.Lines.push_back(lines[i]);
+    }
+    Finish(current, resolution);
+    paragraphs.push_back(std::move(current));
+    return paragraphs;
+}
+
+void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution) {
+    paragraph.Alignment = TDocAlignment::Left;
+    paragraph.LeftIndent = 0;
+    paragraph.RightIndent = 0;
+    paragraph.FirstLineIndent = 0;
+    const std::vector<CDocLine>& lines = paragraph.Lines;
+    if (lines.empty() || columnRight <= columnLeft) {
+        return;
+    }
+    const double tolerance = edgeToleranceShare * EmPixels(paragraph.FontSize, resolution);
+    const double justifiedTolerance = justifiedToleranceShare * EmPixels(paragraph.FontSize, resolution);
+    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+    const OxObj::CRect& first = lines.front().Rect;
+    if (lines.size() == 1) {
+        const int leftGap = first.left - columnLeft;
+        const int rightGap = columnRight - first.right;
+        if (leftGap <= tolerance) {
+            return;
+        }
+        if (near(leftGap, rightGap) || std::abs(leftGap - rightGap) <= first.Width() / 10) {
+            paragraph.Alignment = TDocAlignment::Centre;
+        } else if (rightGap <= tolerance) {
+            paragraph.Alignment = TDocAlignment::Right;
+        } else {
+            paragraph.LeftIndent = leftGap;
+        }
+        return;
+    }
+    std::vector<int> lefts;
+    for (size_t i = 1; i < lines.size(); i++) {
+        lefts.push_back(lines[i].Rect.left);
+    }
+    const int bodyLeft = *std::min_element(lefts.begin(), lefts.end());
+    bool leftsEven = true;
+    for (int left : lefts) {
+        leftsEven = leftsEven && near(left, bodyLeft);
+    }
+    const bool allLeftsEven = leftsEven && near(first.left, bodyLeft);
+    // The right edges of every line but the last, which ends where its text does.
+    int widestRight = 0;
+    int rightmost = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        rightmost = std::max(rightmost, lines[i].Rect.right);
+        if (i + 1 < lines.size()) {
+            widestRight = std::max(widestRight, lines[i].Rect.right);
+        }
+    }
+    bool rightsEven = lines.size() >= 3;
+    bool allRightsEven = true;
+    bool centresEven = true;
+    const int firstCentre = (first.left + first.right) / 2;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const OxObj::CRect& rect = lines[i].Rect;
+        if (i + 1 < lines.size()) {
+            rightsEven = rightsEven && std::abs(rect.right - widestRight) <= justifiedTolerance;
+        }
+        allRightsEven = allRightsEven && near(rect.right, rightmost);
+        centresEven = centresEven && near((rect.left + rect.right) / 2, firstCentre);
+    }
+    if (!allLeftsEven && centresEven) {
+        paragraph.Alignment = TDocAlignment::Centre;
+        return;
+    }
+    if (!allLeftsEven && allRightsEven) {
+        paragraph.Alignment = TDocAlignment::Right;
+        return;
+    }
+    paragraph.Alignment = rightsEven ? TDocAlignment::Justified : TDocAlignment::Left;
+    paragraph.LeftIndent = bodyLeft - columnLeft > tolerance ? bodyLeft - columnLeft : 0;
+    const int indent = first.left - (columnLeft + paragraph.LeftIndent);
+    paragraph.FirstLineIndent = std::abs(indent) > tolerance ? indent : 0;
+    if (rightsEven && columnRight - widestRight > tolerance) {
+        paragraph.RightIndent = columnRight - widestRight;
+    }
+}
+
+int CParagraphFinder::Leading(const CDocParagraph& paragraph, int resolution) {
+    std::vector<int> heights;
+    for (const CDocLine& line : paragraph.Lines) {
+        heights.push_back(line.Rect.Height());
+    }
+    const int pitch = paragraph.LinePitch > 0
+                              ? paragraph.LinePitch
+                              : static_cast<int>(singleSpacingShare * EmPixels(paragraph.FontSize, resolution));
+    return std::max(0, pitch - MedianOf(heights));
+}
+
+} // namespace Engine::Export

@@ -1,0 +1,40 @@
+// Paragraphs of a text block, found from the geometry of its lines, and the
+// place of a paragraph in its column.
+//
+// A new paragraph starts before a line
+//   - below a gap clearly larger than the block's usual gap between lines;
+//   - of a clearly other size than the line above (a heading and its text);
+//   - that begins with a list mark ("•", "-", "1.", "a)") while the line
+//     above does not continue it;
+//   - when the line above ends so short of the block's right edge that the
+//     first word of this line would have fitted there;
+//   - that is indented against the block's usual left edge while the line
+//     above is not.
+// Lengths are pixels at the page's resolution; the tolerances are shares of
+// the text's height, so that they hold at every size and resolution.
+#pragma once
+
+#include <vector>
+
+#include "DocumentModel.h"
+
+namespace Engine::Export {
+
+class CParagraphFinder {
+public:
+    // The paragraphs of the lines of one block (in reading order), each with
+    // its font size (the lines' own sizes where they have them, else
+    // measured), rectangle and line pitch. The block's frame is the
+    // rectangle of its area on the page.
+    static std::vector<CDocParagraph> Split(std::vector<CDocLine> lines, const OxObj::CRect& frame, int resolution);
+
+    // Sets the paragraph's alignment and indents against the column that
+    // holds it (its left and right edges).
+    static void Place(CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution);
+
+    // The white between one line's bottom and the next one's top inside a
+    // paragraph: the line pitch less the text's height.
+    static int Leading(const CDocParagraph& paragraph, int resolution);
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,17 @@
+// Streams of the PDF writers compressed here, so that QPDFWriter can leave
+// the streams that must stay plain (an archive file's metadata) as they are.
+#pragma once
+
+#include <string>
+
+#include <qpdf/QPDF.hh>
+
+namespace Engine::Export {
+
+class CPdfStreams {
+public:
+    // A new stream of the data, Flate-compressed.
+    static QPDFObjectHandle Flate(QPDF& pdf, const std::string& data);
+};
+
+} // namespace Engine::Export

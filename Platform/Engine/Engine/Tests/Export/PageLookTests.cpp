@@ -1,0 +1,171 @@
+// A page of a title, two columns (a picture at the head of the right one)
+// and a ruled table below them, built from host blocks at 300 dpi, in DOCX,
+// RTF and HTML: the columns stay columns at their widths, the table keeps
+// the widths of its grid, the picture its size and place, the text its
+// reading order; the DOCX fills one page in LibreOffice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+
+#include "ExportFixture.h"
+#include "ResultRenderer.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// Letter size: 2550 x 3300 pixels at 300 dpi. The page rules the table's
+// three row edges and its outer column edges (72 and 540 points), not the
+// column edges inside it.
+CTestPage LetterPage() {
+    CTestPage page{612, 792, "", false};
+    page.content = "0 g 72 431 468 2 re f 72 413 468 2 re f 72 395 468 2 re f 71 396 2 36 re f 539 396 2 36 re f\n";
+    return page;
+}
+constexpr int leftColumn = 300;
+constexpr int leftColumnRight = 1225;
+constexpr int rightColumn = 1325;
+constexpr int rightColumnRight = 2250;
+constexpr int pitch = 75;
+constexpr int lineHeight = 48;
+const OxObj::CRect pictureRect(1325, 450, 2250, 1050);
+const std::vector<int> tableColumns = {300, 900, 1500, 2250};
+
+std::vector<CFixtureLine> ColumnLines(int left, int right, int top, int count, const std::string& first) {
+    std::vector<CFixtureLine> lines;
+    for (int i = 0; i < count; i++) {
+        const std::string text = i == 0 ? first : "line " + std::to_string(i + 1) + " of the column text here";
+        lines.push_back({{left, top + i * pitch, right, top + i * pitch + lineHeight}, text});
+    }
+    return lines;
+}
+
+class PageLook : public testing::Test {
+protected:
+    PageLook() : fixture({LetterPage()}) {
+        fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
+        fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"));
+        fixture.AddPicture(0, pictureRect);
+        fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1125, 3, "Right column begins"));
+        fixture.AddTable(0, {{1500, 1575, 1650}, tableColumns, {"Station", "Level", "Change", "Mill", "1.20", "+0.4"}});
+    }
+
+    std::string Exported(int format, const std::string& name) {
+        const std::string path = fixture.File(name);
+        EXPECT_EQ(fixture.Export(format, path), 0u);
+        return path;
+    }
+
+    // LibreOffice's pages of a document, 0 when it cannot be rendered here.
+    int RenderedPages(const std::string& path) {
+        if (!CResultRenderer::CanRender(path)) {
+            return 0;
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        EXPECT_EQ(result.Error, "");
+        EXPECT_EQ(static_cast<int>(result.Pngs.size()), result.PageCount);
+        return result.PageCount;
+    }
+
+    CExportFixture fixture;
+};
+
+const std::vector<std::string> readingOrder = {
+        "The river survey", "Left column begins", "Right column begins", "Station", "Change", "+0.4"};
+
+// Twips of pixels at 300 dpi.
+double Twips(int pixels) { return pixels * 1440.0 / 300; }
+
+std::vector<double> Numbers(const std::string& text, const std::string& pattern) {
+    std::vector<double> numbers;
+    const std::regex expression(pattern);
+    for (std::sregex_iterator match(text.begin(), text.end(), expression), end; match != end; ++match) {
+        numbers.push_back(std::stod((*match)[1].str()));
+    }
+    return numbers;
+}
+
+void ExpectWithin(double value, double expected, double share) { EXPECT_NEAR(value, expected, expected * share); }
+
+} // namespace
+
+TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
+    const std::string path = Exported(3, "look.docx");
+    const auto parts = ReadPackage(path);
+    const std::string& document = parts.at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), readingOrder);
+    // The columns: a two-column section at the columns' widths and gap.
+    ASSERT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    const std::vector<double> columns = Numbers(document, "<w:col w:w=\"([0-9]+)\"");
+    ASSERT_EQ(columns.size(), 2u);
+    ExpectWithin(columns[0], Twips(leftColumnRight - leftColumn), 0.1);
+    ExpectWithin(columns[1], Twips(rightColumnRight - rightColumn), 0.1);
+    // The margins are the page's.
+    EXPECT_NE(document.find("w:left=\"1440\""), std::string::npos);
+    EXPECT_NE(document.find("w:top=\"1440\""), std::string::npos);
+    // The table: its grid's widths, kept by a fixed layout.
+    const std::vector<double> grid = Numbers(document, "<w:gridCol w:w=\"([0-9]+)\"");
+    ASSERT_EQ(grid.size(), 3u);
+    for (size_t c = 0; c < grid.size(); c++) {
+        ExpectWithin(grid[c], Twips(tableColumns[c + 1] - tableColumns[c]), 0.1);
+    }
+    EXPECT_EQ(Count(document, "<w:tblLayout w:type=\"fixed\"/>"), 1);
+    // Borders where the page has rules: every row edge, the outer column edges only.
+    const std::string table = document.substr(document.find("<w:tbl>"));
+    EXPECT_EQ(Count(table, "<w:top w:val=\"single\""), 6);
+    EXPECT_EQ(Count(table, "<w:bottom w:val=\"single\""), 6);
+    EXPECT_EQ(Count(table, "<w:left w:val=\"single\""), 2);
+    EXPECT_EQ(Count(table, "<w:right w:val=\"single\""), 2);
+    EXPECT_EQ(Count(table, "<w:left w:val=\"nil\"/>"), 4);
+    // The picture: embedded at its size.
+    EXPECT_EQ(parts.count("word/media/picture1.png"), 1u);
+    const std::vector<double> extent = Numbers(document, "<wp:extent cx=\"([0-9]+)\"");
+    ASSERT_EQ(extent.size(), 1u);
+    ExpectWithin(extent[0], pictureRect.Width() * 914400.0 / 300, 0.05);
+    const int pages = RenderedPages(path);
+    if (pages > 0) {
+        EXPECT_EQ(pages, 1);
+    }
+}
+
+TEST_F(PageLook, Rtf_ColumnsTableWidthsAndPictureOnOnePage) {
+    const std::string path = Exported(0, "look.rtf");
+    const std::string rtf = ReadFile(path);
+    EXPECT_EQ(Count(rtf, "\\cols2"), 1);
+    const std::vector<double> widths = Numbers(rtf, "\\\\colw([0-9]+)");
+    ASSERT_EQ(widths.size(), 2u);
+    ExpectWithin(widths[0], Twips(leftColumnRight - leftColumn), 0.1);
+    // Cell edges from the margin: the grid's right edges.
+    const std::vector<double> edges = Numbers(rtf, "\\\\cellx([0-9]+)");
+    ASSERT_GE(edges.size(), 3u);
+    for (size_t c = 0; c < 3; c++) {
+        ExpectWithin(edges[c], Twips(tableColumns[c + 1] - tableColumns[0]), 0.1);
+    }
+    EXPECT_EQ(Count(rtf, "\\clbrdrl\\brdrs"), 2); // the outer column edges only
+    EXPECT_EQ(Count(rtf, "\\clbrdrt\\brdrs"), 6);
+    const std::vector<double> pictureWidth = Numbers(rtf, "\\\\picwgoal([0-9]+)");
+    ASSERT_EQ(pictureWidth.size(), 1u);
+    ExpectWithin(pictureWidth[0], Twips(pictureRect.Width()), 0.05);
+}
+
+TEST_F(PageLook, Html_ColumnsTableWidthsAndPictureFileBeside) {
+    const std::string path = Exported(14, "look.html");
+    const std::string html = ReadFile(path);
+    ExpectInOrder(html, readingOrder);
+    // The picture is a file beside the document, shown at its size.
+    EXPECT_NE(html.find("<img src=\"look_files/picture1.png\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(fixture.File("look_files/picture1.png")));
+    const std::vector<double> widths = Numbers(html, "<img [^>]*width:([0-9.]+)pt");
+    ASSERT_EQ(widths.size(), 1u);
+    ExpectWithin(widths[0], pictureRect.Width() * 72.0 / 300, 0.05);
+    const std::vector<double> grid = Numbers(html, "<col style=\"width:([0-9.]+)pt\"");
+    ASSERT_EQ(grid.size(), 3u);
+    for (size_t c = 0; c < grid.size(); c++) {
+        ExpectWithin(grid[c], (tableColumns[c + 1] - tableColumns[c]) * 72.0 / 300, 0.1);
+    }
+    EXPECT_EQ(Count(html, "class=\"column\""), 4); // the title, two columns, the table
+}
+
+} // namespace EngineTesting

@@ -1,0 +1,209 @@
+// Paragraphs found from the lines of a block, their place in the column, and
+// the point size measured from the words, on lines drawn as rectangles at
+// 300 dpi: a 12 pt line is 50 pixels of em, its words 25 (x-height letters
+// only) to 47 (rising and falling letters) pixels tall, a pixel more with the
+// blur of a scan.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Export/FontSizeMeter.h"
+#include "Export/ParagraphFinder.h"
+
+namespace EngineTesting {
+
+using namespace Engine::Export;
+
+namespace {
+
+constexpr int dpi = 300;
+constexpr int letterWidth = 25; // pixels of a letter of 12 pt text
+constexpr int lineHeight = 47;  // a 12 pt line with rising and falling letters
+constexpr int pitch = 75;       // one and a half lines
+constexpr int columnLeft = 300;
+constexpr int columnRight = 2250;
+
+// A line of words starting at left, its top at top: each word a rectangle of
+// its letters' width, one letter's width between words.
+CDocLine Line(const std::string& text, int left, int top, int height = lineHeight) {
+    CDocLine line;
+    int x = left;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            CDocWord word;
+            word.Text = std::u16string(text.begin() + start, text.begin() + end);
+            word.Rect = OxObj::CRect(x, top, x + letterWidth * static_cast<int>(end - start), top + height);
+            x = word.Rect.right + letterWidth;
+            line.Rect.Union(line.Rect, word.Rect);
+            line.Words.push_back(word);
+        }
+        start = end + 1;
+    }
+    return line;
+}
+
+// A line that fills the column: "gp" words of 2 letters (rising and falling ink).
+CDocLine FullLine(int left, int top) {
+    std::string text;
+    while (left + letterWidth * static_cast<int>(text.size() + 3) <= columnRight) {
+        text += text.empty() ? "lp" : " lp";
+    }
+    return Line(text, left, top);
+}
+
+std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
+    std::vector<size_t> counts;
+    for (const CDocParagraph& paragraph : paragraphs) {
+        counts.push_back(paragraph.Lines.size());
+    }
+    return counts;
+}
+
+const OxObj::CRect frame(columnLeft, 0, columnRight, 3000);
+
+} // namespace
+
+TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
+    struct Case {
+        const char* name;
+        std::vector<CDocLine> lines;
+        std::vector<size_t> expected;
+    };
+    const std::vector<Case> cases = {
+            {"one paragraph of full lines",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), Line("lp lp", columnLeft, 2 * pitch)},
+             {3}},
+            {"a blank line between",
+             {FullLine(columnLeft, 0), Line("lp", columnLeft, pitch), FullLine(columnLeft, 3 * pitch),
+              FullLine(columnLeft, 4 * pitch)},
+             {2, 2}},
+            {"a short line whose room would hold the next first word",
+             {Line("The title", columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft, 2 * pitch)},
+             {1, 2}},
+            {"a ragged line whose room is smaller than the next first word",
+             {Line(std::string(70, 'o') + " lp", columnLeft, 0), Line(std::string(10, 'o') + " lp", columnLeft, pitch)},
+             {2}},
+            {"an indented first line",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft + 4 * letterWidth, 2 * pitch),
+              FullLine(columnLeft, 3 * pitch)},
+             {2, 2}},
+            {"a list", {Line("1. lp lp", columnLeft, 0), Line("2. lp lp", columnLeft, pitch)}, {1, 1}},
+            {"a heading above its text",
+             {Line("lpLP", columnLeft, 0, 2 * lineHeight), FullLine(columnLeft, 2 * pitch),
+              FullLine(columnLeft, 3 * pitch)},
+             {1, 2}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(LineCounts(CParagraphFinder::Split(each.lines, frame, dpi)), each.expected);
+    }
+}
+
+TEST(ParagraphFinder, ParagraphKeepsItsSizeAndPitch) {
+    const std::vector<CDocParagraph> paragraphs =
+            CParagraphFinder::Split({FullLine(columnLeft, 100), FullLine(columnLeft, 100 + pitch)}, frame, dpi);
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_NEAR(paragraphs[0].FontSize, 12, 0.5);
+    EXPECT_EQ(paragraphs[0].LinePitch, pitch);
+    EXPECT_EQ(paragraphs[0].Rect.top, 100);
+    EXPECT_EQ(CParagraphFinder::Leading(paragraphs[0], dpi), pitch - lineHeight);
+}
+
+TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
+    const int middle = (columnLeft + columnRight) / 2;
+    struct Case {
+        const char* name;
+        std::vector<CDocLine> lines;
+        TDocAlignment alignment;
+        int leftIndent;
+        int firstLineIndent;
+    };
+    const std::vector<Case> cases = {
+            {"a line at the left edge", {Line("lp lp", columnLeft, 0)}, TDocAlignment::Left, 0, 0},
+            {"a centred line", {Line("lp lp lp", middle - 100, 0)}, TDocAlignment::Centre, 0, 0},
+            {"a line at the right edge", {Line("lp lp", columnRight - 125, 0)}, TDocAlignment::Right, 0, 0},
+            {"an indented line", {Line("lp lp", columnLeft + 200, 0)}, TDocAlignment::Left, 200, 0},
+            {"ragged lines, the first indented",
+             {Line("lp lp lp lp", columnLeft + 100, 0), Line("lp lp lp lp lp lp", columnLeft, pitch),
+              Line("lp", columnLeft, 2 * pitch)},
+             TDocAlignment::Left,
+             0,
+             100},
+            {"right-aligned lines",
+             {Line("lp lp lp lp", columnRight - 275, 0), Line("lp lp", columnRight - 125, pitch)},
+             TDocAlignment::Right,
+             0,
+             0},
+            {"justified lines",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), Line("lp", columnLeft, 2 * pitch)},
+             TDocAlignment::Justified,
+             0,
+             0},
+            {"centred lines",
+             {Line("lp lp lp lp", middle - 137, 0), Line("lp lp", middle - 62, pitch)},
+             TDocAlignment::Centre,
+             0,
+             0},
+            {"a hanging indent",
+             {Line("lp lp lp", columnLeft, 0), Line("lp lp", columnLeft + 150, pitch),
+              Line("lp", columnLeft + 150, 2 * pitch)},
+             TDocAlignment::Left,
+             150,
+             -150},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocParagraph paragraph;
+        paragraph.Lines = each.lines;
+        paragraph.FontSize = 12;
+        CParagraphFinder::Place(paragraph, columnLeft, columnRight, dpi);
+        EXPECT_EQ(paragraph.Alignment, each.alignment);
+        EXPECT_EQ(paragraph.LeftIndent, each.leftIndent);
+        EXPECT_EQ(paragraph.FirstLineIndent, each.firstLineIndent);
+    }
+}
+
+TEST(FontSizeMeter, WordsOfEveryKindOfLetterMeasureTheSameSize) {
+    struct Case {
+        std::string text;
+        int height;
+        double points; // 0: not measurable
+    };
+    const std::vector<Case> cases = {
+            {"noon", 26, 12},  {"Hello", 37, 12}, {"type", 48, 12}, {"gun", 37, 12},
+            {"Mall.", 74, 24}, {"i", 26, 0},      {"it's", 40, 0},  {"2026", 36, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.text);
+        CDocLine line = Line(each.text, 0, 0, each.height);
+        const auto em = CFontSizeMeter::EmOfWord(line.Words.front(), 1);
+        if (each.points == 0) {
+            EXPECT_FALSE(em.has_value());
+            continue;
+        }
+        ASSERT_TRUE(em.has_value());
+        EXPECT_NEAR(CFontSizeMeter::PointsOfLines({line}, dpi), each.points, 0.5);
+    }
+}
+
+TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
+    EXPECT_NEAR(CFontSizeMeter::PointsOfLines({Line("2026 1.5", 0, 0, 47)}, dpi), 12, 0.5);
+    EXPECT_EQ(CFontSizeMeter::PointsOfLines({}, dpi), 0);
+}
+
+TEST(DocParagraph, TextJoinsLinesAndHyphens) {
+    CDocParagraph paragraph;
+    paragraph.Lines = {Line("a well-", 0, 0), Line("known ex\u00AD", 0, 75), Line("ample -", 0, 150),
+                       Line("end", 0, 225)};
+    // The soft hyphen is a UTF-16 unit of its own.
+    paragraph.Lines[1].Words[1].Text = u"ex\u00AD";
+    EXPECT_EQ(paragraph.Text(), u"a well-known example - end");
+}
+
+} // namespace EngineTesting
