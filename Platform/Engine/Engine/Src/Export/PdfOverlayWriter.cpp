@@ -10,6 +10,7 @@
 #include "DocumentBuilder.h"
 #include "ExportErrors.h"
 #include "OxObj/Exception.h"
+#include "PageTurn.h"
 #include "PdfTextLayer.h"
 
 namespace Engine::Export {
@@ -119,9 +120,11 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 // The page's own content is wrapped, so that a graphics
                 // state it leaves behind cannot move the layer.
                 added.addPageContents(QPDFObjectHandle::newStream(output, "q\n"), true);
-                added.addPageContents(
-                        QPDFObjectHandle::newStream(output, "\nQ\nq\n" + ImageToUserSpace(added) + layer + "Q\n"),
-                        false);
+                added.addPageContents(QPDFObjectHandle::newStream(
+                                              output, "\nQ\nq\n" + ImageToUserSpace(added) +
+                                                              UprightToSourceMatrix(document, SourceTurnDegrees(page)) +
+                                                              layer + "Q\n"),
+                                      false);
             }
             if (!progress.Step()) {
                 return false;

@@ -12,6 +12,7 @@
 #include "IccProfile.h"
 #include "OxObj/Exception.h"
 #include "PageRaster.h"
+#include "PageTurn.h"
 #include "PdfTextLayer.h"
 
 namespace Engine::Export {
@@ -87,6 +88,10 @@ void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const Q
             QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + Number(width) + " " + Number(height) + "] >>"));
     pageObject.replaceKey("/Resources", resources);
     pageObject.replaceKey("/Contents", FlateStream(pdf, content));
+    // A page read turned upright is shown as it lay, its text layer with it.
+    if (const int turn = SourceTurnDegrees(page); turn != 0) {
+        pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger(turn));
+    }
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
 }
 
