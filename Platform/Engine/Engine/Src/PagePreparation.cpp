@@ -12,12 +12,13 @@ namespace Engine {
 
 namespace {
 
-// The analysis straightens a reading by itself only from about half a degree
-// up to a little more than one; below half a degree lines stay within their
-// blocks, so the preparation leaves such pages as they are.
+// Lines skewed by less than this stay within the analysis's blocks and read
+// well; a page skewed further is straightened here (the analysis's own
+// deskewed reading keeps long lines together only up to about a degree).
 const double smallestStraightenedDegrees = 0.4;
 // A page turned further than this is not a skewed scan but a picture or a
-// drawing at an angle: it is left as it is.
+// drawing at an angle: it is left as it is (the skew search sweeps seven
+// degrees either way).
 const double largestStraightenedDegrees = 10;
 // Leptonica's confidence (the ratio of the best projection score to the
 // score at zero) below which the angle found is no better than chance.
