@@ -177,27 +177,6 @@ std::string TextLines(int count) {
     return content + "ET\n";
 }
 
-// Lets the recognise stage run to the end.
-class CRunToTheEnd : public IBatchProcessCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnPageCounts(int, int) override {}
-    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
-    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString& text, int, int) override {
-        ADD_FAILURE() << text.ToUtf8();
-    }
-    void OnPageStarted(IBatchPage*) override {}
-    bool OnPageFinished(IBatchPage*) override { return true; }
-    void OnPageAreaChanged(IBatchPage*, int, int) override {}
-    void OnPagePercent(IBatchPage*, int) override {}
-    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
-        return false;
-    }
-};
-
 TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
     if (!HasProgram("pdftotext")) {
         GTEST_SKIP() << "pdftotext is missing";
@@ -222,7 +201,7 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
         OxObj::CPtr<CTakeAllPagesCallback> callback(new CTakeAllPagesCallback);
         ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
-        OxObj::CPtr<CRunToTheEnd> stage(new CRunToTheEnd);
+        OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
         ASSERT_EQ(batch->Recognize(added, stage.Get()), 0u);
         EXPECT_NE(added[0]->GetLayoutPage()->GetRotationCode(), 0);
 
