@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
+#include "BatchPage.h"
 #include "PagePreparation.h"
 
 namespace Engine {
@@ -121,7 +122,10 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             break;
         }
         callback->OnPageStarted(page.Get());
-        StraightenPage(layoutPage);
+        const double straightened = StraightenPage(layoutPage);
+        if (auto* batchPage = dynamic_cast<CBatchPage*>(page.Get())) {
+            batchPage->SetStraightenedDegrees(straightened);
+        }
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());

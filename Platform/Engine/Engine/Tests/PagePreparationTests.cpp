@@ -131,9 +131,10 @@ TEST(PagePreparation, APageWithoutLinesOrWithItsOwnTextIsNotTouched) {
     EXPECT_EQ(own->GetImageDocument(), image);
 }
 
-// A scan of a page of text lying as quarters gives: the text page drawn by
-// poppler at 150 dpi, turned, as a JPEG picture over the whole PDF page.
-void WriteTurnedScan(const std::string& textPdf, const std::string& path, int quarters) {
+// A scan of a page of text lying as quarters gives and skewed by skew degrees
+// (clockwise): the text page drawn by poppler at 150 dpi, turned, as a JPEG
+// picture over the whole PDF page.
+void WriteTurnedScan(const std::string& textPdf, const std::string& path, int quarters, double skew = 0) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
     std::unique_ptr<poppler::page> page(document->create_page(0));
     poppler::page_renderer renderer;
@@ -146,7 +147,7 @@ void WriteTurnedScan(const std::string& textPdf, const std::string& path, int qu
             SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
         }
     }
-    CPix turned(pixRotateOrth(grey.get(), quarters));
+    CPix turned = Turned(grey, skew, quarters);
     l_uint8* jpeg = nullptr;
     size_t size = 0;
     pixWriteMemJpeg(&jpeg, &size, turned.get(), 90, 0);
@@ -232,6 +233,60 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
             EXPECT_EQ(boxes.find("xMin=\"-"), std::string::npos);
             EXPECT_EQ(boxes.find("yMin=\"-"), std::string::npos);
         }
+    }
+}
+
+// The top left corner (points, y down) of the first word of the layer's words
+// that is word, from pdftotext's boxes.
+bool WordCorner(const std::string& boxes, const std::string& word, double& x, double& y) {
+    const size_t end = boxes.find(">" + word + "<");
+    const size_t start = end == std::string::npos ? end : boxes.rfind("<word", end);
+    if (start == std::string::npos) {
+        return false;
+    }
+    return std::sscanf(boxes.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) == 2;
+}
+
+TEST(PagePreparation, TheTextLayerOfAStraightenedScanFollowsItsPage) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    CScratchFolder folder;
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{500, 240, "", false, 0, TextLines(2)}});
+    const double skew = 2;
+    const std::string scan = folder.File("skewed.pdf");
+    WriteTurnedScan(text, scan, 0, skew);
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> languages;
+    languages.Add(u"eng");
+    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
+    ASSERT_EQ(batch->Recognize(added, stage.Get()), 0u);
+
+    // The searchable PDF shows the straightened image, its lines level; the
+    // source PDF with a text layer keeps the skewed page, and the layer's
+    // lines slope down with its lines.
+    struct Case {
+        int format;
+        double slope;
+    };
+    for (const Case& c : {Case{6, 0}, Case{21, std::tan(skew * M_PI / 180)}}) {
+        SCOPED_TRACE(c.format);
+        const std::string out = folder.File("out" + std::to_string(c.format) + ".pdf");
+        OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+        ASSERT_EQ(batch->Export(c.format, added, OxObj::CUnicodeString::FromUtf8(out), recorder.Get()), 0u);
+        int status = 0;
+        const std::string boxes = RunProgram({"pdftotext", "-bbox", out, "-"}, status);
+        double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+        ASSERT_TRUE(WordCorner(boxes, "The", firstX, firstY)) << boxes;
+        ASSERT_TRUE(WordCorner(boxes, "morning", lastX, lastY)) << boxes;
+        EXPECT_NEAR(lastY - firstY, c.slope * (lastX - firstX), 2.5);
     }
 }
 

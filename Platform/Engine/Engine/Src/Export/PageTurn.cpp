@@ -1,6 +1,9 @@
 #include "PageTurn.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "../BatchPage.h"
 
 namespace Engine::Export {
 
@@ -40,6 +43,27 @@ std::string UprightToSourceMatrix(const CDocPage& page, int turnDegrees) {
     char text[160];
     std::snprintf(text, sizeof(text), "%.4f %.4f %.4f %.4f %.4f %.4f cm\n", a, b, c, d, e, f);
     return text;
+}
+
+std::string StraightenedToSourceMatrix(double widthPoints, double heightPoints, double degrees) {
+    if (degrees == 0) {
+        return std::string();
+    }
+    // The scan was turned clockwise as it is seen; back is counter-clockwise,
+    // the positive turn of PDF space, about the page's centre.
+    const double radians = degrees * M_PI / 180;
+    const double cosine = std::cos(radians), sine = std::sin(radians);
+    const double centreX = widthPoints / 2, centreY = heightPoints / 2;
+    const double e = centreX - cosine * centreX + sine * centreY;
+    const double f = centreY - sine * centreX - cosine * centreY;
+    char text[200];
+    std::snprintf(text, sizeof(text), "%.6f %.6f %.6f %.6f %.4f %.4f cm\n", cosine, sine, -sine, cosine, e, f);
+    return text;
+}
+
+double SourceStraightenedDegrees(IBatchPage* page) {
+    const auto* batchPage = dynamic_cast<const CBatchPage*>(page);
+    return batchPage != nullptr ? batchPage->GetStraightenedDegrees() : 0;
 }
 
 } // namespace Engine::Export

@@ -21,4 +21,14 @@ int SourceTurnDegrees(IBatchPage* page);
 // turn of SourceTurnDegrees; empty for no turn.
 std::string UprightToSourceMatrix(const CDocPage& page, int turnDegrees);
 
+// The PDF matrix that takes the straightened page's space (points, origin
+// bottom left, the page as it lay) to the space of the source page, which the
+// page preparation turned by SourceStraightenedDegrees to straighten it;
+// empty when it was not turned.
+std::string StraightenedToSourceMatrix(double widthPoints, double heightPoints, double degrees);
+
+// The angle (degrees, clockwise) the page's scan was turned by before its
+// analysis; 0 for a page not straightened.
+double SourceStraightenedDegrees(IBatchPage* page);
+
 } // namespace Engine::Export

@@ -49,6 +49,19 @@ std::string ImageToUserSpace(QPDFPageObjectHelper& page) {
            " cm\n";
 }
 
+// The matrices that take the text layer's space (the page as the analysis
+// read it) to the page's user space: back through the quarter turn that
+// made it upright and the small turn that straightened it, to the page as
+// shown, then into user space.
+std::string LayerToUserSpace(QPDFPageObjectHelper& added, const CDocPage& document, IBatchPage* page) {
+    const int turn = SourceTurnDegrees(page);
+    const bool across = turn == 90 || turn == 270;
+    const double width = PixelsToPoints(across ? document.Height : document.Width, document.Resolution);
+    const double height = PixelsToPoints(across ? document.Width : document.Height, document.Resolution);
+    return ImageToUserSpace(added) + StraightenedToSourceMatrix(width, height, SourceStraightenedDegrees(page)) +
+           UprightToSourceMatrix(document, turn);
+}
+
 void AddFontResource(QPDFPageObjectHelper& page, const QPDFObjectHandle& font) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", true);
     if (!resources.isDictionary()) {
@@ -120,11 +133,10 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 // The page's own content is wrapped, so that a graphics
                 // state it leaves behind cannot move the layer.
                 added.addPageContents(QPDFObjectHandle::newStream(output, "q\n"), true);
-                added.addPageContents(QPDFObjectHandle::newStream(
-                                              output, "\nQ\nq\n" + ImageToUserSpace(added) +
-                                                              UprightToSourceMatrix(document, SourceTurnDegrees(page)) +
-                                                              layer + "Q\n"),
-                                      false);
+                added.addPageContents(
+                        QPDFObjectHandle::newStream(output, "\nQ\nq\n" + LayerToUserSpace(added, document, page) +
+                                                                    layer + "Q\n"),
+                        false);
             }
             if (!progress.Step()) {
                 return false;
