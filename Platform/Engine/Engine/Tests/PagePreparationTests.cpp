@@ -166,6 +166,20 @@ void WriteTurnedScan(const std::string& textPdf, const std::string& path, int qu
                              std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
 }
 
+// Adds the file's pages to the batch and recognises them in English; false
+// when either step fails.
+bool AddAndRecognizeInEnglish(IBatch* batch, const std::string& path, OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    OxObj::CArray<OxObj::CUnicodeString> languages;
+    languages.Add(u"eng");
+    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
+    return batch->AddImages(paths, added, adding.Get()) == 0 && added.Size() == 1 &&
+           batch->Recognize(added, stage.Get()) == 0;
+}
+
 std::string TextLines(int count) {
     const char* lines[] = {"The river had risen during the night and by morning",
                            "the lower fields were under water. Farmers gathered",
@@ -194,16 +208,8 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
         const std::string scan = folder.File("scan" + std::to_string(c.quarters) + ".pdf");
         WriteTurnedScan(text, scan, c.quarters);
         OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-        OxObj::CArray<OxObj::CUnicodeString> languages;
-        languages.Add(u"eng");
-        batch->GetOptions()->GetLanguages()->SetLanguages(languages);
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        OxObj::CPtr<CTakeAllPagesCallback> callback(new CTakeAllPagesCallback);
-        ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
-        OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
-        ASSERT_EQ(batch->Recognize(added, stage.Get()), 0u);
+        ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
         EXPECT_NE(added[0]->GetLayoutPage()->GetRotationCode(), 0);
 
         // The searchable PDF holds the upright image shown turned back, and
@@ -258,16 +264,8 @@ TEST(PagePreparation, TheTextLayerOfAStraightenedScanFollowsItsPage) {
     const std::string scan = folder.File("skewed.pdf");
     WriteTurnedScan(text, scan, 0, skew);
     OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CArray<OxObj::CUnicodeString> languages;
-    languages.Add(u"eng");
-    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-    OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
-    ASSERT_EQ(batch->Recognize(added, stage.Get()), 0u);
+    ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
 
     // The searchable PDF shows the straightened image, its lines level; the
     // source PDF with a text layer keeps the skewed page, and the layer's
