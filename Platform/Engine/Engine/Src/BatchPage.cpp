@@ -97,6 +97,7 @@ void CBatchPage::ReloadFromSource() {
     file = reopened;
     fileIndex = index;
     page = fresh;
+    straightenedDegrees = 0;
     Image::IImageDocument* document = page->GetImageDocument();
     size = OxObj::CSize(document->GetWidth(), document->GetHeight());
     if (owner) {

@@ -81,6 +81,11 @@ public:
     bool IsRendered() const { return !page.IsNull(); }
 
     void SetIndex(int value) { index = value; }
+    // The angle (degrees, clockwise) the page's scan was turned by to
+    // straighten it before its analysis (0: as rendered); the writers that
+    // keep the source page turn the text layer back by it.
+    double GetStraightenedDegrees() const { return straightenedDegrees; }
+    void SetStraightenedDegrees(double degrees) { straightenedDegrees = degrees; }
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
 
@@ -93,6 +98,7 @@ private:
     int fileIndex;
     OxObj::CSize size;
     int resolution;
+    double straightenedDegrees = 0;
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;

@@ -284,7 +284,10 @@ bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int co
     // An image whose stored size is unknown counts only against the budget.
     const long long backing = BackingBytesOf(stream);
     const bool claimBeyondData = backing > 0 && !HasUnboundedFilter(stream) && claimedBytes > backing * maxExpansion;
-    imagePixels += pixels;
+    // A black-and-white scan at a high resolution (a 2400 dpi letter page
+    // has over 500 million pixels) costs an eighth of a grey one per pixel to
+    // decode and draw: its pixels count a quarter.
+    imagePixels += componentBits == 1 ? (pixels + bitonalPixelsPerCharge - 1) / bitonalPixelsPerCharge : pixels;
     if (claimBeyondData || imagePixels > limits.imagePixelsPerPage) {
         failure = RF_ImageTooLarge;
         return false;

@@ -14,11 +14,15 @@ namespace Engine {
 
 // Limits that keep a small hostile file from forcing huge work on one page.
 struct CRenderLimits {
-    // Decoded image pixels a page may draw in all, over all its image draws.
+    // Decoded image pixels a page may draw in all, over all its image draws
+    // (a one-bit pixel counts a quarter, see bitonalPixelsPerCharge).
     long long imagePixelsPerPage = 1LL << 28;
     // The render stops after this long (none when zero).
     std::chrono::milliseconds timeLimit{0};
 };
+
+// One-bit image pixels that count as one pixel against the budget.
+constexpr long long bitonalPixelsPerCharge = 4;
 
 // Why a render ended early.
 enum TRenderFailure {

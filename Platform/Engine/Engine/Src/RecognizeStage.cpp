@@ -10,6 +10,8 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
+#include "BatchPage.h"
+#include "PagePreparation.h"
 
 namespace Engine {
 
@@ -76,6 +78,9 @@ const int analysisEnd = 30;
 // The page flags that let the layout analysis look for tables (0x8) and for
 // pictures inside text columns (0x10), the default layout options of the engine.
 const DWORD objectSearchFlags = 0x18;
+// The page flag that lets the analysis find a page lying a quarter or half
+// turn and read it turned back (a scan fed in sideways or upside down).
+const DWORD orientationCheckFlag = 0x1;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -84,7 +89,7 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags);
+    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag);
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
@@ -117,6 +122,10 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             break;
         }
         callback->OnPageStarted(page.Get());
+        const double straightened = StraightenPage(layoutPage);
+        if (auto* batchPage = dynamic_cast<CBatchPage*>(page.Get())) {
+            batchPage->SetStraightenedDegrees(straightened);
+        }
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());

@@ -3,8 +3,10 @@
 // recognises the text blocks and table cells it found through the host's
 // recognition session.
 //
-// Per page, in order: OnPageStarted; the analysis (AnalyzeLayout with the
-// batch's recognition languages); unless the callback stopped it, the
+// Per page, in order: OnPageStarted; the page preparation (a skewed scan
+// straightened, PagePreparation.h); the analysis (AnalyzeLayout with the
+// batch's recognition languages, finding a page that lies turned and reading
+// it upright); unless the callback stopped it, the
 // recognition of the layout's blocks (AnalyzeLayoutWithRecognition);
 // OnPageFinished. Progress of each page goes to OnPagePercent; the
 // callback's Continue answering false stops the stage after the page. The

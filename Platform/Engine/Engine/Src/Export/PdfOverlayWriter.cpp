@@ -10,6 +10,7 @@
 #include "DocumentBuilder.h"
 #include "ExportErrors.h"
 #include "OxObj/Exception.h"
+#include "PageTurn.h"
 #include "PdfTextLayer.h"
 
 namespace Engine::Export {
@@ -46,6 +47,19 @@ std::string ImageToUserSpace(QPDFPageObjectHelper& page) {
     }
     return Number(a) + " " + Number(b) + " " + Number(c) + " " + Number(d) + " " + Number(e) + " " + Number(f) +
            " cm\n";
+}
+
+// The matrices that take the text layer's space (the page as the analysis
+// read it) to the page's user space: back through the quarter turn that
+// made it upright and the small turn that straightened it, to the page as
+// shown, then into user space.
+std::string LayerToUserSpace(QPDFPageObjectHelper& added, const CDocPage& document, IBatchPage* page) {
+    const int turn = SourceTurnDegrees(page);
+    const bool across = turn == 90 || turn == 270;
+    const double width = PixelsToPoints(across ? document.Height : document.Width, document.Resolution);
+    const double height = PixelsToPoints(across ? document.Width : document.Height, document.Resolution);
+    return ImageToUserSpace(added) + StraightenedToSourceMatrix(width, height, SourceStraightenedDegrees(page)) +
+           UprightToSourceMatrix(document, turn);
 }
 
 void AddFontResource(QPDFPageObjectHelper& page, const QPDFObjectHandle& font) {
@@ -120,7 +134,8 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 // state it leaves behind cannot move the layer.
                 added.addPageContents(QPDFObjectHandle::newStream(output, "q\n"), true);
                 added.addPageContents(
-                        QPDFObjectHandle::newStream(output, "\nQ\nq\n" + ImageToUserSpace(added) + layer + "Q\n"),
+                        QPDFObjectHandle::newStream(output, "\nQ\nq\n" + LayerToUserSpace(added, document, page) +
+                                                                    layer + "Q\n"),
                         false);
             }
             if (!progress.Step()) {

@@ -11,6 +11,7 @@
 #include "IccProfile.h"
 #include "OxObj/Exception.h"
 #include "PageRaster.h"
+#include "PageTurn.h"
 #include "PdfStreams.h"
 #include "PdfTextLayer.h"
 
@@ -72,6 +73,10 @@ void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const Q
             QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + Number(width) + " " + Number(height) + "] >>"));
     pageObject.replaceKey("/Resources", resources);
     pageObject.replaceKey("/Contents", CPdfStreams::Flate(pdf, content));
+    // A page read turned upright is shown as it lay, its text layer with it.
+    if (const int turn = SourceTurnDegrees(page); turn != 0) {
+        pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger(turn));
+    }
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
 }
 

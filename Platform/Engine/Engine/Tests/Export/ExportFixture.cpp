@@ -143,29 +143,6 @@ void CExportFixture::AddTwoColumnPageWithTable(int page) {
     AddTable(page, {{340, 420, 500}, {100, 600, 1100}, {"Item", "Amount", "Paper", "12,5"}});
 }
 
-namespace {
-
-// A recognise-stage callback that lets every page run and records nothing.
-class CSilentRecognizeCallback : public IBatchProcessCallback, public OxObj::CObject {
-public:
-    void Pump() override {}
-    bool Continue() override { return true; }
-    void Reserved() override {}
-    void Wake() override {}
-    void OnPageCounts(int, int) override {}
-    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
-    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString&, int, int) override {}
-    void OnPageStarted(IBatchPage*) override {}
-    bool OnPageFinished(IBatchPage*) override { return true; }
-    void OnPageAreaChanged(IBatchPage*, int, int) override {}
-    void OnPagePercent(IBatchPage*, int) override {}
-    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
-        return false;
-    }
-};
-
-} // namespace
-
 DWORD CExportFixture::RecognizeInEnglish() {
     OxObj::CArray<OxObj::CUnicodeString> languages;
     languages.Add(u"eng");

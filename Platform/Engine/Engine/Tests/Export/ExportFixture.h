@@ -47,6 +47,25 @@ public:
     int blockingPipe = -1;
 };
 
+// A recognise-stage callback that lets every page run and records nothing.
+class CSilentRecognizeCallback : public IBatchProcessCallback, public OxObj::CObject {
+public:
+    void Pump() override {}
+    bool Continue() override { return true; }
+    void Reserved() override {}
+    void Wake() override {}
+    void OnPageCounts(int, int) override {}
+    int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
+    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString&, int, int) override {}
+    void OnPageStarted(IBatchPage*) override {}
+    bool OnPageFinished(IBatchPage*) override { return true; }
+    void OnPageAreaChanged(IBatchPage*, int, int) override {}
+    void OnPagePercent(IBatchPage*, int) override {}
+    bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
+        return false;
+    }
+};
+
 class CExportFixture {
 public:
     // A batch with the pages of the PDF written from pages.

@@ -1,0 +1,183 @@
+#include "PagePreparation.h"
+
+#include <leptonica/allheaders.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Host/ImageServices.h"
+#include "OxObj/Object.h"
+
+namespace Engine {
+
+namespace {
+
+// Lines skewed by less than this stay within the analysis's blocks and read
+// well; a page skewed further is straightened here (the analysis's own
+// deskewed reading keeps long lines together only up to about a degree).
+const double smallestStraightenedDegrees = 0.4;
+// A page turned further than this is not a skewed scan but a picture or a
+// drawing at an angle: it is left as it is (the skew search sweeps seven
+// degrees either way).
+const double largestStraightenedDegrees = 10;
+// Leptonica's confidence (the ratio of the best projection score to the
+// score at zero) below which the angle found is no better than chance.
+const float leastConfidence = 3.0f;
+// Grey levels darker than this are ink on the black-and-white form.
+const int inkThreshold = 160;
+
+struct CPixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using CPixPtr = std::unique_ptr<PIX, CPixDeleter>;
+
+// The host image as a Leptonica image: 8-bit grey or 32-bit colour.
+CPixPtr PixOf(Image::IImage* image) {
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    const bool grey = image->GetColorKind() == Image::CK_Gray;
+    CPixPtr pix(pixCreate(width, height, grey ? 8 : 32));
+    if (!pix) {
+        return pix;
+    }
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < height; y++) {
+        l_uint32* row = pixGetData(pix.get()) + static_cast<size_t>(y) * pixGetWpl(pix.get());
+        if (grey) {
+            const Image::CGrayColor* source = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                SET_DATA_BYTE(row, x, source[x].Value);
+            }
+        } else {
+            const Image::CRGBColor* source = static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                composeRGBPixel(source[x].Red, source[x].Green, source[x].Blue, row + x);
+            }
+        }
+        reader->ReleaseRow(y);
+    }
+    return pix;
+}
+
+// The Leptonica image as a new host page document at the resolution.
+OxObj::CPtr<Image::IImageDocument> DocumentOf(PIX* pix, int resolution) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    const int width = pixGetWidth(pix);
+    const int height = pixGetHeight(pix);
+    const bool grey = pixGetDepth(pix) == 8;
+    if (grey) {
+        services->CreateGrayDocument(document, width, height, resolution);
+    } else {
+        services->CreateRGBDocument(document, width, height, resolution);
+    }
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        if (grey) {
+            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+            Image::CGrayColor* target = rows->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                target[x].Value = static_cast<BYTE>(GET_DATA_BYTE(row, x));
+            }
+            rows->CommitRow(y);
+        } else {
+            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+            Image::CRGBColor* target = rows->GetRow(y);
+            for (int x = 0; x < width; x++) {
+                l_int32 red = 0, green = 0, blue = 0;
+                extractRGBValues(row[x], &red, &green, &blue);
+                target[x] = Image::CRGBColor{static_cast<BYTE>(blue), static_cast<BYTE>(green), static_cast<BYTE>(red)};
+            }
+            rows->CommitRow(y);
+        }
+        writer->ReleaseRow(y);
+    }
+    return document;
+}
+
+// The skew of a black-and-white image, when Leptonica is confident of it.
+CPageSkew SkewOfBinary(PIX* binary) {
+    l_float32 angle = 0;
+    l_float32 confidence = 0;
+    CPageSkew skew;
+    if (pixFindSkew(binary, &angle, &confidence) == 0 && confidence >= leastConfidence) {
+        skew.found = true;
+        skew.degrees = angle;
+    }
+    return skew;
+}
+
+CPixPtr BinaryOf(PIX* pix) {
+    CPixPtr grey(pixGetDepth(pix) == 8 ? pixClone(pix) : pixConvertRGBToLuminance(pix));
+    if (!grey) {
+        return grey;
+    }
+    return CPixPtr(pixThresholdToBinary(grey.get(), inkThreshold));
+}
+
+CPageSkew SkewOfPix(PIX* pix) {
+    CPixPtr binary = BinaryOf(pix);
+    if (!binary) {
+        return CPageSkew();
+    }
+    CPageSkew skew = SkewOfBinary(binary.get());
+    if (!skew.found) {
+        // Lines that run down the page: a page lying a quarter turn.
+        CPixPtr turned(pixRotate90(binary.get(), 1));
+        if (turned) {
+            skew = SkewOfBinary(turned.get());
+        }
+    }
+    return skew;
+}
+
+Image::IImage* ColorImageOf(Image::IImageDocument* document) {
+    Image::IImage* image = document != nullptr ? document->GetColorImage() : nullptr;
+    if (image == nullptr || (image->GetColorKind() != Image::CK_Gray && image->GetColorKind() != Image::CK_Color)) {
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace
+
+CPageSkew FindPageSkew(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    if (image == nullptr) {
+        return CPageSkew();
+    }
+    CPixPtr pix = PixOf(image);
+    return pix ? SkewOfPix(pix.get()) : CPageSkew();
+}
+
+double StraightenPage(IAnalysisPage* page) {
+    IPageObjectSource* own = page->GetOwnObjects();
+    if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
+        return 0;
+    }
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    if (image == nullptr) {
+        return 0;
+    }
+    CPixPtr pix = PixOf(image);
+    if (!pix) {
+        return 0;
+    }
+    const CPageSkew skew = SkewOfPix(pix.get());
+    const double size = std::fabs(skew.degrees);
+    if (!skew.found || size < smallestStraightenedDegrees || size > largestStraightenedDegrees) {
+        return 0;
+    }
+    const double radians = skew.degrees * M_PI / 180;
+    CPixPtr straight(pixRotate(pix.get(), static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    if (!straight) {
+        return 0;
+    }
+    const int resolution = image->GetInfo()->GetHorizontalResolution();
+    OxObj::CPtr<Image::IImageDocument> document = DocumentOf(straight.get(), resolution);
+    page->ReplaceImage(document->GetColorImage(), 0, 0);
+    return skew.degrees;
+}
+
+} // namespace Engine

@@ -1,0 +1,38 @@
+// The preparation of a scanned page before its layout analysis: the page
+// image is straightened when its lines run askew by more than the analysis
+// corrects on its own.
+//
+// The skew is found by Leptonica on the black-and-white form of the page
+// (a sweep and a binary search of the angle whose projection profile is the
+// sharpest). A page lying a quarter turn has vertical lines: its skew is
+// found on the page turned a quarter turn, and the same angle straightens
+// the page itself (a small turn and a quarter turn commute), so that the
+// orientation of the analysis later turns a page that is straight. The page
+// image becomes the straightened one, of the same size and resolution, with
+// white brought in at the corners; the page's own objects (a scan's one
+// picture) go with the old image.
+#pragma once
+
+#include "Host/Layout.h"
+
+namespace Engine {
+
+// The skew found on a page image, in degrees: turning the image by degrees
+// (counter-clockwise positive) makes its lines level.
+struct CPageSkew {
+    bool found = false; // false: too little text, or no angle stood out
+    double degrees = 0;
+};
+
+// The skew of the document's page image; not found for a black-and-white
+// document (the rendered pages are grey or colour) or a page without lines
+// of text.
+CPageSkew FindPageSkew(Image::IImageDocument* document);
+
+// Straightens the page's image when its skew is at least the smallest angle
+// the analysis leaves to this preparation; returns the angle the page was
+// turned by (0: unchanged). A page with text of its own (born digital) is
+// never changed.
+double StraightenPage(IAnalysisPage* page);
+
+} // namespace Engine

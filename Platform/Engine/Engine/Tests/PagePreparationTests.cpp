@@ -1,0 +1,293 @@
+// The preparation of scanned pages: skewed pages straightened before their
+// analysis, pages lying a quarter or half turn read upright and written as
+// they lay, with their text layer turned with them.
+#include <gtest/gtest.h>
+
+#include <leptonica/allheaders.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../Src/PagePreparation.h"
+#include "Engine/Engine.h"
+#include "EngineHost/EngineHost.h"
+#include "Export/ExportFixture.h"
+#include "Host/ImageServices.h"
+#include "Pdf/TakeAllPagesCallback.h"
+#include "TestPdf.h"
+
+namespace EngineTesting {
+
+namespace {
+
+struct CPixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using CPix = std::unique_ptr<PIX, CPixDeleter>;
+
+// A grey page of twenty rows of dark word-like marks, as lines of print
+// look to a skew finder.
+CPix PrintedPage() {
+    const int width = 1500, height = 1200;
+    CPix pix(pixCreate(width, height, 8));
+    pixSetAll(pix.get());
+    for (int line = 0; line < 20; line++) {
+        const int top = 150 + line * 45;
+        for (int x = 150; x < width - 150; x += 50) {
+            const int wordWidth = 30 + (x / 50 + line) % 3 * 5;
+            pixRasterop(pix.get(), x, top, wordWidth, 22, PIX_CLR, nullptr, 0, 0);
+        }
+    }
+    return pix;
+}
+
+CPix Turned(const CPix& pix, double degrees, int quarters) {
+    CPix skewed(
+            pixRotate(pix.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    return CPix(pixRotateOrth(skewed.get(), quarters));
+}
+
+OxObj::CPtr<IAnalysisPage> HostPageOf(PIX* pix) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, pixGetWidth(pix), pixGetHeight(pix), 300);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < pixGetHeight(pix); y++) {
+        const l_uint32* row = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        Image::CGrayColor* target = rows->GetRow(y);
+        for (int x = 0; x < pixGetWidth(pix); x++) {
+            target[x].Value = static_cast<BYTE>(GET_DATA_BYTE(row, x));
+        }
+        rows->CommitRow(y);
+        writer->ReleaseRow(y);
+    }
+    return EngineHost::CreatePage(document.Get());
+}
+
+TEST(PagePreparation, SkewedPagesAreStraightenedAndLevelPagesKept) {
+    struct Case {
+        const char* name;
+        double skew;
+        int quarters;
+        bool straightened;
+    };
+    const Case cases[] = {
+            {"level", 0, 0, false},
+            {"a fifth of a degree", 0.2, 0, false},
+            {"one degree", 1, 0, true},
+            {"three degrees the other way", -3, 0, true},
+            {"lying a quarter turn", 0, 1, false},
+            {"lying a quarter turn, two degrees", 2, 1, true},
+            {"upside down, two degrees", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OxObj::CPtr<IAnalysisPage> page = HostPageOf(Turned(PrintedPage(), c.skew, c.quarters).get());
+        const int width = page->GetImageDocument()->GetWidth();
+        const Engine::CPageSkew before = Engine::FindPageSkew(page->GetImageDocument());
+        ASSERT_TRUE(before.found);
+        // The angle that straightens the page undoes the turn it was given.
+        EXPECT_NEAR(before.degrees, -c.skew, 0.15);
+        const double turned = Engine::StraightenPage(page.Get());
+        if (!c.straightened) {
+            EXPECT_EQ(turned, 0);
+            continue;
+        }
+        EXPECT_NEAR(turned, -c.skew, 0.15);
+        // The new image is level, of the page's size, and the page knows no turn of it.
+        const Engine::CPageSkew after = Engine::FindPageSkew(page->GetImageDocument());
+        ASSERT_TRUE(after.found);
+        EXPECT_NEAR(after.degrees, 0, 0.15);
+        EXPECT_EQ(page->GetImageDocument()->GetWidth(), width);
+        EXPECT_EQ(page->GetRotationCode(), 0);
+    }
+}
+
+TEST(PagePreparation, APageWithoutLinesOrWithItsOwnTextIsNotTouched) {
+    CPix blank(pixCreate(600, 400, 8));
+    pixSetAll(blank.get());
+    OxObj::CPtr<IAnalysisPage> page = HostPageOf(blank.get());
+    EXPECT_FALSE(Engine::FindPageSkew(page->GetImageDocument()).found);
+    EXPECT_EQ(Engine::StraightenPage(page.Get()), 0);
+
+    // A born-digital page keeps its image: its words lie where its text says.
+    CScratchFolder folder;
+    const std::string path = folder.File("own.pdf");
+    WritePdf(path,
+             {{300, 200, "Words of the page itself", false, 0, "BT /F1 12 Tf 1 0 0.05 1 20 80 Tm (Slanted) Tj ET\n"}});
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    IAnalysisPage* own = added[0]->GetLayoutPage();
+    Image::IImageDocument* image = own->GetImageDocument();
+    EXPECT_EQ(Engine::StraightenPage(own), 0);
+    EXPECT_EQ(own->GetImageDocument(), image);
+}
+
+// A scan of a page of text lying as quarters gives and skewed by skew degrees
+// (clockwise): the text page drawn by poppler at 150 dpi, turned, as a JPEG
+// picture over the whole PDF page.
+void WriteTurnedScan(const std::string& textPdf, const std::string& path, int quarters, double skew = 0) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), 150, 150);
+    CPix grey(pixCreate(image.width(), image.height(), 8));
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
+        for (int x = 0; x < image.width(); x++) {
+            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
+        }
+    }
+    CPix turned = Turned(grey, skew, quarters);
+    l_uint8* jpeg = nullptr;
+    size_t size = 0;
+    pixWriteMemJpeg(&jpeg, &size, turned.get(), 90, 0);
+    const std::string data(reinterpret_cast<const char*>(jpeg), size);
+    lept_free(jpeg);
+    const int width = pixGetWidth(turned.get()) * 72 / 150, height = pixGetHeight(turned.get()) * 72 / 150;
+    const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q\n";
+    WritePdfObjects(path,
+                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                             std::to_string(height) + "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(turned.get())) +
+                             " /Height " + std::to_string(pixGetHeight(turned.get())) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+}
+
+// Adds the file's pages to the batch and recognises them in English; false
+// when either step fails.
+bool AddAndRecognizeInEnglish(IBatch* batch, const std::string& path, OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    OxObj::CArray<OxObj::CUnicodeString> languages;
+    languages.Add(u"eng");
+    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    OxObj::CPtr<CSilentRecognizeCallback> stage(new CSilentRecognizeCallback);
+    return batch->AddImages(paths, added, adding.Get()) == 0 && added.Size() == 1 &&
+           batch->Recognize(added, stage.Get()) == 0;
+}
+
+std::string TextLines(int count) {
+    const char* lines[] = {"The river had risen during the night and by morning",
+                           "the lower fields were under water. Farmers gathered",
+                           "at the bridge to watch the current carry branches,",
+                           "fence posts and a small wooden boat downstream."};
+    std::string content = "BT /F1 16 Tf 20 TL 40 200 Td\n";
+    for (int i = 0; i < count; i++) {
+        content += std::string("(") + lines[i] + ") '\n";
+    }
+    return content + "ET\n";
+}
+
+TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    CScratchFolder folder;
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{500, 240, "", false, 0, TextLines(4)}});
+    struct Case {
+        int quarters; // Leptonica's quarter turns clockwise of the scan
+        int rotate;   // the /Rotate that shows the upright page as it lay
+    };
+    for (const Case& c : {Case{1, 90}, Case{2, 180}, Case{3, 270}}) {
+        SCOPED_TRACE(c.quarters);
+        const std::string scan = folder.File("scan" + std::to_string(c.quarters) + ".pdf");
+        WriteTurnedScan(text, scan, c.quarters);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
+        EXPECT_NE(added[0]->GetLayoutPage()->GetRotationCode(), 0);
+
+        // The searchable PDF holds the upright image shown turned back, and
+        // its text layer reads in the lines' order.
+        for (int format : {6, 21}) {
+            SCOPED_TRACE(format);
+            const std::string out = folder.File("out" + std::to_string(format) + ".pdf");
+            OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+            ASSERT_EQ(batch->Export(format, added, OxObj::CUnicodeString::FromUtf8(out), recorder.Get()), 0u);
+            std::unique_ptr<poppler::document> written(poppler::document::load_from_file(out));
+            ASSERT_TRUE(written);
+            std::unique_ptr<poppler::page> page(written->create_page(0));
+            const poppler::rectf box = page->page_rect(poppler::media_box);
+            if (format == 6) {
+                EXPECT_EQ(page->orientation(), c.rotate == 90    ? poppler::page::landscape
+                                               : c.rotate == 180 ? poppler::page::upside_down
+                                                                 : poppler::page::seascape);
+                // The page's box is the upright image's.
+                EXPECT_GT(box.width(), box.height());
+            }
+            int status = 0;
+            const std::string words = RunProgram({"pdftotext", "-layout", out, "-"}, status);
+            ExpectInOrder(words, {"river", "fields", "bridge", "posts"});
+            // Each word of the layer lies on the page as it is shown.
+            const std::string boxes = RunProgram({"pdftotext", "-bbox", out, "-"}, status);
+            EXPECT_NE(boxes.find(">river<"), std::string::npos);
+            EXPECT_EQ(boxes.find("xMin=\"-"), std::string::npos);
+            EXPECT_EQ(boxes.find("yMin=\"-"), std::string::npos);
+        }
+    }
+}
+
+// The top left corner (points, y down) of the first word of the layer's words
+// that is word, from pdftotext's boxes.
+bool WordCorner(const std::string& boxes, const std::string& word, double& x, double& y) {
+    const size_t end = boxes.find(">" + word + "<");
+    const size_t start = end == std::string::npos ? end : boxes.rfind("<word", end);
+    if (start == std::string::npos) {
+        return false;
+    }
+    return std::sscanf(boxes.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) == 2;
+}
+
+TEST(PagePreparation, TheTextLayerOfAStraightenedScanFollowsItsPage) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    CScratchFolder folder;
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{500, 240, "", false, 0, TextLines(2)}});
+    const double skew = 2;
+    const std::string scan = folder.File("skewed.pdf");
+    WriteTurnedScan(text, scan, 0, skew);
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
+
+    // The searchable PDF shows the straightened image, its lines level; the
+    // source PDF with a text layer keeps the skewed page, and the layer's
+    // lines slope down with its lines.
+    struct Case {
+        int format;
+        double slope;
+    };
+    for (const Case& c : {Case{6, 0}, Case{21, std::tan(skew * M_PI / 180)}}) {
+        SCOPED_TRACE(c.format);
+        const std::string out = folder.File("out" + std::to_string(c.format) + ".pdf");
+        OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+        ASSERT_EQ(batch->Export(c.format, added, OxObj::CUnicodeString::FromUtf8(out), recorder.Get()), 0u);
+        int status = 0;
+        const std::string boxes = RunProgram({"pdftotext", "-bbox", out, "-"}, status);
+        double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+        ASSERT_TRUE(WordCorner(boxes, "The", firstX, firstY)) << boxes;
+        ASSERT_TRUE(WordCorner(boxes, "morning", lastX, lastY)) << boxes;
+        EXPECT_NEAR(lastY - firstY, c.slope * (lastX - firstX), 2.5);
+    }
+}
+
+} // namespace
+
+} // namespace EngineTesting
