@@ -12,6 +12,7 @@
 // per minute and the peak resident memory of each side's whole process tree,
 // and their ratios to the peer.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,6 +51,21 @@ struct CProcess {
     std::string commandLine;
 };
 
+// The whole content of a file; what could not be read is left out.
+std::string ReadWhole(const std::string& path) {
+    std::string content;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return content;
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = read(file, buffer, sizeof(buffer))) > 0;) {
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+    return content;
+}
+
 std::map<pid_t, CProcess> Processes() {
     std::map<pid_t, CProcess> processes;
     DIR* folder = opendir("/proc");
@@ -62,7 +78,8 @@ std::map<pid_t, CProcess> Processes() {
             continue;
         }
         const std::string base = std::string("/proc/") + entry->d_name;
-        std::ifstream status(base + "/status");
+        // A process may end while it is read: what is missing reads as empty.
+        std::istringstream status(ReadWhole(base + "/status"));
         CProcess process;
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("PPid:", 0) == 0) {
@@ -71,8 +88,7 @@ std::map<pid_t, CProcess> Processes() {
                 process.residentKilobytes = std::atol(line.c_str() + 6);
             }
         }
-        std::ifstream commandLine(base + "/cmdline", std::ios::binary);
-        process.commandLine.assign(std::istreambuf_iterator<char>(commandLine), std::istreambuf_iterator<char>());
+        process.commandLine = ReadWhole(base + "/cmdline");
         processes[pid] = process;
     }
     closedir(folder);
