@@ -14,33 +14,6 @@ namespace EngineTesting {
 
 namespace {
 
-// A ruled table of two rows and three columns under a line of text: the
-// table analysis and its caches.
-CTestPage RuledTablePage() {
-    CTestPage page;
-    page.width = 612;
-    page.height = 400;
-    std::string content = "0 0 0 rg\n";
-    const int xs[] = {100, 240, 380, 520};
-    const int ys[] = {300, 270, 240};
-    for (int y : ys) {
-        content += "100 " + std::to_string(y) + " 421 1 re f\n";
-    }
-    for (int x : xs) {
-        content += std::to_string(x) + " 240 1 61 re f\n";
-    }
-    const char* const cells[2][3] = {{"Region", "Sales", "Profit"}, {"North", "1250", "310"}};
-    for (int row = 0; row < 2; row++) {
-        for (int column = 0; column < 3; column++) {
-            content += "BT /F1 12 Tf " + std::to_string(xs[column] + 12) + " " + std::to_string(ys[row + 1] + 10) +
-                       " Td (" + cells[row][column] + ") Tj ET\n";
-        }
-    }
-    content += "BT /F1 12 Tf 100 340 Td (The figures below are the sales of the quarter.) Tj ET\n";
-    page.content = content;
-    return page;
-}
-
 // Two columns of prose beside a grey picture: the column and picture searches.
 CTestPage ColumnsAndPicturePage() {
     CTestPage page;
