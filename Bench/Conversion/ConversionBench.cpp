@@ -227,6 +227,11 @@ int main() {
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The automation server's socket in a folder of the benchmark's own, so
+    // that no other program's client reaches this server or this client another's.
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     // The silent run writes the newer word-processor format.
     std::ofstream(folder / "registry" / "user.reg")
             << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n";
