@@ -1,12 +1,20 @@
 // Converts a 10-page scanned PDF (the scanned sample's pages repeated) into a
-// searchable PDF through the main program: "Calvex -Install" registers it,
-// calvex-transform hands the file to its automation server ("Acrobat"), and
-// the server's silent run writes the result. ocrmypdf converts the same file
-// (make bench installs it). Prints pages per minute and peak memory of both
-// and their ratios.
+// searchable PDF through the main program ("Calvex -Install" registers it,
+// calvex-transform hands the file to its automation server, "Acrobat", whose
+// silent run writes the result) and through `ocrmypdf --force-ocr -j N`
+// (make bench installs it), and into word-processor documents through the
+// program's silent run (`Calvex a.pdf b.pdf`, the two halves of the file).
+//
+// Each side runs on the same N cores (N = 1, 2 and the cores this process may
+// use): the benchmark pins itself to them before it starts a side, and the
+// side and everything it starts inherit them. Calvex's recognise stage takes
+// its worker count from them. The sides take turns at each N. Prints pages
+// per minute and the peak resident memory of each side's whole process tree,
+// and their ratios to the peer.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,64 +40,181 @@ namespace {
 
 constexpr int pageCount = 10;
 constexpr int samplePages = 2;
-// The server has this long to write its result.
-constexpr int resultWaitSeconds = 1800;
+// A side has this long to finish.
+constexpr int sideSeconds = 1800;
+const std::chrono::milliseconds sampleInterval(100);
 
-struct CRun {
-    int exitCode = -1;
+// The processes now: parent of each, and resident kilobytes.
+struct CProcess {
+    pid_t parent = 0;
+    long residentKilobytes = 0;
+    std::string commandLine;
+};
+
+// The whole content of a file; what could not be read is left out.
+std::string ReadWhole(const std::string& path) {
+    std::string content;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return content;
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = read(file, buffer, sizeof(buffer))) > 0;) {
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+    return content;
+}
+
+std::map<pid_t, CProcess> Processes() {
+    std::map<pid_t, CProcess> processes;
+    DIR* folder = opendir("/proc");
+    if (folder == nullptr) {
+        return processes;
+    }
+    while (dirent* entry = readdir(folder)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) {
+            continue;
+        }
+        const std::string base = std::string("/proc/") + entry->d_name;
+        // A process may end while it is read: what is missing reads as empty.
+        std::istringstream status(ReadWhole(base + "/status"));
+        CProcess process;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) == 0) {
+                process.parent = std::atoi(line.c_str() + 5);
+            } else if (line.rfind("VmRSS:", 0) == 0) {
+                process.residentKilobytes = std::atol(line.c_str() + 6);
+            }
+        }
+        process.commandLine = ReadWhole(base + "/cmdline");
+        processes[pid] = process;
+    }
+    closedir(folder);
+    return processes;
+}
+
+// The resident kilobytes of the roots and all their descendants now.
+long TreeKilobytes(const std::function<bool(pid_t, const CProcess&)>& isRoot) {
+    const std::map<pid_t, CProcess> processes = Processes();
+    std::map<pid_t, bool> inTree;
+    std::function<bool(pid_t)> belongs = [&](pid_t pid) -> bool {
+        if (auto known = inTree.find(pid); known != inTree.end()) {
+            return known->second;
+        }
+        auto found = processes.find(pid);
+        bool result = false;
+        if (found != processes.end()) {
+            inTree[pid] = false; // no loops through a reused id
+            result = isRoot(pid, found->second) || (found->second.parent > 1 && belongs(found->second.parent));
+        }
+        inTree[pid] = result;
+        return result;
+    };
+    long total = 0;
+    for (const auto& [pid, process] : processes) {
+        if (belongs(pid)) {
+            total += process.residentKilobytes;
+        }
+    }
+    return total;
+}
+
+struct CSide {
+    bool ok = false;
     double seconds = 0;
     long peakKilobytes = 0;
 };
 
-CRun Run(const std::vector<std::string>& arguments) {
+pid_t Spawn(const std::vector<std::string>& arguments) {
     std::vector<std::string> texts = arguments;
     std::vector<char*> argv;
     for (std::string& text : texts) {
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
-    CRun run;
-    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return run;
+        return -1;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKilobytes = usage.ru_maxrss;
-    return run;
+    return child;
 }
 
-// The peak resident size of the program's automation server while it runs.
-long ServerPeakKilobytes(const std::string& program) {
-    long peak = 0;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) {
-        return 0;
+int Wait(pid_t child) {
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child) {
+        return -1;
     }
-    while (dirent* entry = readdir(processes)) {
-        const std::string folder = std::string("/proc/") + entry->d_name;
-        std::ifstream commandLine(folder + "/cmdline", std::ios::binary);
-        std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
-        if (arguments.rfind(program + '\0' + "-Automation", 0) != 0) {
-            continue;
-        }
-        std::ifstream status(folder + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmHWM:", 0) == 0) {
-                peak = std::max(peak, std::atol(line.c_str() + 6));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
+
+// Runs the command; the side is done when it has exited and finished() says
+// so. Samples the memory of the command's tree and of the processes isServer
+// picks (a server the command hands its work to) with their trees.
+CSide Measure(const std::vector<std::string>& arguments, const std::function<bool()>& finished,
+              const std::function<bool(const CProcess&)>& isServer) {
+    CSide side;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = Spawn(arguments);
+    if (child <= 0) {
+        return side;
+    }
+    bool exited = false;
+    int exitCode = -1;
+    const auto deadline = start + std::chrono::seconds(sideSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        side.peakKilobytes = std::max(side.peakKilobytes, TreeKilobytes([&](pid_t pid, const CProcess& process) {
+                                          return pid == child || (isServer && isServer(process));
+                                      }));
+        if (!exited) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
         }
+        if (exited && (exitCode != 0 || finished())) {
+            break;
+        }
+        std::this_thread::sleep_for(sampleInterval);
     }
-    closedir(processes);
-    return peak;
+    side.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    side.ok = exited && exitCode == 0 && finished();
+    return side;
 }
 
-void Print(const char* name, double seconds, long kilobytes) {
-    std::printf("  %-28s %8.2f pages/min  %8.1f MB peak\n", name, pageCount * 60.0 / seconds, kilobytes / 1024.0);
+// The first count cores of the set.
+cpu_set_t FirstCores(const cpu_set_t& all, int count) {
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; cpu++) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &chosen);
+            count--;
+        }
+    }
+    return chosen;
+}
+
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+double PagesPerMinute(const CSide& side) { return pageCount * 60.0 / side.seconds; }
+
+void Print(const char* name, const CSide& side) {
+    if (!side.ok) {
+        std::printf("    %-34s failed\n", name);
+        return;
+    }
+    std::printf("    %-34s %7.2f pages/min  %7.1f MB peak (process tree)\n", name, PagesPerMinute(side),
+                side.peakKilobytes / 1024.0);
 }
 
 } // namespace
@@ -94,11 +222,19 @@ void Print(const char* name, double seconds, long kilobytes) {
 int main() {
     const std::string bin = Win::GetProgramFolder();
     const fs::path folder = fs::temp_directory_path() / ("calvex-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    fs::create_directories(folder / "registry");
     setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The automation server's socket in a folder of the benchmark's own, so
+    // that no other program's client reaches this server or this client another's.
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    // The silent run writes the newer word-processor format.
+    std::ofstream(folder / "registry" / "user.reg")
+            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n";
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
     std::vector<std::string> join = {"qpdf", "--empty", "--pages"};
@@ -106,45 +242,86 @@ int main() {
         join.push_back(sample);
     }
     join.insert(join.end(), {"--", ten});
-    if (Run(join).exitCode != 0) {
+    if (Run(join) != 0) {
         std::printf("ConversionBench: qpdf could not join the sample pages\n");
         return 1;
     }
-    std::printf("Searchable PDF of a %d-page scanned file (300 dpi, English):\n", pageCount);
-
     const std::string program = bin + "/Calvex";
-    if (Run({program, "-Install"}).exitCode != 0) {
+    if (Run({program, "-Install"}) != 0) {
         std::printf("ConversionBench: Calvex -Install failed\n");
         return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const CRun call = Run({bin + "/calvex-transform", "Acrobat", ten});
-    const fs::path result = folder / "ten(1).pdf";
-    long serverPeak = 0;
-    for (int i = 0; i < resultWaitSeconds * 10 && call.exitCode == 0 && !fs::exists(result); i++) {
-        serverPeak = std::max(serverPeak, ServerPeakKilobytes(program));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const double calvexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Run({program, "-Deinstall"});
-    if (!fs::exists(result)) {
-        std::printf("ConversionBench: the program wrote no result\n");
-        return 1;
-    }
-    Print("Calvex (automation, silent)", calvexSeconds, serverPeak);
+    const bool hasPeer = Run({"ocrmypdf", "--version"}) == 0;
 
-    const CRun peer = Run({"ocrmypdf", "--force-ocr", "-l", "eng", "--quiet", ten, (folder / "peer.pdf").string()});
-    if (peer.exitCode != 0) {
-        std::printf("  ocrmypdf failed or is missing (make bench installs it)\n");
-    } else {
-        Print("ocrmypdf --force-ocr", peer.seconds, peer.peakKilobytes);
-        std::printf("  ratio of speed Calvex/ocrmypdf: %.2f\n", peer.seconds / calvexSeconds);
-        if (serverPeak > 0) {
-            std::printf("  ratio of peak memory Calvex/ocrmypdf: %.2f\n",
-                        static_cast<double>(serverPeak) / static_cast<double>(peer.peakKilobytes));
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof(all), &all);
+    const int cores = CPU_COUNT(&all);
+    std::vector<int> counts = {1, 2, cores};
+    counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > cores; }), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+
+    std::printf("%d-page scanned file (300 dpi, English); load average before: %s; %d cores here\n", pageCount,
+                LoadAverage().c_str(), cores);
+    const auto isServer = [&](const CProcess& process) {
+        return process.commandLine.rfind(program + '\0' + "-Automation", 0) == 0;
+    };
+    int failures = 0;
+    for (const int n : counts) {
+        const cpu_set_t chosen = FirstCores(all, n);
+        sched_setaffinity(0, sizeof(chosen), &chosen);
+        std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+        const std::string tag = std::to_string(n);
+
+        // A server of an earlier N would keep its cores: wait until it has gone.
+        for (int i = 0; i < 300 && TreeKilobytes([&](pid_t, const CProcess& p) { return isServer(p); }) > 0; i++) {
+            std::this_thread::sleep_for(sampleInterval);
         }
+        const fs::path input = folder / ("searchable" + tag + ".pdf");
+        fs::copy_file(ten, input);
+        const fs::path result = folder / ("searchable" + tag + "(1).pdf");
+        const CSide calvex = Measure(
+                {bin + "/calvex-transform", "Acrobat", input.string()}, [&] { return fs::exists(result); }, isServer);
+        Print("Calvex searchable PDF", calvex);
+
+        const fs::path peerResult = folder / ("peer" + tag + ".pdf");
+        CSide peer;
+        if (hasPeer) {
+            peer = Measure(
+                    {"ocrmypdf", "--force-ocr", "-j", tag, "-l", "eng", "--quiet", ten, peerResult.string()},
+                    [&] { return fs::exists(peerResult); }, nullptr);
+            Print(("ocrmypdf --force-ocr -j " + tag).c_str(), peer);
+        } else {
+            std::printf("    ocrmypdf is missing (make bench installs it)\n");
+        }
+
+        // The silent run of two files: the halves of the ten pages.
+        const fs::path first = folder / ("first" + tag + ".pdf");
+        const fs::path second = folder / ("second" + tag + ".pdf");
+        Run({"qpdf", "--empty", "--pages", ten, "1-5", "--", first.string()});
+        Run({"qpdf", "--empty", "--pages", ten, "6-10", "--", second.string()});
+        const fs::path firstDocx = folder / ("first" + tag + ".docx");
+        const fs::path secondDocx = folder / ("second" + tag + ".docx");
+        const CSide silent = Measure(
+                {program, first.string(), second.string()},
+                [&] { return fs::exists(firstDocx) && fs::exists(secondDocx); }, nullptr);
+        Print("Calvex silent run to DOCX", silent);
+
+        failures += calvex.ok && silent.ok ? 0 : 1;
+        if (calvex.ok && peer.ok) {
+            std::printf("    ratio of pages/min Calvex/ocrmypdf: %.2f; of peak memory: %.2f\n",
+                        PagesPerMinute(calvex) / PagesPerMinute(peer),
+                        static_cast<double>(calvex.peakKilobytes) / static_cast<double>(peer.peakKilobytes));
+        }
+        if (silent.ok && peer.ok) {
+            std::printf("    ratio of pages/min silent DOCX/ocrmypdf: %.2f\n",
+                        PagesPerMinute(silent) / PagesPerMinute(peer));
+        }
+        std::fflush(stdout);
     }
+    sched_setaffinity(0, sizeof(all), &all);
+    Run({program, "-Deinstall"});
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

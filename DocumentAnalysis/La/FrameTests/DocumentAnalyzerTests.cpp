@@ -182,12 +182,13 @@ TEST_F(DocumentAnalyzerTest, CallFromInsideACallbackIsRefusedAndTheRunningCallGo
     EXPECT_EQ(flags, 0);
 }
 
-TEST_F(DocumentAnalyzerTest, CallFromAnotherThreadWhileOneRunsIsRefused) {
+TEST_F(DocumentAnalyzerTest, CallFromAnotherThreadWhileOneRunsRunsBesideIt) {
+    // Each thread has its own call slot and memory: the second call runs to
+    // its end while the first waits inside its own.
     std::mutex lock;
     std::condition_variable changed;
     bool firstInside = false;
     bool secondDone = false;
-    std::string secondSource;
     CRecordingCallback callback;
     callback.OnReport = [&] {
         std::unique_lock<std::mutex> guard(lock);
@@ -204,17 +205,19 @@ TEST_F(DocumentAnalyzerTest, CallFromAnotherThreadWhileOneRunsIsRefused) {
     }
     OxObj::CPtr<IAnalysisPage> otherPage = CreateTestPage();
     OxObj::CPtr<IPageProcessingParams> otherParams = CreateProcessingParams();
-    secondSource = InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(otherPage, otherParams, nullptr, nullptr); });
+    CRecordingCallback otherCallback;
+    const std::string secondSource =
+            InternalErrorSourceOf([&] { analyzer->AnalyzeLayout(otherPage, otherParams, nullptr, &otherCallback); });
     {
         std::lock_guard<std::mutex> guard(lock);
         secondDone = true;
     }
     changed.notify_all();
     first.join();
-    EXPECT_EQ(secondSource, "LAHeapManager");
+    EXPECT_EQ(secondSource, "");
+    ASSERT_FALSE(otherCallback.Positions.empty());
+    EXPECT_EQ(otherCallback.Positions.back(), 100);
     EXPECT_EQ(callback.Positions.back(), 100);
-    // Both calls have ended: a third one runs.
-    analyzer->AnalyzeLayout(page, params, nullptr, nullptr);
 }
 
 TEST_F(DocumentAnalyzerTest, BetweenCallsTheCurrentManagerIsUsedNotARetiredOne) {

@@ -11,7 +11,7 @@ namespace {
 
 const char* const sourceName = "RXYCBlock";
 
-CUniqueIdGenerator blockIds;
+thread_local CUniqueIdGenerator blockIds;
 
 bool Overlaps(const CRectangularArea& a, const CRectangularArea& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -23,13 +23,14 @@ const int uprightRunLimit = 4;
 // ... and when the failures (two each) reach this weight and outweigh the cells tried.
 const int failureWeightLimit = 16;
 
+// Per thread, as every cache of an analysis call (see AnalysisCache.cpp).
 CAnalysisCache& TextDirectionCache() {
-    static CAnalysisCache cache;
+    thread_local CAnalysisCache cache;
     return cache;
 }
 
 CAnalysisCache& OrientationCache() {
-    static CAnalysisCache cache;
+    thread_local CAnalysisCache cache;
     return cache;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 CUniqueIdGenerator& StructureIds() {
-    static CUniqueIdGenerator generator;
+    thread_local CUniqueIdGenerator generator;
     return generator;
 }
 // Registered at start-up, so that every session resets it.

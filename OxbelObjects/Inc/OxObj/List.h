@@ -150,7 +150,8 @@ void SortList(CList<T>& list, Less before) {
 }
 
 // Objects of T come from the block pool currently installed for T (a
-// process-wide setting that an analysis call replaces for its duration), or
+// setting of the calling thread that an analysis call replaces for its
+// duration, so that calls on several threads keep their own pools), or
 // from doAlloc when none is installed; a block is freed through the pool
 // installed at the time of the free.
 template <class T>
@@ -171,7 +172,7 @@ public:
     static void operator delete(void*, void*) {}
 
 private:
-    static inline IMemoryManager* manager = nullptr;
+    static inline thread_local IMemoryManager* manager = nullptr;
 };
 
 // Installs a block pool as T's current manager while it lives and puts the

@@ -67,7 +67,8 @@ struct CAnalysisStages {
     std::function<void(CDocumentAnalyzerRequest& request, CFoundTableBlock& table)> DetectTableCellProperties;
 };
 
-// The process-wide connections; the module's start-up and the tests set them.
+// The process-wide connections; the module's start-up and the tests set them,
+// never while a call runs, so that calls on several threads read them alone.
 CAnalysisStages& AnalysisStages();
 
 // Sets the stages for its lifetime and puts the previous ones back.

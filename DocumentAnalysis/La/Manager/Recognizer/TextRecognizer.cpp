@@ -19,8 +19,10 @@ TRecognitionStorePreparerFactory& PreparerFactory() {
     return factory;
 }
 
+// The recognition session of the thread's call: calls on several threads
+// each recognise through their own.
 OxObj::CPtr<IRecognizerSession>& SessionRecognizer() {
-    static OxObj::CPtr<IRecognizerSession> session;
+    thread_local OxObj::CPtr<IRecognizerSession> session;
     return session;
 }
 

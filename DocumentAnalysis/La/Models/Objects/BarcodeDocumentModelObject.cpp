@@ -5,7 +5,7 @@
 
 namespace {
 
-CUniqueIdGenerator barcodeIds;
+thread_local CUniqueIdGenerator barcodeIds;
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-CUniqueIdGenerator dropCapIds;
+thread_local CUniqueIdGenerator dropCapIds;
 
 } // namespace
 

@@ -15,7 +15,7 @@ namespace {
 
 const char* const sourceName = "LineDocumentModelObject";
 
-CUniqueIdGenerator lineIds;
+thread_local CUniqueIdGenerator lineIds;
 
 // A huge gap between words costs the line at most this share of its quality.
 const int wordGapFloorLevel = 682;

@@ -10,7 +10,7 @@ namespace {
 
 const char* const sourceName = "ParagraphDocumentModelObject";
 
-CUniqueIdGenerator paragraphIds;
+thread_local CUniqueIdGenerator paragraphIds;
 
 // Levels below which the terms of the quality cannot pull a paragraph.
 const int linesTermLevel = 341;

@@ -4,7 +4,7 @@
 
 namespace {
 
-CUniqueIdGenerator pictureIds;
+thread_local CUniqueIdGenerator pictureIds;
 
 } // namespace
 

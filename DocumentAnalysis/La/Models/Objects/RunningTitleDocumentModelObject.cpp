@@ -4,7 +4,7 @@
 
 namespace {
 
-CUniqueIdGenerator runningTitleIds;
+thread_local CUniqueIdGenerator runningTitleIds;
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-CUniqueIdGenerator tableIds;
+thread_local CUniqueIdGenerator tableIds;
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace {
 
 const char* const sourceName = "TableOfContentsDocumentModelObject";
 
-CUniqueIdGenerator contentsIds;
+thread_local CUniqueIdGenerator contentsIds;
 
 const int halfLevel = 512;
 // A leader, or a free line beside the entries' span, counts this level.

@@ -16,7 +16,7 @@ namespace {
 
 const char* const sourceName = "TextColumnDocumentModelObject";
 
-CUniqueIdGenerator columnIds;
+thread_local CUniqueIdGenerator columnIds;
 
 // A footer-like paragraph closing a column costs its fit this much.
 const int closingFooterLevel = 341;

@@ -4,7 +4,7 @@
 #include "Src/Session/UniqueIdGenerator.h"
 
 namespace {
-CUniqueIdGenerator generatorIds;
+thread_local CUniqueIdGenerator generatorIds;
 }
 
 CDocumentModelGenerator::CDocumentModelGenerator() : id(generatorIds.GetNextId()) {}

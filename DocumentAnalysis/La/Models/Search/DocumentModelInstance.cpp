@@ -3,7 +3,7 @@
 #include "Src/Session/UniqueIdGenerator.h"
 
 namespace {
-CUniqueIdGenerator instanceIds;
+thread_local CUniqueIdGenerator instanceIds;
 }
 
 CDocumentModelInstance::CDocumentModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store)

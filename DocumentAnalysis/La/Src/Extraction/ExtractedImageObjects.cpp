@@ -5,7 +5,7 @@
 
 namespace {
 
-CUniqueIdGenerator extractedObjectsIds;
+thread_local CUniqueIdGenerator extractedObjectsIds;
 
 void AddToMap(CObjectsMap<CImageObject>& map, const CImageObjectList& list) {
     for (CImageObject* object = list.First(); object != nullptr; object = CImageObjectList::Next(object)) {

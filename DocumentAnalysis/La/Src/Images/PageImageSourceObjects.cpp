@@ -10,11 +10,12 @@ namespace {
 // The legacy pipeline works on the image reduced below 240 dots per inch.
 constexpr int reduceForLegacyPipeline = 2;
 
-// The records in registration order. The array's buffer comes from the base
-// library's default allocation, not from a call's private heap, so that it outlives
-// the calls; it is freed when the library unloads.
+// The records in registration order, one registry per thread (a call's pages
+// are its own). The array's buffer comes from the base library's default
+// allocation, not from a call's private heap, so that it outlives the calls;
+// it is freed when the thread ends.
 OxObj::CArray<CPageImageSource*>& Registry() {
-    static OxObj::CArray<CPageImageSource*> registry;
+    thread_local OxObj::CArray<CPageImageSource*> registry;
     return registry;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The process-wide registry of page image sources: for every block-tree page and its
+// The registry of page image sources (one per thread, as a call runs on one): for every block-tree page and its
 // images-and-objects store, one record with the page's image source (the store's
 // analysis image, reduced for the legacy pipeline). The block-tree page registers
 // itself when it is built and unregisters when it is destroyed; the legacy pipeline

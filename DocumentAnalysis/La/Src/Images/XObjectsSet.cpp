@@ -15,7 +15,7 @@
 
 namespace {
 
-CUniqueIdGenerator suppliedSetIds;
+thread_local CUniqueIdGenerator suppliedSetIds;
 
 constexpr std::uint32_t whiteWordFlag = 0x1;
 

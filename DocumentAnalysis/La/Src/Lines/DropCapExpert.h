@@ -3,7 +3,7 @@
 // The drop-cap expert: how much a group of image objects looks like a drop capital,
 // by the number of objects, the proportions of their rectangle and the density of
 // their strokes, and, when asked, by reading the letter with the host's recogniser.
-// Readings are costly: they are kept in the process-wide drop-cap cache for one
+// Readings are costly: they are kept in the thread's drop-cap cache for one
 // analysis pass (the frame enables the cache when a pass starts and clears it in the
 // pass's clean-up).
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 #include "Export/RoundingDivisions.h"
 
 namespace {
@@ -12,10 +13,9 @@ namespace {
 const int setPageBlockSize = 36;
 const int setPageChunkSize = 0x10000;
 
-CObjectsSetPageAllocator* installedAllocator = nullptr;
-
-// The library's pool, made and installed with its static objects.
-CObjectsSetPageAllocator libraryAllocator;
+// One pool per thread: the sets of an analysis call are made and dropped on
+// its thread, so calls on several threads never share a pool.
+constinit thread_local CObjectsSetPageAllocator* installedAllocator = nullptr;
 
 } // namespace
 
@@ -24,6 +24,9 @@ CObjectsSetPageAllocator::CObjectsSetPageAllocator() {
     if (installedAllocator != nullptr) {
         OX_INTERNAL_ERROR_AT("ObjectsMapBodyGrid", 34);
     }
+    // A thread makes its pool when it first asks, perhaps inside a call: the
+    // pool outlives the call's private memory.
+    OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
     blocks = new OxObj::CBlockManager(setPageBlockSize, setPageChunkSize);
     installedAllocator = this;
 }
@@ -39,7 +42,11 @@ CObjectsSetPageAllocator::~CObjectsSetPageAllocator() {
     }
 }
 
-CObjectsSetPageAllocator* CObjectsSetPageAllocator::Installed() { return installedAllocator; }
+CObjectsSetPageAllocator* CObjectsSetPageAllocator::Installed() {
+    // The thread's pool, made and installed when the thread first asks.
+    thread_local CObjectsSetPageAllocator threadAllocator;
+    return installedAllocator;
+}
 
 OxObj::CDynamicPagedBitSet NewObjectSet() {
     CObjectsSetPageAllocator* allocator = CObjectsSetPageAllocator::Installed();

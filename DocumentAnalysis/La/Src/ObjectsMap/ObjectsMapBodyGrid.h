@@ -10,20 +10,21 @@
 
 // The pool the pages of object sets come from: fixed-size blocks carved from large
 // chunks, so that the many small pages of the grids' cells and of the query results
-// cost little. The library makes one at start-up and installs it; sets made while
-// none is installed take their pages from the current memory manager. Not locked:
-// object sets are made and freed by one analysis call at a time.
+// cost little. Each thread makes one when it first asks for the installed pool
+// and installs it for itself; sets made while none is installed take their pages
+// from the current memory manager. Not locked: an analysis call makes and frees
+// its object sets on its own thread.
 class CObjectsSetPageAllocator {
 public:
-    // Installs the new pool; internal error "ObjectsMapBodyGrid" 34 when one is
-    // installed already.
+    // Installs the new pool for the calling thread; internal error
+    // "ObjectsMapBodyGrid" 34 when the thread has one installed already.
     CObjectsSetPageAllocator();
     // Uninstalls the pool.
     ~CObjectsSetPageAllocator();
     CObjectsSetPageAllocator(const CObjectsSetPageAllocator&) = delete;
     CObjectsSetPageAllocator& operator=(const CObjectsSetPageAllocator&) = delete;
 
-    // The installed pool; null when none is.
+    // The calling thread's pool (made on the first call); null once it is gone.
     static CObjectsSetPageAllocator* Installed();
     OxObj::CBlockManager& Blocks() { return *blocks; }
 

@@ -29,18 +29,20 @@ void CAnalysisCache::Add(OxObj::CFastObject* entry) {
     entries.Add(OxObj::CPtr<OxObj::CFastObject>(entry));
 }
 
+// The caches of one analysis call, which runs on one thread: each thread has
+// its own, so calls on several threads at once never share an entry.
 CAnalysisCache& GetTableAnalyzerCache() {
-    static CAnalysisCache cache;
+    thread_local CAnalysisCache cache;
     return cache;
 }
 
 CAnalysisCache& GetTablePropertiesCache() {
-    static CAnalysisCache cache;
+    thread_local CAnalysisCache cache;
     return cache;
 }
 
 CAnalysisCache& GetDropCapCache() {
-    static CAnalysisCache cache;
+    thread_local CAnalysisCache cache;
     return cache;
 }
 

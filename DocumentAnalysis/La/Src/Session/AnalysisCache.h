@@ -1,6 +1,7 @@
-// The process-wide caches of one analysis pass (the table analyzer's, the
+// The caches of one analysis pass, one set per thread, (the table analyzer's, the
 // table-properties detector's and the drop-cap expert's): switched on when a
-// pass starts and cleared when it ends, normally or by an exception.
+// pass starts and cleared when it ends, normally or by an exception. A pass
+// runs on one thread, so passes on several threads at once share no entry.
 #pragma once
 
 #include "OxObj/Array.h"

@@ -14,16 +14,19 @@ constexpr int blocksPerPage = 1024;
 
 int BlockSizeFor(int blockSize, size_t objectSize) { return std::max(blockSize, static_cast<int>(objectSize)); }
 
-// The call slot: set while a call holds the private memory.
-std::atomic<bool> callRunning{false};
+// A call's memory belongs to the thread it runs on: calls on several threads
+// at once each have their own slot, pools and private heap.
 
-OxObj::CBlockManager* currentPools[LBP_Count] = {};
+// The call slot: set while a call holds the private memory.
+thread_local std::atomic<bool> callRunning{false};
+
+thread_local OxObj::CBlockManager* currentPools[LBP_Count] = {};
 
 // Not cleared when a call ends, as the host may ask for it between calls;
 // GetCallerMemoryManager decides whether it may still be used.
-OxObj::IMemoryManager* rememberedCallerManager = nullptr;
+thread_local OxObj::IMemoryManager* rememberedCallerManager = nullptr;
 
-CLAPrivateHeap privateHeap;
+thread_local CLAPrivateHeap privateHeap;
 
 } // namespace
 

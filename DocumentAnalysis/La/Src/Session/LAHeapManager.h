@@ -88,9 +88,10 @@ private:
     OxObj::CMemoryManagerSwitcher switcher;
 };
 
-// The private memory of one call. Construction claims the process's one call
-// slot atomically (a second call, from this or another thread, is an
-// internal error before any shared state is touched), creates the four pools,
+// The private memory of one call. Construction claims the calling thread's
+// call slot (a second call on the same thread, from inside the first, is an
+// internal error before any of its state is touched; calls on other threads
+// have slots, pools and heaps of their own), creates the four pools,
 // installs each as the block manager of the type it serves, creates the
 // private heap and remembers the caller's manager. Destruction destroys the
 // heap with everything in it, puts the previous pools and type managers back

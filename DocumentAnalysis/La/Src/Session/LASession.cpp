@@ -9,7 +9,9 @@
 
 namespace {
 
-std::atomic<CLASession*> currentSession{nullptr};
+// The session of the thread's call: one call at a time per thread, calls on
+// several threads at once each with their own.
+thread_local std::atomic<CLASession*> currentSession{nullptr};
 
 void SetSubObjects(CSessionParameters& set, IPageProcessingParams* params) {
     if (params == nullptr) {

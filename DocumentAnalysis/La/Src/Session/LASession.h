@@ -1,5 +1,5 @@
 // The state of one analysis call: the current parameter objects, the stack of
-// progress monitors and the analyzer. One session per process at a time; the
+// progress monitors and the analyzer. One session per thread at a time; the
 // stages reach it through GetCurrentSession.
 #pragma once
 

@@ -4,9 +4,10 @@
 
 namespace {
 
-// Constant-initialised, so nodes constructed by any static initialiser find
-// the list ready; it has no destructor to run at exit.
-constinit CSelfRegisterListNode* listHead = nullptr;
+// One list per thread, as the nodes are per thread: an analysis call runs on
+// one thread and resets only its own. Constant-initialised, so nodes made by
+// any initialiser find the list ready; it has no destructor to run at exit.
+constinit thread_local CSelfRegisterListNode* listHead = nullptr;
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// A static object that links itself into one process-wide list when it is
+// A thread-local object that links itself into its thread's list when it is
 // constructed and out of it when it is destroyed, so that code can reach
-// every such object without knowing where each one is defined. The library's
-// unique-id generators are the nodes of this list.
+// every such object of the thread without knowing where each one is defined.
+// The library's unique-id generators are the nodes of this list.
 #pragma once
 
 class CSelfRegisterListNode {

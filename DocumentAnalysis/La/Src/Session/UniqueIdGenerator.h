@@ -1,6 +1,7 @@
 // The per-kind counter of object identifiers. Each kind of object that needs
-// ids owns one static generator; every analysis session resets all of them to
-// 0, so ids are 0, 1, 2 ... per kind and unique within one call.
+// ids owns one thread-local generator; every analysis session resets all of
+// its thread's to 0, so ids are 0, 1, 2 ... per kind and unique within one
+// call, whatever calls run on other threads at the same time.
 #pragma once
 
 #include "Src/Session/SelfRegisterListNode.h"
@@ -11,7 +12,7 @@ int TakeUniqueId(int& counter);
 
 class CUniqueIdGenerator : public CSelfRegisterListNode {
 public:
-    // Starts at 0 and joins the process-wide list of generators.
+    // Starts at 0 and joins its thread's list of generators.
     CUniqueIdGenerator() = default;
 
     // The next id of the kind (see TakeUniqueId).

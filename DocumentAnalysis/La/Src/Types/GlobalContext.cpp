@@ -7,8 +7,9 @@
 namespace LA7 {
 
 namespace {
-CGlobalContext currentContext;
-}
+// The context of the thread's analysis call.
+thread_local CGlobalContext currentContext;
+} // namespace
 
 CGlobalContext& CGlobalContext::Current() { return currentContext; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The process-wide values every stage of the legacy block pipeline reads: whether a
+// The values (one set per thread, as an analysis call runs on one) every stage of the legacy block pipeline reads: whether a
 // legacy context is open, the resolution of the reduced page image it works on (its
 // length thresholds are fractions of it) and the two SingDet switches. The values are
 // written only by LA7::CGlobalContextScope (Models/La7), which opens the context for

@@ -44,7 +44,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
 }
 
 void CBatchPage::ReleasePage() {
-    if (!page.IsNull() && !HasWork(page.Get())) {
+    if (!inWork && !page.IsNull() && !HasWork(page.Get())) {
         page.Release();
     }
 }

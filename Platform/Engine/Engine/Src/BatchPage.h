@@ -3,6 +3,7 @@
 // view asks for it and let go when the batch's page cache drops it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "BatchPageImage.h"
@@ -76,8 +77,11 @@ public:
     OxObj::CPtr<IAnalysisPage> RenderPage();
     // Lets the host page go; the next RenderPage renders it again. A page
     // whose layout or image a stage has changed keeps its host page: its
-    // work cannot be rendered again.
+    // work cannot be rendered again; nor does a page a stage is working on.
     void ReleasePage();
+    // Marks the page as worked on by a stage (on another thread, perhaps):
+    // while it is, the page cache leaves its host page alone.
+    void SetInWork(bool value) { inWork = value; }
     bool IsRendered() const { return !page.IsNull(); }
 
     void SetIndex(int value) { index = value; }
@@ -102,6 +106,7 @@ private:
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;
+    std::atomic<bool> inWork{false};
 };
 
 } // namespace Engine

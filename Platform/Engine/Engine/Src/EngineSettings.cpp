@@ -1,6 +1,7 @@
 #include "EngineSettings.h"
 
 #include <algorithm>
+#include <sched.h>
 
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
@@ -32,6 +33,25 @@ CRenderLimits PageRenderLimits() {
     CRenderLimits limits;
     limits.timeLimit = std::chrono::seconds(std::max(0, ValueOf(setting, defaultPageRenderSeconds)));
     return limits;
+}
+
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof(cores), &cores) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&cores));
+}
+
+int RecognitionWorkers() {
+    const int cores = UsableCores();
+    if (!OxObj::IsLibraryInitialized()) {
+        return cores;
+    }
+    // Not cached: a change applies to the next run.
+    const int workers = OxObj::CSetup<int>(u"Engine", u"RecognitionWorkers", 0, OxObj::ST_User).Get();
+    return workers > 0 ? workers : cores;
 }
 
 } // namespace Engine

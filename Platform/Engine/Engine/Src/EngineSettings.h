@@ -12,5 +12,11 @@ int PageCacheSize();
 // 0 means no limit), with the page's image budget: the limits of every
 // page render.
 CRenderLimits PageRenderLimits();
+// "RecognitionWorkers": how many pages the recognise stage works on at once,
+// each on its own thread (default, and for 0 or less: the number of cores
+// this process may run on). Read anew by every stage run.
+int RecognitionWorkers();
+// The number of cores this process may run on (its CPU affinity; at least 1).
+int UsableCores();
 
 } // namespace Engine

@@ -7,16 +7,25 @@
 namespace Engine {
 
 void CPageCache::Touch(CBatchPage* page, int capacity) {
-    Forget(page);
-    pages.emplace_front(page);
-    while (static_cast<int>(pages.size()) > capacity) {
-        OxObj::CPtr<CBatchPage> oldest = pages.back();
-        pages.pop_back();
+    std::deque<OxObj::CPtr<CBatchPage>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pages.erase(std::remove_if(pages.begin(), pages.end(),
+                                   [&](const OxObj::CPtr<CBatchPage>& held) { return held.Get() == page; }),
+                    pages.end());
+        pages.emplace_front(page);
+        while (static_cast<int>(pages.size()) > capacity) {
+            dropped.push_back(pages.back());
+            pages.pop_back();
+        }
+    }
+    for (OxObj::CPtr<CBatchPage>& oldest : dropped) {
         oldest->ReleasePage();
     }
 }
 
 void CPageCache::Forget(const CBatchPage* page) {
+    std::lock_guard<std::mutex> guard(lock);
     pages.erase(std::remove_if(pages.begin(), pages.end(),
                                [&](const OxObj::CPtr<CBatchPage>& held) { return held.Get() == page; }),
                 pages.end());
@@ -24,7 +33,10 @@ void CPageCache::Forget(const CBatchPage* page) {
 
 void CPageCache::Clear() {
     std::deque<OxObj::CPtr<CBatchPage>> held;
-    held.swap(pages);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held.swap(pages);
+    }
     for (OxObj::CPtr<CBatchPage>& page : held) {
         page->ReleasePage();
     }

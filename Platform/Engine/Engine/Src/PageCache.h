@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 
 #include "OxObj/Object.h"
 
@@ -11,6 +12,8 @@ class CBatchPage;
 
 // Most recent first. When a page joins beyond the capacity, the least
 // recently used page is told to let its image go (CBatchPage::ReleasePage).
+// Locked: the threads of a stage that works on pages in parallel render and
+// touch their pages at the same time.
 class CPageCache {
 public:
     // Marks the page as just used; releases the pages beyond the capacity.
@@ -19,9 +22,13 @@ public:
     void Forget(const CBatchPage* page);
     // Releases every page held.
     void Clear();
-    int GetCount() const { return static_cast<int>(pages.size()); }
+    int GetCount() const {
+        std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(pages.size());
+    }
 
 private:
+    mutable std::mutex lock;
     std::deque<OxObj::CPtr<CBatchPage>> pages;
 };
 

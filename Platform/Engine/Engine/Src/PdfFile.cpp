@@ -31,6 +31,11 @@ std::mutex deviceLock;
 const CPdfFile* deviceOwner = nullptr;
 std::unique_ptr<CPageRenderDevice>* ownerDevice = nullptr;
 
+// Pages are rendered one at a time in the process: the render device is
+// shared, and a file's documents are not to be used by two threads at once.
+// Threads that recognise pages in parallel wait here for their page image.
+std::mutex renderLock;
+
 } // namespace
 
 struct CPdfFile::CState {
@@ -128,6 +133,7 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         OxObj::GenerateCheck(ERR_ENGINE_PDF_PAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
+    std::lock_guard<std::mutex> lock(renderLock);
     std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
     return MakeHostPage(*state->document, Device(), textPage.get(), index, resolution, limits, name);
 }

@@ -14,6 +14,12 @@
 // without a view answers false there and still wants every page. A page on which the analysis finds no block is an empty
 // recognised page: it keeps no text and gets the warning "No text was found
 // on the page."
+//
+// With more than one worker ("RecognitionWorkers", see EngineSettings.h)
+// the pages are analysed and recognised on that many threads at once, and
+// the calling thread reports them to the callback in the same order and
+// with the same meaning; a page that fails there gets its error as a page
+// message (severity 2) and the others go on.
 #pragma once
 
 #include "Engine/Batch.h"

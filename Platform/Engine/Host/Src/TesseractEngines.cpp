@@ -4,6 +4,7 @@
 #include <glob.h>
 #include <map>
 #include <memory>
+#include <omp.h>
 #include <sys/stat.h>
 
 #include <tesseract/baseapi.h>
@@ -78,7 +79,17 @@ std::vector<std::string> CTesseractEngines::SplitLanguages(const std::string& la
     return parts;
 }
 
+void CTesseractEngines::OneThreadForThisThread() {
+    // Tesseract's recogniser asks OpenMP for a fixed team of several threads
+    // whatever the caller wants; with no active parallel level allowed on this
+    // thread every such region runs on this thread alone. The limit belongs to
+    // the calling thread (its data environment), so nothing else in the
+    // process changes and the caller's OMP_THREAD_LIMIT does not matter.
+    ::omp_set_max_active_levels(0);
+}
+
 tesseract::TessBaseAPI& CTesseractEngines::ForThisThread(const std::string& languages) {
+    OneThreadForThisThread();
     TEngines& engines = ThreadEngines();
     if (auto found = engines.find(languages); found != engines.end()) {
         return *found->second;

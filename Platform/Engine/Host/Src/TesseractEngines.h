@@ -24,6 +24,12 @@ public:
     // Tesseract refuses to initialise raises ERR_HOST_RECOGNIZER_FAILED.
     static tesseract::TessBaseAPI& ForThisThread(const std::string& languages);
 
+    // Makes Tesseract recognise on the calling thread alone, without OpenMP
+    // workers, whatever the environment says (ForThisThread does it first).
+    // Throughput comes from pages recognised in parallel, each on its own
+    // thread: workers of their own would only contend for the same cores.
+    static void OneThreadForThisThread();
+
     // Drops the calling thread's instances (the next call initialises again).
     static void ReleaseThisThread();
 

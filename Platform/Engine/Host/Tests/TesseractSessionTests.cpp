@@ -1,4 +1,6 @@
 // The real text recogniser on pages drawn from known text.
+#include <cstdlib>
+#include <dirent.h>
 #include <thread>
 
 #include "HostTestSupport.h"
@@ -211,6 +213,43 @@ TEST_F(TesseractSessionTest, OneInstancePerLanguageSetAndThreadIsReused) {
     other.join();
     EXPECT_EQ(CountRecognizerInstances(), 2);
     session->ReleaseParams(both, 1);
+}
+
+// The threads of this process now.
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+TEST_F(TesseractSessionTest, RecognisesOnTheCallingThreadAloneWhateverTheEnvironment) {
+    // The test program runs without the OpenMP limit (see CMakeLists.txt):
+    // left alone, Tesseract's recogniser would start a team of workers here.
+    ASSERT_EQ(std::getenv("OMP_THREAD_LIMIT"), nullptr);
+    CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {{sampleLines}});
+    const int before = ThreadCount();
+    int during = 0;
+    std::u16string read;
+    std::thread worker([&] {
+        CPtr<IRecognizerSession> own = Create<IRecognizerSession>(u"RecognizerSession");
+        const DWORD handle = own->Install(ParamsOf({"English"}).Get());
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), handle));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        EXPECT_EQ(own->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        read = TextOf(block->text.Get());
+        // OpenMP's workers outlive their region: any started would still be here.
+        during = ThreadCount();
+        own->ReleaseParams(handle, 1);
+        ResetHostState();
+    });
+    worker.join();
+    EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02);
+    EXPECT_EQ(during, before + 1);
 }
 
 class CCountingCallback : public IRecognizerCallback {

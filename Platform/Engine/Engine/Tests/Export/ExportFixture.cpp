@@ -165,6 +165,36 @@ DWORD CExportFixture::Export(int format, const std::string& path, CExportRecorde
     return result;
 }
 
+// Letter-size page: a paragraph line, a ruled table of three rows and three
+// columns with a word in each cell, and a paragraph line below.
+CTestPage RuledTablePage() {
+    CTestPage page;
+    page.width = 612;
+    page.height = 792;
+    std::string content = "0 0 0 rg\n";
+    const int xs[] = {100, 240, 380, 520};
+    const int ys[] = {640, 610, 580, 550};
+    for (int y : ys) {
+        content +=
+                std::to_string(xs[0]) + " " + std::to_string(y) + " " + std::to_string(xs[3] - xs[0] + 1) + " 1 re f\n";
+    }
+    for (int x : xs) {
+        content +=
+                std::to_string(x) + " " + std::to_string(ys[3]) + " 1 " + std::to_string(ys[0] - ys[3] + 1) + " re f\n";
+    }
+    const char* const cells[3][3] = {{"Region", "Sales", "Profit"}, {"North", "1250", "310"}, {"South", "980", "205"}};
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 3; column++) {
+            content += "BT /F1 12 Tf " + std::to_string(xs[column] + 12) + " " + std::to_string(ys[row + 1] + 10) +
+                       " Td (" + cells[row][column] + ") Tj ET\n";
+        }
+    }
+    content += "BT /F1 12 Tf 100 700 Td (The figures below are the sales of the last quarter.) Tj ET\n";
+    content += "BT /F1 12 Tf 100 500 Td (Every region sold more than in the quarter before.) Tj ET\n";
+    page.content = content;
+    return page;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream content;

@@ -101,6 +101,11 @@ private:
     OxObj::CPtr<IBatch> batch;
 };
 
+// A letter-size page: a paragraph line, a ruled table of three rows and
+// three columns with a word in each cell ("Region", "Sales", "Profit" on the
+// first row), and a paragraph line below.
+CTestPage RuledTablePage();
+
 // The text of a text file in UTF-8.
 std::string ReadFile(const std::string& path);
 // Runs a program with arguments (no shell); its standard output, and its
