@@ -198,6 +198,15 @@ private:
     int page = -1;
 };
 
+// Straightens a skewed scan before its analysis, and keeps the angle on the
+// page for the PDF writers. The same for every page, by one worker or many.
+void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage) {
+    const double straightened = StraightenPage(layoutPage);
+    if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
+        batchPage->SetStraightenedDegrees(straightened);
+    }
+}
+
 struct CWorkerTools {
     CPtr<IDocumentAnalyzer> analyzer;
     CPtr<IPageProcessingParams> params;
@@ -215,6 +224,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         if (layoutPage.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
         }
+        PreparePageForAnalysis(page, layoutPage.Get());
         CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
         tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
         if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
@@ -432,10 +442,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             break;
         }
         callback->OnPageStarted(page.Get());
-        const double straightened = StraightenPage(layoutPage);
-        if (auto* batchPage = dynamic_cast<CBatchPage*>(page.Get())) {
-            batchPage->SetStraightenedDegrees(straightened);
-        }
+        PreparePageForAnalysis(page.Get(), layoutPage);
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
