@@ -1,5 +1,7 @@
 #include "RecognizeStage.h"
 
+#include "BatchPage.h"
+
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
@@ -109,14 +111,20 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     DWORD result = 0;
     int done = 0;
     for (const CPtr<IBatchPage>& page : pages) {
-        IAnalysisPage* layoutPage = page.IsNull() ? nullptr : page->GetLayoutPage();
-        if (layoutPage == nullptr) {
+        if (page.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
         }
         if (!callback->Continue()) {
             break;
         }
         callback->OnPageStarted(page.Get());
+        // A page that cannot be rendered fails alone (reported, left blank).
+        IAnalysisPage* layoutPage = PageForStage(page.Get(), callback);
+        if (layoutPage == nullptr) {
+            callback->OnPageCounts(done, pages.Size() - done);
+            callback->OnPageFinished(page.Get());
+            continue;
+        }
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
