@@ -28,6 +28,8 @@ const int pagesAdded = 4;
 // The resolution of the harness's renders.
 const int fuzzResolution = 36;
 const std::chrono::seconds renderTimeLimit{20};
+const long long renderOperationLimit = 200'000;
+const long long renderCollectedBytes = 16LL << 20;
 
 // Adds the first pages, asks for no password, never stops the stage.
 class CFuzzCallback : public IBatchAddImagesCallback, public OxObj::CObject {
@@ -77,9 +79,13 @@ void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
     if (!file) {
         return;
     }
-    // A page ends at its limits well before the fuzzer's own time-out.
+    // A page ends at its limits well before the fuzzer's own time-out, and
+    // a page that paints without end ends soon: the limits' checks are the
+    // same at any size, and the fuzzer tries more inputs in the time.
     Engine::CRenderLimits limits = Engine::PageRenderLimits();
     limits.timeLimit = std::min<std::chrono::milliseconds>(limits.timeLimit, renderTimeLimit);
+    limits.operationsPerPage = std::min(limits.operationsPerPage, renderOperationLimit);
+    limits.collectedBytesPerPage = std::min(limits.collectedBytesPerPage, renderCollectedBytes);
     for (const OxObj::CPtr<IBatchPage>& page : added) {
         const int index = page->GetSource()->GetIndex();
         const int resolution = file->ResolutionWithinLimit(index, fuzzResolution);
