@@ -7,6 +7,7 @@
 #include <poppler/GfxState.h>
 #include <poppler/Stream.h>
 
+#include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
 #include "Host/ImageServices.h"
 
@@ -28,9 +29,10 @@ enum TPathElementType {
     PET_Close = 6
 };
 
-// Images with more pixels than this keep their place but not their pixels:
-// the page image already shows them.
-const long long maxImagePixels = 1LL << 26;
+// Images with more pixels than a page image may have keep their place but
+// not their pixels: the engine does not decode them itself (the page image
+// already shows them, drawn by the renderer at the page's size).
+const long long maxImagePixels = EngineHost::MaxPagePixels;
 
 // The most decoded bytes one stored byte can stand for: Flate expands a byte
 // to at most 1032, run-length and JPEG far less. An image that claims more

@@ -41,7 +41,7 @@ enum TRenderFailure {
 // Renders top row first in blue, green, red bytes, rows without padding
 // (the host image's own layout), and appends what the page paints to the
 // collections (null: nothing is collected): each image as a raster (its
-// own pixels when it has at most 2^26 and is not a mask), each shading or
+// own pixels when it has at most EngineHost::MaxPagePixels and is not a mask), each shading or
 // tiling pattern as the area it paints, each stroke or fill of a path as a
 // drawing with its graphics state. Annotations are drawn but not collected.
 // An image is decoded once: the renderer draws the pixels the collector read.
