@@ -288,10 +288,8 @@ TEST(PageStreaming, PageTreeClaimingMorePagesThanItHolds) {
                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] >>", "<< >>", "<< >>"});
         auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
         OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(Wide(path));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        EXPECT_EQ(batch->AddImages(paths, added, callback.Get()), test.result);
+        EXPECT_EQ(AddFile(*batch, path, *callback, added), test.result);
         EXPECT_EQ(added.Size(), test.pages);
         ASSERT_EQ(callback->errors.size(), 1u);
         EXPECT_EQ(callback->errors[0], test.error);

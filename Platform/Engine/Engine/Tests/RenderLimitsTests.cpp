@@ -18,8 +18,6 @@ namespace EngineTesting {
 
 namespace {
 
-OxObj::CUnicodeString Wide(const std::string& text) { return OxObj::CUnicodeString::FromUtf8(text); }
-
 // A one-page file: object 3 is the page (72 x 72 points) with the resources
 // and the more keys given, 4 its content; 5 to 10 are forms six deep, each
 // drawing the next 30 times, the last filling 30 small squares (30^6 fills
@@ -139,10 +137,8 @@ TEST(RenderLimits, OverLargePagesAreReducedOrLeftOutAlone) {
         WritePdfObjects(path, objects);
         auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
         OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(Wide(path));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        EXPECT_EQ(batch->AddImages(paths, added, callback.Get()), test.result);
+        EXPECT_EQ(AddFile(*batch, path, *callback, added), test.result);
         ASSERT_EQ(added.Size(), test.pages);
         if (test.largeResolution > 0) {
             EXPECT_TRUE(callback->errors.empty());
