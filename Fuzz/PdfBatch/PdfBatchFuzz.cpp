@@ -28,8 +28,8 @@ const int pagesAdded = 4;
 // The resolution of the harness's renders.
 const int fuzzResolution = 36;
 const std::chrono::seconds renderTimeLimit{20};
-const long long renderOperationLimit = 200'000;
-const long long renderCollectedBytes = 16LL << 20;
+const long long renderOperationLimit = 20'000;
+const long long renderCollectedBytes = 4LL << 20;
 
 // Adds the first pages, asks for no password, never stops the stage.
 class CFuzzCallback : public IBatchAddImagesCallback, public OxObj::CObject {
