@@ -28,8 +28,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
 # What make bench needs beyond them: the peer tool of the conversion benchmark.
 BENCH_PACKAGES := ocrmypdf
-# What make fuzz needs beyond them: clang with libFuzzer and the sanitizer runtimes.
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# What make fuzz needs beyond them: clang with libFuzzer and the sanitizer
+# runtimes (clang 16: clang 14 cannot compile qpdf's headers as C++20).
+FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
 
 .PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check demo
 
@@ -113,8 +114,10 @@ bench: build
 # The fuzzing build: its own folder configured with clang; only the harnesses
 # and the libraries they link are built.
 FUZZ_DIR       ?= build-fuzz
+FUZZ_CC        ?= clang-16
+FUZZ_CXX       ?= clang++-16
 FUZZ_SECONDS   ?= 60
-FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch
+FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch PreprocessingData
 # Options of every run: the memory a single input may ask for, and the time.
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
 # Sanitizer options per harness: every module of the engine exports its own
@@ -124,18 +127,27 @@ FUZZ_ASAN      := detect_leaks=1
 FUZZ_ASAN_PdfBatch := :detect_odr_violation=0
 
 fuzz-build: fuzz-deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix Fuzz,$(FUZZ_HARNESSES))
 
-# Each harness runs FUZZ_SECONDS on a working corpus that starts from its seeds;
-# the inputs of faults land in $(FUZZ_DIR)/faults (copy them to Fuzz/<Name>/faults).
+# The environment of a harness run: the leak checker's suppressions and the
+# sanitizer options of the harness.
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" )
+
+# Each harness first replays its seeds and saved faults once under the
+# sanitizers (a saved leak or undefined behaviour shows here), then runs
+# FUZZ_SECONDS on a working corpus that starts from its seeds; the inputs of
+# faults land in $(FUZZ_DIR)/faults (copy them to Fuzz/<Name>/faults).
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/faults; failed=""; \
 	for h in $(FUZZ_HARNESSES); do \
+	  echo "== $$h: replay of the seeds and faults"; \
+	  saved=$$(find Fuzz/$$h/corpus Fuzz/$$h/faults -type f ! -name '.*' 2>/dev/null | sort); \
+	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) $$saved > $(FUZZ_DIR)/replay-$$h.log 2>&1 \
+	    || { grep -E "ERROR|fault:|SUMMARY" $(FUZZ_DIR)/replay-$$h.log; failed="$$failed $$h"; continue; }; \
 	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
-	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" ) \
-	  $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
 	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \
 	  [ $${PIPESTATUS[0]} -eq 0 ] || failed="$$failed $$h"; \

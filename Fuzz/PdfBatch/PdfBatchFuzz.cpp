@@ -1,21 +1,37 @@
 // A PDF file added to an engine batch, as a user may pick any file: opened,
-// its first page rendered at 300 dpi with its own words and images kept.
+// its first pages added, and each added page rendered by the engine's page
+// renderer with the limits of every page render, at a low resolution (the
+// faults of a page's content do not need a large bitmap to show).
 //
 // Faults: a crash or sanitizer report; an internal error or the memory
-// exception (a damaged file is the engine's reported error, not a failure).
+// exception (a damaged file, or a page that ends at a limit, is the engine's
+// reported error, not a failure).
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Engine/Engine.h"
+#include "EngineSettings.h"
 #include "FuzzCheck.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
+#include "PdfFile.h"
 
 namespace {
 
-// Adds the first page only, asks for no password, never stops the stage.
+// The pages of a file the harness adds and renders.
+const int pagesAdded = 4;
+// The resolution of the harness's renders.
+const int fuzzResolution = 36;
+const std::chrono::seconds renderTimeLimit{20};
+const long long renderOperationLimit = 20'000;
+const long long renderCollectedBytes = 4LL << 20;
+
+// Adds the first pages, asks for no password, never stops the stage.
 class CFuzzCallback : public IBatchAddImagesCallback, public OxObj::CObject {
 public:
     void Pump() override {}
@@ -26,8 +42,8 @@ public:
     void OnError(const OxObj::CUnicodeString&, int, const OxObj::CUnicodeString&) override {}
     int RequestPassword(const OxObj::CUnicodeString&, OxObj::CString&) override { return PA_NoAnswer; }
     void ChoosePages(const OxObj::CUnicodeString&, int, int count, OxObj::CDynamicBitSet& pages) override {
-        if (count > 0) {
-            pages.Set(0);
+        for (int i = 0; i < std::min(count, pagesAdded); i++) {
+            pages.Set(i);
         }
     }
 };
@@ -53,6 +69,37 @@ const std::string& InputPath() {
     return path;
 }
 
+// Renders every added page of the file at the harness's resolution; a page
+// that ends with its named error is a result like any other.
+void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    if (added.IsEmpty()) {
+        return;
+    }
+    std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(InputPath(), nullptr, nullptr);
+    if (!file) {
+        return;
+    }
+    // A page ends at its limits well before the fuzzer's own time-out, and
+    // a page that paints without end ends soon: the limits' checks are the
+    // same at any size, and the fuzzer tries more inputs in the time.
+    Engine::CRenderLimits limits = Engine::PageRenderLimits();
+    limits.timeLimit = std::min<std::chrono::milliseconds>(limits.timeLimit, renderTimeLimit);
+    limits.operationsPerPage = std::min(limits.operationsPerPage, renderOperationLimit);
+    limits.collectedBytesPerPage = std::min(limits.collectedBytesPerPage, renderCollectedBytes);
+    for (const OxObj::CPtr<IBatchPage>& page : added) {
+        const int index = page->GetSource()->GetIndex();
+        const int resolution = file->ResolutionWithinLimit(index, fuzzResolution);
+        if (resolution == 0) {
+            continue;
+        }
+        try {
+            file->RenderPage(index, resolution, limits);
+        } catch (OxObj::CCheckException* exception) {
+            exception->Delete();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         paths.Add(OxObj::CUnicodeString::FromUtf8(InputPath()));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
         batch->AddImages(paths, added, callback.Get());
+        RenderAdded(added);
         added.Empty();
         batch->Close();
     } catch (OxObj::CInternalError* error) {

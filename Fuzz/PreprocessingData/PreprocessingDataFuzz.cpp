@@ -4,8 +4,11 @@
 //
 // Faults: a crash or sanitizer report; an internal error or the memory exception (a
 // stored count must be bounded by the bytes left before anything is allocated, so a
-// few bytes never make a large allocation); a damaged stream that is not refused
-// with the archive error.
+// few bytes never make a large allocation); accepted data that breaks what the
+// reader promises (a closing radius below -1, the value of an unset one; more texture
+// zones than bytes); an
+// accepted stream whose used part, cut short, is not refused with the archive
+// error (the bytes after the used part are never looked at).
 #include "EngineHost/EngineHost.h"
 #include "FuzzCheck.h"
 #include "OxObj/Archive.h"
@@ -21,7 +24,8 @@ using namespace OxObj;
 namespace {
 
 // Reads the bytes into fresh data; false when the archive error refused them.
-bool Load(const std::uint8_t* data, std::size_t size) {
+// used receives how many bytes the accepted data took.
+bool Load(const std::uint8_t* data, std::size_t size, std::size_t& used) {
     CMemoryFile file(std::vector<std::uint8_t>(data, data + size));
     CArchive archive(&file, CArchive::Load);
     CPtr<CImagePreprocessingData> target(new CImagePreprocessingData());
@@ -29,6 +33,8 @@ bool Load(const std::uint8_t* data, std::size_t size) {
         target->Serialize(archive);
         // What was read is as large as the stream allows: one tag byte a texture zone.
         FUZZ_CHECK(target->GetTextureRegionCount() <= static_cast<int>(size), "more texture zones than bytes");
+        FUZZ_CHECK(target->GetClosingRadius() >= -1, "a negative closing radius was accepted");
+        used = static_cast<std::size_t>(archive.GetPosition());
         archive.Close();
     } catch (CInternalError* error) {
         error->Delete();
@@ -48,10 +54,13 @@ bool Load(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The host's regions and texture descriptions are created by name.
     EngineHost::RegisterEngineHostObjects();
-    if (Load(data, size)) {
-        // Every shorter stream of an accepted one is a truncated archive.
-        for (std::size_t cut = 0; cut < size; cut += 1 + size / 16) {
-            FUZZ_CHECK(!Load(data, cut), "a truncated archive was accepted");
+    std::size_t used = 0;
+    if (Load(data, size, used)) {
+        FUZZ_CHECK(used <= size, "more bytes used than the stream holds");
+        // Every stream cut inside the used part of an accepted one is a truncated archive.
+        std::size_t ignored = 0;
+        for (std::size_t cut = 0; cut < used; cut += 1 + used / 16) {
+            FUZZ_CHECK(!Load(data, cut, ignored), "a truncated archive was accepted");
         }
     }
     return 0;

@@ -94,6 +94,10 @@ void CImagePreprocessingData::Serialize(OxObj::CArchive& archive) {
     SerializeRegion(archive, matrixRegion.Get());
     SerializeRegion(archive, closingRegion.Get());
     archive.SerializeSmallValue(closingRadius);
+    // A closing radius is zero or more pixels, or -1 while unset.
+    if (archive.IsLoading() && closingRadius < -1) {
+        BadArchive(archive);
+    }
     if (version > 0) {
         archive.SerializeSmallValue(resolution);
     } else {

@@ -18,8 +18,9 @@ public:
 
     // Version 1: the texture descriptions (a raw 4-byte count, then each as an
     // object), the matrix-print region, the closing region, the closing radius and
-    // the resolution. A count that is negative or larger than the bytes left, or an
-    // object of another class, is ERR_BAD_ARCHIVE; data of version 0 keeps the
+    // the resolution. A count that is negative or larger than the bytes left, an
+    // object of another class, or a closing radius below -1, is ERR_BAD_ARCHIVE;
+    // data of version 0 keeps the
     // resolution -1.
     void Serialize(OxObj::CArchive& archive) override;
 

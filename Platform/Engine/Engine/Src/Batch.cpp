@@ -53,6 +53,7 @@ CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAdd
     std::vector<OxObj::CPtr<CBatchPage>> filePages;
     TFileResult result = FR_Added;
     const OxObj::CUnicodeString name = FileNameOf(path);
+    bool pageLeftOut = false;
     try {
         // Pages are not rendered here: the stages render each page when they need it.
         std::shared_ptr<CPdfFile> file = CPdfFile::Open(path.ToUtf8(), &AskAddImagesCallback, &question);
@@ -70,15 +71,27 @@ CBatch::TFileResult CBatch::AddFile(const OxObj::CUnicodeString& path, IBatchAdd
                 result = FR_Stopped;
                 break;
             }
-            if (!file->IsWithinSizeLimit(i, RenderResolution)) {
-                OxObj::GenerateCheck(ERR_ENGINE_PDF_PAGE_TOO_LARGE, name,
-                                     OxObj::CUnicodeString::FromUtf8(std::to_string(i + 1)));
-                return FR_Failed;
+            // A page too large for the page resolution is rendered at a lower
+            // one; a page too large for any is left out alone.
+            const int resolution = file->ResolutionWithinLimit(i, RenderResolution);
+            if (resolution == 0) {
+                callback->OnError(path, 0,
+                                  ERR_ENGINE_PDF_PAGE_TOO_LARGE.GetText(
+                                          name, OxObj::CUnicodeString::FromUtf8(std::to_string(i + 1))));
+                pageLeftOut = true;
+                continue;
             }
             OxObj::CPtr<IBatchPageSource> source(
                     new CPageSource(PSK_File, path, i, OxObj::CString(question.previous.c_str())));
-            filePages.emplace_back(new CBatchPage(this, source, file, i, file->GetPixelSize(i, RenderResolution)));
+            filePages.emplace_back(
+                    new CBatchPage(this, source, file, i, file->GetPixelSize(i, resolution), resolution));
             callback->Pump();
+        }
+        if (filePages.empty() && pageLeftOut) {
+            return FR_Failed;
+        }
+        if (result == FR_Added && pageLeftOut) {
+            result = FR_Missing;
         }
         if (result == FR_Added && file->GetClaimedPageCount() > count) {
             callback->OnError(path, 0,

@@ -1,15 +1,39 @@
 #include "BatchPage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Batch.h"
 #include "Engine/Engine.h"
 #include "Engine/Support.h"
 #include "EngineErrors.h"
 #include "EngineSettings.h"
+#include "EngineHost/EngineHost.h"
+#include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
 
 namespace Engine {
 
 namespace {
+
+const OxObj::CMessage
+        MSG_ENGINE_PAGE_REDUCED(u"MSG_ENGINE_PAGE_REDUCED", 0,
+                                u"The page is too large to convert at %0 dpi; it is converted at %1 dpi.");
+
+// Page message severities and the kind of the page's own messages.
+const int warningSeverity = 0;
+const int errorSeverity = 2;
+const int contentKind = 0;
+
+// A white grey page of the size at the resolution, with nothing on it.
+OxObj::CPtr<IAnalysisPage> BlankPage(const OxObj::CSize& size, int resolution) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, std::max(1, static_cast<int>(size.cx)),
+                                 std::max(1, static_cast<int>(size.cy)), resolution);
+    return EngineHost::CreatePage(document.Get());
+}
 
 // Whether a stage has written the page: its layout run, its blocks found, or
 // its image replaced. Such a page cannot be rendered again from the file.
@@ -22,13 +46,16 @@ bool HasWork(IAnalysisPage* page) {
 } // namespace
 
 CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, std::shared_ptr<CPdfFile> file_,
-                       int fileIndex_, const OxObj::CSize& size_)
+                       int fileIndex_, const OxObj::CSize& size_, int resolution_)
     : owner(owner_), source(std::move(source_)), file(std::move(file_)), fileIndex(fileIndex_), size(size_),
-      resolution(RenderResolution), image(new CBatchPageImage(this)) {}
+      resolution(resolution_), image(new CBatchPageImage(this)) {}
 
 IBatch* CBatchPage::GetOwner() { return owner; }
 
 OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
+    if (page.IsNull() && renderFailed) {
+        page = BlankPage(size, resolution);
+    }
     if (page.IsNull()) {
         page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
         if (page.IsNull()) {
@@ -41,6 +68,11 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
         owner->GetPageCache().Touch(this, PageCacheSize());
     }
     return page;
+}
+
+void CBatchPage::SetRenderFailed() {
+    renderFailed = true;
+    page.Release();
 }
 
 void CBatchPage::ReleasePage() {
@@ -103,6 +135,55 @@ void CBatchPage::ReloadFromSource() {
     if (owner) {
         owner->GetPageCache().Touch(this, PageCacheSize());
     }
+}
+
+IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note) {
+    failure.Empty();
+    note.Empty();
+    auto* own = dynamic_cast<CBatchPage*>(page);
+    if (own == nullptr) {
+        return page->GetLayoutPage();
+    }
+    if (own->HasRenderFailed()) {
+        return own->GetLayoutPage(); // the blank page; its failure was reported
+    }
+    IAnalysisPage* rendered = nullptr;
+    try {
+        rendered = own->GetLayoutPage();
+    } catch (OxObj::CCheckException* exception) {
+        failure = exception->GetErrorText();
+        exception->Delete();
+    } catch (OxObj::CMemoryException* exception) {
+        failure = exception->GetErrorText();
+        exception->Delete();
+    }
+    if (rendered == nullptr) {
+        if (failure.IsEmpty()) {
+            failure = ERR_ENGINE_PDF_RENDER_FAILED.GetText(
+                    FileNameOf(page->GetSource()->GetPath()),
+                    OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetSource()->GetIndex() + 1)));
+        }
+        own->SetRenderFailed();
+        return nullptr;
+    }
+    if (page->GetResolution() < RenderResolution) {
+        note = MSG_ENGINE_PAGE_REDUCED.SubstParam(
+                OxObj::CUnicodeString::FromUtf8(std::to_string(RenderResolution)),
+                OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetResolution())));
+    }
+    return rendered;
+}
+
+IAnalysisPage* PageForStage(IBatchPage* page, IBatchProcessCallback* callback) {
+    OxObj::CUnicodeString failure;
+    OxObj::CUnicodeString note;
+    IAnalysisPage* rendered = RenderPageForStage(page, failure, note);
+    if (rendered == nullptr) {
+        callback->OnPageMessage(page, failure, errorSeverity, contentKind);
+    } else if (!note.IsEmpty()) {
+        callback->OnPageMessage(page, note, warningSeverity, contentKind);
+    }
+    return rendered;
 }
 
 } // namespace Engine

@@ -9,6 +9,8 @@
 #include "BatchPageImage.h"
 #include "PdfFile.h"
 #include "Engine/Batch.h"
+#include "Engine/Callbacks.h"
+#include "Engine/Engine.h"
 #include "PageOperations.h"
 
 namespace Engine {
@@ -17,10 +19,11 @@ class CBatch;
 
 class CBatchPage : public IBatchPage, public IUndoable, public OxObj::CObject {
 public:
-    // Page fileIndex (0-based) of the file, size pixels at the batch's
-    // resolution; nothing is rendered yet.
+    // Page fileIndex (0-based) of the file, size pixels at resolution (the
+    // batch's page resolution, or less for a page too large for it); nothing
+    // is rendered yet.
     CBatchPage(CBatch* owner, OxObj::CPtr<IBatchPageSource> source, std::shared_ptr<CPdfFile> file, int fileIndex,
-               const OxObj::CSize& size);
+               const OxObj::CSize& size, int resolution = RenderResolution);
     IBatch* GetOwner() override;
     bool IsDeleted() const override { return owner == nullptr; }
     int GetIndex() const override { return index; }
@@ -83,6 +86,11 @@ public:
     // while it is, the page cache leaves its host page alone.
     void SetInWork(bool value) { inWork = value; }
     bool IsRendered() const { return !page.IsNull(); }
+    // The page could not be rendered (its error was reported): from now on
+    // it is a blank page of its size, so the stages after the failed one
+    // convert the other pages and the page keeps its place.
+    void SetRenderFailed();
+    bool HasRenderFailed() const { return renderFailed; }
 
     void SetIndex(int value) { index = value; }
     // The angle (degrees, clockwise) the page's scan was turned by to
@@ -103,10 +111,23 @@ private:
     OxObj::CSize size;
     int resolution;
     double straightenedDegrees = 0;
+    bool renderFailed = false;
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;
     std::atomic<bool> inWork{false};
 };
+
+// The page a stage works on, rendered now when it is not held. A page
+// rendered below the page resolution (too large for it) is noted as a
+// warning through the callback; a page that cannot be
+// rendered is reported as an error of the page, becomes blank
+// (CBatchPage::SetRenderFailed) and the answer is null: the stage goes on
+// with the next page.
+IAnalysisPage* PageForStage(IBatchPage* page, IBatchProcessCallback* callback);
+// The same without the callback, for a stage's worker thread: the failure's
+// text or the note of a reduced page are handed back for the calling thread
+// to report.
+IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note);
 
 } // namespace Engine

@@ -20,6 +20,9 @@ const OxObj::CError ERR_ENGINE_PDF_IMAGE_TOO_LARGE(
 const OxObj::CError ERR_ENGINE_PDF_RENDER_TIME_LIMIT(u"ERR_ENGINE_PDF_RENDER_TIME_LIMIT", 1,
                                                      u"Page %1 of the file '%0' takes too long to render.");
 const OxObj::CError
+        ERR_ENGINE_PDF_DRAWING_TOO_LARGE(u"ERR_ENGINE_PDF_DRAWING_TOO_LARGE", 1,
+                                         u"Page %1 of the file '%0' draws more objects than a page can hold.");
+const OxObj::CError
         ERR_ENGINE_PDF_PAGES_MISSING(u"ERR_ENGINE_PDF_PAGES_MISSING", 1,
                                      u"The file '%0' claims %1 pages but holds %2; the pages it holds were added.");
 const OxObj::CError ERR_ENGINE_UNSAFE_FOLDER(u"ERR_ENGINE_UNSAFE_FOLDER", 2, u"The folder %0 cannot be used: %1.");

@@ -117,10 +117,11 @@ OxObj::CPtr<Image::IImageDocument> DocumentOf(const SplashBitmap& bitmap, int re
 }
 
 // Tells the device where the page's own content ends: poppler asks about
-// each annotation just before it draws it.
-bool DrawAnnotation(Annot*, void* device) {
-    static_cast<CPageRenderDevice*>(device)->BeginAnnotations();
-    return true;
+// each annotation just before it draws it. A stopped render draws no more.
+bool DrawAnnotation(Annot*, void* data) {
+    auto* device = static_cast<CPageRenderDevice*>(data);
+    device->BeginAnnotations();
+    return device->Failure() == RF_None;
 }
 
 bool StopRender(void* device) { return static_cast<CPageRenderDevice*>(device)->ShouldStop(); }
@@ -224,8 +225,12 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& dev
         OxObj::GenerateCheck(ERR_ENGINE_PDF_IMAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    if (device.Failure() == RF_TimeLimit) {
+    if (device.Failure() == RF_TimeLimit || device.Failure() == RF_TooManyOperations) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
+        return OxObj::CPtr<IAnalysisPage>();
+    }
+    if (device.Failure() == RF_DrawingTooLarge) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_DRAWING_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
     SplashBitmap* bitmap = device.getBitmap();

@@ -17,8 +17,9 @@ namespace Engine {
 // derives the black-and-white image when it is asked for), and keeps the
 // page's own objects: its words from textPage (may be null; one text run
 // per word with its characters' boxes, font name and size), its raster
-// images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE or
-// ERR_ENGINE_PDF_RENDER_TIME_LIMIT when a limit ends the render,
+// images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE,
+// ERR_ENGINE_PDF_RENDER_TIME_LIMIT (the time or the operation limit) or
+// ERR_ENGINE_PDF_DRAWING_TOO_LARGE when a limit ends the render,
 // ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
 // errors cannot be thrown.
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,

@@ -7,6 +7,7 @@
 #include <poppler/GfxState.h>
 #include <poppler/Stream.h>
 
+#include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
 #include "Host/ImageServices.h"
 
@@ -28,9 +29,10 @@ enum TPathElementType {
     PET_Close = 6
 };
 
-// Images with more pixels than this keep their place but not their pixels:
-// the page image already shows them.
-const long long maxImagePixels = 1LL << 26;
+// Images with more pixels than a page image may have keep their place but
+// not their pixels: the engine does not decode them itself (the page image
+// already shows them, drawn by the renderer at the page's size).
+const long long maxImagePixels = EngineHost::MaxPagePixels;
 
 // The most decoded bytes one stored byte can stand for: Flate expands a byte
 // to at most 1032, run-length and JPEG far less. An image that claims more
@@ -243,6 +245,14 @@ long long BackingBytesOf(Stream* stream) {
 
 SplashColor whitePaper = {255, 255, 255};
 
+// The clock is read once in this many painting operations: reading it costs
+// more than a small fill.
+const long long operationsPerClockReading = 256;
+
+// What a collected object costs beyond its own size: its allocation, its
+// place in the collection and its reference count.
+const long long collectedOverhead = 64;
+
 } // namespace
 
 CPageRenderDevice::CPageRenderDevice()
@@ -260,6 +270,8 @@ void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_,
     shadings = shadings_;
     drawings = drawings_;
     imagePixels = 0;
+    operations = 0;
+    collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
     if (limits.timeLimit.count() > 0) {
@@ -274,8 +286,31 @@ bool CPageRenderDevice::ShouldStop() {
     return failure != RF_None;
 }
 
-bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int componentBits) {
+bool CPageRenderDevice::Admit() {
     if (failure != RF_None) {
+        return false;
+    }
+    if (++operations > limits.operationsPerPage) {
+        failure = RF_TooManyOperations;
+        return false;
+    }
+    if (operations % operationsPerClockReading == 0) {
+        return !ShouldStop();
+    }
+    return true;
+}
+
+bool CPageRenderDevice::AdmitCollected(long long bytes) {
+    collectedBytes += bytes + collectedOverhead;
+    if (collectedBytes > limits.collectedBytesPerPage) {
+        failure = RF_DrawingTooLarge;
+        return false;
+    }
+    return true;
+}
+
+bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int componentBits) {
+    if (!Admit()) {
         return false;
     }
     const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
@@ -302,41 +337,106 @@ bool CPageRenderDevice::useShadedFills(int type) {
 }
 
 void CPageRenderDevice::stroke(GfxState* state) {
+    if (!Admit()) {
+        return;
+    }
     AddDrawing(state, strokePaint);
-    SplashOutputDev::stroke(state);
+    if (failure == RF_None) {
+        SplashOutputDev::stroke(state);
+    }
 }
 
 void CPageRenderDevice::fill(GfxState* state) {
+    if (!Admit()) {
+        return;
+    }
     AddDrawing(state, fillPaint);
-    SplashOutputDev::fill(state);
+    if (failure == RF_None) {
+        SplashOutputDev::fill(state);
+    }
 }
 
 void CPageRenderDevice::eoFill(GfxState* state) {
+    if (!Admit()) {
+        return;
+    }
     AddDrawing(state, evenOddPaint);
-    SplashOutputDev::eoFill(state);
+    if (failure == RF_None) {
+        SplashOutputDev::eoFill(state);
+    }
+}
+
+void CPageRenderDevice::clip(GfxState* state) {
+    if (Admit()) {
+        SplashOutputDev::clip(state);
+    }
+}
+
+void CPageRenderDevice::eoClip(GfxState* state) {
+    if (Admit()) {
+        SplashOutputDev::eoClip(state);
+    }
+}
+
+void CPageRenderDevice::clipToStrokePath(GfxState* state) {
+    if (Admit()) {
+        SplashOutputDev::clipToStrokePath(state);
+    }
+}
+
+void CPageRenderDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
+                                 double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
+    if (Admit()) {
+        SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    }
+}
+
+// A glyph of a Type 3 font is a content stream of its own: once the render
+// has stopped it counts as drawn, and its stream is not run.
+bool CPageRenderDevice::beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code,
+                                       const Unicode* u, int uLen) {
+    if (!Admit()) {
+        return true;
+    }
+    return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
 }
 
 bool CPageRenderDevice::functionShadedFill(GfxState* state, GfxFunctionShading* shading) {
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     return SplashOutputDev::functionShadedFill(state, shading);
 }
 
 bool CPageRenderDevice::axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) {
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
 }
 
 bool CPageRenderDevice::radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) {
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
 }
 
 bool CPageRenderDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) {
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
 }
 
 bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) {
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     return SplashOutputDev::patchMeshShadedFill(state, shading);
 }
@@ -344,6 +444,10 @@ bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading
 bool CPageRenderDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
                                           const double* matrix, int x0, int y0, int x1, int y1, double xStep,
                                           double yStep) {
+    // A stopped render takes the pattern as painted: its cell is not run.
+    if (!Admit()) {
+        return true;
+    }
     AddShading(state);
     // The pattern's own cell is drawn, not collected: its pieces are the pattern.
     IObjectCollection* collected[3] = {rasters, shadings, drawings};
@@ -458,6 +562,12 @@ void CPageRenderDevice::AddDrawing(GfxState* state, DWORD paint) {
     if (drawing->path.empty()) {
         return;
     }
+    const long long bytes = static_cast<long long>(sizeof(EngineHost::CPageDrawing)) +
+                            static_cast<long long>(sizeof(EngineHost::CPageGraphicsState)) +
+                            static_cast<long long>(drawing->path.capacity() * sizeof(CPathElement));
+    if (!AdmitCollected(bytes)) {
+        return;
+    }
     const bool stroked = paint == strokePaint;
     // A line of width 0 is the thinnest line the device shows: one pixel.
     const double width = stroked ? std::max(state->getTransformedLineWidth(), 1.0) : 0.0;
@@ -488,6 +598,9 @@ void CPageRenderDevice::AddShading(GfxState* state) {
     CBounds bounds;
     bounds.Add(left, top);
     bounds.Add(right, bottom);
+    if (!AdmitCollected(static_cast<long long>(sizeof(EngineHost::CPageImageObject)))) {
+        return;
+    }
     OxObj::CPtr<EngineHost::CPageImageObject> shading(new EngineHost::CPageImageObject(true));
     shading->rect = bounds.Rect();
     shading->resolution = resolution;

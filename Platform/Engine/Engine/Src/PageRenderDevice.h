@@ -13,12 +13,21 @@
 namespace Engine {
 
 // Limits that keep a small hostile file from forcing huge work on one page.
+// They hold for everything the page draws: its own content, the forms it
+// draws (nested or not), its patterns, Type 3 glyphs and the appearances of
+// its annotations.
 struct CRenderLimits {
     // Decoded image pixels a page may draw in all, over all its image draws
     // (a one-bit pixel counts a quarter, see bitonalPixelsPerCharge).
-    long long imagePixelsPerPage = 1LL << 28;
+    long long imagePixelsPerPage = 1LL << 30;
     // The render stops after this long (none when zero).
     std::chrono::milliseconds timeLimit{0};
+    // Painting operations (fills, strokes, clips, glyphs, images, shadings,
+    // pattern fills) a page may make: a dense map has a few hundred thousand.
+    long long operationsPerPage = 4'000'000;
+    // Bytes the objects collected from a page may take (the drawings' paths
+    // above all), beside the page's bitmap.
+    long long collectedBytesPerPage = 128LL << 20;
 };
 
 // One-bit image pixels that count as one pixel against the budget.
@@ -27,14 +36,16 @@ constexpr long long bitonalPixelsPerCharge = 4;
 // Why a render ended early.
 enum TRenderFailure {
     RF_None,
-    RF_ImageTooLarge, // an image claims more pixels than its data or the page's budget allows
-    RF_TimeLimit      // the page took longer than the time limit
+    RF_ImageTooLarge,     // an image claims more pixels than its data or the page's budget allows
+    RF_TimeLimit,         // the page took longer than the time limit
+    RF_TooManyOperations, // the page paints more often than the operation limit allows
+    RF_DrawingTooLarge    // the objects collected from the page outgrew their memory bound
 };
 
 // Renders top row first in blue, green, red bytes, rows without padding
 // (the host image's own layout), and appends what the page paints to the
 // collections (null: nothing is collected): each image as a raster (its
-// own pixels when it has at most 2^26 and is not a mask), each shading or
+// own pixels when it has at most EngineHost::MaxPagePixels and is not a mask), each shading or
 // tiling pattern as the area it paints, each stroke or fill of a path as a
 // drawing with its graphics state. Annotations are drawn but not collected.
 // An image is decoded once: the renderer draws the pixels the collector read.
@@ -47,7 +58,10 @@ public:
     void BeginPage(int resolution, const CRenderLimits& limits, IObjectCollection* rasters, IObjectCollection* shadings,
                    IObjectCollection* drawings);
 
-    // Whether the render must stop (poppler's abort check).
+    // Whether the render must stop (poppler's abort check, made every few
+    // operators at every level of nesting). Once stopped, every painting
+    // operation, form, pattern, Type 3 glyph and annotation that is still
+    // reached is skipped, so the interpreter leaves each level at once.
     bool ShouldStop();
     TRenderFailure Failure() const { return failure; }
     // Called before the first annotation is drawn: what follows is not the page's own.
@@ -55,6 +69,18 @@ public:
 
     // Every shading, and every tiling pattern, reaches the device whole.
     bool useShadedFills(int type) override;
+    // Forms are entered only while the render goes on: a stopped render
+    // takes the form as drawn (drawForm, which draws nothing).
+    bool useDrawForm() override { return failure != RF_None; }
+    void drawForm(Ref) override {}
+
+    void clip(GfxState* state) override;
+    void eoClip(GfxState* state) override;
+    void clipToStrokePath(GfxState* state) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode code, int nBytes, const Unicode* u, int uLen) override;
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                        int uLen) override;
 
     void stroke(GfxState* state) override;
     void fill(GfxState* state) override;
@@ -78,6 +104,12 @@ public:
                              int maskHeight, GfxImageColorMap* maskColors, bool maskInterpolate) override;
 
 private:
+    // Counts one painting operation; false (the operation is skipped) once
+    // the render has stopped or this operation passes a limit.
+    bool Admit();
+    // Charges bytes of collected objects to the page's bound; false (and the
+    // render stops) past it.
+    bool AdmitCollected(long long bytes);
     bool Collecting() const { return rasters != nullptr && !inAnnotations; }
     // Charges an image draw to the page's budget; false (and the render
     // stops) when the image claims more than its data or the budget allows.
@@ -90,6 +122,8 @@ private:
     CRenderLimits limits;
     std::chrono::steady_clock::time_point deadline;
     long long imagePixels = 0;
+    long long operations = 0;
+    long long collectedBytes = 0;
     TRenderFailure failure = RF_None;
     bool inAnnotations = false;
     IObjectCollection* rasters = nullptr;

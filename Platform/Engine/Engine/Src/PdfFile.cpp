@@ -9,6 +9,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include "EngineErrors.h"
+#include "EngineHost/EngineHost.h"
 #include "OxObj/Exception.h"
 #include "PageImages.h"
 
@@ -16,11 +17,14 @@ namespace Engine {
 
 namespace {
 
-// The largest page image: an A2 sheet at 300 dpi is 4961 x 7016, 34.8
-// million pixels. A larger page (a poster, a file that claims a sheet of
-// metres) is refused before its image is allocated: its colour image and the
-// renderer's bitmap would take three bytes a pixel each.
-const long long maxPagePixels = 40'000'000;
+// The largest page image (EngineHost::MaxPagePixels): a larger page is
+// rendered at a lower resolution, or refused before its image is allocated:
+// its colour image and the renderer's bitmap take three bytes a pixel each.
+const long long maxPagePixels = EngineHost::MaxPagePixels;
+
+// The lowest resolution a page too large for the page resolution is rendered
+// at; a page that needs less (a file that claims a sheet of metres) is refused.
+const int minimumReducedResolution = 10;
 
 void QuietErrors(ErrorCategory, Goffset, const char*) {}
 
@@ -120,6 +124,21 @@ OxObj::CSize CPdfFile::GetPixelSize(int index, int resolution) const {
 bool CPdfFile::IsWithinSizeLimit(int index, int resolution) const {
     const OxObj::CSize size = GetPixelSize(index, resolution);
     return static_cast<long long>(size.cx) * size.cy <= maxPagePixels;
+}
+
+int CPdfFile::ResolutionWithinLimit(int index, int resolution) const {
+    if (IsWithinSizeLimit(index, resolution)) {
+        return resolution;
+    }
+    const OxObj::CSize size = GetPixelSize(index, resolution);
+    const double pixels = static_cast<double>(size.cx) * size.cy;
+    // The pixel count grows with the square of the resolution; rounding of
+    // the sides may need a step or two more.
+    int reduced = static_cast<int>(std::floor(resolution * std::sqrt(maxPagePixels / pixels)));
+    while (reduced >= minimumReducedResolution && !IsWithinSizeLimit(index, reduced)) {
+        reduced--;
+    }
+    return reduced >= minimumReducedResolution ? reduced : 0;
 }
 
 OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits) {

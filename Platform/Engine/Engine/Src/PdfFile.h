@@ -34,6 +34,10 @@ public:
     OxObj::CSize GetPixelSize(int index, int resolution) const;
     // Whether the page at the resolution stays within the page size limit.
     bool IsWithinSizeLimit(int index, int resolution) const;
+    // The resolution page index is rendered at: resolution when the page
+    // stays within the size limit there, else the highest resolution at which
+    // it does; 0 when even a very low resolution would not do.
+    int ResolutionWithinLimit(int index, int resolution) const;
     // Renders page index (see MakeHostPage). A page beyond the size limit is
     // ERR_ENGINE_PDF_PAGE_TOO_LARGE, raised before anything is allocated.
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits);

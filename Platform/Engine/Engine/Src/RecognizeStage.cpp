@@ -13,7 +13,6 @@
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Lingotab/Languages.h"
-#include "BatchPage.h"
 #include "EngineSettings.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
@@ -220,19 +219,28 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         batchPage->SetInWork(true);
     }
     try {
-        CPtr<IAnalysisPage> layoutPage(page->GetLayoutPage());
+        // A page that cannot be rendered fails alone (reported by the calling
+        // thread, left blank); a reduced page says so.
+        OxObj::CUnicodeString note;
+        CPtr<IAnalysisPage> layoutPage(RenderPageForStage(page, result.failure, note));
+        if (!note.IsEmpty()) {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.pages[index].messages.push_back(note);
+            run.changed.notify_all();
+        }
         if (layoutPage.IsNull()) {
-            OX_INTERNAL_ERROR_AT("Object.h", 252);
+            result.failed = true;
+        } else {
+            PreparePageForAnalysis(page, layoutPage.Get());
+            CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
+            tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
+            if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
+                CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
+                tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
+                                                             recognition.Get());
+            }
+            result.hasBlocks = HasBlocks(layoutPage.Get());
         }
-        PreparePageForAnalysis(page, layoutPage.Get());
-        CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
-        tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
-        if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
-            CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
-            tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
-                                                         recognition.Get());
-        }
-        result.hasBlocks = HasBlocks(layoutPage.Get());
     } catch (OxObj::CException* exception) {
         result.failed = true;
         result.failure = exception->GetErrorText();
@@ -434,14 +442,20 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     DWORD result = 0;
     int done = 0;
     for (const CPtr<IBatchPage>& page : pages) {
-        IAnalysisPage* layoutPage = page.IsNull() ? nullptr : page->GetLayoutPage();
-        if (layoutPage == nullptr) {
+        if (page.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
         }
         if (!callback->Continue()) {
             break;
         }
         callback->OnPageStarted(page.Get());
+        // A page that cannot be rendered fails alone (reported, left blank).
+        IAnalysisPage* layoutPage = PageForStage(page.Get(), callback);
+        if (layoutPage == nullptr) {
+            callback->OnPageCounts(done, pages.Size() - done);
+            callback->OnPageFinished(page.Get());
+            continue;
+        }
         PreparePageForAnalysis(page.Get(), layoutPage);
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));

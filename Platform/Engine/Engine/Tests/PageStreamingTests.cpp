@@ -206,12 +206,22 @@ TEST(PageStreaming, HostileFilesEndWithNamedErrorsWithinBounds) {
              1,
              "",
              u"ERR_ENGINE_PDF_IMAGE_TOO_LARGE"},
-            {"four pages of 3000 points",
+            {"four pages of 3000 points, rendered below 300 dpi",
              "[0 0 3000 3000]",
              "<< >>",
              "0 0 10 10 re f",
              {},
              4,
+             "",
+             u""},
+            {"forms nested six deep, each drawing the next 30 times", "[0 0 72 72]", "<< /XObject << /F 5 0 R >> >>",
+             "/F Do", NestedForms(5, 6, 30), 1, "", u"ERR_ENGINE_PDF_DRAWING_TOO_LARGE"},
+            {"a page of a kilometre",
+             "[0 0 2834645 2834645]",
+             "<< >>",
+             "0 0 10 10 re f",
+             {},
+             1,
              "is too large to convert.",
              u""},
     };
@@ -278,10 +288,8 @@ TEST(PageStreaming, PageTreeClaimingMorePagesThanItHolds) {
                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] >>", "<< >>", "<< >>"});
         auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
         OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-        OxObj::CArray<OxObj::CUnicodeString> paths;
-        paths.Add(Wide(path));
         OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-        EXPECT_EQ(batch->AddImages(paths, added, callback.Get()), test.result);
+        EXPECT_EQ(AddFile(*batch, path, *callback, added), test.result);
         EXPECT_EQ(added.Size(), test.pages);
         ASSERT_EQ(callback->errors.size(), 1u);
         EXPECT_EQ(callback->errors[0], test.error);

@@ -2,6 +2,7 @@
 // recognition of the blocks it found.
 #include <gtest/gtest.h>
 
+#include "BatchPage.h"
 #include "Engine/Engine.h"
 #include "Pdf/TakeAllPagesCallback.h"
 #include "TestPdf.h"
@@ -122,5 +123,62 @@ TEST_F(RecognizeStageTest, EveryPageWithWordsGetsItsBlockWhateverCameBefore) {
 }
 
 } // namespace
+
+// In the recognise stage a page that cannot be rendered is reported as an
+// error of that page and becomes blank, and the page after it is recognised;
+// a page reduced for its size says at which resolution it is converted.
+TEST(RecognizeStage, APageThatCannotBeRenderedFailsAlone) {
+    CScratchFolder folder;
+    const std::string path = folder.File("four.pdf");
+    // Page 2 draws 20000 x 20000 colour pixels claimed by 64 bytes of data;
+    // page 4, empty, is too large for 300 dpi.
+    const std::string claimedImage = PdfStream("/Type /XObject /Subtype /Image /Width 20000 /Height 20000 /ColorSpace "
+                                               "/DeviceRGB /BitsPerComponent 8",
+                                               std::string(64, '\x7F'));
+    const std::string words = PdfStream("", "BT /F1 24 Tf 20 40 Td (Some words) Tj ET");
+    const std::string resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+                                  "/XObject << /Im 3 0 R >> >>";
+    const std::string wordsPage =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 72] /Resources " + resources + " /Contents 4 0 R >>";
+    WritePdfObjects(
+            path,
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [6 0 R 7 0 R 8 0 R 9 0 R] /Count 4 >>",
+             claimedImage, words, PdfStream("", "q 144 0 0 72 0 0 cm /Im Do Q"), wordsPage,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 72] /Resources " + resources + " /Contents 5 0 R >>",
+             wordsPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 4800 4800] >>"});
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    ASSERT_EQ(added.Size(), 4);
+    OxObj::CArray<OxObj::CUnicodeString> languages;
+    languages.Add(u"eng");
+    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+    OxObj::CPtr<CStageRecorder> stage(new CStageRecorder);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> firstThree;
+    for (int i = 0; i < 3; i++) {
+        firstThree.Add(added[i]);
+    }
+    const DWORD result = batch->RecognizeForConversion(firstThree, 0, stage.Get());
+    EXPECT_EQ(result, DWORD(BR_Incomplete | BR_Synthesize));
+    EXPECT_EQ(stage->started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(stage->messages, (std::vector<std::string>{"2: Page 2 of the file 'four.pdf' holds images larger than "
+                                                         "their data or than a page can hold."}));
+    EXPECT_EQ(stage->severities, (std::vector<int>{2}));
+    // The pages beside the failed one have their blocks; the failed one is a blank page of its size.
+    EXPECT_GT(added[0]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
+    EXPECT_GT(added[2]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
+    Image::IImageDocument* blank = added[1]->GetLayoutPage()->GetImageDocument();
+    EXPECT_EQ(blank->GetWidth(), 1200);
+    EXPECT_EQ(added[1]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
+
+    // The page a stage is given is noted when it was reduced for its size.
+    stage->messages.clear();
+    ASSERT_NE(Engine::PageForStage(added[3].Get(), stage.Get()), nullptr);
+    EXPECT_EQ(stage->messages, (std::vector<std::string>{"4: The page is too large to convert at 300 dpi; it is "
+                                                         "converted at 94 dpi."}));
+}
 
 } // namespace EngineTesting

@@ -40,4 +40,12 @@ public:
     std::vector<std::string> errors;
 };
 
+// Adds the file to the batch through the callback; the batch's answer.
+inline DWORD AddFile(IBatch& batch, const std::string& path, CRecordingCallback& callback,
+                     OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    return batch.AddImages(paths, added, &callback);
+}
+
 } // namespace EngineTesting

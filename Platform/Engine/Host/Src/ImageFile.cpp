@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "EngineHost/EngineHost.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "Win/Errors.h"
@@ -17,6 +19,10 @@ namespace {
 
 const OxObj::CError ERR_HOST_IMAGE_UNREADABLE(u"ERR_HOST_IMAGE_UNREADABLE", 1,
                                               u"The image file \"%0\" cannot be read.");
+const OxObj::CError ERR_HOST_IMAGE_TOO_LARGE(u"ERR_HOST_IMAGE_TOO_LARGE", 1,
+                                             u"The image file \"%0\" is too large to convert (%1 x %2 pixels).");
+const OxObj::CError ERR_HOST_IMAGE_SIZE_MISMATCH(u"ERR_HOST_IMAGE_SIZE_MISMATCH", 1,
+                                                 u"The image file \"%0\" holds another size than its header says.");
 const OxObj::CError ERR_HOST_IMAGE_UNWRITABLE(u"ERR_HOST_IMAGE_UNWRITABLE", 1,
                                               u"The image file \"%0\" cannot be written.");
 
@@ -38,9 +44,23 @@ CImageBuffer ReadImageFile(const std::string& path) {
         OxObj::ThrowFileException(Win::Win32ErrorFromErrno(errno), name);
     }
     setMsgSeverity(L_SEVERITY_NONE);
+    // The header tells the size before the decoder allocates for it.
+    l_int32 format = 0, headerWidth = 0, headerHeight = 0, bits = 0, samples = 0, mapped = 0;
+    if (pixReadHeader(path.c_str(), &format, &headerWidth, &headerHeight, &bits, &samples, &mapped) != 0 ||
+        headerWidth <= 0 || headerHeight <= 0) {
+        OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
+    }
+    if (static_cast<long long>(headerWidth) * headerHeight > MaxPagePixels) {
+        OxObj::GenerateCheck(ERR_HOST_IMAGE_TOO_LARGE, name,
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(headerWidth)),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(headerHeight)));
+    }
     CPixDestroyer read{pixRead(path.c_str())};
     if (read.pix == nullptr) {
         OxObj::GenerateCheck(ERR_HOST_IMAGE_UNREADABLE, name);
+    }
+    if (pixGetWidth(read.pix) != headerWidth || pixGetHeight(read.pix) != headerHeight) {
+        OxObj::GenerateCheck(ERR_HOST_IMAGE_SIZE_MISMATCH, name);
     }
     // A colour map is resolved to grey or colour first.
     CPixDestroyer plain{pixGetColormap(read.pix) != nullptr ? pixRemoveColormap(read.pix, REMOVE_CMAP_BASED_ON_SRC)

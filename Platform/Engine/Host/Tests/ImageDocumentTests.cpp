@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "HostTestSupport.h"
+#include "OxObj/Messages.h"
 
 namespace EngineHost::Testing {
 namespace {
@@ -455,6 +456,47 @@ TEST(ImageServices, FilesRoundTripAndBadFilesAreNamedErrors) {
     std::ofstream(garbage) << "not an image";
     EXPECT_TRUE(RaisesCheckError([&] { CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(garbage)); }));
     unlink(garbage.c_str());
+}
+
+// A PNG file's bytes: its header chunk for the size (8-bit colour), one data
+// chunk of the bytes given and the end chunk. Nothing past the header is
+// decoded when the size is refused.
+std::string PngOfSize(uint32_t width, uint32_t height, const std::string& data) {
+    const auto crc = [](const std::string& bytes) {
+        uint32_t value = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            value ^= byte;
+            for (int bit = 0; bit < 8; bit++) {
+                value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+            }
+        }
+        return ~value;
+    };
+    const auto big = [](uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& body) {
+        return big(static_cast<uint32_t>(body.size())) + type + body + big(crc(type + body));
+    };
+    const std::string header = big(width) + big(height) + std::string{8, 2, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
+}
+
+// An image file larger than a page may be is refused from its header, before
+// its pixels are decoded (a 20000 x 20000 colour image would take gigabytes).
+TEST(ImageServices, FilesLargerThanAPageAreRefusedFromTheirHeader) {
+    const std::string path = ::testing::TempDir() + "host-huge.png";
+    std::ofstream(path, std::ios::binary) << PngOfSize(20000, 20000, std::string(64, '\0'));
+    std::u16string error;
+    try {
+        CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+    } catch (OxObj::CCheckException* exception) {
+        error = exception->GetError().GetName();
+        exception->Delete();
+    }
+    EXPECT_EQ(error, u"ERR_HOST_IMAGE_TOO_LARGE");
+    unlink(path.c_str());
 }
 
 } // namespace

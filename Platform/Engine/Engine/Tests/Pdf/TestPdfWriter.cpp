@@ -65,4 +65,23 @@ void WritePdfObjects(const std::string& path, const std::vector<std::string>& ob
     std::ofstream(path, std::ios::binary) << out.str();
 }
 
+std::string PdfStream(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+std::vector<std::string> NestedForms(int first, int depth, int fanout) {
+    std::vector<std::string> forms;
+    for (int level = 0; level < depth; level++) {
+        const bool last = level + 1 == depth;
+        std::string content;
+        for (int i = 0; i < fanout; i++) {
+            content += last ? std::to_string(i) + " " + std::to_string(i) + " 1 1 re f\n" : "/F Do\n";
+        }
+        const std::string resources =
+                last ? "" : " /Resources << /XObject << /F " + std::to_string(first + level + 1) + " 0 R >> >>";
+        forms.push_back(PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 72 72]" + resources, content));
+    }
+    return forms;
+}
+
 } // namespace EngineTesting

@@ -23,4 +23,11 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages);
 // catalogue) with its cross-reference table.
 void WritePdfObjects(const std::string& path, const std::vector<std::string>& objects);
 
+// A stream object of the dictionary's keys (its length added) and the data.
+std::string PdfStream(const std::string& dictionary, const std::string& data);
+// Form objects numbered from first on, depth deep, each drawing the next
+// (/F) fanout times; the last fills fanout small squares: fanout^depth fills
+// in all from one "/F Do" of the first.
+std::vector<std::string> NestedForms(int first, int depth, int fanout);
+
 } // namespace EngineTesting

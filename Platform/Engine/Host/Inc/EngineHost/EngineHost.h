@@ -21,6 +21,12 @@ void UnregisterEngineHostObjects();
 // internal error.
 void RegisterEngineHostObject(const WCHAR* name);
 
+// The most pixels a page image may have, a page read from an image file or
+// rendered from a PDF: an A2 sheet at 300 dpi is 4961 x 7016, 34.8 million.
+// A larger image (a poster, a file that claims a sheet of metres) would take
+// several bytes a pixel in each of its copies.
+inline constexpr long long MaxPagePixels = 40'000'000;
+
 // A page over an image document, its layout sized and set to the image's resolution.
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document);
 // A page over an image file (see IImageServices::LoadDocument).
