@@ -198,8 +198,12 @@ private:
 };
 
 // Straightens a skewed scan before its analysis, and keeps the angle on the
-// page for the PDF writers. The same for every page, by one worker or many.
-void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage) {
+// page for the PDF writers; only a scan is checked for a turned page, since a
+// page with words of its own is upright as drawn (a check on its few words
+// could only turn it wrongly). The same for every page, by one worker or many.
+void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params) {
+    const bool ownText = page->HasOwnText();
+    params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
     const double straightened = StraightenPage(layoutPage);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
         batchPage->SetStraightenedDegrees(straightened);
@@ -231,7 +235,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         if (layoutPage.IsNull()) {
             result.failed = true;
         } else {
-            PreparePageForAnalysis(page, layoutPage.Get());
+            PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get());
             CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
             tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
@@ -456,7 +460,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             callback->OnPageFinished(page.Get());
             continue;
         }
-        PreparePageForAnalysis(page.Get(), layoutPage);
+        PreparePageForAnalysis(page.Get(), layoutPage, params.Get());
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());

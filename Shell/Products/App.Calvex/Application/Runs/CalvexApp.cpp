@@ -311,12 +311,13 @@ bool CCalvexApp::RunSilentTask() {
         CProcessDialog::SetWaitWhenFinished(false);
     }
     const bool done = taskProcessor->RunTask(nullptr, task);
-    // One line per written result; a file that gave none fails the run.
+    // One line per written result; a file that gave none, or a page that
+    // could not be converted, fails the run.
     for (const CUnicodeString& result : task.ResultPaths) {
         std::printf("%s\n", result.ToUtf8().c_str());
     }
     std::fflush(stdout);
-    exitCode = done && task.FailedFiles == 0 ? 0 : 1;
+    exitCode = done && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
     return exitCode == 0;
 }
 

@@ -133,6 +133,20 @@ TEST_F(SilentRunTest, MissingOrForeignFileIsANamedErrorAndWritesNothing) {
     }
 }
 
+TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
+    // A small file whose forms nest six deep, each drawing the next thirty
+    // times: its page goes past the render limit and is left blank.
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf",
+                  folder.Path() + "/nested.pdf");
+    Pdf("plain.pdf", "Plain");
+    const ProgramTest::CProgramResult run = RunCalvex({"nested.pdf", "plain.pdf"}, Environment(), {folder.Path(), {}});
+    EXPECT_NE(run.ExitCode, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("draws more objects than a page can hold"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Output, folder.Path() + "/nested.docx\n" + folder.Path() + "/plain.docx\n");
+    EXPECT_NE(ProgramTest::ReadDocxText(folder.Path() + "/plain.docx").find("Plain"), std::string::npos)
+            << ProgramTest::ReadDocxText(folder.Path() + "/plain.docx");
+}
+
 // ---- the office formats through a converter double ----
 
 // A stand-in for the office converter on PATH: it notes its process id and

@@ -86,6 +86,9 @@ public:
     // Out: how many files gave no result (their failure is logged); a task
     // that failed as a whole counts one.
     int FailedFiles = 0;
+    // Out: an error was logged for a page or a file (a page left blank or
+    // left out); the results were written without it.
+    bool ErrorsLogged = false;
 };
 
 class ITaskProcessor : public virtual OxObj::IObject {

@@ -517,6 +517,7 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
     if ((AttributesOf(&context) & PA_Failed) != 0 && task.FailedFiles == 0) {
         task.FailedFiles = 1;
     }
+    task.ErrorsLogged = (AttributesOf(&context) & PA_ErrorLogged) != 0;
     if (!IsStopped(&context)) {
         Tesk::BeepIfConsoleSession(); // the end of a task that ran through
     }
