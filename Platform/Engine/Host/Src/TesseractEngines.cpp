@@ -4,7 +4,6 @@
 #include <glob.h>
 #include <map>
 #include <memory>
-#include <omp.h>
 #include <sys/stat.h>
 
 #include <tesseract/baseapi.h>
@@ -12,6 +11,13 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "OxObj/UnicodeString.h"
+
+
+// Tesseract's threads come from the GNU OpenMP runtime it is built with
+// (libgomp, linked here): its one call we need, declared as the OpenMP
+// interface gives it, so that the file builds with any compiler, whose own
+// OpenMP header may be missing or belong to another runtime.
+extern "C" void omp_set_max_active_levels(int levels);
 
 namespace EngineHost {
 
