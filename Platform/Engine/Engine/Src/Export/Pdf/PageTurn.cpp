@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../BatchPage.h"
+#include "BatchPage.h"
 
 namespace Engine::Export {
 
