@@ -6,8 +6,8 @@
 
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
-#include "Src/RunLength/RLELine.h"
-#include "Src/Regions/RegionN.h"
+#include "Core/RunLength/RLELine.h"
+#include "Core/Regions/RegionN.h"
 
 namespace {
 

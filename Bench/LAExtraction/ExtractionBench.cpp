@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "Src/Images/ImageObjectsExtractor.h"
+#include "Page/Images/ImageObjectsExtractor.h"
 #include "Support/ChildRun.h"
-#include "Src/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/ImageObjectClassifier.h"
 #include "TestSupport/SyntheticPageBody.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "Src/Objects/ImageObject.h"
-#include "Src/ObjectsMap/ObjectsMap.h"
+#include "Core/Objects/ImageObject.h"
+#include "Core/ObjectsMap/ObjectsMap.h"
 
 namespace {
 

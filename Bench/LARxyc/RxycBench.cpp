@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "Support/BestTime.h"
-#include "Rxyc/RXYCPage.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
 #include "TestSupport/SyntheticPageBody.h"
 #include "TestSupport/TextPageObjects.h"
 #include "Tests/BlankImageViews.h"

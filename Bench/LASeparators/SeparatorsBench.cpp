@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Support/BestTime.h"
-#include "Src/Objects/ImageObject.h"
-#include "Src/Separators/BlackSeparatorExtractor.h"
-#include "Src/Separators/BlackSeparatorManager.h"
+#include "Core/Objects/ImageObject.h"
+#include "Stages/Separators/BlackSeparatorExtractor.h"
+#include "Stages/Separators/BlackSeparatorManager.h"
 #include "TestSupport/SyntheticPage.h"
 #include "TestSupport/SyntheticPageBody.h"
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "Src/Session/LASettings.h"
+#include "Core/Session/LASettings.h"
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 

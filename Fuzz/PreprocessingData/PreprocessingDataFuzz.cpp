@@ -14,7 +14,7 @@
 #include "OxObj/Archive.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"
-#include "Src/Images/ImagePreprocessingData.h"
+#include "Page/Images/ImagePreprocessingData.h"
 #include "TestSupport/MemoryFile.h"
 
 #include <vector>

@@ -15,12 +15,12 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
-#include "Manager/Analysis/AnalysisStages.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
-#include "Manager/Analysis/GeneralDocumentAnalyzer.h"
+#include "Frame/Analysis/AnalysisStages.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/GeneralDocumentAnalyzer.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Session/LAHeapManager.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Session/LAHeapManager.h"
 
 namespace {
 

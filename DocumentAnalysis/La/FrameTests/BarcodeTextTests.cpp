@@ -1,8 +1,8 @@
 // The barcode text and its writing into the host's barcode block, against
 // the engine host's real blocks, texts and regions.
-#include "Src/Results/FoundBarcodeBlock.h"
+#include "Page/Results/FoundBarcodeBlock.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Session/LAHeapManager.h"
+#include "Core/Session/LAHeapManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The page-image transformation: each transformation starts from the
 // untransformed image, and an untransformed page is left alone.
-#include "Src/Images/DocumentTransform.h"
+#include "Page/Images/DocumentTransform.h"
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 

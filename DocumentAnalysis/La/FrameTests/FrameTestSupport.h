@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Host/DocumentAnalyzer.h"
-#include "Src/Images/ImageObjectsExtractor.h"
+#include "Page/Images/ImageObjectsExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Memory.h"

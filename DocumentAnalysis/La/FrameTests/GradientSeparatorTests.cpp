@@ -4,9 +4,9 @@
 #include "Export/RoundingDivisions.h"
 #include "FrameTestSupport.h"
 #include "Host/ImageServices.h"
-#include "Src/Separators/GradientImage.h"
-#include "Src/Separators/GradientSeparatorExtractor.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Stages/Separators/GradientImage.h"
+#include "Stages/Separators/GradientSeparatorExtractor.h"
+#include "Stages/Separators/SeparatorStages.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the engine host's real group, check-mark blocks and page document.
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Results/GroupCheckmarkBlock.h"
-#include "Src/Session/LAStartup.h"
-#include "Src/RunLength/RLEImage.h"
+#include "Page/Results/GroupCheckmarkBlock.h"
+#include "Core/Session/LAStartup.h"
+#include "Core/RunLength/RLEImage.h"
 
 namespace {
 

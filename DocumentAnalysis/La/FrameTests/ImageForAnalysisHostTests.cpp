@@ -4,7 +4,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageDocument.h"
-#include "Src/Images/ImageForAnalysis.h"
+#include "Page/Images/ImageForAnalysis.h"
 
 namespace {
 

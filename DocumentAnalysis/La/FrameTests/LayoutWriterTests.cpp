@@ -9,14 +9,14 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
-#include "Manager/Analysis/AnalysisStages.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/AnalysisStages.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Results/LAText.h"
-#include "Src/Session/LASession.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Page/Results/LAText.h"
+#include "Core/Session/LASession.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

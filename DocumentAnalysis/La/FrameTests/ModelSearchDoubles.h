@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "Manager/Analysis/AnalysisStages.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Results/DocumentAnalysisResult.h"
+#include "Frame/Analysis/AnalysisStages.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Page/Results/DocumentAnalysisResult.h"
 
 class CAnalyzerStandIn : public OxObj::IObject {};
 

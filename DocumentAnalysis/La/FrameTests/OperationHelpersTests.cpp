@@ -1,9 +1,9 @@
 // The operation helpers over the text tree, regions, recognised words, the
 // preprocessing data and image-object lists.
 #include "FrameTestSupport.h"
-#include "Src/Objects/ImageObject.h"
-#include "Src/Results/LAText.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Core/Objects/ImageObject.h"
+#include "Page/Results/LAText.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

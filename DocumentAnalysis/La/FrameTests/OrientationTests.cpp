@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "FrameTests/FrameTestSupport.h"
-#include "Manager/Recognizer/LibraryStorePreparer.h"
+#include "Stages/Recognition/LibraryStorePreparer.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Images/ImagesAndObjectsPreparer.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Orientation/CJKTools.h"
-#include "Src/Orientation/OrientationCJKRecognizer.h"
-#include "Src/Orientation/OrientationExpert.h"
-#include "Src/Orientation/OrientationRecognizer.h"
-#include "Src/Separators/SeparatorStages.h"
-#include "Src/Session/LASession.h"
+#include "Page/Images/ImagesAndObjectsPreparer.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Orientation/CJKTools.h"
+#include "Stages/Orientation/OrientationCJKRecognizer.h"
+#include "Stages/Orientation/OrientationExpert.h"
+#include "Stages/Orientation/OrientationRecognizer.h"
+#include "Stages/Separators/SeparatorStages.h"
+#include "Core/Session/LASession.h"
 
 namespace {
 

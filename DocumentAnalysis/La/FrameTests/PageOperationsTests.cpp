@@ -6,9 +6,9 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/ImageObjectClassifier.h"
 
 namespace {
 

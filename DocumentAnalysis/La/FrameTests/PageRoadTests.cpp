@@ -9,16 +9,16 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
-#include "Manager/Analysis/ModelSearchStage.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/ModelSearchStage.h"
 #include "Models/OnePicture/OnePictureDocumentModel.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Models/SingleColumn/ColumnExtractionServices.h"
 #include "Models/SingleColumn/ColumnQualityServices.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageServices.h"
-#include "Src/Extraction/IndexedRLEImage.h"
+#include "Core/Extraction/IndexedRLEImage.h"
 
 TEST(RLEImageDocument, HoldsTheRowsOfTheBody) {
     const EngineHost::TPicture picture = {

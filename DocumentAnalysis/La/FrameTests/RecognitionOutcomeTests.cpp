@@ -5,11 +5,11 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Manager/Analysis/LayoutQueries.h"
-#include "Manager/Analysis/RecognitionOutcome.h"
-#include "Manager/Analysis/RecognitionProgress.h"
+#include "Frame/Analysis/LayoutQueries.h"
+#include "Frame/Analysis/RecognitionOutcome.h"
+#include "Frame/Analysis/RecognitionProgress.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

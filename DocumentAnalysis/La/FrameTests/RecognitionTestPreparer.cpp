@@ -1,7 +1,7 @@
 #include "FrameTests/RecognitionTestPreparer.h"
 
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 void CRecognitionTestPreparer::Prepare(const Rgn::CRegion& region, IBlockPreprocessingParams*,
                                        CImagesAndObjectsStore& store) {

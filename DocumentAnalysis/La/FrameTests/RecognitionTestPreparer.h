@@ -3,7 +3,7 @@
 // letter-class simple object at the image's resolution (reduction factor 1).
 #pragma once
 
-#include "Manager/Recognizer/TextRecognizer.h"
+#include "Stages/Recognition/TextRecognizer.h"
 
 class CRecognitionTestPreparer : public IRecognitionStorePreparer {
 public:

@@ -11,10 +11,10 @@
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
 #include "FrameTests/RecognitionTestPreparer.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

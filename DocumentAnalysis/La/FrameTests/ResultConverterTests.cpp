@@ -5,7 +5,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/ImageDocument.h"
-#include "Src/ResultCreation/DocumentAnalysisResultConverter.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultConverter.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

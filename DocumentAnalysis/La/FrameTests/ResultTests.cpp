@@ -1,12 +1,12 @@
 // The analysis result, found blocks and found tables; the restart signal;
 // the operation helpers and the feature-range tables.
-#include "Src/Session/AnalyzeTerminateException.h"
-#include "Src/Images/Rotation.h"
-#include "Src/Results/DocumentAnalysisResult.h"
-#include "Src/Types/FeatureRanges.h"
-#include "Src/Results/FoundTableBlock.h"
+#include "Core/Session/AnalyzeTerminateException.h"
+#include "Page/Images/Rotation.h"
+#include "Page/Results/DocumentAnalysisResult.h"
+#include "Core/Types/FeatureRanges.h"
+#include "Page/Results/FoundTableBlock.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Page/Results/OperationHelpers.h"
 
 namespace {
 

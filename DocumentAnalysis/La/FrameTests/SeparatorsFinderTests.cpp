@@ -5,8 +5,8 @@
 #include "FrameTestSupport.h"
 #include "Host/Blocks.h"
 #include "Host/Layout.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/SeparatorsFinder.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/SeparatorsFinder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The call session, its private memory and the progress monitors, run in
 // the test program against the frame classes of the core library.
-#include "Src/Session/AnalysisCache.h"
+#include "Core/Session/AnalysisCache.h"
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Session/LAHeapManager.h"
-#include "Src/Session/LAProgressMonitor.h"
-#include "Src/Session/LASession.h"
+#include "Core/Session/LAHeapManager.h"
+#include "Core/Session/LAProgressMonitor.h"
+#include "Core/Session/LASession.h"
 
 namespace {
 

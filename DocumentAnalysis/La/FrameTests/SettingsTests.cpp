@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Session/LASettings.h"
+#include "Core/Session/LASettings.h"
 #include "OxObj/Module.h"
 #include "Win/Registry.h"
 

@@ -12,20 +12,20 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
-#include "BarCode/BarcodeObjectExtractor.h"
-#include "BarCode/BarcodesRecognizer.h"
-#include "Checkmark/CheckmarksRecognizer.h"
+#include "Stages/BarCode/BarcodeObjectExtractor.h"
+#include "Stages/BarCode/BarcodesRecognizer.h"
+#include "Stages/Checkmark/CheckmarksRecognizer.h"
 #include "EngineHost/EngineHost.h"
 #include "EngineHostTesting/ScriptedSessions.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
 #include "FrameTests/RecognitionTestPreparer.h"
-#include "Manager/Analysis/DocumentAnalyzerManager.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Results/OperationHelpers.h"
-#include "Src/Separators/SeparatorStages.h"
-#include "Src/Session/LAStartup.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Page/Results/OperationHelpers.h"
+#include "Stages/Separators/SeparatorStages.h"
+#include "Core/Session/LAStartup.h"
 
 namespace {
 

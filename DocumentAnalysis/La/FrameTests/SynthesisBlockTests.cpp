@@ -2,9 +2,9 @@
 // guard that installs recognition parameters in the recognition session.
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/Recognition.h"
-#include "Src/Results/LAText.h"
-#include "Src/Results/RecognizerSessionParamsGuard.h"
-#include "Src/Results/SynthesisBlockImpl.h"
+#include "Page/Results/LAText.h"
+#include "Page/Results/RecognizerSessionParamsGuard.h"
+#include "Page/Results/SynthesisBlockImpl.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Lingotab/Languages.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
-#include "Src/Results/OperationHelpers.h"
+#include "Page/Results/OperationHelpers.h"
 #include "RecognitionTestSupport.h"
 
 namespace {

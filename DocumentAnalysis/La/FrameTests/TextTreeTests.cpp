@@ -1,7 +1,7 @@
 // The text tree: node links, leaf walking, table geometry and the
 // statistics of recognised text.
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Results/LAText.h"
+#include "Page/Results/LAText.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "FrameTests/FrameTestSupport.h"
-#include "Src/Session/LASession.h"
-#include "Src/Session/UniqueIdGenerator.h"
+#include "Core/Session/LASession.h"
+#include "Core/Session/UniqueIdGenerator.h"
 
 namespace {
 

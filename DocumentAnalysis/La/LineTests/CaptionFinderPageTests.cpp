@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/Paragraphs/CaptionFinder.h"
-#include "Src/Paragraphs/ParagraphBuilder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/Paragraphs/CaptionFinder.h"
+#include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // hand them to the paragraph and column stages, with the arrays the extraction fills.
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Lines/LineExtractor.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Pictures/InvertedZoneStages.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Stages/Lines/LineExtractor.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Stages/Pictures/InvertedZoneStages.h"
+#include "Stages/Separators/SeparatorStages.h"
 #include "TestSupport/TextPageObjects.h"
 
 struct CExtractedPageLines {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/Lines/LineBuilder.h"
-#include "Src/Lines/LineExtractor.h"
-#include "Src/Objects/QualifiedImageObject.h"
+#include "Core/ObjectsMap/LineBuilder.h"
+#include "Stages/Lines/LineExtractor.h"
+#include "Core/Objects/QualifiedImageObject.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

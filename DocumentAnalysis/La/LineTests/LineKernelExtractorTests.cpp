@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Lines/LineKernelExtractor.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Stages/Lines/LineKernelExtractor.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

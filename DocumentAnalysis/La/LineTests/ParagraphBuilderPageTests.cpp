@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/Paragraphs/ParagraphBuilder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

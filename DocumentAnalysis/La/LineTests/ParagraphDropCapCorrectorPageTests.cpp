@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/Paragraphs/ParagraphBuilder.h"
-#include "Src/Paragraphs/ParagraphDropCapCorrector.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Paragraphs/ParagraphDropCapCorrector.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 
 namespace {
 

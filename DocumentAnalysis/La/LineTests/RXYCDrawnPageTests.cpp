@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Rxyc/RXYCPage.h"
-#include "Src/PageSplitting/DoublePageSplitter.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
+#include "Stages/PageSplitting/DoublePageSplitter.h"
 #include "TestSupport/TextPageObjects.h"
 #include "Tests/BlankImageViews.h"
 

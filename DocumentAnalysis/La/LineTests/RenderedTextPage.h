@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "OxObj/Object.h"
-#include "Src/RunLength/RLEImageBody.h"
+#include "Core/RunLength/RLEImageBody.h"
 
 class CRenderedTextPage {
 public:

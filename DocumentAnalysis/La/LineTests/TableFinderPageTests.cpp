@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Paragraphs/ParagraphBuilder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/Separators/BlackSeparatorExtractor.h"
-#include "Table/Finder/FoundTableStructure.h"
-#include "Table/Finder/TableFinder.h"
-#include "Table/TableAnalyzer.h"
-#include "Table/TableConnections.h"
-#include "Table/TableNeighbourServices.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Stages/Separators/BlackSeparatorExtractor.h"
+#include "Stages/TableFinder/FoundTableStructure.h"
+#include "Stages/TableFinder/TableFinder.h"
+#include "Stages/Tables/TableAnalyzer.h"
+#include "Stages/Tables/TableConnections.h"
+#include "Stages/Tables/TableNeighbourServices.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

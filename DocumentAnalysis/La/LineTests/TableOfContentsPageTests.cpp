@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/TextColumns/TableOfContentsObjectExtractor.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/TextColumns/TableOfContentsObjectExtractor.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "LineTests/ExtractedPageLines.h"
 #include "OxObj/QuickSort.h"
-#include "Src/Paragraphs/TextColumnIncutFinder.h"
+#include "Stages/Paragraphs/TextColumnIncutFinder.h"
 
 TEST(TextColumnIncutFinderPage, APictureAtTheColumnsRightEdgeIsAnIncut) {
     CRenderedTextPage page(1800, 1100);

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
-#include "Src/TextColumns/TextColumnQualityCalculator.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
+#include "Stages/TextColumns/TextColumnQualityCalculator.h"
 #include "TestSupport/TextPageObjects.h"
 
 namespace {

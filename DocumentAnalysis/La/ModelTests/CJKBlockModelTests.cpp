@@ -6,7 +6,7 @@
 #include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Models/CJK/CJKDocumentModelInstance.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
-#include "Src/Orientation/CJKTools.h"
+#include "Stages/Orientation/CJKTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Models/Comparators/ColumnComparators.h"
-#include "Models/Objects/PictureDocumentModelObject.h"
-#include "Table/TableTypes.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
+#include "Stages/Tables/TableTypes.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 #include "Tests/ModelObjectFixtures.h"

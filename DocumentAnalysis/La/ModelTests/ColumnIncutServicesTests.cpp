@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Models/SingleColumn/ColumnExtractionServices.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "Tests/RXYCTestPage.h"
 
 namespace {

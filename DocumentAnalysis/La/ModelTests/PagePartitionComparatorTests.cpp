@@ -6,8 +6,8 @@
 
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Comparators/ShadowComparison.h"
-#include "Models/Objects/DropCapDocumentModelObject.h"
-#include "Table/TableTypes.h"
+#include "Page/Interpretation/DropCapDocumentModelObject.h"
+#include "Stages/Tables/TableTypes.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
 #include "Tests/ModelObjectFixtures.h"

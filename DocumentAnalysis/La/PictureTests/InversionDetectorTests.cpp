@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/ImageObjectClassBits.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Pictures/InversionDetector.h"
-#include "Src/Pictures/RunPixels.h"
-#include "Src/Regions/RegionBuilder.h"
+#include "Core/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Pictures/InversionDetector.h"
+#include "Stages/Pictures/RunPixels.h"
+#include "Core/Regions/RegionBuilder.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "LineTests/RenderedTextPage.h"
-#include "Src/Lines/LineExtractor.h"
-#include "Src/Pictures/PictureObjectExtractor.h"
+#include "Stages/Lines/LineExtractor.h"
+#include "Stages/Pictures/PictureObjectExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Pictures/InvertedZoneStages.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Stages/Pictures/InvertedZoneStages.h"
+#include "Stages/Separators/SeparatorStages.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/ImageObjectClassBits.h"
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
-#include "Src/Pictures/PictureQualityCalculator.h"
-#include "Src/Pictures/TextLikeness.h"
+#include "Core/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
+#include "Stages/Pictures/PictureQualityCalculator.h"
+#include "Stages/Pictures/TextLikeness.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

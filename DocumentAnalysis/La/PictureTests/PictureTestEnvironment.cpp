@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/ImageObjectClassifier.h"
 
 namespace {
 

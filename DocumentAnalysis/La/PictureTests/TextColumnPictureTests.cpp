@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "LineTests/ExtractedPageLines.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
 
 namespace {
 

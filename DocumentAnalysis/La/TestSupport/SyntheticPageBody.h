@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Src/RunLength/RLEImageBody.h"
+#include "Core/RunLength/RLEImageBody.h"
 #include "TestSupport/SyntheticPage.h"
 
 inline OxObj::CPtr<CRLEImageBody> BodyOfPage(const CSyntheticPage& page) {

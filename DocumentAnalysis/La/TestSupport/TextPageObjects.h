@@ -12,11 +12,11 @@
 // Used by the tests of the line stages and by la-host's line listing.
 
 #include "Export/RoundingDivisions.h"
-#include "Src/Extraction/ExtractedImageObjects.h"
-#include "Src/Extraction/IndexedRLEImage.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/ImageObjectClassBits.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Core/Extraction/IndexedRLEImage.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 // The size class of a component of the given rectangle at a resolution.
 inline std::uint32_t SizeClassOf(const CRectangularArea& rect, int resolution) {

@@ -2,7 +2,7 @@
 
 // Images for analysis of a given resolution, size and skew, with only empty rows.
 
-#include "Src/Images/ImageForAnalysis.h"
+#include "Page/Images/ImageForAnalysis.h"
 #include "Tests/RLEPictures.h"
 
 // A page of a given resolution and skew angle (in degrees).

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Src/Objects/ImageObject.h"
+#include "Core/Objects/ImageObject.h"
 
 inline CComponentStatistics ComponentStatisticsOf(int blackPixels, int horizontalRuns, int verticalRuns,
                                                   int fourthCount, int maximum, int flags = 0) {

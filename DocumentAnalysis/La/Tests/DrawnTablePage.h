@@ -7,11 +7,11 @@
 #include <initializer_list>
 
 #include "OxObj/Object.h"
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Extraction/ExtractedImageObjects.h"
-#include "Table/TableAnalyzer.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Stages/Tables/TableAnalyzer.h"
 
 class CDrawnTablePage {
 public:

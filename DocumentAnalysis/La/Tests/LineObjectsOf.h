@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Src/Objects/ImageObjectClassBits.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 // Class words by the text quality they give: the maximum, 512, 341, 256 and none.
 constexpr std::uint32_t SureLetter = ClassBit10;

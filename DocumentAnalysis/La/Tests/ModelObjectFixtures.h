@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "Models/Objects/LineDocumentModelObject.h"
-#include "Models/Objects/ModelObjectRatings.h"
-#include "Models/Objects/ParagraphDocumentModelObject.h"
+#include "Page/Interpretation/LineDocumentModelObject.h"
+#include "Page/Interpretation/ModelObjectRatings.h"
+#include "Page/Interpretation/ParagraphDocumentModelObject.h"
 
 // Plain rectangles standing for the words of lines.
 class CTestWords {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Src/Objects/ImageObject.h"
+#include "Core/Objects/ImageObject.h"
 
 inline std::vector<CRectangularArea> RectsOf(const CImageObjectList& list) {
     std::vector<CRectangularArea> rects;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/RunLength/RLEImageBody.h"
+#include "Core/RunLength/RLEImageBody.h"
 
 using TPicture = std::vector<std::string>;
 

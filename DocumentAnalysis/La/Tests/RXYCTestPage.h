@@ -5,10 +5,10 @@
 // and light-on-dark zones.
 
 #include "OxObj/Object.h"
-#include "Rxyc/RXYCPage.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "Tests/BlankImageViews.h"
 
 // A word-like object of a fixed letter quality.

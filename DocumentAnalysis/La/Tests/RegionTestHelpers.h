@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Src/Regions/RegionN.h"
+#include "Core/Regions/RegionN.h"
 
 inline OxObj::CArray<OxObj::CRect> RectList(std::initializer_list<OxObj::CRect> rects) {
     OxObj::CArray<OxObj::CRect> list;

@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "DrawnTablePage.h"
-#include "Table/TableStructure.h"
-#include "Table/TableTools.h"
+#include "Stages/Tables/TableStructure.h"
+#include "Stages/Tables/TableTools.h"
 
 struct CGridLines {
     std::initializer_list<int> columns;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "OxObj/Exception.h"
-#include "Src/Regions/RegionN.h"
+#include "Core/Regions/RegionN.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "Lingotab/Languages.h"
 #include "Host/Image.h"
 #include "Host/ImageDocument.h"
-#include "Src/Lines/LineExtractor.h"
+#include "Stages/Lines/LineExtractor.h"
 #include "TestSupport/TextPageObjects.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"

@@ -3,7 +3,7 @@
 // module is built (LA_TEST_REPORTED_VERSION): it loads as LA.so would under
 // a base library that reports that version.
 #include "OxObj/Module.h"
-#include "Src/Session/OxbelObjectsVersionCheck.h"
+#include "Core/Session/OxbelObjectsVersionCheck.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 

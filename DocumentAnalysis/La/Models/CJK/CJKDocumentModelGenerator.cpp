@@ -2,10 +2,10 @@
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "OxObj/Exception.h"
-#include "Rxyc/CJKRXYCSplitter.h"
-#include "Src/CJK/CJKLineBuilder.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Table/Finder/TableObjectExtractor.h"
+#include "Stages/BlockSplitting/CJKRXYCSplitter.h"
+#include "Stages/CJK/CJKLineBuilder.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Stages/TableFinder/TableObjectExtractor.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "Models/CJK/CJKDocumentModelInstance.h"
 #include "Models/Search/DocumentModelGenerator.h"
 #include "OxObj/Array.h"
-#include "Rxyc/RXYCPage.h"
-#include "Src/Orientation/CJKTools.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
+#include "Stages/Orientation/CJKTools.h"
 
 class CCJKDocumentModelGenerator : public CDocumentModelGenerator {
 public:

@@ -1,6 +1,6 @@
 #include "Models/CJK/CJKDocumentModelInstance.h"
 
-#include "Src/Orientation/CJKTools.h"
+#include "Stages/Orientation/CJKTools.h"
 #include "UnSup/Histogram.h"
 
 namespace {

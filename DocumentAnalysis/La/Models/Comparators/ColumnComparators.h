@@ -9,7 +9,7 @@
 #include "Models/MultiColumn/MultyColumnDocumentModelInstance.h"
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/Search/PagePartitionInstances.h"
-#include "Src/Results/FoundTableBlock.h"
+#include "Page/Results/FoundTableBlock.h"
 
 // "CompareByTextColumns": single column against multi column or compound page,
 // compound page against multi column, two pages against multi column.

@@ -5,10 +5,10 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
-#include "Models/Objects/WordQualities.h"
+#include "Page/Interpretation/WordQualities.h"
 #include "Models/Search/PagePartitionInstances.h"
 #include "Models/Comparators/ExtractedAreaLines.h"
-#include "Table/TableTypes.h"
+#include "Stages/Tables/TableTypes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
-#include "Src/Paragraphs/AlignmentStops.h"
-#include "Models/Objects/TableDocumentModelObject.h"
+#include "Stages/Paragraphs/AlignmentStops.h"
+#include "Page/Interpretation/TableDocumentModelObject.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ExtractedAreaLines.h"
 #include "Models/Comparators/ShadowComparison.h"
-#include "Models/Objects/WordQualities.h"
+#include "Page/Interpretation/WordQualities.h"
 #include "OxObj/Archive.h"
-#include "Src/Orientation/CJKTools.h"
+#include "Stages/Orientation/CJKTools.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Comparators/ShadowComparison.h"
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
-#include "Models/Objects/PictureDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Export/RoundingDivisions.h"
 #include "Models/Comparators/ColumnComparators.h"
 #include "Models/Search/PagePartitionInstances.h"
-#include "Table/TableTypes.h"
+#include "Stages/Tables/TableTypes.h"
 
 namespace {
 

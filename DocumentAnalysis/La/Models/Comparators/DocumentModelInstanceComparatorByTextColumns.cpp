@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "Models/Comparators/ColumnComparators.h"
-#include "Models/Objects/TableDocumentModelObject.h"
-#include "Models/Objects/TableOfContentsDocumentModelObject.h"
+#include "Page/Interpretation/TableDocumentModelObject.h"
+#include "Page/Interpretation/TableOfContentsDocumentModelObject.h"
 #include "Models/Search/PagePartitionInstances.h"
-#include "Table/TableTypes.h"
+#include "Stages/Tables/TableTypes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // drop caps die with it.
 
 #include "Models/SingleColumn/TextColumnServices.h"
-#include "Src/Lines/LineExtractor.h"
+#include "Stages/Lines/LineExtractor.h"
 
 struct CExtractedAreaLines : CTextMaterial {
     // Extracts the lines of the area (which must not be empty) and, when asked,

@@ -8,8 +8,8 @@
 
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/Search/PagePartitionInstances.h"
-#include "Src/Lines/LineExtractor.h"
-#include "Src/Results/FoundTableBlock.h"
+#include "Stages/Lines/LineExtractor.h"
+#include "Page/Results/FoundTableBlock.h"
 
 // Positive favours the first instance; 0 unless one of the two is itself a shadow
 // instance (a shadow instance under another wrapper does not count).

@@ -1,6 +1,6 @@
 #include "Models/MultiColumn/InterColumnBoundAdapter.h"
 
-#include "Src/Separators/InterColumnBoundCreator.h"
+#include "Stages/Separators/InterColumnBoundCreator.h"
 
 CInterColumnBoundAdapter::CInterColumnBoundAdapter(std::unique_ptr<CInterColumnsBound> built)
     : bound(std::move(built)) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
-#include "Src/Separators/InterColumnsBound.h"
+#include "Stages/Separators/InterColumnsBound.h"
 
 class CInterColumnBoundAdapter : public CColumnBound {
 public:

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
-#include "Models/Objects/TableDocumentModelObject.h"
+#include "Page/Interpretation/TableDocumentModelObject.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Models/Objects/WordQualities.h"
+#include "Page/Interpretation/WordQualities.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
-#include "Src/Paragraphs/TextColumnIncutFinder.h"
-#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Stages/Paragraphs/TextColumnIncutFinder.h"
+#include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
 #include "UnSup/Histogram.h"
 
 namespace {

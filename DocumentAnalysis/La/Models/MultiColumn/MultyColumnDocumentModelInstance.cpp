@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Models/Search/DocumentModelInstanceComparator.h"
-#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Models/MultiColumn/MultyColumnDocumentModelGenerator.h"
 #include "Models/MultiColumn/MultyColumnTables.h"
-#include "Models/Objects/ParagraphDocumentModelObject.h"
+#include "Page/Interpretation/ParagraphDocumentModelObject.h"
 #include "UnSup/Histogram.h"
 
 namespace {

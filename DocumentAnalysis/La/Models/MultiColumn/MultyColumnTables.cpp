@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Export/RoundingDivisions.h"
-#include "Models/Objects/TableDocumentModelObject.h"
+#include "Page/Interpretation/TableDocumentModelObject.h"
 
 namespace {
 

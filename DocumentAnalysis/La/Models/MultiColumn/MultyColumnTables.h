@@ -6,8 +6,8 @@
 // are qualities of 0 to 1024; h is the reading's text height.
 
 #include "Models/MultiColumn/MultyColumnDocumentModelInstance.h"
-#include "Models/Objects/TableModelStructure.h"
-#include "Src/Results/FoundTableBlock.h"
+#include "Page/Interpretation/TableModelStructure.h"
+#include "Page/Results/FoundTableBlock.h"
 
 namespace MultyColumnTables {
 

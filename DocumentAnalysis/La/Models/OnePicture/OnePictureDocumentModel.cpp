@@ -5,7 +5,7 @@
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Models/SingleColumn/SingleColumnDocumentModel.h"
-#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 
 CPictureServices& PictureServices() {
     static CPictureServices services;

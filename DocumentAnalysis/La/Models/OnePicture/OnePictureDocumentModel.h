@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "Models/Objects/PictureDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Models/Search/DocumentModelGenerator.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
-#include "Rxyc/RXYCCoverage.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
+#include "Stages/BlockSplitting/RXYCCoverage.h"
 
 // What the model needs of the picture stage; a null entry is a service that is not
 // there, and the model then proposes nothing.

@@ -1,8 +1,8 @@
 // The picture services of the one-picture model, from the picture stage.
 
 #include "Models/OnePicture/OnePictureDocumentModel.h"
-#include "Src/Pictures/PictureObjectExtractor.h"
-#include "Src/Pictures/PictureQualityCalculator.h"
+#include "Stages/Pictures/PictureObjectExtractor.h"
+#include "Stages/Pictures/PictureQualityCalculator.h"
 
 namespace {
 

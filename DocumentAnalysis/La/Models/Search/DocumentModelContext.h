@@ -12,9 +12,9 @@
 #include "Host/Region.h"
 #include "Host/ImageDocument.h"
 #include "OxObj/Object.h"
-#include "Src/Images/ImagePreprocessingData.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Regions/RegionN.h"
+#include "Page/Images/ImagePreprocessingData.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Core/Regions/RegionN.h"
 
 class CRXYCPage;
 

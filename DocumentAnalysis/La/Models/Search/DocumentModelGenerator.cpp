@@ -1,7 +1,7 @@
 #include "Models/Search/DocumentModelGenerator.h"
 
 #include "Models/Search/OrDocumentModelGenerator.h"
-#include "Src/Session/UniqueIdGenerator.h"
+#include "Core/Session/UniqueIdGenerator.h"
 
 namespace {
 thread_local CUniqueIdGenerator generatorIds;

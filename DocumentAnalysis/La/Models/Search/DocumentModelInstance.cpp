@@ -1,6 +1,6 @@
 #include "Models/Search/DocumentModelInstance.h"
 
-#include "Src/Session/UniqueIdGenerator.h"
+#include "Core/Session/UniqueIdGenerator.h"
 
 namespace {
 thread_local CUniqueIdGenerator instanceIds;

@@ -5,9 +5,9 @@
 // analysis result the frame turns into found blocks.
 
 #include "OxObj/Object.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Regions/RegionN.h"
-#include "Src/Results/DocumentAnalysisResult.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Core/Regions/RegionN.h"
+#include "Page/Results/DocumentAnalysisResult.h"
 #include "UnSup/Quality.h"
 
 class CDocumentModelInstance : public OxObj::IObject {

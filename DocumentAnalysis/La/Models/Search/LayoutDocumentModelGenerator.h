@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Models/Search/OrDocumentModelGenerator.h"
-#include "Rxyc/RXYCPage.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
 
 using TDocumentModelGeneratorCreator = CDocumentModelGenerator* (*)();
 

@@ -2,8 +2,8 @@
 
 #include "Host/HostNames.h"
 #include "Host/Params.h"
-#include "Src/Images/ImagesAndObjectsPreparer.h"
-#include "Src/Session/LAProgressMonitor.h"
+#include "Page/Images/ImagesAndObjectsPreparer.h"
+#include "Core/Session/LAProgressMonitor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // the classes here and differ in how the copy is prepared and converted back.
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
-#include "Src/ResultCreation/DocumentAnalysisResultConverter.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultConverter.h"
 
 class CNestedLayoutSearch;
 

@@ -7,8 +7,8 @@
 // derives its instance from the face here and answers these reads; the criteria test
 // the faces by run-time type.
 
-#include "Models/Objects/RunningTitleDocumentModelObject.h"
-#include "Models/Objects/TextColumnDocumentModelObject.h"
+#include "Page/Interpretation/RunningTitleDocumentModelObject.h"
+#include "Page/Interpretation/TextColumnDocumentModelObject.h"
 #include "Models/Search/DocumentModelInstance.h"
 #include "Models/Search/DocumentModelInstanceComparator.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "Rxyc/RXYCPage.h"
-#include "Src/Paragraphs/TextColumnIncutFinder.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
+#include "Stages/Paragraphs/TextColumnIncutFinder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Models/SingleColumn/ColumnQualityServices.h"
 
 #include "Models/SingleColumn/TextColumnServices.h"
-#include "Src/TextColumns/TextColumnQualityCalculator.h"
+#include "Stages/TextColumns/TextColumnQualityCalculator.h"
 
 namespace {
 

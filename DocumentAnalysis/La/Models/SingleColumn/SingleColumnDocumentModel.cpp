@@ -3,8 +3,8 @@
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/SingleColumn/ColumnExtractionServices.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
-#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
-#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Models/Search/DocumentModelContext.h"
 #include "OxObj/Array.h"
 #include "OxObj/Rational.h"
-#include "Rxyc/RXYCCoverage.h"
-#include "Src/Objects/ImageObject.h"
-#include "Src/TextColumns/TextColumnExtractor.h"
+#include "Stages/BlockSplitting/RXYCCoverage.h"
+#include "Core/Objects/ImageObject.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
 
 // The text material of a region: its lines, drop caps, failure intervals and noise,
 // and the objects the line extraction made.

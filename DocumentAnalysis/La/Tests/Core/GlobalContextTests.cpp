@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "Host/Params.h"
-#include "Models/La7/GlobalContextScope.h"
-#include "Src/Session/LASession.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Core/Session/LASession.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Src/Types/Histo.h"
+#include "Core/Types/Histo.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/OldObjectOrders.h"
+#include "Core/Objects/OldObjectOrders.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Types/LanguageIdSet.h"
+#include "Core/Types/LanguageIdSet.h"
 #include "Lingotab/Languages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/RunLength/RLEImageBody.h"
+#include "Core/RunLength/RLEImageBody.h"
 
 TEST(RLEImageBody, ChunkSizeFromImageSize) {
     struct Case {

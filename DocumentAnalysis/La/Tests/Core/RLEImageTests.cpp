@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/RunLength/RLEImage.h"
+#include "Core/RunLength/RLEImage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Src/RunLength/RLELine.h"
+#include "Core/RunLength/RLELine.h"
 
 namespace {
 

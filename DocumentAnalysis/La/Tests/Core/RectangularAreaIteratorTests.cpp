@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Types/RectangularAreaIterator.h"
-#include "Src/RegionForming/RegionArea.h"
-#include "Src/Objects/QualifiedImageObject.h"
+#include "Core/Types/RectangularAreaIterator.h"
+#include "Core/RegionForming/RegionArea.h"
+#include "Core/Objects/QualifiedImageObject.h"
 
 namespace {
 

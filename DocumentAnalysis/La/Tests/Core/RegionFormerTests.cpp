@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/RegionForming/RegionFormer.h"
+#include "Core/RegionForming/RegionFormer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Src/Regions/RegionN.h"
+#include "Core/Regions/RegionN.h"
 #include "Export/RoundingDivisions.h"
 
 TEST(RoundingDivisions, EachRuleRoundsItsOwnWay) {

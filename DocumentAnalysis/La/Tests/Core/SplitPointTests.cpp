@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/ObjectProjection.h"
-#include "Src/Types/SplitPoint.h"
+#include "Core/Objects/ObjectProjection.h"
+#include "Core/Types/SplitPoint.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "Models/Objects/BarcodeDocumentModelObject.h"
-#include "Models/Objects/DropCapDocumentModelObject.h"
-#include "Models/Objects/PictureDocumentModelObject.h"
-#include "Models/Objects/RunningTitleDocumentModelObject.h"
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
-#include "Src/Session/UniqueIdGenerator.h"
+#include "Page/Interpretation/BarcodeDocumentModelObject.h"
+#include "Page/Interpretation/DropCapDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
+#include "Page/Interpretation/RunningTitleDocumentModelObject.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
+#include "Core/Session/UniqueIdGenerator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

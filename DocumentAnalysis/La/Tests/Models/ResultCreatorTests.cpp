@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Models/Objects/TextColumnDocumentModelObject.h"
-#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
-#include "Src/ResultCreation/TextBlockFormation.h"
-#include "Src/Results/FoundTableBlock.h"
+#include "Page/Interpretation/TextColumnDocumentModelObject.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Stages/ResultCreation/TextBlockFormation.h"
+#include "Page/Results/FoundTableBlock.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "Models/Objects/TableOfContentsDocumentModelObject.h"
-#include "Models/Objects/TextColumnDocumentModelObject.h"
-#include "Src/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Page/Interpretation/TableOfContentsDocumentModelObject.h"
+#include "Page/Interpretation/TextColumnDocumentModelObject.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Models/Objects/PictureDocumentModelObject.h"
-#include "Models/Objects/TextColumnDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
+#include "Page/Interpretation/TextColumnDocumentModelObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Extraction/CoarseSimpleObjects.h"
+#include "Core/Extraction/CoarseSimpleObjects.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RLEPictures.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Tests/ComponentStatisticsOf.h"
-#include "Src/Objects/ConnectedComponent.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/ConnectedComponent.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Extraction/ExtractedImageObjects.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/Images/ImageForAnalysis.h"
+#include "Page/Images/ImageForAnalysis.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

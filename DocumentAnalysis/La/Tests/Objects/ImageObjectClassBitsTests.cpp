@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/ImageObjectClassBits.h"
 
 TEST(ImageObjectClassBits, KindsAndAttributesAreComplements) {
     EXPECT_EQ(ClassKindsMask | ClassAttributesMask, AllClassBits);

@@ -5,9 +5,9 @@
 #include "TestSupport/SyntheticPageBody.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/RLEPictures.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "Src/Objects/ImageObjectLegacy.h"
-#include "Src/Objects/RectStack.h"
-#include "Src/Types/GlobalContext.h"
+#include "Core/Objects/ImageObjectLegacy.h"
+#include "Core/Objects/RectStack.h"
+#include "Core/Types/GlobalContext.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/XObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XObject.h"
 
 namespace {
 

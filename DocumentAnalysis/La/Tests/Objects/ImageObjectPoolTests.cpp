@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "Src/Objects/ConnectedComponent.h"
-#include "Src/Objects/ImageObjectLegacy.h"
-#include "Src/Session/LAHeapManager.h"
+#include "Core/Objects/ConnectedComponent.h"
+#include "Core/Objects/ImageObjectLegacy.h"
+#include "Core/Session/LAHeapManager.h"
 #include "OxObj/Memory.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/ImageObject.h"
+#include "Core/Objects/ImageObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 TEST(ImageObject, LetterQualityFromClassBits) {
     struct Case {

@@ -4,11 +4,11 @@
 #include "TestSupport/SyntheticPage.h"
 #include "TestSupport/SyntheticPageBody.h"
 #include "Tests/BlankImageViews.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

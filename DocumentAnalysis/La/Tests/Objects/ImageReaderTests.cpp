@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "Src/RunLength/ImageReader.h"
+#include "Core/RunLength/ImageReader.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RLEPictures.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Models/La7/ImageSourceConversions.h"
-#include "Src/Objects/ImageObjectLegacy.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Legacy/La7/ImageSourceConversions.h"
+#include "Core/Objects/ImageObjectLegacy.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

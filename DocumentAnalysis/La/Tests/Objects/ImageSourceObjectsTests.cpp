@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Images/ImageSourceObjects.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Page/Images/ImageSourceObjects.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "Tests/BlankImageViews.h"
 #include "Tests/ObjectRectsOf.h"
 #include "Tests/RLEPictures.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/Images/ImageSrc.h"
+#include "Page/Images/ImageSrc.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 

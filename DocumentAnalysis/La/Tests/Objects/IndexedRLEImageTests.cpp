@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/Extraction/IndexedRLEImage.h"
+#include "Core/Extraction/IndexedRLEImage.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RLEPictures.h"
 #include "Tests/RegionTestHelpers.h"

@@ -4,9 +4,9 @@
 #include <vector>
 #include <string>
 
-#include "Models/La7/InvertedZoneObjectsFinder.h"
-#include "Src/Objects/SimpleImageObjectClassifier.h"
-#include "Src/Types/GlobalContext.h"
+#include "Legacy/La7/InvertedZoneObjectsFinder.h"
+#include "Core/Objects/SimpleImageObjectClassifier.h"
+#include "Core/Types/GlobalContext.h"
 #include "Tests/ObjectRectsOf.h"
 #include "Tests/RLEPictures.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Models/La7/GlobalContextScope.h"
-#include "Models/La7/LineBuilder.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Legacy/La7/LineBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/ObjectRectsOf.h"
 

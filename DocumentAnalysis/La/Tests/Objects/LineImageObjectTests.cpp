@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/LineImageObject.h"
+#include "Core/Objects/LineImageObject.h"
 
 TEST(LineImageObject, MergeKeepsReceiverWordsFirstAndResetsCache) {
     CAnchorImageObject w1(CRectangularArea(0, 0, 10, 10));

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "Src/Objects/ImageObject.h"
+#include "Core/Objects/ImageObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/ObjectsMap/ObjectsMap.h"
+#include "Core/ObjectsMap/ObjectsMap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/OldObjectLists.h"
-#include "Src/Objects/OldObjectOrders.h"
+#include "Core/Objects/OldObjectLists.h"
+#include "Core/Objects/OldObjectOrders.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Models/La7/GlobalContextScope.h"
-#include "Src/Images/PageImageSourceObjects.h"
-#include "Src/Session/LASession.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Page/Images/PageImageSourceObjects.h"
+#include "Core/Session/LASession.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 

@@ -7,7 +7,7 @@
 
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RLEPictures.h"
-#include "Src/Extraction/RLSAExtractor.h"
+#include "Core/Extraction/RLSAExtractor.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Extraction/SectionFinder.h"
-#include "Src/Objects/QualifiedImageObject.h"
+#include "Core/Extraction/SectionFinder.h"
+#include "Core/Objects/QualifiedImageObject.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Src/Extraction/ExtractedImageObjects.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Extraction/SignatureFinder.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Extraction/SignatureFinder.h"
+#include "Core/Objects/SimpleImageObject.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "Tests/ComponentStatisticsOf.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/SimpleImageObjectClassifier.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/SimpleImageObjectClassifier.h"
 
 namespace {
 

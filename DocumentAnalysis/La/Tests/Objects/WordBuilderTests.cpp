@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Models/La7/GlobalContextScope.h"
-#include "Models/La7/WordBuilder.h"
-#include "Models/La7/WordMerger.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Legacy/La7/WordBuilder.h"
+#include "Legacy/La7/WordMerger.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/ObjectRectsOf.h"
 

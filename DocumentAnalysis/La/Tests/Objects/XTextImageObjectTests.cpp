@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 
 namespace {
 

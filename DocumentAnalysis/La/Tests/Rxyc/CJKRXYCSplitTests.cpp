@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "Rxyc/CJKRXYCSplitter.h"
-#include "Rxyc/RXYCSplitterByLines.h"
-#include "Rxyc/RXYCSplitterByTables.h"
-#include "Rxyc/RXYCTools.h"
+#include "Stages/BlockSplitting/CJKRXYCSplitter.h"
+#include "Stages/BlockSplitting/RXYCSplitterByLines.h"
+#include "Stages/BlockSplitting/RXYCSplitterByTables.h"
+#include "Stages/BlockSplitting/RXYCTools.h"
 #include "Tests/RXYCTestPage.h"
 
 namespace {

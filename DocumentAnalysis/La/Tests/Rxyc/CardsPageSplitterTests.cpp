@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/PageSplitting/CardsPageSplitter.h"
-#include "Src/PageSplitting/RunConnectedAreaExtractor.h"
+#include "Stages/PageSplitting/CardsPageSplitter.h"
+#include "Stages/PageSplitting/RunConnectedAreaExtractor.h"
 #include "TestSupport/SyntheticPageBody.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Rxyc/CutoutExpander.h"
+#include "Stages/BlockSplitting/CutoutExpander.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/PageSplitting/DoublePageSplitter.h"
+#include "Stages/PageSplitting/DoublePageSplitter.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RXYCTestPage.h"
 

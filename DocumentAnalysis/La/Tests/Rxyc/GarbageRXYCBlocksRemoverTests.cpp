@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Models/Search/DocumentModelContext.h"
-#include "Src/Objects/XTextImageObject.h"
-#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Core/Objects/XTextImageObject.h"
+#include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Rxyc/RXYCSplitter.h"
-#include "Rxyc/RXYCTools.h"
+#include "Stages/BlockSplitting/RXYCSplitter.h"
+#include "Stages/BlockSplitting/RXYCTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RXYCTestPage.h"
 

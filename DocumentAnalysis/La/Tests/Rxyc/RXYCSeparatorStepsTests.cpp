@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "Rxyc/RXYCSplitter.h"
-#include "Rxyc/RXYCSplitterBySeparatorsBoxes.h"
-#include "Rxyc/RXYCSplitterBySeparatorsFrames.h"
-#include "Rxyc/RXYCTools.h"
+#include "Stages/BlockSplitting/RXYCSplitter.h"
+#include "Stages/BlockSplitting/RXYCSplitterBySeparatorsBoxes.h"
+#include "Stages/BlockSplitting/RXYCSplitterBySeparatorsFrames.h"
+#include "Stages/BlockSplitting/RXYCTools.h"
 #include "Tests/RXYCTestPage.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "Rxyc/RXYCSplitter.h"
-#include "Rxyc/RXYCSplitterByBlackSeparators.h"
-#include "Rxyc/RXYCSplitterByInversion.h"
-#include "Rxyc/RXYCSplitterByObjects.h"
-#include "Rxyc/RXYCSplitterByWhiteSeparators.h"
-#include "Rxyc/RXYCTools.h"
+#include "Stages/BlockSplitting/RXYCSplitter.h"
+#include "Stages/BlockSplitting/RXYCSplitterByBlackSeparators.h"
+#include "Stages/BlockSplitting/RXYCSplitterByInversion.h"
+#include "Stages/BlockSplitting/RXYCSplitterByObjects.h"
+#include "Stages/BlockSplitting/RXYCSplitterByWhiteSeparators.h"
+#include "Stages/BlockSplitting/RXYCTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/RXYCTestPage.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/BlackSeparatorExtractor.h"
-#include "Src/RunLength/RLEImageBody.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/BlackSeparatorExtractor.h"
+#include "Core/RunLength/RLEImageBody.h"
 #include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/BlackSeparatorManager.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/BlackSeparatorManager.h"
 #include "Tests/RLEPictures.h"
 #include "Tests/RulePages.h"
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "Src/Extraction/ExtractedImageObjects.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Separators/CompoundVerticalSeparatorFinder.h"
-#include "Src/Separators/SeparatorLineRelation.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Separators/CompoundVerticalSeparatorFinder.h"
+#include "Stages/Separators/SeparatorLineRelation.h"
+#include "Stages/Separators/SeparatorStages.h"
 #include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Tests/RulePages.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Separators/DottedSeparatorExtractor.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Stages/Separators/DottedSeparatorExtractor.h"
+#include "Stages/Separators/SeparatorStages.h"
 
 namespace {
 

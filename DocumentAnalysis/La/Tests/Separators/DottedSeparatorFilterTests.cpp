@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Tests/RulePages.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Separators/DottedSeparatorExtractor.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Separators/DottedSeparatorExtractor.h"
 
 namespace {
 

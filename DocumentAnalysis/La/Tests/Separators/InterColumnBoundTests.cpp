@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/InterColumnBoundCreator.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/InterColumnBoundCreator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

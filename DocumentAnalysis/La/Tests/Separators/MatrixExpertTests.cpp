@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Tests/RulePages.h"
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Separators/MatrixExpert.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Separators/MatrixExpert.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Src/Separators/SeparatorBuilder.h"
-#include "Src/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/SeparatorBuilder.h"
+#include "Core/Objects/QualifiedImageObject.h"
 
 namespace {
 

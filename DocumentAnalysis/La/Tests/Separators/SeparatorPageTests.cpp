@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Tests/RulePages.h"
-#include "Src/Images/ImageObjectsExtractor.h"
-#include "Src/Lines/WhiteSeparatorStage.h"
-#include "Src/Objects/ImageObjectClassifier.h"
-#include "Src/Separators/SeparatorStages.h"
+#include "Page/Images/ImageObjectsExtractor.h"
+#include "Stages/Lines/WhiteSeparatorStage.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Stages/Separators/SeparatorStages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Src/Extraction/RLSAExtractor.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Separators/WordBuilder.h"
+#include "Core/Extraction/RLSAExtractor.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Separators/WordBuilder.h"
 #include "Tests/RulePages.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

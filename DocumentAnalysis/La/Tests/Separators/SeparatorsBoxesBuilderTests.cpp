@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/SeparatorsBoxesBuilder.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/SeparatorsBoxesBuilder.h"
 
 namespace {
 

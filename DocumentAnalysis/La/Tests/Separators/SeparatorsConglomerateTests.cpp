@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/SeparatorsConglomerate.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/SeparatorsConglomerate.h"
 
 namespace {
 

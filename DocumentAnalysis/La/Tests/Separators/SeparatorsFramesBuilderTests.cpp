@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/SeparatorsFramesBuilder.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/SeparatorsFramesBuilder.h"
 
 namespace {
 

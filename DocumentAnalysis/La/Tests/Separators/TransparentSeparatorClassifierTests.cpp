@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Models/La7/GlobalContextScope.h"
-#include "Models/La7/TransparentSeparatorClassifier.h"
-#include "Models/La7/UnderlineRemover.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Legacy/La7/TransparentSeparatorClassifier.h"
+#include "Legacy/La7/UnderlineRemover.h"
 #include "Tests/ComponentStatisticsOf.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Separators/PageSpacing.h"
-#include "Src/Separators/WhiteSeparatorExtractor.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Separators/PageSpacing.h"
+#include "Stages/Separators/WhiteSeparatorExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

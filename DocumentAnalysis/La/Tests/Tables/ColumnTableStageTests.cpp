@@ -1,7 +1,7 @@
 // Which paragraphs of a text column a table found beside them blocks.
 #include <gtest/gtest.h>
 
-#include "Src/TextColumns/TextColumnExtractor.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "Tests/DrawnTablePage.h"
 #include "Tests/TableStructureFixtures.h"
-#include "Table/Quality/SplitEstimator.h"
-#include "Table/Quality/TableCandidateComparator.h"
-#include "Table/Quality/TableContinuationBonusCalculator.h"
+#include "Stages/Tables/Quality/SplitEstimator.h"
+#include "Stages/Tables/Quality/TableCandidateComparator.h"
+#include "Stages/Tables/Quality/TableContinuationBonusCalculator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

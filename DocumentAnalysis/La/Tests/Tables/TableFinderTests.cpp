@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Tests/DrawnTablePage.h"
-#include "Models/Objects/WordQualities.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Table/Generators/CommonTextTableCellsMerger.h"
-#include "Table/Generators/DigitBodyTableStructureGenerator.h"
-#include "Table/TableAnalyzer.h"
-#include "Table/Finder/ContentsEntryGeometry.h"
-#include "Table/Finder/TableObjectExtractor.h"
-#include "Table/Finder/TableObjectHypothesesFinder.h"
+#include "Page/Interpretation/WordQualities.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Stages/Tables/Generators/CommonTextTableCellsMerger.h"
+#include "Stages/Tables/Generators/DigitBodyTableStructureGenerator.h"
+#include "Stages/Tables/TableAnalyzer.h"
+#include "Stages/TableFinder/ContentsEntryGeometry.h"
+#include "Stages/TableFinder/TableObjectExtractor.h"
+#include "Stages/TableFinder/TableObjectHypothesesFinder.h"
 #include "Tests/TableStructureFixtures.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

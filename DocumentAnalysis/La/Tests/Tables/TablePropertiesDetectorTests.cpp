@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Tests/DrawnTablePage.h"
-#include "Src/Extraction/IndexedRLEImage.h"
-#include "Table/TableConnections.h"
-#include "Table/TablePropertiesDetector.h"
+#include "Core/Extraction/IndexedRLEImage.h"
+#include "Stages/Tables/TableConnections.h"
+#include "Stages/Tables/TablePropertiesDetector.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 // A found table of three columns (x 100, 400, 700, 1000) and three rows (y 100, 200,

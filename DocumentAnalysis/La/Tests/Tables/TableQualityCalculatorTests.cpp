@@ -2,7 +2,7 @@
 
 #include "Tests/DrawnTablePage.h"
 #include "Tests/TableStructureFixtures.h"
-#include "Table/Quality/TableQualityCalculator.h"
+#include "Stages/Tables/Quality/TableQualityCalculator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 // Structures and drawn tables at 300 dots per inch: text 40 pixels tall.

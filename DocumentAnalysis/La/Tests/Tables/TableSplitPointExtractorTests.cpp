@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Tests/DrawnTablePage.h"
-#include "Table/HorzTableSplitPointExtractor.h"
-#include "Table/TableColumnsBuilder.h"
-#include "Table/TableTools.h"
-#include "Table/VertTableSplitPointExtractor.h"
+#include "Stages/Tables/HorzTableSplitPointExtractor.h"
+#include "Stages/Tables/TableColumnsBuilder.h"
+#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/VertTableSplitPointExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Table/TableStructureComparator.h"
-#include "Table/TableTools.h"
+#include "Stages/Tables/TableStructureComparator.h"
+#include "Stages/Tables/TableTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "Tests/DrawnTablePage.h"
 #include "Export/RationalFunctions.h"
 #include "Export/RoundingDivisions.h"
-#include "Table/TableConstants.h"
-#include "Table/TableLinesCutter.h"
-#include "Table/TableTools.h"
+#include "Stages/Tables/TableConstants.h"
+#include "Stages/Tables/TableLinesCutter.h"
+#include "Stages/Tables/TableTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Paragraphs/AdditionalTextBlockBuilder.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Stages/Paragraphs/AdditionalTextBlockBuilder.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

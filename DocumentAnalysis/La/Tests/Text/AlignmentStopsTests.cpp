@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/Paragraphs/AlignmentStops.h"
+#include "Stages/Paragraphs/AlignmentStops.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

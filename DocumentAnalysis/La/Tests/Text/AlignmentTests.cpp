@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Src/Paragraphs/Alignment.h"
+#include "Stages/Paragraphs/Alignment.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

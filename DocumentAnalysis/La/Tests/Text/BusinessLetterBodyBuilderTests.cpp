@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/Paragraphs/BusinessLetterBodyBuilder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/Paragraphs/BusinessLetterBodyBuilder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

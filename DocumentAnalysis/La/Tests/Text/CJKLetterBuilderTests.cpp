@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Src/CJK/CJKLetterBuilder.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Stages/CJK/CJKLetterBuilder.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ComponentStatisticsOf.h"
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "OxObj/Array.h"
-#include "Src/CJK/CJKLineBuilder.h"
-#include "Src/CJK/CJKTextDirectionDetector.h"
-#include "Src/Images/ImagesAndObjectsStore.h"
-#include "Src/Objects/LineImageObject.h"
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Stages/CJK/CJKLineBuilder.h"
+#include "Stages/CJK/CJKTextDirectionDetector.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "Tests/ComponentStatisticsOf.h"
 
 namespace {

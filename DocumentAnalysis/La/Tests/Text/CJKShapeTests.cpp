@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Export/RationalFunctions.h"
-#include "Src/CJK/CJKFeatures.h"
-#include "Src/CJK/CJKSimpleImageObjectClassifier.h"
-#include "Src/Objects/SimpleImageObject.h"
+#include "Stages/CJK/CJKFeatures.h"
+#include "Stages/CJK/CJKSimpleImageObjectClassifier.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ComponentStatisticsOf.h"
 

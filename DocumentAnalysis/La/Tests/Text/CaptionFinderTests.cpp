@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Src/Paragraphs/CaptionFinder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Stages/Paragraphs/CaptionFinder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 #include "Tests/ModelObjectFixtures.h"
 
 TEST(CaptionFinder, KeepRepeatedEntriesLeavesOneOfEachRepeatedValue) {

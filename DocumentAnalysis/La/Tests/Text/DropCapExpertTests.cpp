@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Src/Lines/DropCapExpert.h"
-#include "Src/Session/AnalysisCache.h"
+#include "Stages/Lines/DropCapExpert.h"
+#include "Core/Session/AnalysisCache.h"
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "Tests/LineObjectsOf.h"
 
 namespace {

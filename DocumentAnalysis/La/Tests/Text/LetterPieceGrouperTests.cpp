@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Lines/LetterPieceGrouper.h"
+#include "Stages/Lines/LetterPieceGrouper.h"
 #include "Tests/LineObjectsOf.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "Src/Lines/LetterBuilder.h"
-#include "Src/Lines/LineBuilder.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Stages/Lines/LetterBuilder.h"
+#include "Core/ObjectsMap/LineBuilder.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/LineObjectsOf.h"
 

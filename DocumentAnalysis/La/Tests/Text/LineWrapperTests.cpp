@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "TestSupport/InternalErrorCatcher.h"
-#include "Src/Images/LineWrapper.h"
+#include "Page/Images/LineWrapper.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/Paragraphs/ParagraphBuilder.h"
-#include "Src/Paragraphs/ParagraphRatings.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/Paragraphs/ParagraphBuilder.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Src/Lines/PunctuationLinePositioner.h"
-#include "Src/Objects/XTextImageObject.h"
+#include "Core/ObjectsMap/PunctuationLinePositioner.h"
+#include "Core/Objects/XTextImageObject.h"
 #include "Tests/LineObjectsOf.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Src/Objects/QualifiedImageObject.h"
-#include "Src/TextColumns/TableOfContentsObjectExtractor.h"
+#include "Core/Objects/QualifiedImageObject.h"
+#include "Stages/TextColumns/TableOfContentsObjectExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/Paragraphs/TableOfContentsSplitterSearch.h"
+#include "Stages/Paragraphs/TableOfContentsSplitterSearch.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

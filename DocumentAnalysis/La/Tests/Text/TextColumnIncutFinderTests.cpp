@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Src/Objects/SimpleImageObject.h"
-#include "Src/Paragraphs/TextColumnIncutFinder.h"
+#include "Core/Objects/SimpleImageObject.h"
+#include "Stages/Paragraphs/TextColumnIncutFinder.h"
 #include "Tests/RXYCTestPage.h"
 #include "OxObj/Exception.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/TextColumns/TextColumnExtractor.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
 #include "Tests/ModelObjectFixtures.h"
 
 namespace {

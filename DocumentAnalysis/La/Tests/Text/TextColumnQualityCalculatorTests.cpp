@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Models/Objects/PictureDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "Models/Search/DocumentModelContext.h"
 #include "Models/SingleColumn/ColumnQualityServices.h"
 #include "Models/SingleColumn/TextColumnServices.h"
-#include "Src/Objects/XTextImageObject.h"
-#include "Src/ResultCreation/GarbageRXYCBlocksRemover.h"
-#include "Src/TextColumns/TextColumnQualityCalculator.h"
+#include "Core/Objects/XTextImageObject.h"
+#include "Stages/ResultCreation/GarbageRXYCBlocksRemover.h"
+#include "Stages/TextColumns/TextColumnQualityCalculator.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/ModelObjectFixtures.h"
 #include "Tests/RXYCTestPage.h"

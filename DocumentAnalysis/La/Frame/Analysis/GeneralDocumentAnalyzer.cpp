@@ -1,0 +1,148 @@
+#include "Frame/Analysis/GeneralDocumentAnalyzer.h"
+
+#include "Page/Images/ImagesAndObjectsPreparer.h"
+#include "Core/Session/AnalyzeTerminateException.h"
+
+namespace {
+
+// The orientation level of the analysis: 3 when the page flags ask for the
+// strict check (0x40000000), else 2.
+int AnalysisOrientationLevel(const CDocumentAnalyzerRequest& request) {
+    return (request.GetProcessingFlags() & 0x40000000) != 0 ? 3 : 2;
+}
+
+int PageResolution(Image::IImageDocument* document) {
+    return document->GetImage()->GetInfo()->GetHorizontalResolution();
+}
+
+} // namespace
+
+CGeneralDocumentAnalyzer::~CGeneralDocumentAnalyzer() = default;
+
+void CGeneralDocumentAnalyzer::PrepareStore(CImagesAndObjectsPreparer& preparer, const Rgn::CRegion& region,
+                                            bool alwaysNewData) {
+    CDocumentAnalyzerRequest& request = GetRequest();
+    CImagePreprocessingData* data = request.GetPreprocessingData();
+    const OxObj::CPtr<CImagesAndObjectsStore> store = request.GetStore();
+    if (!alwaysNewData && data != nullptr && data->IsUsableAt(PageResolution(request.GetImageDocument()))) {
+        preparer.SetPreprocessingData(data);
+        preparer.Prepare(region, static_cast<IBlockPreprocessingParams*>(nullptr), store);
+        return;
+    }
+    IPageProcessingParams* params = request.GetParams();
+    IBinaryAttributes* pageFlags = params != nullptr ? params->GetPageFlags() : nullptr;
+    OxObj::CPtr<CImagePreprocessingData> built = preparer.CreatePreprocessingData(region, pageFlags, false, store);
+    request.SetPreprocessingData(built.Get());
+}
+
+void CGeneralDocumentAnalyzer::PrepareImagesAndObjects(const Rgn::CRegion& region, bool notCJK, bool notFlag80000,
+                                                       bool inversionCheck) {
+    CDocumentAnalyzerRequest& request = GetRequest();
+    CImagesAndObjectsPreparer preparer(request.GetImageDocument());
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedDottedSeparators = true;
+    preparer.NeedWhiteSeparators = notCJK;
+    preparer.NeedGradientSeparators = notFlag80000;
+    preparer.NeedVertical = !notCJK;
+    preparer.LowExtractionResolution = !notFlag80000;
+    preparer.ExtractorOption6 = request.UsesLegacyBlocksOnly();
+    preparer.CJKText = !notCJK;
+    PrepareStore(preparer, region, false);
+    const CAnalysisStages& stages = AnalysisStages();
+    if (inversionCheck && stages.IsPageInverted && stages.IsPageInverted(*request.GetStore())) {
+        ThrowPageInverted();
+    }
+    ExcludeBarcodeAreas();
+}
+
+bool CGeneralDocumentAnalyzer::DetectOrientation(bool check) {
+    if (!check) {
+        return false;
+    }
+    const CAnalysisStages& stages = AnalysisStages();
+    int code = 0;
+    if (stages.DetectOrientation &&
+        stages.DetectOrientation(GetRequest(), AnalysisOrientationLevel(GetRequest()), code) && code != 0) {
+        ThrowPageTurned(code);
+    }
+    return false;
+}
+
+void CGeneralDocumentAnalyzer::GenerateDocumentModels(const Rgn::CRegion& area, DWORD allowedModels,
+                                                      DWORD generationFlags) {
+    if (search != nullptr) {
+        OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 250);
+        return;
+    }
+    const CAnalysisStages& stages = AnalysisStages();
+    if (!stages.CreateModelSearch) {
+        return;
+    }
+    CModelSearchContext context;
+    context.Region = area;
+    context.AllowedModels = allowedModels;
+    context.ModeFlags = generationFlags;
+    context.Request = &GetRequest();
+    context.Store = GetRequest().GetStore().Get();
+    search = stages.CreateModelSearch();
+    if (search == nullptr) {
+        OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 262);
+        return;
+    }
+    search->Generate(context);
+}
+
+void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
+    OxObj::CPtr<IPageModelInstance> instance;
+    if (search != nullptr) {
+        instance = search->GetNextInstance();
+    }
+    if (instance.IsNull()) {
+        record.Result = new CDocumentAnalysisResult;
+        record.InstanceQuality = CQuality(CQuality::Minimum);
+        record.QualityBound = CQuality(CQuality::Minimum);
+        return;
+    }
+    record.Result = instance->CreateAnalysisResult();
+    record.Instance = instance;
+    record.InstanceQuality = instance->GetQuality();
+    record.QualityBound = search->GetQualityBound();
+    if (record.Result.IsNull()) {
+        OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 290);
+        record.Result = new CDocumentAnalysisResult;
+    }
+}
+
+void CPhotoPreprocessingDocumentAnalyzer::PrepareImagesAndObjects(const Rgn::CRegion& region, bool, bool, bool) {
+    CImagesAndObjectsPreparer preparer(GetRequest().GetImageDocument());
+    preparer.NeedObjects = true;
+    preparer.NeedWhiteObjects = true;
+    preparer.NeedBlackSeparators = true;
+    preparer.NeedWhiteSeparators = true;
+    preparer.AddDocumentModeBit16 = true;
+    PrepareStore(preparer, region, true);
+}
+
+bool CPhotoPreprocessingDocumentAnalyzer::DetectOrientation(bool check) {
+    if (!check) {
+        return false;
+    }
+    const CAnalysisStages& stages = AnalysisStages();
+    int code = 0;
+    // A page whose text stands on its side is turned by a quarter; an expert
+    // that cannot tell counts the text as horizontal.
+    const int photoLevel = 1;
+    if (stages.DetectOrientation && stages.DetectOrientation(GetRequest(), photoLevel, code) &&
+        (code == 1 || code == 2)) {
+        ThrowPageTurned(1);
+    }
+    return false;
+}
+
+void CPhotoPreprocessingDocumentAnalyzer::GenerateDocumentModels(const Rgn::CRegion& area, DWORD allowedModels,
+                                                                 DWORD generationFlags) {
+    CGeneralDocumentAnalyzer::GenerateDocumentModels(area, allowedModels & (MultiplePages | LA7Blocks),
+                                                     generationFlags | 0x14);
+}

@@ -1,0 +1,47 @@
+// The analyzer that works from the page image alone, and its variant for
+// photo preprocessing, restricted to the two-page and legacy models.
+#pragma once
+
+#include <memory>
+
+#include "Frame/Analysis/AnalysisStages.h"
+#include "Frame/Analysis/DocumentAnalyzerBase.h"
+#include "Page/Images/ImagesAndObjectsPreparer.h"
+
+class CGeneralDocumentAnalyzer : public CDocumentAnalyzerBase {
+public:
+    using CDocumentAnalyzerBase::CDocumentAnalyzerBase;
+    ~CGeneralDocumentAnalyzer() override;
+
+protected:
+    // Prepares the request's store (reusing the request's preprocessing data
+    // when it was made at the page's resolution, else building new data the
+    // request keeps) and signals an inverted page when the check is on.
+    void PrepareImagesAndObjects(const Rgn::CRegion& region, bool notCJK, bool notFlag80000,
+                                 bool inversionCheck) override;
+    // Signals a turned page when the check is on and the page is not upright.
+    bool DetectOrientation(bool check) override;
+    // A second generation is an internal error.
+    void GenerateDocumentModels(const Rgn::CRegion& area, DWORD allowedModels, DWORD generationFlags) override;
+    // The best instance's result, or an empty result when there is none.
+    void BuildResult(CAnalysisResultRecord& record) override;
+    // Barcodes are found by the barcode stage; with none found nothing is excluded.
+    void ExcludeBarcodeAreas() override {}
+
+    void PrepareStore(CImagesAndObjectsPreparer& preparer, const Rgn::CRegion& region, bool alwaysNewData);
+    std::unique_ptr<IPageModelSearch> search;
+};
+
+class CPhotoPreprocessingDocumentAnalyzer : public CGeneralDocumentAnalyzer {
+public:
+    using CGeneralDocumentAnalyzer::CGeneralDocumentAnalyzer;
+
+protected:
+    // Always new preprocessing data; no inversion test and no barcodes.
+    void PrepareImagesAndObjects(const Rgn::CRegion& region, bool notCJK, bool notFlag80000,
+                                 bool inversionCheck) override;
+    // Signals a page turned by 90 degrees when its text does not lie horizontally.
+    bool DetectOrientation(bool check) override;
+    // Only the two-page and the legacy models, with the photo generation flags.
+    void GenerateDocumentModels(const Rgn::CRegion& area, DWORD allowedModels, DWORD generationFlags) override;
+};

@@ -1,0 +1,313 @@
+#include "Frame/Analysis/LayoutWriter.h"
+
+#include "OxObj/Archive.h"
+#include "Page/Images/Rotation.h"
+#include "Page/Results/FoundBarcodeBlock.h"
+#include "Page/Results/OperationHelpers.h"
+#include "Core/Session/LAHeapManager.h"
+#include "Core/Session/LASession.h"
+
+namespace {
+
+template <class TInterface>
+OxObj::CPtr<TInterface> CreateHostBlock(const WCHAR* name) {
+    OxObj::CPtr<TInterface> block = OxObj::CreateObject<TInterface>(name);
+    if (block.IsNull()) {
+        OX_INTERNAL_ERROR_AT("LayoutWriter", 120);
+        OxObj::ThrowUserException();
+    }
+    return block;
+}
+
+OxObj::CPtr<ILABlock> AsBlock(OxObj::IObject* object) {
+    OxObj::CPtr<ILABlock> block = OxObj::CastObject<ILABlock>(object);
+    if (block.IsNull()) {
+        OX_INTERNAL_ERROR_AT("LayoutWriter", 130);
+        OxObj::ThrowUserException();
+    }
+    return block;
+}
+
+// True when the session's page flags ask for the legacy analysis only.
+bool IsLegacyAnalysisOnly() {
+    CLASession* session = GetCurrentSession();
+    OxObj::IObject* flags = session != nullptr ? session->GetParameter(0) : nullptr;
+    IBinaryAttributes* attributes = dynamic_cast<IBinaryAttributes*>(flags);
+    return attributes != nullptr && (attributes->GetAttributes() & 0x20) != 0;
+}
+
+bool LayoutHoldsBlock(IPageLayout* layout, ILABlock* block) { return layout->GetBlocks()->IndexOf(block) != -1; }
+
+// Deletes the direct children of the tree whose host block left the layout.
+void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
+    if (tree == nullptr) {
+        return;
+    }
+    CLeafTree* child = tree->First();
+    while (child != nullptr) {
+        CLeafTree* next = child->Next();
+        ILABlock* host = nullptr;
+        if (auto* text = dynamic_cast<CLATextBlock*>(child)) {
+            host = text->GetHostBlock();
+        } else if (auto* table = dynamic_cast<CLATextTable*>(child)) {
+            host = table->GetHostTable();
+        }
+        if (host != nullptr && !LayoutHoldsBlock(layout, host)) {
+            child->Delete();
+        }
+        child = next;
+    }
+}
+
+// Hands the new host block to the tree node made from the found block.
+void AttachToTextTree(CTextTree* tree, const CFoundBlock& found, ILABlock* host) {
+    if (tree == nullptr) {
+        return;
+    }
+    for (CLeafTree* child = tree->First(); child != nullptr; child = child->Next()) {
+        if (auto* text = dynamic_cast<CLATextBlock*>(child)) {
+            if (text->GetFoundBlock() == &found) {
+                text->SetHostBlock(CastToLATextBlock(host).Get());
+            }
+        } else if (auto* table = dynamic_cast<CLATextTable*>(child)) {
+            if (table->GetFoundTable() != &found) {
+                continue;
+            }
+            OxObj::CPtr<ILATableBlock> hostTable = AsTableBlock(host);
+            if (hostTable.IsNull()) {
+                OX_INTERNAL_ERROR_AT("LayoutWriter", 520);
+                return;
+            }
+            table->SetHostTable(hostTable.Get());
+            for (CLeafTree* cell = table->First(); cell != nullptr; cell = cell->Next()) {
+                if (auto* cellNode = dynamic_cast<CLATextTableCell*>(cell)) {
+                    const OxObj::CRect& grid = cellNode->GetGridRect();
+                    cellNode->SetHostCell(hostTable->GetCells()->FindAt(grid.left, grid.top));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+CLayoutWriter::CLayoutWriter(IPageLayout* layout, const CImagesAndObjectsStore& store)
+    : layout(layout), store(store), factor(store.GetReductionFactor()) {}
+
+OxObj::CPoint CLayoutWriter::PointToPage(int x, int y) const {
+    OxObj::CPoint point(x * factor, y * factor);
+    store.PointToPage(point);
+    return point;
+}
+
+int CLayoutWriter::RemoveReplacedBlocks(CLABlockArray& written, CTextTree* tree, Image::IRegion* area) {
+    CCallerMemoryScope callerMemory;
+    ILABlockList* blocks = layout->GetBlocks();
+    int position = -1;
+    if (area == nullptr) {
+        blocks->RemoveAll();
+    } else {
+        std::int64_t largestArea = 0;
+        for (int i = blocks->GetCount() - 1; i >= 0; i--) {
+            ILABlock* block = blocks->GetItem(i);
+            if (!area->Contains(block->GetRegion())) {
+                continue;
+            }
+            const std::int64_t blockArea = block->GetRegion()->GetArea();
+            if (blockArea > largestArea) {
+                position = i;
+                largestArea = blockArea;
+            } else if (position != -1) {
+                // The removal of a block below the held one shifts it down.
+                position--;
+            }
+            blocks->RemoveAt(i);
+        }
+    }
+    for (int i = written.Size() - 1; i >= 0; i--) {
+        if (!LayoutHoldsBlock(layout, written[i].Get())) {
+            written.DeleteAt(i);
+        }
+    }
+    PruneTextTree(layout, tree);
+    return position != -1 ? position : blocks->GetCount();
+}
+
+void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessingParams* params, int& position,
+                          CTextTree* tree, CLABlockArray& written) {
+    CCallerMemoryScope callerMemory;
+    IRecognizerParams* textParams = params != nullptr ? params->GetRecognizerParams() : nullptr;
+    IBarcodeParameters* barcodeParams = params != nullptr ? params->GetBarcodeParameters() : nullptr;
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock& found = *result.GetBlock(i);
+        OxObj::CPtr<ILABlock> host;
+        switch (found.GetKind()) {
+        case FBK_Text:
+            host = WriteTextBlock(static_cast<const CFoundTextBlock&>(found), textParams);
+            break;
+        case FBK_Table:
+            host = WriteTableBlock(static_cast<const CFoundTableBlock&>(found), textParams);
+            break;
+        case FBK_Picture:
+            host = WritePictureBlock(static_cast<const CFoundPictureBlock&>(found));
+            break;
+        case FBK_Barcode:
+            host = WriteBarcodeBlock(static_cast<const CFoundBarcodeBlock&>(found), barcodeParams);
+            break;
+        default:
+            OX_INTERNAL_ERROR_AT("LayoutWriter", 396);
+            continue;
+        }
+        AttachToTextTree(tree, found, host.Get());
+        layout->GetBlocks()->InsertAt(position, host.Get());
+        written.Add(host);
+        position++;
+    }
+}
+
+void CLayoutWriter::SetBlockRegion(ILABlock* hostBlock, const CFoundBlock& block) {
+    Rgn::CRegion region = block.GetRegion();
+    region.Scale(factor, 1, factor, 1);
+    store.ConvertRegionToPage(region);
+    Image::IImageDocument* document = store.Document;
+    Rgn::CRegion page;
+    Rgn::Intersect(page, region, Rgn::CRegion(OxObj::CRect(0, 0, document->GetWidth(), document->GetHeight())));
+    OxObj::CPtr<Image::IRegion> hostRegion = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+    if (block.GetKind() == FBK_Table) {
+        hostRegion->SetRect(page.GetBoundingRect());
+    } else {
+        OxObj::CArray<OxObj::CRect> rects;
+        page.GetRects(rects);
+        hostRegion->SetRects(rects);
+    }
+    hostBlock->SetRegion(hostRegion.Get());
+}
+
+OxObj::CPtr<ILABlock> CLayoutWriter::WriteTextBlock(const CFoundTextBlock& block, IRecognizerParams* params) {
+    OxObj::CPtr<ILATextBlock> text = CreateHostBlock<ILATextBlock>(u"LATextBlock");
+    OxObj::CPtr<ILABlock> host = AsBlock(text.Get());
+    SetBlockRegion(host.Get(), block);
+    text->GetProperties()->SetInverted(block.IsInverted());
+    text->SetTextType(block.GetTextType());
+    IRecognizerParams* own = text->GetRecognizerParams();
+    if (params != nullptr) {
+        CopyParameterObject(params, own);
+    }
+    // Blocks of a legacy-only analysis keep that choice for their recognition.
+    if (IsLegacyAnalysisOnly()) {
+        own->ModifyAttributes(0, 0x400000);
+    } else {
+        own->ModifyAttributes(0x400000, 0);
+    }
+    return host;
+}
+
+OxObj::CPtr<ILABlock> CLayoutWriter::WriteTableBlock(const CFoundTableBlock& block, IRecognizerParams* params) {
+    OxObj::CPtr<ILATableBlock> table = CreateHostBlock<ILATableBlock>(u"LATableBlock");
+    OxObj::CPtr<ILABlock> host = AsBlock(table.Get());
+    SetBlockRegion(host.Get(), block);
+    const CRect16& rect = block.GetTableRect();
+    // The grid lines: the table's two edges around its interior boundaries.
+    // A cell's grid span counts from the left or top edge (position 0) to the
+    // right or bottom edge (boundary count + 1), so the grid needs those two
+    // lines beside the boundaries to hold every cell.
+    OxObj::CArray<int> rows;
+    rows.Add(PointToPage(rect.Left, rect.Top).y);
+    for (const OxObj::CPtr<CSplitPoint>& boundary : block.GetRowBoundaries()) {
+        rows.Add(PointToPage(rect.Left, boundary->Position).y);
+    }
+    rows.Add(PointToPage(rect.Left, rect.Bottom).y);
+    OxObj::CArray<int> columns;
+    columns.Add(PointToPage(rect.Left, rect.Top).x);
+    for (const OxObj::CPtr<CSplitPoint>& boundary : block.GetColumnBoundaries()) {
+        columns.Add(PointToPage(boundary->Position, rect.Top).x);
+    }
+    columns.Add(PointToPage(rect.Right, rect.Top).x);
+    table->SetGrid(rows, columns);
+    ITableCellList* cells = table->GetCells();
+    if (params != nullptr && cells->GetCount() > 0) {
+        CopyParameterObject(params, cells->GetItem(0)->GetRecognizerParams());
+    }
+    table->GetProperties()->SetInverted(false);
+    for (int i = 0; i < block.GetCellCount(); i++) {
+        const CFoundTableCell& cell = *block.GetCell(i);
+        const CCellGridSpan span = block.GetCellGridSpan(cell);
+        cells->AddCell(OxObj::CRect(span.Left, span.Top, span.Right, span.Bottom));
+        ITableCell* hostCell = cells->FindAt(span.Left, span.Top);
+        if (hostCell == nullptr) {
+            OX_INTERNAL_ERROR_AT("LayoutWriter", 330);
+            continue;
+        }
+        hostCell->GetProperties()->SetInverted(cell.IsInverted());
+        hostCell->GetProperties()->SetRotation(RotationCodeFromOrientation(cell.GetOrientation()));
+    }
+    return host;
+}
+
+OxObj::CPtr<ILABlock> CLayoutWriter::WritePictureBlock(const CFoundPictureBlock& block) {
+    OxObj::CPtr<ILAPictureBlock> picture = CreateHostBlock<ILAPictureBlock>(u"LAPictureBlock");
+    OxObj::CPtr<ILABlock> host = AsBlock(picture.Get());
+    SetBlockRegion(host.Get(), block);
+    if (block.GetRasterPicture() != nullptr) {
+        OxObj::CPtr<IPictureObject> object = OxObj::CastObject<IPictureObject>(block.GetRasterPicture());
+        if (!object.IsNull()) {
+            picture->SetPicture(object.Get());
+            host->SetStatus(2);
+        }
+    }
+    IPictureObject* own = picture->GetPicture();
+    if (own != nullptr && own->GetRegion() != nullptr) {
+        own->GetRegion()->Assign(host->GetRegion());
+    }
+    return host;
+}
+
+OxObj::CPtr<ILABlock> CLayoutWriter::WriteBarcodeBlock(const CFoundBarcodeBlock& block, IBarcodeParameters* params) {
+    OxObj::CPtr<ILABarcodeBlock> barcode = CreateHostBlock<ILABarcodeBlock>(u"LABarcodeBlock");
+    OxObj::CPtr<ILABlock> host = AsBlock(barcode.Get());
+    SetBlockRegion(host.Get(), block);
+    if (params != nullptr) {
+        CopyParameterObject(params, barcode->GetParameters());
+    }
+    if (block.GetBarcodeText() != nullptr) {
+        WriteBarcodeTextToBlock(block.GetBarcodeText(), host.Get());
+    }
+    return host;
+}
+
+void CLayoutWriter::WriteBarcodeBlocksOnly(const CDocumentAnalysisResult& result, IBarcodeParameters* params) {
+    CCallerMemoryScope callerMemory;
+    ILABlockList* blocks = layout->GetBlocks();
+    blocks->RemoveAll();
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock& found = *result.GetBlock(i);
+        if (found.GetKind() == FBK_Barcode) {
+            OxObj::CPtr<ILABlock> host = WriteBarcodeBlock(static_cast<const CFoundBarcodeBlock&>(found), params);
+            blocks->InsertAt(blocks->GetCount(), host.Get());
+        }
+    }
+}
+
+void CLayoutWriter::ReplaceBlockWithTable(int index, const CFoundTableBlock& table, int x, int y,
+                                          IRecognizerParams* params) {
+    CCallerMemoryScope callerMemory;
+    OxObj::CPtr<ILABlock> host = WriteTableBlock(table, params);
+    AsTableBlock(host.Get())->SetPosition(x, y);
+    ILABlockList* blocks = layout->GetBlocks();
+    blocks->RemoveAt(index);
+    blocks->InsertAt(index, host.Get());
+}
+
+void WriteBlocks(const CRequestAndResult& pair, CTextTree* tree, CLABlockArray& written, IPageLayout* layout) {
+    if (pair.Request.IsNull() || pair.Result.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object", 245);
+        return;
+    }
+    CLayoutWriter writer(layout, *pair.Request->GetStore());
+    int position = 0;
+    if (layout->GetBlocks()->GetCount() != 0) {
+        Image::IRegion* area = pair.Request->GetRegion();
+        position = writer.RemoveReplacedBlocks(written, tree, area->IsEmpty() ? nullptr : area);
+    }
+    writer.Write(*pair.Result, pair.Request->GetParams(), position, tree, written);
+}

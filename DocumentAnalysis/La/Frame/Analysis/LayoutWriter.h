@@ -1,0 +1,56 @@
+// Turns the found blocks of an analysis result into the host's layout blocks:
+// each one created by name ("LATextBlock", "LATableBlock", "LAPictureBlock",
+// "LABarcodeBlock"), placed in page-image pixels, filled with the block's
+// properties and inserted into the page layout. The new blocks take the place
+// of the largest layout block they replace; the text tree follows the layout.
+// Every host object is made under the caller's memory manager.
+#pragma once
+
+#include "Host/Blocks.h"
+#include "Host/Layout.h"
+#include "Host/Params.h"
+#include "Frame/Analysis/DocumentAnalyzerRequest.h"
+#include "OxObj/Array.h"
+#include "Page/Results/FoundTableBlock.h"
+#include "Page/Results/LAText.h"
+
+using CLABlockArray = OxObj::CArray<OxObj::CPtr<ILABlock>>;
+
+class CLayoutWriter {
+public:
+    // A layout and the store whose coordinates the found blocks are in.
+    CLayoutWriter(IPageLayout* layout, const CImagesAndObjectsStore& store);
+
+    // Removes the layout blocks that the area's new blocks replace (all of them
+    // without an area), drops them from the written list and prunes the tree.
+    // Returns where the new blocks go.
+    int RemoveReplacedBlocks(CLABlockArray& written, CTextTree* tree, Image::IRegion* area);
+    // Writes every found block of the result at position (advanced), in order.
+    void Write(const CDocumentAnalysisResult& result, IPageProcessingParams* params, int& position, CTextTree* tree,
+               CLABlockArray& written);
+
+    OxObj::CPtr<ILABlock> WriteTextBlock(const CFoundTextBlock& block, IRecognizerParams* params);
+    OxObj::CPtr<ILABlock> WriteTableBlock(const CFoundTableBlock& block, IRecognizerParams* params);
+    OxObj::CPtr<ILABlock> WritePictureBlock(const CFoundPictureBlock& block);
+    OxObj::CPtr<ILABlock> WriteBarcodeBlock(const CFoundBarcodeBlock& block, IBarcodeParameters* params);
+    // The found block's region in page-image pixels, cut to the page image; a
+    // table gets its bounding rectangle.
+    void SetBlockRegion(ILABlock* hostBlock, const CFoundBlock& block);
+
+    // Replaces every layout block by the result's barcode blocks.
+    void WriteBarcodeBlocksOnly(const CDocumentAnalysisResult& result, IBarcodeParameters* params);
+    // Puts the table in the place of the layout block at index, with the point.
+    void ReplaceBlockWithTable(int index, const CFoundTableBlock& table, int x, int y, IRecognizerParams* params);
+
+private:
+    IPageLayout* layout;
+    const CImagesAndObjectsStore& store;
+    int factor;
+
+    OxObj::CPoint PointToPage(int x, int y) const;
+};
+
+// Writes the pair's result into the layout (replacing what lies in the
+// request's area, or everything when the area is empty) with the request's
+// processing parameters; the written blocks are appended to written.
+void WriteBlocks(const CRequestAndResult& pair, CTextTree* tree, CLABlockArray& written, IPageLayout* layout);

@@ -1,5 +1,0 @@
-#include "Models/Objects/DocumentModelObject.h"
-
-void CDocumentModelObject::SetLightOnDark(bool value) {
-    flags = value ? (flags | DocumentModelLightOnDarkFlag) : (flags & ~DocumentModelLightOnDarkFlag);
-}

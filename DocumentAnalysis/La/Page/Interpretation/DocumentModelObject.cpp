@@ -1,0 +1,5 @@
+#include "Page/Interpretation/DocumentModelObject.h"
+
+void CDocumentModelObject::SetLightOnDark(bool value) {
+    flags = value ? (flags | DocumentModelLightOnDarkFlag) : (flags & ~DocumentModelLightOnDarkFlag);
+}

@@ -1,0 +1,918 @@
+#include "Stages/Pictures/PictureObjectExtractor.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Export/RoundingDivisions.h"
+#include "Page/Interpretation/WordQualities.h"
+#include "OxObj/Exception.h"
+#include "OxObj/QuickSort.h"
+#include "Core/ObjectsMap/LineBuilder.h"
+#include "Core/Objects/LineImageObject.h"
+#include "Stages/Pictures/PictureQualityCalculator.h"
+#include "Stages/Pictures/TextLikeness.h"
+#include "UnSup/Histogram.h"
+
+namespace {
+
+CPictureCaptionSearch captionSearch;
+
+// Paragraphs from this quality on are good text that pictures must not swallow.
+constexpr int goodTextQuality = 768;
+// Paragraphs below this quality seed hypotheses of their own.
+constexpr int weakTextQuality = 512;
+constexpr int acceptedPictureQuality = 512;
+constexpr int keptPictureQuality = 256;
+// Lines below this text quality make the picture's core.
+constexpr int pictureLikeLine = 512;
+constexpr int textLikeLine = 819;
+// The quality a penalised hypothesis keeps.
+constexpr int penaltyLevel = 768;
+constexpr int defaultTextHeightPoints = 6;
+constexpr int bigObjectPoints = 12;
+
+bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
+    return a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
+    return outer.ContainsWithTolerance(inner, 0, 0);
+}
+
+CQuality Penalised(CQuality quality) { return CQuality::Product(quality, CQuality::Level(penaltyLevel)); }
+
+void SortByTop(OxObj::CPointerArray<CPictureHypothesis>& hypotheses) {
+    OxObj::QuickSort(hypotheses.Ptr(), hypotheses.Size(), [](const CPictureHypothesis* a, const CPictureHypothesis* b) {
+        return a->rect.top < b->rect.top;
+    });
+}
+
+void SortParagraphsByTop(CParagraphArray& paragraphs) {
+    OxObj::QuickSort(paragraphs.Ptr(), paragraphs.Size(),
+                     [](const CParagraphDocumentModelObject* a, const CParagraphDocumentModelObject* b) {
+                         return a->top < b->top;
+                     });
+}
+
+// The hypothesis absorbs the other: its rectangle becomes the union.
+void Absorb(OxObj::CPointerArray<CPictureHypothesis>& hypotheses, int into, int other) {
+    hypotheses[into]->rect.Union(hypotheses[into]->rect, hypotheses[other]->rect);
+    hypotheses.DeleteAt(other);
+}
+
+// Whether a caller's object belongs to the region: inside it, or with more than
+// half of its rectangle inside it.
+bool TakesObject(const Rgn::CRegion& region, const CRectangularArea& rect) {
+    const OxObj::CRect r = rect.ToRect();
+    if (region.ContainsRect(r)) {
+        return true;
+    }
+    // A column's region follows the bound between two columns, which may step a pixel
+    // or two into a picture that reaches the bound: the object stays with the region
+    // that holds the larger part of it, so that it belongs to the picture of exactly
+    // one region instead of being lost to both.
+    const std::int64_t area = rect.Area();
+    return area > 0 && 2 * static_cast<std::int64_t>(region.IntersectionAreaWithRect(r)) > area;
+}
+
+// Whether the word, lying wholly inside the rectangle, is the only part of its line
+// there while all its other words lie beyond one side of the rectangle: a piece of a
+// picture that the line building took in as the first (or last) word of the line
+// beside the picture, not text running into it.
+bool IsPieceAtLineEnd(const CLineDocumentModelObject& line, const CImageObject& word, const CRectangularArea& rect) {
+    if (!rect.ContainsWithTolerance(word.Rect(), 0, 0) || line.Words().Size() < 2) {
+        return false;
+    }
+    bool allRight = true;
+    bool allLeft = true;
+    for (const CImageObject* other : line.Words()) {
+        if (other != &word) {
+            allRight = allRight && other->left >= rect.right;
+            allLeft = allLeft && other->right <= rect.left;
+        }
+    }
+    return allRight || allLeft;
+}
+
+// The line's rectangle without a word at its end that is a piece of the object (see
+// IsPieceAtLineEnd): the piece stretches the line over the object with no text of it.
+CRectangularArea LineTextBeside(const CLineDocumentModelObject& line, const CRectangularArea& object) {
+    const OxObj::CArray<CImageObject*>& words = line.Words();
+    const auto piece = std::find_if(words.begin(), words.end(),
+                                    [&](const CImageObject* word) { return IsPieceAtLineEnd(line, *word, object); });
+    if (piece == words.end()) {
+        return line.Rect();
+    }
+    CRectangularArea text;
+    for (const CImageObject* word : words) {
+        if (word != *piece) {
+            text.Union(text, word->Rect());
+        }
+    }
+    text.top = line.top;
+    text.bottom = line.bottom;
+    return text;
+}
+
+// Whether the object lies under the paragraph's text: its ink meets one of the
+// paragraph's lines. The paragraph's rectangle is no measure of that: the rectangle of a
+// paragraph whose first lines run beside a picture and whose last lines run under it
+// covers a corner of the picture that no line of the paragraph touches. Nor is a line's
+// rectangle stretched over the object by a piece of it that the line took in as its
+// first (or last) word.
+bool UnderParagraphText(const CImageObject& object, const CParagraphDocumentModelObject& paragraph) {
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        if (object.Intersects(line->Rect()) && object.Intersects(LineTextBeside(*line, object.Rect()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether some word of the paragraph overlaps the rectangle by more than the given
+// length both horizontally and vertically. The words, not the lines: a letter-sized piece
+// of a picture's edge that the line building took into the line beside the picture
+// stretches that line's rectangle into the picture without any of its text lying there;
+// such a piece inside the picture counts for no text either.
+bool TextOverlaps(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& rect, int overlap) {
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        if (rect.GetHorizontalOverlap(line->Rect(), 0) <= overlap ||
+            rect.GetVerticalOverlap(line->Rect(), 0) <= overlap) {
+            continue;
+        }
+        for (const CImageObject* word : line->Words()) {
+            const CRectangularArea& w = word->Rect();
+            if (rect.GetHorizontalOverlap(w, 0) > overlap && rect.GetVerticalOverlap(w, 0) > overlap &&
+                !IsPieceAtLineEnd(*line, *word, rect)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The area of the lines of the paragraphs rated at least the quality whose rectangles
+// the test keeps: text is measured by its lines, since a paragraph's rectangle also
+// covers what its lines run beside (a picture they flow round, its drop capital).
+template <typename Keep>
+long long GoodLineArea(const OxObj::CPointerArray<CRatedParagraph>& ratedParagraphs, int minimumQuality, Keep keep) {
+    long long area = 0;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < minimumQuality) {
+            continue;
+        }
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            if (keep(line->Rect())) {
+                area += line->Rect().Area();
+            }
+        }
+    }
+    return area;
+}
+
+} // namespace
+
+void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
+    OX_ASSERT(search.findCaptions != nullptr && search.removeCrossingBlocks != nullptr &&
+              search.removeOverlappingBlocks != nullptr && search.findHeaderAndFooter != nullptr &&
+              search.findSideCaptions != nullptr);
+    captionSearch = search;
+}
+
+CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams& params)
+    : region(params.region), objects(params.objects),
+      switches{params.switch1, params.switch2, params.switch3, params.switch4},
+      regionRect(CRectangularArea::FromRect(params.region.GetBoundingRect())),
+      resolution(params.objects.ExtractionResolution()) {
+    for (CImageObject* object : params.imageObjects) {
+        if (TakesObject(region, object->Rect())) {
+            objectsMap.AddObject(object);
+            mappedObjects.Add(object);
+        }
+    }
+    // A paragraph's drop capital lies under none of its lines, and the line building
+    // takes for one whatever letter-like object stands left of a paragraph's first lines,
+    // a picture at the column's edge too: its objects may be a picture's as well as the
+    // noise is.
+    for (const CParagraphDocumentModelObject* paragraph : params.paragraphs) {
+        if (const CDropCapDocumentModelObject* dropCap = paragraph->DropCap()) {
+            for (CImageObject* letter : dropCap->Letters()) {
+                if (TakesObject(region, letter->Rect())) {
+                    objectsMap.AddObject(letter);
+                    mappedObjects.Add(letter);
+                }
+            }
+        }
+    }
+    if (!regionRect.IsEmpty()) {
+        objectsMap.Build(regionRect.ToRect());
+    }
+    RateParagraphs(params.paragraphs);
+    ComputeTypicalHeight();
+    AdjustParagraphQualities();
+}
+
+CPictureObjectExtractor::~CPictureObjectExtractor() = default;
+
+CQuality CPictureObjectExtractor::CoverPenalty(const CParagraphDocumentModelObject& paragraph) const {
+    long long covered = 0;
+    if (objectsMap.IsBuilt()) {
+        // The objects count where they lie under the paragraph's lines.
+        for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+            OxObj::CArray<CImageObject*> meeting;
+            objectsMap.FindObjects(line->Rect().ToRect(), meeting);
+            for (const CImageObject* object : meeting) {
+                const CRectangularArea text = LineTextBeside(*line, object->Rect());
+                if (object->Intersects(text)) {
+                    covered += CRectangularArea::IntersectionOf(object->Rect(), text).Area();
+                }
+            }
+        }
+    }
+    const long long quarter = paragraph.Rect().Area() / 4;
+    if (covered <= 0) {
+        return CQuality::Maximum;
+    }
+    if (covered < quarter) {
+        return CQuality::FromRatio(static_cast<double>(quarter - covered), static_cast<double>(quarter));
+    }
+    return CQuality::Minimum;
+}
+
+void CPictureObjectExtractor::RateParagraphs(const CParagraphArray& paragraphs) {
+    for (CParagraphDocumentModelObject* paragraph : paragraphs) {
+        const CQuality own = CQuality::CombineIndependent(CQuality::Level(goodTextQuality), paragraph->Quality());
+        CQuality quality = CQuality::Product(own, ParagraphTextQuality(*paragraph));
+        quality = CQuality::Product(quality, CoverPenalty(*paragraph));
+        ratedParagraphs.Add(new CRatedParagraph{paragraph, quality});
+    }
+}
+
+void CPictureObjectExtractor::ComputeTypicalHeight() {
+    OxObj::CArray<CHistogramEntry> heights;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        const int textHeight = rated->paragraph->TextHeight();
+        if (textHeight == -1) {
+            continue;
+        }
+        const int lineCount = rated->paragraph->Lines().Size();
+        if (lineCount == 0) {
+            OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 455);
+        }
+        heights.Add(CHistogramEntry{textHeight, rated->quality.Interpolate(1, lineCount + 1)});
+    }
+    typicalHeight =
+            heights.Size() > 0 ? CHistogram::GetMedian(heights) : PointsToPixels(defaultTextHeightPoints, resolution);
+}
+
+void CPictureObjectExtractor::AdjustParagraphQualities() {
+    const int H = typicalHeight;
+    if (H == -1) {
+        OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 419);
+    }
+    for (CRatedParagraph* rated : ratedParagraphs) {
+        const CParagraphDocumentModelObject& paragraph = *rated->paragraph;
+        CQuality quality = rated->quality;
+        quality = CQuality::Product(quality, CQualityRange<int>(H / 4, 3 * H / 4).RisingQuality(paragraph.Height()));
+        quality = CQuality::Product(quality, CQualityRange<int>(H / 4, 5 * H / 4).RisingQuality(paragraph.MaxSide()));
+        const int textHeight = paragraph.TextHeight();
+        quality = CQuality::Product(quality,
+                                    CQualityTrapezoid<int>(-(H / 4), H / 4, 4 * H, 16 * H).GetQuality(textHeight));
+        const int gap = paragraph.LineGap();
+        if (gap != -1) {
+            const int t = textHeight;
+            quality =
+                    CQuality::Product(quality, CQualityTrapezoid<int>(-(t / 4), t / 4, 4 * t, 16 * t).GetQuality(gap));
+        }
+        rated->quality = quality;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Inputs of the growth
+
+void CPictureObjectExtractor::PrepareGrowth() {
+    OX_ASSERT(!prepared);
+    prepared = true;
+    const int H = typicalHeight;
+    CRectangularArea near = regionRect;
+    near.Inflate(H, H);
+    const auto isNear = [&](const CImageObject* object) {
+        return Contains(near, object->Rect()) && object->Intersects(region);
+    };
+    // Separators and inverted zones near the region.
+    for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            if (isNear(object)) {
+                nearSeparators.Add(object);
+                nearSeparatorRects.Add(object->Rect());
+            }
+        }
+    }
+    for (CImageObject* zone = objects.InvertedZones().First(); zone != nullptr; zone = CImageObjectList::Next(zone)) {
+        if (isNear(zone)) {
+            nearZoneRects.Add(zone->Rect());
+        }
+    }
+    // Boxes enclosed by separators.
+    if (useSeparatorBoxes && !regionRect.IsEmpty()) {
+        OxObj::CArray<CImageObject*> plain;
+        OxObj::CArray<CImageObject*> horizontal;
+        OxObj::CArray<CImageObject*> vertical;
+        for (CImageObject* object = objects.Objects().First(); object != nullptr;
+             object = CImageObjectList::Next(object)) {
+            if (isNear(object)) {
+                plain.Add(object);
+            }
+        }
+        for (CImageObjectList* list :
+             {&objects.BlackSeparators(), &objects.DottedSeparators(), &objects.GradientSeparators()}) {
+            for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+                if (isNear(object)) {
+                    (object->IsVertical() ? vertical : horizontal).Add(object);
+                }
+            }
+        }
+        CSeparatorsBoxesBuilder builder(region, &plain, resolution);
+        builder.AddSeparatorsFromArray(horizontal);
+        builder.AddSeparatorsFromArray(vertical);
+        builder.BuildBoxes(boxes);
+    }
+    boxSeparatorBits.assign(nearSeparators.Size(), false);
+    OxObj::CArray<CImageObject*> anchors;
+    for (const CSeparatorsBoxesBuilder::CBox& box : boxes) {
+        boxRects.Add(box.rect);
+        const bool inside = region.ContainsRect(box.rect.ToRect());
+        for (const CSeparatorsBoxesBuilder::CBorder* side : {&box.left, &box.top, &box.right, &box.bottom}) {
+            for (CImageObject* separator : side->separators) {
+                for (int i = 0; i < nearSeparators.Size(); i++) {
+                    if (nearSeparators[i]->Rect() == separator->Rect()) {
+                        boxSeparatorBits[i] = true;
+                    }
+                }
+                if (inside) {
+                    anchors.Add(separator);
+                }
+            }
+        }
+    }
+    // The text lines of the region, from its letters and white letters.
+    OxObj::CArray<CImageObject*> letters;
+    for (CImageObjectList* list : {&objects.Objects(), &objects.WhiteObjects()}) {
+        for (CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
+            if (region.ContainsRect(object->Rect().ToRect())) {
+                letters.Add(object);
+            }
+        }
+    }
+    CLineBuilder builder(resolution, regionLines, letters, anchors, true);
+    builder.SetWeakText(true);
+    builder.SetSquareCharacters(switches[2]);
+    builder.Build();
+    for (CImageObject* line = regionLines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        linesMap.AddObject(line);
+    }
+    if (!regionRect.IsEmpty()) {
+        linesMap.Build(regionRect.ToRect());
+    }
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        for (const CLineDocumentModelObject* line : rated->paragraph->Lines()) {
+            paragraphLineRects.Add(line->Rect());
+        }
+    }
+}
+
+void CPictureObjectExtractor::LinesMeeting(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& lines) const {
+    lines.SetSize(0);
+    if (!linesMap.IsBuilt()) {
+        OX_INTERNAL_ERROR_AT("ObjectsMap.h", 127);
+    }
+    OxObj::CArray<CImageObject*> found;
+    linesMap.FindObjects(rect.ToRect(), found);
+    for (CImageObject* line : found) {
+        if (line->Kind() == IOK_Line && line->Rect().Intersects(rect)) {
+            lines.Add(line);
+        }
+    }
+}
+
+long long CPictureObjectExtractor::GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown,
+                                                int minimumQuality) const {
+    // The good text that the growth would take in: the lines of good paragraphs that it
+    // reaches anew. A paragraph's rectangle is no measure of that: the rectangle of a
+    // paragraph that flows around a picture meets the picture, and so every line of it
+    // would be free for the picture to take.
+    return GoodLineArea(ratedParagraphs, minimumQuality,
+                        [&](const CRectangularArea& l) { return !l.Intersects(rect) && l.Intersects(grown); });
+}
+
+// ---------------------------------------------------------------------------
+// Growth and correction
+
+bool CPictureObjectExtractor::GrowBy(CRectangularArea& rect, const OxObj::CArray<CRectangularArea>& candidates,
+                                     std::vector<bool> done, int a, int b, int c, int d, int minimumQuality,
+                                     long long allowedTextArea) const {
+    const CRectangularArea start = rect;
+    done.resize(candidates.Size(), false);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int i = candidates.Size() - 1; i >= 0; i--) {
+            if (done[i]) {
+                continue;
+            }
+            const CRectangularArea& candidate = candidates[i];
+            if (Contains(rect, candidate)) {
+                done[i] = true;
+                continue;
+            }
+            const bool nearSideways = candidate.top + c < rect.bottom && rect.top < candidate.bottom - c &&
+                                      candidate.left - b < rect.right && rect.left < candidate.right + b;
+            const bool nearAbove = candidate.left + a < rect.right && rect.left < candidate.right - a &&
+                                   candidate.top - d < rect.bottom && rect.top < candidate.bottom + d;
+            if (!nearSideways && !nearAbove) {
+                continue;
+            }
+            const CRectangularArea grown = CRectangularArea::UnionOf(rect, candidate);
+            if (GoodTextArea(rect, grown, minimumQuality) <= allowedTextArea) {
+                rect = grown;
+                changed = true;
+                break;
+            }
+            done[i] = true;
+        }
+    }
+    return rect != start;
+}
+
+bool CPictureObjectExtractor::GrowHypothesis(CPictureHypothesis& hypothesis) const {
+    const int H = typicalHeight;
+    const long long squareH = static_cast<long long>(H) * H;
+    const CRectangularArea before = hypothesis.rect;
+    CRectangularArea& rect = hypothesis.rect;
+    GrowBy(rect, boxRects, {}, 0, 0, 0, 0, goodTextQuality, 0);
+    GrowBy(rect, nearSeparatorRects, boxSeparatorBits, 0, 4 * H, 0, 2 * H, weakTextQuality, squareH);
+    GrowBy(rect, nearZoneRects, {}, 0, 2 * H, 0, H, weakTextQuality, squareH);
+    GrowBy(rect, paragraphLineRects, {}, H / 8, H, H / 8, -H, 682, 0);
+    return rect != before;
+}
+
+void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, bool penalise) const {
+    const int H = typicalHeight;
+    OxObj::CArray<CImageObject*> meeting;
+    LinesMeeting(hypothesis.rect, meeting);
+    OxObj::CArray<CImageObject*> counting;
+    for (CImageObject* line : meeting) {
+        if (4LL * line->Rect().Area() >= static_cast<long long>(H) * H && Contains(hypothesis.rect, line->Rect())) {
+            counting.Add(line);
+        }
+    }
+    std::unordered_map<const CImageObject*, CQuality> qualities;
+    CRectangularArea core;
+    for (const CImageObject* line : counting) {
+        const CQuality quality = LineTextQuality(*static_cast<const CLineImageObject*>(line), H);
+        qualities[line] = quality;
+        if (quality < pictureLikeLine) {
+            core.Union(core, line->Rect());
+        }
+    }
+    if (core.IsEmpty()) {
+        return;
+    }
+    CRectangularArea grown = core;
+    for (const CImageObject* line : counting) {
+        const CRectangularArea& r = line->Rect();
+        const bool besideCore =
+                r.left - 2 * H < core.right && core.left < r.right + 2 * H && OverlapVertically(r, core);
+        if (r.Intersects(core) || (besideCore && (r.Width() < 3 * r.Height() || qualities[line] < textLikeLine))) {
+            grown.Union(grown, r);
+        }
+    }
+    const bool allInside = std::all_of(counting.begin(), counting.end(),
+                                       [&](const CImageObject* line) { return Contains(grown, line->Rect()); });
+    if (allInside) {
+        return;
+    }
+    if (!penalise) {
+        hypothesis.rect = grown;
+    } else if (grown != hypothesis.rect) {
+        hypothesis.quality = Penalised(hypothesis.quality);
+    }
+}
+
+void CPictureObjectExtractor::ExtendOverLines(CPictureHypothesis& hypothesis, bool penalise) const {
+    const int H = typicalHeight;
+    CRectangularArea reach = hypothesis.rect;
+    reach.Inflate(H, H);
+    OxObj::CArray<CImageObject*> meeting;
+    LinesMeeting(hypothesis.rect, meeting);
+    CRectangularArea extended = hypothesis.rect;
+    for (const CImageObject* line : meeting) {
+        if (Contains(reach, line->Rect())) {
+            extended.Union(extended, line->Rect());
+        }
+    }
+    if (penalise && extended != hypothesis.rect) {
+        hypothesis.quality = Penalised(hypothesis.quality);
+    } else {
+        hypothesis.rect = extended;
+    }
+}
+
+void CPictureObjectExtractor::AttachFrameSeparators(CPictureHypothesis& hypothesis) const {
+    for (const CSeparatorsBoxesBuilder::CBox& box : boxes) {
+        if (box.rect != hypothesis.rect) {
+            continue;
+        }
+        for (const CSeparatorsBoxesBuilder::CBorder* side : {&box.left, &box.top, &box.right, &box.bottom}) {
+            for (const CImageObject* separator : side->separators) {
+                hypothesis.frameSeparators.Add(separator);
+            }
+        }
+    }
+}
+
+CQuality CPictureObjectExtractor::RatePicture(const CRectangularArea& rect) const {
+    const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+    const CQuality size = calculator.RateSize(rect);
+    if (size < acceptedPictureQuality) {
+        return CQuality::Minimum;
+    }
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(rect, lines);
+    const CQuality quality = CQuality::Product(size, calculator.Calculate(rect, lines));
+    return quality < acceptedPictureQuality ? CQuality(CQuality::Minimum) : quality;
+}
+
+CTextLineCover CPictureObjectExtractor::TextLineCover(const CRectangularArea& rect) const {
+    const CPictureQualityCalculator calculator(objects, typicalHeight, switches[2]);
+    OxObj::CArray<CImageObject*> lines;
+    LinesMeeting(rect, lines);
+    return calculator.TextLineCover(rect, lines);
+}
+
+void CPictureObjectExtractor::FindInnerLines(const CRectangularArea& rect, CLineArray& output) const {
+    output.DeleteAll();
+    OxObj::CArray<CLineImageObject*> taken;
+    for (CImageObject* line = regionLines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
+        if (line->Kind() == IOK_Line && line->Intersects(rect)) {
+            taken.Add(static_cast<CLineImageObject*>(line));
+        }
+    }
+    const int bigSide = PointsToPixels(bigObjectPoints, resolution);
+    OxObj::CArray<CImageObject*> bigObjects;
+    for (const CLineImageObject* line : taken) {
+        for (CImageObject* word : line->Words) {
+            if (GetTextQuality(*word) == 0 && GetBit15Quality(*word) == 0 && word->Rect().MinSide() >= bigSide) {
+                bigObjects.Add(word);
+            }
+        }
+    }
+    const CLineRatingOptions options{true, switches[1], switches[2], switches[0]};
+    for (const CLineImageObject* line : taken) {
+        if (!IsTextLineInPicture(*line, bigObjects)) {
+            continue;
+        }
+        CLineDocumentModelObject* modelLine = CLineDocumentModelObject::CreateFromImageLine(*line);
+        output.Add(modelLine);
+        modelLine->Finish(options);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The flows
+
+void CPictureObjectExtractor::SortHypotheses() { SortByTop(hypotheses); }
+
+void CPictureObjectExtractor::MakeRawHypotheses() {
+    hypotheses.DeleteAll();
+    // Objects under good text are the text's; the others seed hypotheses.
+    std::unordered_set<const CImageObject*> underText;
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < goodTextQuality || !objectsMap.IsBuilt()) {
+            continue;
+        }
+        OxObj::CArray<CImageObject*> meeting;
+        objectsMap.FindObjects(rated->paragraph->Rect().ToRect(), meeting);
+        for (const CImageObject* object : meeting) {
+            if (UnderParagraphText(*object, *rated->paragraph)) {
+                underText.insert(object);
+            }
+        }
+    }
+    for (const CImageObject* object : mappedObjects) {
+        if (underText.count(object) == 0) {
+            hypotheses.Add(new CPictureHypothesis{object->Rect()});
+        }
+    }
+    for (const CRatedParagraph* rated : ratedParagraphs) {
+        if (rated->quality < weakTextQuality) {
+            hypotheses.Add(new CPictureHypothesis{rated->paragraph->Rect()});
+        }
+    }
+    SortHypotheses();
+}
+
+void CPictureObjectExtractor::MergeCloseHypotheses() {
+    int b = hypotheses.Size() - 1;
+    while (b >= 0) {
+        bool absorbed = false;
+        for (int j = b + 1; j < hypotheses.Size(); j++) {
+            const CRectangularArea& base = hypotheses[b]->rect;
+            const CRectangularArea& other = hypotheses[j]->rect;
+            if (!OverlapVertically(base, other)) {
+                break;
+            }
+            const int g = std::min(base.Width(), other.Width());
+            if (base.left - 2 * g < other.right && other.left < base.right + 2 * g) {
+                Absorb(hypotheses, b, j);
+                absorbed = true;
+                break;
+            }
+        }
+        if (!absorbed) {
+            b--;
+        }
+    }
+}
+
+void CPictureObjectExtractor::RemoveSmallHypotheses() {
+    const long long H = typicalHeight;
+    for (int i = hypotheses.Size() - 1; i >= 0; i--) {
+        const CRectangularArea& rect = hypotheses[i]->rect;
+        const int side = rect.MinSide();
+        if (2 * side < H || (side < 2 * H && rect.Area() < 3 * H * H)) {
+            hypotheses.DeleteAt(i);
+        }
+    }
+}
+
+void CPictureObjectExtractor::MergePass() {
+    SortHypotheses();
+    int b = hypotheses.Size() - 1;
+    while (b >= 0) {
+        bool absorbed = false;
+        for (int j = b + 1; j < hypotheses.Size(); j++) {
+            if (OverlapVertically(hypotheses[b]->rect, hypotheses[j]->rect)) {
+                Absorb(hypotheses, b, j);
+                absorbed = true;
+                break;
+            }
+        }
+        if (!absorbed) {
+            b--;
+        }
+    }
+    // Neighbours one above the other join while little good text lies between them.
+    // Text beside both of them (a column next to a picture) does not part them.
+    const long long limit = 16LL * typicalHeight * typicalHeight;
+    for (int i = hypotheses.Size() - 2; i >= 0; i--) {
+        const CRectangularArea& upper = hypotheses[i]->rect;
+        const CRectangularArea& lower = hypotheses[i + 1]->rect;
+        if (OverlapVertically(upper, lower)) {
+            OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 743);
+        }
+        const int spanLeft = std::min(upper.left, lower.left);
+        const int spanRight = std::max(upper.right, lower.right);
+        // The text between them is the paragraphs' lines there: a paragraph's rectangle
+        // also covers its drop capital, which may be a piece of the picture itself.
+        const long long between = GoodLineArea(ratedParagraphs, goodTextQuality, [&](const CRectangularArea& l) {
+            return l.top < lower.top && l.bottom > upper.bottom && l.left < spanRight && spanLeft < l.right;
+        });
+        if (between < limit) {
+            Absorb(hypotheses, i, i + 1);
+        }
+    }
+}
+
+void CPictureObjectExtractor::ExpandByParagraphs() {
+    const int overlap = 3 * typicalHeight / 4;
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        const CRectangularArea before = hypothesis->rect;
+        for (const CRatedParagraph* rated : ratedParagraphs) {
+            if (TextOverlaps(*rated->paragraph, before, overlap)) {
+                hypothesis->rect.Union(hypothesis->rect, rated->paragraph->Rect());
+            }
+        }
+    }
+    SortHypotheses();
+}
+
+void CPictureObjectExtractor::CorrectInColumn() {
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (CPictureHypothesis* hypothesis : hypotheses) {
+            grew = GrowHypothesis(*hypothesis) || grew;
+        }
+        if (grew) {
+            MergePass();
+        }
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        TrimToPictureCore(*hypothesis, false);
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        ExtendOverLines(*hypothesis, false);
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        AttachFrameSeparators(*hypothesis);
+    }
+}
+
+void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArray& paragraphs,
+                                           CImageObjectList& noise) {
+    if (captionSearch.findCaptions == nullptr || hypotheses.Size() == 0) {
+        return;
+    }
+    const int H = typicalHeight;
+    OxObj::CArray<CRectangularArea> blocks;
+    for (const CPictureHypothesis* hypothesis : hypotheses) {
+        blocks.Add(hypothesis->rect);
+    }
+    CParagraphArray rated;
+    for (const CRatedParagraph* paragraph : ratedParagraphs) {
+        rated.Add(paragraph->paragraph);
+    }
+    CParagraphArray candidates;
+    captionSearch.removeCrossingBlocks(blocks, rated, candidates);
+    // Bands beside the pictures, from the region's edges to the pictures.
+    Rgn::CRegion bands[2];
+    for (const CPictureHypothesis* hypothesis : hypotheses) {
+        const CRectangularArea& r = hypothesis->rect;
+        const CRectangularArea leftBand(regionRect.left, r.top - H, r.left, r.bottom + H);
+        const CRectangularArea rightBand(r.right, r.top - H, regionRect.right, r.bottom + H);
+        if (!leftBand.IsEmpty()) {
+            bands[0].AddRect(leftBand.ToRect());
+        }
+        if (!rightBand.IsEmpty()) {
+            bands[1].AddRect(rightBand.ToRect());
+        }
+    }
+    COwnedParagraphArray found;
+    for (Rgn::CRegion& band : bands) {
+        band.Combine(region, Rgn::IntersectRuns);
+        if (!band.IsEmpty()) {
+            captionSearch.findCaptions(objects, band, H, switches, lines, found, noise);
+        }
+    }
+    OxObj::QuickSort(found.Ptr(), found.Size(),
+                     [](const CParagraphDocumentModelObject* a, const CParagraphDocumentModelObject* b) {
+                         return a->top < b->top;
+                     });
+    // New paragraphs that cut through good text are dropped.
+    CParagraphArray kept;
+    for (int i = 0; i < found.Size(); i++) {
+        CParagraphDocumentModelObject* paragraph = found[i];
+        long long crossing = 0;
+        for (const CRatedParagraph* good : ratedParagraphs) {
+            const CRectangularArea& p = good->paragraph->Rect();
+            if (good->quality >= goodTextQuality && p.Intersects(*paragraph) &&
+                (p.top < paragraph->top || p.bottom > paragraph->bottom)) {
+                crossing += p.Area();
+            }
+        }
+        if (8 * crossing > paragraph->Area()) {
+            delete paragraph;
+        } else {
+            kept.Add(paragraph);
+            paragraphs.Add(paragraph);
+        }
+        found[i] = nullptr;
+    }
+    found.SetSize(0);
+    CParagraphArray sideCandidates;
+    captionSearch.removeOverlappingBlocks(blocks, kept, sideCandidates);
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        captionSearch.findHeaderAndFooter(hypothesis->rect, rated, H, resolution, switches[1], switches[2], candidates,
+                                          hypothesis->headerParagraphs, hypothesis->footerParagraphs);
+        captionSearch.findSideCaptions(hypothesis->rect, rated, H, resolution, switches[1], switches[2], sideCandidates,
+                                       hypothesis->leftCaptionParagraphs, hypothesis->rightCaptionParagraphs);
+    }
+}
+
+void CPictureObjectExtractor::DropSharedCaptions() {
+    std::unordered_map<const CParagraphDocumentModelObject*, int> claims;
+    for (const CPictureHypothesis* hypothesis : hypotheses) {
+        for (const CParagraphArray* captions :
+             {&hypothesis->headerParagraphs, &hypothesis->footerParagraphs, &hypothesis->leftCaptionParagraphs,
+              &hypothesis->rightCaptionParagraphs}) {
+            for (const CParagraphDocumentModelObject* paragraph : *captions) {
+                claims[paragraph]++;
+            }
+        }
+    }
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        for (CParagraphArray* captions : {&hypothesis->headerParagraphs, &hypothesis->footerParagraphs,
+                                          &hypothesis->leftCaptionParagraphs, &hypothesis->rightCaptionParagraphs}) {
+            const bool shared = std::any_of(captions->begin(), captions->end(),
+                                            [&](const CParagraphDocumentModelObject* p) { return claims[p] > 1; });
+            if (shared) {
+                captions->SetSize(0);
+            }
+        }
+    }
+}
+
+void CPictureObjectExtractor::FindInnerLinesOf(CPictureHypothesis& hypothesis, CLineArray& lines) const {
+    CLineArray inner;
+    FindInnerLines(hypothesis.rect, inner);
+    for (int i = 0; i < inner.Size(); i++) {
+        hypothesis.innerLines.Add(inner[i]);
+        lines.Add(inner[i]);
+        inner[i] = nullptr;
+    }
+    inner.SetSize(0);
+}
+
+CPictureDocumentModelObject* CPictureObjectExtractor::MakePicture(const CPictureHypothesis& hypothesis,
+                                                                  const Rgn::CRegion& area) const {
+    Rgn::CRegion pictureRegion(hypothesis.rect.ToRect());
+    if (!area.Intersects(pictureRegion)) {
+        OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 1783);
+    }
+    pictureRegion.Combine(area, Rgn::IntersectRuns);
+    CPictureDocumentModelObject* picture = CPictureDocumentModelObject::Create(
+            pictureRegion, hypothesis.quality, hypothesis.frameSeparators, hypothesis.innerLines);
+    picture->SetHeaderParagraphs(hypothesis.headerParagraphs);
+    picture->SetFooterParagraphs(hypothesis.footerParagraphs);
+    picture->SetLeftCaptions(hypothesis.leftCaptionParagraphs);
+    picture->SetRightCaptions(hypothesis.rightCaptionParagraphs);
+    picture->Finish();
+    return picture;
+}
+
+void CPictureObjectExtractor::ExtractInColumn(CPictureArray& pictures, CLineArray& lines,
+                                              COwnedParagraphArray& paragraphs, CImageObjectList& noise) {
+    pictures.DeleteAll();
+    lines.DeleteAll();
+    paragraphs.DeleteAll();
+    noise.DeleteAll();
+    MakeRawHypotheses();
+    MergeCloseHypotheses();
+    RemoveSmallHypotheses();
+    MergePass();
+    ExpandByParagraphs();
+    MergePass();
+    if (hypotheses.Size() == 0) {
+        return;
+    }
+    PrepareGrowth();
+    CorrectInColumn();
+    for (int i = hypotheses.Size() - 1; i >= 0; i--) {
+        CPictureHypothesis& hypothesis = *hypotheses[i];
+        hypothesis.quality = CQuality::Product(hypothesis.quality, RatePicture(hypothesis.rect));
+        if (hypothesis.quality < acceptedPictureQuality) {
+            hypotheses.DeleteAt(i);
+        }
+    }
+    if (hypotheses.Size() == 0) {
+        return;
+    }
+    FindCaptions(lines, paragraphs, noise);
+    DropSharedCaptions();
+    Rgn::CRegion area = region;
+    area.Inflate(typicalHeight, typicalHeight);
+    for (CPictureHypothesis* hypothesis : hypotheses) {
+        if (findTextInPictures) {
+            FindInnerLinesOf(*hypothesis, lines);
+        }
+        CPictureDocumentModelObject* picture = MakePicture(*hypothesis, area);
+        if (picture->Quality() >= keptPictureQuality) {
+            pictures.Add(picture);
+        } else {
+            delete picture;
+        }
+    }
+}
+
+CPictureDocumentModelObject* CPictureObjectExtractor::Extract(CLineArray& lines, COwnedParagraphArray& paragraphs,
+                                                              CImageObjectList& noise) {
+    lines.DeleteAll();
+    paragraphs.DeleteAll();
+    noise.DeleteAll();
+    hypotheses.DeleteAll();
+    CRectangularArea all;
+    for (const CImageObject* object : mappedObjects) {
+        all.Union(all, object->Rect());
+    }
+    if (all.IsEmpty()) {
+        return nullptr;
+    }
+    hypotheses.Add(new CPictureHypothesis{all});
+    CPictureHypothesis& hypothesis = *hypotheses[0];
+    PrepareGrowth();
+    GrowHypothesis(hypothesis);
+    TrimToPictureCore(hypothesis, true);
+    ExtendOverLines(hypothesis, true);
+    AttachFrameSeparators(hypothesis);
+    hypothesis.quality = CQuality::Product(hypothesis.quality, RatePicture(hypothesis.rect));
+    FindCaptions(lines, paragraphs, noise);
+    if (findTextInPictures) {
+        FindInnerLinesOf(hypothesis, lines);
+    }
+    Rgn::CRegion area = region;
+    area.Inflate(typicalHeight, typicalHeight);
+    return MakePicture(hypothesis, area);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+// The pictures of one region of a page. Candidate pictures (hypotheses) start from
+// the region's non-text objects and its weak paragraphs, are merged while little good
+// text lies between them, grown over the separator boxes, loose separators, inverted
+// zones and stray text lines that belong to them, trimmed to their picture-like core,
+// rated as pictures and given their captions and the text lines printed inside them.
+//
+// Use: construct over the parameters, set findTextInPictures, call Extract (the whole
+// region is one picture) or ExtractInColumn (any number of pictures) once, destroy.
+// Everything the parameters name is borrowed and must outlive the extractor; the
+// pictures refer to lines and paragraphs of the outputs and of the caller's array.
+
+#include <vector>
+
+#include "Page/Interpretation/LineDocumentModelObject.h"
+#include "Page/Interpretation/ParagraphDocumentModelObject.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
+#include "OxObj/Array.h"
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Stages/Lines/LineExtractor.h"
+#include "Core/ObjectsMap/ObjectsMap.h"
+#include "Stages/Pictures/PictureQualityCalculator.h"
+#include "Core/Regions/RegionN.h"
+#include "Stages/Separators/SeparatorsBoxesBuilder.h"
+#include "UnSup/Quality.h"
+
+using CPictureArray = OxObj::CPointerArray<CPictureDocumentModelObject>;
+using COwnedParagraphArray = OxObj::CPointerArray<CParagraphDocumentModelObject>;
+
+struct CPictureExtractionParams {
+    // The area in which pictures are sought.
+    const Rgn::CRegion& region;
+    // The page's extracted objects; their extraction resolution is the resolution.
+    CExtractedImageObjects& objects;
+    // Paragraphs already found in the region (empty for Extract); they must be finished.
+    const CParagraphArray& paragraphs;
+    // The caller's objects of the region that may be parts of pictures.
+    const OxObj::CArray<CImageObject*>& imageObjects;
+    // Passed on to the caption search; switch3 is also the CJK switch of the lines.
+    bool switch1 = false;
+    bool switch2 = false;
+    bool switch3 = false;
+    bool switch4 = false;
+};
+
+// The caption search that the pictures use, connected by the paragraph stages. While
+// it is not connected the pictures get no captions and no side lines.
+struct CPictureCaptionSearch {
+    // The text lines, paragraphs and noise objects of a band region (appended).
+    void (*findCaptions)(CExtractedImageObjects& objects, const Rgn::CRegion& band, int textHeight,
+                         const bool switches[4], CLineArray& lines, COwnedParagraphArray& paragraphs,
+                         CImageObjectList& noise) = nullptr;
+    // The candidates whose lines all lie above or all below each block.
+    void (*removeCrossingBlocks)(const OxObj::CArray<CRectangularArea>& blocks, const CParagraphArray& candidates,
+                                 CParagraphArray& kept) = nullptr;
+    // The same, also keeping the candidates beside a block.
+    void (*removeOverlappingBlocks)(const OxObj::CArray<CRectangularArea>& blocks, const CParagraphArray& candidates,
+                                    CParagraphArray& kept) = nullptr;
+    // The header and footer captions, and the side captions, of one picture.
+    void (*findHeaderAndFooter)(const CRectangularArea& picture, const CParagraphArray& paragraphs, int textHeight,
+                                int resolution, bool switch2, bool switch3, const CParagraphArray& candidates,
+                                CParagraphArray& headers, CParagraphArray& footers) = nullptr;
+    void (*findSideCaptions)(const CRectangularArea& picture, const CParagraphArray& paragraphs, int textHeight,
+                             int resolution, bool switch2, bool switch3, const CParagraphArray& candidates,
+                             CParagraphArray& left, CParagraphArray& right) = nullptr;
+};
+// Connects the caption search (a copy is kept); every member must be set.
+void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search);
+
+// A paragraph of the region with its quality as running text.
+struct CRatedParagraph {
+    CParagraphDocumentModelObject* paragraph;
+    CQuality quality;
+};
+
+// One candidate picture.
+struct CPictureHypothesis {
+    CRectangularArea rect;
+    CQuality quality = CQuality::Maximum;
+    CParagraphArray headerParagraphs;
+    CParagraphArray footerParagraphs;
+    CParagraphArray leftCaptionParagraphs;
+    CParagraphArray rightCaptionParagraphs;
+    // Text lines found inside the picture (owned by the lines output).
+    OxObj::CArray<CLineDocumentModelObject*> innerLines;
+    // The separators of a box that frames the picture exactly.
+    OxObj::CArray<const CImageObject*> frameSeparators;
+};
+
+class CPictureObjectExtractor {
+public:
+    // Whether boxes enclosed by separators take part in the growth.
+    bool useSeparatorBoxes = true;
+    // Whether the text lines inside each picture are looked for.
+    bool findTextInPictures = true;
+
+    // Maps the caller's objects inside the region (or with more than half of their
+    // rectangle inside it), rates the paragraphs and computes the typical text height
+    // H. Internal error ("PictureObjectExtractor" 455) for a rated paragraph without
+    // lines.
+    explicit CPictureObjectExtractor(const CPictureExtractionParams& params);
+    CPictureObjectExtractor(const CPictureObjectExtractor&) = delete;
+    CPictureObjectExtractor& operator=(const CPictureObjectExtractor&) = delete;
+    ~CPictureObjectExtractor();
+
+    // The one picture of the whole region (owned by the caller), whatever its quality;
+    // null when no caller object lies inside the region. The outputs are emptied first
+    // and receive the lines, paragraphs and noise of the caption search.
+    CPictureDocumentModelObject* Extract(CLineArray& lines, COwnedParagraphArray& paragraphs, CImageObjectList& noise);
+    // Every picture of the region, with the same by-products.
+    void ExtractInColumn(CPictureArray& pictures, CLineArray& lines, COwnedParagraphArray& paragraphs,
+                         CImageObjectList& noise);
+
+    int TypicalTextHeight() const { return typicalHeight; }
+    const OxObj::CPointerArray<CRatedParagraph>& RatedParagraphs() const { return ratedParagraphs; }
+
+    // Growth steps, on the inputs of the current extraction.
+    // The primitive: grows rect over the near candidates (not marked done) while the
+    // good text it takes in stays within the allowance; true when rect changed.
+    bool GrowBy(CRectangularArea& rect, const OxObj::CArray<CRectangularArea>& candidates, std::vector<bool> done,
+                int a, int b, int c, int d, int minimumQuality, long long allowedTextArea) const;
+    // The four growth passes (boxes, separators, zones, lines); true when it grew.
+    bool GrowHypothesis(CPictureHypothesis& hypothesis) const;
+    // Cuts the hypothesis down to its picture-like core, or with penalise costs it a
+    // quarter of its quality instead.
+    void TrimToPictureCore(CPictureHypothesis& hypothesis, bool penalise) const;
+    // Extends the hypothesis over the lines sticking out of it by at most H (or
+    // penalises it).
+    void ExtendOverLines(CPictureHypothesis& hypothesis, bool penalise) const;
+    // The separators of the boxes whose rectangle is the hypothesis's.
+    void AttachFrameSeparators(CPictureHypothesis& hypothesis) const;
+    // The document-model lines of the text printed inside the rectangle.
+    void FindInnerLines(const CRectangularArea& rect, CLineArray& output) const;
+    // The picture quality of a rectangle: its size rating times its line rating,
+    // each at least 512 or the result is 0.
+    CQuality RatePicture(const CRectangularArea& rect) const;
+    // The area of the region's text lines inside the rectangle, of all and of the good
+    // ones, as the picture rating counts them. Only after an extraction.
+    CTextLineCover TextLineCover(const CRectangularArea& rect) const;
+
+    // Builds the per-extraction inputs: boxes, near separators and zones, the lines
+    // of the region in the lines map and the lines of the rated paragraphs.
+    void PrepareGrowth();
+
+private:
+    const Rgn::CRegion& region;
+    CExtractedImageObjects& objects;
+    bool switches[4];
+    CRectangularArea regionRect;
+    OxObj::CPointerArray<CRatedParagraph> ratedParagraphs;
+    CObjectsMap<CImageObject> objectsMap;
+    OxObj::CArray<CImageObject*> mappedObjects;
+    int typicalHeight = -1;
+    int resolution;
+
+    // The inputs of one extraction.
+    OxObj::CArray<CSeparatorsBoxesBuilder::CBox> boxes;
+    OxObj::CArray<CRectangularArea> boxRects;
+    OxObj::CArray<CImageObject*> nearSeparators;
+    OxObj::CArray<CRectangularArea> nearSeparatorRects;
+    std::vector<bool> boxSeparatorBits;
+    OxObj::CArray<CRectangularArea> nearZoneRects;
+    OxObj::CArray<CRectangularArea> paragraphLineRects;
+    CImageObjectList regionLines;
+    CObjectsMap<CImageObject> linesMap;
+    bool prepared = false;
+
+    OxObj::CPointerArray<CPictureHypothesis> hypotheses;
+
+    void RateParagraphs(const CParagraphArray& paragraphs);
+    void ComputeTypicalHeight();
+    void AdjustParagraphQualities();
+    CQuality CoverPenalty(const CParagraphDocumentModelObject& paragraph) const;
+    void LinesMeeting(const CRectangularArea& rect, OxObj::CArray<CImageObject*>& lines) const;
+    long long GoodTextArea(const CRectangularArea& rect, const CRectangularArea& grown, int minimumQuality) const;
+
+    void MakeRawHypotheses();
+    void MergeCloseHypotheses();
+    void RemoveSmallHypotheses();
+    void MergePass();
+    void ExpandByParagraphs();
+    void SortHypotheses();
+    void CorrectInColumn();
+    void FindCaptions(CLineArray& lines, COwnedParagraphArray& paragraphs, CImageObjectList& noise);
+    void DropSharedCaptions();
+    void FindInnerLinesOf(CPictureHypothesis& hypothesis, CLineArray& lines) const;
+    CPictureDocumentModelObject* MakePicture(const CPictureHypothesis& hypothesis, const Rgn::CRegion& area) const;
+};

@@ -1,0 +1,162 @@
+#include "Stages/Pictures/TextLikeness.h"
+
+#include "Page/Interpretation/WordQualities.h"
+#include "OxObj/Rational.h"
+
+namespace {
+
+constexpr int goodLetterClass = 512;
+constexpr int goodLetterMask = 512;
+// A strong word is a letter whose class quality is above this.
+constexpr int strongWordClass = 307;
+// Lines inside pictures need mean class and fit qualities of at least this.
+constexpr int innerLineMinimum = 245;
+constexpr std::uint32_t lightOnDarkFlag = 0x1;
+
+// The area-weighted mean of the pairs; 0 when no pair has a weight.
+CQuality MeanOrZero(const OxObj::CArray<CWeightedQuality>& pairs) {
+    for (const CWeightedQuality& pair : pairs) {
+        if (pair.weight > 0) {
+            return CQuality::WeightedMean(pairs);
+        }
+    }
+    return CQuality::Minimum;
+}
+
+CQualityTrapezoid<OxObj::rational> Trapezoid(int a, int b, int c, int d, int denominator) {
+    return CQualityTrapezoid<OxObj::rational>(OxObj::rational(a, denominator), OxObj::rational(b, denominator),
+                                              OxObj::rational(c, denominator), OxObj::rational(d, denominator));
+}
+
+CQuality Rising(int value, int low, int high) { return CQualityRange<int>(low, high).RisingQuality(value); }
+CQuality Falling(int value, int low, int high) { return CQualityRange<int>(low, high).FallingQuality(value); }
+
+} // namespace
+
+bool IsGoodLetter(const CImageObject& word) {
+    return GetTextQuality(word) >= goodLetterClass && GetBit15Quality(word) < goodLetterMask;
+}
+
+CQuality WordIsolationQuality(const CImageObject& word, const OxObj::CArray<CImageObject*>& words, int allowance) {
+    const long long quarter = static_cast<long long>(word.Rect().Area()) / 4;
+    int rivals = 0;
+    CQuality product = CQuality::Maximum;
+    for (const CImageObject* other : words) {
+        if (other == &word) {
+            continue;
+        }
+        const bool overlapsAlong = allowance + word.left < other->right && other->left < word.right - allowance;
+        const bool overlapsAcross = word.top < other->bottom && other->top < word.bottom;
+        if (!overlapsAlong || !overlapsAcross) {
+            continue;
+        }
+        if (IsGoodLetter(*other)) {
+            rivals++;
+        }
+        const long long shared = CRectangularArea::IntersectionOf(word.Rect(), other->Rect()).Area();
+        CQuality share = CQuality::Maximum;
+        if (shared >= quarter) {
+            share = CQuality::Minimum;
+        } else if (shared > 0) {
+            share = CQuality::FromRatio(static_cast<double>(quarter - shared), static_cast<double>(quarter));
+        }
+        product = CQuality::Product(product, share);
+    }
+    const CQuality base = rivals == 0   ? CQuality(CQuality::Maximum)
+                          : rivals == 1 ? CQuality::Level(512)
+                                        : CQuality(CQuality::Minimum);
+    return CQuality::Product(base, product);
+}
+
+CQuality LineTextQuality(const CLineImageObject& line, int typicalHeight) {
+    const OxObj::CArray<CImageObject*>& words = line.Words;
+    OxObj::CArray<CWeightedQuality> classes;
+    OxObj::CArray<CWeightedQuality> fits;
+    const CQualityTrapezoid<OxObj::rational> top = Trapezoid(-1, 0, 2, 3, 6);
+    const CQualityTrapezoid<OxObj::rational> bottom = Trapezoid(-3, -2, 0, 1, 6);
+    for (const CImageObject* word : words) {
+        const CQuality classQuality = GetTextQuality(*word);
+        AddWeightedQuality(classes, classQuality, word->GetArea());
+        if (classQuality >= goodLetterClass) {
+            const CQuality fit = CQuality::Product(line.GetZoneQuality(word->Rect(), top, bottom),
+                                                   WordIsolationQuality(*word, words, typicalHeight / 6));
+            AddWeightedQuality(fits, fit, word->GetArea());
+        }
+    }
+    const int h = line.Height();
+    const int w = line.Width();
+    const int H = typicalHeight;
+    CQuality shape = CQuality::Product(Falling(h, 2 * H, 48 * H), Rising(h, -(3 * H / 4), 3 * H / 4));
+    shape = CQuality::Product(shape, Rising(w, -2 * h, 4 * h));
+    return CQuality::Product(shape, CQuality::Combine(MeanOrZero(classes), 1, MeanOrZero(fits), 1));
+}
+
+CQuality DocumentLineTextQuality(const CLineDocumentModelObject& line) {
+    const int textHeight = line.LowerBound() - line.UpperBound();
+    const OxObj::CArray<CImageObject*>& words = line.Words();
+    const CQualityTrapezoid<OxObj::rational> top = Trapezoid(-9, -3, 1, 2, 6);
+    const CQualityTrapezoid<OxObj::rational> bottom = Trapezoid(-2, -1, 3, 9, 6);
+    OxObj::CArray<CWeightedQuality> fits;
+    for (const CImageObject* word : words) {
+        if (GetTextQuality(*word) < goodLetterClass) {
+            continue;
+        }
+        const CQuality fit = CQuality::Product(line.RateWordPosition(*word, top, bottom),
+                                               WordIsolationQuality(*word, words, textHeight / 6));
+        AddWeightedQuality(fits, fit, word->GetArea());
+    }
+    const int gap = line.WordGap();
+    CQuality gapFactor = CQuality::Maximum;
+    if (gap >= 64 * textHeight) {
+        gapFactor = CQuality::Minimum;
+    } else if (gap > 16 * textHeight) {
+        gapFactor = CQuality::FromRatio(64 * textHeight - gap, 48 * textHeight);
+    }
+    return CQuality::Product(gapFactor, CQuality::Combine(line.Quality(), 1, MeanOrZero(fits), 1));
+}
+
+CQuality ParagraphTextQuality(const CParagraphDocumentModelObject& paragraph) {
+    OxObj::CArray<CWeightedQuality> lines;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        AddWeightedQuality(lines, DocumentLineTextQuality(*line), line->Rect().Area());
+    }
+    return MeanOrZero(lines);
+}
+
+bool IsTextLineInPicture(const CLineImageObject& line, const OxObj::CArray<CImageObject*>& bigObjects) {
+    const OxObj::CArray<CImageObject*>& words = line.Words;
+    for (const CImageObject* word : words) {
+        if (word->Kind() == IOK_XText) {
+            return true;
+        }
+    }
+    const int t = line.top;
+    const int b = line.bottom;
+    const int h = b - t;
+    const CQualityTrapezoid<int> topFit(t - h / 3, t, t + h / 2, t + 2 * h / 3);
+    const CQualityTrapezoid<int> bottomFit(b - 2 * h / 3, b - h / 2, b, b + h / 3);
+    OxObj::CArray<CWeightedQuality> classes;
+    OxObj::CArray<CWeightedQuality> fits;
+    bool strongBlackWord = false;
+    for (const CImageObject* word : words) {
+        const CQuality classQuality = GetTextQuality(*word);
+        if (classQuality > strongWordClass && (word->Flags() & lightOnDarkFlag) == 0) {
+            strongBlackWord = true;
+        }
+        if (GetBit15Quality(*word) > goodLetterMask) {
+            continue;
+        }
+        AddWeightedQuality(classes, classQuality, word->GetArea());
+        AddWeightedQuality(fits, CQuality::Product(topFit.GetQuality(word->top), bottomFit.GetQuality(word->bottom)),
+                           word->GetArea());
+    }
+    if (classes.Size() == 0 || MeanOrZero(classes) < innerLineMinimum || MeanOrZero(fits) < innerLineMinimum) {
+        return false;
+    }
+    for (const CImageObject* big : bigObjects) {
+        if (strongBlackWord ? big->Intersects(line) : big->GetIntersectionArea(line.Rect()) == line.Rect().Area()) {
+            return false;
+        }
+    }
+    return strongBlackWord;
+}

@@ -1,0 +1,15 @@
+#include "Stages/ResultCreation/SeparatorLineRelation.h"
+
+namespace {
+
+const CSeparatorLineRelationFinder* installedFinder = nullptr;
+
+} // namespace
+
+const CSeparatorLineRelationFinder* CSeparatorLineRelationFinder::Install(const CSeparatorLineRelationFinder* finder) {
+    const CSeparatorLineRelationFinder* previous = installedFinder;
+    installedFinder = finder;
+    return previous;
+}
+
+const CSeparatorLineRelationFinder* CSeparatorLineRelationFinder::Get() { return installedFinder; }

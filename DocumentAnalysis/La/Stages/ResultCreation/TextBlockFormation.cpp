@@ -1,0 +1,387 @@
+#include "Stages/ResultCreation/TextBlockFormation.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Export/RoundingDivisions.h"
+#include "OxObj/Exception.h"
+#include "Core/Extraction/SectionFinder.h"
+#include "Core/RegionForming/RegionArea.h"
+#include "Core/RegionForming/RegionFormer.h"
+#include "Stages/ResultCreation/SeparatorLineRelation.h"
+
+namespace {
+
+const char* const sourceName = "DocumentAnalysisResultCreator";
+
+// Text regions grow by 3/2 points around their objects.
+const int textMarginNumerator = 3;
+const int textMarginDenominator = 2;
+
+int UpperMedianOf(OxObj::CArray<int>& values) {
+    OxObj::QuickSort(values.Ptr(), values.Size());
+    return values[values.Size() / 2];
+}
+
+void SortByStart(OxObj::CArray<CVerticalInterval>& intervals) {
+    OxObj::QuickSort(intervals.Ptr(), intervals.Size(),
+                     [](const CVerticalInterval& a, const CVerticalInterval& b) { return a.start < b.start; });
+}
+
+CVerticalInterval BandOf(const CLineDocumentModelObject& line) {
+    return {static_cast<std::int16_t>(line.UpperBound()), static_cast<std::int16_t>(line.LowerBound())};
+}
+
+// Offers the finder every black or dotted separator that belongs to none of the
+// lines (nor is in linked, the leaders of contents entries), so that a rule between
+// blocks can justify a cut. Dotted separators are tested against the lines only
+// when testDotted is set.
+void AddUnrelatedSeparators(CSectionFinder& finder, CExtractedImageObjects& objects,
+                            OxObj::CArray<CLineDocumentModelObject*>& lines, bool testDotted,
+                            const OxObj::CArray<const CImageObject*>& linked) {
+    OxObj::QuickSort(lines.Ptr(), lines.Size(), CLineDocumentModelObject::CompareByLowerBound);
+    const CSeparatorLineRelationFinder* relation = CSeparatorLineRelationFinder::Get();
+    for (CImageObjectList* list : {static_cast<CImageObjectList*>(&objects.BlackSeparators()),
+                                   static_cast<CImageObjectList*>(&objects.DottedSeparators())}) {
+        const bool test = testDotted || list == &objects.BlackSeparators();
+        for (CImageObject* separator = list->First(); separator != nullptr; separator = list->Next(separator)) {
+            bool related = std::find(linked.begin(), linked.end(), separator) != linked.end();
+            related = related ||
+                      (test && relation != nullptr && relation->FindRelatedLine(objects, *separator, lines) >= 0);
+            if (!related) {
+                finder.AddObject(separator);
+            }
+        }
+    }
+}
+
+} // namespace
+
+CGroupMeasures GetMedianSizes(const OxObj::CArray<CVerticalInterval>& intervals) {
+    if (intervals.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 47);
+    }
+    OxObj::CArray<int> heights;
+    OxObj::CArray<int> gaps;
+    for (int i = 0; i < intervals.Size(); i++) {
+        heights.Add(static_cast<std::int16_t>(intervals[i].end - intervals[i].start));
+        if (i > 0) {
+            const int gap = intervals[i].start - intervals[i - 1].end;
+            if (gap >= 0) {
+                gaps.Add(gap);
+            }
+        }
+    }
+    if (heights.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 66);
+    }
+    CGroupMeasures measures;
+    measures.textHeight = UpperMedianOf(heights);
+    measures.spacing = gaps.IsEmpty() ? -1 : UpperMedianOf(gaps);
+    return measures;
+}
+
+CGroupMeasures MeasureLines(const OxObj::CArray<CLineDocumentModelObject*>& lines) {
+    OxObj::CArray<CVerticalInterval> intervals;
+    for (const CLineDocumentModelObject* line : lines) {
+        intervals.Add(BandOf(*line));
+    }
+    SortByStart(intervals);
+    CGroupMeasures measures = GetMedianSizes(intervals);
+    measures.rect = UnionOfRects(lines);
+    return measures;
+}
+
+CGroupMeasures MeasureParagraphs(const CParagraphArray& paragraphs) {
+    if (paragraphs.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 450);
+    }
+    CGroupMeasures measures;
+    measures.rect = UnionOfRects(paragraphs);
+    OxObj::CArray<int> heights;
+    OxObj::CArray<int> gaps;
+    for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+        heights.Add(paragraph->TextHeight());
+        if (paragraph->LineGap() != -1) {
+            gaps.Add(paragraph->LineGap());
+        }
+    }
+    measures.textHeight = UpperMedianOf(heights);
+    measures.spacing = gaps.IsEmpty() ? -1 : UpperMedianOf(gaps);
+    return measures;
+}
+
+void SplitParagraphsIntoRuns(const CParagraphArray& paragraphs, const CGroupMeasures& measures,
+                             CExtractedImageObjects& objects, OxObj::CArray<int>& cuts) {
+    const int count = paragraphs.Size();
+    cuts.Empty();
+    cuts.Add(0);
+    cuts.Add(count);
+    // Light-on-dark and dark-on-light text never share a block.
+    for (int i = 1; i < count; i++) {
+        if (paragraphs[i]->IsLightOnDark() != paragraphs[i - 1]->IsLightOnDark()) {
+            cuts.Add(i);
+        }
+    }
+    const int h = measures.textHeight;
+    const int g = measures.spacing;
+    CSectionFinder finder(measures.rect, objects.ExtractionResolution());
+    OxObj::CArray<CLineDocumentModelObject*> lines;
+    for (const CParagraphDocumentModelObject* paragraph : paragraphs) {
+        const int ownGap = paragraph->LineGap();
+        int plainMargin = 5 * h;
+        int separatorMargin = 2 * h;
+        if (ownGap != -1) {
+            plainMargin = 4 * ownGap;
+            separatorMargin = 2 * ownGap;
+        } else if (g != -1) {
+            plainMargin = 4 * g;
+            separatorMargin = 2 * g;
+        }
+        plainMargin = std::max(plainMargin, 2 * h);
+        finder.AddInterval(paragraph->top, paragraph->bottom, plainMargin, plainMargin, separatorMargin,
+                           separatorMargin);
+        for (CLineDocumentModelObject* line : paragraph->Lines()) {
+            lines.Add(line);
+        }
+    }
+    AddUnrelatedSeparators(finder, objects, lines, true, {});
+    OxObj::CArray<CSectionBand> splits;
+    finder.FindSections(splits);
+    OxObj::QuickSort(splits.Ptr(), splits.Size(),
+                     [](const CSectionBand& a, const CSectionBand& b) { return a.start < b.start; });
+    // Each split cuts before the first paragraph below it.
+    int position = 0;
+    for (const CSectionBand& split : splits) {
+        for (int j = position; j < count; j++) {
+            if (paragraphs[j]->top >= split.end) {
+                cuts.Add(j);
+                position = j + 1;
+                break;
+            }
+        }
+    }
+    OxObj::QuickSort(cuts.Ptr(), cuts.Size());
+}
+
+Rgn::CRegion FormTextRegion(const CRectangularArea& rect, const OxObj::CArray<CDocumentModelObject*>& modelObjects,
+                            const OxObj::CArray<CImageObject*>& imageObjects,
+                            const OxObj::CArray<CRectangularArea>& rects, const Rgn::CRegion& clip, int resolution,
+                            int textHeight, const OxObj::CArray<CRectangularArea>& excludeRects) {
+    std::vector<std::unique_ptr<CRegionArea>> areas;
+    OxObj::CArray<const CRegionArea*> include;
+    for (const CDocumentModelObject* object : modelObjects) {
+        areas.push_back(std::make_unique<CDocumentModelObjectRegionArea<CDocumentModelObject>>(object));
+        include.Add(areas.back().get());
+    }
+    for (const CImageObject* object : imageObjects) {
+        areas.push_back(std::make_unique<CImageObjectRegionArea>(object));
+        include.Add(areas.back().get());
+    }
+    for (const CRectangularArea& area : rects) {
+        areas.push_back(std::make_unique<CIndirectRegionArea>(Rgn::CRegion(area.ToRect())));
+        include.Add(areas.back().get());
+    }
+    const int margin = FractionOfPointsToPixels(textMarginNumerator, textMarginDenominator, resolution);
+    Rgn::CRegion work(rect.ToRect());
+    work.Inflate(margin, margin);
+    work.Combine(clip, Rgn::IntersectRuns);
+    OxObj::CArray<const CRegionArea*> exclude;
+    for (const CRectangularArea& area : excludeRects) {
+        areas.push_back(std::make_unique<CIndirectRegionArea>(Rgn::CRegion(area.ToRect())));
+        exclude.Add(areas.back().get());
+    }
+    const OxObj::CArray<const CRegionArea*> none;
+    CRegionFormerParameters parameters;
+    parameters.resolution = resolution;
+    parameters.letterHeight = textHeight;
+    parameters.baseRegion = &work;
+    parameters.includeObjects = &include;
+    parameters.excludeObjects = &exclude;
+    parameters.optionalExcludeObjects = &none;
+    Rgn::CRegion formed;
+    CRegionFormer(parameters).FormRegion(formed, margin, true);
+    if (formed.IsEmpty()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 289);
+    }
+    return formed;
+}
+
+CShortRegion ToShortRegion(const Rgn::CRegion& region) {
+    OxObj::CArray<OxObj::CRect> rects;
+    region.GetRects(rects);
+    CShortRegion shortRegion;
+    for (const OxObj::CRect& rect : rects) {
+        shortRegion.AddRect(CRectangularArea(rect.left, rect.top, rect.right, rect.bottom));
+    }
+    return shortRegion;
+}
+
+void GetBlockChains(const Rgn::CRegion& region, bool splitIntoChains, OxObj::CArray<CShortRegion>& chains) {
+    const CShortRegion shortRegion = ToShortRegion(region);
+    chains.Empty();
+    if (!splitIntoChains || shortRegion.IsConnectedChain()) {
+        chains.Add(shortRegion);
+    } else {
+        shortRegion.SplitIntoChains(chains);
+    }
+}
+
+void AddTextBlocksForRegion(const Rgn::CRegion& region, int textType, bool inverted, CDocumentAnalysisResult& result) {
+    OxObj::CArray<CShortRegion> chains;
+    GetBlockChains(region, true, chains);
+    for (const CShortRegion& chain : chains) {
+        Rgn::CRegion blockRegion;
+        chain.ToRegion(blockRegion);
+        result.AddBlock(new CFoundTextBlock(blockRegion, textType, inverted, false));
+    }
+}
+
+void AddParagraphTextBlocks(const CParagraphArray& paragraphs, const CGroupMeasures& measures, int textType,
+                            const Rgn::CRegion& clip, CExtractedImageObjects& objects, CDocumentAnalysisResult& result,
+                            const OxObj::CArray<CRectangularArea>& excludeRects) {
+    OxObj::CArray<int> cuts;
+    SplitParagraphsIntoRuns(paragraphs, measures, objects, cuts);
+    if (cuts.IsEmpty() || cuts[0] != 0 || cuts.Last() != paragraphs.Size()) {
+        OX_INTERNAL_ERROR_AT(sourceName, 580);
+    }
+    for (int c = 1; c < cuts.Size(); c++) {
+        if (cuts[c - 1] >= cuts[c]) {
+            continue;
+        }
+        OxObj::CArray<CDocumentModelObject*> runObjects;
+        const bool inverted = paragraphs[cuts[c - 1]]->IsLightOnDark();
+        for (int i = cuts[c - 1]; i < cuts[c]; i++) {
+            const CParagraphDocumentModelObject* paragraph = paragraphs[i];
+            if (paragraph->IsLightOnDark() != inverted) {
+                OX_INTERNAL_ERROR_AT(sourceName, 423);
+            }
+            for (CLineDocumentModelObject* line : paragraph->Lines()) {
+                runObjects.Add(line);
+            }
+            if (paragraph->DropCap() != nullptr) {
+                runObjects.Add(paragraph->DropCap());
+            }
+        }
+        const Rgn::CRegion region = FormTextRegion(measures.rect, runObjects, {}, {}, clip,
+                                                   objects.ExtractionResolution(), measures.textHeight, excludeRects);
+        AddTextBlocksForRegion(region, textType, inverted, result);
+    }
+}
+
+CGroupMeasures MeasureContentsBody(const CTableOfContentsDocumentModelObject& contents) {
+    OxObj::CArray<CVerticalInterval> intervals;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        intervals.Add({static_cast<std::int16_t>(CTableOfContentsDocumentModelObject::EntryTop(entry)),
+                       static_cast<std::int16_t>(CTableOfContentsDocumentModelObject::EntryBottom(entry))});
+    }
+    for (const CLineDocumentModelObject* line : contents.FreeLines()) {
+        intervals.Add(BandOf(*line));
+    }
+    SortByStart(intervals);
+    return GetMedianSizes(intervals);
+}
+
+void FindContentsBands(const CTableOfContentsDocumentModelObject& contents, CExtractedImageObjects& objects,
+                       const CGroupMeasures& measures, OxObj::CArray<CVerticalInterval>& bands) {
+    const int h = measures.textHeight;
+    const int g = measures.spacing;
+    const CRectangularArea& rect = contents.EntriesRect();
+    CSectionFinder finder(rect, objects.ExtractionResolution());
+    const int entryMargin = std::max(g != -1 ? 8 * g : 6 * h, 2 * h);
+    const int entrySeparatorMargin = g != -1 ? 2 * g : 2 * h;
+    OxObj::CArray<CLineDocumentModelObject*> lines;
+    OxObj::CArray<const CImageObject*> leaders;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        finder.AddInterval(CTableOfContentsDocumentModelObject::EntryTop(entry),
+                           CTableOfContentsDocumentModelObject::EntryBottom(entry), entryMargin, entryMargin,
+                           entrySeparatorMargin, entrySeparatorMargin);
+        if (entry.Leader != nullptr) {
+            leaders.Add(entry.Leader);
+        }
+    }
+    // Free lines want more white space below them than above.
+    const int aboveMargin = std::max(g != -1 ? 8 * g : 6 * h, 2 * h);
+    const int belowMargin = std::max(g != -1 ? 12 * g : 9 * h, 2 * h);
+    const int aboveSeparatorMargin = g != -1 ? 2 * g : 2 * h;
+    const int belowSeparatorMargin = g != -1 ? 3 * g : 3 * h;
+    for (CLineDocumentModelObject* line : contents.FreeLines()) {
+        finder.AddInterval(line->UpperBound(), line->LowerBound(), aboveMargin, belowMargin, aboveSeparatorMargin,
+                           belowSeparatorMargin);
+        lines.Add(line);
+    }
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        lines.Add(entry.Title);
+        lines.Add(entry.Number);
+    }
+    AddUnrelatedSeparators(finder, objects, lines, false, leaders);
+    OxObj::CArray<CSectionBand> splits;
+    finder.FindSections(splits);
+    OxObj::QuickSort(splits.Ptr(), splits.Size(),
+                     [](const CSectionBand& a, const CSectionBand& b) { return a.start < b.start; });
+    bands.Empty();
+    std::int16_t start = rect.top;
+    for (const CSectionBand& split : splits) {
+        bands.Add({start, split.start});
+        start = split.end;
+    }
+    bands.Add({start, rect.bottom});
+}
+
+namespace {
+
+bool OverlapsBand(int upper, int lower, const CVerticalInterval& band) {
+    return band.start < lower && upper < band.end;
+}
+
+// One text block of type 6 for the entries and free lines of one band.
+void AddContentsBand(const CTableOfContentsDocumentModelObject& contents, const CVerticalInterval& band,
+                     const Rgn::CRegion& clip, int resolution, int textHeight, CDocumentAnalysisResult& result) {
+    OxObj::CArray<CDocumentModelObject*> modelObjects;
+    OxObj::CArray<CImageObject*> imageObjects;
+    int titleRight = -1;
+    int numberLeft = -1;
+    for (const CTableOfContentsEntry& entry : contents.Entries()) {
+        if (!OverlapsBand(CTableOfContentsDocumentModelObject::EntryTop(entry),
+                          CTableOfContentsDocumentModelObject::EntryBottom(entry), band)) {
+            continue;
+        }
+        modelObjects.Add(entry.Title);
+        modelObjects.Add(entry.Number);
+        if (entry.Leader != nullptr) {
+            imageObjects.Add(entry.Leader);
+        }
+        titleRight = std::max<int>(titleRight, entry.Title->right);
+        numberLeft = numberLeft == -1 ? entry.Number->left : std::min<int>(numberLeft, entry.Number->left);
+    }
+    for (CLineDocumentModelObject* line : contents.FreeLines()) {
+        if (OverlapsBand(line->UpperBound(), line->LowerBound(), band)) {
+            modelObjects.Add(line);
+        }
+    }
+    const Rgn::CRegion region =
+            FormTextRegion(contents.EntriesRect(), modelObjects, imageObjects, {}, clip, resolution, textHeight);
+    OxObj::CArray<CShortRegion> chains;
+    GetBlockChains(region, false, chains);
+    Rgn::CRegion blockRegion;
+    chains[0].ToRegion(blockRegion);
+    CFoundTextBlock* block = new CFoundTextBlock(blockRegion, 6, false, false);
+    block->SetHorizontalRange(static_cast<std::int16_t>(titleRight), static_cast<std::int16_t>(numberLeft));
+    result.AddBlock(block);
+}
+
+} // namespace
+
+void AddContentsBody(const CTableOfContentsDocumentModelObject& contents, const Rgn::CRegion& clip,
+                     CExtractedImageObjects& objects, CDocumentAnalysisResult& result) {
+    const CGroupMeasures measures = MeasureContentsBody(contents);
+    if (measures.textHeight == -1) {
+        OX_INTERNAL_ERROR_AT(sourceName, 1208);
+    }
+    OxObj::CArray<CVerticalInterval> bands;
+    FindContentsBands(contents, objects, measures, bands);
+    for (const CVerticalInterval& band : bands) {
+        AddContentsBand(contents, band, clip, objects.ExtractionResolution(), measures.textHeight, result);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Finds solid straight lines (rules, table and frame lines, underlines) of one
+// direction in a run-length page image and returns them as black separator objects
+// (kind 6) with a quality. Vertical lines are found by the same code on the
+// transposed image. The image keeps only the pixels of long runs that may wander by
+// one row; the connected pieces of those runs are cut into a body and two ends, the
+// bodies become separators, broken and parallel pieces are merged, the results are
+// filtered by shape and every survivor is rated.
+
+#include "OxObj/Object.h"
+#include "OxObj/Rational.h"
+#include "Core/Objects/ImageObject.h"
+#include "Core/Regions/RegionN.h"
+#include "Core/RunLength/RLEImageBody.h"
+
+class CBlackSeparatorExtractor {
+public:
+    // Resolution in dots per inch; the gradient mode serves edge images.
+    CBlackSeparatorExtractor(int resolution, bool gradientMode);
+
+    // Internal error ("BlackSeparatorExtractor" 161) for a negative ratio.
+    void SetLengthToThicknessRatio(const OxObj::rational& ratio);
+    const OxObj::rational& LengthToThicknessRatio() const { return lengthToThicknessRatio; }
+
+    // Empties the output and fills it with the separators of the direction, in page
+    // coordinates. The region's pixels (page coordinates) count as black as well; the
+    // image is not changed.
+    void Extract(const OxObj::CPtr<CRLEImageBody>& image, const Rgn::CRegion& region, bool horizontal,
+                 CImageObjectList& output) const;
+
+private:
+    // In points.
+    OxObj::rational baseLength = OxObj::rational(12);
+    OxObj::rational maximumThickness = OxObj::rational(29, 2);
+    OxObj::rational lengthToThicknessRatio = OxObj::rational(8);
+    int resolution;
+    bool gradientMode;
+
+    struct CContext;
+    void FindPieces(const CContext& context, CImageObjectList& output) const;
+    void JoinAndFilter(const CContext& context, CImageObjectList& output) const;
+    void Rate(const CContext& context, CImageObjectList& output) const;
+};

@@ -1,0 +1,257 @@
+#include "Stages/Separators/GradientImage.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Export/RoundingDivisions.h"
+#include "Host/ImageTypes.h"
+#include "OxObj/Exception.h"
+#include "Core/RunLength/RLELine.h"
+
+namespace {
+
+// The kernels' divisor: every value is a sum of 15 pixel differences.
+constexpr int kernelWeight = 15;
+// Weak horizontal steps must run on over this many points each side.
+constexpr int windowPoints = 15;
+// The number of channels of a colour pixel.
+constexpr int channels = 3;
+
+// The number of lines a gradient row reads: three above it and three from it on.
+constexpr int ringLines = 6;
+
+// Box sums and step differences of the last six lines read, per channel, each line
+// computed once when it is read: slot (line % 6) holds line `line`. Every slot is
+// a width of values, channel after channel.
+class CLineProfileRing {
+public:
+    CLineProfileRing(int width, int channelCount)
+        : width(width), channelCount(channelCount), box(std::size_t(ringLines) * channelCount * width, 0),
+          step(std::size_t(ringLines) * channelCount * width, 0) {}
+
+    // The profiles of a line from its values (channel after channel, a width each).
+    void Add(int line, const int* values) {
+        for (int c = 0; c < channelCount; c++) {
+            const int* v = values + std::size_t(c) * width;
+            int* b = Box(line, c);
+            int* s = Step(line, c);
+            for (int x = 2; x < width - 2; x++) {
+                b[x] = v[x - 2] + v[x - 1] + v[x] + v[x + 1] + v[x + 2];
+            }
+            for (int x = 3; x < width - 3; x++) {
+                s[x] = v[x] + v[x + 1] + v[x + 2] - v[x - 3] - v[x - 2] - v[x - 1];
+            }
+        }
+    }
+    const int* Box(int line, int c) const { return box.data() + Offset(line, c); }
+    const int* Step(int line, int c) const { return step.data() + Offset(line, c); }
+
+private:
+    std::size_t Offset(int line, int c) const { return (std::size_t(line % ringLines) * channelCount + c) * width; }
+    int* Box(int line, int c) { return box.data() + Offset(line, c); }
+    int* Step(int line, int c) { return step.data() + Offset(line, c); }
+
+    int width;
+    int channelCount;
+    // The ends a profile does not reach stay 0 in every slot.
+    std::vector<int> box;
+    std::vector<int> step;
+};
+
+// The channels combined: |R| + |G| + |B| with the sign of their sum.
+inline int Combined(int red, int green, int blue) {
+    const int magnitude = std::abs(red) + std::abs(green) + std::abs(blue);
+    return red + green + blue < 0 ? -magnitude : magnitude;
+}
+
+// Gradient row y from the ring holding lines y - 3 .. y + 2: the horizontal-edge
+// values (the box sums of the three lines from y on minus those of the three lines
+// above) and the vertical-edge values (the step differences of lines y - 2 .. y + 2).
+void GradientRow(const CLineProfileRing& ring, int y, int width, int channelCount, int* gy, int* gx) {
+    // Per channel: the box sums of lines y - 3 .. y + 2, the step differences of
+    // lines y - 2 .. y + 2.
+    const int* box[channels][ringLines];
+    const int* step[channels][ringLines - 1];
+    for (int c = 0; c < channelCount; c++) {
+        for (int k = 0; k < ringLines; k++) {
+            box[c][k] = ring.Box(y - 3 + k, c);
+        }
+        for (int k = 0; k < ringLines - 1; k++) {
+            step[c][k] = ring.Step(y - 2 + k, c);
+        }
+    }
+    const auto boxStep = [&](int c, int x) {
+        const int* const* b = box[c];
+        return b[3][x] + b[4][x] + b[5][x] - b[0][x] - b[1][x] - b[2][x];
+    };
+    const auto stepSum = [&](int c, int x) {
+        const int* const* s = step[c];
+        return s[0][x] + s[1][x] + s[2][x] + s[3][x] + s[4][x];
+    };
+    if (channelCount == 1) {
+        for (int x = 2; x < width - 2; x++) {
+            gy[x] = boxStep(0, x);
+        }
+        for (int x = 3; x < width - 3; x++) {
+            gx[x] = stepSum(0, x);
+        }
+        return;
+    }
+    for (int x = 2; x < width - 2; x++) {
+        gy[x] = Combined(boxStep(0, x), boxStep(1, x), boxStep(2, x));
+    }
+    for (int x = 3; x < width - 3; x++) {
+        gx[x] = Combined(stepSum(0, x), stepSum(1, x), stepSum(2, x));
+    }
+}
+
+std::vector<CValuedRun> RunsOf(const int* row, int width) {
+    std::vector<CValuedRun> runs;
+    int x = 0;
+    while (x < width) {
+        if (row[x] == 0) {
+            x++;
+            continue;
+        }
+        const int start = x;
+        std::int64_t sum = 0;
+        while (x < width && row[x] != 0) {
+            sum += std::abs(row[x]);
+            x++;
+        }
+        runs.push_back({start, x, static_cast<int>(sum / (std::int64_t(x - start) * kernelWeight))});
+    }
+    return runs;
+}
+
+} // namespace
+
+CGradientImage::CGradientImage(Image::IImage* image, int resolution, int low, int high)
+    : image(image), resolution(resolution), low(low), high(high) {}
+
+void CGradientImage::FilterHorizontalRow(std::vector<int>& row, int n, int low, int high) {
+    std::vector<int> clipped;
+    FilterHorizontalRow(row.data(), static_cast<int>(row.size()), n, low, high, clipped);
+}
+
+void CGradientImage::FilterHorizontalRow(int* row, int width, int n, int low, int high, std::vector<int>& clipped) {
+    const int lowLimit = kernelWeight * low, highLimit = kernelWeight * high;
+    if (2 * n + 1 >= width) {
+        for (int x = 0; x < width; x++) {
+            row[x] = std::abs(row[x]) < highLimit ? 0 : row[x];
+        }
+        return;
+    }
+    clipped.resize(width);
+    for (int x = 0; x < width; x++) {
+        const int v = row[x];
+        clipped[x] = std::abs(v) < lowLimit ? 0 : (std::abs(v) > highLimit ? (v < 0 ? -highLimit : highLimit) : v);
+    }
+    const int minimumCount = (10 * n + 5) / 6;
+    const std::int64_t minimumSum = std::int64_t(2 * n + 1) * (3 * highLimit / 5);
+    // Sliding window statistics over [x - n, x + n] of the clipped row.
+    int positiveCount = 0, negativeCount = 0;
+    std::int64_t positiveSum = 0, negativeSum = 0;
+    const auto add = [&](int v, int sign) {
+        if (v > 0) {
+            positiveCount += sign;
+            positiveSum += sign * v;
+        } else if (v < 0) {
+            negativeCount += sign;
+            negativeSum += sign * v;
+        }
+    };
+    for (int x = 0; x < 2 * n + 1; x++) {
+        add(clipped[x], 1);
+    }
+    // Each value is decided from the clipped copy, so the row is changed in place.
+    for (int x = 0; x < width; x++) {
+        const int v = row[x];
+        if (x < n || x >= width - n) {
+            row[x] = std::abs(v) < highLimit ? 0 : v;
+            continue;
+        }
+        if (x > n) {
+            add(clipped[x - n - 1], -1);
+            add(clipped[x + n], 1);
+        }
+        if (std::abs(v) < lowLimit) {
+            row[x] = 0;
+        } else if (std::abs(v) <= highLimit) {
+            const bool positivesPass = positiveCount >= minimumCount && positiveSum >= minimumSum;
+            const bool negativesPass = negativeCount >= minimumCount && -negativeSum >= minimumSum;
+            row[x] = positivesPass || negativesPass ? v : 0;
+        }
+    }
+}
+
+void CGradientImage::Compute() {
+    const int kind = image->GetColorKind();
+    if (kind != Image::CK_Gray && kind != Image::CK_Color) {
+        OX_INTERNAL_ERROR_AT("GradientImage", 0);
+    }
+    const int channelCount = kind == Image::CK_Gray ? 1 : channels;
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    Image::IGrayImageReader* grayReader = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
+    Image::IRGBImageReader* colorReader = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
+    if ((channelCount == 1 && grayReader == nullptr) || (channelCount == channels && colorReader == nullptr)) {
+        OX_INTERNAL_ERROR_AT("GradientImage", 0);
+    }
+    horizontalEdges = CValuedRunImage{width, height, std::vector<std::vector<CValuedRun>>(std::max(height, 0))};
+    verticalEdges = CValuedRunImage{width, height, std::vector<std::vector<CValuedRun>>(std::max(height, 0))};
+    const int n = PointsToPixels(windowPoints, resolution);
+    // Each line is read once; only the profiles of the last six lines are kept.
+    CLineProfileRing ring(width, channelCount);
+    std::vector<int> values(std::size_t(channelCount) * width);
+    std::vector<int> gy(width, 0), gx(width, 0), clipped;
+    for (int line = 0; line < height; line++) {
+        if (channelCount == 1) {
+            const Image::CGrayColor* row = grayReader->GetRow(line);
+            for (int x = 0; x < width; x++) {
+                values[x] = row[x].Value;
+            }
+        } else {
+            const Image::CRGBColor* row = colorReader->GetRow(line);
+            int* red = values.data();
+            int* green = red + width;
+            int* blue = green + width;
+            for (int x = 0; x < width; x++) {
+                red[x] = row[x].Red;
+                green[x] = row[x].Green;
+                blue[x] = row[x].Blue;
+            }
+        }
+        reader->ReleaseRow(line);
+        ring.Add(line, values.data());
+        const int y = line - 2;
+        if (line < ringLines - 1 || y < 3 || y > height - 4) {
+            continue;
+        }
+        GradientRow(ring, y, width, channelCount, gy.data(), gx.data());
+        FilterHorizontalRow(gy.data(), width, n, low, high, clipped);
+        for (int& v : gx) {
+            v = std::abs(v) < 10 * high ? 0 : v;
+        }
+        horizontalEdges.rows[y] = RunsOf(gy.data(), width);
+        verticalEdges.rows[y] = RunsOf(gx.data(), width);
+    }
+}
+
+OxObj::CPtr<CRLEImageBody> CGradientImage::ToRunLengthImage(const CValuedRunImage& image) {
+    OxObj::CPtr<CRLEImageBody> body(new CRLEImageBody(image.width, image.height));
+    std::vector<RLELine::CRun> row;
+    for (const std::vector<CValuedRun>& runs : image.rows) {
+        row.clear();
+        for (const CValuedRun& run : runs) {
+            if (run.end <= run.start) {
+                OX_INTERNAL_ERROR_AT("GradientImage", 0);
+            }
+            row.push_back({static_cast<std::int16_t>(run.start), static_cast<std::int16_t>(run.end)});
+        }
+        row.push_back(RLELine::Terminator);
+        body->AppendRow(row.data());
+    }
+    return body;
+}

@@ -1,0 +1,391 @@
+// The object stages of the text column extraction: tables of contents and pictures
+// in the column, the conflicts between them and the column's tables, and the
+// paragraphs that such an object blocks.
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+#include <cstdint>
+
+#include "Export/RoundingDivisions.h"
+#include "OxObj/Exception.h"
+#include "Stages/TextColumns/TextColumnExtractor.h"
+
+namespace {
+
+// A weaker object loses from below seven eighths of the other's quality.
+const int sevenEighthsLevel = 896;
+// A table above half the scale takes a picture's rows whatever the picture's quality.
+const int strongTableLevel = 512;
+// The edges of a picture that is one page object lie within 4 points of it.
+const int coincidenceTolerancePoints = 4;
+
+bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
+    return a.top < b.bottom && b.top < a.bottom;
+}
+
+CQuality SevenEighths(CQuality q) { return CQuality::Product(q, CQuality::Level(sevenEighthsLevel)); }
+
+// One table of contents, table or picture as the conflicts see it.
+class CCompetitor {
+public:
+    explicit CCompetitor(CDocumentModelObject* object) : object(object) {}
+
+    const CRectangularArea& Full() const { return object->Rect(); }
+    CRectangularArea Body() const { return BodyOf(*object); }
+    CQuality Quality() const {
+        switch (object->Kind()) {
+        case DMOK_TableOfContents:
+            return AsContents().Quality();
+        case DMOK_Table:
+            if (!AsTable().IsFinished()) {
+                OX_INTERNAL_ERROR_AT("TableDocumentModelObject.h", 135);
+            }
+            return AsTable().Quality();
+        default:
+            return AsPicture().Quality();
+        }
+    }
+    // Empties the attached list above (or below) the body and rebuilds the object.
+    void DropAttachedList(bool above, const Rgn::CRegion& area, bool f3) const {
+        const OxObj::CArray<CLineDocumentModelObject*> noLines;
+        const CParagraphArray noParagraphs;
+        if (object->Kind() == DMOK_TableOfContents) {
+            auto& contents = static_cast<CTableOfContentsDocumentModelObject&>(*object);
+            above ? contents.SetHeaderLines(noLines) : contents.SetFooterLines(noLines);
+            contents.Build(area, f3);
+            return;
+        }
+        auto& captioned = static_cast<CCaptionedDocumentModelObject&>(*object);
+        above ? captioned.SetHeaderParagraphs(noParagraphs) : captioned.SetFooterParagraphs(noParagraphs);
+        if (object->Kind() == DMOK_Table) {
+            static_cast<CTableDocumentModelObject&>(*object).Finish();
+        } else {
+            static_cast<CPictureDocumentModelObject&>(*object).Finish();
+        }
+    }
+
+private:
+    CDocumentModelObject* object;
+
+    const CTableOfContentsDocumentModelObject& AsContents() const {
+        return static_cast<const CTableOfContentsDocumentModelObject&>(*object);
+    }
+    const CTableDocumentModelObject& AsTable() const { return static_cast<const CTableDocumentModelObject&>(*object); }
+    const CPictureDocumentModelObject& AsPicture() const {
+        return static_cast<const CPictureDocumentModelObject&>(*object);
+    }
+};
+
+// The picture's body is one page object: an object at its centre whose four edges lie
+// near the picture's.
+bool CoincidesWithSinglePageObject(const CRectangularArea& picture, CExtractedImageObjects& objects) {
+    const int tolerance = std::min(PointsToPixels(coincidenceTolerancePoints, objects.ExtractionResolution()),
+                                   picture.MinSide() / 16);
+    const int cx = (picture.left + picture.right) / 2;
+    const int cy = (picture.top + picture.bottom) / 2;
+    const CRectangularArea centre(cx - 1, cy - 1, cx + 2, cy + 2);
+    for (const CImageObject* object = objects.Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        if (object->Intersects(centre) && std::abs(object->left - picture.left) < tolerance &&
+            std::abs(object->top - picture.top) < tolerance && std::abs(object->right - picture.right) < tolerance &&
+            std::abs(object->bottom - picture.bottom) < tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+void DeleteAt(OxObj::CPointerArray<T>& array, int index) {
+    delete array[index];
+    static_cast<OxObj::CArray<T*>&>(array).DeleteAt(index);
+}
+
+template <class T>
+bool OverlapsAnyVertically(const CRectangularArea& rect, const OxObj::CPointerArray<T>& objects) {
+    for (const T* object : objects) {
+        if (OverlapVertically(rect, *object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables of contents, the tables and the pictures, in this order.
+OxObj::CArray<CDocumentModelObject*> FoundObjectsOf(const CTextColumnFoundObjects& found) {
+    OxObj::CArray<CDocumentModelObject*> objects;
+    for (CTableOfContentsDocumentModelObject* object : found.tablesOfContents) {
+        objects.Add(object);
+    }
+    for (CTableDocumentModelObject* object : found.tables) {
+        objects.Add(object);
+    }
+    for (CPictureDocumentModelObject* object : found.pictures) {
+        objects.Add(object);
+    }
+    return objects;
+}
+
+// Whether most of the one-line paragraph's text lies within the object's columns. The
+// words, not the line's rectangle: the line beside a picture may have taken a letter-sized
+// piece of the picture's edge as its first word.
+bool LiesOverHorizontally(const CParagraphDocumentModelObject& paragraph, const CRectangularArea& object) {
+    long long total = 0;
+    long long over = 0;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        for (const CImageObject* word : line->Words()) {
+            total += word->Width();
+            over += std::max(0, std::min<int>(word->right, object.right) - std::max<int>(word->left, object.left));
+        }
+    }
+    if (total == 0) {
+        return paragraph.left < object.right && object.left < paragraph.right;
+    }
+    return 2 * over > total;
+}
+
+// Whether the paragraph has a drop cap that is its own: a "drop cap" that lies inside one
+// of the objects is a piece of it (a part of a picture beside the paragraph's lines).
+bool HasOwnDropCap(const CParagraphDocumentModelObject& paragraph,
+                   const OxObj::CArray<const CDocumentModelObject*>& objects) {
+    const CDropCapDocumentModelObject* dropCap = paragraph.DropCap();
+    if (dropCap == nullptr) {
+        return false;
+    }
+    for (const CDocumentModelObject* object : objects) {
+        if (object->ContainsWithTolerance(dropCap->Rect(), 0, 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void RemoveNoiseInsideObjects(const CTextColumnFoundObjects& found, OxObj::CArray<CImageObject*>& noise) {
+    const OxObj::CArray<CDocumentModelObject*> rects = FoundObjectsOf(found);
+    for (int i = noise.Size() - 1; i >= 0; i--) {
+        for (const CDocumentModelObject* rect : rects) {
+            if (rect->ContainsWithTolerance(*noise[i], 0, 0)) {
+                noise.DeleteAt(i);
+                break;
+            }
+        }
+    }
+}
+
+void CTextColumnExtractor::ExtractTablesOfContents(const Rgn::CRegion& objectArea, const CLineArray& lines,
+                                                   const OxObj::CArray<CLineInterval>& failureIntervals,
+                                                   CTextColumnFoundObjects& found) const {
+    const OxObj::CArray<CLineDocumentModelObject*> copy = lines;
+    CTableOfContentsObjectExtractor extractor(objectArea, ExtractedObjects(), copy, failureIntervals, parameters.F1,
+                                              parameters.F2, parameters.F3, parameters.F4);
+    extractor.ExtractAll(found.tablesOfContents, found.contentsLines, found.contentsObjects);
+    SortByTopAndLeft(found.tablesOfContents);
+    OxObj::QuickSort(found.contentsLines.Ptr(), found.contentsLines.Size(),
+                     CLineDocumentModelObject::CompareByLowerBound);
+}
+
+void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const CParagraphList& paragraphs,
+                                           const OxObj::CArray<CImageObject*>& noise,
+                                           CTextColumnFoundObjects& found) const {
+    const CParagraphArray copy = paragraphs;
+    const CPictureExtractionParams params{objectArea,    ExtractedObjects(), copy,          noise,
+                                          parameters.F1, parameters.F2,      parameters.F3, parameters.F4};
+    CPictureObjectExtractor extractor(params);
+    extractor.findTextInPictures = M5;
+    extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
+}
+
+void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTextColumnFoundObjects& found) const {
+    CExtractedImageObjects& extracted = ExtractedObjects();
+    // Whether y beats x, by the kinds' rules; a loser whose body lies apart loses only
+    // the captions that reach towards y.
+    auto beats = [&](CDocumentModelObject& xObject, CDocumentModelObject& yObject) {
+        const CCompetitor x(&xObject);
+        const CCompetitor y(&yObject);
+        if (!OverlapVertically(x.Full(), y.Full())) {
+            return false;
+        }
+        const CRectangularArea xBody = x.Body();
+        const CRectangularArea yBody = y.Body();
+        if (yBody.ContainsWithTolerance(xBody, 0, 0) &&
+            10 * static_cast<std::int64_t>(xBody.Area()) < static_cast<std::int64_t>(yBody.Area())) {
+            return true;
+        }
+        if (!OverlapVertically(xBody, yBody)) {
+            x.DropAttachedList(yBody.top < xBody.top, objectArea, parameters.F3);
+            return false;
+        }
+        const CQuality xq = x.Quality();
+        const CQuality yq = y.Quality();
+        if (xObject.Kind() == DMOK_Picture && yObject.Kind() == DMOK_Table) {
+            // A picture that is one big page object keeps its rows against a weaker small table.
+            if (yq < SevenEighths(xq) && 4 * static_cast<std::int64_t>(y.Full().Area()) < x.Full().Area() &&
+                CoincidesWithSinglePageObject(xBody, extracted)) {
+                return false;
+            }
+            return yq > CQuality::Level(strongTableLevel) || xq < SevenEighths(yq);
+        }
+        // A table that reads as a table of contents (a page-number column) never
+        // takes a table of contents' rows; telling so needs the recognised text of
+        // the column, which the table's structure does not carry here, so every table
+        // is taken for an ordinary one.
+        return xq < SevenEighths(yq);
+    };
+    auto pass = [&](auto& losers, auto& winners) {
+        for (int i = losers.Size() - 1; i >= 0; i--) {
+            for (auto* winner : winners) {
+                if (beats(*losers[i], *winner)) {
+                    DeleteAt(losers, i);
+                    break;
+                }
+            }
+        }
+    };
+    pass(found.tables, found.tablesOfContents);
+    pass(found.tablesOfContents, found.tables);
+    pass(found.pictures, found.tablesOfContents);
+    pass(found.tablesOfContents, found.pictures);
+    pass(found.pictures, found.tables);
+    pass(found.tables, found.pictures);
+    for (int i = found.tables.Size() - 1; i >= 0; i--) {
+        if (OverlapsAnyVertically(*found.tables[i], found.tablesOfContents) ||
+            OverlapsAnyVertically(*found.tables[i], found.pictures)) {
+            DeleteAt(found.tables, i);
+        }
+    }
+    for (int i = found.pictures.Size() - 1; i >= 0; i--) {
+        if (OverlapsAnyVertically(*found.pictures[i], found.tablesOfContents) ||
+            OverlapsAnyVertically(*found.pictures[i], found.tables)) {
+            DeleteAt(found.pictures, i);
+        }
+    }
+}
+
+OxObj::CArray<CDocumentModelObject*> CTextColumnExtractor::CollectColumnContents(CParagraphList& paragraphs,
+                                                                                 CTextColumnFoundObjects& found) const {
+    const OxObj::CArray<CDocumentModelObject*> objects = FoundObjectsOf(found);
+    OxObj::CArray<const CDocumentModelObject*> blockers;
+    for (const CDocumentModelObject* object : objects) {
+        blockers.Add(object);
+    }
+    OxObj::QuickSort(blockers.Ptr(), blockers.Size(),
+                     [](const CDocumentModelObject* a, const CDocumentModelObject* b) { return a->top < b->top; });
+    // An object blocks the paragraphs that share its rows and its columns: text beside
+    // it (flowing around a picture at the column's edge) reads on in the column. A line
+    // of a blocked paragraph (over) is lost only where most of its text lies over the
+    // object: its first word may be a letter-sized piece of the picture's edge.
+    auto isBlocked = [&blockers](const CParagraphDocumentModelObject& paragraph, bool over = false) {
+        for (const CDocumentModelObject* blocker : blockers) {
+            if (IsParagraphBlockedBy(paragraph, *blocker) && !LiesBesideParts(paragraph, *blocker) &&
+                (!over || LiesOverHorizontally(paragraph, *blocker))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The one-line paragraph of a line, the drop cap (or null) with it.
+    auto singleOf = [this](CLineDocumentModelObject* line, CDropCapDocumentModelObject* dropCap) {
+        CParagraphDocumentModelObject* single = CParagraphDocumentModelObject::Create(0, 3);
+        single->AddLine(line);
+        single->SetDropCap(dropCap);
+        single->Finish(parameters.F1);
+        return single;
+    };
+    // The words of a line running into an object that lie beside every object (a
+    // column line that the line extractor joined with a line inside a framed box in
+    // the same rows), as a line of their own; null when none or all of them do. A
+    // word reaching into an object goes with the line's part inside it.
+    auto besidePartOf = [&blockers, this](const CLineDocumentModelObject& line, int tolerance) {
+        std::unique_ptr<CLineDocumentModelObject> part(line.Clone());
+        for (int i = part->Words().Size() - 1; i >= 0; i--) {
+            for (const CDocumentModelObject* blocker : blockers) {
+                if (!LiesBesideParts(*part->Words()[i], tolerance, *blocker)) {
+                    part->RemoveWordAt(i);
+                    break;
+                }
+            }
+        }
+        if (part->Words().IsEmpty() || part->Words().Size() == line.Words().Size()) {
+            return static_cast<CLineDocumentModelObject*>(nullptr);
+        }
+        part->Finish(CLineRatingOptions{true, parameters.F2, parameters.F3, parameters.F1});
+        return part.release();
+    };
+
+    OxObj::CArray<CDocumentModelObject*> contents;
+    const int count = paragraphs.Size();
+    std::vector<bool> blocked(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; i++) {
+        blocked[i] = isBlocked(*paragraphs[i]);
+        if (!blocked[i]) {
+            continue;
+        }
+        // The lines of a blocked paragraph are read one by one: those beside the object
+        // stay, those running into it go. A drop cap stays with the first line (leaving
+        // such a paragraph out whole lost the text that runs on beside the object).
+        // A "drop cap" inside one of the objects is a piece of it and stays with none.
+        CDropCapDocumentModelObject* dropCap =
+                HasOwnDropCap(*paragraphs[i], blockers) ? paragraphs[i]->DropCap() : nullptr;
+        for (CLineDocumentModelObject* line : paragraphs[i]->Lines()) {
+            CDropCapDocumentModelObject* lineDropCap = dropCap;
+            CParagraphDocumentModelObject* single = singleOf(line, lineDropCap);
+            dropCap = nullptr;
+            if (!isBlocked(*single)) {
+                paragraphs.Add(single);
+                continue;
+            }
+            // Of a line running into an object its words beside it stay, as a line of
+            // their own; the words inside are the object's. A line with no word wholly
+            // beside stays whole unless most of its text lies over the object.
+            const int tolerance = ObjectTolerance(*single);
+            CLineDocumentModelObject* beside = besidePartOf(*line, tolerance);
+            if (beside == nullptr) {
+                if (isBlocked(*single, true)) {
+                    delete single;
+                } else {
+                    paragraphs.Add(single);
+                }
+                continue;
+            }
+            delete single;
+            single = singleOf(beside, lineDropCap);
+            if (isBlocked(*single)) {
+                // Words beside the object on both of its sides.
+                delete single;
+                delete beside;
+                continue;
+            }
+            found.besideLines.Add(beside);
+            paragraphs.Add(single);
+        }
+    }
+    for (int i = 0; i < paragraphs.Size(); i++) {
+        if (i >= count || !blocked[i]) {
+            contents.Add(paragraphs[i]);
+        }
+    }
+    for (CDocumentModelObject* object : objects) {
+        contents.Add(object);
+    }
+    return contents;
+}
+
+// Hands everything the stages made and kept to the caller, in the order of the stages.
+void MoveFoundObjects(CTextColumnFoundObjects& found, CModelObjectArray& objects, CImageObjectList& imageObjects) {
+    MoveModelObjects(found.tablesOfContents, objects);
+    MoveModelObjects(found.contentsLines, objects);
+    MoveModelObjects(found.tables, objects);
+    MoveModelObjects(found.tableLines, objects);
+    MoveModelObjects(found.tableParagraphs, objects);
+    MoveModelObjects(found.pictures, objects);
+    MoveModelObjects(found.pictureLines, objects);
+    MoveModelObjects(found.pictureParagraphs, objects);
+    MoveModelObjects(found.besideLines, objects);
+    imageObjects.AddListLast(found.contentsObjects);
+    imageObjects.AddListLast(found.tableObjects);
+    imageObjects.AddListLast(found.pictureObjects);
+}
