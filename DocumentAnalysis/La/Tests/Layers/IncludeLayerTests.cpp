@@ -1,0 +1,183 @@
+// The library's folders are layers: a folder includes its own layer and the layers
+// linked before it, never one linked after it. The layer list is the one the build
+// links the libraries in (written by DocumentAnalysis/CMakeLists.txt), so a file that
+// reaches up, or a new folder left out of the list, fails here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> buildLayers = {
+#include "LaLayers.inc"
+};
+
+// The folders that hold tests and their helpers: they may include any layer.
+const std::vector<std::string> testFolders = {"La/Tests",     "La/ModelTests",   "La/FrameTests",
+                                              "La/LineTests", "La/PictureTests", "La/TestSupport"};
+
+// Layers as the build lists them ("A|A/B" is one layer of several folders), below the
+// include roots La/ and Shared/ of `sourceRoot`.
+class CIncludeLayerCheck {
+public:
+    CIncludeLayerCheck(fs::path root, const std::vector<std::string>& layers) : sourceRoot(std::move(root)) {
+        for (size_t rank = 0; rank < layers.size(); rank++) {
+            size_t start = 0;
+            while (start <= layers[rank].size()) {
+                const size_t bar = std::min(layers[rank].find('|', start), layers[rank].size());
+                rankOf[layers[rank].substr(start, bar - start)] = static_cast<int>(rank);
+                start = bar + 1;
+            }
+        }
+    }
+
+    // "file:line: includes <path> of layer <n>, above its own layer <m>" for every
+    // include that runs up, and "folder: not a layer" for a folder with code that is
+    // neither in the list nor a test folder.
+    std::vector<std::string> Faults() const {
+        std::vector<std::string> faults;
+        for (const char* includeRoot : {"La", "Shared"}) {
+            const fs::path top = sourceRoot / includeRoot;
+            if (!fs::exists(top)) {
+                continue;
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(top)) {
+                if (!entry.is_regular_file() || !IsCode(entry.path())) {
+                    continue;
+                }
+                const std::string folder = fs::relative(entry.path().parent_path(), sourceRoot).generic_string();
+                if (IsTestFolder(folder)) {
+                    continue;
+                }
+                const auto own = rankOf.find(folder);
+                if (own == rankOf.end()) {
+                    if (std::find(faults.begin(), faults.end(), folder + ": not a layer") == faults.end()) {
+                        faults.push_back(folder + ": not a layer");
+                    }
+                    continue;
+                }
+                CheckFile(entry.path(), own->second, faults);
+            }
+        }
+        std::sort(faults.begin(), faults.end());
+        return faults;
+    }
+
+private:
+    static bool IsCode(const fs::path& file) {
+        const std::string ext = file.extension().string();
+        return ext == ".h" || ext == ".cpp" || ext == ".c";
+    }
+
+    static bool IsTestFolder(const std::string& folder) {
+        return std::any_of(testFolders.begin(), testFolders.end(),
+                           [&](const std::string& test) { return folder == test || folder.rfind(test + "/", 0) == 0; });
+    }
+
+    // The layer of an included header's folder, -1 for a folder outside the library
+    // (the base library, the host), INT_MAX for a library folder that is no layer.
+    int RankOfInclude(const std::string& included) const {
+        const size_t slash = included.rfind('/');
+        if (slash == std::string::npos) {
+            return -1;
+        }
+        const std::string folder = included.substr(0, slash);
+        for (const char* includeRoot : {"La/", "Shared/"}) {
+            const auto found = rankOf.find(includeRoot + folder);
+            if (found != rankOf.end()) {
+                return found->second;
+            }
+            if (fs::is_directory(sourceRoot / (includeRoot + folder))) {
+                return std::numeric_limits<int>::max();
+            }
+        }
+        return -1;
+    }
+
+    void CheckFile(const fs::path& file, int ownRank, std::vector<std::string>& faults) const {
+        static const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); number++) {
+            std::smatch match;
+            if (!std::regex_search(line, match, includeLine)) {
+                continue;
+            }
+            const int rank = RankOfInclude(match[1]);
+            if (rank > ownRank) {
+                faults.push_back(fs::relative(file, sourceRoot).generic_string() + ":" + std::to_string(number) +
+                                 ": includes " + match[1].str() + " from a layer above its own");
+            }
+        }
+    }
+
+    fs::path sourceRoot;
+    std::map<std::string, int> rankOf;
+};
+
+// A small tree: Low, then the one layer Mid|Mid/Part, then High.
+class IncludeLayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("la-layers-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void Write(const std::string& file, const std::string& text) {
+        fs::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << text;
+    }
+
+    std::vector<std::string> Faults() const {
+        return CIncludeLayerCheck(root, {"Shared/Base", "La/Low", "La/Mid|La/Mid/Part", "La/High"}).Faults();
+    }
+
+    fs::path root;
+};
+
+} // namespace
+
+TEST(IncludeLayers, NoFolderOfTheLibraryIncludesALayerAboveItsOwn) {
+    std::vector<std::string> layers = buildLayers;
+    layers.push_back("La/Frame/Module");
+    const std::vector<std::string> faults = CIncludeLayerCheck(LA_SOURCE_ROOT, layers).Faults();
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST_F(IncludeLayerFixture, IncludesDownAndWithinALayerAreAccepted) {
+    Write("Shared/Base/B.h", "#pragma once\n");
+    Write("La/Low/L.h", "#include \"Base/B.h\"\n#include <vector>\n#include \"OxObj/Array.h\"\n");
+    Write("La/Mid/M.cpp", "#include \"Mid/Part/P.h\"\n#include \"Low/L.h\"\n");
+    Write("La/Mid/Part/P.h", "#include \"Mid/M.h\"\n");
+    Write("La/High/H.cpp", "#include \"Mid/Part/P.h\"\n");
+    Write("La/Tests/T.cpp", "#include \"High/H.h\"\n");
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+TEST_F(IncludeLayerFixture, IncludesThatRunUpAndFoldersOutsideTheListAreFaults) {
+    Write("La/Low/L.cpp", "// one\n  #  include \"High/H.h\"\n");
+    Write("Shared/Base/B.h", "#include \"Low/L.h\"\n");
+    Write("La/Mid/M.h", "#include \"Tests/T.h\"\n");
+    Write("La/High/H.h", "#pragma once\n");
+    Write("La/Tests/T.h", "#pragma once\n");
+    Write("La/Extra/E.cpp", "#include \"Low/L.h\"\n");
+    EXPECT_EQ(Faults(), (std::vector<std::string>{
+                                "La/Extra: not a layer",
+                                "La/Low/L.cpp:2: includes High/H.h from a layer above its own",
+                                "La/Mid/M.h:1: includes Tests/T.h from a layer above its own",
+                                "Shared/Base/B.h:1: includes Low/L.h from a layer above its own",
+                        }));
+}
