@@ -8,7 +8,7 @@
 
 #include "DrawnTablePage.h"
 #include "Stages/Tables/TableStructure.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
 
 struct CGridLines {
     std::initializer_list<int> columns;

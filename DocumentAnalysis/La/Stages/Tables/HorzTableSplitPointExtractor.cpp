@@ -9,7 +9,9 @@
 #include "Core/Objects/LineImageObject.h"
 #include "Core/Objects/QualifiedImageObject.h"
 #include "Stages/Tables/TableConnections.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "UnSup/ProfileFunctions.h"
 
 namespace {
@@ -423,7 +425,7 @@ void CHorzTableSplitPointExtractor::FindWhiteGaps(CTableGapArray& gaps) const {
     }
     OxObj::QuickSort(gaps.Ptr(), gaps.Size(), [](const CTableGap& a, const CTableGap& b) { return a.start < b.start; });
     MergeGapIntervals(gaps, 0);
-    RemoveGapsAtTableEdges(table.top, gaps, table.bottom);
+    RemoveGapsAtTableEdges(table.top, table.bottom, gaps);
 }
 
 void CHorzTableSplitPointExtractor::ExtractWhiteSplitPoints(CSplitPointArray& out) {

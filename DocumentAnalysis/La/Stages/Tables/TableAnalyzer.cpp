@@ -17,7 +17,7 @@
 #include "Stages/Tables/TableConnections.h"
 #include "Stages/Tables/TableLinesCutter.h"
 #include "Stages/Tables/TableStructureComparator.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "Stages/Tables/VertTableSplitPointExtractor.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Core/Objects/LineImageObject.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableTextLines.h"
 
 namespace {
 

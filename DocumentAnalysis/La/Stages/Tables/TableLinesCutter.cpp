@@ -5,7 +5,8 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Core/ObjectsMap/ObjectsMap.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 
 namespace {
 

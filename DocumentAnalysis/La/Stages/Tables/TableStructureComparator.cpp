@@ -7,7 +7,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Stages/Tables/TableConnections.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitLinePairs.h"
 
 namespace {
 

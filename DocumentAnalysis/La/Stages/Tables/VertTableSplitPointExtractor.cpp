@@ -8,7 +8,8 @@
 #include "Core/Objects/LineImageObject.h"
 #include "Core/Objects/QualifiedImageObject.h"
 #include "Stages/Tables/HorzTableSplitPointExtractor.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"
 
@@ -436,7 +437,7 @@ void CVertTableSplitPointExtractor::FindWhiteGaps(const OxObj::CArray<CImageObje
         gaps.Add(CTableGap{static_cast<std::int16_t>(start + table.left), static_cast<std::int16_t>(end + table.left)});
     }
     OxObj::QuickSort(gaps.Ptr(), gaps.Size(), [](const CTableGap& a, const CTableGap& b) { return a.start < b.start; });
-    RemoveGapsAtTableEdges(table.left, gaps, table.right);
+    RemoveGapsAtTableEdges(table.left, table.right, gaps);
 }
 
 void CVertTableSplitPointExtractor::CorrectGapsByColumns(CTableGapArray& gaps) const {

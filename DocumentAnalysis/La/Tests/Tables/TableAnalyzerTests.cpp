@@ -3,7 +3,7 @@
 #include "Tests/DrawnTablePage.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Stages/Tables/TableConnections.h"
-#include "Stages/Tables/TableTools.h"
+
 
 // Tables drawn from their geometry at 300 dots per inch: text 40 pixels tall (about
 // ten points), rules 4 pixels thick.

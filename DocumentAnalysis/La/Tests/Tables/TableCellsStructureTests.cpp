@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Tests/DrawnTablePage.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

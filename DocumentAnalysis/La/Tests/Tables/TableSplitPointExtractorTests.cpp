@@ -3,7 +3,7 @@
 #include "Tests/DrawnTablePage.h"
 #include "Stages/Tables/HorzTableSplitPointExtractor.h"
 #include "Stages/Tables/TableColumnsBuilder.h"
-#include "Stages/Tables/TableTools.h"
+
 #include "Stages/Tables/VertTableSplitPointExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
 

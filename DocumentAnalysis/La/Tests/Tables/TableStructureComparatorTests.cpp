@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Stages/Tables/TableStructureComparator.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {

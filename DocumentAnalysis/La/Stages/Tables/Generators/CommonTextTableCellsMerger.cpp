@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "OxObj/Exception.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableGeneratorSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 
 namespace {
 

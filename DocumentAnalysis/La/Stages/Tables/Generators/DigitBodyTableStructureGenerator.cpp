@@ -3,7 +3,10 @@
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Core/Objects/LineImageObject.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableGeneratorSplitPoints.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "Stages/Tables/VertTableSplitPointExtractor.h"
 
 namespace {
@@ -12,7 +15,7 @@ const int bodyWeakLevels[5] = {51, 716, 716, 716, 128};
 
 CSplitPointArray MergedAndSorted(const CSplitPointArray& points, int distance) {
     CSplitPointArray copy(points);
-    MergeSplitPoints(copy, distance, 0);
+    MergeSplitPoints(distance, 0, copy);
     SortSplitPointsByPosition(copy);
     return copy;
 }
@@ -95,7 +98,7 @@ CDigitBodyTableStructureGenerator::CDigitBodyTableStructureGenerator(
 void CDigitBodyTableStructureGenerator::Generate(const CSplitPointArray& horzIn, const CSplitPointArray& vertIn,
                                                  CTableStructureArray& out) {
     out.Empty();
-    const CSplitPointArray horz = PrepareGeneratorHorzSplitPoints(table, h, horzIn, vertIn);
+    const CSplitPointArray horz = PrepareGeneratorHorzSplitPoints(table, horzIn, vertIn, h);
     OxObj::CPointerArray<SplitPointVariant> rows;
     {
         auto all = std::make_unique<SplitPointVariant>();
@@ -113,7 +116,7 @@ void CDigitBodyTableStructureGenerator::Generate(const CSplitPointArray& horzIn,
     if (rows.IsEmpty()) {
         return;
     }
-    const CSplitPointArray vert = PrepareGeneratorVertSplitPoints(h, vertIn, bodyWeakLevels);
+    const CSplitPointArray vert = PrepareGeneratorVertSplitPoints(vertIn, h, bodyWeakLevels);
     auto stub = std::make_unique<SplitPointVariant>();
     stub->splitPoints = MergedAndSorted(vert, h / 4);
     if (!FindStubColumn(stub->splitPoints, stub->firstHeaderIndex)) {
@@ -350,7 +353,7 @@ void CDigitBodyTableStructureGenerator::AddBodyVertSplitPoints(const CRectangula
     CSplitPointArray raw;
     ExtractBodyVertSplitPoints(bodyRect, tableLines, raw);
     // Stage "RawBodyVertSplitPoints".
-    CSplitPointArray bodyPoints = PrepareGeneratorVertSplitPoints(h, raw, bodyWeakLevels);
+    CSplitPointArray bodyPoints = PrepareGeneratorVertSplitPoints(raw, h, bodyWeakLevels);
     FilterWhiteByExplicit(points, bodyPoints);
     // Stage "BodyVertSplitPoints".
     if (stubIndex >= 0 && stubIndex < points.Size()) {
@@ -367,7 +370,7 @@ void CDigitBodyTableStructureGenerator::AddBodyVertSplitPoints(const CRectangula
     for (const CSplitPointPtr& p : bodyPoints) {
         points.Add(p);
     }
-    MergeSplitPoints(points, 0, 0);
+    MergeSplitPoints(0, 0, points);
     SortSplitPointsByPosition(points);
 }
 

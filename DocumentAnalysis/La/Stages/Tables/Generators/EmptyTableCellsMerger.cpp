@@ -4,7 +4,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableGeneratorSplitPoints.h"
 
 namespace {
 

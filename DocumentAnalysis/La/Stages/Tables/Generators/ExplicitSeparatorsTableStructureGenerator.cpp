@@ -1,6 +1,7 @@
 #include "Stages/Tables/Generators/ExplicitSeparatorsTableStructureGenerator.h"
 
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
 
 CExplicitSeparatorsTableStructureGenerator::CExplicitSeparatorsTableStructureGenerator(
         const CRectangularArea& table, CExtractedImageObjects& objects, const CTableBandArray& rowBands,
@@ -12,8 +13,8 @@ CSplitPointArray CExplicitSeparatorsTableStructureGenerator::PrepareSplitPoints(
     CSplitPointArray points;
     CSplitPointArray white;
     SplitByKinds(input, points, white);
-    MergeSplitPoints(points, (3 * h + 2) / 4, 2);
-    MergeSplitPoints(points, (h + 1) / 2, 0);
+    MergeSplitPoints((3 * h + 2) / 4, 2, points);
+    MergeSplitPoints((h + 1) / 2, 0, points);
     RemoveSplitPointsIf(points, [this](const CSplitPoint& p) { return ExtentLength(p) < h; });
     return points;
 }

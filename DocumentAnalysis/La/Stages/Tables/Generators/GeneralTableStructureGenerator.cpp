@@ -4,7 +4,10 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableGeneratorSplitPoints.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 
 namespace {
 
@@ -29,12 +32,12 @@ CSplitPointArray PrepareByKinds(const CSplitPointArray& points, int h, int white
     CSplitPointArray explicitPoints;
     CSplitPointArray white;
     SplitByKinds(points, explicitPoints, white);
-    MergeSplitPoints(explicitPoints, (h + 1) / 2, 0);
+    MergeSplitPoints((h + 1) / 2, 0, explicitPoints);
     const auto test = [&](const CSplitPoint& p) { return dropped(p, others, h); };
     RemoveSplitPointsIf(explicitPoints, test);
     RemoveSplitPointsIf(white, test);
     FilterWhiteByExplicit(explicitPoints, white);
-    MergeSplitPoints(white, whiteTolerance, 0);
+    MergeSplitPoints(whiteTolerance, 0, white);
     FilterWhiteByExplicit(explicitPoints, white);
     Append(explicitPoints, white);
     return explicitPoints;
@@ -253,7 +256,7 @@ bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&
     const int tolerance = h / 4;
     {
         auto all = std::make_unique<CSplitPointArray>(points);
-        MergeSplitPoints(*all, tolerance, 0);
+        MergeSplitPoints(tolerance, 0, *all);
         SortSplitPointsByPosition(*all);
         if (!all->IsEmpty()) {
             sets.Add(all.release());
@@ -267,7 +270,7 @@ bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&
             sure.DeleteAt(i);
         }
     }
-    MergeSplitPoints(sure, tolerance, 0);
+    MergeSplitPoints(tolerance, 0, sure);
     SortSplitPointsByPosition(sure);
     OxObj::CArray<int> thicknesses;
     OxObj::CArray<CWeightedQuality> qualities;
@@ -307,7 +310,7 @@ bool MakeVertAlternativeSets(const CSplitPointArray& points, int h, const int (&
     }
     if (!restored.IsEmpty()) {
         Append(sure, restored);
-        MergeSplitPoints(sure, tolerance, 0);
+        MergeSplitPoints(tolerance, 0, sure);
         SortSplitPointsByPosition(sure);
     }
     if (!rejected.IsEmpty() && !sure.IsEmpty()) {

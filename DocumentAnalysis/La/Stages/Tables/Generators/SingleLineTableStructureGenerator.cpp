@@ -7,7 +7,10 @@
 #include "Core/Extraction/ExtractedImageObjects.h"
 #include "Stages/Tables/Generators/GeneralTableStructureGenerator.h"
 #include "Stages/Tables/TableConnections.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableGeneratorSplitPoints.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
+#include "Stages/Tables/TableTextLines.h"
 
 namespace {
 
@@ -88,29 +91,29 @@ CSingleLineTableStructureGenerator::CSingleLineTableStructureGenerator(
 
 bool CSingleLineTableStructureGenerator::IsHorzSplitPointDropped(const CSplitPoint& point,
                                                                  const CSplitPointArray& vertInput) const {
-    return IsGeneratorHorzSplitPointDropped(table, h, point, vertInput);
+    return IsGeneratorHorzSplitPointDropped(table, point, vertInput, h);
 }
 
 CSplitPointArray CSingleLineTableStructureGenerator::PrepareHorzSplitPoints(const CSplitPointArray& points,
                                                                             const CSplitPointArray& vertInput) const {
-    return PrepareGeneratorHorzSplitPoints(table, h, points, vertInput);
+    return PrepareGeneratorHorzSplitPoints(table, points, vertInput, h);
 }
 
 CSplitPointArray CSingleLineTableStructureGenerator::PrepareVertSplitPoints(const CSplitPointArray& points) const {
     static const int weakLevels[5] = {102, 716, 716, 716, 512};
-    return PrepareGeneratorVertSplitPoints(h, points, weakLevels);
+    return PrepareGeneratorVertSplitPoints(points, h, weakLevels);
 }
 
 void CSingleLineTableStructureGenerator::MakeHorzAlternatives(const CSplitPointArray& points,
                                                               CSplitPointSets& sets) const {
     CSplitPointArray plain(points);
-    MergeSplitPoints(plain, h / 4, 0);
+    MergeSplitPoints(h / 4, 0, plain);
     SortSplitPointsByPosition(plain);
     if (!plain.IsEmpty() && AreBodyBandsSingleRow(plain, 0, 0)) {
         sets.Add(new CSplitPointArray(plain));
     }
     CSplitPointArray headed(points);
-    MergeSplitPoints(headed, h / 4, 0);
+    MergeSplitPoints(h / 4, 0, headed);
     SortSplitPointsByPosition(headed);
     int topCount = 0;
     int bottomCount = 0;

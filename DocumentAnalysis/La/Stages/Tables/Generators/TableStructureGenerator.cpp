@@ -2,7 +2,8 @@
 
 #include "OxObj/Exception.h"
 #include "Stages/Tables/TableLinesCutter.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableTextLines.h"
 
 CSplitPointArray CopySplitPoints(const CSplitPointArray& points) { return CSplitPointArray(points); }
 
@@ -17,7 +18,7 @@ CTableStructureGenerator::CTableStructureGenerator(const CRectangularArea& table
 
 void CTableStructureGenerator::AddMergedSet(const CSplitPointArray& points, int tolerance, CSplitPointSets& sets) {
     auto set = std::make_unique<CSplitPointArray>(points);
-    MergeSplitPoints(*set, tolerance, 0);
+    MergeSplitPoints(tolerance, 0, *set);
     SortSplitPointsByPosition(*set);
     if (!set->IsEmpty()) {
         sets.Add(set.release());

@@ -7,7 +7,7 @@
 #include "OxObj/Exception.h"
 #include "Stages/Tables/Quality/TableContinuationBonusCalculator.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPoints.h"
 #include "UnSup/Histogram.h"
 
 namespace {

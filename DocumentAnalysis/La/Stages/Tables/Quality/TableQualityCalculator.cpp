@@ -8,7 +8,7 @@
 #include "OxObj/Exception.h"
 #include "Core/Objects/LineImageObject.h"
 #include "Core/Objects/SimpleImageObject.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPoints.h"
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"
 

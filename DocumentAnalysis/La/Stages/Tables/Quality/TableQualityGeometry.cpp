@@ -9,7 +9,7 @@
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPoints.h"
 #include "UnSup/ProfileFunctions.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "Core/Objects/QualifiedImageObject.h"
 #include "Stages/Separators/SeparatorLineRelation.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
-#include "Stages/Tables/TableTools.h"
+
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"
 

@@ -10,7 +10,7 @@
 #include "Core/Objects/LineImageObject.h"
 #include "Core/Objects/SimpleImageObject.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableTextLines.h"
 #include "UnSup/Histogram.h"
 #include "UnSup/ProfileFunctions.h"
 

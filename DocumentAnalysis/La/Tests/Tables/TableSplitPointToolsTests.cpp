@@ -5,7 +5,8 @@
 #include "Export/RoundingDivisions.h"
 #include "Stages/Tables/TableConstants.h"
 #include "Stages/Tables/TableLinesCutter.h"
-#include "Stages/Tables/TableTools.h"
+#include "Stages/Tables/TableSplitPointMerging.h"
+#include "Stages/Tables/TableSplitPoints.h"
 #include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
@@ -24,10 +25,10 @@ CSplitPointArray ArrayOf(std::initializer_list<CSplitPointPtr> points) {
 
 } // namespace
 
-TEST(TableTools, WhitePointMergesWithTheOneExplicitPointAndDropsTheOtherWhite) {
+TEST(TableSplitPointTools, WhitePointMergesWithTheOneExplicitPointAndDropsTheOtherWhite) {
     const CSplitPointPtr white = Horz(0, 100, 500, 110, SPK_White);
     CSplitPointArray points = ArrayOf({Horz(0, 104, 500, 112, SPK_White), Horz(0, 103, 500, 107, SPK_Black)});
-    const CSplitPointPtr merged = MergeWithMatchingSplitPoints(4, *white, points, 0);
+    const CSplitPointPtr merged = MergeWithMatchingSplitPoints(*white, 4, 0, points);
     ASSERT_TRUE(merged);
     EXPECT_TRUE(points.IsEmpty());
     EXPECT_EQ(merged->Intervals.Size(), 2);
@@ -35,7 +36,7 @@ TEST(TableTools, WhitePointMergesWithTheOneExplicitPointAndDropsTheOtherWhite) {
     EXPECT_EQ(merged->Position, 105);
 }
 
-TEST(TableTools, KindRulesDecideWhetherBlackAndDottedRulesOfOneRowMerge) {
+TEST(TableSplitPointTools, KindRulesDecideWhetherBlackAndDottedRulesOfOneRowMerge) {
     struct Case {
         int rule;
         int expectedCount;
@@ -43,26 +44,26 @@ TEST(TableTools, KindRulesDecideWhetherBlackAndDottedRulesOfOneRowMerge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         CSplitPointArray points = ArrayOf({Horz(0, 100, 300, 104, SPK_Black), Horz(300, 100, 600, 104, SPK_Dotted)});
-        MergeSplitPoints(points, 0, c.rule);
+        MergeSplitPoints(0, c.rule, points);
         EXPECT_EQ(points.Size(), c.expectedCount);
     }
     CSplitPointArray one = ArrayOf({Horz(0, 100, 300, 104, SPK_Black)});
     const CSplitPoint* before = one[0].Get();
-    MergeSplitPoints(one, 10, 0);
+    MergeSplitPoints(10, 0, one);
     ASSERT_EQ(one.Size(), 1);
     EXPECT_EQ(one[0].Get(), before);
     CSplitPointArray pair = ArrayOf({Horz(0, 100, 300, 104, SPK_Black), Horz(0, 100, 300, 104, SPK_Black)});
-    EXPECT_FALSE(InternalErrorSourceOf([&] { MergeSplitPoints(pair, 0, 3); }).empty());
+    EXPECT_FALSE(InternalErrorSourceOf([&] { MergeSplitPoints(0, 3, pair); }).empty());
 }
 
-TEST(TableTools, WhitePointBetweenTwoRulesIsRemoved) {
+TEST(TableSplitPointTools, WhitePointBetweenTwoRulesIsRemoved) {
     CSplitPointArray white = ArrayOf({Horz(0, 96, 500, 124, SPK_White)});
     const CSplitPointArray rules = ArrayOf({Horz(0, 98, 500, 102, SPK_Black), Horz(0, 118, 500, 122, SPK_Black)});
-    RemoveWhiteSplitPointsBetweenExplicit(white, rules, 2);
+    RemoveWhiteSplitPointsBetweenExplicit(rules, 2, white);
     EXPECT_TRUE(white.IsEmpty());
 }
 
-TEST(TableTools, EdgeSplitPointsTakeBandsAtTheEdgesAndPointsWithinFourFifthsOfALine) {
+TEST(TableSplitPointTools, EdgeSplitPointsTakeBandsAtTheEdgesAndPointsWithinFourFifthsOfALine) {
     const CRectangularArea table(0, 100, 1000, 500);
     CSplitPointArray points = ArrayOf({Horz(0, 120, 1000, 140, SPK_White), Horz(0, 300, 1000, 304, SPK_Black),
                                        Horz(0, 498, 1000, 502, SPK_Black)});
@@ -78,7 +79,7 @@ TEST(TableTools, EdgeSplitPointsTakeBandsAtTheEdgesAndPointsWithinFourFifthsOfAL
     EXPECT_EQ(points[0]->Position, 302);
 }
 
-TEST(TableTools, CrossingCountsUseTheToleranceOnBothExtents) {
+TEST(TableSplitPointTools, CrossingCountsUseTheToleranceOnBothExtents) {
     const CSplitPointPtr row = Horz(100, 200, 500, 204, SPK_Black);
     const CSplitPointArray columns =
             ArrayOf({CSplitPointPtr(new CSplitPoint(false, CRectangularArea(90, 100, 94, 300), SPK_Black)),
