@@ -1,5 +1,6 @@
 #include "Core/ObjectsMap/LineBuilder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Export/RationalFunctions.h"
@@ -61,8 +62,6 @@ CQuality Rising(const rational& low, const rational& high, const rational& x) {
     return CQualityRange<rational>(low, high).RisingQuality(x);
 }
 
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
 int CentreAlong(const CRectangularArea& rect) { return (rect.left + rect.right) / 2; }
 int MiddleAcross(const CRectangularArea& rect) { return (rect.top + rect.bottom) / 2; }
 
@@ -300,9 +299,9 @@ CQuality CLineBuilder::SameLineQuality(const CRectangularArea& a, const CRectang
     if (gapLimitOn && (a.left - gapLimit >= b.right || b.left >= a.right + gapLimit)) {
         return CQuality::Minimum;
     }
-    const int height = Max(a.Height(), b.Height());
-    const int width = Max(a.Width(), b.Width());
-    const int gap = Max(a.left, b.left) - Min(a.right, b.right);
+    const int height = std::max(a.Height(), b.Height());
+    const int width = std::max(a.Width(), b.Width());
+    const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
     // The gap in units of the allowed gap: full quality up to half of it, half at the
     // whole of it; an overlap of more than a quarter lowers the quality.
     const rational w = RatioOver(gap, height, gapFactor);
@@ -314,7 +313,7 @@ CQuality CLineBuilder::SameLineQuality(const CRectangularArea& a, const CRectang
     if (q < joinQuality) {
         return CQuality::Minimum;
     }
-    const int overlap = Min(a.bottom, b.bottom) - Max(a.top, b.top);
+    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     if (overlap == 0) {
         OX_INTERNAL_ERROR_AT("LineBuilder.cpp", 731);
     }
@@ -343,8 +342,8 @@ CQuality CLineBuilder::AcrossOverlapQuality(const CRectangularArea& a, const CRe
     if (!(a.top < b.bottom && b.top < a.bottom)) {
         return CQuality::Minimum;
     }
-    const int overlap = Max(Min(a.bottom, b.bottom) - Max(a.top, b.top), 0);
-    const int height = Max(a.Height(), b.Height());
+    const int overlap = std::max(std::min(a.bottom, b.bottom) - std::max(a.top, b.top), 0);
+    const int height = std::max(a.Height(), b.Height());
     const CQuality q = Rising(rational(1, 5), rational(3, 5), rational(overlap, height));
     return q < joinQuality ? CQuality(CQuality::Minimum) : q;
 }
@@ -431,7 +430,7 @@ bool CLineBuilder::IsPunctuationOf(const CLineImageObject* line, const CWordImag
     const bool isDash = position.kind == PK_Dash && position.zone == PZ_Middle;
     const CQualityRange<int> gapRange =
             isDash ? CQualityRange<int>(height, 2 * height) : CQualityRange<int>(height / 2, height);
-    const int gap = Max(Max(markRect.left - lineRect.right, lineRect.left - markRect.right), 0);
+    const int gap = std::max(std::max(markRect.left - lineRect.right, lineRect.left - markRect.right), 0);
     return Times(position.quality, CQuality::DecreasingInRange(gap, gapRange)) > punctuationQuality;
 }
 
@@ -441,12 +440,12 @@ bool CLineBuilder::AnchorSeparates(const CImageObject* line, const CImageObject*
     }
     const CRectangularArea a = InLineTerms(*line);
     const CRectangularArea b = InLineTerms(*other);
-    const int gapStart = Min(a.right, b.right);
-    const int gapEnd = Max(a.left, b.left);
+    const int gapStart = std::min(a.right, b.right);
+    const int gapEnd = std::max(a.left, b.left);
     if (gapStart >= gapEnd) {
         return false;
     }
-    const CRectangularArea gapInLineTerms(gapStart, Min(a.top, b.top), gapEnd, Max(a.bottom, b.bottom));
+    const CRectangularArea gapInLineTerms(gapStart, std::min(a.top, b.top), gapEnd, std::max(a.bottom, b.bottom));
     const CRectangularArea gapRegion = InLineTerms(gapInLineTerms);
     OxObj::CArray<CImageObject*> found;
     anchorsMap->FindObjects(gapRegion.ToRect(), found);

@@ -33,16 +33,14 @@ const int punctuationQuality = 341;
 // Pieces of letters: fewer holes than this, less ink than two thirds of the box.
 const int maximalPieceHoles = 20;
 
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
 
 // The span between [aStart, aEnd) and [bStart, bEnd) where they lie apart, their common
 // span where they overlap. Spans that meet edge-on have neither: there the span is the
 // last position of one and the first of the other, so that a gap across is still looked
 // at between the two neighbours (as it is when they lie one apart or overlap by one).
 void SpanBetween(int aStart, int aEnd, int bStart, int bEnd, std::int16_t& start, std::int16_t& end) {
-    int from = aEnd <= bStart ? aEnd : bEnd <= aStart ? bEnd : Max(aStart, bStart);
-    int to = aEnd <= bStart ? bStart : bEnd <= aStart ? aStart : Min(aEnd, bEnd);
+    int from = aEnd <= bStart ? aEnd : bEnd <= aStart ? bEnd : std::max(aStart, bStart);
+    int to = aEnd <= bStart ? bStart : bEnd <= aStart ? aStart : std::min(aEnd, bEnd);
     if (from == to) {
         from--;
         to++;
@@ -75,7 +73,7 @@ int LowerReferenceOf(const CImageObject* object) {
 }
 
 int GapAlong(const CRectangularArea& a, const CRectangularArea& b) {
-    return Max(Max(a.left - b.right, b.left - a.right), 0);
+    return std::max(std::max(a.left - b.right, b.left - a.right), 0);
 }
 
 bool ComesBefore(const CImageObject* a, const CImageObject* b) {
@@ -300,12 +298,12 @@ void CLineExtractor::BandCandidates(const CLineDocumentModelObject* line,
     int bottom = line->LowerBound() + height;
     for (const CLineInterval& interval : excluded) {
         if (interval.end <= line->UpperBound()) {
-            top = Max(top, interval.end - 1);
+            top = std::max(top, interval.end - 1);
         }
     }
     for (const CLineInterval& interval : excluded) {
         if (interval.start >= line->LowerBound()) {
-            bottom = Min(bottom, interval.start + 1);
+            bottom = std::min(bottom, interval.start + 1);
             break;
         }
     }
@@ -409,7 +407,7 @@ bool CLineExtractor::PassesPunctuationTest(const CImageObject* object, const CLi
         return false;
     }
     const int height = line->BandHeight();
-    const int nearGap = Min(height, 5 * object->Width() / 2);
+    const int nearGap = std::min(height, 5 * object->Width() / 2);
     const bool square = options.letterPieces && !line->HasTextBounds();
     const CPunctuationPosition position =
             PositionPunctuationMark(line->UpperBound(), line->LowerBound(), *mark, true, square);
@@ -473,7 +471,7 @@ bool CLineExtractor::Sweep(CLineArray& lines, bool diacritics) {
                 continue;
             }
             auto distance = [object](const CLineDocumentModelObject* to) {
-                return Max(Max(object->top - to->LowerBound(), to->UpperBound() - object->bottom), 0);
+                return std::max(std::max(object->top - to->LowerBound(), to->UpperBound() - object->bottom), 0);
             };
             if (distance(line) < distance(lines[found->second])) {
                 found->second = l;
@@ -509,8 +507,8 @@ void CLineExtractor::FilterLines(CLineArray& lines, OxObj::CArray<CLineInterval>
             RemoveLine(lines, i, &failures);
             continue;
         }
-        const int upper = Max(line->top, line->UpperBound());
-        const int lower = Min(line->bottom, line->LowerBound());
+        const int upper = std::max<int>(line->top, line->UpperBound());
+        const int lower = std::min<int>(line->bottom, line->LowerBound());
         if (upper >= lower) {
             RemoveLine(lines, i, &failures);
             continue;
@@ -577,8 +575,8 @@ void CLineExtractor::AddLetterPieceRows(CLineArray& lines) {
             const int tolerance = stop->BandHeight() / 15;
             const bool close = std::abs(row->rect.top - stop->top) <= tolerance &&
                                std::abs(row->rect.bottom - stop->bottom) <= tolerance;
-            const int common = Min(row->cell.bottom, stop->bottom) - Min(row->cell.top, stop->top);
-            if (close && 2 * common >= Min(row->cell.Height(), stop->Height())) {
+            const int common = std::min(row->cell.bottom, stop->bottom) - std::min(row->cell.top, stop->top);
+            if (close && 2 * common >= std::min(row->cell.Height(), stop->Height())) {
                 bool attached = true;
                 while (attached) {
                     attached = false;

@@ -44,8 +44,6 @@ const int splitWordQuality = 256;
 // The class word of the objects made from the dots of a dotted separator: a sure letter.
 const std::uint32_t dotClassWord = ClassBit10;
 
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
 
 CQuality FirstQualityOf(const CImageObject* object) {
     const CWordImageObject* word = dynamic_cast<const CWordImageObject*>(object);
@@ -143,8 +141,8 @@ void CLineExtractor::FindDropCaps(const CLineArray& lines, const OxObj::CArray<C
     int smallestHeight = lines[0]->BandHeight();
     int rightmostLeft = lines[0]->left;
     for (const CLineDocumentModelObject* line : lines) {
-        smallestHeight = Min(smallestHeight, line->BandHeight());
-        rightmostLeft = Max(rightmostLeft, line->left);
+        smallestHeight = std::min(smallestHeight, line->BandHeight());
+        rightmostLeft = std::max<int>(rightmostLeft, line->left);
     }
     if (smallestHeight == 0) {
         OX_INTERNAL_ERROR_AT("LineExtractor.cpp", 2410);
@@ -237,8 +235,8 @@ bool CLineExtractor::SplitObject(CImageObject* object, CLineArray& lines, CImage
     std::vector<CLineInterval> bands;
     for (const CLineKernel& kernel : kernels) {
         if (RowsOverlap(kernel.top, kernel.bottom, object->top, object->bottom)) {
-            bands.push_back(CLineInterval{static_cast<std::int16_t>(Max(kernel.top, object->top)),
-                                          static_cast<std::int16_t>(Min(kernel.bottom, object->bottom))});
+            bands.push_back(CLineInterval{static_cast<std::int16_t>(std::max<int>(kernel.top, object->top)),
+                                          static_cast<std::int16_t>(std::min<int>(kernel.bottom, object->bottom))});
         }
     }
     if (bands.size() < 2 || image == nullptr) {
@@ -250,8 +248,8 @@ bool CLineExtractor::SplitObject(CImageObject* object, CLineArray& lines, CImage
     std::vector<int> columnInk(object->Height(), 0);
     for (int row = object->top; row < object->bottom; row++) {
         for (const CIndexedRun* run = image->RowStart(row); !run->run.IsTerminator(); run++) {
-            const int start = Max(run->run.start, object->left);
-            const int end = Min(run->run.End(), object->right);
+            const int start = std::max(run->run.start, object->left);
+            const int end = std::min<int>(run->run.End(), object->right);
             if (start >= end) {
                 continue;
             }
@@ -489,7 +487,8 @@ bool CLineExtractor::IsSpoiled(CLineDocumentModelObject* line, const OxObj::CArr
                 return true;
             }
         }
-        quality = CQuality::Product(quality, CQuality::FromRatio(Max(lineArea - inside, 0), Max(lineArea, 1)));
+        quality =
+                CQuality::Product(quality, CQuality::FromRatio(std::max(lineArea - inside, 0), std::max(lineArea, 1)));
         line->SetQuality(quality);
         if (quality <= qualityThreshold) {
             return true;
@@ -505,7 +504,7 @@ bool CLineExtractor::IsSpoiled(CLineDocumentModelObject* line, const OxObj::CArr
         if (inside <= bigArea) {
             continue;
         }
-        const CQuality share = CQuality::FromRatio(Max(textArea - inside, 0), textArea + 1);
+        const CQuality share = CQuality::FromRatio(std::max(textArea - inside, 0), textArea + 1);
         quality = CQuality::Product(quality, CQuality::Product(share, share));
         line->SetQuality(quality);
         if (quality <= qualityThreshold) {
@@ -618,8 +617,9 @@ CQuality CLineExtractor::StrokePeakQuality(const CLineDocumentModelObject& line)
     // The band with the row on either side of it: a kernel ends right after the row
     // of the baseline and begins at the row of the x-height line, where the profile is
     // at its highest, so the rows that close the band lie just outside it.
-    const int first = Max(line.UpperBound() - bandBorderRows - strokeProfileTop, 0);
-    const int last = Min(line.LowerBound() + bandBorderRows - strokeProfileTop, static_cast<int>(strokeProfile.size()));
+    const int first = std::max(line.UpperBound() - bandBorderRows - strokeProfileTop, 0);
+    const int last =
+            std::min(line.LowerBound() + bandBorderRows - strokeProfileTop, static_cast<int>(strokeProfile.size()));
     if (last - first < 2) {
         return CQuality::Minimum;
     }
@@ -637,7 +637,7 @@ CQuality CLineExtractor::StrokePeakQuality(const CLineDocumentModelObject& line)
     }
     int peak = 0;
     for (int row = start; row <= end; row++) {
-        peak = Max(peak, strokeProfile[row]);
+        peak = std::max(peak, strokeProfile[row]);
     }
     const int half = RationalCeiling(rational(peak, 2));
     const int high = RationalCeiling(rational(highStrokeShare * peak, 10));
@@ -685,9 +685,10 @@ void CLineExtractor::RateLines(CLineArray& lines) const {
             const int lower = line->LowerBound();
             // How far the word falls short of the band: an ascender above the upper
             // bound or a descender below the lower one is part of ordinary text.
-            const int deviation = Max(Max(word->top - upper, lower - word->bottom), 0);
-            const double share = (1.0 - 8.0 * deviation / Max(height, 1)) * word->Width();
-            alignedWidth += Max(static_cast<int>(share >= 0 ? std::floor(share + 0.5) : std::ceil(share - 0.5)), 0);
+            const int deviation = std::max(std::max(word->top - upper, lower - word->bottom), 0);
+            const double share = (1.0 - 8.0 * deviation / std::max(height, 1)) * word->Width();
+            alignedWidth +=
+                    std::max(static_cast<int>(share >= 0 ? std::floor(share + 0.5) : std::ceil(share - 0.5)), 0);
             totalWidth += word->Width();
         }
         const CQuality byAlignment = totalWidth == 0 ? CQuality(CQuality::Minimum)

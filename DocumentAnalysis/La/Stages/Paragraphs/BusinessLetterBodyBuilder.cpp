@@ -35,9 +35,6 @@ CQuality RateHeights(int difference, int lineHeight) {
     return CQuality::Minimum;
 }
 
-bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
-    return a.top < b.bottom && b.top < a.bottom;
-}
 
 } // namespace
 
@@ -86,7 +83,7 @@ bool CBusinessLetterBodyBuilder::MergePass() {
 
 bool CBusinessLetterBodyBuilder::IsBlockedBetween(const CBusinessLetterBodyObject& a,
                                                   const CBusinessLetterBodyObject& b) const {
-    if (OverlapVertically(a, b)) {
+    if (a.IntersectsVertically(b, 0)) {
         return false;
     }
     const CBusinessLetterBodyObject& upper = a.top <= b.top ? a : b;

@@ -21,9 +21,6 @@ const int strongTableLevel = 512;
 // The edges of a picture that is one page object lie within 4 points of it.
 const int coincidenceTolerancePoints = 4;
 
-bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
-    return a.top < b.bottom && b.top < a.bottom;
-}
 
 CQuality SevenEighths(CQuality q) { return CQuality::Product(q, CQuality::Level(sevenEighthsLevel)); }
 
@@ -106,7 +103,7 @@ void DeleteAt(OxObj::CPointerArray<T>& array, int index) {
 template <class T>
 bool OverlapsAnyVertically(const CRectangularArea& rect, const OxObj::CPointerArray<T>& objects) {
     for (const T* object : objects) {
-        if (OverlapVertically(rect, *object)) {
+        if (rect.IntersectsVertically(*object, 0)) {
             return true;
         }
     }
@@ -206,7 +203,7 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
     auto beats = [&](CDocumentModelObject& xObject, CDocumentModelObject& yObject) {
         const CCompetitor x(&xObject);
         const CCompetitor y(&yObject);
-        if (!OverlapVertically(x.Full(), y.Full())) {
+        if (!x.Full().IntersectsVertically(y.Full(), 0)) {
             return false;
         }
         const CRectangularArea xBody = x.Body();
@@ -215,7 +212,7 @@ void CTextColumnExtractor::ResolveConflicts(const Rgn::CRegion& objectArea, CTex
             10 * static_cast<std::int64_t>(xBody.Area()) < static_cast<std::int64_t>(yBody.Area())) {
             return true;
         }
-        if (!OverlapVertically(xBody, yBody)) {
+        if (!xBody.IntersectsVertically(yBody, 0)) {
             x.DropAttachedList(yBody.top < xBody.top, objectArea, parameters.F3);
             return false;
         }

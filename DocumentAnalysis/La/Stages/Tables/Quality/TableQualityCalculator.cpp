@@ -372,26 +372,22 @@ CQuality CTableQualityCalculator::CalculateEmptyRowsAndColumnsQuality() const {
     AccumulateSums(columnCover.begin(), 0, columnCover.Size());
     AccumulateSums(rowCover.begin(), 0, rowCover.Size());
 
-    int emptyRows = 0;
-    for (int i = 0; i < rows; i++) {
-        if (rowCover[i] < 0 || rowCover[i] > columns) {
-            OX_INTERNAL_ERROR_AT(sourceName, 2563);
+    // The empty rows (or columns) of the grid, rated by how many are empty: where the
+    // lines between them are mostly rules, one empty line already costs.
+    const auto rateEmptyLines = [&](const OxObj::CArray<int>& cover, int count, int crossCount,
+                                    const CSplitLineArray& lines, int errorLine) {
+        int empty = 0;
+        for (int i = 0; i < count; i++) {
+            if (cover[i] < 0 || cover[i] > crossCount) {
+                OX_INTERNAL_ERROR_AT(sourceName, errorLine);
+            }
+            empty += cover[i] == 0 ? 1 : 0;
         }
-        emptyRows += rowCover[i] == 0 ? 1 : 0;
-    }
-    const CQuality qRows = AreMostlyRuled(structure.GetHorzSplitLines())
-                                   ? FallingQualityOver(emptyRows, 1, rows + 1)
-                                   : FallingQualityOver(emptyRows, 0, rows / 2 + 1);
-    int emptyColumns = 0;
-    for (int j = 0; j < columns; j++) {
-        if (columnCover[j] < 0 || columnCover[j] > rows) {
-            OX_INTERNAL_ERROR_AT(sourceName, 2577);
-        }
-        emptyColumns += columnCover[j] == 0 ? 1 : 0;
-    }
-    const CQuality qColumns = AreMostlyRuled(structure.GetVertSplitLines())
-                                      ? FallingQualityOver(emptyColumns, 1, columns + 1)
-                                      : FallingQualityOver(emptyColumns, 0, columns / 2 + 1);
+        return AreMostlyRuled(lines) ? FallingQualityOver(empty, 1, count + 1)
+                                     : FallingQualityOver(empty, 0, count / 2 + 1);
+    };
+    const CQuality qRows = rateEmptyLines(rowCover, rows, columns, structure.GetHorzSplitLines(), 2563);
+    const CQuality qColumns = rateEmptyLines(columnCover, columns, rows, structure.GetVertSplitLines(), 2577);
     return QualityProduct(qColumns, qRows);
 }
 

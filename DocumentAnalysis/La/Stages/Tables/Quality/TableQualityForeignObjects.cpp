@@ -58,6 +58,39 @@ bool AnyLine(const CTableStructure& s, bool horizontal, TVisit visit) {
     return last != nullptr && visit(*last);
 }
 
+// What the gradient separators of one direction give an object: the overlap of those
+// along its near side (left of a vertical one, top of a horizontal one) and its far
+// side, and whether one lies inside it along that direction.
+struct CGradientSides {
+    long long nearSum = 0;
+    long long farSum = 0;
+    bool inner = false;
+};
+
+// Adds separator g, running vertically or horizontally, to the sides of the object.
+void AddGradientSide(const CImageObject& object, const CImageObject& g, bool vertical, CGradientSides& sides) {
+    // "Along" runs the separator's length, "across" its thickness.
+    const int objectStart = vertical ? object.top : object.left;
+    const int objectEnd = vertical ? object.bottom : object.right;
+    const int gStart = vertical ? g.top : g.left;
+    const int gEnd = vertical ? g.bottom : g.right;
+    if (!(objectStart < gEnd && gStart < objectEnd)) {
+        return;
+    }
+    const int objectNear = vertical ? object.left : object.top;
+    const int objectFar = vertical ? object.right : object.bottom;
+    const int gNear = vertical ? g.left : g.top;
+    const int gFar = vertical ? g.right : g.bottom;
+    const int e = 2 * (vertical ? g.Width() : g.Height());
+    if (std::abs(objectNear - gFar) < e) {
+        sides.nearSum += vertical ? g.GetVerticalOverlap(object, 0) : g.GetHorizontalOverlap(object, 0);
+    } else if (std::abs(objectFar - gNear) < e) {
+        sides.farSum += vertical ? g.GetVerticalOverlap(object, 0) : g.GetHorizontalOverlap(object, 0);
+    } else if (objectStart >= gStart && objectEnd <= gEnd && gNear >= objectNear && gFar <= objectFar) {
+        sides.inner = true;
+    }
+}
+
 } // namespace
 
 void CTableQualityCalculator::CalculateForeignObjectsQuality(const OxObj::CArray<Rgn::CRegion>& regions,
@@ -458,42 +491,18 @@ bool CTableQualityCalculator::IsFramedByGradientSeparators(CExtractedImageObject
     if (GetFilledPixelCount(objects, object) * 3 < 2 * w * h) {
         return false;
     }
-    long long leftSum = 0;
-    long long rightSum = 0;
-    long long topSum = 0;
-    long long bottomSum = 0;
-    bool innerVertical = false;
-    bool innerHorizontal = false;
+    CGradientSides vertical;
+    CGradientSides horizontal;
     const CImageObjectList& gradients = objects.GradientSeparators();
     for (const CImageObject* g = gradients.First(); g != nullptr; g = CImageObjectList::Next(g)) {
-        if (g->IsVertical()) {
-            if (!(object.top < g->bottom && g->top < object.bottom)) {
-                continue;
-            }
-            const int e = 2 * g->Width();
-            if (std::abs(object.left - g->right) < e) {
-                leftSum += g->GetVerticalOverlap(object, 0);
-            } else if (std::abs(object.right - g->left) < e) {
-                rightSum += g->GetVerticalOverlap(object, 0);
-            } else if (object.top >= g->top && object.bottom <= g->bottom && g->left >= object.left &&
-                       g->right <= object.right) {
-                innerVertical = true;
-            }
-        } else {
-            if (!(object.left < g->right && g->left < object.right)) {
-                continue;
-            }
-            const int e = 2 * g->Height();
-            if (std::abs(object.top - g->bottom) < e) {
-                topSum += g->GetHorizontalOverlap(object, 0);
-            } else if (std::abs(object.bottom - g->top) < e) {
-                bottomSum += g->GetHorizontalOverlap(object, 0);
-            } else if (object.left >= g->left && object.right <= g->right && g->top >= object.top &&
-                       g->bottom <= object.bottom) {
-                innerHorizontal = true;
-            }
-        }
+        AddGradientSide(object, *g, g->IsVertical(), g->IsVertical() ? vertical : horizontal);
     }
+    const long long leftSum = vertical.nearSum;
+    const long long rightSum = vertical.farSum;
+    const long long topSum = horizontal.nearSum;
+    const long long bottomSum = horizontal.farSum;
+    const bool innerVertical = vertical.inner;
+    const bool innerHorizontal = horizontal.inner;
     const bool top = topSum >= 3 * w / 4;
     const bool bottom = bottomSum >= 3 * w / 4;
     const bool left = leftSum >= 3 * h / 4;
