@@ -125,11 +125,14 @@ TEST_F(ShellHostTrial, TheHostRefusesWhatTheMenuDoesNotOffer) {
     Win::RegSetString(HKEY_LOCAL_MACHINE, u"Software\\Zentu\\PDFCalvex\\3.00", u"ShellIntegration", u"false");
     run = RunProgram(Program("calvex-shell"), {"menu", "a.pdf"}, work);
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find("offers nothing"), std::string::npos) << run.Output;
     Win::RegSetString(HKEY_LOCAL_MACHINE, u"Software\\Zentu\\PDFCalvex\\3.00", u"ShellIntegration", u"true");
     EXPECT_EQ(RunProgram(Program("calvex-shell"), {"menu", "a.pdf"}, work).ExitCode, 0);
     // After the uninstall the shell finds no extension.
     ASSERT_EQ(RunProgram(Program("Calvex"), {"-Deinstall"}, work).ExitCode, 0);
-    EXPECT_EQ(RunProgram(Program("calvex-shell"), {"menu", "a.pdf"}, work).ExitCode, 1);
+    run = RunProgram(Program("calvex-shell"), {"menu", "a.pdf"}, work);
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find("Calvex -Install"), std::string::npos) << run.Output;
 }
 
 } // namespace

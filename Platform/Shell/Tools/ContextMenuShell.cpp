@@ -76,8 +76,11 @@ int Run(const std::string& action, const std::string& command, const std::vector
     Shell::CContextMenuHost host;
     host.Open(paths);
     if (host.GetItems().empty()) {
-        std::fprintf(stderr,
-                     "calvex-shell: no menu for these files (is the program registered? run Calvex -Install)\n");
+        if (Shell::FindContextMenuExtensions().empty()) {
+            std::fprintf(stderr, "calvex-shell: no context-menu extension is registered (run Calvex -Install)\n");
+        } else {
+            std::fprintf(stderr, "calvex-shell: the context menu offers nothing for these files\n");
+        }
         return 1;
     }
     if (action == "menu") {
