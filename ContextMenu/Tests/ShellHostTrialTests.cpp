@@ -121,6 +121,11 @@ TEST_F(ShellHostTrial, TheHostRefusesWhatTheMenuDoesNotOffer) {
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
     EXPECT_NE(run.Output.find("missing.pdf"), std::string::npos) << run.Output;
     EXPECT_EQ(RunProgram(Program("calvex-shell"), {"menu"}, work).ExitCode, 2);
+    // A folder is no file, whatever its name.
+    fs::create_directory(work + "/Scans.pdf");
+    run = RunProgram(Program("calvex-shell"), {"menu", "Scans.pdf"}, work);
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find("offers nothing"), std::string::npos) << run.Output;
     // The integration switched off for the machine: no menu.
     Win::RegSetString(HKEY_LOCAL_MACHINE, u"Software\\Zentu\\PDFCalvex\\3.00", u"ShellIntegration", u"false");
     run = RunProgram(Program("calvex-shell"), {"menu", "a.pdf"}, work);

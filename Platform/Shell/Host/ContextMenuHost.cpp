@@ -1,11 +1,14 @@
 // The shell's side of the context menu of files (see ContextMenuHost.h).
 #include "Shell/ContextMenuHost.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cwctype>
 
 #include "Com/Com.h"
 #include "Win/Registry.h"
+#include "Win/Unicode.h"
 
 namespace {
 
@@ -100,6 +103,14 @@ void Shell::CContextMenuHost::Close() {
 HRESULT Shell::CContextMenuHost::Open(const std::vector<std::u16string>& paths) {
     Close();
     menu = CreatePopupMenu();
+    // The extensions registered for all files are for files only: a
+    // selection that holds a folder is not theirs.
+    for (const std::u16string& path : paths) {
+        struct stat status {};
+        if (stat(Win::Utf16ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return S_OK;
+        }
+    }
     IDataObject* data = CreateFileDropObject(paths);
     UINT next = 1;
     for (const CLSID& clsid : FindContextMenuExtensions()) {

@@ -36,8 +36,9 @@ public:
     CContextMenuHost& operator=(const CContextMenuHost&) = delete;
 
     // Builds the menu for the files (full paths, in the order given). An
-    // extension that refuses the selection or fails adds nothing. S_OK, or
-    // the failure of building the host's own menu.
+    // extension that refuses the selection or fails adds nothing; a selection
+    // that holds a folder gets no entries of the extensions for all files.
+    // S_OK.
     HRESULT Open(const std::vector<std::u16string>& paths);
     // The top-level entries of the menu after Open.
     const std::vector<CHostMenuItem>& GetItems() const { return items; }
