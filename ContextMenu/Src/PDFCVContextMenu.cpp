@@ -283,15 +283,20 @@ void CPDFCVContextMenu::AddFixedItem(int id, int picture) {
     OX_INTERNAL_ERROR();
 }
 
-void CPDFCVContextMenu::BuildTransformMenu(bool singleFile) {
+void CPDFCVContextMenu::AddRoot(const OxObj::CMessage& title, const OxObj::CMessage& description) {
     CShellContextMenu& menu = GetMenu();
     menu.AddSeparator(0);
     CShellMenuItem root;
     root.Id = ID_ROOT;
-    root.Title = MSG_CV_MAIN_TRANSFORM_ITEM_TITLE.UnicodeStr();
-    root.Description = MSG_CV_MAIN_TRANSFORM_ITEM_DESCRIPTION.UnicodeStr();
+    root.Title = title.UnicodeStr();
+    root.Description = description.UnicodeStr();
     menu.AddItem(root, 0);
     menu.AddSeparator(0);
+}
+
+void CPDFCVContextMenu::BuildTransformMenu(bool singleFile) {
+    CShellContextMenu& menu = GetMenu();
+    AddRoot(MSG_CV_MAIN_TRANSFORM_ITEM_TITLE, MSG_CV_MAIN_TRANSFORM_ITEM_DESCRIPTION);
     if (IsLocalServerInstalled(wordProgId)) {
         AddFixedItem(ID_SEND_WORD, 0);
     }
@@ -322,13 +327,7 @@ void CPDFCVContextMenu::BuildTransformMenu(bool singleFile) {
 
 void CPDFCVContextMenu::BuildCreationMenu(bool singleFile) {
     CShellContextMenu& menu = GetMenu();
-    menu.AddSeparator(0);
-    CShellMenuItem root;
-    root.Id = ID_ROOT;
-    root.Title = MSG_CV_MAIN_PRINT_ITEM_TITLE.UnicodeStr();
-    root.Description = MSG_CV_MAIN_PRINT_ITEM_DESCRIPTION.UnicodeStr();
-    menu.AddItem(root, 0);
-    menu.AddSeparator(0);
+    AddRoot(MSG_CV_MAIN_PRINT_ITEM_TITLE, MSG_CV_MAIN_PRINT_ITEM_DESCRIPTION);
     if (singleFile) {
         AddFixedItem(ID_SAVE_AS_PDF, 5);
         AddFixedItem(ID_APPEND_TO_PDF, 6);

@@ -6,6 +6,7 @@
 
 #include "OxObj/Array.h"
 #include "OxObj/Map.h"
+#include "OxObj/Messages.h"
 #include "ShellContextMenuExtensionImpl.h"
 
 // The kinds of printable documents, as the creation menu classifies them.
@@ -63,6 +64,8 @@ private:
     ~CPDFCVContextMenu() override;
     void BuildTransformMenu(bool singleFile);
     void BuildCreationMenu(bool singleFile);
+    // The root item between two separators at the top level.
+    void AddRoot(const OxObj::CMessage& title, const OxObj::CMessage& description);
     void AddFixedItem(int id, int picture);
     bool TransformCommand(int id);
     bool CreationCommand(int id);

@@ -175,7 +175,7 @@ HRESULT Shell::CContextMenuHost::Invoke(UINT command) {
             info.cbSize = sizeof(info);
             info.lpVerb = MAKEINTRESOURCEA(command - extension.First);
             info.nShow = 1;
-            return extension.Menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&info));
+            return extension.Menu->InvokeCommand(&info);
         }
     }
     return E_INVALIDARG;

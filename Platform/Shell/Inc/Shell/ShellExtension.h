@@ -120,16 +120,8 @@ struct CMINVOKECOMMANDINFO {
     HANDLE hIcon;
 };
 
-struct CMINVOKECOMMANDINFOEX {
-    DWORD cbSize;
-    DWORD fMask;
-    HWND hwnd;
-    const char* lpVerb;
-    const char* lpParameters;
-    const char* lpDirectory;
-    int nShow;
-    DWORD dwHotKey;
-    HANDLE hIcon;
+// The longer record: the same fields first, then the texts as wide texts.
+struct CMINVOKECOMMANDINFOEX : CMINVOKECOMMANDINFO {
     const char* lpTitle;
     LPCWSTR lpVerbW;
     LPCWSTR lpParametersW;
