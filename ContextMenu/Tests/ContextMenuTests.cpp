@@ -3,6 +3,9 @@
 // framework's answers to the shell, the class object and the registration.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Com/Com.h"
 #include "ContextMenuTestSupport.h"
 #include "Win/Registry.h"
@@ -20,9 +23,19 @@ const std::string pdfOnlyTransform = "-|Zentu PDF Calvex 3.0[ Convert into Searc
                                      "Settings...]|-";
 const std::string noMenu;
 
+// Which office programs the registry names as installed.
+enum TOffice {
+    None,
+    Installed,
+    // The server's program lies in a folder with a blank in its name.
+    InstalledInFolderWithBlank,
+    // Registered, but the server's program file is gone.
+    ServerMissing,
+};
+
 struct CSelectionCase {
     const char* Name;
-    bool Office;
+    TOffice Office;
     const char16_t* BatesNames; // null: none stored
     std::vector<std::u16string> Files;
     std::string Menu;
@@ -35,8 +48,15 @@ class SelectionRuleTest : public ::testing::TestWithParam<CSelectionCase> {};
 TEST_P(SelectionRuleTest, TheSelectionGetsItsMenu) {
     const CSelectionCase& selection = GetParam();
     CRegisteredExtension extension;
-    if (selection.Office) {
+    if (selection.Office == Installed) {
         RegisterOfficePrograms(ModulePath());
+    } else if (selection.Office == InstalledInFolderWithBlank) {
+        const std::string folder = extension.Root() + "/Office 16";
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/winword") << "server";
+        RegisterOfficePrograms(folder + "/winword");
+    } else if (selection.Office == ServerMissing) {
+        RegisterOfficePrograms(extension.Root() + "/Office 16/winword");
     }
     if (selection.BatesNames != nullptr) {
         StoreBatesNames(selection.BatesNames);
@@ -46,37 +66,44 @@ TEST_P(SelectionRuleTest, TheSelectionGetsItsMenu) {
 
 const CSelectionCase selectionCases[] = {
         {"OnePdfWithOfficeAndProfiles",
-         true,
+         Installed,
          u"Court,Audit\\,2026,Exhibit",
          {u"/d/a.pdf"},
          "-|Zentu PDF Calvex 3.0[ Open in Microsoft Word| Open in Microsoft Excel| Convert into Searchable PDF|-| "
          "Apply Bates Stamping[Court|Audit,2026|Exhibit]|-| Convert with Custom Settings...]|-"},
         {"TwoPdfsLoseTheCustomSettings",
-         true,
+         Installed,
          u"Court,Audit\\,2026,Exhibit",
          {u"/d/a.pdf", u"/d/b.pdf"},
          "-|Zentu PDF Calvex 3.0[ Open in Microsoft Word| Open in Microsoft Excel| Convert into Searchable PDF|-| "
          "Apply Bates Stamping[Court|Audit,2026|Exhibit]]|-"},
-        {"PdfWithoutOfficeOrProfiles", false, nullptr, {u"/d/a.pdf"}, pdfOnlyTransform},
-        {"EmptyProfileListIsNoBatesItem", false, u"", {u"/d/a.pdf"}, pdfOnlyTransform},
-        {"ExtensionCaseIsIgnored", false, nullptr, {u"/d/SCAN.PDF"}, pdfOnlyTransform},
+        {"PdfWithoutOfficeOrProfiles", None, nullptr, {u"/d/a.pdf"}, pdfOnlyTransform},
+        {"EmptyProfileListIsNoBatesItem", None, u"", {u"/d/a.pdf"}, pdfOnlyTransform},
+        {"ExtensionCaseIsIgnored", None, nullptr, {u"/d/SCAN.PDF"}, pdfOnlyTransform},
         {"TwoPdfsWithoutOffice",
-         false,
+         None,
          nullptr,
          {u"/d/a.pdf", u"/d/b.pdf"},
          "-|Zentu PDF Calvex 3.0[ Convert into Searchable PDF]|-"},
-        {"TextFile", false, nullptr, {u"/d/notes.txt"}, fullCreation},
-        {"RtfWithoutWordPrintsThroughTheShell", false, nullptr, {u"/d/letter.rtf"}, fullCreation},
-        {"HtmlPage", false, nullptr, {u"/d/page.HTML"}, fullCreation},
-        {"WordDocumentWithWord", true, nullptr, {u"/d/letter.docx"}, fullCreation},
-        {"WordDocumentWithoutWord", false, nullptr, {u"/d/letter.doc"}, noMenu},
-        {"SpreadsheetWithoutExcel", false, nullptr, {u"/d/sheet.xls"}, noMenu},
-        {"PdfAndSpreadsheetCombineOnly", true, nullptr, {u"/d/a.pdf", u"/d/sheet.xls"}, mergeOnly},
-        {"TwoPrintableFilesCombineOnly", false, nullptr, {u"/d/a.txt", u"/d/b.htm"}, mergeOnly},
-        {"FileWithoutExtensionAmongPdfs", false, nullptr, {u"/d/a.pdf", u"/d/report", u"/d/b.pdf"}, noMenu},
-        {"Folder", false, nullptr, {u"/d/Scans"}, noMenu},
-        {"PdfAndArchive", false, nullptr, {u"/d/a.pdf", u"/d/b.zip"}, noMenu},
-        {"UnknownKind", false, nullptr, {u"/d/picture.png"}, noMenu},
+        {"OfficeInAFolderWithABlank",
+         InstalledInFolderWithBlank,
+         nullptr,
+         {u"/d/a.pdf"},
+         "-|Zentu PDF Calvex 3.0[ Open in Microsoft Word| Open in Microsoft Excel| Convert into Searchable PDF|-| "
+         "Convert with Custom Settings...]|-"},
+        {"OfficeServerFileMissing", ServerMissing, nullptr, {u"/d/a.pdf"}, pdfOnlyTransform},
+        {"TextFile", None, nullptr, {u"/d/notes.txt"}, fullCreation},
+        {"RtfWithoutWordPrintsThroughTheShell", None, nullptr, {u"/d/letter.rtf"}, fullCreation},
+        {"HtmlPage", None, nullptr, {u"/d/page.HTML"}, fullCreation},
+        {"WordDocumentWithWord", Installed, nullptr, {u"/d/letter.docx"}, fullCreation},
+        {"WordDocumentWithoutWord", None, nullptr, {u"/d/letter.doc"}, noMenu},
+        {"SpreadsheetWithoutExcel", None, nullptr, {u"/d/sheet.xls"}, noMenu},
+        {"PdfAndSpreadsheetCombineOnly", Installed, nullptr, {u"/d/a.pdf", u"/d/sheet.xls"}, mergeOnly},
+        {"TwoPrintableFilesCombineOnly", None, nullptr, {u"/d/a.txt", u"/d/b.htm"}, mergeOnly},
+        {"FileWithoutExtensionAmongPdfs", None, nullptr, {u"/d/a.pdf", u"/d/report", u"/d/b.pdf"}, noMenu},
+        {"Folder", None, nullptr, {u"/d/Scans"}, noMenu},
+        {"PdfAndArchive", None, nullptr, {u"/d/a.pdf", u"/d/b.zip"}, noMenu},
+        {"UnknownKind", None, nullptr, {u"/d/picture.png"}, noMenu},
 };
 
 INSTANTIATE_TEST_SUITE_P(Selections, SelectionRuleTest, ::testing::ValuesIn(selectionCases),
