@@ -21,6 +21,7 @@
 #include "TestPdfWriter.h"
 #include "Win/Module.h"
 #include "Win/Registry.h"
+#include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -68,16 +69,19 @@ TEST_F(ServerRunTest, InstallRegistersTheClassesAndDeinstallRemovesThem) {
     CLSID clsid{};
     EXPECT_EQ(CLSIDFromProgID(u"PDFCalvex3.CalvexIntegration.1", &clsid), S_OK);
     EXPECT_TRUE(clsid == CLSID_CalvexIntegration);
-    // The installation log names every step; the missing add-in and
-    // context-menu libraries only fail their own steps.
+    // The installation log names every step; the missing add-in library
+    // only fails its own step, the context-menu library registers.
     const std::string log = InstallLog();
     EXPECT_NE(log.find("Starting installation (install = true)"), std::string::npos) << log;
     EXPECT_NE(log.find("Finished font cache action"), std::string::npos) << log;
-    EXPECT_NE(log.find("Starting register shell action failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting register addin action failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting register shell action success"), std::string::npos) << log;
+    EXPECT_TRUE(ClassRegistered(u"PDFCalvex3.PDFCVContextMenu"));
 
     run = ProgramTest::RunCalvex({"-Deinstall"}, Environment());
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_FALSE(ClassRegistered(u"PDFCalvex3.CalvexIntegration.1"));
+    EXPECT_FALSE(ClassRegistered(u"PDFCalvex3.PDFCVContextMenu"));
     OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(false);
 }
 
@@ -97,8 +101,17 @@ TEST_F(ServerRunTest, InstallLoadsTheExtensionModulesOnlyFromTheProgramFolder) {
     OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(false);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const std::string log = InstallLog();
-    EXPECT_NE(log.find("Starting register shell action failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Starting register dll module action prepare"), std::string::npos) << log;
+    // The add-in is not in the program folder: its step fails before any
+    // call; the context menu registers the program folder's library.
+    EXPECT_NE(log.find("Starting register addin action failed"), std::string::npos) << log;
+    EXPECT_LT(log.find("Starting register addin action failed"),
+              log.find("Starting register dll module action prepare"))
+            << log;
+    EXPECT_NE(log.find("Starting register shell action success"), std::string::npos) << log;
+    std::u16string module;
+    EXPECT_TRUE(Win::RegGetString(HKEY_CLASSES_ROOT, u"CLSID\\{2DC8E5F2-C89C-4730-82C9-19120DEE5B0A}\\InprocServer32",
+                                  u"", module));
+    EXPECT_EQ(Win::Utf16ToUtf8(module), Win::GetProgramFolder() + "/" + Win::ModuleFileName("PDFCVContextMenu"));
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
