@@ -101,10 +101,9 @@ void TurnAsAnalysed(IAnalysisPage* page, int rotationCode, DWORD mode) {
 // stages changed it, through the same calls; it keeps the own objects of the
 // render, whose rasters give their pixels.
 OxObj::CPtr<IAnalysisPage> RemakePage(const CImageRecipe& recipe) {
-    OxObj::CPtr<IAnalysisPage> fresh = recipe.blank
-                                               ? BlankPage(recipe.size, recipe.resolution)
-                                               : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution,
-                                                                         PageRenderLimits());
+    OxObj::CPtr<IAnalysisPage> fresh =
+            recipe.blank ? BlankPage(recipe.size, recipe.resolution)
+                         : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution, PageRenderLimits());
     if (fresh.IsNull()) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED,
                              FileNameOf(OxObj::CUnicodeString::FromUtf8(recipe.file->Path())),
@@ -195,8 +194,7 @@ bool CBatchPage::CanRemakeImage() {
     // once; a page changed beyond that keeps its image (its history is not kept).
     const int replacements = EngineHost::CountImageReplacements(page.Get());
     const int straightened = straightenedDegrees != 0 ? 1 : 0;
-    return replacements == 0 ||
-           (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
+    return replacements == 0 || (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
 }
 
 bool CBatchPage::IsLocked() const {

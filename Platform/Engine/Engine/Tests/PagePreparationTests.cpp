@@ -304,8 +304,9 @@ std::vector<uint8_t> PixelsOf(Image::IImageDocument* document) {
     const int width = image->GetInfo()->GetWidth();
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     for (int y = 0; y < image->GetInfo()->GetHeight(); y++) {
-        const auto* row = grey ? static_cast<const void*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y))
-                               : static_cast<const void*>(static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
+        const auto* row =
+                grey ? static_cast<const void*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y))
+                     : static_cast<const void*>(static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
         const auto* bytes = static_cast<const uint8_t*>(row);
         pixels.insert(pixels.end(), bytes, bytes + width * (grey ? 1 : 3));
         reader->ReleaseRow(y);
