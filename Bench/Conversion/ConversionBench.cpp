@@ -7,8 +7,9 @@
 //
 // Each side runs on the same N cores (N = 1, 2 and the cores this process may
 // use): the benchmark pins itself to them before it starts a side, and the
-// side and everything it starts inherit them. Calvex's recognise stage takes
-// its worker count from them. The sides take turns at each N. Prints pages
+// side and everything it starts inherit them. Calvex's recognise stage is set
+// to follow the cores of them that other processes leave free (its default
+// is one page at a time). The sides take turns at each N. Prints pages
 // per minute and the peak resident memory of each side's whole process tree,
 // and their ratios to the peer.
 #include <dirent.h>
@@ -234,7 +235,8 @@ int main() {
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     // The silent run writes the newer word-processor format.
     std::ofstream(folder / "registry" / "user.reg")
-            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n";
+            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
+            << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=dword:00000000\n";
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
     std::vector<std::string> join = {"qpdf", "--empty", "--pages"};

@@ -12,6 +12,7 @@
 #include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
+#include "PagePreparation.h"
 
 namespace Engine {
 
@@ -43,6 +44,89 @@ bool HasWork(IAnalysisPage* page) {
            page->GetImageMode() != 0;
 }
 
+// What made a worked page's image from its file's page: enough to make the
+// same pixels again.
+struct CImageRecipe {
+    std::shared_ptr<CPdfFile> file;
+    int fileIndex = 0;
+    int resolution = 0;
+    OxObj::CSize size;
+    bool blank = false; // a page that could not be rendered
+    double straightenedDegrees = 0;
+    bool turned = false; // turned or inverted by the analysis
+    int rotationCode = 0;
+    DWORD mode = 0;
+    // The document's own state that the stages may have set.
+    OxObj::rational skew;
+    bool cleanBackground = false;
+};
+
+// The angle of a quarter-turn rotation code (Image::TRotationCode).
+OxObj::rational AngleOfRotationCode(int code) {
+    switch (code) {
+    case 1:
+        return OxObj::rational(90);
+    case 2:
+        return OxObj::rational(-90);
+    case 3:
+        return OxObj::rational(180);
+    default:
+        return OxObj::rational(0);
+    }
+}
+
+// Turns or inverts the page's image as the layout analysis does when it finds
+// the page turned or light on dark: a new document made from the page's image
+// with the rotation and the mode bits (keeping its grey or colour when the
+// image says so), which becomes the page's image.
+void TurnAsAnalysed(IAnalysisPage* page, int rotationCode, DWORD mode) {
+    Image::IImageDocument* original = page->GetImageDocument();
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    auto creation = OxObj::CreateObject<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
+    if (original->KeepsImageMode()) {
+        creation->ModifyAttributes(0, Image::CDM_KeepGrayOrColor);
+    } else {
+        creation->ModifyAttributes(Image::CDM_KeepGrayOrColor, 0);
+    }
+    const OxObj::rational angle = AngleOfRotationCode(rotationCode);
+    creation->SetRotation(angle.numerator, angle.denominator);
+    creation->ModifyAttributes(0, mode);
+    Image::IImage* source = original->GetColorImage() ? original->GetColorImage() : original->GetImage();
+    OxObj::CPtr<Image::IImageDocument> made;
+    services->CreateDocument(made, source, creation.Get(), OxObj::CUnicodeString());
+    page->ReplaceImage(made->GetColorImage() ? made->GetColorImage() : made->GetImage(), rotationCode, mode);
+}
+
+// The page made again: rendered from the file, its image then changed as the
+// stages changed it, through the same calls; it keeps the own objects of the
+// render, whose rasters give their pixels.
+OxObj::CPtr<IAnalysisPage> RemakePage(const CImageRecipe& recipe) {
+    OxObj::CPtr<IAnalysisPage> fresh =
+            recipe.blank ? BlankPage(recipe.size, recipe.resolution)
+                         : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution, PageRenderLimits());
+    if (fresh.IsNull()) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED,
+                             FileNameOf(OxObj::CUnicodeString::FromUtf8(recipe.file->Path())),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(recipe.fileIndex + 1)));
+    }
+    OxObj::CPtr<IPageObjectSource> rendered(fresh->GetOwnObjects());
+    if (recipe.straightenedDegrees != 0) {
+        OxObj::CPtr<Image::IImageDocument> straight =
+                StraightenedDocument(fresh->GetImageDocument(), recipe.straightenedDegrees);
+        fresh->ReplaceImage(straight->GetColorImage(), 0, 0);
+    }
+    if (recipe.turned) {
+        TurnAsAnalysed(fresh.Get(), recipe.rotationCode, recipe.mode);
+    }
+    if (!rendered.IsNull()) {
+        fresh->SetOwnObjects(rendered.Get());
+    }
+    Image::IImageDocument* document = fresh->GetImageDocument();
+    document->SetSkew(recipe.skew);
+    document->SetCleanBackground(recipe.cleanBackground);
+    return fresh;
+}
+
 } // namespace
 
 CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, std::shared_ptr<CPdfFile> file_,
@@ -61,6 +145,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
         if (page.IsNull()) {
             return page; // the render's error was shown where it could not be thrown
         }
+        preparations = 0;
         Image::IImageDocument* document = page->GetImageDocument();
         size = OxObj::CSize(document->GetWidth(), document->GetHeight());
     }
@@ -73,12 +158,52 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
 void CBatchPage::SetRenderFailed() {
     renderFailed = true;
     page.Release();
+    preparations = 0;
 }
 
 void CBatchPage::ReleasePage() {
-    if (!inWork && !page.IsNull() && !HasWork(page.Get())) {
-        page.Release();
+    if (inWork || page.IsNull()) {
+        return;
     }
+    if (!HasWork(page.Get())) {
+        page.Release();
+        return;
+    }
+    if (IsLocked() || EngineHost::IsPageImageReleased(page.Get()) || !CanRemakeImage()) {
+        return;
+    }
+    CImageRecipe recipe;
+    recipe.file = file;
+    recipe.fileIndex = fileIndex;
+    recipe.resolution = resolution;
+    recipe.size = size;
+    recipe.blank = renderFailed;
+    recipe.straightenedDegrees = straightenedDegrees;
+    recipe.turned = EngineHost::CountImageReplacements(page.Get()) > (straightenedDegrees != 0 ? 1 : 0);
+    recipe.rotationCode = page->GetRotationCode();
+    recipe.mode = page->GetImageMode();
+    Image::IImageDocument* document = page->GetImageDocument();
+    recipe.skew = document->GetSkew();
+    recipe.cleanBackground = document->HasCleanBackground();
+    EngineHost::ReleasePageImage(page.Get(), [recipe] { return RemakePage(recipe); });
+}
+
+bool CBatchPage::CanRemakeImage() {
+    // An image never replaced is the file's page as rendered. Else one
+    // preparation may have straightened the page and its analysis turned it
+    // once; a page changed beyond that keeps its image (its history is not kept).
+    const int replacements = EngineHost::CountImageReplacements(page.Get());
+    const int straightened = straightenedDegrees != 0 ? 1 : 0;
+    return replacements == 0 || (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
+}
+
+bool CBatchPage::IsLocked() const {
+    if (owner == nullptr) {
+        return false;
+    }
+    const auto& locked = owner->GetLockedPages();
+    return std::any_of(locked.begin(), locked.end(),
+                       [&](const OxObj::CPtr<IBatchPage>& held) { return held.Get() == this; });
 }
 
 void CBatchPage::Detach() {
@@ -130,6 +255,7 @@ void CBatchPage::ReloadFromSource() {
     fileIndex = index;
     page = fresh;
     straightenedDegrees = 0;
+    preparations = 0;
     Image::IImageDocument* document = page->GetImageDocument();
     size = OxObj::CSize(document->GetWidth(), document->GetHeight());
     if (owner) {

@@ -79,12 +79,16 @@ public:
     // they cannot be thrown.
     OxObj::CPtr<IAnalysisPage> RenderPage();
     // Lets the host page go; the next RenderPage renders it again. A page
-    // whose layout or image a stage has changed keeps its host page: its
-    // work cannot be rendered again; nor does a page a stage is working on.
+    // whose layout or image a stage has changed keeps its host page (its work
+    // cannot be rendered again) but lets its image go when the image can be
+    // made again the same: the page's next GetImageDocument renders it anew
+    // and repeats what the stages did to it (see CanRemakeImage). A page a
+    // stage is working on, or that a view has locked, keeps its image.
     void ReleasePage();
     // Marks the page as worked on by a stage (on another thread, perhaps):
     // while it is, the page cache leaves its host page alone.
     void SetInWork(bool value) { inWork = value; }
+    bool IsInWork() const { return inWork; }
     bool IsRendered() const { return !page.IsNull(); }
     // The page could not be rendered (its error was reported): from now on
     // it is a blank page of its size, so the stages after the failed one
@@ -97,11 +101,21 @@ public:
     // straighten it before its analysis (0: as rendered); the writers that
     // keep the source page turn the text layer back by it.
     double GetStraightenedDegrees() const { return straightenedDegrees; }
-    void SetStraightenedDegrees(double degrees) { straightenedDegrees = degrees; }
+    // The page was prepared for an analysis: straightened by degrees (0: not).
+    void SetPrepared(double degrees) {
+        straightenedDegrees = degrees;
+        preparations++;
+    }
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
 
 private:
+    // Whether the held page's image is the file's page image with no more
+    // than one preparation's straightening and one turn or inversion of the
+    // analysis on it (the changes a stage makes), so that it can be made again.
+    bool CanRemakeImage();
+    bool IsLocked() const;
+
     CBatch* owner; // the batch holds its pages; it detaches them when it lets them go
     int index = -1;
     DWORD marks = 0;
@@ -111,6 +125,7 @@ private:
     OxObj::CSize size;
     int resolution;
     double straightenedDegrees = 0;
+    int preparations = 0; // since the page was last rendered
     bool renderFailed = false;
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
     OxObj::CPtr<CBatchPageImage> image;

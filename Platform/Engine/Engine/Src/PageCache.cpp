@@ -14,9 +14,17 @@ void CPageCache::Touch(CBatchPage* page, int capacity) {
                                    [&](const OxObj::CPtr<CBatchPage>& held) { return held.Get() == page; }),
                     pages.end());
         pages.emplace_front(page);
-        while (static_cast<int>(pages.size()) > capacity) {
-            dropped.push_back(pages.back());
-            pages.pop_back();
+        // The least recently used pages go, but not those a stage is working
+        // on: they stay held (and are let go later, once their work is done),
+        // so that pages worked on in parallel never keep their images for good.
+        int excess = static_cast<int>(pages.size()) - capacity;
+        for (auto held = pages.end(); excess > 0 && held != pages.begin();) {
+            --held;
+            if (!(*held)->IsInWork()) {
+                dropped.push_back(*held);
+                held = pages.erase(held);
+                excess--;
+            }
         }
     }
     for (OxObj::CPtr<CBatchPage>& oldest : dropped) {

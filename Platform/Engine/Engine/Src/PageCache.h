@@ -11,7 +11,8 @@ namespace Engine {
 class CBatchPage;
 
 // Most recent first. When a page joins beyond the capacity, the least
-// recently used page is told to let its image go (CBatchPage::ReleasePage).
+// recently used page that no stage is working on is told to let its image go
+// (CBatchPage::ReleasePage); pages in work stay beyond the capacity.
 // Locked: the threads of a stage that works on pages in parallel render and
 // touch their pages at the same time.
 class CPageCache {

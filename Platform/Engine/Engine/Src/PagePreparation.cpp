@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Host/ImageServices.h"
+#include "OxObj/Exception.h"
 #include "OxObj/Object.h"
 
 namespace Engine {
@@ -151,6 +152,18 @@ CPageSkew FindPageSkew(Image::IImageDocument* document) {
     return pix ? SkewOfPix(pix.get()) : CPageSkew();
 }
 
+namespace {
+
+// The image turned by degrees (counter-clockwise positive) as a new page
+// document at the image's resolution; null when Leptonica cannot turn it.
+OxObj::CPtr<Image::IImageDocument> TurnedDocument(PIX* pix, double degrees, int resolution) {
+    const double radians = degrees * M_PI / 180;
+    CPixPtr straight(pixRotate(pix, static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    return straight ? DocumentOf(straight.get(), resolution) : OxObj::CPtr<Image::IImageDocument>();
+}
+
+} // namespace
+
 double StraightenPage(IAnalysisPage* page) {
     IPageObjectSource* own = page->GetOwnObjects();
     if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
@@ -169,15 +182,25 @@ double StraightenPage(IAnalysisPage* page) {
     if (!skew.found || size < smallestStraightenedDegrees || size > largestStraightenedDegrees) {
         return 0;
     }
-    const double radians = skew.degrees * M_PI / 180;
-    CPixPtr straight(pixRotate(pix.get(), static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    if (!straight) {
+    OxObj::CPtr<Image::IImageDocument> document =
+            TurnedDocument(pix.get(), skew.degrees, image->GetInfo()->GetHorizontalResolution());
+    if (document.IsNull()) {
         return 0;
     }
-    const int resolution = image->GetInfo()->GetHorizontalResolution();
-    OxObj::CPtr<Image::IImageDocument> document = DocumentOf(straight.get(), resolution);
     page->ReplaceImage(document->GetColorImage(), 0, 0);
     return skew.degrees;
+}
+
+OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees) {
+    Image::IImage* image = ColorImageOf(document);
+    CPixPtr pix = image != nullptr ? PixOf(image) : CPixPtr();
+    OxObj::CPtr<Image::IImageDocument> turned =
+            pix ? TurnedDocument(pix.get(), degrees, image->GetInfo()->GetHorizontalResolution())
+                : OxObj::CPtr<Image::IImageDocument>();
+    if (turned.IsNull()) {
+        OX_INTERNAL_ERROR(); // the page was straightened once: it can be again
+    }
+    return turned;
 }
 
 } // namespace Engine

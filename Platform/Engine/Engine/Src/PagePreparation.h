@@ -34,5 +34,9 @@ CPageSkew FindPageSkew(Image::IImageDocument* document);
 // turned by (0: unchanged). A page with text of its own (born digital) is
 // never changed.
 double StraightenPage(IAnalysisPage* page);
+// The document's grey or colour image turned as StraightenPage turned it by
+// degrees, the same pixels, as a new page document (for a page whose image
+// is made again).
+OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees);
 
 } // namespace Engine

@@ -144,6 +144,10 @@ CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMa
     // The buffer grows with the data the stream really holds, not with its claim.
     const size_t claimed = rowBytes * static_cast<size_t>(height);
     const size_t chunk = 1 << 16;
+    // Room for the claim is only reserved, not touched: the pages of memory
+    // are taken as the data comes, and a growing buffer is not copied again
+    // and again (a page scan is tens of megabytes).
+    decoded.bytes.reserve(claimed);
     stream->reset();
     size_t length = 0;
     while (length < claimed) {

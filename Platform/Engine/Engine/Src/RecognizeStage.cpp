@@ -206,7 +206,7 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
     params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
     const double straightened = StraightenPage(layoutPage);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        batchPage->SetStraightenedDegrees(straightened);
+        batchPage->SetPrepared(straightened);
     }
 }
 

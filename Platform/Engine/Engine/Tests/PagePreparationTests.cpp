@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../Src/PagePreparation.h"
+#include "BatchPage.h"
 #include "Engine/Engine.h"
 #include "EngineHost/EngineHost.h"
 #include "Export/ExportFixture.h"
@@ -285,6 +286,86 @@ TEST(PagePreparation, TheTextLayerOfAStraightenedScanFollowsItsPage) {
         ASSERT_TRUE(WordCorner(boxes, "The", firstX, firstY)) << boxes;
         ASSERT_TRUE(WordCorner(boxes, "morning", lastX, lastY)) << boxes;
         EXPECT_NEAR(lastY - firstY, c.slope * (lastX - firstX), 2.5);
+    }
+}
+
+// The pixels of a document's grey or colour image, row after row; of a
+// black-and-white document, its picture.
+std::vector<uint8_t> PixelsOf(Image::IImageDocument* document) {
+    std::vector<uint8_t> pixels;
+    Image::IImage* image = document->GetColorImage();
+    if (image == nullptr) {
+        for (const std::string& row : EngineHost::PictureOf(document)) {
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+        return pixels;
+    }
+    const bool grey = image->GetColorKind() == Image::CK_Gray;
+    const int width = image->GetInfo()->GetWidth();
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < image->GetInfo()->GetHeight(); y++) {
+        const auto* row =
+                grey ? static_cast<const void*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y))
+                     : static_cast<const void*>(static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
+        const auto* bytes = static_cast<const uint8_t*>(row);
+        pixels.insert(pixels.end(), bytes, bytes + width * (grey ? 1 : 3));
+        reader->ReleaseRow(y);
+    }
+    return pixels;
+}
+
+// A recognised page lets its image go when the page cache drops it, keeps its
+// results, and makes the image again, the same pixels, when it is asked for:
+// a level scan, a skewed scan that was straightened, and a scan the analysis
+// turned upright.
+TEST(PagePreparation, ARecognisedPageMakesItsReleasedImageAgainTheSame) {
+    CScratchFolder folder;
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{500, 240, "", false, 0, TextLines(4)}});
+    struct Case {
+        int quarters;
+        double skew;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 2}, Case{1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.quarters) + " quarters, " + std::to_string(c.skew) + " degrees");
+        const std::string scan = folder.File("scan" + std::to_string(c.quarters) + std::to_string(c.skew) + ".pdf");
+        WriteTurnedScan(text, scan, c.quarters, c.skew);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
+        auto* page = dynamic_cast<Engine::CBatchPage*>(added[0].Get());
+        ASSERT_NE(page, nullptr);
+        IAnalysisPage* layoutPage = page->GetLayoutPage();
+        EXPECT_EQ(page->GetStraightenedDegrees() != 0, c.skew != 0);
+        EXPECT_EQ(layoutPage->GetRotationCode() != 0, c.quarters != 0);
+        const std::vector<uint8_t> before = PixelsOf(layoutPage->GetImageDocument());
+        const OxObj::CSize size = layoutPage->GetLayout()->GetSize();
+        const int blocks = layoutPage->GetLayout()->GetBlocks()->GetCount();
+        ASSERT_GT(blocks, 0);
+
+        page->ReleasePage();
+        EXPECT_TRUE(EngineHost::IsPageImageReleased(layoutPage));
+        ASSERT_EQ(page->GetLayoutPage(), layoutPage);
+        EXPECT_EQ(layoutPage->GetLayout()->GetBlocks()->GetCount(), blocks);
+        EXPECT_TRUE(PixelsOf(layoutPage->GetImageDocument()) == before);
+        EXPECT_FALSE(EngineHost::IsPageImageReleased(layoutPage));
+        EXPECT_EQ(layoutPage->GetLayout()->GetSize(), size);
+        // The scan's own picture (kept by a page whose image was not changed) has its pixels again.
+        if (IPageObjectSource* own = layoutPage->GetOwnObjects()) {
+            ASSERT_EQ(own->GetRasters()->GetCount(), 1);
+            auto* raster = dynamic_cast<IPageImageObject*>(own->GetRasters()->GetItem(0));
+            ASSERT_NE(raster, nullptr);
+            EXPECT_NE(raster->GetImage(), nullptr);
+        } else {
+            EXPECT_TRUE(c.skew != 0 || c.quarters != 0);
+        }
+
+        // After a second recognition a changed image stays; an image as
+        // rendered can still go.
+        OxObj::CPtr<CSilentRecognizeCallback> again(new CSilentRecognizeCallback);
+        ASSERT_EQ(batch->Recognize(added, again.Get()), 0u);
+        page->ReleasePage();
+        EXPECT_EQ(EngineHost::IsPageImageReleased(page->GetLayoutPage()), c.quarters == 0 && c.skew == 0);
     }
 }
 

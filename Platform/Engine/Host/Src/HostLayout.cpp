@@ -1,7 +1,9 @@
 #include "HostLayout.h"
 
+#include "EngineHost/PageObjects.h"
 #include "ImageDocument.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 
 namespace EngineHost {
 
@@ -123,11 +125,58 @@ void CPageLayout::SetPageLevels(int black, int white) {
     hasLevels = true;
 }
 
+namespace {
+
+// Calls work for each raster of the page's own objects with the raster of the
+// same place in the other objects; nothing when either has none or their
+// rasters differ in number.
+template <class F>
+void ForEachRasterPair(IPageObjectSource* own, IPageObjectSource* other, F work) {
+    if (own == nullptr || other == nullptr || own->GetRasters()->GetCount() != other->GetRasters()->GetCount()) {
+        return;
+    }
+    for (int i = 0; i < own->GetRasters()->GetCount(); i++) {
+        auto* mine = dynamic_cast<CPageImageObject*>(own->GetRasters()->GetItem(i));
+        auto* theirs = dynamic_cast<CPageImageObject*>(other->GetRasters()->GetItem(i));
+        if (mine != nullptr && theirs != nullptr) {
+            work(*mine, *theirs);
+        }
+    }
+}
+
+} // namespace
+
+Image::IImageDocument* CAnalysisPage::GetImageDocument() {
+    std::lock_guard<std::mutex> guard(imageLock);
+    if (document.IsNull() && source) {
+        // The source raises its own errors (a file that no longer renders);
+        // the page stays released then, and a later call tries again. The
+        // image outlives the call that asks for it (the layout library's
+        // calls have memory of their own): it is made in the default memory.
+        OxObj::CMemoryManagerSwitcher defaultMemory(nullptr);
+        OxObj::CPtr<IAnalysisPage> made = source();
+        if (made.IsNull() || made->GetImageDocument() == nullptr) {
+            OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
+        document = made->GetImageDocument();
+        ForEachRasterPair(ownObjects.Get(), made->GetOwnObjects(),
+                          [](CPageImageObject& own, CPageImageObject& remade) { own.image = remade.image; });
+        source = nullptr;
+    }
+    return document.Get();
+}
+
 void CAnalysisPage::SetImageDocument(Image::IImageDocument* value) {
+    std::lock_guard<std::mutex> guard(imageLock);
+    Adopt(value);
+}
+
+void CAnalysisPage::Adopt(Image::IImageDocument* value) {
     if (value == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);
     }
     document = value;
+    source = nullptr;
     layout->SetSize(value->GetWidth(), value->GetHeight());
     // The colour image when there is one: the black-and-white image would be
     // made only to read its resolution.
@@ -147,8 +196,29 @@ void CAnalysisPage::ReplaceImage(Image::IImage* image, int rotationCode, DWORD m
     layout->SetPageObjects(nullptr);
     this->rotationCode = rotationCode;
     imageMode = mode;
+    replacements++;
     OxObj::CPtr<Image::IImageDocument> replaced(new CImageDocument(image));
-    SetImageDocument(replaced.Get());
+    std::lock_guard<std::mutex> guard(imageLock);
+    Adopt(replaced.Get());
+}
+
+void CAnalysisPage::ReleaseImage(TImageSource value) {
+    if (!value) {
+        OX_INTERNAL_ERROR();
+    }
+    std::lock_guard<std::mutex> guard(imageLock);
+    if (document.IsNull()) {
+        return; // released already
+    }
+    document.Release();
+    ForEachRasterPair(ownObjects.Get(), ownObjects.Get(),
+                      [](CPageImageObject& own, CPageImageObject&) { own.image.Release(); });
+    source = std::move(value);
+}
+
+bool CAnalysisPage::IsImageReleased() const {
+    std::lock_guard<std::mutex> guard(imageLock);
+    return document.IsNull();
 }
 
 } // namespace EngineHost

@@ -1,6 +1,8 @@
 // The page, its layout, block list, separators and own objects.
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "Host/Layout.h"
@@ -134,9 +136,12 @@ private:
 
 class CAnalysisPage : public IAnalysisPage {
 public:
+    using TImageSource = std::function<OxObj::CPtr<IAnalysisPage>()>;
+
     IPageLayout* GetLayout() override { return layout.Get(); }
     IPageObjectSource* GetOwnObjects() override { return ownObjects.Get(); }
-    Image::IImageDocument* GetImageDocument() override { return document.Get(); }
+    // A released image is made again here, once, by its source.
+    Image::IImageDocument* GetImageDocument() override;
     void ReplaceImage(Image::IImage* image, int rotationCode, DWORD mode) override;
     void SetImageDocument(Image::IImageDocument* value) override;
     void SetOwnObjects(IPageObjectSource* objects) override {
@@ -146,12 +151,25 @@ public:
     int GetRotationCode() const override { return rotationCode; }
     DWORD GetImageMode() const override { return imageMode; }
 
+    // See ReleasePageImage (EngineHost.h).
+    void ReleaseImage(TImageSource source);
+    bool IsImageReleased() const;
+    int GetReplacementCount() const { return replacements; }
+
 private:
+    // Sets the document; the layout takes its size and resolution.
+    void Adopt(Image::IImageDocument* value);
+
     OxObj::CPtr<CPageLayout> layout{new CPageLayout};
     OxObj::CPtr<IPageObjectSource> ownObjects;
+    // Guards document and source: a page's image may be let go by one thread
+    // (the batch's page cache) and asked for by another.
+    mutable std::mutex imageLock;
     OxObj::CPtr<Image::IImageDocument> document;
+    TImageSource source; // set while the image is released
     int rotationCode = 0;
     DWORD imageMode = 0;
+    int replacements = 0;
 };
 
 } // namespace EngineHost

@@ -143,4 +143,20 @@ OxObj::CPtr<IAnalysisPage> CreatePageFromFile(const OxObj::CUnicodeString& path)
     return CreatePage(document.Get());
 }
 
+void ReleasePageImage(IAnalysisPage* page, std::function<OxObj::CPtr<IAnalysisPage>()> source) {
+    if (auto* own = dynamic_cast<CAnalysisPage*>(page)) {
+        own->ReleaseImage(std::move(source));
+    }
+}
+
+bool IsPageImageReleased(IAnalysisPage* page) {
+    auto* own = dynamic_cast<CAnalysisPage*>(page);
+    return own != nullptr && own->IsImageReleased();
+}
+
+int CountImageReplacements(IAnalysisPage* page) {
+    auto* own = dynamic_cast<CAnalysisPage*>(page);
+    return own != nullptr ? own->GetReplacementCount() : -1;
+}
+
 } // namespace EngineHost

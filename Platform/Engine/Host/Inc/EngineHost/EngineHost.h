@@ -3,6 +3,7 @@
 // library is loaded.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ inline constexpr long long MaxPagePixels = 40'000'000;
 OxObj::CPtr<IAnalysisPage> CreatePage(Image::IImageDocument* document);
 // A page over an image file (see IImageServices::LoadDocument).
 OxObj::CPtr<IAnalysisPage> CreatePageFromFile(const OxObj::CUnicodeString& path);
+
+// Lets go of the image of a page made by CreatePage, and of the pixels of
+// its own rasters, while its layout, own objects and results stay: the
+// page's next GetImageDocument takes its image, and the rasters their pixels,
+// from the page source makes (which must give the same pixels, and raises its
+// own errors); until then the rasters give none (as for a host that gives
+// none). A page of another kind, or one released already, is left as it is.
+// The caller makes sure no one is reading the old image.
+void ReleasePageImage(IAnalysisPage* page, std::function<OxObj::CPtr<IAnalysisPage>()> source);
+// Whether the page's image is released and not made again yet.
+bool IsPageImageReleased(IAnalysisPage* page);
+// How many times the page's image was replaced (IAnalysisPage::ReplaceImage)
+// since CreatePage; -1 for a page of another kind.
+int CountImageReplacements(IAnalysisPage* page);
 
 // Pictures for tests and tools: rows of '#' (black), '+' (mid grey, 128)
 // and '.' (white), all of one length.
