@@ -211,8 +211,9 @@ bool ShowEditBalloon(HWND edit, QWidget* widget, const EDITBALLOONTIP* tip) {
     text->setWordWrap(true);
     layout->addWidget(text, 1, 1);
     balloon->adjustSize();
+    // Under the edit, moved left as far as needed to show whole in the window.
     const QPoint below = widget->mapTo(host, QPoint(0, widget->height()));
-    balloon->move(below);
+    balloon->move(std::max(0, std::min(below.x(), host->width() - balloon->width())), below.y());
     balloon->raise();
     balloon->show();
     QObject::connect(widget, &QObject::destroyed, balloon, [edit] { HideEditBalloon(edit); });

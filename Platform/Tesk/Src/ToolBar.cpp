@@ -63,7 +63,9 @@ public:
             delete menu();
             setMenu(nullptr);
         }
-        setPopupMode(whole ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+        setPopupMode(!dropDown ? QToolButton::DelayedPopup
+                     : whole   ? QToolButton::InstantPopup
+                               : QToolButton::MenuButtonPopup);
     }
 
     bool InDropDownPart(const QPoint& point) const {
@@ -313,7 +315,9 @@ bool CToolBar::GetButton(int index, TBBUTTON& button) const {
 
 int CToolBar::CommandToIndex(int id) const {
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if ((m_items[i]->Button.fsStyle & BTNS_SEP) == 0 && m_items[i]->Button.idCommand == id) {
+        // Separators carry no command; a control item carries its command.
+        const bool separator = (m_items[i]->Button.fsStyle & BTNS_SEP) != 0 && m_items[i]->Control == nullptr;
+        if (!separator && m_items[i]->Button.idCommand == id) {
             return static_cast<int>(i);
         }
     }

@@ -48,6 +48,14 @@ CCommand* CCategories::FindCommand(int id, int* categoryIndex) const {
     return found->second.Command;
 }
 
+void CCategories::MarkAsControls(std::initializer_list<int> ids) {
+    for (int id : ids) {
+        if (CCommand* command = FindCommand(id)) {
+            command->SetFlags(command->GetFlags() | CCommand::FlagControl);
+        }
+    }
+}
+
 SIZE CCategories::GetPictureSize() const {
     if (categories.empty()) {
         OX_INTERNAL_ERROR_AT("Categories", 110);

@@ -2,6 +2,7 @@
 // list resource: one category resource per field of the list.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     // The picture size of the first category (internal error without one).
     SIZE GetPictureSize() const;
     void SetControlFactory(IControlFactory* factory) { controlFactory = factory; }
+    // Marks the commands as controls (flag FlagControl); an id the family
+    // does not have is skipped.
+    void MarkAsControls(std::initializer_list<int> ids);
     IControlFactory* GetControlFactory() const { return controlFactory; }
 
     int GetCount() const { return static_cast<int>(categories.size()); }

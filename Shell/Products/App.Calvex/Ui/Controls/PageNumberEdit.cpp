@@ -16,6 +16,18 @@ OxObj::CUnicodeString Number(int value) { return OxObj::CUnicodeString::Format(u
 
 CPageNumberEdit::CPageNumberEdit() : CEditExt(SampleText()) {}
 
+CPageNumberEdit* CPageNumberEdit::CreateBound(HWND parent, Tesk::CCmdTarget* owner) {
+    auto* edit = new CPageNumberEdit;
+    edit->AutoDelete = true;
+    edit->NotifyTarget = owner;
+    constexpr int pageNumberCommand = 40025;
+    if (!edit->CreateControl(parent, pageNumberCommand, WS_CHILD | ES_CENTER, WS_EX_CLIENTEDGE)) {
+        delete edit;
+        return nullptr;
+    }
+    return edit;
+}
+
 OxObj::CUnicodeString CPageNumberEdit::FormatPageText(int current, int count) {
     if (count == -1) {
         return OxObj::CUnicodeString();
@@ -40,34 +52,35 @@ int CPageNumberEdit::ParsePageNumber(const OxObj::CUnicodeString& text) {
     return -1;
 }
 
-bool CPageNumberEdit::AskPages(int& current, int& count, Tesk::CCmdTarget* handler) {
-    NMCTLGETPAGES pages;
-    pages.hdr = NMHDR{m_hWnd, static_cast<UINT_PTR>(static_cast<unsigned>(GetDlgCtrlID())), CTLN_GETPAGES};
-    const bool taken = SendControlNotify(handler, pages.hdr);
-    current = pages.CurrentPage;
-    count = pages.PageCount;
-    return taken;
+Tesk::CCmdTarget* CPageNumberEdit::AskPages(int& current, int& count) {
+    current = -1;
+    count = 0;
+    Tesk::CCmdTarget* handler = QueryHandler();
+    if (handler != nullptr) {
+        NMCTLGETPAGES pages;
+        pages.hdr = NMHDR{m_hWnd, static_cast<UINT_PTR>(static_cast<unsigned>(GetDlgCtrlID())), CTLN_GETPAGES};
+        SendControlNotify(handler, pages.hdr);
+        current = pages.CurrentPage;
+        count = pages.PageCount;
+    }
+    return handler;
 }
 
 void CPageNumberEdit::Refresh() {
-    Tesk::CCmdTarget* handler = QueryHandler();
-    if (handler == nullptr) {
-        return;
-    }
     int current = -1;
     int count = 0;
-    AskPages(current, count, handler);
-    SetWindowText(FormatPageText(current, count).Ptr());
+    if (AskPages(current, count) != nullptr) {
+        SetWindowText(FormatPageText(current, count).Ptr());
+    }
 }
 
 void CPageNumberEdit::OnCommit() {
-    Tesk::CCmdTarget* handler = QueryHandler();
+    int current = -1;
+    int count = 0;
+    Tesk::CCmdTarget* handler = AskPages(current, count);
     if (handler == nullptr) {
         return;
     }
-    int current = -1;
-    int count = 0;
-    AskPages(current, count, handler);
     const int index = ParsePageNumber(GetWindowText().c_str());
     if (index < 0 || index >= count) {
         SetWindowText(FormatPageText(current, count).Ptr());

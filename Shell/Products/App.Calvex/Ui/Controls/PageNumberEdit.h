@@ -10,6 +10,10 @@ class CPageNumberEdit : public CEditExt {
 public:
     CPageNumberEdit();
 
+    // A page-number box on a toolbar (identifier 40025), bound to the owner,
+    // that deletes itself with its window; null when it cannot be made.
+    static CPageNumberEdit* CreateBound(HWND parent, Tesk::CCmdTarget* owner);
+
     // Shows the handler's current page and count.
     void Refresh();
     // Empty for a count of -1; "%0 pages" without a current page or with a
@@ -26,5 +30,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool AskPages(int& current, int& count, Tesk::CCmdTarget* handler);
+    // The handler (null: none) and the current page and count it answers.
+    Tesk::CCmdTarget* AskPages(int& current, int& count);
 };

@@ -20,6 +20,21 @@ NMHDR Header(UINT code) { return NMHDR{nullptr, 0, code}; }
 
 CScaleCombo::CScaleCombo() : CCustomComboBoxExt(u"100%", scaleComboFlags) {}
 
+CScaleCombo* CScaleCombo::CreateBound(HWND parent, Tesk::CCmdTarget* owner, const Tesk::CFont* font) {
+    auto* combo = new CScaleCombo;
+    combo->AutoDelete = true;
+    combo->NotifyTarget = owner;
+    constexpr int zoomCommand = 40020;
+    if (!combo->CreateControl(parent, zoomCommand,
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE |
+                                      CBS_AUTOHSCROLL | CBS_HASSTRINGS,
+                              font)) {
+        delete combo;
+        return nullptr;
+    }
+    return combo;
+}
+
 OxObj::CUnicodeString CScaleCombo::ScaleText(const OxbelUI::IScale& scale) {
     switch (scale.GetKind()) {
     case OxbelUI::SK_Percent:

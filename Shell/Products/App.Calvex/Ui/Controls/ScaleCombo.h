@@ -12,6 +12,10 @@ class CScaleCombo : public CCustomComboBoxExt {
 public:
     CScaleCombo();
 
+    // A zoom box on a toolbar (identifier 40020), bound to the owner, that
+    // deletes itself with its window; null when it cannot be made.
+    static CScaleCombo* CreateBound(HWND parent, Tesk::CCmdTarget* owner, const Tesk::CFont* font);
+
     // "%d%%" for a percentage, the texts of the fits; another kind is an
     // internal error.
     static OxObj::CUnicodeString ScaleText(const OxbelUI::IScale& scale);

@@ -6,6 +6,7 @@
 #include "OxObj/Array.h"
 #include "Tesk/QtAccess.h"
 #include "UICategories.h"
+#include "ViewCategories.h"
 #include "UiTestSupport.h"
 
 #include <QIcon>
@@ -171,6 +172,38 @@ TEST_F(ToolbarPanes, UpPaneKeepsTheUndoBarAtTheRightEdge) {
     POINT areaLeft{area.left, area.top};
     ::ScreenToClient(pane, &areaLeft);
     EXPECT_EQ(areaLeft.x, 0);
+}
+
+} // namespace
+
+namespace {
+
+class ViewToolbar : public UiTest::CUiTest {};
+
+TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
+    UiTest::CTestFrame frame;
+    ASSERT_TRUE(frame.Create(600, 100));
+    CViewCategories views;
+    views.SetOwner(&frame);
+    CCalvexToolbar bar(&views.GetCategories());
+    ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+    const CCommandsSet set(u"IDR_CV_VIEWS_ZOOM");
+    ASSERT_EQ(bar.GetButtonCount(), static_cast<int>(set.GetIds().size()));
+    const int zoomIndex = bar.CommandToIndex(40020);
+    ASSERT_GE(zoomIndex, 0);
+    HWND zoom = bar.GetButtonControl(zoomIndex);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(::GetParent(zoom), bar.GetSafeHwnd());
+    EXPECT_EQ(::GetDlgCtrlID(zoom), 40020);
+    // The zoom box shows what the frame's update handler sets.
+    EXPECT_EQ(::GetWindowTextW(zoom), u"100%");
+    // Its tooltip is asked by window.
+    const CCommand* command = views.GetCategories().FindCommand(40020);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(bar.RequestToolTipText(zoomIndex), std::u16string(command->GetTooltip().Ptr()));
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateControl(40018, bar); }));
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateScaleCombo(nullptr); }));
+    frame.DestroyWindow();
 }
 
 } // namespace

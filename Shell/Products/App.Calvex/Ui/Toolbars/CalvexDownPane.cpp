@@ -1,7 +1,6 @@
 #include "CalvexDownPane.h"
 
 #include "OxObj/Exception.h"
-#include "OxObj/Module.h"
 
 namespace {
 
@@ -11,11 +10,6 @@ constexpr int helpToolbarRightGap = 5;
 constexpr int captionsBesideLabelMode = 2;
 
 } // namespace
-
-bool CreateToolbarPaneWindow(Tesk::CWindow& pane, HWND parent) {
-    return pane.Create(ToolbarPaneClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME,
-                       Tesk::DefaultWindowRect, parent);
-}
 
 void MakeDropDown(CCommandBar& bar, int commandId, BYTE dropDownStyle, UINT barId) {
     const int index = bar.CommandToIndex(commandId);
@@ -27,7 +21,7 @@ void MakeDropDown(CCommandBar& bar, int commandId, BYTE dropDownStyle, UINT barI
 }
 
 CCalvexDownToolbar::CCalvexDownToolbar(CCategories* categories, bool helpVariant)
-    : CDialogPane(u""), helpVariant(helpVariant), toolbar(categories) {}
+    : helpVariant(helpVariant), toolbar(categories) {}
 
 bool CCalvexDownToolbar::CreatePane(HWND parent) {
     if (parent == nullptr) {
@@ -36,7 +30,7 @@ bool CCalvexDownToolbar::CreatePane(HWND parent) {
     if (notifyTarget == nullptr) {
         OX_INTERNAL_ERROR_AT("CalvexDownPane", 27);
     }
-    if (!CreateToolbarPaneWindow(*this, parent)) {
+    if (!CreatePaneWindow(parent)) {
         return false;
     }
     if (helpVariant) {
@@ -85,27 +79,5 @@ LRESULT CCalvexDownToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     return result;
 }
 
-bool CCalvexDownPane::Create(HWND parent) {
-    if (parent == nullptr) {
-        OX_INTERNAL_ERROR_AT("CalvexDownPane", 113);
-    }
-    if (!CreateEx(ToolbarPaneClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                  Tesk::DefaultWindowRect, parent)) {
-        return false;
-    }
-    inner.SetNotifyTarget(OxObj::GetMainWindow());
-    const bool created = inner.CreatePane(m_hWnd);
-    RecalcLayout();
-    return created;
-}
-
-SIZE CCalvexDownPane::GetPaneSize() const { return inner.GetIdealSize(); }
-
-RECT CCalvexDownPane::DoRecalcLayout(const RECT& client) {
-    if (inner.IsWindow()) {
-        // The pane's own frame lies outside: only its client area shows.
-        ::SetWindowPos(inner, nullptr, 0, 0, static_cast<int>(client.right - client.left),
-                       static_cast<int>(inner.GetIdealSize().cy), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return client;
-}
+CCalvexDownPane::CCalvexDownPane(CCategories* categories, bool helpVariant)
+    : CToolbarPaneFrame(inner, "CalvexDownPane", 113), inner(categories, helpVariant) {}

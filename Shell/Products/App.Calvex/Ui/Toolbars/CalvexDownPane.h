@@ -4,13 +4,9 @@
 #pragma once
 
 #include "CalvexToolbar.h"
-#include "DialogPane.h"
-#include "Tesk/FrameWindow.h"
+#include "ToolbarPaneFrame.h"
 
-// The pane class of the toolbar panes.
-inline constexpr const WCHAR* ToolbarPaneClass = u"CalvexToolbarPane";
-
-class CCalvexDownToolbar : public CDialogPane {
+class CCalvexDownToolbar : public CToolbarPane {
 public:
     // helpVariant: the help toolbar; otherwise the page-strip toolbar.
     CCalvexDownToolbar(CCategories* categories, bool helpVariant);
@@ -18,8 +14,7 @@ public:
     // The notify target must be set first (internal error otherwise); a null
     // parent is an internal error.
     bool CreatePane(HWND parent) override;
-    void SetNotifyTarget(HWND target) { notifyTarget = target; }
-    SIZE GetIdealSize() const;
+    SIZE GetIdealSize() const override;
     CCalvexToolbar& GetToolbar() { return toolbar; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -28,21 +23,13 @@ private:
     void Layout();
 
     bool helpVariant;
-    HWND notifyTarget = nullptr;
     CCalvexToolbar toolbar;
 };
 
-class CCalvexDownPane : public Tesk::CFrameWindow {
+class CCalvexDownPane : public CToolbarPaneFrame {
 public:
-    CCalvexDownPane(CCategories* categories, bool helpVariant) : inner(categories, helpVariant) {}
-
-    // Creates the frame in the parent and the toolbar pane in it, bound to
-    // the program's main window. A null parent is an internal error.
-    bool Create(HWND parent);
-    // The pane's ideal size, with the pane's top border.
-    SIZE GetPaneSize() const;
+    CCalvexDownPane(CCategories* categories, bool helpVariant);
     CCalvexDownToolbar& GetInnerPane() { return inner; }
-    RECT DoRecalcLayout(const RECT& client) override;
 
 private:
     CCalvexDownToolbar inner;
@@ -56,8 +43,6 @@ constexpr int ID_HELP_COMMAND = 40040;
 constexpr int ID_PAGE_STRIP_COMMAND = 40039;
 constexpr int ID_STAMP_COMMAND = 40035;
 
-// The window a toolbar pane is made of: a visible child of the parent.
-bool CreateToolbarPaneWindow(Tesk::CWindow& pane, HWND parent);
 // Makes the command's button a drop-down (or a whole drop-down) and gives
 // the bar its identifier.
 void MakeDropDown(CCommandBar& bar, int commandId, BYTE dropDownStyle, UINT barId);

@@ -1,50 +1,36 @@
 #include "CalvexUpPane.h"
 
 #include "OxObj/Exception.h"
-#include "OxObj/Module.h"
 
 #include <algorithm>
 
 namespace {
 
 // The bar's ideal size, centred vertically in the area (never above its
-// top) and kept inside it horizontally, at the given left edge.
+// top), kept inside the area horizontally and no wider than it: what does
+// not fit goes behind the bar's chevron.
 RECT CentredBarRect(const CCommandBar& bar, const RECT& area, int left) {
     SIZE ideal{0, 0};
     bar.GetIdealSize(ideal);
+    const int areaWidth = std::max(0, static_cast<int>(area.right - area.left));
+    const int width = std::min(static_cast<int>(ideal.cx), areaWidth);
     const int height = static_cast<int>(ideal.cy);
     const int top = static_cast<int>(area.top) + std::max(0, (static_cast<int>(area.bottom - area.top) - height) / 2);
     const int clampedLeft = std::clamp(left, static_cast<int>(area.left),
-                                       std::max(static_cast<int>(area.left), static_cast<int>(area.right - ideal.cx)));
-    return RECT{clampedLeft, top, clampedLeft + ideal.cx, top + height};
-}
-
-// The bar ends before its first button that is hidden or does not show whole.
-void CutBeforeFirstClipped(CCommandBar& bar) {
-    RECT rect = bar.GetWindowRect();
-    int width = static_cast<int>(rect.right - rect.left);
-    for (int i = 0; i < bar.GetButtonCount(); ++i) {
-        if (!bar.IsItemShown(i)) {
-            RECT item{0, 0, 0, 0};
-            bar.GetItemRect(i, item);
-            width = std::min(width, static_cast<int>(item.left));
-            break;
-        }
-    }
-    ::SetWindowPos(bar, nullptr, 0, 0, width, static_cast<int>(rect.bottom - rect.top),
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                       std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
+    return RECT{clampedLeft, top, clampedLeft + width, top + height};
 }
 
 } // namespace
 
 CClavexUpToolbar::CClavexUpToolbar(CCategories* categories)
-    : CDialogPane(u""), areaBar(categories), undoBar(categories), stampBar(categories) {}
+    : areaBar(categories), undoBar(categories), stampBar(categories) {}
 
 bool CClavexUpToolbar::CreatePane(HWND parent) {
     if (parent == nullptr) {
         OX_INTERNAL_ERROR_AT("CalvexUpPane", 27);
     }
-    if (!CreateToolbarPaneWindow(*this, parent)) {
+    if (!CreatePaneWindow(parent)) {
         return false;
     }
     areaBar.Create(u"IDR_CV_SELECT_AREA", m_hWnd, notifyTarget, false);
@@ -101,9 +87,6 @@ void CClavexUpToolbar::Layout() {
                                  SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::EndDeferWindowPos(batch);
-    for (CCalvexToolbar* bar : {&areaBar, &undoBar, &stampBar}) {
-        CutBeforeFirstClipped(*bar);
-    }
 }
 
 LRESULT CClavexUpToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,26 +97,5 @@ LRESULT CClavexUpToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-bool CCalvexUpPane::Create(HWND parent) {
-    if (parent == nullptr) {
-        OX_INTERNAL_ERROR_AT("CalvexUpPane", 149);
-    }
-    if (!CreateEx(ToolbarPaneClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                  Tesk::DefaultWindowRect, parent)) {
-        return false;
-    }
-    inner.SetNotifyTarget(OxObj::GetMainWindow());
-    const bool created = inner.CreatePane(m_hWnd);
-    RecalcLayout();
-    return created;
-}
-
-SIZE CCalvexUpPane::GetPaneSize() const { return inner.GetIdealSize(); }
-
-RECT CCalvexUpPane::DoRecalcLayout(const RECT& client) {
-    if (inner.IsWindow()) {
-        ::SetWindowPos(inner, nullptr, 0, 0, static_cast<int>(client.right - client.left),
-                       static_cast<int>(inner.GetIdealSize().cy), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return client;
-}
+CCalvexUpPane::CCalvexUpPane(CCategories* categories)
+    : CToolbarPaneFrame(inner, "CalvexUpPane", 149), inner(categories) {}

@@ -1,20 +1,19 @@
 // The main frame's upper toolbar pane: the area bar at the left, the stamp
-// bar after it and the undo bar at the right, each vertically centred and cut
-// before its first button that does not fit whole.
+// bar after it and the undo bar at the right, each vertically centred; a bar
+// narrower than its buttons offers the rest behind its chevron.
 #pragma once
 
 #include "CalvexDownPane.h"
 
-class CClavexUpToolbar : public CDialogPane {
+class CClavexUpToolbar : public CToolbarPane {
 public:
     explicit CClavexUpToolbar(CCategories* categories);
 
     // A null parent is an internal error.
     bool CreatePane(HWND parent) override;
-    void SetNotifyTarget(HWND target) { notifyTarget = target; }
     // The bars' ideal widths side by side, as high as the higher of the area
     // and undo bars; (0, 0) before the undo bar exists.
-    SIZE GetIdealSize() const;
+    SIZE GetIdealSize() const override;
     CCalvexToolbar& GetAreaBar() { return areaBar; }
     CCalvexToolbar& GetUndoBar() { return undoBar; }
     CCalvexToolbar& GetStampBar() { return stampBar; }
@@ -24,21 +23,15 @@ public:
 private:
     void Layout();
 
-    HWND notifyTarget = nullptr;
     CCalvexToolbar areaBar;
     CCalvexToolbar undoBar;
     CCalvexToolbar stampBar;
 };
 
-class CCalvexUpPane : public Tesk::CFrameWindow {
+class CCalvexUpPane : public CToolbarPaneFrame {
 public:
-    explicit CCalvexUpPane(CCategories* categories) : inner(categories) {}
-
-    // A null parent is an internal error.
-    bool Create(HWND parent);
-    SIZE GetPaneSize() const;
+    explicit CCalvexUpPane(CCategories* categories);
     CClavexUpToolbar& GetInnerPane() { return inner; }
-    RECT DoRecalcLayout(const RECT& client) override;
 
 private:
     CClavexUpToolbar inner;

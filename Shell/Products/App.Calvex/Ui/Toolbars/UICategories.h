@@ -32,6 +32,3 @@ private:
     Tesk::CCmdTarget* owner = nullptr;
     std::unique_ptr<Tesk::CFont> zoomFont;
 };
-
-// Marks the commands of the family as controls (a command it lacks is skipped).
-void MarkControlCommands(CCategories& categories, std::initializer_list<int> ids);
