@@ -19,6 +19,7 @@
 #include "ProcessDialogImpl.h"
 #include "SpecialEdit.h"
 #include "StartupTables.h"
+#include "ToolRun.h"
 #include "Tesk/App.h"
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/FrameWindow.h"
@@ -177,20 +178,5 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return Fail("usage: render-ui <folder>");
     }
-    if (!OxObj::AttachExecutable()) {
-        OxObj::BeginStaticPart();
-        return 1;
-    }
-    int result = 1;
-    if (OxObj::Initialize(ProductRegistryKey, ProductRegistryKey)) {
-        try {
-            result = Render(argv[1]);
-        } catch (OxObj::CException* exception) {
-            OxObj::Warning(exception);
-            exception->Delete();
-        }
-        OxObj::Clean();
-    }
-    OxObj::BeginStaticPart();
-    return result;
+    return RunWithLibrary([&] { return Render(argv[1]); });
 }
