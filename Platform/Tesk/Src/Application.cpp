@@ -119,7 +119,12 @@ bool CWinApp::PreTranslateMessage(MSG& message) {
     return false;
 }
 
-bool CWinApp::OnIdle(LONG idleCount) { return false; }
+bool CWinApp::OnIdle(LONG idleCount) {
+    if (idleCount == 0) {
+        UpdateWindowsAtIdle();
+    }
+    return false;
+}
 
 CWinApp* GetApp() { return CurrentApp(); }
 

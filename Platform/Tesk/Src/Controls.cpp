@@ -19,6 +19,12 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QGridLayout>
+#include <QPointer>
+#include <QStyle>
+#include <QAbstractItemView>
+
+#include <map>
 
 namespace Tesk {
 
@@ -138,7 +144,89 @@ QPixmap LoadStaticPicture(const std::u16string& name, DWORD style, const QSize& 
     return picture;
 }
 
+// The balloons shown under edit controls, by edit.
+std::map<HWND, QPointer<QFrame>>& EditBalloons() {
+    static std::map<HWND, QPointer<QFrame>> balloons;
+    return balloons;
+}
+
+void HideEditBalloon(HWND edit) {
+    auto& balloons = EditBalloons();
+    auto it = balloons.find(edit);
+    if (it == balloons.end()) {
+        return;
+    }
+    if (QFrame* balloon = it->second.data()) {
+        balloon->hide();
+        balloon->deleteLater();
+    }
+    balloons.erase(it);
+}
+
+// A balloon under the edit, inside the edit's window so that it shows over
+// the controls below the edit: a bold title with its icon, then the text.
+bool ShowEditBalloon(HWND edit, QWidget* widget, const EDITBALLOONTIP* tip) {
+    if (tip == nullptr || widget == nullptr) {
+        return false;
+    }
+    HideEditBalloon(edit);
+    QWidget* host = widget->window();
+    auto* balloon = new QFrame(host);
+    balloon->setObjectName(QStringLiteral("EditBalloon"));
+    balloon->setFrameStyle(QFrame::Box | QFrame::Plain);
+    balloon->setAutoFillBackground(true);
+    QPalette palette = balloon->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
+    balloon->setPalette(palette);
+    auto* layout = new QGridLayout(balloon);
+    layout->setContentsMargins(6, 4, 6, 4);
+    QStyle::StandardPixmap iconKind = QStyle::SP_CustomBase;
+    switch (tip->ttiIcon) {
+    case TTI_INFO:
+        iconKind = QStyle::SP_MessageBoxInformation;
+        break;
+    case TTI_WARNING:
+        iconKind = QStyle::SP_MessageBoxWarning;
+        break;
+    case TTI_ERROR:
+        iconKind = QStyle::SP_MessageBoxCritical;
+        break;
+    default:
+        break;
+    }
+    if (iconKind != QStyle::SP_CustomBase) {
+        auto* icon = new QLabel(balloon);
+        icon->setPixmap(balloon->style()->standardIcon(iconKind).pixmap(16, 16));
+        layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    }
+    auto* title = new QLabel(Detail::ToQString(tip->pszTitle != nullptr ? tip->pszTitle : u""), balloon);
+    title->setObjectName(QStringLiteral("BalloonTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title, 0, 1);
+    auto* text = new QLabel(Detail::ToQString(tip->pszText != nullptr ? tip->pszText : u""), balloon);
+    text->setObjectName(QStringLiteral("BalloonText"));
+    text->setWordWrap(true);
+    layout->addWidget(text, 1, 1);
+    balloon->adjustSize();
+    // Under the edit, moved left as far as needed to show whole in the window.
+    const QPoint below = widget->mapTo(host, QPoint(0, widget->height()));
+    balloon->move(std::max(0, std::min(below.x(), host->width() - balloon->width())), below.y());
+    balloon->raise();
+    balloon->show();
+    QObject::connect(widget, &QObject::destroyed, balloon, [edit] { HideEditBalloon(edit); });
+    EditBalloons()[edit] = balloon;
+    return true;
+}
+
 } // namespace
+
+QWidget* GetEditBalloon(HWND edit) {
+    auto it = EditBalloons().find(edit);
+    return it != EditBalloons().end() && it->second != nullptr && it->second->isVisible() ? it->second.data() : nullptr;
+}
 
 namespace Detail {
 
@@ -260,6 +348,88 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
     case PBM_SETMARQUEE:
         SetProgressMarquee(record, wParam != 0);
         return TRUE;
+    case WM_CHAR:
+        if (auto* line = qobject_cast<QLineEdit*>(widget); line != nullptr && !line->isReadOnly()) {
+            line->insert(QString(QChar(static_cast<char16_t>(wParam))));
+        }
+        return 0;
+    case WM_PASTE:
+        if (auto* line = qobject_cast<QLineEdit*>(widget); line != nullptr && !line->isReadOnly()) {
+            line->paste();
+        }
+        return 0;
+    case EM_GETSEL:
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+            const int end = line->hasSelectedText() ? line->selectionEnd() : start;
+            if (wParam != 0) {
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+            }
+            if (lParam != 0) {
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+            }
+            return MAKELPARAM(static_cast<WORD>(start), static_cast<WORD>(end));
+        }
+        return 0;
+    case EM_SETSEL:
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            const int start = static_cast<int>(wParam);
+            const int length = static_cast<int>(line->text().size());
+            const int end = static_cast<int>(lParam) < 0 ? length : std::min(static_cast<int>(lParam), length);
+            if (start < 0) {
+                line->deselect();
+            } else {
+                // The caret ends at the end given.
+                if (end == start) {
+                    line->setCursorPosition(start);
+                } else {
+                    line->setSelection(start, end - start);
+                }
+            }
+        }
+        return 0;
+    case EM_LIMITTEXT:
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            line->setMaxLength(wParam > 0 ? static_cast<int>(wParam) : 32767);
+        }
+        return 0;
+    case EM_SHOWBALLOONTIP:
+        return ShowEditBalloon(window, widget, reinterpret_cast<const EDITBALLOONTIP*>(lParam)) ? TRUE : FALSE;
+    case EM_HIDEBALLOONTIP:
+        HideEditBalloon(window);
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            const QVariant dropped = combo->property(DroppedProperty);
+            if (dropped.isValid()) {
+                return dropped.toBool() ? TRUE : FALSE;
+            }
+            return combo->view() != nullptr && combo->view()->isVisible() ? TRUE : FALSE;
+        }
+        return FALSE;
+    case CB_SHOWDROPDOWN:
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (wParam != 0) {
+                combo->showPopup();
+            } else {
+                combo->hidePopup();
+            }
+        }
+        return TRUE;
+    case CB_SETDROPPEDWIDTH:
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->view() != nullptr) {
+            combo->view()->setMinimumWidth(static_cast<int>(wParam));
+            return static_cast<LRESULT>(wParam);
+        }
+        return CB_ERR;
+    case CB_GETDROPPEDWIDTH:
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->view() != nullptr) {
+            return std::max(combo->view()->minimumWidth(), combo->width());
+        }
+        return CB_ERR;
+    case WM_SETREDRAW:
+        widget->setUpdatesEnabled(wParam != 0);
+        return 0;
     default:
         return 0;
     }
@@ -300,10 +470,26 @@ void CEdit::ReplaceSel(const std::u16string& text) {
     }
 }
 
+void CEdit::GetSel(int& start, int& end) const {
+    DWORD first = 0;
+    DWORD last = 0;
+    SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+    start = static_cast<int>(first);
+    end = static_cast<int>(last);
+}
+
 void CEdit::SetLimitText(int limit) {
     if (auto* line = ControlOf<QLineEdit>(m_hWnd)) {
         line->setMaxLength(limit > 0 ? limit : 32767);
     }
+}
+
+bool CComboBox::GetDroppedState() const { return SendMessage(CB_GETDROPPEDSTATE) != FALSE; }
+
+void CComboBox::ShowDropDown(bool show) { SendMessage(CB_SHOWDROPDOWN, show ? TRUE : FALSE); }
+
+int CComboBox::SetDroppedWidth(int width) {
+    return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width)));
 }
 
 int CComboBox::AddString(const std::u16string& text) {

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -152,6 +153,50 @@ void SendNotify(QWidget* control, UINT code) {
     NMHDR header{handle, static_cast<UINT_PTR>(static_cast<unsigned>(::GetDlgCtrlID(handle))), code};
     CallGuarded([&] { ::SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)); });
 }
+
+// A notification of a control to the control's own window object
+// (reflected), for controls that handle their own notifications.
+void SendReflected(QWidget* control, WORD code) {
+    HWND handle = HandleOf(control);
+    CWindowRecord* record = FindWindowRecord(handle);
+    if (record == nullptr || record->Object == nullptr) {
+        return;
+    }
+    const int id = ::GetDlgCtrlID(handle);
+    CallGuarded([=] {
+        ::SendMessageW(handle, OCM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), code), reinterpret_cast<LPARAM>(handle));
+    });
+}
+
+// A combo box that tells when its list drops down and closes up.
+class CComboWidget : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool IsDropped() const { return m_dropped; }
+    void showPopup() override {
+        SendReflected(this, CBN_DROPDOWN);
+        m_dropped = true;
+        setProperty(DroppedProperty, true);
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        setProperty(DroppedProperty, false);
+        if (m_dropped) {
+            m_dropped = false;
+            // After the choice that closed the list has been reported.
+            QPointer<QComboBox> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self != nullptr) {
+                    SendReflected(self, CBN_CLOSEUP);
+                }
+            });
+        }
+    }
+
+private:
+    bool m_dropped = false;
+};
 
 // Enter in a list or tree view is NM_RETURN to the parent.
 class CReturnKeyFilter : public QObject {
@@ -290,8 +335,10 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
     switch (kind) {
     case CK_DropDownList:
     case CK_DropDownCombo: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CComboWidget(parent);
         combo->setEditable(kind == CK_DropDownCombo);
+        // A choice ends the selection with OK (the list closes up after it).
+        QObject::connect(combo, &QComboBox::activated, [combo](int) { SendReflected(combo, CBN_SELENDOK); });
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendCommand(combo, CBN_SELCHANGE); });
         if (kind == CK_DropDownCombo) {
             QObject::connect(combo, &QComboBox::editTextChanged,
@@ -501,6 +548,10 @@ CDialogUnits DialogUnitsOf(const CDialogTemplate& dialogTemplate) {
     return units;
 }
 
+namespace {
+void BridgeControlMessages(QWidget* widget);
+} // namespace
+
 HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWindow* object) {
     EnsureApplication();
     QWidget* parentWidget = WidgetOf(parent);
@@ -579,6 +630,7 @@ HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWind
         }
         widgets.push_back(widget);
         kinds.push_back(kind);
+        BridgeControlMessages(widget);
         (void)handle;
     }
 
@@ -619,6 +671,108 @@ HWND BuildDialogWindow(const CDialogTemplate& dialogTemplate, HWND parent, CWind
         }
     }
     return dialog;
+}
+
+namespace {
+
+// Focus changes, typed characters and pastes of a control whose window has a
+// window object reach the object as messages: WM_SETFOCUS and WM_KILLFOCUS
+// with the reflected EN_/CBN_ SETFOCUS and KILLFOCUS, WM_CHAR and WM_PASTE
+// (an edit's own handling of them inserts the text).
+class CControlMessageBridge : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(target);
+        HWND handle = HandleOf(widget);
+        CWindowRecord* record = FindWindowRecord(handle);
+        if (record == nullptr || record->Object == nullptr) {
+            return false;
+        }
+        const bool edit = record->Kind == CK_Edit;
+        const bool combo = record->Kind == CK_DropDownList || record->Kind == CK_DropDownCombo;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            // A popup (a dropped list, a menu) does not take the focus from
+            // the window that opened it.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+                return false;
+            }
+            const bool in = event->type() == QEvent::FocusIn;
+            CallGuarded([=] { ::SendMessageW(handle, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0); });
+            if (edit || combo) {
+                const WORD code = edit ? (in ? EN_SETFOCUS : EN_KILLFOCUS) : (in ? CBN_SETFOCUS : CBN_KILLFOCUS);
+                SendReflected(widget, code);
+            }
+            return false;
+        }
+        case QEvent::KeyPress: {
+            if (!edit || qobject_cast<QLineEdit*>(widget) == nullptr) {
+                return false;
+            }
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                CallGuarded([=] { ::SendMessageW(handle, WM_PASTE, 0, 0); });
+                return true;
+            }
+            const QString text = key->text();
+            if (text.size() != 1 || text[0].unicode() < 0x20 || text[0].unicode() == 0x7F ||
+                (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+                return false;
+            }
+            const WPARAM character = text[0].unicode();
+            CallGuarded([=] { ::SendMessageW(handle, WM_CHAR, character, 1); });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+void BridgeControlMessages(QWidget* widget) {
+    static CControlMessageBridge* bridge = new CControlMessageBridge(QCoreApplication::instance());
+    widget->installEventFilter(bridge);
+}
+
+} // namespace
+
+HWND CreateControlWindow(const WCHAR* className, const std::u16string& text, DWORD style, DWORD exStyle,
+                         const RECT& rect, HWND parent, int id, CWindow* object) {
+    EnsureKeyFilter();
+    QWidget* parentWidget = WidgetOf(parent);
+    if (parentWidget == nullptr) {
+        return nullptr;
+    }
+    const CDialogControl control{className, id, text.c_str(), 0, 0, 0, 0, style, exStyle};
+    const TControlKind kind = GetControlKind(control);
+    QWidget* widget = MakeControl(parentWidget, control, kind);
+    widget->setFont(parentWidget->font());
+    CWindowRecord record;
+    record.Object = object;
+    record.Id = id;
+    record.ClassName = className != nullptr ? className : u"";
+    record.Kind = kind;
+    record.Style = style;
+    HWND handle = RegisterWindow(widget, record);
+    QRect place(rect.left, rect.top, std::max<LONG>(0, rect.right - rect.left),
+                std::max<LONG>(0, rect.bottom - rect.top));
+    if (kind == CK_DropDownList || kind == CK_DropDownCombo) {
+        // The height given includes the dropped list; the box shows one line.
+        place.setHeight(widget->sizeHint().height());
+    }
+    widget->setGeometry(place);
+    widget->setEnabled((style & WS_DISABLED) == 0);
+    if (!TakesFocus(kind)) {
+        widget->setFocusPolicy(Qt::NoFocus);
+    } else {
+        widget->setFocusPolicy((style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    WriteWindowText(*FindWindowRecord(handle), text);
+    BridgeControlMessages(widget);
+    widget->hide();
+    return handle;
 }
 
 namespace {

@@ -172,9 +172,6 @@ public:
             return false;
         }
         CMessageLoop* loop = RunningLoops().empty() ? GetApp() : RunningLoops().back();
-        if (loop == nullptr) {
-            return false;
-        }
         HWND window = Detail::HandleOf(static_cast<QWidget*>(target), true);
         Qt::KeyboardModifiers& current = Detail::KeyModifiersOfCurrentEvent();
         const Qt::KeyboardModifiers saved = current;
@@ -187,12 +184,21 @@ public:
         const bool alt = (keyEvent->modifiers() & Qt::AltModifier) != 0;
         bool handled = false;
         Detail::CallGuarded([&] {
-            if (key == VK_F1) {
+            MSG down{window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1, GetTickCount()};
+            // The window the key went to and its parents see it first.
+            for (HWND each = window; each != nullptr && !handled; each = ::GetParent(each)) {
+                if (CWindow* object = CWindow::FromHandle(each)) {
+                    handled = object->PreTranslateMessage(down);
+                }
+            }
+            if (loop == nullptr) {
+                return;
+            }
+            if (!handled && key == VK_F1) {
                 MSG help{window, WM_KEYF1, 0, 0, GetTickCount()};
                 handled = loop->PreTranslateMessage(help);
             }
             if (!handled) {
-                MSG down{window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1, GetTickCount()};
                 handled = loop->PreTranslateMessage(down);
             }
         });
@@ -383,6 +389,11 @@ void ResetMessageQueue() {
 }
 
 namespace Detail {
+
+void EnsureKeyFilter() {
+    EnsureApplication();
+    InstallKeyFilter();
+}
 
 void KillWindowTimers(HWND window) {
     for (auto it = Timers().begin(); it != Timers().end();) {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <vector>
+
 namespace Tesk {
 
 struct CWindowAccess {
@@ -168,6 +170,26 @@ bool CWindow::Create(const WCHAR* className, const WCHAR* title, DWORD style, co
     return IsWindow();
 }
 
+bool CWindow::CreateControlWindow(const WCHAR* className, const std::u16string& text, DWORD style, DWORD extendedStyle,
+                                  const RECT& rect, HWND parent, UINT id) {
+    if (IsWindow()) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    HWND window = Detail::CreateControlWindow(className, text, style | WS_CHILD, extendedStyle, rect, parent,
+                                              static_cast<int>(id), this);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    AdoptWindow(window);
+    SendMessage(WM_CREATE, 0, 0);
+    if ((style & WS_VISIBLE) != 0 && IsWindow()) {
+        ::ShowWindow(window, SW_SHOW);
+    }
+    return IsWindow();
+}
+
 bool CWindow::DestroyWindow() { return ::DestroyWindow(m_hWnd) != FALSE; }
 
 void CWindow::Attach(HWND window) {
@@ -283,7 +305,27 @@ void CWindow::SetAccelerators(const CAcceleratorTable& table) {
 const CAcceleratorTable* CWindow::GetAccelerators() const { return m_accelerators; }
 
 LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* target = dynamic_cast<CCmdTarget*>(this)) {
+        LRESULT result = 0;
+        if (target->DispatchMapMessage(message, wParam, lParam, result)) {
+            return result;
+        }
+        if (message == WM_COMMAND) {
+            // Menu items, buttons and accelerators (code 1) are commands.
+            const WORD code = HIWORD(wParam);
+            if (target->OnCmdMsg(LOWORD(wParam), code <= 1 ? CN_COMMAND : code, nullptr)) {
+                return 0;
+            }
+        } else if (message == WM_NOTIFY) {
+            if (target->OnMsgNotify(reinterpret_cast<NMHDR*>(lParam), &result)) {
+                return result;
+            }
+        }
+    }
     switch (message) {
+    case WM_IDLEUPDATECMDUI:
+        OnIdleUpdateCmdUI();
+        return 0;
     case WM_COMMAND:
         if (OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) {
             return 0;
@@ -334,6 +376,34 @@ void CWindow::OnClose() { DestroyWindow(); }
 
 void CWindow::OnDestroy() {}
 
+void CWindow::OnAttach() {}
+
+void CWindow::OnDetach() {}
+
+bool CWindow::PreTranslateMessage(MSG& message) { return false; }
+
+void CWindow::OnIdleUpdateCmdUI() {}
+
+bool CWindow::SubclassWindow(HWND window) {
+    Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
+    if (record == nullptr || m_hWnd != nullptr) {
+        SetLastError(record == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    m_hWnd = window;
+    m_ownsWindow = false;
+    record->Object = this;
+    OnAttach();
+    return true;
+}
+
+HWND CWindow::UnsubclassWindow() {
+    if (m_hWnd != nullptr) {
+        OnDetach();
+    }
+    return Detach();
+}
+
 HWND FindWindowByClass(const WCHAR* className) {
     if (className == nullptr) {
         return nullptr;
@@ -378,12 +448,18 @@ BOOL DestroyWindow(HWND window) {
     }
     QWidget* widget = record->Widget.data();
     widget->hide();
-    Detail::UnregisterWindowTree(window, [](HWND handle, Detail::CWindowRecord& each) {
+    std::vector<CWindow*> objects;
+    Detail::UnregisterWindowTree(window, [&objects](HWND handle, Detail::CWindowRecord& each) {
         if (CWindow* object = each.Object) {
             Detail::CallGuarded([=] { object->WindowProc(WM_DESTROY, 0, 0); });
             CWindowAccess::Forget(object);
+            objects.push_back(object);
         }
     });
+    // The last message of a window: an object may delete itself here.
+    for (CWindow* object : objects) {
+        Detail::CallGuarded([=] { object->WindowProc(WM_NCDESTROY, 0, 0); });
+    }
     // Deleted outside the handler that may be running inside the widget.
     widget->deleteLater();
     return TRUE;

@@ -66,6 +66,19 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text);
 // The modifiers of the key event being handled (GetKeyState reads them).
 Qt::KeyboardModifiers& KeyModifiersOfCurrentEvent();
 
+// The property of a combo box's widget that tells its list is dropped.
+inline constexpr const char* DroppedProperty = "teskDropped";
+
+// Key presses reach the PreTranslateMessage of windows (and of the running
+// loop) also before a message loop has run.
+void EnsureKeyFilter();
+
+// Makes a control of the class (the class names of the templates) as a child
+// of the parent, registered and receiving its messages through the object
+// (may be null), hidden. Null when the parent is not a window.
+HWND CreateControlWindow(const WCHAR* className, const std::u16string& text, DWORD style, DWORD exStyle,
+                         const RECT& rect, HWND parent, int id, CWindow* object);
+
 // Progress echo of headless dialogs with a progress bar and a log.
 void AttachProgressEcho(HWND dialog);
 

@@ -1,17 +1,12 @@
 // The application object and the application run.
 #pragma once
 
+#include "Tesk/CmdTarget.h"
 #include "Tesk/MessageLoop.h"
 
 #include <string>
 
 namespace Tesk {
-
-// The base of the program's command targets (the application, frames, dialogs).
-class CCmdTarget {
-public:
-    virtual ~CCmdTarget() = default;
-};
 
 // One application object per process; constructing it makes it the current
 // application, destroying it clears that.
@@ -25,6 +20,7 @@ public:
     // Returns the exit code of the run; the base returns the quit code.
     virtual int ExitInstance();
     bool PreTranslateMessage(MSG& message) override;
+    // The first idle pass updates the command state of every window.
     bool OnIdle(LONG idleCount) override;
 
     const std::u16string& GetUserRegistryRoot() const { return m_userRoot; }

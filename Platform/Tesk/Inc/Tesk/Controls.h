@@ -34,6 +34,8 @@ public:
     using CWindow::CWindow;
     void SetReadOnly(bool readOnly);
     void SetSel(int start, int end);
+    // The selection, or the caret position as an empty selection.
+    void GetSel(int& start, int& end) const;
     void ReplaceSel(const std::u16string& text);
     void SetLimitText(int limit);
 };
@@ -49,6 +51,10 @@ public:
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);
+    // Whether the list is dropped; drops or closes it.
+    bool GetDroppedState() const;
+    void ShowDropDown(bool show = true);
+    int SetDroppedWidth(int width);
     std::u16string GetLBText(int index) const;
     int FindStringExact(int startAfter, const std::u16string& text) const;
     bool SetItemData(int index, std::intptr_t data);

@@ -11,6 +11,7 @@
 #include "Win/Types.h"
 
 #include <string>
+#include <vector>
 
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
@@ -98,6 +99,18 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+constexpr UINT WM_PASTE = 0x0302;
+// A control's own notification, reflected back to the control's window.
+constexpr UINT OCM__BASE = 0x2000;
+constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
+constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -108,9 +121,17 @@ constexpr UINT RegisteredMessageLast = 0xFFFF;
 // Notifications of WM_COMMAND and WM_NOTIFY.
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_DOUBLECLICKED = 5;
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
 constexpr WORD CBN_EDITCHANGE = 5;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
 constexpr WORD LBN_SELCHANGE = 1;
 constexpr WORD LBN_DBLCLK = 2;
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
@@ -122,6 +143,15 @@ constexpr UINT NM_SETCURSOR = static_cast<UINT>(-17);
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SHOWBALLOONTIP = 0x1503;
+constexpr UINT EM_HIDEBALLOONTIP = 0x1504;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
+constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT PBM_SETRANGE = WM_USER + 1;
 constexpr UINT PBM_SETPOS = WM_USER + 2;
 constexpr UINT PBM_DELTAPOS = WM_USER + 3;
@@ -187,6 +217,7 @@ constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_LAYERED = 0x00080000;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 
 // Dialog styles.
@@ -260,6 +291,9 @@ constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_TYPEMASK = 0x0003;
 constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
+constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_HASSTRINGS = 0x0200;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
@@ -299,6 +333,7 @@ constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
+constexpr int SW_SHOWNA = 8;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
@@ -312,6 +347,7 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
 
 // Virtual keys and accelerator flags.
 constexpr BYTE FVIRTKEY = 0x01;
@@ -385,3 +421,66 @@ HWND GetFocus();
 BOOL SetForegroundWindow(HWND window);
 // Whether a key is down now: the high bit of the result is set (as a SHORT).
 short GetKeyState(int virtualKey);
+
+// Balloon tips of edit controls (EM_SHOWBALLOONTIP) and their icons.
+struct EDITBALLOONTIP {
+    DWORD cbStruct;
+    const WCHAR* pszTitle;
+    const WCHAR* pszText;
+    int ttiIcon;
+};
+constexpr int TTI_NONE = 0;
+constexpr int TTI_INFO = 1;
+constexpr int TTI_WARNING = 2;
+constexpr int TTI_ERROR = 3;
+
+// System metrics the program's layout code reads.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CYFULLSCREEN = 17;
+int GetSystemMetrics(int index);
+
+// Deferred positioning: the moves of a batch are applied together when it ends.
+using HDWP = struct CDeferredPositions*;
+HDWP BeginDeferWindowPos(int count);
+// Adds a move to the batch; null (the batch is given up) for a window that does not exist.
+HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL EndDeferWindowPos(HDWP batch);
+
+// The live direct children of a window, in z-order from the top.
+std::vector<HWND> GetChildWindows(HWND parent);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// The window that holds the mouse capture, or null.
+HWND GetCapture();
+// The style a window was made with (and changed to).
+DWORD GetWindowStyle(HWND window);
+void SetWindowStyle(HWND window, DWORD style);
+// Opacity of a layered window (LWA_ALPHA: alpha 0..255).
+constexpr DWORD LWA_ALPHA = 0x2;
+BOOL SetLayeredWindowAttributes(HWND window, DWORD key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND window, DWORD* key, BYTE* alpha, DWORD* flags);
+// The warning sound of the desktop (nothing without a display).
+BOOL MessageBeep(UINT type);
+// Whether a rectangle's point lies inside it (right and bottom exclusive).
+BOOL PtInRect(const RECT* rect, POINT point);
+
+// The smallest and largest size a user may give a window (a null or a zero
+// component: no limit).
+BOOL SetWindowTrackSize(HWND window, const SIZE* minimum, const SIZE* maximum);
+// A size grip in the box (client coordinates) of a top-level window; null
+// removes it.
+BOOL SetSizeGrip(HWND window, const RECT* box);
+// The next control after the given one (wrapping) within the dialog that
+// takes the focus with Tab, or null.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// Gives a child window another identifier; returns the previous one.
+int SetDlgCtrlID(HWND window, int id);
+// Moves a child window into another parent (its position stays in the new
+// parent's client coordinates); returns the previous parent.
+HWND SetParentWindow(HWND window, HWND parent);

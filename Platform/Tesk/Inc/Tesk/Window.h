@@ -25,6 +25,12 @@ public:
     // Sends WM_CREATE. False (last error set) when the object already has a window.
     bool Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, HWND parent = nullptr,
                 UINT id = 0);
+    // Creates a control of a template class (EditClass, ComboBoxClass ...) as
+    // this object's own window, a child of parent. Sends WM_CREATE; shows it
+    // with WS_VISIBLE. False when the parent is not a window or this object
+    // has a window already.
+    bool CreateControlWindow(const WCHAR* className, const std::u16string& text, DWORD style, DWORD extendedStyle,
+                             const RECT& rect, HWND parent, UINT id);
     bool DestroyWindow();
     // Names a window without owning it; Detach forgets it.
     void Attach(HWND window);
@@ -65,8 +71,25 @@ public:
 
     // Window procedure: the default handles WM_COMMAND (OnCommand), WM_NOTIFY
     // (OnNotify), WM_TIMER (OnTimer), WM_CLOSE (OnClose) and WM_DESTROY (OnDestroy).
+    // A window object that is also a command target first looks the message
+    // up in its message map (WM_COMMAND through OnCmdMsg, WM_NOTIFY through
+    // OnMsgNotify); WM_IDLEUPDATECMDUI calls OnIdleUpdateCmdUI.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Called with a key message before the window's control sees it, for this
+    // window and then each of its parents; true when the message is handled
+    // (the control does not get it).
+    virtual bool PreTranslateMessage(MSG& message);
+    // The idle pass: a window updates the state of what it shows.
+    virtual void OnIdleUpdateCmdUI();
+
+    // Makes this object receive the messages of an existing window (a control
+    // of a dialog) without owning it, then calls OnAttach. False for a window
+    // that does not exist or when this object names a window already.
+    bool SubclassWindow(HWND window);
+    // Stops receiving the window's messages (OnDetach first) and forgets it.
+    HWND UnsubclassWindow();
 
 protected:
     // True when the command was handled.
@@ -77,6 +100,8 @@ protected:
     // The default destroys the window.
     virtual void OnClose();
     virtual void OnDestroy();
+    virtual void OnAttach();
+    virtual void OnDetach();
 
     // Takes a window made by the library (a dialog) as this object's own.
     void AdoptWindow(HWND window);

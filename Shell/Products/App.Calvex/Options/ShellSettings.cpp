@@ -1,5 +1,7 @@
 #include "ShellSettings.h"
 
+#include "OxbelMessageBox.h"
+
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/RegistryKey.h"
@@ -146,7 +148,7 @@ void CShellSettings::ResetToDefaults() {
     // The task windows keep their places: only their cached copies go.
     Settings::MergeRect.Invalidate();
     Settings::CreateRect.Invalidate();
-    ClearDontShowAgainMarks();
+    ResetMessageBoxMarks();
     Load();
 }
 
@@ -161,20 +163,4 @@ CUnicodeString CShellSettings::GetDefaultDocumentsFolder() {
         }
     }
     return documents;
-}
-
-void ClearDontShowAgainMarks() {
-    const CUnicodeString keyPath = OxObj::JoinRegistryPath(ProductRegistryKey, u"Shell\\OxbelMessageBox");
-    OxObj::CRegistryKey key;
-    if (!key.Open(HKEY_CURRENT_USER, keyPath.Ptr(), OxObj::CRegistryKey::AM_Write)) {
-        return;
-    }
-    OxObj::CArray<CUnicodeString> names;
-    key.GetStringValueNames(names);
-    for (const CUnicodeString& name : names) {
-        bool value = false;
-        if (OxObj::CSetupTextForm<bool>::Parse(key.GetStringValue(name.Ptr()), value)) {
-            key.SetStringValue(name.Ptr(), OxObj::CSetupTextForm<bool>::Format(false));
-        }
-    }
 }

@@ -64,7 +64,3 @@ public:
 CShellSettings& GetShellSettings();
 // Whether the instance exists.
 bool HasShellSettings();
-
-// Sets every boolean value under the user key "Shell\OxbelMessageBox" to
-// false, so that every suppressed message box shows again.
-void ClearDontShowAgainMarks();

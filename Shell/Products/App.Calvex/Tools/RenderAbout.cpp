@@ -14,6 +14,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "StartupTables.h"
+#include "ToolRun.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/QtAccess.h"
@@ -72,20 +73,5 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return Fail("usage: render-about <picture.png>");
     }
-    if (!OxObj::AttachExecutable()) {
-        OxObj::BeginStaticPart();
-        return 1;
-    }
-    int result = 1;
-    if (OxObj::Initialize(ProductRegistryKey, ProductRegistryKey)) {
-        try {
-            result = Render(argv[1]);
-        } catch (OxObj::CException* exception) {
-            OxObj::Warning(exception);
-            exception->Delete();
-        }
-        OxObj::Clean();
-    }
-    OxObj::BeginStaticPart();
-    return result;
+    return RunWithLibrary([&] { return Render(argv[1]); });
 }

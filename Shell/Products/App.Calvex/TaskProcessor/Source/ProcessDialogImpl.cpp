@@ -40,7 +40,7 @@ void CProcessDialog::SetWaitWhenFinished(bool wait) { waitWhenFinished = wait; }
 
 bool CProcessDialog::GetWaitWhenFinished() { return waitWhenFinished; }
 
-CProcessDialog::CProcessDialog() : Tesk::CDialog(std::u16string(u"IDD_CV_PROCESS_DIALOG")) {}
+CProcessDialog::CProcessDialog() : CDynamicLayoutDialog(std::u16string(u"IDD_CV_PROCESS_DIALOG")) {}
 
 CProcessDialog::~CProcessDialog() = default;
 
@@ -52,7 +52,7 @@ bool CProcessDialog::CreateWindow(HWND parent) {
     return Create(parent);
 }
 
-bool CProcessDialog::OnInitDialog(HWND) {
+bool CProcessDialog::OnInitDialog(HWND focus) {
     if (!OxObj::GetMainWindow()) {
         OxObj::SetMainWindow(GetSafeHwnd());
     }
@@ -61,9 +61,17 @@ bool CProcessDialog::OnInitDialog(HWND) {
     bar.SetPos(0);
     const RECT window = GetWindowRect();
     fullHeight = window.bottom - window.top;
+    // A wider window gives the step text, the bar and the log the room; a
+    // higher one gives it to the log; the button stays at the right.
+    Controls.Add(GetDlgItem(IDC_STEP_TEXT), DCS_STRETCH_RIGHT);
+    Controls.Add(GetDlgItem(IDC_PROGRESS), DCS_STRETCH_RIGHT);
+    Controls.Add(GetDlgItem(IDC_CANCEL_CLOSE), DCS_MOVE_RIGHT_FIXED);
+    Controls.Add(GetDlgItem(IDC_LOG_TREE), DCS_STRETCH_BOTH);
     // The log stays hidden until its first line; the window loses its height.
     Tesk::CTreeCtrl tree = Tree();
     const int hiddenHeight = tree.GetWindowRect().bottom - bar.GetWindowRect().bottom;
+    MinTrackSize = SIZE{window.right - window.left, window.bottom - window.top - hiddenHeight};
+    CDynamicLayoutDialog::OnInitDialog(focus);
     tree.ShowWindow(SW_HIDE);
     tree.EnableWindow(false);
     MoveWindow(RECT{window.left, window.top, window.right, window.bottom - hiddenHeight});
@@ -166,6 +174,8 @@ void CProcessDialog::RefreshCaption() {
 
 void CProcessDialog::ShowLogTree() {
     const RECT window = GetWindowRect();
+    // With its log the window is never lower than designed.
+    ChangeMinTrackSize(SIZE{MinTrackSize.cx, fullHeight});
     if (window.bottom - window.top < fullHeight) {
         MoveWindow(RECT{window.left, window.top, window.right, window.top + fullHeight});
     }
@@ -273,7 +283,7 @@ bool CProcessDialog::OnCommand(WORD id, WORD notifyCode, HWND control) {
         OnCancel();
         return true;
     }
-    return Tesk::CDialog::OnCommand(id, notifyCode, control);
+    return CDynamicLayoutDialog::OnCommand(id, notifyCode, control);
 }
 
 bool CProcessDialog::OnNotify(const NMHDR& header, LRESULT& result) {
@@ -282,7 +292,7 @@ bool CProcessDialog::OnNotify(const NMHDR& header, LRESULT& result) {
         result = 0;
         return true;
     }
-    return Tesk::CDialog::OnNotify(header, result);
+    return CDynamicLayoutDialog::OnNotify(header, result);
 }
 
 void CProcessDialog::OnClose() { DestroyWindow(); }
@@ -291,7 +301,7 @@ void CProcessDialog::OnDestroy() {
     if (OxObj::GetMainWindow() == GetSafeHwnd()) {
         OxObj::SetMainWindow(nullptr);
     }
-    Tesk::CDialog::OnDestroy();
+    CDynamicLayoutDialog::OnDestroy();
     if (waitLoop) {
         waitLoop->Stop();
     }

@@ -11,6 +11,7 @@
 #include "OxObj/UnicodeString.h"
 #include "ProcessCancelCallback.h"
 #include "ProcessDialog.h"
+#include "DynamicLayoutDialog.h"
 #include "Tesk/Dialog.h"
 
 // The modal loop of the finished state; one at a time.
@@ -26,7 +27,7 @@ private:
     bool stop = false;
 };
 
-class CProcessDialog : public Tesk::CDialog, public IProcessDialog {
+class CProcessDialog : public CDynamicLayoutDialog, public IProcessDialog {
 public:
     // Controls of IDD_CV_PROCESS_DIALOG and the notification a page line sends.
     enum { IDC_STEP_TEXT = 1005, IDC_PROGRESS = 1006, IDC_CANCEL_CLOSE = 1007, IDC_LOG_TREE = 1008 };

@@ -15,7 +15,7 @@
 #include "ShellSettings.h"
 #include "StampTemplates.h"
 #include "StartupTables.h"
-#include "QuestionWithDontShowAgain.h"
+#include "OxbelMessageBox.h"
 #include "Win/Registry.h"
 
 using OxObj::CPtr;
@@ -565,8 +565,8 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
         engine->SetPageSelection(task.SelectedPages);
         if (!toPdf) {
             const CUnicodeString warning = engine->GetExportWarning();
-            if (!warning.IsEmpty() && ShowQuestionWithDontShowAgain(parent, warning, CUnicodeString(),
-                                                                    exportQuestionStyle) != continueAnswer) {
+            if (!warning.IsEmpty() &&
+                ShowMessageBoxWithMark(parent, warning, CUnicodeString(), exportQuestionStyle) != continueAnswer) {
                 SetFailed(context);
             }
         }

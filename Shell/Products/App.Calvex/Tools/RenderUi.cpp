@@ -1,0 +1,182 @@
+// render-ui: draws the main window's toolbar panes, the process dialog at its
+// smallest and at twice that size, a resizable dialog with anchored controls
+// and the digits-only edit with its balloon, offscreen, into PNG pictures.
+//
+//     render-ui <folder>
+//
+// Prints the path of every picture it writes.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CalvexDownPane.h"
+#include "CalvexUpPane.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Module.h"
+#include "OxObj/ResourceInfo.h"
+#include "ProcessCancelCallback.h"
+#include "ProcessDialogImpl.h"
+#include "SpecialEdit.h"
+#include "StartupTables.h"
+#include "ToolRun.h"
+#include "Tesk/App.h"
+#include "Tesk/DialogTemplate.h"
+#include "Tesk/FrameWindow.h"
+#include "Tesk/MessageLoop.h"
+#include "Tesk/QtAccess.h"
+#include "UICategories.h"
+#include "Win/Module.h"
+
+// Qt after the library's headers: its keyword macros would change their code.
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+OXOBJ_MODULE(nullptr, nullptr)
+
+namespace {
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "render-ui: %s\n", text.c_str());
+    return 1;
+}
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) {
+        Tesk::PumpMessages();
+        QApplication::processEvents();
+    }
+}
+
+bool Save(HWND window, const std::filesystem::path& picture) {
+    Pump();
+    QWidget* widget = Tesk::GetWidget(window);
+    if (widget == nullptr || !widget->grab().toImage().save(QString::fromStdString(picture.string()), "PNG")) {
+        std::fprintf(stderr, "render-ui: cannot write %s\n", picture.string().c_str());
+        return false;
+    }
+    std::printf("%s\n", picture.string().c_str());
+    return true;
+}
+
+class CNoCancel : public IProcessCancelCallback {
+public:
+    void Cancel() override {}
+    void EndModal() override {}
+};
+
+// The toolbar panes stacked in one frame, at a wide and a narrow width.
+bool RenderToolbars(const std::filesystem::path& folder) {
+    Tesk::CFrameWindow frame;
+    frame.CreateEx(u"RenderUiFrame", u"Toolbars", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 900, 140});
+    OxObj::SetMainWindow(frame);
+    CUICategories factory;
+    factory.SetOwner(&frame);
+    CCalvexUpPane up(&factory.GetCategories());
+    CCalvexDownPane help(&factory.GetCategories(), true);
+    CCalvexDownPane strip(&factory.GetCategories(), false);
+    up.Create(frame);
+    help.Create(frame);
+    strip.Create(frame);
+    bool saved = true;
+    for (int width : {900, 330}) {
+        ::MoveWindow(frame, 0, 0, width, 140, TRUE);
+        const int upHeight = static_cast<int>(up.GetPaneSize().cy);
+        ::MoveWindow(up, 0, 0, width, upHeight, TRUE);
+        ::MoveWindow(help, 0, upHeight + 4, width, static_cast<int>(help.GetPaneSize().cy), TRUE);
+        ::MoveWindow(strip, 0, 2 * upHeight + 8, width, static_cast<int>(strip.GetPaneSize().cy), TRUE);
+        // The frame's idle pass: undo and redo have nothing to do here.
+        up.GetInnerPane().GetUndoBar().EnableButton(40000, false);
+        saved = Save(frame, folder / (width == 900 ? "toolbars.png" : "toolbars-narrow.png")) && saved;
+    }
+    OxObj::SetMainWindow(nullptr);
+    return saved;
+}
+
+bool RenderProcessDialog(const std::filesystem::path& folder) {
+    CNoCancel cancel;
+    CProcessDialog dialog;
+    dialog.SetCancelCallback(&cancel);
+    if (!dialog.CreateWindow(nullptr)) {
+        return false;
+    }
+    dialog.SetCaption(u"Conversion");
+    dialog.SetStepText(u"Recognising page 3 of 12");
+    dialog.SetProgress(40);
+    HTREEITEM group = dialog.AddGroupLine(TVI_ROOT, u"/home/user/Documents/Quarterly report.pdf", -1);
+    dialog.AddLogLine(group,
+                      u"Page 1: the text of this page was recognised with the languages English and "
+                      u"German; two pictures and one table were kept as they are",
+                      -1);
+    dialog.AddLogLine(group, u"Page 2: done", -1);
+    dialog.ShowWindow(SW_SHOW);
+    Pump();
+    const RECT smallest = dialog.GetWindowRect();
+    bool saved = Save(dialog, folder / "process-smallest.png");
+    ::MoveWindow(dialog, 0, 0, 2 * (smallest.right - smallest.left), 2 * (smallest.bottom - smallest.top), TRUE);
+    saved = Save(dialog, folder / "process-double.png") && saved;
+    dialog.DestroyWindow();
+    return saved;
+}
+
+const Tesk::CDialogControl digitsControls[] = {
+        {Tesk::StaticClass, -1, u"Start number:", 6, 8, 60, 8, WS_CHILD | WS_VISIBLE, 0},
+        {Tesk::EditClass, 100, u"", 70, 6, 80, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0},
+        {Tesk::ButtonClass, IDOK, u"OK", 100, 60, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+};
+const Tesk::CDialogTemplate digitsTemplate = {u"RENDER_DIGITS",
+                                              u"Bates number",
+                                              u"MS Shell Dlg",
+                                              8,
+                                              0,
+                                              0,
+                                              160,
+                                              80,
+                                              WS_POPUP | WS_CAPTION,
+                                              0,
+                                              digitsControls,
+                                              3};
+
+bool RenderDigitBalloon(const std::filesystem::path& folder) {
+    Tesk::CDialog dialog(digitsTemplate);
+    if (!dialog.Create(nullptr)) {
+        return false;
+    }
+    CSpecialEdit digits;
+    digits.SubclassWindow(dialog.GetDlgItem(100));
+    digits.SetAllowedCharacters(u"0123456789", MSG_CV_BATES_DIGITS_ERROR.UnicodeStr(),
+                                MSG_CV_BATES_DIGITS_ERROR_TITLE.UnicodeStr(), TTI_ERROR);
+    dialog.ShowWindow(SW_SHOW);
+    digits.SetWindowText(u"12");
+    // A letter typed into the box.
+    digits.SendMessage(WM_CHAR, u'a', 1);
+    const bool saved = Save(dialog, folder / "digits-balloon.png");
+    digits.UnsubclassWindow();
+    dialog.DestroyWindow();
+    return saved;
+}
+
+int Render(const std::filesystem::path& folder) {
+    for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
+        OxObj::AddResourceModule(
+                OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName(name)));
+    }
+    Tesk::EnsureApplication();
+    std::filesystem::create_directories(folder);
+    const bool toolbars = RenderToolbars(folder);
+    const bool process = RenderProcessDialog(folder);
+    const bool balloon = RenderDigitBalloon(folder);
+    Pump();
+    return toolbars && process && balloon ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return Fail("usage: render-ui <folder>");
+    }
+    return RunWithLibrary([&] { return Render(argv[1]); });
+}

@@ -1,0 +1,235 @@
+// Placement rules and resizable dialogs: AlignRect, the parts around a hole,
+// anchored control sets, the resizable dialog base and pane placement.
+#include "DialogPane.h"
+#include "DynamicLayoutDialog.h"
+#include "OxbelWindowTools.h"
+#include "Tesk/QtAccess.h"
+#include "UiTestSupport.h"
+
+#include <QWidget>
+
+namespace {
+
+using OxObj::CRect;
+using OxObj::CSize;
+
+TEST(AlignRect, PlacesAndClipsBySize) {
+    struct Case {
+        const char* name;
+        CRect area;
+        CSize size;
+        UINT flags;
+        bool result;
+        CRect placed;
+        CRect visible;
+    } cases[] = {
+            {"left top", {10, 10, 110, 60}, {20, 10}, 0, true, {10, 10, 30, 20}, {0, 0, 20, 10}},
+            {"centred", {10, 10, 110, 60}, {20, 10}, AR_CENTER | AR_VCENTER, true, {50, 30, 70, 40}, {0, 0, 20, 10}},
+            {"right bottom",
+             {10, 10, 110, 60},
+             {20, 10},
+             AR_RIGHT | AR_BOTTOM,
+             true,
+             {90, 50, 110, 60},
+             {0, 0, 20, 10}},
+            // Larger than the area and centred: cut to the area, the middle shows.
+            {"overflow centred", {0, 0, 100, 50}, {140, 10}, AR_CENTER, true, {0, 0, 100, 10}, {20, 0, 120, 10}},
+            {"overflow no clip",
+             {0, 0, 100, 50},
+             {140, 10},
+             AR_CENTER | AR_NOCLIP,
+             true,
+             {-20, 0, 120, 10},
+             {0, 0, 140, 10}},
+            {"empty area", {0, 0, 0, 0}, {10, 10}, 0, false, {0, 0, 0, 0}, {0, 0, 0, 0}},
+            {"zero size", {0, 0, 0, 0}, {0, 0}, 0, true, {0, 0, 0, 0}, {0, 0, 0, 0}},
+            {"both horizontal", {0, 0, 10, 10}, {1, 1}, AR_CENTER | AR_RIGHT, false, {}, {}},
+            {"both vertical", {0, 0, 10, 10}, {1, 1}, AR_VCENTER | AR_BOTTOM, false, {}, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CRect placed;
+        CRect visible;
+        EXPECT_EQ(AlignRect(each.area, each.size, placed, each.flags, &visible), each.result);
+        if (each.result && !(each.area.IsEmpty() && each.size.cx != 0)) {
+            EXPECT_EQ(placed, each.placed);
+            EXPECT_EQ(visible, each.visible);
+        }
+    }
+}
+
+TEST(GetRectsOutside, PiecesAroundTheHole) {
+    OxObj::CArray<CRect> pieces;
+    GetRectsOutside({0, 0, 100, 100}, {20, 20, 80, 80}, pieces);
+    ASSERT_EQ(pieces.GetSize(), 8);
+    EXPECT_EQ(pieces[0], CRect(20, 0, 80, 20));
+    EXPECT_EQ(pieces[1], CRect(0, 0, 20, 20));
+    EXPECT_EQ(pieces[3], CRect(20, 80, 80, 100));
+    EXPECT_EQ(pieces[7], CRect(80, 20, 100, 80));
+    int area = 0;
+    for (const CRect& piece : pieces) {
+        area += piece.Width() * piece.Height();
+    }
+    EXPECT_EQ(area, 100 * 100 - 60 * 60);
+    GetRectsOutside({0, 0, 100, 100}, {-10, -10, 200, 200}, pieces);
+    EXPECT_EQ(pieces.GetSize(), 0);
+    GetRectsOutside({0, 0, 100, 100}, {200, 200, 300, 300}, pieces);
+    ASSERT_EQ(pieces.GetSize(), 1);
+    EXPECT_EQ(pieces[0], CRect(0, 0, 100, 100));
+}
+
+// A resizable dialog: a list that fills it, an edit that stretches to the
+// right, buttons at the bottom right and a fixed label.
+const Tesk::CDialogControl resizableControls[] = {
+        {Tesk::StaticClass, 10, u"Files:", 4, 4, 60, 8, WS_CHILD | WS_VISIBLE, 0},
+        {Tesk::EditClass, 11, u"", 4, 14, 150, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0},
+        {Tesk::ListBoxClass, 12, u"", 4, 30, 150, 60, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+        {Tesk::ButtonClass, IDOK, u"OK", 106, 94, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+        {Tesk::ButtonClass, IDCANCEL, u"Cancel", 50, 94, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+};
+const Tesk::CDialogTemplate resizableTemplate = {u"TEST_RESIZABLE",
+                                                 u"Resizable",
+                                                 u"MS Shell Dlg",
+                                                 8,
+                                                 0,
+                                                 0,
+                                                 160,
+                                                 112,
+                                                 WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU,
+                                                 0,
+                                                 resizableControls,
+                                                 5};
+
+class CResizableDialog : public CDynamicLayoutDialog {
+public:
+    CResizableDialog() : CDynamicLayoutDialog(resizableTemplate) {}
+    bool OnInitDialog(HWND focus) override {
+        Controls.Add(GetDlgItem(10), DCS_FIXED);
+        Controls.Add(GetDlgItem(11), DCS_STRETCH_RIGHT);
+        Controls.Add(GetDlgItem(12), DCS_STRETCH_BOTH);
+        Controls.Add(GetDlgItem(IDOK), DCS_MOVE_CORNER);
+        Controls.Add(GetDlgItem(IDCANCEL), DCS_MOVE_CORNER);
+        return CDynamicLayoutDialog::OnInitDialog(focus);
+    }
+    const CDynamicControlSet& GetControls() const { return Controls; }
+};
+
+CRect ChildRect(Tesk::CWindow& dialog, int id) { return GetChildRect(dialog, dialog.GetDlgItem(id)); }
+
+class ResizableDialogs : public UiTest::CUiTest {};
+
+TEST_F(ResizableDialogs, ControlsKeepTheirEdgesAsTheDialogGrows) {
+    CResizableDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    UiTest::Pump();
+    const RECT client = dialog.GetClientRect();
+    const CRect label = ChildRect(dialog, 10);
+    const CRect edit = ChildRect(dialog, 11);
+    const CRect list = ChildRect(dialog, 12);
+    const CRect ok = ChildRect(dialog, IDOK);
+    const RECT window = dialog.GetWindowRect();
+
+    ::MoveWindow(dialog, 0, 0, 2 * (window.right - window.left), 2 * (window.bottom - window.top), TRUE);
+    UiTest::Pump();
+    const RECT grown = dialog.GetClientRect();
+    const int dx = grown.right - client.right;
+    const int dy = grown.bottom - client.bottom;
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 0);
+    EXPECT_EQ(ChildRect(dialog, 10), label);
+    EXPECT_EQ(ChildRect(dialog, 11), CRect(edit.left, edit.top, edit.right + dx, edit.bottom));
+    EXPECT_EQ(ChildRect(dialog, 12), CRect(list.left, list.top, list.right + dx, list.bottom + dy));
+    EXPECT_EQ(ChildRect(dialog, IDOK), CRect(ok.left + dx, ok.top + dy, ok.right + dx, ok.bottom + dy));
+    // The size grip sits in the bottom-right corner.
+    EXPECT_TRUE(dialog.IsGripperVisible());
+    EXPECT_EQ(dialog.GetGripperBox().right, grown.right);
+    EXPECT_EQ(dialog.GetGripperBox().bottom, grown.bottom);
+
+    // The dialog cannot become smaller than designed.
+    ::MoveWindow(dialog, 0, 0, 10, 10, TRUE);
+    UiTest::Pump();
+    const RECT small = dialog.GetWindowRect();
+    EXPECT_EQ(small.right - small.left, window.right - window.left);
+    EXPECT_EQ(small.bottom - small.top, window.bottom - window.top);
+    dialog.DestroyWindow();
+    EXPECT_EQ(dialog.GetControls().GetCount(), 0);
+}
+
+TEST_F(ResizableDialogs, ControlSetEdgeCases) {
+    CResizableDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    CDynamicControlSet set;
+    set.Layout(); // nothing to move
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { set.Add(static_cast<HWND>(nullptr), DCS_FIXED); }));
+    set.Add(dialog.GetDlgItem(11), DCS_MOVE_RIGHT);
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { set.Add(dialog.GetDlgItem(11), DCS_FIXED); }));
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { set.Add(dialog.GetDlgItem(12), DCS_INITIAL_RECT); }));
+    EXPECT_EQ(set.Find(dialog.GetDlgItem(11)), 0);
+    EXPECT_EQ(set.Find(dialog.GetDlgItem(12)), -1);
+    // Narrower than the control's width and distance: it moves past the left edge.
+    const CRect edit = ChildRect(dialog, 11);
+    ::SetWindowTrackSize(dialog, nullptr, nullptr);
+    ::MoveWindow(dialog, 0, 0, 20, 400, TRUE);
+    UiTest::Pump();
+    set.Layout();
+    EXPECT_LT(ChildRect(dialog, 11).left, 0);
+    EXPECT_EQ(ChildRect(dialog, 11).Width(), edit.Width());
+    dialog.DestroyWindow();
+}
+
+// A pane between two controls of a parent dialog.
+const Tesk::CDialogControl parentControls[] = {
+        {Tesk::EditClass, 20, u"", 4, 4, 100, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+        {Tesk::EditClass, 21, u"", 4, 60, 100, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+};
+const Tesk::CDialogTemplate parentTemplate = {u"TEST_PARENT",        u"Parent", u"MS Shell Dlg", 8, 0, 0, 120, 80,
+                                              WS_POPUP | WS_CAPTION, 0,         parentControls,  2};
+const Tesk::CDialogControl paneControls[] = {
+        {Tesk::EditClass, 30, u"", 2, 2, 80, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
+};
+const Tesk::CDialogTemplate paneTemplate = {u"TEST_PANE",          u"", u"MS Shell Dlg", 8, 4, 20, 100, 30,
+                                            WS_CHILD | DS_CONTROL, 0,   paneControls,    1};
+
+class CTestPane : public CDialogPane {
+public:
+    CTestPane() : CDialogPane(paneTemplate) {}
+    bool CreatePane(HWND parent) override { return Create(parent); }
+};
+
+TEST_F(ResizableDialogs, PaneShownAndHiddenInPlaceMovesTheControlsBelow) {
+    Tesk::CDialog parent(parentTemplate);
+    ASSERT_TRUE(parent.Create(nullptr));
+    parent.ShowWindow(SW_SHOW);
+    CTestPane pane;
+    ASSERT_TRUE(pane.CreatePane(parent));
+    const CRect above = ChildRect(parent, 20);
+    const CRect below = ChildRect(parent, 21);
+    const int height = GetChildRect(parent, pane).Height();
+    LocateDialogPane(parent, &pane, true);
+    EXPECT_TRUE(pane.IsWindowVisible());
+    EXPECT_EQ(ChildRect(parent, 20), above);
+    EXPECT_EQ(ChildRect(parent, 21).top, below.top + height);
+    // Hiding the pane that holds the focus gives it to a tab stop outside.
+    UiTest::Focus(pane.GetDlgItem(30));
+    LocateDialogPane(parent, &pane, false);
+    EXPECT_FALSE(pane.IsWindowVisible());
+    EXPECT_EQ(ChildRect(parent, 21).top, below.top);
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == parent.GetDlgItem(20) || focus == parent.GetDlgItem(21));
+    // Enter and Escape leave a pane open; its fonts are kept.
+    pane.OnOK();
+    pane.OnCancel();
+    EXPECT_TRUE(pane.IsWindow());
+    EXPECT_EQ(&pane.GetBoldFont(), &pane.GetBoldFont());
+    EXPECT_GT(pane.GetBoldFont().GetWeight(), pane.GetUnderlineFont().GetWeight());
+    EXPECT_TRUE(pane.GetUnderlineFont().IsUnderline());
+    // A disabled parent disables the pane's children.
+    parent.EnableWindow(false);
+    EXPECT_FALSE(EnableChildWindows(pane));
+    EXPECT_FALSE(::IsWindowEnabled(pane.GetDlgItem(30)));
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { LocateDialogPane(pane, &pane, true); }));
+    parent.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// "Don't show again" is remembered per message text and cleared by the reset.
+#include "OxObj/Setup.h"
+#include "OxbelMessageBox.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+class MarkedMessageBoxes : public UiTest::CUiTest {};
+
+TEST_F(MarkedMessageBoxes, AMarkedMessageIsNotShownAgainUntilTheReset) {
+    const OxObj::CUnicodeString first = u"First hint for the test.";
+    const OxObj::CUnicodeString second = u"Second hint for the test.";
+    // Without a display the box answers its default button (the second here).
+    const UINT style = MB_YESNO | MB_DEFBUTTON2 | MB_DONT_SHOW_AGAIN;
+    COxbelMessageBox box(nullptr, first, u"", style);
+    EXPECT_TRUE(box.HasMark());
+    EXPECT_FALSE(box.IsSuppressed());
+    box.OnDestroyed(true);
+    EXPECT_TRUE(COxbelMessageBox(nullptr, first, u"", style).IsSuppressed());
+    EXPECT_FALSE(COxbelMessageBox(nullptr, second, u"", style).IsSuppressed());
+    EXPECT_EQ(ShowMessageBoxWithMark(nullptr, first, u"", style), IDNO);
+
+    // A box without the style bit neither shows the mark nor writes it.
+    COxbelMessageBox plain(nullptr, second, u"", MB_OK);
+    EXPECT_FALSE(plain.HasMark());
+    plain.OnDestroyed(true);
+    EXPECT_FALSE(COxbelMessageBox(nullptr, second, u"", style).IsSuppressed());
+
+    ResetMessageBoxMarks();
+    EXPECT_FALSE(COxbelMessageBox(nullptr, first, u"", style).IsSuppressed());
+    // A second reset with every mark clear changes nothing.
+    ResetMessageBoxMarks();
+    EXPECT_FALSE(COxbelMessageBox(nullptr, first, u"", style).IsSuppressed());
+}
+
+TEST_F(MarkedMessageBoxes, AMarkThatDoesNotReadAsABooleanCountsAsNotSet) {
+    const OxObj::CUnicodeString text = u"Odd mark for the test.";
+    OxObj::CSetup<OxObj::CUnicodeString>(u"Shell\\OxbelMessageBox", text, u"", OxObj::ST_User).Set(u"maybe");
+    EXPECT_FALSE(COxbelMessageBox(nullptr, text, u"", MB_OK | MB_DONT_SHOW_AGAIN).IsSuppressed());
+}
+
+} // namespace
