@@ -225,10 +225,10 @@ void ApplySecurity(CDocument& document, QPDFWriter& writer) {
     // permissions too: an empty one would open the file for anybody.
     const std::string& owner =
             document.permissionsPassword.empty() ? document.openPassword : document.permissionsPassword;
-    writer.setR6EncryptionParameters(document.openPassword.c_str(), owner.c_str(),
-                                     (mask & PXCP_PermAccessibility) != 0, (mask & PXCP_PermExtract) != 0,
-                                     (mask & PXCP_PermAssemble) != 0, (mask & PXCP_PermAnnotate) != 0,
-                                     (mask & PXCP_PermFillForms) != 0, (mask & PXCP_PermModify) != 0, print, true);
+    writer.setR6EncryptionParameters(document.openPassword.c_str(), owner.c_str(), (mask & PXCP_PermAccessibility) != 0,
+                                     (mask & PXCP_PermExtract) != 0, (mask & PXCP_PermAssemble) != 0,
+                                     (mask & PXCP_PermAnnotate) != 0, (mask & PXCP_PermFillForms) != 0,
+                                     (mask & PXCP_PermModify) != 0, print, true);
 }
 
 } // namespace

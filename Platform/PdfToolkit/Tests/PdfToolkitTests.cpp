@@ -178,9 +178,7 @@ TEST_F(PdfToolkit, RotationReadsInheritedAnglesAndRejectsBadPages) {
 }
 
 TEST_F(PdfToolkit, BadFilesGiveTheirCodes) {
-    {
-        std::ofstream(folder / "text.pdf") << "this is no PDF at all";
-    }
+    { std::ofstream(folder / "text.pdf") << "this is no PDF at all"; }
     CDoc doc;
     EXPECT_EQ(PXCp_ReadDocumentW(doc.handle, U(folder / "missing.pdf").c_str(), 0), PS_ERR_IONOTINITALIZED);
     const PXCPResult damaged = PXCp_ReadDocumentW(doc.handle, U(folder / "text.pdf").c_str(), 0);

@@ -191,8 +191,8 @@ CRenderResult ToolFailure(TToolResult result, const std::string& tool, int limit
     }
 }
 
-const char* const officeExtensions[] = {".rtf", ".doc", ".docx", ".odt", ".xls", ".xlsx", ".ods",
-                                        ".ppt", ".pptx", ".odp", ".vsd", ".vsdx", ".odg"};
+const char* const officeExtensions[] = {".rtf", ".doc",  ".docx", ".odt", ".xls",  ".xlsx", ".ods",
+                                        ".ppt", ".pptx", ".odp",  ".vsd", ".vsdx", ".odg"};
 const char* const writerExtensions[] = {".rtf", ".doc", ".docx", ".odt"};
 
 template <size_t N>
@@ -234,8 +234,7 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
                                                 "--outdir",
                                                 outFolder,
                                                 request.Source};
-    const TToolResult result =
-            RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
+    const TToolResult result = RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
     if (result != TR_Done) {
         return ToolFailure(result, "LibreOffice", request.TimeLimitSeconds);
     }
@@ -266,8 +265,7 @@ CRenderResult PrintWithBrowser(const CRenderRequest& request, const std::atomic<
                                                 "--no-pdf-header-footer",
                                                 "--print-to-pdf=" + request.SpoolFile,
                                                 FileUrl(request.Source)};
-    const TToolResult result =
-            RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
+    const TToolResult result = RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
     std::error_code error;
     if (result != TR_Done || !std::filesystem::exists(request.SpoolFile, error)) {
         return ToolFailure(result == TR_Done ? TR_Failed : result, "Chromium", request.TimeLimitSeconds);

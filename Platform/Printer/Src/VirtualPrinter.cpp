@@ -96,7 +96,7 @@ bool BoolOption(const COptions& options, const char16_t* name, bool fallback = f
 std::u16string TextOption(const COptions& options, const char16_t* name) {
     auto found = options.find(name);
     return found == options.end() || found->second.bstrVal == nullptr ? std::u16string()
-                                                                       : std::u16string(found->second.bstrVal);
+                                                                      : std::u16string(found->second.bstrVal);
 }
 LONG NumberOption(const COptions& options, const char16_t* name, LONG fallback) {
     auto found = options.find(name);
@@ -288,8 +288,9 @@ CFinishResult Finish(const CJob& job, const std::string& spool) {
         }
     }
     const bool secured = BoolOption(options, u"Security.Enabled", false);
-    const std::string open =
-            BoolOption(options, u"Security.HasUserPassword") ? Win::Utf16ToUtf8(TextOption(options, u"Security.UserPassword")) : "";
+    const std::string open = BoolOption(options, u"Security.HasUserPassword")
+                                     ? Win::Utf16ToUtf8(TextOption(options, u"Security.UserPassword"))
+                                     : "";
     const std::string owner = BoolOption(options, u"Security.HasOwnerPassword")
                                       ? Win::Utf16ToUtf8(TextOption(options, u"Security.OwnerPassword"))
                                       : "";

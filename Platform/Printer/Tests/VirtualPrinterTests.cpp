@@ -97,7 +97,8 @@ const std::vector<DISPID> savedJob = {Printer::EventStart, Printer::EventSpooled
 } // namespace
 
 TEST_F(VirtualPrinter, ATextFileBecomesAPdfWithItsTextAndTheEventsInOrder) {
-    const std::string source = WriteText("notes.txt", "First line of the notes\n\tindented caf\xC3\xA9\n\fSecond page\n");
+    const std::string source =
+            WriteText("notes.txt", "First line of the notes\n\tindented caf\xC3\xA9\n\fSecond page\n");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
     WaitForJob();
@@ -171,7 +172,8 @@ TEST_F(VirtualPrinter, AMissingToolIsNamed) {
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
     WaitForJob();
-    EXPECT_EQ(recorder.events, (std::vector<DISPID>{Printer::EventStart, Printer::EventFailed, Printer::EventCompleted}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<DISPID>{Printer::EventStart, Printer::EventFailed, Printer::EventCompleted}));
     EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ToolMissing));
     EXPECT_NE(recorder.failedText.find("LibreOffice"), std::string::npos) << recorder.failedText;
 }
@@ -203,7 +205,8 @@ TEST_F(VirtualPrinter, OptionsNamesTypesPrintersAndTheDefaultPrinter) {
     EXPECT_EQ(control->Printer(u"", u"Other printer", u"", u"", other),
               HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME));
     // Not applied yet: a job by name finds no printer that could take it.
-    EXPECT_EQ(Printer::PrintTo(u"x.txt", Printer::PdfPrinterName), HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME));
+    EXPECT_EQ(Printer::PrintTo(u"x.txt", Printer::PdfPrinterName),
+              HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME));
 
     const std::u16string before = Printer::GetDefaultPrinterName();
     EXPECT_EQ(printer->SetAsDefaultPrinter(), S_OK);
@@ -225,8 +228,9 @@ TEST_F(VirtualPrinter, ABrowserJobPrintsOnTheDefaultPrinter) {
 }
 
 TEST_F(VirtualPrinter, ARichTextDocumentIsConvertedWithItsTitleAndAuthor) {
-    const std::string source = WriteText("letter.rtf", "{\\rtf1\\ansi{\\info{\\title Spring letter}{\\author Ann Writer}}"
-                                                       "\\f0 Dear reader, this letter was printed.\\par}");
+    const std::string source =
+            WriteText("letter.rtf", "{\\rtf1\\ansi{\\info{\\title Spring letter}{\\author Ann Writer}}"
+                                    "\\f0 Dear reader, this letter was printed.\\par}");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
     WaitForJob();
@@ -238,8 +242,9 @@ TEST_F(VirtualPrinter, ARichTextDocumentIsConvertedWithItsTitleAndAuthor) {
 }
 
 TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
-    const std::string source = WriteText("page.html", "<html><head><title>Price list</title></head>"
-                                                      "<body><h1>Prices</h1><p>Apples cost two coins.</p></body></html>");
+    const std::string source =
+            WriteText("page.html", "<html><head><title>Price list</title></head>"
+                                   "<body><h1>Prices</h1><p>Apples cost two coins.</p></body></html>");
     SetText(*printer, u"DocInfo.Author", u"Web Author");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);

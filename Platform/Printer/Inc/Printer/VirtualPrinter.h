@@ -33,8 +33,8 @@ namespace Printer {
 // The printer name that no printer of this machine carries.
 constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
 
-extern const char16_t* const ControlProgId;   // "PXCComLibZentu.CPXCControlEx.1"
-extern const char16_t* const PdfPrinterName;  // "PDF Calvex 3.0"
+extern const char16_t* const ControlProgId;  // "PXCComLibZentu.CPXCControlEx.1"
+extern const char16_t* const PdfPrinterName; // "PDF Calvex 3.0"
 
 // Dispatch identifiers of the printer's events.
 constexpr DISPID EventStart = 1;

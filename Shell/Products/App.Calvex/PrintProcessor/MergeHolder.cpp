@@ -30,8 +30,8 @@ bool JoinPdfIntoTarget(const CPrintRequest& request, OxObj::CUnicodeString& erro
         CXChangeDocument target;
         if (request.Append && OxObj::FileSystem::AccessFile(request.OutputPath, 0xFF00FF00)) {
             try {
-                target.Read(request.OutputPath, request.PermissionsPassword.IsEmpty() ? request.OpenPassword
-                                                                                       : request.PermissionsPassword);
+                target.Read(request.OutputPath,
+                            request.PermissionsPassword.IsEmpty() ? request.OpenPassword : request.PermissionsPassword);
             } catch (OxObj::CCheckException* exception) {
                 OxObj::CCheckException* named = WithFileName(request.OutputPath, exception);
                 errorText = named->GetErrorText();
@@ -50,8 +50,7 @@ bool JoinPdfIntoTarget(const CPrintRequest& request, OxObj::CUnicodeString& erro
     }
 }
 
-bool RotatePdfPageInPlace(const OxObj::CUnicodeString& path, const OxObj::CString& password, int page,
-                          bool clockwise) {
+bool RotatePdfPageInPlace(const OxObj::CUnicodeString& path, const OxObj::CString& password, int page, bool clockwise) {
     try {
         CXChangeDocument document;
         document.Read(path, password);

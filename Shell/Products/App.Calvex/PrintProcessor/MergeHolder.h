@@ -17,8 +17,7 @@ bool JoinPdfIntoTarget(const CPrintRequest& request, OxObj::CUnicodeString& erro
 // back (through a temporary file: a stop meanwhile leaves the file whole).
 // False, with the reason in the trace log, when the page's angle is no
 // multiple of 90 or anything failed.
-bool RotatePdfPageInPlace(const OxObj::CUnicodeString& path, const OxObj::CString& password, int page,
-                          bool clockwise);
+bool RotatePdfPageInPlace(const OxObj::CUnicodeString& path, const OxObj::CString& password, int page, bool clockwise);
 
 // Whether the file may join a merge list: true with its password in password.
 // A damaged file is shown as a warning and gives false, as does a user who

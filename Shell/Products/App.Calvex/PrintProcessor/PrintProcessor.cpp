@@ -18,10 +18,10 @@ using OxObj::CUnicodeString;
 
 namespace {
 
-const WCHAR* const printableExtensions[] = {u".txt", u".doc", u".docx", u".rtf", u".xls", u".xlsx",
-                                           u".ppt", u".pptx", u".htm", u".html", u".vsd"};
+const WCHAR* const printableExtensions[] = {u".txt", u".doc",  u".docx", u".rtf",  u".xls", u".xlsx",
+                                            u".ppt", u".pptx", u".htm",  u".html", u".vsd"};
 const WCHAR* const applicationIds[] = {u"Word.Application", u"Excel.Application", u"PowerPoint.Application",
-                                      u"Visio.InvisibleApp"};
+                                       u"Visio.InvisibleApp"};
 
 bool IsExtension(const CUnicodeString& extension, const WCHAR* const* names, int count) {
     for (int i = 0; i < count; i++) {

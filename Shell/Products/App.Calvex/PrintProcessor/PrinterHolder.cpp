@@ -61,9 +61,7 @@ void Trace(const WCHAR* text) { GetTraceLog().Write(GetTraceIndent() + text + u"
 void SetPrintStop(bool stop) { printStop = stop; }
 bool IsPrintStopSet() { return printStop; }
 
-void CPrinterHolder::SetWaitLimit(int seconds) {
-    waitLimitSeconds = seconds > 0 ? seconds : defaultWaitLimitSeconds;
-}
+void CPrinterHolder::SetWaitLimit(int seconds) { waitLimitSeconds = seconds > 0 ? seconds : defaultWaitLimitSeconds; }
 
 CWaitPrinterMessageLoop::CWaitPrinterMessageLoop(CPrinterHolder& holder, int limitSeconds)
     : holder(holder), deadline(std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds)) {}
@@ -288,7 +286,8 @@ HRESULT CPrinterHolder::Invoke(DISPID event, const std::vector<Com::CVariant>& a
         case Printer::EventFailed: {
             Trace(u"PrinterEvents :: Failed");
             const ULONG code = arguments.size() >= 2 ? arguments[arguments.size() - 2].ulVal : 0;
-            OxObj::CUnicodeString text = MSG_CV_PRINTER_ERROR.SubstParam(OxObj::UnicodeStr(static_cast<unsigned>(code)));
+            OxObj::CUnicodeString text =
+                    MSG_CV_PRINTER_ERROR.SubstParam(OxObj::UnicodeStr(static_cast<unsigned>(code)));
             if (!arguments.empty() && arguments[0].vt == VT_BSTR && arguments[0].bstrVal != nullptr &&
                 *arguments[0].bstrVal != 0) {
                 text += u"\r\n";

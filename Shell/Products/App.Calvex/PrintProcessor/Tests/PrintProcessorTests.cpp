@@ -144,7 +144,8 @@ TEST(ToolkitResults, PermissionMasksAndQuarterTurns) {
         int angle;
         bool clockwise;
         int turned;
-    } const turns[] = {{0, true, 90}, {270, true, 0}, {0, false, 270}, {90, false, 0}, {-90, true, 0}, {450, true, 180}};
+    } const turns[] = {{0, true, 90},  {270, true, 0}, {0, false, 270},
+                       {90, false, 0}, {-90, true, 0}, {450, true, 180}};
     for (const auto& row : turns) {
         EXPECT_EQ(QuarterTurn(row.angle, row.clockwise), row.turned) << row.angle;
     }
@@ -303,8 +304,8 @@ TEST_F(PrintTasks, PrintableFileKinds) {
     struct {
         const char* name;
         TPrintableKind kind;
-    } const cases[] = {{"a.txt", PK_ShellPrint}, {"a.TXT", PK_ShellPrint}, {"a.rtf", PK_ShellPrint},
-                       {"a.doc", PK_NotPrintable}, {"a.html", PK_Html}, {"a.HTM", PK_Html},
+    } const cases[] = {{"a.txt", PK_ShellPrint},         {"a.TXT", PK_ShellPrint},   {"a.rtf", PK_ShellPrint},
+                       {"a.doc", PK_NotPrintable},       {"a.html", PK_Html},        {"a.HTM", PK_Html},
                        {"noextension", PK_NotPrintable}, {"a.pdf", PK_NotPrintable}, {"a.xlsx", PK_NotPrintable}};
     for (const auto& row : cases) {
         EXPECT_EQ(ClassifyPrintableFile(U(row.name)), row.kind) << row.name;
