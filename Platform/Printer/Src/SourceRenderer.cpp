@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ToolRunner.h"
+#include "Win/ChildProcess.h"
 #include "Printer/VirtualPrinter.h"
 
 namespace Printer::Detail {
@@ -55,7 +56,7 @@ void AppendUtf8(std::u32string::value_type c, std::string& out) {
 std::u32string DecodeText(const std::string& bytes) {
     std::u32string text;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 2 && (byte(0) == 0xFF && byte(1) == 0xFE || byte(0) == 0xFE && byte(1) == 0xFF)) {
+    if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
         const bool little = byte(0) == 0xFF;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
             char32_t unit = little ? (byte(i) | byte(i + 1) << 8) : (byte(i) << 8 | byte(i + 1));
@@ -145,22 +146,6 @@ bool Finished(cairo_surface_t* surface, cairo_t* context) {
     return done;
 }
 
-// A file URL of an absolute path, every byte outside the unreserved set escaped.
-std::string FileUrl(const std::string& path) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += digits[c >> 4];
-            url += digits[c & 0xF];
-        }
-    }
-    return url;
-}
-
 // A fresh office profile in which no macro of a document runs.
 std::string MacroFreeOfficeProfile(const std::string& workFolder) {
     const std::string profile = workFolder + "/office-profile";
@@ -227,7 +212,7 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
                                                 "--nolockcheck",
                                                 "--nodefault",
                                                 "-env:UserInstallation=" +
-                                                        FileUrl(MacroFreeOfficeProfile(request.WorkFolder)),
+                                                        Win::FileUrl(MacroFreeOfficeProfile(request.WorkFolder)),
                                                 web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
                                                 "--convert-to",
                                                 format,
@@ -264,7 +249,7 @@ CRenderResult PrintWithBrowser(const CRenderRequest& request, const std::atomic<
                                                 "--user-data-dir=" + request.WorkFolder + "/browser-profile",
                                                 "--no-pdf-header-footer",
                                                 "--print-to-pdf=" + request.SpoolFile,
-                                                FileUrl(request.Source)};
+                                                Win::FileUrl(request.Source)};
     const TToolResult result = RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
     std::error_code error;
     if (result != TR_Done || !std::filesystem::exists(request.SpoolFile, error)) {

@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     int result = 1;
     if (OxObj::Initialize(ProductRegistryKey, ProductRegistryKey)) {
         try {
-            OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" +
-                                                              Win::ModuleFileName("Engine")));
+            OxObj::LoadModule(
+                    OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
             result = Print(argc, argv);
         } catch (OxObj::CException* exception) {
             result = Fail(exception->GetErrorText().ToUtf8());
