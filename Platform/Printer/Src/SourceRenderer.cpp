@@ -3,6 +3,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -14,6 +18,7 @@
 
 #include "ToolRunner.h"
 #include "Win/ChildProcess.h"
+#include "Win/SpecialFolders.h"
 #include "Printer/VirtualPrinter.h"
 
 namespace Printer::Detail {
@@ -146,22 +151,65 @@ bool Finished(cairo_surface_t* surface, cairo_t* context) {
     return done;
 }
 
-// A fresh office profile in which no macro of a document runs.
-std::string MacroFreeOfficeProfile(const std::string& workFolder) {
-    const std::string profile = workFolder + "/office-profile";
-    std::filesystem::create_directories(profile + "/user");
-    std::ofstream settings(profile + "/user/registrymodifications.xcu");
-    settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-                "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-                "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-                "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-                "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
-                "</oor:items>\n";
-    return profile;
-}
+// The office suite's user profile for the printer's conversions, in which
+// no macro of a document runs. One is kept per user under the cache folder,
+// so that a job does not pay the suite's first start each time; it is locked
+// for the job, and a job running at the same time takes a fresh one in its
+// work folder.
+class COfficeProfile {
+public:
+    explicit COfficeProfile(const std::string& workFolder) {
+        std::string cache;
+        Win::GetSpecialFolderPath(CSIDL_INTERNET_CACHE, false, cache);
+        const std::string kept = cache + "/calvex/printer-office-profile";
+        std::error_code error;
+        std::filesystem::create_directories(kept + "/user", error);
+        if (!error && cache.rfind('/', 0) == 0) {
+            lockDescriptor = open((kept + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lockDescriptor >= 0 && flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0) {
+                path = kept;
+            }
+        }
+        if (path.empty()) {
+            path = workFolder + "/office-profile";
+            std::filesystem::create_directories(path + "/user", error);
+        }
+        DisableMacros();
+    }
+    ~COfficeProfile() {
+        if (lockDescriptor >= 0) {
+            close(lockDescriptor); // releases the lock
+        }
+    }
+    COfficeProfile(const COfficeProfile&) = delete;
+    COfficeProfile& operator=(const COfficeProfile&) = delete;
+
+    std::string Url() const { return Win::FileUrl(path); }
+
+private:
+    // Writes the settings that keep macros from running, unless the profile has them.
+    void DisableMacros() const {
+        const std::string settingsPath = path + "/user/registrymodifications.xcu";
+        std::ifstream existing(settingsPath);
+        const std::string settings((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
+        if (settings.find("DisableMacrosExecution") != std::string::npos) {
+            return;
+        }
+        std::ofstream written(settingsPath, std::ios::trunc);
+        written << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                   "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                   "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
+                   "</oor:items>\n";
+    }
+
+    std::string path;
+    int lockDescriptor = -1;
+};
 
 CRenderResult Failure(unsigned long code, const std::string& text) { return CRenderResult{code, text}; }
 
@@ -205,14 +253,14 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     }
     const std::string outFolder = request.WorkFolder + "/out";
     std::filesystem::create_directories(outFolder);
+    const COfficeProfile profile(request.WorkFolder);
     const std::vector<std::string> arguments = {office,
                                                 "--headless",
                                                 "--norestore",
                                                 "--nologo",
                                                 "--nolockcheck",
                                                 "--nodefault",
-                                                "-env:UserInstallation=" +
-                                                        Win::FileUrl(MacroFreeOfficeProfile(request.WorkFolder)),
+                                                "-env:UserInstallation=" + profile.Url(),
                                                 web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
                                                 "--convert-to",
                                                 format,

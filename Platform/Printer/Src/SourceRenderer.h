@@ -16,7 +16,7 @@ struct CRenderRequest {
     std::string SpoolFile;  // where the PDF goes
     std::string WorkFolder; // private folder of the job (tool profiles)
     bool PdfA = false;      // ask the converter for PDF/A where it can write it
-    int TimeLimitSeconds = 120;
+    int TimeLimitSeconds = 300;
 };
 
 CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool>& stop);

@@ -29,7 +29,8 @@ const char16_t* const PdfPrinterName = u"PDF Calvex 3.0";
 
 namespace {
 
-constexpr int defaultTimeLimitSeconds = 120;
+// A busy machine may take the office suite minutes for one document.
+constexpr int defaultTimeLimitSeconds = 300;
 std::atomic<int> toolTimeLimit{defaultTimeLimitSeconds};
 
 // The options a printer knows, with the variant type each takes.
