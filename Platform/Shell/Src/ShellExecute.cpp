@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Printer/VirtualPrinter.h"
 #include "Win/Errors.h"
 #include "Win/Unicode.h"
 
@@ -176,6 +177,30 @@ std::shared_future<int> WatchExit(pid_t child) {
     return result;
 }
 
+// "printto": the file goes to the printer named by the first parameter,
+// which the printer layer prints beside the caller.
+BOOL PrintToPrinter(SHELLEXECUTEINFOW* info) {
+    const std::vector<std::u16string> parameters = Shell::SplitParameters(info->lpParameters);
+    if (parameters.empty()) {
+        return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
+    }
+    const std::string path =
+            ExistingPath(info->lpFile ? info->lpFile : u"", info->lpDirectory ? info->lpDirectory : u"");
+    if (path.empty()) {
+        return Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
+    }
+    const HRESULT started = Printer::PrintTo(Win::Utf8ToUtf16(path), parameters[0]);
+    if (FAILED(started)) {
+        return Fail(info,
+                    started == HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME)
+                            ? Printer::ERROR_INVALID_PRINTER_NAME
+                            : ERROR_NO_ASSOCIATION,
+                    SE_ERR_NOASSOC);
+    }
+    info->hInstApp = reinterpret_cast<HINSTANCE>(ShellExecuteSucceeded);
+    return TRUE;
+}
+
 } // namespace
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
@@ -184,6 +209,9 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
         return FALSE;
     }
     info->hProcess = nullptr;
+    if (info->lpVerb && SameTextNoCase(info->lpVerb, u"printto")) {
+        return PrintToPrinter(info);
+    }
     if (info->lpVerb && *info->lpVerb && !SameTextNoCase(info->lpVerb, u"open")) {
         return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
     }

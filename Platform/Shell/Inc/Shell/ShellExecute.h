@@ -3,7 +3,10 @@
 // format) with the parameters split into its arguments, and hands any other
 // existing file or folder, or an address of an allowed scheme (http, https,
 // mailto), to the desktop's handler (xdg-open); either is started with an
-// argument vector and never through a command interpreter.
+// argument vector and never through a command interpreter. The verb
+// "printto" hands an existing file to the printer named by the first
+// parameter (the program's virtual printer), which prints it beside the
+// caller.
 #pragma once
 
 #include <string>

@@ -160,9 +160,9 @@
     CALVEX_ERROR(ERR_CV_NO_PAGES_IN_BATCH, 0)                                                                          \
     CALVEX_ERROR(ERR_CV_NO_PAGE_WITH_THIS_NUMBER_FOUND, 0)                                                             \
     CALVEX_ERROR(ERR_CV_STAMP_NO_RTL, 0)                                                                               \
-    CALVEX_MESSAGE(ERR_CV_SDK_TITLE_DPro, 0)                                                                           \
-    CALVEX_MESSAGE(ERR_CV_SDK_TITLE_PS, 0)                                                                             \
-    CALVEX_MESSAGE(ERR_CV_SDK_TITLE_PXC, 0)                                                                            \
+    CALVEX_ERROR(ERR_CV_SDK_TITLE_DPro, 2)                                                                             \
+    CALVEX_ERROR(ERR_CV_SDK_TITLE_PS, 2)                                                                               \
+    CALVEX_ERROR(ERR_CV_SDK_TITLE_PXC, 2)                                                                              \
     CALVEX_ERROR(ERR_SH_BATCH_PAGE_DELETED, 0)                                                                         \
     CALVEX_MESSAGE(MSG_SH_DONT_SHOW_AGAIN, 0)                                                                          \
     CALVEX_MESSAGE(MSG_SH_MENU_ITEM_CUSTOMIZE, 0)                                                                      \

@@ -6,9 +6,11 @@
 #include "OxObj/UnicodeString.h"
 #include "Tesk/WinUser.h"
 
-// Opens each file, the last first, through the engine's PDF reader and puts
-// its password (empty when none was needed) at the front of passwords. A
-// file whose password was not given is removed from names; a file that fails
-// to open otherwise keeps an empty password. The two lists end equally long.
-void CollectFilePasswords(HWND parent, OxObj::CArray<OxObj::CUnicodeString>& names,
-                          OxObj::CArray<OxObj::CString>& passwords);
+// Opens each file, the last first, through the engine's PDF reader, asking
+// the user for the password of a protected one, and puts its password
+// (empty when none was asked for) at the front of passwords. A file whose
+// password the user would not give is removed from names; a file that fails
+// to open for another reason keeps an empty password. The two lists end
+// equally long.
+void CollectPdfPasswords(HWND parent, OxObj::CArray<OxObj::CUnicodeString>& names,
+                         OxObj::CArray<OxObj::CString>& passwords);

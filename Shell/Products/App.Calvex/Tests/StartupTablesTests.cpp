@@ -139,8 +139,8 @@ TEST(StartupTablesTest, MessagesAreKnownByNameWithTheirParameterCounts) {
         names.insert(rows[i].Message->GetName());
     }
     EXPECT_EQ(static_cast<int>(names.size()), count);
-    EXPECT_EQ(messages, 130 + 2 + 3);
-    EXPECT_EQ(errors, 26 + 1 + 5);
+    EXPECT_EQ(messages, 130 + 2);
+    EXPECT_EQ(errors, 26 + 1 + 5 + 3);
     EXPECT_EQ(MSG_CV_VERSION_INFO.GetParameterCount(), 2);
     EXPECT_EQ(ERR_CV_CLOSE_ATTACHMENT.GetMessageW().GetParameterCount(), 1);
     EXPECT_EQ(MSG_CV_PRODUCT_NAME.GetParameterCount(), 0);

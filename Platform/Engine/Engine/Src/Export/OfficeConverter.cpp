@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ExportErrors.h"
+#include "Win/ChildProcess.h"
 #include "Win/SpecialFolders.h"
 #include "Win/TerminationCleanup.h"
 
@@ -110,20 +111,7 @@ public:
 
     // The profile as the converter's -env:UserInstallation wants it: an
     // absolute file URL, every byte outside the unreserved set escaped.
-    std::string Url() const {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string url = "file://";
-        for (const unsigned char c : path) {
-            if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-                url += static_cast<char>(c);
-            } else {
-                url += '%';
-                url += digits[c >> 4];
-                url += digits[c & 0xF];
-            }
-        }
-        return url;
-    }
+    std::string Url() const { return Win::FileUrl(path); }
 
 private:
     std::string path;
@@ -220,25 +208,8 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
         arguments.push_back("--infilter=" + inputFilter);
     }
     arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0); // its own group, so a stop ends its helpers too
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, converter.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = Win::StartInOwnGroup(arguments, {}, child);
     if (spawned != 0) {
         Fail(target, std::strerror(spawned));
     }

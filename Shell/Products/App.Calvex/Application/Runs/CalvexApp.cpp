@@ -7,6 +7,7 @@
 #include "EnvironmentTexts.h"
 #include "ExportOptions.h"
 #include "FilePasswords.h"
+#include "PrintProcessor.h"
 #include "HelpSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
@@ -272,7 +273,14 @@ bool CCalvexApp::RunSilentTask() {
     // A file that is missing or no PDF stops the run before anything is written.
     CheckSilentTaskFiles(runRequest.Names);
     OxObj::CArray<OxObj::CString> passwords;
-    CollectFilePasswords(nullptr, runRequest.Names, passwords);
+    const OxObj::CArray<CUnicodeString> asked = runRequest.Names;
+    CollectPdfPasswords(nullptr, runRequest.Names, passwords);
+    // A file whose password was not given is left out; the user is told which.
+    for (const CUnicodeString& file : asked) {
+        if (runRequest.Names.Find(file) < 0) {
+            OxObj::MessageBoxW(MSG_CV_FILE_PASSWORD_PROTECTED.SubstParam(file), 0x30);
+        }
+    }
     if (runRequest.Names.IsEmpty()) {
         return false;
     }
@@ -324,7 +332,8 @@ bool CCalvexApp::RunSilentTask() {
 bool CCalvexApp::RunDirectTask() {
     if (!creationRequest.HasSourceObject()) {
         for (int i = creationRequest.Names.Size(); i-- > 0;) {
-            if (OxObj::FileSystem::GetExt(creationRequest.Names[i]).CompareNoCase(u".pdf") != 0) {
+            if (OxObj::FileSystem::GetExt(creationRequest.Names[i]).CompareNoCase(u".pdf") != 0 &&
+                !IsFilePrintable(creationRequest.Names[i])) {
                 creationRequest.Names.DeleteAt(i);
             }
         }

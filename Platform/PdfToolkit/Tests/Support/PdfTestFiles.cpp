@@ -1,0 +1,150 @@
+#include "PdfTestFiles.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace PdfTestFiles {
+
+void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 595, 842);
+    cairo_t* context = cairo_create(surface);
+    for (const std::string& text : pageTexts) {
+        cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(context, 24);
+        cairo_move_to(context, 72, 144);
+        cairo_show_text(context, text.c_str());
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_finish(surface);
+    const bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (failed) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+int Run(const std::vector<std::string>& arguments, std::string* output) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) {
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    close(pipeEnds[0]);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+std::vector<std::string> WithPassword(std::vector<std::string> arguments, const std::string& option,
+                                      const std::string& password) {
+    if (!password.empty()) {
+        arguments.insert(arguments.begin() + 1, option + password);
+    }
+    return arguments;
+}
+} // namespace
+
+std::string TextOf(const std::string& path, const std::string& password) {
+    std::vector<std::string> arguments = {"pdftotext", "-q", path, "-"};
+    if (!password.empty()) {
+        arguments.insert(arguments.begin() + 1, {"-opw", password, "-upw", password});
+    }
+    std::string text;
+    return Run(arguments, &text) == 0 ? text : "-";
+}
+
+std::string InfoField(const std::string& path, const std::string& field, const std::string& password) {
+    std::vector<std::string> arguments = {"pdfinfo", path};
+    if (!password.empty()) {
+        arguments.insert(arguments.begin() + 1, {"-opw", password, "-upw", password});
+    }
+    std::string text;
+    if (Run(arguments, &text) != 0) {
+        return {};
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            const size_t start = line.find_first_not_of(' ', field.size() + 1);
+            return start == std::string::npos ? std::string() : line.substr(start);
+        }
+    }
+    return {};
+}
+
+bool PassesCheck(const std::string& path, const std::string& password) {
+    return Run(WithPassword({"qpdf", "--check", path}, "--password=", password)) == 0;
+}
+
+bool RequiresPassword(const std::string& path) { return Run({"qpdf", "--requires-password", path}) == 0; }
+
+std::string ShowEncryption(const std::string& path, const std::string& password) {
+    std::string text;
+    Run(WithPassword({"qpdf", "--show-encryption", path}, "--password=", password), &text);
+    return text;
+}
+
+std::vector<int> Rotations(const std::string& path, const std::string& password) {
+    std::vector<std::string> arguments = {"pdfinfo", "-f", "1", "-l", "100000", path};
+    if (!password.empty()) {
+        arguments.insert(arguments.begin() + 1, {"-opw", password, "-upw", password});
+    }
+    std::string text;
+    std::vector<int> angles;
+    if (Run(arguments, &text) != 0) {
+        return angles;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(" rot:");
+        if (line.rfind("Page", 0) == 0 && at != std::string::npos) {
+            angles.push_back(std::stoi(line.substr(at + 5)));
+        }
+    }
+    return angles;
+}
+
+} // namespace PdfTestFiles

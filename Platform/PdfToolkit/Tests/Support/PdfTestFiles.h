@@ -1,0 +1,32 @@
+// PDF files for tests, drawn with cairo, and the command-line tools (qpdf,
+// pdfinfo, pdftotext) that look at what a test wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace PdfTestFiles {
+
+// Writes a PDF with one A4 page per text, each text drawn on its page.
+void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts);
+
+// Runs the program (found on PATH) with the arguments, standard input from
+// /dev/null; the exit code (-1 when it could not run) and its standard output.
+int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+// pdftotext's text of the file ("-" when it fails); with a password given
+// as the open password.
+std::string TextOf(const std::string& path, const std::string& password = {});
+// A field of pdfinfo's answer ("Pages", "Title", "Author", "Encrypted"),
+// without the label; empty when absent.
+std::string InfoField(const std::string& path, const std::string& field, const std::string& password = {});
+// qpdf --check passes.
+bool PassesCheck(const std::string& path, const std::string& password = {});
+// qpdf --requires-password: true when the file needs a password to open.
+bool RequiresPassword(const std::string& path);
+// qpdf --show-encryption's answer.
+std::string ShowEncryption(const std::string& path, const std::string& password = {});
+// The /Rotate of every page as pdfinfo shows it.
+std::vector<int> Rotations(const std::string& path, const std::string& password = {});
+
+} // namespace PdfTestFiles

@@ -1,0 +1,30 @@
+// Turning a job's source file into a PDF file (the spool file).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace Printer::Detail {
+
+struct CRenderResult {
+    unsigned long Failure = 0; // a TJobFailure; 0 when the spool file was written
+    std::string Text;          // what went wrong, for the user
+};
+
+struct CRenderRequest {
+    std::string Source;     // absolute path
+    std::string SpoolFile;  // where the PDF goes
+    std::string WorkFolder; // private folder of the job (tool profiles)
+    bool PdfA = false;      // ask the converter for PDF/A where it can write it
+    int TimeLimitSeconds = 300;
+};
+
+CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool>& stop);
+
+// Draws a text file onto A4 pages (UTF-8, or UTF-16 with its byte-order
+// mark; bytes that are no UTF-8 are read as Latin-1).
+bool DrawTextFile(const std::string& source, const std::string& target);
+// Draws a PNG picture onto an A4 page, scaled to fit inside the margins.
+bool DrawPngFile(const std::string& source, const std::string& target);
+
+} // namespace Printer::Detail

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Com/BStr.h"
+#include "Com/HResults.h"
+#include "PdfTestFiles.h"
+#include "Printer/VirtualPrinter.h"
+#include "TestFolder.h"
+#include "Win/Unicode.h"
+
+using namespace PdfTestFiles;
+
+namespace {
+
+std::u16string U(const std::string& text) { return Win::Utf8ToUtf16(text); }
+
+// Records the events; answers Spooled with the given result.
+class CRecorder : public Printer::IPrinterEvents {
+public:
+    HRESULT Invoke(DISPID event, const std::vector<Com::CVariant>& arguments) override {
+        events.push_back(event);
+        if (event == Printer::EventCompleted && arguments.size() >= 2) {
+            completedCode = arguments.back().ulVal;
+        }
+        if (event == Printer::EventFailed && !arguments.empty() && arguments[0].vt == VT_BSTR) {
+            failedText = Win::Utf16ToUtf8(arguments[0].bstrVal);
+        }
+        return event == Printer::EventSpooled ? spooledAnswer : S_OK;
+    }
+    std::vector<DISPID> events;
+    ULONG completedCode = 99;
+    std::string failedText;
+    HRESULT spooledAnswer = S_OK;
+};
+
+void SetText(Printer::IVirtualPrinter& printer, const char16_t* name, const std::u16string& value) {
+    VARIANT text = Com::MakeVariantBStr(value);
+    EXPECT_EQ(printer.SetOption(name, text), S_OK) << Win::Utf16ToUtf8(name);
+    VariantClear(&text);
+}
+void SetBool(Printer::IVirtualPrinter& printer, const char16_t* name, bool value) {
+    EXPECT_EQ(printer.SetOption(name, Com::MakeVariantBool(value)), S_OK);
+}
+void SetI4(Printer::IVirtualPrinter& printer, const char16_t* name, LONG value) {
+    EXPECT_EQ(printer.SetOption(name, Com::MakeVariantI4(value)), S_OK);
+}
+
+class VirtualPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::shared_ptr<Printer::IPrinterControl> control;
+        ASSERT_EQ(Printer::CreatePrinterControl(Printer::ControlProgId, control), S_OK);
+        ASSERT_EQ(control->Printer(u"", Printer::PdfPrinterName, u"", u"", printer), S_OK);
+        DWORD cookie = 0;
+        ASSERT_EQ(printer->Advise(&recorder, &cookie), S_OK);
+        printer->ResetOptions();
+        SetBool(*printer, u"DocInfo.Enabled", true);
+        SetText(*printer, u"DocInfo.Creator", u"Test Creator");
+        SetText(*printer, u"Save.File", U(folder / "out.pdf"));
+        SetText(*printer, u"Save.WhenExists", u"Overwrite");
+    }
+    void TearDown() override {
+        Printer::SetToolSearchPath("");
+        Printer::SetToolTimeLimit(0);
+    }
+    // Delivers events until the job completed (or a generous limit passed).
+    void WaitForJob() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (std::chrono::steady_clock::now() < limit) {
+            printer->DeliverEvents();
+            if (!recorder.events.empty() && recorder.events.back() == Printer::EventCompleted) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the job did not complete";
+    }
+    std::string WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return folder / name;
+    }
+    CTestFolder folder;
+    std::shared_ptr<Printer::IVirtualPrinter> printer;
+    CRecorder recorder;
+};
+
+const std::vector<DISPID> savedJob = {Printer::EventStart, Printer::EventSpooled, Printer::EventSaved,
+                                      Printer::EventCompleted};
+
+} // namespace
+
+TEST_F(VirtualPrinter, ATextFileBecomesAPdfWithItsTextAndTheEventsInOrder) {
+    const std::string source =
+            WriteText("notes.txt", "First line of the notes\n\tindented caf\xC3\xA9\n\fSecond page\n");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.events, savedJob);
+    EXPECT_EQ(recorder.completedCode, 0u);
+    const std::string out = folder / "out.pdf";
+    EXPECT_TRUE(PassesCheck(out));
+    const std::string text = TextOf(out);
+    EXPECT_NE(text.find("First line of the notes"), std::string::npos) << text;
+    EXPECT_NE(text.find("caf\xC3\xA9"), std::string::npos) << text;
+    EXPECT_EQ(InfoField(out, "Pages"), "2");
+    EXPECT_EQ(InfoField(out, "Title"), "notes.txt");
+    EXPECT_FALSE(InfoField(out, "Author").empty());
+    EXPECT_EQ(InfoField(out, "Creator"), "Test Creator");
+    // A printer serves one job.
+    EXPECT_EQ(Printer::PrintDocument(printer.get(), U(source)), E_UNEXPECTED);
+}
+
+TEST_F(VirtualPrinter, SecurityOptionsGiveBothPasswordsAndTheRestrictions) {
+    const std::string source = WriteText("a.txt", "Secret text");
+    SetBool(*printer, u"Security.Enabled", true);
+    SetBool(*printer, u"Security.HasUserPassword", true);
+    SetText(*printer, u"Security.UserPassword", u"user \u00FC");
+    SetBool(*printer, u"Security.HasOwnerPassword", true);
+    SetText(*printer, u"Security.OwnerPassword", u"owner");
+    SetI4(*printer, u"Security.Perms128.Printing", 0);
+    SetBool(*printer, u"Security.Perms128.AllowCopying", false);
+    SetI4(*printer, u"Security.Perms128.Changes", 0);
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintDocument(printer.get(), U(source)), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string out = folder / "out.pdf";
+    EXPECT_TRUE(RequiresPassword(out));
+    const std::string shown = ShowEncryption(out, "user \xC3\xBC");
+    EXPECT_NE(shown.find("print low resolution: not allowed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("extract for any purpose: not allowed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("modify other: not allowed"), std::string::npos) << shown;
+    EXPECT_NE(TextOf(out, "owner").find("Secret text"), std::string::npos);
+}
+
+TEST_F(VirtualPrinter, AppendPutsTheNewPagesAfterTheExistingOnes) {
+    WritePdf(folder / "out.pdf", {"Existing first page"});
+    const std::string source = WriteText("b.txt", "Appended page");
+    SetText(*printer, u"Save.WhenExists", u"Append");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string text = TextOf(folder / "out.pdf");
+    EXPECT_EQ(InfoField(folder / "out.pdf", "Pages"), "2");
+    EXPECT_LT(text.find("Existing first page"), text.find("Appended page"));
+}
+
+TEST_F(VirtualPrinter, AnAbandonedJobWritesNothing) {
+    const std::string source = WriteText("c.txt", "Never written");
+    recorder.spooledAnswer = E_ABORT;
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.events,
+              (std::vector<DISPID>{Printer::EventStart, Printer::EventSpooled, Printer::EventCompleted}));
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_Abandoned));
+    struct stat status {};
+    EXPECT_NE(stat((folder / "out.pdf").c_str(), &status), 0);
+}
+
+TEST_F(VirtualPrinter, AMissingToolIsNamed) {
+    Printer::SetToolSearchPath(folder / "no-tools");
+    const std::string source = WriteText("d.rtf", "{\\rtf1 Hello}");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.events,
+              (std::vector<DISPID>{Printer::EventStart, Printer::EventFailed, Printer::EventCompleted}));
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ToolMissing));
+    EXPECT_NE(recorder.failedText.find("LibreOffice"), std::string::npos) << recorder.failedText;
+}
+
+TEST_F(VirtualPrinter, AToolThatNeverAnswersEndsAtTheTimeLimit) {
+    mkdir((folder / "tools").c_str(), 0700);
+    {
+        std::ofstream script(folder / "tools/soffice");
+        script << "#!/bin/sh\nexec sleep 60\n";
+    }
+    chmod((folder / "tools/soffice").c_str(), 0700);
+    Printer::SetToolSearchPath(folder / "tools");
+    Printer::SetToolTimeLimit(1);
+    const std::string source = WriteText("e.docx", "not really a document");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_TimeLimit));
+    EXPECT_NE(recorder.failedText.find("1 seconds"), std::string::npos) << recorder.failedText;
+}
+
+TEST_F(VirtualPrinter, OptionsNamesTypesPrintersAndTheDefaultPrinter) {
+    EXPECT_EQ(printer->SetOption(u"No.Such.Option", Com::MakeVariantBool(true)), E_INVALIDARG);
+    EXPECT_EQ(printer->SetOption(u"Save.RunApp", Com::MakeVariantI4(1)), E_INVALIDARG);
+    std::shared_ptr<Printer::IPrinterControl> control;
+    EXPECT_EQ(Printer::CreatePrinterControl(u"Other.Control", control), REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(Printer::CreatePrinterControl(Printer::ControlProgId, control), S_OK);
+    std::shared_ptr<Printer::IVirtualPrinter> other;
+    EXPECT_EQ(control->Printer(u"", u"Other printer", u"", u"", other),
+              HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME));
+    // Not applied yet: a job by name finds no printer that could take it.
+    EXPECT_EQ(Printer::PrintTo(u"x.txt", Printer::PdfPrinterName),
+              HRESULT_FROM_WIN32(Printer::ERROR_INVALID_PRINTER_NAME));
+
+    const std::u16string before = Printer::GetDefaultPrinterName();
+    EXPECT_EQ(printer->SetAsDefaultPrinter(), S_OK);
+    EXPECT_EQ(Printer::GetDefaultPrinterName(), Printer::PdfPrinterName);
+    EXPECT_EQ(printer->RestoreDefaultPrinter(), S_OK);
+    EXPECT_EQ(Printer::GetDefaultPrinterName(), before);
+    EXPECT_EQ(printer->RestoreDefaultPrinter(), S_FALSE);
+}
+
+TEST_F(VirtualPrinter, ABrowserJobPrintsOnTheDefaultPrinter) {
+    const std::string text = WriteText("page.txt", "Printed by the browser");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(printer->SetAsDefaultPrinter(), S_OK);
+    ASSERT_EQ(Printer::PrintOnDefaultPrinter(U(text)), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.events, savedJob);
+    EXPECT_NE(TextOf(folder / "out.pdf").find("Printed by the browser"), std::string::npos);
+    printer->RestoreDefaultPrinter();
+}
+
+TEST_F(VirtualPrinter, ARichTextDocumentIsConvertedWithItsTitleAndAuthor) {
+    const std::string source =
+            WriteText("letter.rtf", "{\\rtf1\\ansi{\\info{\\title Spring letter}{\\author Ann Writer}}"
+                                    "\\f0 Dear reader, this letter was printed.\\par}");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string out = folder / "out.pdf";
+    EXPECT_NE(TextOf(out).find("this letter was printed"), std::string::npos);
+    EXPECT_EQ(InfoField(out, "Title"), "Spring letter");
+    EXPECT_EQ(InfoField(out, "Author"), "Ann Writer");
+}
+
+TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
+    const std::string source =
+            WriteText("page.html", "<html><head><title>Price list</title></head>"
+                                   "<body><h1>Prices</h1><p>Apples cost two coins.</p></body></html>");
+    SetText(*printer, u"DocInfo.Author", u"Web Author");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string out = folder / "out.pdf";
+    EXPECT_NE(TextOf(out).find("Apples cost two coins."), std::string::npos);
+    EXPECT_EQ(InfoField(out, "Title"), "Price list");
+    EXPECT_EQ(InfoField(out, "Author"), "Web Author");
+}
