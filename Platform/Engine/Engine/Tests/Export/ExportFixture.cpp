@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,11 +40,24 @@ void FillText(IHostText* text, const std::vector<CFixtureLine>& lines) {
         }
         IHostTextLine* line = text->GetLine(text->GetLineCount() - 1);
         line->SetRect(fixture.Rect);
+        // The letters take the widths of a proportional face: narrow "il",
+        // wide "mw".
         const OxObj::CUnicodeString wide = OxObj::CUnicodeString::FromUtf8(fixture.Text);
         const int count = wide.Length();
+        auto weight = [](char16_t code) {
+            return std::u16string_view(u"ijlt.,;:'!|I ").find(code) != std::u16string_view::npos ? 2
+                   : std::u16string_view(u"mwMW").find(code) != std::u16string_view::npos        ? 6
+                                                                                                 : 4;
+        };
+        int total = 0;
         for (int i = 0; i < count; i++) {
-            const int left = fixture.Rect.left + fixture.Rect.Width() * i / count;
-            const int right = fixture.Rect.left + fixture.Rect.Width() * (i + 1) / count;
+            total += weight(wide[i]);
+        }
+        int before = 0;
+        for (int i = 0; i < count; i++) {
+            const int left = fixture.Rect.left + fixture.Rect.Width() * before / total;
+            before += weight(wide[i]);
+            const int right = fixture.Rect.left + fixture.Rect.Width() * before / total;
             params->SetRect(OxObj::CRect(left, fixture.Rect.top, right, fixture.Rect.bottom));
             line->AddChar(wide[i], params.Get(), 0);
         }
@@ -82,8 +96,9 @@ OxObj::CArray<OxObj::CPtr<IBatchPage>> CExportFixture::AllPages() {
     return pages;
 }
 
-void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines) {
+void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType) {
     auto block = Make<ILATextBlock>(u"LATextBlock");
+    block->SetTextType(textType);
     OxObj::CRect bounds = lines.front().Rect;
     for (const CFixtureLine& line : lines) {
         bounds.Union(bounds, line.Rect);
