@@ -24,11 +24,6 @@ constexpr double serifFoot = 1.6;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // The pitch of the letters of a face of one width, 0 when the lines are not
 // set in one.
 double MonoPitch(const std::vector<CDocLine>& lines) {

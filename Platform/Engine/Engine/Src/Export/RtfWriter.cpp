@@ -181,13 +181,18 @@ private:
     }
 
     // A frame at its place on the page, as wide as it stands there (with a
-    // little room for a face that sets wider) and at least as high; the text
-    // flows around it. Paragraphs of the same frame words share one frame.
-    std::string Frame(const OxObj::CRect& frame, bool exactHeight) const {
-        const int room = exactHeight ? 0 : frame.Width() / 40;
-        return "\\phpg\\pvpg\\posx" + Number(Twips(std::max(0, frame.left - room), resolution)) + "\\posy" +
-               Number(Twips(frame.top, resolution)) + "\\absw" + Number(Twips(frame.Width() + 2 * room, resolution)) +
-               "\\absh" + Number((exactHeight ? -1 : 1) * Twips(frame.Height(), resolution)) + "\\dxfrtext0";
+    // little room for a face that sets wider); a picture's frame is as high
+    // as the picture, a text frame as high as its text. The text flows
+    // around it. Paragraphs of the same frame words share one frame.
+    std::string Frame(const OxObj::CRect& frame, bool picture) const {
+        const int room = picture ? 0 : frame.Width() / 40;
+        std::string words = "\\phpg\\pvpg\\posx" + Number(Twips(std::max(0, frame.left - room), resolution)) +
+                            "\\posy" + Number(Twips(frame.top, resolution)) + "\\absw" +
+                            Number(Twips(frame.Width() + 2 * room, resolution));
+        if (picture) {
+            words += "\\absh-" + Number(Twips(frame.Height(), resolution)); // exactly
+        }
+        return words + "\\dxfrtext0";
     }
 
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {

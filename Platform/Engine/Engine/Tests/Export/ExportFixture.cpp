@@ -40,14 +40,22 @@ void FillText(IHostText* text, const std::vector<CFixtureLine>& lines) {
         }
         IHostTextLine* line = text->GetLine(text->GetLineCount() - 1);
         line->SetRect(fixture.Rect);
-        // The letters take the widths of a proportional face: narrow "il",
-        // wide "mw".
+        // The letters take the widths of a proportional face (Helvetica's,
+        // in thousandths of the em).
         const OxObj::CUnicodeString wide = OxObj::CUnicodeString::FromUtf8(fixture.Text);
         const int count = wide.Length();
         auto weight = [](char16_t code) {
-            return std::u16string_view(u"ijlt.,;:'!|I ").find(code) != std::u16string_view::npos ? 2
-                   : std::u16string_view(u"mwMW").find(code) != std::u16string_view::npos        ? 6
-                                                                                                 : 4;
+            static const int lower[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
+                                          556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
+            static const int upper[26] = {667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833,
+                                          722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611};
+            if (code >= u'a' && code <= u'z') {
+                return lower[code - u'a'];
+            }
+            if (code >= u'A' && code <= u'Z') {
+                return upper[code - u'A'];
+            }
+            return code >= u'0' && code <= u'9' ? 556 : 278;
         };
         int total = 0;
         for (int i = 0; i < count; i++) {

@@ -68,7 +68,7 @@ const CFormatCase formatCases[] = {
          "relativeFrom=\"page\"><wp:posOffset>([0-9]+)</wp:posOffset>",
          914400.0 / resolution, "<w:framePr [^>]*w:x=\"([0-9]+)\" w:y=\"([0-9]+)\"", 1440.0 / resolution},
         {0, "placed.rtf", "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\absh-",
-         1440.0 / resolution, "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\absh[0-9]",
+         1440.0 / resolution, "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\dxfrtext",
          1440.0 / resolution},
         {14, "placed.html", "<p class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution,
          "<div class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution},
