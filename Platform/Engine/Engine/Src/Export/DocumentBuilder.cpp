@@ -170,7 +170,60 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
 
 // Lines (top to bottom, words left to right) and paragraphs of loose words;
 // a line's size is its words' own size.
+// A white gap down the whole height of the words, as wide as this many
+// times their usual height, parts two columns set in one block.
+constexpr double gutterShare = 1.5;
+// Words each column needs before the block counts as two.
+constexpr size_t columnWords = 10;
+
+// Where the words of a block fall into two columns side by side: the
+// middle of the widest white gap that no word crosses, with enough words
+// on either side; -1 when there is none.
+int GutterOf(const std::vector<COwnWord*>& words) {
+    if (words.size() < 2 * columnWords) {
+        return -1;
+    }
+    std::vector<int> heights;
+    std::vector<std::pair<int, int>> spans;
+    for (const COwnWord* word : words) {
+        heights.push_back(word->Word.Rect.Height());
+        spans.emplace_back(word->Word.Rect.left, word->Word.Rect.right);
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double least = gutterShare * heights[heights.size() / 2];
+    std::sort(spans.begin(), spans.end());
+    int reach = spans.front().second;
+    int best = -1;
+    int bestWidth = 0;
+    for (size_t i = 1; i < spans.size(); i++) {
+        const int gap = spans[i].first - reach;
+        if (gap > bestWidth && gap >= least && i >= columnWords && spans.size() - i >= columnWords) {
+            bestWidth = gap;
+            best = reach + gap / 2;
+        }
+        reach = std::max(reach, spans[i].second);
+    }
+    return best;
+}
+
 std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const OxObj::CRect& frame, int resolution) {
+    // Two columns in one block: the left one's paragraphs, then the right one's.
+    if (const int gutter = GutterOf(words); gutter >= 0) {
+        std::vector<COwnWord*> left;
+        std::vector<COwnWord*> right;
+        for (COwnWord* word : words) {
+            (word->Word.Rect.right <= gutter ? left : right).push_back(word);
+        }
+        OxObj::CRect leftFrame = frame;
+        OxObj::CRect rightFrame = frame;
+        leftFrame.right = std::min(frame.right, gutter);
+        rightFrame.left = std::max(frame.left, gutter);
+        std::vector<CDocParagraph> paragraphs = ParagraphsOfWords(std::move(left), leftFrame, resolution);
+        for (CDocParagraph& paragraph : ParagraphsOfWords(std::move(right), rightFrame, resolution)) {
+            paragraphs.push_back(std::move(paragraph));
+        }
+        return paragraphs;
+    }
     std::sort(words.begin(), words.end(), [](const COwnWord* a, const COwnWord* b) {
         return a->Word.Rect.top + a->Word.Rect.bottom < b->Word.Rect.top + b->Word.Rect.bottom;
     });
