@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "OxObj/Exception.h"
+#include "FontFamily.h"
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
@@ -23,6 +24,7 @@ constexpr double ruledShare = 0.7;
 struct COwnWord {
     CDocWord Word;
     double FontSize = 0; // points, 0 when unknown
+    TDocFontFamily Family = TDocFontFamily::Serif;
     bool Bold = false;
     bool Italic = false;
     bool Used = false;
@@ -31,7 +33,18 @@ struct COwnWord {
 struct CPlacedItem {
     CDocItem Item;
     OxObj::CRect Rect;
+    int Block = -1;        // the index of the layout block it comes from
+    int TextType = -1;     // the text block's type, -1 for other blocks
+    bool Floating = false; // out of the text flow: it shapes no column
 };
+
+// Text types of the layout: the caption paragraphs of a picture, table or
+// barcode (above, below, left and right of it).
+constexpr int firstCaptionType = 1;
+constexpr int lastCaptionType = 4;
+// A text block of at most this many lines next to a picture is its caption
+// when nothing says otherwise.
+constexpr size_t captionLines = 3;
 
 OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     if (a.IsEmpty()) {
@@ -66,6 +79,7 @@ CDocLine LineOfHostLine(IHostTextLine* hostLine) {
             continue;
         }
         word.Text.push_back(code);
+        word.Chars.push_back(hostLine->GetItemRect(i));
         word.Rect = Joined(word.Rect, hostLine->GetItemRect(i));
     }
     finish();
@@ -126,6 +140,7 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
                     word.FontSize = CFontSizeMeter::Rounded(static_cast<double>(size.numerator) / size.denominator);
                 }
                 const std::string font = attributes->GetFontName().ToUtf8();
+                word.Family = CFontFamilyFinder::OfName(font);
                 word.Bold = NameHas(font, "Bold") || NameHas(font, "Black") || NameHas(font, "Heavy");
                 word.Italic = NameHas(font, "Italic") || NameHas(font, "Oblique");
             }
@@ -142,9 +157,10 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
                     finish();
                     continue;
                 }
+                const OxObj::CRect box(record.Left, record.Top, record.Right, record.Bottom);
                 word.Word.Text.push_back(static_cast<char16_t>(record.Code));
-                word.Word.Rect =
-                        Joined(word.Word.Rect, OxObj::CRect(record.Left, record.Top, record.Right, record.Bottom));
+                word.Word.Chars.push_back(box);
+                word.Word.Rect = Joined(word.Word.Rect, box);
             }
             finish();
         }
@@ -154,7 +170,60 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
 
 // Lines (top to bottom, words left to right) and paragraphs of loose words;
 // a line's size is its words' own size.
+// A white gap down the whole height of the words, as wide as this many
+// times their usual height, parts two columns set in one block.
+constexpr double gutterShare = 1.5;
+// Words each column needs before the block counts as two.
+constexpr size_t columnWords = 10;
+
+// Where the words of a block fall into two columns side by side: the
+// middle of the widest white gap that no word crosses, with enough words
+// on either side; -1 when there is none.
+int GutterOf(const std::vector<COwnWord*>& words) {
+    if (words.size() < 2 * columnWords) {
+        return -1;
+    }
+    std::vector<int> heights;
+    std::vector<std::pair<int, int>> spans;
+    for (const COwnWord* word : words) {
+        heights.push_back(word->Word.Rect.Height());
+        spans.emplace_back(word->Word.Rect.left, word->Word.Rect.right);
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double least = gutterShare * heights[heights.size() / 2];
+    std::sort(spans.begin(), spans.end());
+    int reach = spans.front().second;
+    int best = -1;
+    int bestWidth = 0;
+    for (size_t i = 1; i < spans.size(); i++) {
+        const int gap = spans[i].first - reach;
+        if (gap > bestWidth && gap >= least && i >= columnWords && spans.size() - i >= columnWords) {
+            bestWidth = gap;
+            best = reach + gap / 2;
+        }
+        reach = std::max(reach, spans[i].second);
+    }
+    return best;
+}
+
 std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const OxObj::CRect& frame, int resolution) {
+    // Two columns in one block: the left one's paragraphs, then the right one's.
+    if (const int gutter = GutterOf(words); gutter >= 0) {
+        std::vector<COwnWord*> left;
+        std::vector<COwnWord*> right;
+        for (COwnWord* word : words) {
+            (word->Word.Rect.right <= gutter ? left : right).push_back(word);
+        }
+        OxObj::CRect leftFrame = frame;
+        OxObj::CRect rightFrame = frame;
+        leftFrame.right = std::min(frame.right, gutter);
+        rightFrame.left = std::max(frame.left, gutter);
+        std::vector<CDocParagraph> paragraphs = ParagraphsOfWords(std::move(left), leftFrame, resolution);
+        for (CDocParagraph& paragraph : ParagraphsOfWords(std::move(right), rightFrame, resolution)) {
+            paragraphs.push_back(std::move(paragraph));
+        }
+        return paragraphs;
+    }
     std::sort(words.begin(), words.end(), [](const COwnWord* a, const COwnWord* b) {
         return a->Word.Rect.top + a->Word.Rect.bottom < b->Word.Rect.top + b->Word.Rect.bottom;
     });
@@ -173,6 +242,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     std::vector<CDocLine> docLines;
     std::vector<bool> bold;
     std::vector<bool> italic;
+    std::vector<int> families; // per line: the count of its words in each face
     for (size_t l = 0; l < lines.size(); l++) {
         std::sort(lines[l].begin(), lines[l].end(),
                   [](const COwnWord* a, const COwnWord* b) { return a->Word.Rect.left < b->Word.Rect.left; });
@@ -182,7 +252,9 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         int sizeCount = 0;
         bool allBold = true;
         bool allItalic = true;
+        int counts[3] = {0, 0, 0};
         for (COwnWord* word : lines[l]) {
+            counts[static_cast<int>(word->Family)]++;
             line.Words.push_back(word->Word);
             allBold = allBold && word->Bold;
             allItalic = allItalic && word->Italic;
@@ -196,6 +268,7 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         docLines.push_back(std::move(line));
         bold.push_back(allBold);
         italic.push_back(allItalic);
+        families.insert(families.end(), counts, counts + 3);
     }
     std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(std::move(docLines), frame, resolution);
     // Split keeps the lines' order: a paragraph is bold or italic when all its lines are.
@@ -203,10 +276,15 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
     for (CDocParagraph& paragraph : paragraphs) {
         paragraph.Bold = true;
         paragraph.Italic = true;
+        int counts[3] = {0, 0, 0};
         for (size_t i = 0; i < paragraph.Lines.size(); i++, next++) {
             paragraph.Bold = paragraph.Bold && bold[next];
             paragraph.Italic = paragraph.Italic && italic[next];
+            for (int f = 0; f < 3; f++) {
+                counts[f] += families[next * 3 + f];
+            }
         }
+        paragraph.Family = static_cast<TDocFontFamily>(std::max_element(counts, counts + 3) - counts);
     }
     return paragraphs;
 }
@@ -233,8 +311,9 @@ std::vector<int> EdgesOf(ITableBoundaryList* lines) {
 
 class CPageReader {
 public:
-    CPageReader(IAnalysisPage* page, int resolution, bool keepPictures)
-        : page(page), resolution(resolution), keepPictures(keepPictures),
+    CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options)
+        : page(page), resolution(resolution), keepPictures(options.KeepPictures), keepLayout(options.KeepLayout),
+          findFaces(options.FindFaces),
           ownText(page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
@@ -251,12 +330,16 @@ public:
         std::vector<CPlacedItem> items;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
         for (int i = 0; i < blocks->GetCount(); i++) {
-            ReadBlock(blocks->GetItem(i), items);
+            ReadBlock(blocks->GetItem(i), i, items);
         }
         if (ownText) {
             AddLooseWords(items);
         }
+        KeepCaptionsWithPictures(items);
         result.Sections = Arrange(std::move(items));
+        if (keepLayout) {
+            FrameSideNotes(result.Sections);
+        }
         CPageLayout::Place(result);
         return result;
     }
@@ -266,24 +349,172 @@ private:
         if (ownText) {
             return ParagraphsOfWords(WordsInside(ownWords, rect), rect, resolution);
         }
-        return ParagraphsOfHostText(text, rect, resolution);
+        std::vector<CDocParagraph> paragraphs = ParagraphsOfHostText(text, rect, resolution);
+        if (findFaces) {
+            for (CDocParagraph& paragraph : paragraphs) {
+                const CFontFamilyFinder::CFace face =
+                        CFontFamilyFinder::OfLines(paragraph.Lines, &Raster(), resolution);
+                paragraph.Family = face.Family;
+                if (face.Points > 0) {
+                    paragraph.FontSize = face.Points;
+                }
+            }
+        }
+        return paragraphs;
     }
 
-    void ReadBlock(ILABlock* block, std::vector<CPlacedItem>& items) {
+    void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
         const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
         if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
             for (CDocParagraph& paragraph : TextOf(text->GetText(), rect)) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
-                items.push_back({std::move(paragraph), at});
+                items.push_back({std::move(paragraph), at, index, text->GetTextType()});
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
-            items.push_back({ReadTable(table), rect});
-        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
-            items.push_back({ReadPicture(rect), rect});
+            items.push_back({ReadTable(table), rect, index});
+        } else if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
+            items.push_back({ReadPicture(rect), rect, index});
         } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
             const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
             if (!text.IsEmpty()) {
-                items.push_back({CDocBarcode{std::u16string(text.Ptr(), text.Length()), rect}, rect});
+                items.push_back({CDocBarcode{std::u16string(text.Ptr(), text.Length()), rect}, rect, index});
+            }
+        }
+    }
+
+    // The picture whose caption the text block of items[first, end) is, or
+    // -1: a caption lies close above, below or beside its picture, within
+    // its width (its height beside it); a block the layout did not mark as a
+    // caption must also be short.
+    int PictureOfCaption(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+        OxObj::CRect block;
+        size_t lines = 0;
+        for (size_t i = first; i < end; i++) {
+            block = Joined(block, items[i].Rect);
+            lines += std::get<CDocParagraph>(items[i].Item).Lines.size();
+        }
+        const int type = items[first].TextType;
+        const bool marked = type >= firstCaptionType && type <= lastCaptionType;
+        if (block.IsEmpty() || (!marked && lines > captionLines)) {
+            return -1;
+        }
+        const int reach = marked ? resolution / 2 : resolution / 4;
+        int best = -1;
+        int bestGap = reach + 1;
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+                continue;
+            }
+            const int across = std::min(block.right, picture.right) - std::max(block.left, picture.left);
+            const int along = std::min(block.bottom, picture.bottom) - std::max(block.top, picture.top);
+            int gap = bestGap;
+            if (across * 2 >= block.Width() && block.Width() <= picture.Width() * 6 / 5) {
+                gap = std::max(block.top - picture.bottom, picture.top - block.bottom); // below or above
+            } else if (along * 2 >= block.Height()) {
+                gap = std::max(block.left - picture.right, picture.left - block.right); // beside
+            }
+            if (gap >= -resolution / 50 && gap < bestGap) {
+                best = static_cast<int>(p);
+                bestGap = gap;
+            }
+        }
+        return best;
+    }
+
+    // Each caption moves next to its picture in the reading order (before
+    // it when above or left of it, after it otherwise); with the layout kept
+    // it is placed in a frame where it stands, and the picture where it is.
+    void KeepCaptionsWithPictures(std::vector<CPlacedItem>& items) const {
+        struct CCaption {
+            size_t First;
+            size_t End;
+            int Picture;
+        };
+        std::vector<CCaption> captions;
+        for (size_t i = 0; i < items.size();) {
+            size_t end = i + 1;
+            if (std::holds_alternative<CDocParagraph>(items[i].Item)) {
+                while (end < items.size() && items[end].Block == items[i].Block) {
+                    end++;
+                }
+                const int picture = items[i].Block >= 0 ? PictureOfCaption(items, i, end) : -1;
+                if (picture >= 0) {
+                    captions.push_back({i, end, picture});
+                }
+            }
+            i = end;
+        }
+        if (keepLayout) {
+            for (CPlacedItem& item : items) {
+                if (auto* picture = std::get_if<CDocPicture>(&item.Item)) {
+                    picture->Anchored = true;
+                }
+            }
+        }
+        if (captions.empty()) {
+            return;
+        }
+        std::vector<bool> moved(items.size(), false);
+        std::vector<std::vector<size_t>> before(items.size());
+        std::vector<std::vector<size_t>> after(items.size());
+        for (const CCaption& caption : captions) {
+            OxObj::CRect frame;
+            for (size_t i = caption.First; i < caption.End; i++) {
+                frame = Joined(frame, items[i].Rect);
+            }
+            const OxObj::CRect& picture = items[caption.Picture].Rect;
+            const bool leads = frame.bottom <= picture.top || frame.right <= picture.left;
+            for (size_t i = caption.First; i < caption.End; i++) {
+                moved[i] = true;
+                (leads ? before : after)[caption.Picture].push_back(i);
+                if (keepLayout) {
+                    std::get<CDocParagraph>(items[i].Item).Frame = frame;
+                    items[i].Floating = true;
+                }
+            }
+        }
+        std::vector<CPlacedItem> ordered;
+        for (size_t i = 0; i < items.size(); i++) {
+            for (size_t caption : before[i]) {
+                ordered.push_back(std::move(items[caption]));
+            }
+            if (!moved[i]) {
+                ordered.push_back(std::move(items[i]));
+            }
+            for (size_t caption : after[i]) {
+                ordered.push_back(std::move(items[caption]));
+            }
+        }
+        items = std::move(ordered);
+    }
+
+    // A column beside the text that is narrow and short or starts well
+    // below its section's top (a side note, a box beside the text) leaves
+    // the section: its paragraphs are placed in a frame where they stand,
+    // and follow the column on its left in the reading order.
+    void FrameSideNotes(std::vector<CDocSection>& sections) const {
+        for (CDocSection& section : sections) {
+            std::vector<CDocColumn>& columns = section.Columns;
+            for (size_t c = 0; c < columns.size() && columns.size() > 1;) {
+                const CDocColumn& column = columns[c];
+                const bool onlyText = std::all_of(column.Items.begin(), column.Items.end(), [](const CDocItem& item) {
+                    return std::holds_alternative<CDocParagraph>(item);
+                });
+                const bool narrow = column.Rect.Width() * 3 < section.Rect.Width();
+                const bool low =
+                        column.Rect.top - section.Rect.top > std::max(section.Rect.Height() / 4, resolution / 3);
+                const bool shortColumn = column.Rect.Height() * 3 < section.Rect.Height();
+                if (!onlyText || column.Items.empty() || !narrow || !(low || shortColumn)) {
+                    c++;
+                    continue;
+                }
+                CDocColumn& host = columns[c > 0 ? c - 1 : c + 1];
+                for (CDocItem& item : columns[c].Items) {
+                    std::get<CDocParagraph>(item).Frame = column.Rect;
+                    host.Items.push_back(std::move(item));
+                }
+                columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(c));
             }
         }
     }
@@ -429,7 +660,13 @@ private:
         };
         for (size_t i = 0; i < items.size(); i++) {
             CPlacedItem& placed = items[i];
-            if (sections.empty() || placed.Rect.IsEmpty()) {
+            if (sections.empty() || placed.Rect.IsEmpty() || placed.Floating) {
+                if (placed.Floating) {
+                    // Out of the flow: it follows in the reading order and shapes no column.
+                    CDocColumn* column = sections.empty() ? newSection() : &sections.back().Columns.back();
+                    column->Items.push_back(std::move(placed.Item));
+                    continue;
+                }
                 CDocColumn* column = sections.empty() ? newSection() : &sections.back().Columns.back();
                 column->Rect = Joined(column->Rect, placed.Rect);
                 sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
@@ -465,6 +702,8 @@ private:
     IAnalysisPage* page;
     int resolution;
     bool keepPictures;
+    bool keepLayout;
+    bool findFaces;
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;
@@ -476,7 +715,7 @@ CDocPage CDocumentBuilder::Build(IAnalysisPage* page, int resolution) const {
     if (page == nullptr || resolution <= 0) {
         OX_INTERNAL_ERROR();
     }
-    return CPageReader(page, resolution, keepPictures).Read();
+    return CPageReader(page, resolution, options).Read();
 }
 
 CDocPage CDocumentBuilder::Build(IBatchPage* page) const {

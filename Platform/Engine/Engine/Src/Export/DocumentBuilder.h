@@ -9,7 +9,9 @@
 // block or cell takes the words whose centre lies inside it, and words in no
 // block become paragraphs of their own; the recognised text is not used.
 // Items side by side form the columns of one section; an item that spans
-// columns, or cannot follow one, starts a new section.
+// columns, or cannot follow one, starts a new section. A picture's caption
+// (the text blocks the layout marks as its caption, or a short block close
+// above, below or beside it) follows or leads it in the reading order.
 #pragma once
 
 #include "DocumentModel.h"
@@ -19,7 +21,16 @@ namespace Engine::Export {
 
 class CDocumentBuilder {
 public:
-    explicit CDocumentBuilder(bool keepPictures) : keepPictures(keepPictures) {}
+    struct COptions {
+        bool KeepPictures = true;
+        // Pictures are anchored at their place on the page and captions and
+        // side notes are placed in frames where they stand.
+        bool KeepLayout = false;
+        bool FindFaces = false; // the face of recognised text is looked for on the page image
+    };
+
+    explicit CDocumentBuilder(bool keepPictures) { options.KeepPictures = keepPictures; }
+    explicit CDocumentBuilder(const COptions& options) : options(options) {}
 
     // The page's document (its image read only for pictures).
     CDocPage Build(IBatchPage* page) const;
@@ -27,7 +38,7 @@ public:
     CDocPage Build(IAnalysisPage* page, int resolution) const;
 
 private:
-    bool keepPictures;
+    COptions options;
 };
 
 } // namespace Engine::Export

@@ -13,7 +13,8 @@ namespace Engine::Export {
 
 struct CDocWord {
     std::u16string Text;
-    OxObj::CRect Rect; // empty when the recogniser gave no position
+    OxObj::CRect Rect;               // empty when the recogniser gave no position
+    std::vector<OxObj::CRect> Chars; // each character's ink, where the recogniser placed them
 };
 
 struct CDocLine {
@@ -26,12 +27,17 @@ struct CDocLine {
 
 enum class TDocAlignment { Left, Centre, Right, Justified };
 
+// The kind of face a paragraph is set in: with serifs, without, or of one
+// width for every letter.
+enum class TDocFontFamily { Serif, Sans, Mono };
+
 // A paragraph of the page. Its place in its column is kept as indents and
 // spacing, in pixels at the page's resolution.
 struct CDocParagraph {
     std::vector<CDocLine> Lines;
     OxObj::CRect Rect;
     double FontSize = 10; // points
+    TDocFontFamily Family = TDocFontFamily::Serif;
     bool Bold = false;
     bool Italic = false;
     TDocAlignment Alignment = TDocAlignment::Left;
@@ -40,6 +46,10 @@ struct CDocParagraph {
     int FirstLineIndent = 0; // of the first line beyond the left indent; negative: hanging
     int SpaceBefore = 0;     // white above the paragraph beyond its line spacing
     int LinePitch = 0;       // from one line's top to the next one's, 0 when unknown
+    // Not empty: the paragraph stands out of the text flow (a caption, a
+    // side note), in a frame of this rectangle on the page; consecutive
+    // paragraphs of one rectangle share the frame.
+    OxObj::CRect Frame;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen
@@ -80,10 +90,11 @@ struct CDocTable {
 
 struct CDocPicture {
     OxObj::CRect Rect;
-    int LeftIndent = 0;  // from the column's left edge
-    int SpaceBefore = 0; // white above the picture
-    std::string Png;     // the picture's pixels; empty when pictures are left out
-    int Width = 0;       // pixels of Png
+    bool Anchored = false; // placed at Rect on the page with the text around it, not in the text flow
+    int LeftIndent = 0;    // from the column's left edge
+    int SpaceBefore = 0;   // white above the picture
+    std::string Png;       // the picture's pixels; empty when pictures are left out
+    int Width = 0;         // pixels of Png
     int Height = 0;
 };
 

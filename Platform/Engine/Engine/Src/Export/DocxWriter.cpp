@@ -47,10 +47,37 @@ const char* AlignmentValue(TDocAlignment alignment) {
     }
 }
 
-// The paragraph properties of a paragraph's place: alignment, indents, the
-// white above it and its line pitch.
+// The face of each family; Times New Roman is the document's default.
+const char* FaceOf(TDocFontFamily family) {
+    switch (family) {
+    case TDocFontFamily::Sans:
+        return "Arial";
+    case TDocFontFamily::Mono:
+        return "Courier New";
+    default:
+        return nullptr;
+    }
+}
+
+// The frame of a paragraph out of the text flow: at its place on the page,
+// as wide as it stands there (with a little room for a face that sets
+// wider), at least as high, the text flowing around it.
+std::string FrameProperties(const OxObj::CRect& frame, int resolution) {
+    const int room = frame.Width() / 40;
+    return "<w:framePr w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" w:h=\"" +
+           Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"around\" w:hAnchor=\"page\" " +
+           "w:vAnchor=\"page\" w:x=\"" + Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" +
+           Twips(frame.top, resolution) + "\"/>";
+}
+
+// The paragraph properties of a paragraph's place: its frame, alignment,
+// indents, the white above it and its line pitch.
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
-    std::string properties = "<w:pPr><w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
+    std::string properties = "<w:pPr>";
+    if (!paragraph.Frame.IsEmpty()) {
+        properties += FrameProperties(paragraph.Frame, resolution);
+    }
+    properties += "<w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
     if (paragraph.LinePitch > 0) {
         properties += " w:line=\"" + Twips(paragraph.LinePitch, resolution) + "\" w:lineRule=\"atLeast\"";
     }
@@ -186,6 +213,9 @@ private:
 
     static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
         std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r><w:rPr>";
+        if (const char* face = FaceOf(paragraph.Family)) {
+            run += std::string("<w:rFonts w:ascii=\"") + face + "\" w:hAnsi=\"" + face + "\" w:cs=\"" + face + "\"/>";
+        }
         if (paragraph.Bold) {
             run += "<w:b/>";
         }
@@ -257,20 +287,42 @@ private:
         const std::string number = std::to_string(pictures.size());
         const std::string cx = std::to_string(Scaled(picture.Rect.Width(), resolution, emuPerInch));
         const std::string cy = std::to_string(Scaled(picture.Rect.Height(), resolution, emuPerInch));
+        const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/>";
+        const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\"/>";
+        if (picture.Anchored) {
+            // At its place on the page, the text around it; the paragraph
+            // that holds the anchor takes a single point of height.
+            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr><w:r><w:rPr>"
+                    "<w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" "
+                    "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
+                    number +
+                    "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
+                    "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
+                    std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +
+                    "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" +
+                    std::to_string(Scaled(picture.Rect.top, resolution, emuPerInch)) +
+                    "</wp:posOffset></wp:positionV>" + extent +
+                    "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapSquare wrapText=\"bothSides\"/>" +
+                    properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
+            return;
+        }
         body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\"/><w:ind w:left=\"" +
                 Twips(picture.LeftIndent, resolution) +
-                "\"/></w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
-                "cx=\"" +
-                cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + number + "\" name=\"Picture " + number +
-                "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-                "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
-                number + "\" name=\"picture" + number +
-                ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdPicture" + number +
-                "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
-                "y=\"0\"/><a:ext cx=\"" +
-                cx + "\" cy=\"" + cy +
-                "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-                "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+                "\"/></w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + extent +
+                properties + Graphic(number, cx, cy) + "</wp:inline></w:drawing></w:r></w:p>";
+    }
+
+    // The picture itself: its media part at its size.
+    static std::string Graphic(const std::string& number, const std::string& cx, const std::string& cy) {
+        return "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
+               number + "\" name=\"picture" + number +
+               ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdPicture" + number +
+               "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+               "y=\"0\"/><a:ext cx=\"" +
+               cx + "\" cy=\"" + cy +
+               "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+               "</a:graphicData></a:graphic>";
     }
 
     std::string ContentTypes() const {

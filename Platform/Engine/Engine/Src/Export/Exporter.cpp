@@ -71,9 +71,9 @@ bool Exists(const std::string& path) {
 }
 
 // The document of every page; false when the caller stopped.
-bool BuildDocument(const std::vector<IBatchPage*>& pages, bool keepPictures, CExportProgress& progress,
-                   CDocument& document) {
-    const CDocumentBuilder builder(keepPictures);
+bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder::COptions& builderOptions,
+                   CExportProgress& progress, CDocument& document) {
+    const CDocumentBuilder builder(builderOptions);
     for (IBatchPage* page : pages) {
         document.Pages.push_back(builder.Build(page));
         if (!progress.Step()) {
@@ -120,8 +120,16 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
     if (format == F_PdfWithText) {
         return CPdfOverlayWriter::Write(pages, options, path, progress);
     }
+    // The word-processor and HTML documents keep the text's faces and, with
+    // the layout kept, what stands out of the text flow where it stands.
+    const bool wordDocument = format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html ||
+                              format == F_PlainHtml;
+    CDocumentBuilder::COptions builderOptions;
+    builderOptions.KeepPictures = options.KeepPictures;
+    builderOptions.KeepLayout = wordDocument && options.KeepLayout;
+    builderOptions.FindFaces = wordDocument;
     CDocument document;
-    if (!BuildDocument(pages, options.KeepPictures, progress, document)) {
+    if (!BuildDocument(pages, builderOptions, progress, document)) {
         return false;
     }
     switch (format) {

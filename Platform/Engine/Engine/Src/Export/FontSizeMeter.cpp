@@ -28,11 +28,6 @@ bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::
 
 bool IsCapital(char16_t code) { return code >= u'A' && code <= u'Z' && code != u'J' && code != u'Q'; }
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 std::optional<double> CFontSizeMeter::EmOfWord(const CDocWord& word, double blur) {

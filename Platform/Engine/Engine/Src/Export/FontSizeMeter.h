@@ -13,12 +13,20 @@
 // for a word with both rising and falling letters.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "DocumentModel.h"
 
 namespace Engine::Export {
+
+// The middle of measured values (the upper middle one of an even count);
+// values must not be empty.
+inline double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 class CFontSizeMeter {
 public:

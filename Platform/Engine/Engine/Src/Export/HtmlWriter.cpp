@@ -9,9 +9,10 @@ namespace Engine::Export {
 
 namespace {
 
-const char* const styleSheet = "body{font-family:serif}"
+const char* const styleSheet = "body{font-family:'Times New Roman',Times,serif}"
                                "p{margin:0}"
                                ".page{margin-bottom:2em;box-sizing:border-box}"
+                               ".frame{position:absolute}"
                                ".section{display:flex}"
                                ".column{flex:none}"
                                "table{border-collapse:collapse}"
@@ -90,7 +91,8 @@ private:
         if (!options.KeepLayout || page.Body.IsEmpty()) {
             return {};
         }
-        return " style=\"width:" + Length(page.Width) + ";min-height:" + Length(page.Height) +
+        // Frames and anchored pictures are placed from the page's corner.
+        return " style=\"position:relative;width:" + Length(page.Width) + ";min-height:" + Length(page.Height) +
                ";padding:" + Length(page.Body.top) + " " + Length(page.Width - page.Body.right) + " 0 " +
                Length(page.Body.left) + "\"";
     }
@@ -116,9 +118,26 @@ private:
         out += "</div>\n";
     }
 
+    // A box at a place on the page.
+    std::string Placed(const OxObj::CRect& rect) const {
+        return "left:" + Length(rect.left) + ";top:" + Length(rect.top) + ";width:" + Length(rect.Width());
+    }
+
     void WriteItems(const CDocColumn& column) {
+        OxObj::CRect frame; // the frame open, empty when none
         for (const CDocItem& item : column.Items) {
-            if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+            const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            const OxObj::CRect next = paragraph ? paragraph->Frame : OxObj::CRect();
+            if (!(next == frame)) {
+                if (!frame.IsEmpty()) {
+                    out += "</div>\n";
+                }
+                if (!next.IsEmpty()) {
+                    out += "<div class=\"frame\" style=\"" + Placed(next) + "\">\n";
+                }
+                frame = next;
+            }
+            if (paragraph != nullptr) {
                 WriteParagraph(*paragraph);
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
@@ -128,12 +147,20 @@ private:
                 out += "<p class=\"barcode\">" + CTextEncoding::Xml(barcode->Text) + "</p>\n";
             }
         }
+        if (!frame.IsEmpty()) {
+            out += "</div>\n";
+        }
     }
 
     std::string ParagraphStyle(const CDocParagraph& paragraph) const {
         char size[32];
         std::snprintf(size, sizeof(size), "%g", paragraph.FontSize);
         std::string style = std::string("font-size:") + size + "pt";
+        if (paragraph.Family == TDocFontFamily::Sans) {
+            style += ";font-family:Arial,Helvetica,sans-serif";
+        } else if (paragraph.Family == TDocFontFamily::Mono) {
+            style += ";font-family:'Courier New',Courier,monospace";
+        }
         if (paragraph.Bold) {
             style += ";font-weight:bold";
         }
@@ -169,7 +196,9 @@ private:
         }
         CHtmlPicture file{"picture" + std::to_string(pictures.size() + 1) + ".png", picture.Png};
         std::string place;
-        if (options.KeepLayout) {
+        if (picture.Anchored) {
+            place = " class=\"frame\" style=\"" + Placed(picture.Rect) + "\"";
+        } else if (options.KeepLayout) {
             place = " style=\"margin:" + Length(picture.SpaceBefore) + " 0 0 " + Length(picture.LeftIndent) + "\"";
         }
         out += "<p" + place + "><img src=\"" + CTextEncoding::Xml(UrlOf(picturesFolder + "/" + file.Name)) +

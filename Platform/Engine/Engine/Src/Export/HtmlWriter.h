@@ -1,8 +1,9 @@
 // HTML (formats 14 and 15): a well-formed HTML5 document in UTF-8. With the
 // layout kept (format 14, layout value 2) each page is a box of the page's
 // size and margins, each section a row of its columns at their widths, and
-// paragraphs keep their alignment, indents, spacing and sizes; otherwise the
-// items flow with their sizes and alignment. Tables keep their merged cells
+// paragraphs keep their alignment, indents, spacing and sizes, and pictures
+// and the paragraphs out of the text flow are boxes placed on the page;
+// otherwise the items flow with their sizes and alignment. Text keeps its face. Tables keep their merged cells
 // and column widths; pictures are PNG files in a folder beside the document.
 #pragma once
 

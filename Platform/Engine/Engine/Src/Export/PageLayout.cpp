@@ -8,17 +8,28 @@ namespace Engine::Export {
 
 namespace {
 
-// The union of the page's items; the bottom margin is no larger than the top
-// one, so that a page whose text ends high keeps room below it for text that
-// a document's fonts set a little taller.
+bool IsFramed(const CDocItem& item) {
+    const auto* paragraph = std::get_if<CDocParagraph>(&item);
+    return paragraph != nullptr && !paragraph->Frame.IsEmpty();
+}
+
+// The union of the page's items in the text flow (of all its items when it
+// has only framed ones); the bottom margin is no larger than the top one, so
+// that a page whose text ends high keeps room below it for text that a
+// document's fonts set a little taller.
 OxObj::CRect BodyOf(const CDocPage& page) {
     OxObj::CRect body;
+    OxObj::CRect framed;
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
-                body.Union(body, CPageLayout::RectOf(item));
+                OxObj::CRect& into = IsFramed(item) ? framed : body;
+                into.Union(into, CPageLayout::RectOf(item));
             }
         }
+    }
+    if (body.IsEmpty()) {
+        body = framed;
     }
     if (body.IsEmpty()) {
         return body;
@@ -81,8 +92,26 @@ void CPageLayout::Place(CDocPage& page) {
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
             int above = sectionTop;
+            // The bottom of the framed paragraph before, within its frame.
+            OxObj::CRect frame;
+            int frameAbove = 0;
             for (CDocItem& item : column.Items) {
                 const OxObj::CRect rect = RectOf(item);
+                if (auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !paragraph->Frame.IsEmpty()) {
+                    // Out of the flow: placed in its frame, below the paragraph before in it.
+                    if (!(paragraph->Frame == frame)) {
+                        frame = paragraph->Frame;
+                        frameAbove = frame.top;
+                    }
+                    CParagraphFinder::Place(*paragraph, frame.left, frame.right, page.Resolution);
+                    const int gap = rect.top - frameAbove;
+                    paragraph->SpaceBefore = std::max(0, gap - CParagraphFinder::Leading(*paragraph, page.Resolution));
+                    frameAbove = std::max(frameAbove, rect.bottom);
+                    continue;
+                }
+                if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                    continue; // at its place on the page, the text around it
+                }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int gap = rect.top - above;

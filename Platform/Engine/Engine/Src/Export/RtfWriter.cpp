@@ -92,7 +92,9 @@ public:
     CRtfBuilder(const CExportOptions& options) : options(options) {}
 
     std::string Build(const CDocument& document) {
-        out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+        // The fonts in the order of the families: with serifs, without, of one width.
+        out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
+              "Arial;}{\\f2\\fmodern Courier New;}}\n";
         if (!document.Pages.empty()) {
             const CDocPage& first = document.Pages.front();
             const CMargins margins = MarginsOf(first);
@@ -178,8 +180,26 @@ private:
         }
     }
 
+    // A frame at its place on the page, as wide as it stands there (with a
+    // little room for a face that sets wider); a picture's frame is as high
+    // as the picture, a text frame as high as its text. The text flows
+    // around it. Paragraphs of the same frame words share one frame.
+    std::string Frame(const OxObj::CRect& frame, bool picture) const {
+        const int room = picture ? 0 : frame.Width() / 40;
+        std::string words = "\\phpg\\pvpg\\posx" + Number(Twips(std::max(0, frame.left - room), resolution)) +
+                            "\\posy" + Number(Twips(frame.top, resolution)) + "\\absw" +
+                            Number(Twips(frame.Width() + 2 * room, resolution));
+        if (picture) {
+            words += "\\absh-" + Number(Twips(frame.Height(), resolution)); // exactly
+        }
+        return words + "\\dxfrtext0";
+    }
+
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
+        if (!inTable && !paragraph.Frame.IsEmpty()) {
+            out += Frame(paragraph.Frame, false);
+        }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {
             out += "\\li" + Number(Twips(paragraph.LeftIndent, resolution));
@@ -197,6 +217,7 @@ private:
             // A positive line spacing is the least height of a line.
             out += "\\sl" + Number(Twips(paragraph.LinePitch, resolution)) + "\\slmult0";
         }
+        out += "\\f" + Number(static_cast<int>(paragraph.Family));
         out += "\\fs" + std::to_string(static_cast<int>(std::lround(paragraph.FontSize * 2)));
         if (paragraph.Bold) {
             out += "\\b";
@@ -259,10 +280,13 @@ private:
         if (picture.Png.empty()) {
             return;
         }
-        out += "{\\pard\\plain\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
-               Number(Twips(picture.LeftIndent, resolution)) + "{\\pict\\pngblip\\picw" + Number(picture.Width) +
-               "\\pich" + Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) +
-               "\\pichgoal" + Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
+        // An anchored picture stands in a frame of its own size at its place.
+        const std::string place = picture.Anchored ? Frame(picture.Rect, true)
+                                                   : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
+                                                             Number(Twips(picture.LeftIndent, resolution));
+        out += "{\\pard\\plain" + place + "{\\pict\\pngblip\\picw" + Number(picture.Width) + "\\pich" +
+               Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) + "\\pichgoal" +
+               Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
     }
 
     const CExportOptions& options;

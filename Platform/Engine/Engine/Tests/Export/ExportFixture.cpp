@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,11 +40,32 @@ void FillText(IHostText* text, const std::vector<CFixtureLine>& lines) {
         }
         IHostTextLine* line = text->GetLine(text->GetLineCount() - 1);
         line->SetRect(fixture.Rect);
+        // The letters take the widths of a proportional face (Helvetica's,
+        // in thousandths of the em).
         const OxObj::CUnicodeString wide = OxObj::CUnicodeString::FromUtf8(fixture.Text);
         const int count = wide.Length();
+        auto weight = [](char16_t code) {
+            static const int lower[26] = {556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,
+                                          556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500};
+            static const int upper[26] = {667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833,
+                                          722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611};
+            if (code >= u'a' && code <= u'z') {
+                return lower[code - u'a'];
+            }
+            if (code >= u'A' && code <= u'Z') {
+                return upper[code - u'A'];
+            }
+            return code >= u'0' && code <= u'9' ? 556 : 278;
+        };
+        int total = 0;
         for (int i = 0; i < count; i++) {
-            const int left = fixture.Rect.left + fixture.Rect.Width() * i / count;
-            const int right = fixture.Rect.left + fixture.Rect.Width() * (i + 1) / count;
+            total += weight(wide[i]);
+        }
+        int before = 0;
+        for (int i = 0; i < count; i++) {
+            const int left = fixture.Rect.left + fixture.Rect.Width() * before / total;
+            before += weight(wide[i]);
+            const int right = fixture.Rect.left + fixture.Rect.Width() * before / total;
             params->SetRect(OxObj::CRect(left, fixture.Rect.top, right, fixture.Rect.bottom));
             line->AddChar(wide[i], params.Get(), 0);
         }
@@ -82,8 +104,9 @@ OxObj::CArray<OxObj::CPtr<IBatchPage>> CExportFixture::AllPages() {
     return pages;
 }
 
-void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines) {
+void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType) {
     auto block = Make<ILATextBlock>(u"LATextBlock");
+    block->SetTextType(textType);
     OxObj::CRect bounds = lines.front().Rect;
     for (const CFixtureLine& line : lines) {
         bounds.Union(bounds, line.Rect);

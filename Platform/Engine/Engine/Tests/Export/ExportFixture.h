@@ -78,8 +78,9 @@ public:
     std::string File(const std::string& name) const { return folder.File(name); }
     const std::string& Folder() const { return folder.Path(); }
 
-    // Host blocks appended to the page's layout.
-    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines);
+    // Host blocks appended to the page's layout (a text block of the
+    // layout's text type: 0 body, 1-4 a caption above, below, left and right).
+    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType = 0);
     void AddTable(int page, const CFixtureTable& table);
     void AddPicture(int page, const OxObj::CRect& rect);
 

@@ -278,8 +278,8 @@ TEST_F(ExportFormats, SearchablePdf_TextLayerAtTheWordsPlaces) {
         const std::vector<CPdfWord> words = PdfWords(path);
         // The fixture spreads a line's characters evenly: "Quarterly Report" has
         // 16 of 62.5 pixels, "Right first" 11 of 41.8; "Amount" fills its cell's line.
-        ExpectWordAt(words, "Quarterly", {100, 60, 662, 120});
-        ExpectWordAt(words, "Right", {640, 160, 849, 200});
+        ExpectWordAt(words, "Quarterly", {100, 60, 656, 120});
+        ExpectWordAt(words, "Right", {640, 160, 894, 200});
         ExpectWordAt(words, "Amount", {610, 350, 1090, 410});
     }
 }
@@ -466,7 +466,7 @@ TEST(ExportPdfWithText, KeepsTheSourcePagesAndAddsTheLayer) {
     const std::string text = RunProgram({"pdftotext", "-layout", path, "-"}, status);
     ExpectInOrder(text, {"Quarterly", "Own words"});
     EXPECT_EQ(text.find("Recognised"), std::string::npos);
-    ExpectWordAt(PdfWords(path), "Quarterly", {100, 60, 662, 120});
+    ExpectWordAt(PdfWords(path), "Quarterly", {100, 60, 656, 120});
     // The source's page content is kept: the output page's content holds the source page's.
     auto contentOf = [](const std::string& file) {
         QPDF pdf;

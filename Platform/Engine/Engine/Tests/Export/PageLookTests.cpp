@@ -168,4 +168,25 @@ TEST_F(PageLook, Html_ColumnsTableWidthsAndPictureFileBeside) {
     EXPECT_EQ(Count(html, "class=\"column\""), 4); // the title, two columns, the table
 }
 
+// A born-digital page whose two columns of words the layout took as one
+// block: the document keeps them as two columns, the left one read first.
+TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
+    CTestPage page{612, 792, "", false};
+    for (int column = 0; column < 2; column++) {
+        for (int line = 0; line < 8; line++) {
+            page.content += "BT /F1 10 Tf " + std::to_string(72 + column * 252) + " " +
+                            std::to_string(700 - line * 14) + " Td (" + (column == 0 ? "left" : "right") +
+                            " column line " + std::to_string(line + 1) + " of words) Tj ET\n";
+        }
+    }
+    CExportFixture fixture({page});
+    // One block over both columns (its own text is the page's words).
+    fixture.AddTextBlock(0, {{{290, 350, 1900, 1000}, "both columns"}});
+    const std::string path = fixture.File("own.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    ExpectInOrder(document, {"left column line 1", "left column line 8", "right column line 1", "right column line 8"});
+}
+
 } // namespace EngineTesting

@@ -6,9 +6,27 @@
 
 namespace EngineTesting {
 
+namespace {
+
+// The fonts /F2 and /F3 where the content uses them (their objects follow
+// the pages' and the pattern's).
+std::string MoreFonts(const std::string& content, size_t pageCount) {
+    std::string fonts;
+    if (content.find("/F2 ") != std::string::npos) {
+        fonts += " /F2 " + std::to_string(5 + 2 * pageCount) + " 0 R";
+    }
+    if (content.find("/F3 ") != std::string::npos) {
+        fonts += " /F3 " + std::to_string(6 + 2 * pageCount) + " 0 R";
+    }
+    return fonts;
+}
+
+} // namespace
+
 void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content
-    // per page, then the tiling pattern /P1 (a 2-point square every 4 points).
+    // per page, then the tiling pattern /P1 (a 2-point square every 4 points)
+    // and the fonts /F2 and /F3.
     std::vector<std::string> objects;
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
@@ -22,7 +40,8 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
         objects.push_back(
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
                 std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) +
-                " /Resources << /Font << /F1 3 0 R >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
+                " /Resources << /Font << /F1 3 0 R" + MoreFonts(page.content, pages.size()) +
+                " >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
                 "/Coords [0 0 72 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
                 "/Pattern << /P1 " +
                 std::to_string(4 + 2 * pages.size()) +
@@ -43,6 +62,8 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
                       "/Resources << >> /Length " +
                       std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
     WritePdfObjects(path, objects);
 }
 

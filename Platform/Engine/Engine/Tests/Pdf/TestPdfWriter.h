@@ -12,8 +12,9 @@ struct CTestPage {
     std::string text;    // drawn in Helvetica 12 at (10, 20) when not empty
     bool redBox = false; // a red square in the lower left corner
     int rotate = 0;      // the page's /Rotate
-    // More content operators; the page's resources hold the shading /Sh1
-    // (red to blue, left to right) and the tiling pattern /P1.
+    // More content operators; the page's resources hold the fonts /F1
+    // (Helvetica), /F2 (Times-Roman) and /F3 (Courier), the shading /Sh1 (red
+    // to blue, left to right) and the tiling pattern /P1.
     std::string content;
 };
 

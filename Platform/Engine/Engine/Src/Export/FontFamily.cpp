@@ -1,0 +1,147 @@
+#include "FontFamily.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "FontSizeMeter.h"
+
+namespace Engine::Export {
+
+namespace {
+
+// Letter pitches that stray from their median by less than this share of it
+// (in the median) belong to a face of one width: such a face strays by a
+// few hundredths, a proportional one by a tenth and more.
+constexpr double monoSpread = 0.06;
+// Pitches needed before a face counts as one of one width.
+constexpr size_t leastPitches = 8;
+// The pitch of a face of one width, as a share of its em (Courier, Courier
+// New, Liberation Mono, DejaVu Sans Mono).
+constexpr double monoPitchShare = 0.6;
+// A foot this many times as wide as its stem is a serif.
+constexpr double serifFoot = 1.6;
+// Stems needed before the serifs decide.
+constexpr size_t leastStems = 3;
+
+// The pitch of the letters of a face of one width, 0 when the lines are not
+// set in one.
+double MonoPitch(const std::vector<CDocLine>& lines) {
+    std::vector<double> pitches;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            for (size_t c = 1; c < word.Chars.size(); c++) {
+                const OxObj::CRect& before = word.Chars[c - 1];
+                const OxObj::CRect& after = word.Chars[c];
+                if (before.IsEmpty() || after.IsEmpty()) {
+                    continue;
+                }
+                pitches.push_back((after.left + after.right - before.left - before.right) / 2.0);
+            }
+        }
+    }
+    if (pitches.size() < leastPitches) {
+        return 0;
+    }
+    const double pitch = Median(pitches);
+    if (pitch <= 0) {
+        return 0;
+    }
+    std::vector<double> strays;
+    for (double each : pitches) {
+        strays.push_back(std::abs(each - pitch));
+    }
+    return Median(strays) < monoSpread * pitch ? pitch : 0;
+}
+
+// The longest run of dark pixels on row y between left and right.
+int LongestRun(const CPageRaster& page, int left, int right, int y) {
+    int longest = 0;
+    int run = 0;
+    for (int x = left; x <= right; x++) {
+        run = page.IsDark(x, y) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// How many times as wide as its stem a letter's foot is, or 0 when the
+// letter is too small to tell.
+double FootShare(const CPageRaster& page, const OxObj::CRect& letter) {
+    const int height = letter.Height();
+    if (height < 8 || letter.Width() < 2) {
+        return 0;
+    }
+    const int left = letter.left - 1;
+    const int right = letter.right;
+    const int stem = LongestRun(page, left, right, letter.bottom - 1 - height * 3 / 10);
+    if (stem == 0) {
+        return 0;
+    }
+    int foot = 0;
+    for (int y = letter.bottom - 1; y >= letter.bottom - std::max(2, height / 8); y--) {
+        foot = std::max(foot, LongestRun(page, left, right, y));
+    }
+    return 1.0 * foot / stem;
+}
+
+bool HasSerifs(const std::vector<CDocLine>& lines, const CPageRaster& page) {
+    static const std::u16string stemLetters = u"lIinmhr";
+    std::vector<double> feet;
+    for (const CDocLine& line : lines) {
+        for (const CDocWord& word : line.Words) {
+            if (word.Chars.size() != word.Text.size()) {
+                continue;
+            }
+            for (size_t c = 0; c < word.Text.size(); c++) {
+                if (stemLetters.find(word.Text[c]) == std::u16string::npos || word.Chars[c].IsEmpty()) {
+                    continue;
+                }
+                const double share = FootShare(page, word.Chars[c]);
+                if (share > 0) {
+                    feet.push_back(share);
+                }
+            }
+        }
+    }
+    return feet.size() < leastStems || Median(feet) >= serifFoot;
+}
+
+bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) {
+        if (name.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page,
+                                                    int resolution) {
+    if (const double pitch = MonoPitch(lines); pitch > 0 && resolution > 0) {
+        return {TDocFontFamily::Mono, CFontSizeMeter::Rounded(PixelsToPoints(pitch / monoPitchShare, resolution))};
+    }
+    if (page != nullptr && !HasSerifs(lines, *page)) {
+        return {TDocFontFamily::Sans};
+    }
+    return {TDocFontFamily::Serif};
+}
+
+TDocFontFamily CFontFamilyFinder::OfName(const std::string& fontName) {
+    std::string name;
+    for (unsigned char c : fontName) {
+        name.push_back(static_cast<char>(std::tolower(c)));
+    }
+    if (NameHasAny(name, {"mono", "courier", "consol", "menlo", "typewriter", "fixed"})) {
+        return TDocFontFamily::Mono;
+    }
+    if (NameHasAny(name, {"sans", "arial", "helvetica", "verdana", "calibri", "tahoma", "gothic", "futura", "segoe",
+                          "frutiger", "myriad", "univers", "gill", "franklin", "trebuchet", "lucida grande"})) {
+        return TDocFontFamily::Sans;
+    }
+    return TDocFontFamily::Serif;
+}
+
+} // namespace Engine::Export

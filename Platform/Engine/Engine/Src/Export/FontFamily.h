@@ -1,0 +1,36 @@
+// The kind of face text is set in, found from what the page shows of it.
+//
+// One width for every letter: the centres of a word's letters then stand at
+// one pitch from each other, while a proportional face sets "il" close and
+// "mw" wide; that pitch is three fifths of the em of such faces, which gives
+// their size better than the letters' heights, that differ much between
+// them. Serifs: the stems of "l", "I", "i", "n", "m", "h" and "r" end on
+// the base line in a foot clearly wider than the stem itself, which a face
+// without serifs does not have. A face named by the document (born-digital
+// text) is known by its name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DocumentModel.h"
+#include "PageRaster.h"
+
+namespace Engine::Export {
+
+class CFontFamilyFinder {
+public:
+    struct CFace {
+        TDocFontFamily Family = TDocFontFamily::Serif;
+        double Points = 0; // the size a face of one width has by its pitch, 0 for others
+    };
+
+    // The face of recognised lines at the page's resolution, from their
+    // letters' places and, for the serifs, the page's pixels (null: no serifs
+    // are looked for). Serif when the lines do not say.
+    static CFace OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page, int resolution);
+    // The face of a font name ("Helvetica-Bold", "CourierNewPSMT").
+    static TDocFontFamily OfName(const std::string& fontName);
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,195 @@
+// What stands out of the text flow keeps its place on the page: pictures are
+// anchored where they stand, captions and side notes are put in frames where
+// they stand (DOCX, RTF, HTML with the layout kept); a caption stays with its
+// picture in the reading order also when the text flows. And the text keeps
+// its face: a recognised page of Times, Helvetica and Courier paragraphs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "ExportFixture.h"
+#include "Host/Blocks.h"
+
+namespace EngineTesting {
+
+namespace {
+
+constexpr int resolution = 300;
+
+struct CPlace {
+    double x;
+    double y;
+};
+
+// Body text from 300 to 1800 pixels, a side note beside it that starts
+// lower, two pictures side by side (the first with a caption the layout
+// marks, the second with a short line below it that comes last in the
+// layout's order), and body text below them across the page.
+const CPlace notePlace{1950, 900};
+const std::vector<CPlace> picturePlaces = {{300, 1300}, {1350, 1300}};
+const std::vector<CPlace> captionPlaces = {{300, 1930}, {1350, 1930}};
+
+std::vector<CFixtureLine> Lines(int left, int right, int top, int count, int pitch, const std::string& first) {
+    std::vector<CFixtureLine> lines;
+    for (int i = 0; i < count; i++) {
+        const std::string text = i == 0 ? first : "line " + std::to_string(i + 1) + " of the text goes on here";
+        lines.push_back({{left, top + i * pitch, right, top + i * pitch + 48}, text});
+    }
+    return lines;
+}
+
+void AddPageWithPlacedItems(CExportFixture& fixture) {
+    fixture.AddTextBlock(0, Lines(300, 1800, 450, 8, 75, "Body above begins"));
+    fixture.AddTextBlock(0, Lines(1950, 2250, 900, 3, 60, "Side note"));
+    fixture.AddPicture(0, {300, 1300, 1200, 1900});
+    fixture.AddTextBlock(0, {{{300, 1930, 1200, 1980}, "Figure one"}}, 2);
+    fixture.AddPicture(0, {1350, 1300, 2250, 1900});
+    fixture.AddTextBlock(0, Lines(300, 2250, 2100, 4, 75, "Body below begins"));
+    fixture.AddTextBlock(0, {{{1350, 1930, 2250, 1980}, "Figure two"}});
+}
+
+// How a format writes a place: the expression of an anchored picture's and
+// of a frame's left and top edges, and the units of their numbers per pixel
+// at 300 dpi.
+struct CFormatCase {
+    int Format;
+    const char* Name;
+    const char* Picture;
+    double PictureUnits;
+    const char* Frame;
+    double FrameUnits;
+};
+
+const CFormatCase formatCases[] = {
+        {3, "placed.docx",
+         "<wp:positionH relativeFrom=\"page\"><wp:posOffset>([0-9]+)</wp:posOffset></wp:positionH><wp:positionV "
+         "relativeFrom=\"page\"><wp:posOffset>([0-9]+)</wp:posOffset>",
+         914400.0 / resolution, "<w:framePr [^>]*w:x=\"([0-9]+)\" w:y=\"([0-9]+)\"", 1440.0 / resolution},
+        {0, "placed.rtf", "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\absh-",
+         1440.0 / resolution, "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\dxfrtext",
+         1440.0 / resolution},
+        {14, "placed.html", "<p class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution,
+         "<div class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution},
+};
+
+std::vector<CPlace> PlacesOf(const std::string& text, const char* pattern, double unitsPerPixel) {
+    std::vector<CPlace> places;
+    const std::regex expression(pattern);
+    for (std::sregex_iterator match(text.begin(), text.end(), expression), end; match != end; ++match) {
+        places.push_back({std::stod((*match)[1].str()) / unitsPerPixel, std::stod((*match)[2].str()) / unitsPerPixel});
+    }
+    return places;
+}
+
+// Every expected place is among the places found and every place found is
+// one of the expected, within a tenth of an inch.
+void ExpectPlaces(const std::vector<CPlace>& found, const std::vector<CPlace>& expected) {
+    const double tolerance = resolution / 10.0;
+    auto near = [&](const CPlace& a, const CPlace& b) {
+        return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+    };
+    for (const CPlace& place : expected) {
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const CPlace& each) { return near(each, place); }))
+                << "nothing placed at " << place.x << ", " << place.y;
+    }
+    for (const CPlace& place : found) {
+        EXPECT_TRUE(
+                std::any_of(expected.begin(), expected.end(), [&](const CPlace& each) { return near(each, place); }))
+                << "something placed at " << place.x << ", " << place.y;
+    }
+}
+
+std::string DocumentText(const std::string& path, int format) {
+    return format == 3 ? ReadPackage(path).at("word/document.xml") : ReadFile(path);
+}
+
+} // namespace
+
+TEST(PlacedItems, PicturesAnchoredAndCaptionsAndSideNotesFramedWhereTheyStand) {
+    for (const CFormatCase& each : formatCases) {
+        SCOPED_TRACE(each.Name);
+        CExportFixture fixture({{612, 792, "", false}});
+        AddPageWithPlacedItems(fixture);
+        const std::string path = fixture.File(each.Name);
+        ASSERT_EQ(fixture.Export(each.Format, path), 0u);
+        const std::string text = DocumentText(path, each.Format);
+        ExpectPlaces(PlacesOf(text, each.Picture, each.PictureUnits), picturePlaces);
+        std::vector<CPlace> frames = captionPlaces;
+        frames.push_back(notePlace);
+        ExpectPlaces(PlacesOf(text, each.Frame, each.FrameUnits), frames);
+        // The captions follow their pictures, before the text below them.
+        ExpectInOrder(text, {"Body above begins", "Side note", "Figure one", "Figure two", "Body below begins"});
+    }
+}
+
+TEST(PlacedItems, FlowingTextKeepsACaptionWithItsPictureAndPlacesNothing) {
+    CExportFixture fixture({{612, 792, "", false}});
+    AddPageWithPlacedItems(fixture);
+    fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordStream);
+    const std::string path = fixture.File("flowing.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<wp:anchor"), 0);
+    EXPECT_EQ(Count(document, "<w:framePr"), 0);
+    ASSERT_EQ(Count(document, "<wp:inline"), 2);
+    // The line below the second picture comes right after it, not at the end.
+    const size_t second = document.find("<wp:inline", document.find("<wp:inline") + 1);
+    const size_t caption = document.find("Figure two");
+    EXPECT_GT(caption, second);
+    EXPECT_LT(caption, document.find("Body below begins"));
+}
+
+namespace {
+
+// Three paragraphs of 12-point prose, each of three lines, one in each face.
+CTestPage ThreeFacesPage() {
+    static const char* const lines[] = {"The river rose through the night and by morning",
+                                        "the lower fields of the valley were under water,",
+                                        "while the mill on the hill stayed dry and busy."};
+    CTestPage page{612, 792, "", false};
+    const char* const fonts[] = {"/F2", "/F1", "/F3"};
+    for (int f = 0; f < 3; f++) {
+        for (int l = 0; l < 3; l++) {
+            page.content += std::string("BT ") + fonts[f] + " 12 Tf 72 " + std::to_string(700 - f * 160 - l * 16) +
+                            " Td (" + lines[l] + ") Tj ET\n";
+        }
+    }
+    return page;
+}
+
+// The face of the document paragraph that holds the text: its run's fonts, or
+// "default" when it keeps the document's.
+std::string FaceOf(const std::string& document, const std::string& text) {
+    const size_t at = document.rfind(text);
+    if (at == std::string::npos) {
+        return "missing";
+    }
+    const size_t paragraph = document.rfind("<w:p>", at);
+    const std::string head = document.substr(paragraph, at - paragraph);
+    const std::smatch match = [&] {
+        std::smatch found;
+        std::regex_search(head, found, std::regex("<w:rFonts w:ascii=\"([^\"]+)\""));
+        return found;
+    }();
+    return match.empty() ? "default" : match[1].str();
+}
+
+} // namespace
+
+TEST(PlacedItems, RecognisedTextKeepsItsFace) {
+    CExportFixture fixture({ThreeFacesPage()});
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("faces.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    // Each paragraph holds the same words: the n-th "river" is paragraph n's.
+    std::vector<std::string> faces;
+    for (size_t at = document.find("river"); at != std::string::npos; at = document.find("river", at + 1)) {
+        faces.push_back(FaceOf(document.substr(0, at + 5), "river"));
+    }
+    EXPECT_EQ(faces, (std::vector<std::string>{"default", "Arial", "Courier New"}));
+}
+
+} // namespace EngineTesting
