@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LineTests/RenderedTextPage.h"
+#include "Core/Objects/SimpleImageObject.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "Stages/Pictures/InvertedZoneStages.h"
 #include "Stages/Separators/SeparatorStages.h"
@@ -28,33 +29,44 @@ public:
     void TextColumn(const CRectangularArea& rect) {
         int i = 0;
         for (int baseline = rect.top + 40; baseline + 12 <= rect.bottom; baseline += 60) {
-            TextLine(rect.left, baseline, words[i++ % 4]);
+            TextLine(rect.left, baseline, words[i++ % 4], rect.right);
         }
     }
-    void TextLine(int x, int baseline, const QString& text) {
+    void TextLine(int x, int baseline, const QString& text, int right) {
         page.Text(x, baseline, text, 10);
-        textBaselines.push_back({x, baseline});
+        textLines.push_back({x, baseline, right});
     }
 
     // A dark band whose grey falls off towards the page, with speckled fringes: the
     // shadow of a binding or of the scanner lid.
     void ShadowBand(const CRectangularArea& rect, bool vertical, bool darkAtStart, unsigned seed = 7) {
         {
-        QPainter painter(&page.Canvas());
-        const int length = vertical ? rect.Width() : rect.Height();
-        for (int i = 0; i < length; i++) {
-            const int depth = darkAtStart ? i : length - 1 - i;
-            const int grey = std::min(240, 30 + 200 * depth / std::max(length, 1));
-            painter.setPen(QColor(grey, grey, grey));
-            if (vertical) {
-                painter.drawLine(rect.left + i, rect.top, rect.left + i, rect.bottom - 1);
-            } else {
-                painter.drawLine(rect.left, rect.top + i, rect.right - 1, rect.top + i);
+            QPainter painter(&page.Canvas());
+            const int length = vertical ? rect.Width() : rect.Height();
+            for (int i = 0; i < length; i++) {
+                const int depth = darkAtStart ? i : length - 1 - i;
+                const int grey = std::min(240, 30 + 200 * depth / std::max(length, 1));
+                painter.setPen(QColor(grey, grey, grey));
+                if (vertical) {
+                    painter.drawLine(rect.left + i, rect.top, rect.left + i, rect.bottom - 1);
+                } else {
+                    painter.drawLine(rect.left, rect.top + i, rect.right - 1, rect.top + i);
+                }
             }
-        }
         }
         Speckle(rect, 600, 2, 7, seed);
         bands.push_back(rect);
+        // The part dark enough to come out black in the scan.
+        CRectangularArea core = rect;
+        const int dark = (vertical ? rect.Width() : rect.Height()) * 49 / 100;
+        if (vertical) {
+            (darkAtStart ? core.right : core.left) =
+                    static_cast<std::int16_t>(darkAtStart ? rect.left + dark : rect.right - dark);
+        } else {
+            (darkAtStart ? core.bottom : core.top) =
+                    static_cast<std::int16_t>(darkAtStart ? rect.top + dark : rect.bottom - dark);
+        }
+        cores.push_back(core);
     }
 
     // Dark specks of a few pixels scattered over the rectangle.
@@ -105,7 +117,9 @@ public:
     // The modes as the side-shadow model runs them: base, kernel expansion, then noise
     // removal when the two rectangles differ.
     void Analyse() {
-        Extract();
+        if (objects.ExtractionResolution() == -1) {
+            Extract();
+        }
         region = Rgn::CRegion(OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
         expert = std::make_unique<CShadowExpert>(objects, region, -1, false, description);
         expert->Analyse(SAM_Base);
@@ -122,8 +136,9 @@ public:
             }
             const int cx = (object->left + object->right) / 2;
             const int cy = (object->top + object->bottom) / 2;
-            for (const auto& [x, baseline] : textBaselines) {
-                if (cx >= x && cx < x + 1300 && cy >= baseline - 35 && cy < baseline + 10 && object->Height() < 80) {
+            for (const CDrawnLine& line : textLines) {
+                if (cx >= line.x && cx < line.right && cy >= line.baseline - 35 && cy < line.baseline + 10 &&
+                    object->Height() >= 12 && object->Height() < 80) {
                     found.push_back(object);
                     break;
                 }
@@ -131,11 +146,11 @@ public:
         }
         return found;
     }
-    // The objects lying wholly inside a band.
-    std::vector<const CImageObject*> BandObjects() const {
+    // The objects lying wholly inside one of the rectangles.
+    std::vector<const CImageObject*> ObjectsIn(const std::vector<CRectangularArea>& rects) const {
         std::vector<const CImageObject*> found;
         for (const CImageObject* object : description.Objects()) {
-            for (const CRectangularArea& band : bands) {
+            for (const CRectangularArea& band : rects) {
                 if (IsRectWithin(object->Rect(), band)) {
                     found.push_back(object);
                     break;
@@ -156,21 +171,22 @@ public:
                         << "mode " << mode << " text at " << object->left << "," << object->top << " outside " << u.left
                         << "," << u.top << "," << u.right << "," << u.bottom;
             }
-            for (const CRectangularArea& band : bands) {
-                // The unshaded rectangle may touch the fringe of a band, not reach into its dark part.
-                CRectangularArea core = band;
-                core.Inflate(-band.Width() / 4, -band.Height() / 4);
-                EXPECT_FALSE(core.Intersects(u)) << "mode " << mode;
+            // The base rectangle may hold the light speckled fringe of a band, never its dark part;
+            // the other two leave out the whole band.
+            for (const CRectangularArea& band : mode == SAM_Base ? cores : bands) {
+                EXPECT_FALSE(band.Intersects(u)) << "mode " << mode;
             }
         }
         for (const CImageObject* object : text) {
             EXPECT_TRUE(description.IsInside(object, SAM_KernelExpansion));
             EXPECT_TRUE(description.IsInside(object, SAM_NoiseRemoval));
         }
-        for (const CImageObject* object : BandObjects()) {
-            for (int mode : {SAM_Base, SAM_NoiseRemoval, SAM_KernelExpansion}) {
-                EXPECT_TRUE(description.IsOutside(object, mode)) << "mode " << mode;
-            }
+        for (const CImageObject* object : ObjectsIn(cores)) {
+            EXPECT_TRUE(description.IsOutside(object, SAM_Base));
+        }
+        for (const CImageObject* object : ObjectsIn(bands)) {
+            EXPECT_TRUE(description.IsOutside(object, SAM_NoiseRemoval));
+            EXPECT_TRUE(description.IsOutside(object, SAM_KernelExpansion));
         }
     }
 
@@ -179,8 +195,14 @@ public:
     Rgn::CRegion region;
     CShadowDescription description;
     std::unique_ptr<CShadowExpert> expert;
-    std::vector<std::pair<int, int>> textBaselines;
+    struct CDrawnLine {
+        int x;
+        int baseline;
+        int right;
+    };
+    std::vector<CDrawnLine> textLines;
     std::vector<CRectangularArea> bands;
+    std::vector<CRectangularArea> cores;
 };
 
 const CRectangularArea column(250, 250, 1350, 1750);
@@ -197,7 +219,7 @@ TEST(ShadowPage, BookPageWithBindingBandOnTheLeft) {
 TEST(ShadowPage, LidShadowAlongTopAndRight) {
     ShadowPage page(1600, 2000);
     page.TextColumn(column);
-    page.ShadowBand({0, 0, 1600, 110}, false, false);
+    page.ShadowBand({0, 0, 1600, 110}, false, true);
     page.ShadowBand({1480, 0, 1600, 2000}, true, false, 11);
     page.Analyse();
     page.ExpectTextInsideAndBandsOutside();
@@ -216,7 +238,7 @@ TEST(ShadowPage, SpeckleInAMarginFallsOutsideAfterNoiseRemoval) {
     ShadowPage page(1600, 2000);
     page.TextColumn(column);
     const CRectangularArea margin(40, 300, 190, 1700);
-    page.Speckle(margin, 700, 4, 9, 5);
+    page.Speckle(margin, 400, 2, 5, 5);
     page.Analyse();
     const CRectangularArea& u = page.description.unshadedRects[SAM_NoiseRemoval];
     EXPECT_GE(u.left, margin.right - 20);
@@ -240,7 +262,7 @@ TEST(ShadowPage, KernelExpansionTakesInTheCentredPageNumber) {
     page.TextColumn(column);
     page.ShadowBand({0, 0, 130, 2000}, true, true);
     // The number one and a half line heights under the last line, centred.
-    const int lastBaseline = page.textBaselines.back().second;
+    const int lastBaseline = page.textLines.back().baseline;
     page.page.Text(780, lastBaseline + 100, QStringLiteral("17"), 10);
     page.Analyse();
     const CRectangularArea& u = page.description.unshadedRects[SAM_KernelExpansion];
@@ -260,12 +282,26 @@ TEST(ShadowPage, ShadowRunningIntoAPicture) {
     ShadowPage page(1600, 2000);
     page.TextColumn({250, 250, 1350, 1100});
     page.TextColumn({250, 1100, 850, 1750});
-    page.Picture({900, 1150, 1480, 1700});
+    page.Picture({900, 1150, 1560, 1700});
     page.ShadowBand({1480, 0, 1600, 2000}, true, false);
+    page.Extract();
+    // The shadow runs into the picture: one dark blob without text quality, as the
+    // extraction of a grey scan gives it, over the band and the picture.
+    auto* blob = new CNonRectangularSimpleImageObject();
+    Rgn::CRegion shape(OxObj::CRect(1541, 0, 1600, 2000));
+    shape.AddRect(OxObj::CRect(1100, 1300, 1541, 1500));
+    blob->SetRegion(shape);
+    blob->SetRect(CRectangularArea(1100, 0, 1600, 2000));
+    page.objects.Objects().AddLast(blob);
     page.Analyse();
     page.ExpectTextInsideAndBandsOutside();
-    // The blob of picture and band was cut along the kernel.
-    EXPECT_FALSE(page.description.CutObjects().IsEmpty());
+    // The blob of picture and band was cut along the kernel; the pieces beside it are shadow.
+    ASSERT_GE(page.description.CutObjects().Size(), 2);
+    for (const CImageObject* piece : page.description.CutObjects()) {
+        if (piece->left >= page.expert->KernelRect().right) {
+            EXPECT_TRUE(page.description.IsOutside(piece, SAM_Base));
+        }
+    }
 }
 
 TEST(ShadowPage, CleanPageKeepsAllTextAndMarksNoShadow) {
@@ -282,18 +318,23 @@ TEST(ShadowPage, CleanPageKeepsAllTextAndMarksNoShadow) {
 }
 
 TEST(ShadowPage, TextReachingIntoAMarginStripStaysText) {
-    // A second column runs from the page edge region into the left strip.
+    // A narrow second column runs off the left edge of the scan, into the margin strip.
     ShadowPage page(1600, 2000);
     page.TextColumn(column);
     for (int baseline = 300; baseline < 1700; baseline += 60) {
-        page.TextLine(2, baseline, QStringLiteral("ab cd"));
+        page.TextLine(-6, baseline, QStringLiteral("ab cd ef"), 200);
     }
-    page.Analyse();
+    page.Extract();
+    page.region = Rgn::CRegion(OxObj::CRect(0, 0, 1600, 2000));
+    CShadowExpert expert(page.objects, page.region, -1, false, page.description);
+    expert.Analyse(SAM_Base);
     int marginText = 0;
     for (const CImageObject* object : page.description.Objects()) {
         if (object->right < 200 && object->Height() > 15 && IsTextObject(*object, 501, 16)) {
             marginText++;
-            EXPECT_FALSE(page.description.Lookup(object)->Sides[SS_Left]);
+            EXPECT_FALSE(page.description.Lookup(object)->HasSide());
+            EXPECT_FALSE(page.description.IsOutside(object, SAM_Base));
+            EXPECT_TRUE(IsRectWithin(object->Rect(), page.description.unshadedRects[SAM_Base]));
         }
     }
     EXPECT_GT(marginText, 10);

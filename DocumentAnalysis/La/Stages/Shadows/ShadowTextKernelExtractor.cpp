@@ -124,6 +124,8 @@ void CShadowTextKernelExtractor::BuildLinesOfKind(const OxObj::CArray<CImageObje
     CLineBuilder builder(objects.ExtractionResolution(), horizontalOut, words, anchors, true);
     builder.SetGapFactor(OxObj::rational(100, 100));
     builder.SetShiftFactor(OxObj::rational(40, 100));
+    builder.SetNoPunctuation(true);
+    builder.SetNoDiacritics(true);
     builder.Build();
 }
 
