@@ -123,29 +123,6 @@ void BoostPlateaus(std::vector<int>& scores, int maximum) {
     }
 }
 
-// Profiles of one direction, indexed from U's start, built as difference arrays.
-class CStepProfile {
-public:
-    explicit CStepProfile(int length) : steps(std::max(length, 0) + 1, 0) {}
-    void Add(int from, int to, int weight) {
-        const int n = static_cast<int>(steps.size()) - 1;
-        from = std::clamp(from, 0, n);
-        to = std::clamp(to, 0, n);
-        if (from < to) {
-            steps[from] += weight;
-            steps[to] -= weight;
-        }
-    }
-    std::vector<int> Values() const {
-        std::vector<int> values(steps.begin(), steps.end() - 1);
-        AccumulateSums(values.data(), 0, static_cast<int>(values.size()));
-        return values;
-    }
-
-private:
-    std::vector<int> steps;
-};
-
 } // namespace
 
 bool CShadowExpert::IsLongDottedRule(const CImageObject& object) const {
@@ -298,8 +275,8 @@ CShadowExpert::CSpan CShadowExpert::TrimHorizontally(const CRectangularArea& lef
     const CRectangularArea& u = unshadedRect;
     const int n = u.Width();
     const int dpi = Resolution();
-    CStepProfile textSteps(n);
-    CStepProfile noiseSteps(n);
+    CCoverageProfile textSteps(0, n);
+    CCoverageProfile noiseSteps(0, n);
     for (const CImageObject* object : description.Objects()) {
         if (!IsRectWithin(object->Rect(), u)) {
             continue;
@@ -500,8 +477,8 @@ CShadowExpert::CSpan CShadowExpert::TrimVertically(bool opening) {
             return rule->left <= object.left && object.right <= rule->right && 3 * overlap > object.Height();
         });
     };
-    CStepProfile textSteps(n);
-    CStepProfile noiseSteps(n);
+    CCoverageProfile textSteps(0, n);
+    CCoverageProfile noiseSteps(0, n);
     for (const CImageObject* object : description.Objects()) {
         if (!object->Intersects(u)) {
             continue;
@@ -694,8 +671,8 @@ bool CShadowExpert::IsNoiseBand(const CSpan& span, const CInterval& interval, in
     if (n <= 0) {
         return false;
     }
-    CStepProfile textSteps(n);
-    CStepProfile noiseSteps(n);
+    CCoverageProfile textSteps(0, n);
+    CCoverageProfile noiseSteps(0, n);
     for (const CImageObject* object : description.Objects()) {
         if (!object->Intersects(band)) {
             continue;

@@ -110,6 +110,9 @@ private:
                              CImageObjectList& black, bool horizontal);
     void RateAlongIntervals(CKernelIntervals& intervals, const OxObj::CArray<CImageObject*>& source, int size,
                             CImageObjectList& white, CImageObjectList& black, bool horizontal);
+    void RateIntervals(const CRectangularArea& band, CKernelIntervals& intervals,
+                       const OxObj::CArray<CImageObject*>& source, int size, CImageObjectList& white,
+                       CImageObjectList& black, bool horizontal, bool along);
 };
 
 // The rectangle the page skew leaves safe: the page rectangle narrowed by 5 pt and

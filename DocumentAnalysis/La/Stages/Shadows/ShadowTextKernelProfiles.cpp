@@ -27,34 +27,6 @@ int EndAlong(const CRectangularArea& r, bool horizontal) { return horizontal ? r
 int StartAcross(const CRectangularArea& r, bool horizontal) { return horizontal ? r.top : r.left; }
 int EndAcross(const CRectangularArea& r, bool horizontal) { return horizontal ? r.bottom : r.right; }
 
-// A coverage profile over [origin, origin + n) built as a difference array.
-class CProfile {
-public:
-    CProfile(int origin, int length) : origin(origin), steps(std::max(length, 0) + 1, 0) {}
-
-    // Adds the weight over [from, to) of the page axis, clipped into the range.
-    void Add(int from, int to, int weight) {
-        const int n = static_cast<int>(steps.size()) - 1;
-        const int p = std::clamp(from - origin, 0, n);
-        const int q = std::clamp(to - origin, 0, n);
-        if (p < q) {
-            steps[p] += weight;
-            steps[q] -= weight;
-        }
-    }
-    std::vector<int> Values() const {
-        std::vector<int> values(steps.begin(), steps.end() - 1);
-        for (std::size_t i = 1; i < values.size(); i++) {
-            values[i] += values[i - 1];
-        }
-        return values;
-    }
-
-private:
-    int origin;
-    std::vector<int> steps;
-};
-
 std::int64_t Sum(const std::vector<int>& values) {
     std::int64_t sum = 0;
     for (int v : values) {
@@ -101,7 +73,7 @@ bool RelatesToAnyLine(const CSeparatorLineRelation& relation, CImageObject& obje
 
 std::vector<int> BuildLineObjectsProfile(const CRectangularArea& rect, CImageObjectList& white, CImageObjectList& black,
                                          int quality, int size, bool horizontal) {
-    CProfile profile(StartAlong(rect, horizontal), EndAlong(rect, horizontal) - StartAlong(rect, horizontal));
+    CCoverageProfile profile(StartAlong(rect, horizontal), EndAlong(rect, horizontal) - StartAlong(rect, horizontal));
     for (CImageObjectList* list : {&white, &black}) {
         for (CImageObject* line = list->First(); line != nullptr; line = CImageObjectList::Next(line)) {
             if (!line->Intersects(rect)) {
@@ -316,7 +288,7 @@ void CShadowTextKernelExtractor::GetAcrossExtent(CImageObjectList& white, CImage
     const OxObj::CArray<CImageObject*>& source = horizontal ? regionObjects : extraObjects;
     const int size = Points(textObjectPoints);
     const int origin = StartAcross(band, horizontal);
-    CProfile profile(origin, EndAcross(band, horizontal) - origin);
+    CCoverageProfile profile(origin, EndAcross(band, horizontal) - origin);
     for (const CImageObject* object : source) {
         if (IsLightOnDark(*object) || !IsGoodTextObject(*object, goodTextQuality, size)) {
             continue;
@@ -382,41 +354,38 @@ void CShadowTextKernelExtractor::RateAcrossIntervals(const CRectangularArea& ban
                                                      const OxObj::CArray<CImageObject*>& bandSource, int size,
                                                      CImageObjectList& white, CImageObjectList& black,
                                                      bool horizontal) {
-    const CSeparatorLineRelation relation(objects);
-    for (CKernelInterval& interval : intervals) {
-        const CRectangularArea subBand =
-                horizontal ? CRectangularArea(band.left, interval.start, band.right, interval.end)
-                           : CRectangularArea(interval.start, band.top, interval.end, band.bottom);
-        std::vector<CImageObject*> bandObjects;
-        for (CImageObject* object : bandSource) {
-            if (StartAcross(*object, horizontal) < interval.end && interval.start < EndAcross(*object, horizontal)) {
-                bandObjects.push_back(object);
-            }
-        }
-        GetBandQuality(subBand, bandObjects, size, black, 0, true, horizontal, relation, interval.blackQuality,
-                       interval.blackWeight);
-        GetBandQuality(subBand, bandObjects, size, white, 1, true, horizontal, relation, interval.whiteQuality,
-                       interval.whiteWeight);
-    }
+    RateIntervals(band, intervals, bandSource, size, white, black, horizontal, false);
 }
 
 void CShadowTextKernelExtractor::RateAlongIntervals(CKernelIntervals& intervals,
                                                     const OxObj::CArray<CImageObject*>& source, int size,
                                                     CImageObjectList& white, CImageObjectList& black, bool horizontal) {
+    RateIntervals(regionRect, intervals, source, size, white, black, horizontal, true);
+}
+
+void CShadowTextKernelExtractor::RateIntervals(const CRectangularArea& band, CKernelIntervals& intervals,
+                                               const OxObj::CArray<CImageObject*>& source, int size,
+                                               CImageObjectList& white, CImageObjectList& black, bool horizontal,
+                                               bool along) {
+    // Intervals along the lines cut the band along the lines and are rated by profiles
+    // across them, without correlation; intervals across the lines the other way round.
+    const bool cutsX = horizontal == along;
     const CSeparatorLineRelation relation(objects);
     for (CKernelInterval& interval : intervals) {
-        const CRectangularArea subBand =
-                horizontal ? CRectangularArea(interval.start, regionRect.top, interval.end, regionRect.bottom)
-                           : CRectangularArea(regionRect.left, interval.start, regionRect.right, interval.end);
+        const CRectangularArea subBand = cutsX ? CRectangularArea(interval.start, band.top, interval.end, band.bottom)
+                                               : CRectangularArea(band.left, interval.start, band.right, interval.end);
         std::vector<CImageObject*> bandObjects;
         for (CImageObject* object : source) {
-            if (StartAlong(*object, horizontal) < interval.end && interval.start < EndAlong(*object, horizontal)) {
+            const int start = cutsX ? object->left : object->top;
+            const int end = cutsX ? object->right : object->bottom;
+            if (start < interval.end && interval.start < end) {
                 bandObjects.push_back(object);
             }
         }
-        GetBandQuality(subBand, bandObjects, size, black, 0, false, !horizontal, relation, interval.blackQuality,
+        const bool horizontalProfile = along ? !horizontal : horizontal;
+        GetBandQuality(subBand, bandObjects, size, black, 0, !along, horizontalProfile, relation, interval.blackQuality,
                        interval.blackWeight);
-        GetBandQuality(subBand, bandObjects, size, white, 1, false, !horizontal, relation, interval.whiteQuality,
+        GetBandQuality(subBand, bandObjects, size, white, 1, !along, horizontalProfile, relation, interval.whiteQuality,
                        interval.whiteWeight);
     }
 }
@@ -429,7 +398,7 @@ void CShadowTextKernelExtractor::GetBandQuality(const CRectangularArea& subBand,
     // Text: the parts of the lines' words inside the band, sure text counting double.
     const int origin = StartAlong(subBand, horizontalProfile);
     const int length = EndAlong(subBand, horizontalProfile) - origin;
-    CProfile text(origin, length);
+    CCoverageProfile text(origin, length);
     for (CImageObject* line = lines.First(); line != nullptr; line = CImageObjectList::Next(line)) {
         if (!line->Intersects(subBand)) {
             continue;
@@ -449,7 +418,7 @@ void CShadowTextKernelExtractor::GetBandQuality(const CRectangularArea& subBand,
     }
     // Noise: the band's objects of the same ground that are neither text, nor a rule
     // across the lines, nor the underline of a line.
-    CProfile noise(origin, length);
+    CCoverageProfile noise(origin, length);
     for (CImageObject* object : bandObjects) {
         if (!object->Intersects(subBand) || IsSeparatorAcross(horizontalProfile, bandObjects, *object) ||
             static_cast<int>(object->Flags() & ImageObjectLightOnDarkFlag) != kind ||

@@ -6,14 +6,6 @@
 #include "Core/Objects/SimpleImageObject.h"
 #include "Core/Regions/RegionN.h"
 
-namespace {
-
-// The class quality above which a non-rectangular simple object is text.
-constexpr int regionTextQuality = 384;
-constexpr int regionGoodTextQuality = 501;
-
-} // namespace
-
 CQuality ShadowClassQuality(const CImageObject& object) {
     const auto* word = dynamic_cast<const CWordImageObject*>(&object);
     return word != nullptr ? word->GetLetterQuality() : CQuality(CQuality::Minimum);
@@ -24,26 +16,14 @@ CQuality ShadowMaskQuality(const CImageObject& object) {
     return word != nullptr ? word->GetBit15Quality() : CQuality(CQuality::Minimum);
 }
 
-bool IsTextObject(const CImageObject& object, int qualityThreshold, int minimumSize) {
+bool IsWordText(const CImageObject& object, int qualityThreshold, int minimumSize, int regionLevel) {
     const auto* word = dynamic_cast<const CWordImageObject*>(&object);
     if (word == nullptr) {
         return false;
     }
     const int quality = word->GetLetterQuality();
     if (object.Kind() == IOK_NonRectangularSimple) {
-        return quality > regionTextQuality;
-    }
-    return quality >= qualityThreshold && object.MaxSide() >= minimumSize;
-}
-
-bool IsGoodTextObject(const CImageObject& object, int qualityThreshold, int minimumSize) {
-    const auto* word = dynamic_cast<const CWordImageObject*>(&object);
-    if (word == nullptr) {
-        return false;
-    }
-    const int quality = word->GetLetterQuality();
-    if (object.Kind() == IOK_NonRectangularSimple) {
-        return quality > regionGoodTextQuality;
+        return quality > regionLevel;
     }
     return quality >= qualityThreshold && object.MaxSide() >= minimumSize;
 }
@@ -128,3 +108,23 @@ CRectangularArea UniteRects(const CRectangularArea& a, const CRectangularArea& b
 }
 
 int RoundHalfAwayFromZero(double value) { return static_cast<int>(std::lround(value)); }
+
+CCoverageProfile::CCoverageProfile(int origin, int length) : origin(origin), steps(std::max(length, 0) + 1, 0) {}
+
+void CCoverageProfile::Add(int from, int to, int weight) {
+    const int n = static_cast<int>(steps.size()) - 1;
+    const int p = std::clamp(from - origin, 0, n);
+    const int q = std::clamp(to - origin, 0, n);
+    if (p < q) {
+        steps[p] += weight;
+        steps[q] -= weight;
+    }
+}
+
+std::vector<int> CCoverageProfile::Values() const {
+    std::vector<int> values(steps.begin(), steps.end() - 1);
+    for (std::size_t i = 1; i < values.size(); i++) {
+        values[i] += values[i - 1];
+    }
+    return values;
+}

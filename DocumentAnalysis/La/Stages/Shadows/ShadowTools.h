@@ -3,6 +3,8 @@
 // The small object tests and rectangle helpers that the shadow expert and its text
 // kernel extraction share.
 
+#include <vector>
+
 #include "Core/Objects/ImageObject.h"
 #include "Export/RectangularArea.h"
 #include "UnSup/Quality.h"
@@ -20,12 +22,17 @@ CQuality ShadowClassQuality(const CImageObject& object);
 // The mask quality of a word object; the minimum for other objects.
 CQuality ShadowMaskQuality(const CImageObject& object);
 
-// Text for the side marking: a word object; kind 3 when its class quality exceeds
-// 384, the other kinds when it reaches the threshold and the larger side the size.
-bool IsTextObject(const CImageObject& object, int qualityThreshold, int minimumSize);
-// Text for the kernel profiles: as IsTextObject, but kind 3 needs a class quality
-// above 501 whatever the threshold and size.
-bool IsGoodTextObject(const CImageObject& object, int qualityThreshold, int minimumSize);
+// Text: a word object; of kind 3 when its class quality exceeds the region level, of
+// the other kinds when it reaches the threshold and its larger side the size. The
+// side marking takes the region level 384 (IsTextObject), the kernel profiles 501
+// (IsGoodTextObject).
+bool IsWordText(const CImageObject& object, int qualityThreshold, int minimumSize, int regionLevel);
+inline bool IsTextObject(const CImageObject& object, int qualityThreshold, int minimumSize) {
+    return IsWordText(object, qualityThreshold, minimumSize, 384);
+}
+inline bool IsGoodTextObject(const CImageObject& object, int qualityThreshold, int minimumSize) {
+    return IsWordText(object, qualityThreshold, minimumSize, 501);
+}
 // A kind-3 word object with at least two sides strictly inside the rectangle and more
 // than a third of its area inside it.
 bool IsPictureInKernel(const CRectangularArea& rect, const CImageObject& object);
@@ -47,3 +54,18 @@ CRectangularArea IntersectRects(const CRectangularArea& a, const CRectangularAre
 CRectangularArea UniteRects(const CRectangularArea& a, const CRectangularArea& b);
 // A product rounded to the nearest integer, halves away from zero.
 int RoundHalfAwayFromZero(double value);
+
+// A coverage profile over the positions [origin, origin + length) of one axis, built
+// as a difference array: each object adds its weight over its extent, clipped into
+// the range, and the running sums give the profile.
+class CCoverageProfile {
+public:
+    CCoverageProfile(int origin, int length);
+    // Adds the weight over [from, to) of the axis.
+    void Add(int from, int to, int weight);
+    std::vector<int> Values() const;
+
+private:
+    int origin;
+    std::vector<int> steps;
+};
