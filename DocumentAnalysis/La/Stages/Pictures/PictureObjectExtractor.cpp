@@ -357,6 +357,15 @@ void CPictureObjectExtractor::PrepareGrowth() {
             }
         }
     }
+    // The caller's objects are pictures' parts wherever they come from: those that the
+    // word building rejected (the pieces of a line drawing whose straight strokes became
+    // separators) are in no list above, and a picture of them would show no lines.
+    const std::unordered_set<const CImageObject*> listed(letters.begin(), letters.end());
+    for (CImageObject* object : mappedObjects) {
+        if (listed.count(object) == 0 && region.ContainsRect(object->Rect().ToRect())) {
+            letters.Add(object);
+        }
+    }
     CLineBuilder builder(resolution, regionLines, letters, anchors, true);
     builder.SetWeakText(true);
     builder.SetSquareCharacters(switches[2]);
