@@ -5,22 +5,6 @@
 
 namespace {
 
-void FindCaptions(CExtractedImageObjects& objects, const Rgn::CRegion& band, int textHeight, const bool switches[4],
-                  CLineArray& lines, COwnedParagraphArray& paragraphs, CImageObjectList& noise) {
-    CCaptionSearchFlags flags;
-    flags.f1 = switches[0];
-    flags.f2 = switches[1];
-    flags.f3 = switches[2];
-    flags.f4 = switches[3];
-    CLineArray bandLines;
-    CParagraphList bandParagraphs;
-    CImageObjectList bandNoise;
-    CCaptionFinder::FindCaptions(objects, band, textHeight, flags, bandLines, bandParagraphs, bandNoise);
-    bandLines.MoveTo(lines);
-    bandParagraphs.MoveTo(paragraphs);
-    noise.AddListLast(bandNoise);
-}
-
 // The finder reads its paragraph lists in order of their tops and of their bottoms at
 // once. A column's paragraphs come in reading order, and a paragraph may lie within
 // the rows of a taller one (beside it): sorted by top, such a paragraph is left out.
@@ -54,7 +38,10 @@ void FindSideCaptions(const CRectangularArea& picture, const CParagraphArray& pa
     finder.FindSideCaptions(InFinderOrder(candidates), left, right);
 }
 
-const CPictureCaptionSearch captionFinderSearch{FindCaptions, RemoveCandidatesCrossingBlocks,
+// No band search: in a column the lines beside a picture are already the column's
+// paragraphs, and read again in the bands they came out a second time, out of their
+// order. So the column's pictures get their headers and footers, and no side captions.
+const CPictureCaptionSearch captionFinderSearch{nullptr, RemoveCandidatesCrossingBlocks,
                                                 RemoveCandidatesOverlappingBlocks, FindHeaderAndFooter,
                                                 FindSideCaptions};
 

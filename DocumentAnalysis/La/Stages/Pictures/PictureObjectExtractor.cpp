@@ -753,7 +753,7 @@ void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArr
     COwnedParagraphArray found;
     for (Rgn::CRegion& band : bands) {
         band.Combine(region, Rgn::IntersectRuns);
-        if (!band.IsEmpty()) {
+        if (!band.IsEmpty() && captionSearch->findCaptions != nullptr) {
             captionSearch->findCaptions(objects, band, H, switches, lines, found, noise);
         }
     }

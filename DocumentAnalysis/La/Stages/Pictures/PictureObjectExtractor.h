@@ -31,7 +31,8 @@ using COwnedParagraphArray = OxObj::CPointerArray<CParagraphDocumentModelObject>
 // The caption search that the pictures use, handed in by the caller with the
 // parameters. Without one the pictures get no captions and no side lines.
 struct CPictureCaptionSearch {
-    // The text lines, paragraphs and noise objects of a band region (appended).
+    // The text lines, paragraphs and noise objects of a band region (appended); null
+    // for no search in the bands beside the pictures, and so no side captions.
     void (*findCaptions)(CExtractedImageObjects& objects, const Rgn::CRegion& band, int textHeight,
                          const bool switches[4], CLineArray& lines, COwnedParagraphArray& paragraphs,
                          CImageObjectList& noise) = nullptr;
@@ -64,7 +65,7 @@ struct CPictureExtractionParams {
     bool switch2 = false;
     bool switch3 = false;
     bool switch4 = false;
-    // The caption search (borrowed; every member set), or null for none.
+    // The caption search (borrowed; every member but findCaptions set), or null for none.
     const CPictureCaptionSearch* captionSearch = nullptr;
 };
 
