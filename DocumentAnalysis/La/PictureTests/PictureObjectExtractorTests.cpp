@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LineTests/RenderedTextPage.h"
+#include "PictureTests/DrawnPictures.h"
 #include "Stages/Lines/LineExtractor.h"
 #include "Stages/Pictures/PictureObjectExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -24,36 +25,8 @@ class PicturePage {
 public:
     PicturePage(int width, int height) : page(width, height) {}
 
-    // A photograph-like picture: overlapping blots of many greys.
-    void GreyPicture(const CRectangularArea& rect) {
-        QPainter painter(&page.Canvas());
-        painter.setPen(Qt::NoPen);
-        unsigned seed = 12345;
-        const auto next = [&seed](int range) {
-            seed = seed * 1103515245u + 12345u;
-            return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-        };
-        for (int i = 0; i < 900; i++) {
-            const int radius = 8 + next(40);
-            const int x = rect.left + radius + next(rect.Width() - 2 * radius);
-            const int y = rect.top + radius + next(rect.Height() - 2 * radius);
-            const int grey = next(220);
-            painter.setBrush(QColor(grey, grey, grey));
-            painter.drawEllipse(QPoint(x, y), radius, radius);
-        }
-    }
-
-    // A line drawing: a frame, a circle and diagonals in strokes of a few pixels.
-    void LineDrawing(const CRectangularArea& rect) {
-        QPainter painter(&page.Canvas());
-        painter.setPen(QPen(Qt::black, 5));
-        painter.setBrush(Qt::NoBrush);
-        const QRect r(rect.left + 10, rect.top + 10, rect.Width() - 20, rect.Height() - 20);
-        painter.drawRect(r);
-        painter.drawEllipse(r.adjusted(60, 60, -60, -60));
-        painter.drawLine(r.topLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomLeft());
-    }
+    void GreyPicture(const CRectangularArea& rect) { DrawGreyPicture(page.Canvas(), rect); }
+    void LineDrawing(const CRectangularArea& rect) { DrawFramedDrawing(page.Canvas(), rect); }
 
     // Body text lines in the rectangle, one every 55 pixels.
     void TextColumn(const CRectangularArea& rect, const QString& text) {

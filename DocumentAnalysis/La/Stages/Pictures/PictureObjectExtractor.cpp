@@ -16,8 +16,6 @@
 
 namespace {
 
-CPictureCaptionSearch captionSearch;
-
 // Paragraphs from this quality on are good text that pictures must not swallow.
 constexpr int goodTextQuality = 768;
 // Paragraphs below this quality seed hypotheses of their own.
@@ -173,16 +171,9 @@ long long GoodLineArea(const OxObj::CPointerArray<CRatedParagraph>& ratedParagra
 
 } // namespace
 
-void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search) {
-    OX_ASSERT(search.findCaptions != nullptr && search.removeCrossingBlocks != nullptr &&
-              search.removeOverlappingBlocks != nullptr && search.findHeaderAndFooter != nullptr &&
-              search.findSideCaptions != nullptr);
-    captionSearch = search;
-}
-
 CPictureObjectExtractor::CPictureObjectExtractor(const CPictureExtractionParams& params)
     : region(params.region), objects(params.objects),
-      switches{params.switch1, params.switch2, params.switch3, params.switch4},
+      switches{params.switch1, params.switch2, params.switch3, params.switch4}, captionSearch(params.captionSearch),
       regionRect(CRectangularArea::FromRect(params.region.GetBoundingRect())),
       resolution(params.objects.ExtractionResolution()) {
     for (CImageObject* object : params.imageObjects) {
@@ -364,6 +355,15 @@ void CPictureObjectExtractor::PrepareGrowth() {
             if (region.ContainsRect(object->Rect().ToRect())) {
                 letters.Add(object);
             }
+        }
+    }
+    // The caller's objects are pictures' parts wherever they come from: those that the
+    // word building rejected (the pieces of a line drawing whose straight strokes became
+    // separators) are in no list above, and a picture of them would show no lines.
+    const std::unordered_set<const CImageObject*> listed(letters.begin(), letters.end());
+    for (CImageObject* object : mappedObjects) {
+        if (listed.count(object) == 0 && region.ContainsRect(object->Rect().ToRect())) {
+            letters.Add(object);
         }
     }
     CLineBuilder builder(resolution, regionLines, letters, anchors, true);
@@ -723,7 +723,7 @@ void CPictureObjectExtractor::CorrectInColumn() {
 
 void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArray& paragraphs,
                                            CImageObjectList& noise) {
-    if (captionSearch.findCaptions == nullptr || hypotheses.Size() == 0) {
+    if (captionSearch == nullptr || hypotheses.Size() == 0) {
         return;
     }
     const int H = typicalHeight;
@@ -736,7 +736,7 @@ void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArr
         rated.Add(paragraph->paragraph);
     }
     CParagraphArray candidates;
-    captionSearch.removeCrossingBlocks(blocks, rated, candidates);
+    captionSearch->removeCrossingBlocks(blocks, rated, candidates);
     // Bands beside the pictures, from the region's edges to the pictures.
     Rgn::CRegion bands[2];
     for (const CPictureHypothesis* hypothesis : hypotheses) {
@@ -753,8 +753,8 @@ void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArr
     COwnedParagraphArray found;
     for (Rgn::CRegion& band : bands) {
         band.Combine(region, Rgn::IntersectRuns);
-        if (!band.IsEmpty()) {
-            captionSearch.findCaptions(objects, band, H, switches, lines, found, noise);
+        if (!band.IsEmpty() && captionSearch->findCaptions != nullptr) {
+            captionSearch->findCaptions(objects, band, H, switches, lines, found, noise);
         }
     }
     OxObj::QuickSort(found.Ptr(), found.Size(),
@@ -783,12 +783,13 @@ void CPictureObjectExtractor::FindCaptions(CLineArray& lines, COwnedParagraphArr
     }
     found.SetSize(0);
     CParagraphArray sideCandidates;
-    captionSearch.removeOverlappingBlocks(blocks, kept, sideCandidates);
+    captionSearch->removeOverlappingBlocks(blocks, kept, sideCandidates);
     for (CPictureHypothesis* hypothesis : hypotheses) {
-        captionSearch.findHeaderAndFooter(hypothesis->rect, rated, H, resolution, switches[1], switches[2], candidates,
-                                          hypothesis->headerParagraphs, hypothesis->footerParagraphs);
-        captionSearch.findSideCaptions(hypothesis->rect, rated, H, resolution, switches[1], switches[2], sideCandidates,
-                                       hypothesis->leftCaptionParagraphs, hypothesis->rightCaptionParagraphs);
+        captionSearch->findHeaderAndFooter(hypothesis->rect, rated, H, resolution, switches[1], switches[2], candidates,
+                                           hypothesis->headerParagraphs, hypothesis->footerParagraphs);
+        captionSearch->findSideCaptions(hypothesis->rect, rated, H, resolution, switches[1], switches[2],
+                                        sideCandidates, hypothesis->leftCaptionParagraphs,
+                                        hypothesis->rightCaptionParagraphs);
     }
 }
 

@@ -28,26 +28,11 @@
 using CPictureArray = OxObj::CPointerArray<CPictureDocumentModelObject>;
 using COwnedParagraphArray = OxObj::CPointerArray<CParagraphDocumentModelObject>;
 
-struct CPictureExtractionParams {
-    // The area in which pictures are sought.
-    const Rgn::CRegion& region;
-    // The page's extracted objects; their extraction resolution is the resolution.
-    CExtractedImageObjects& objects;
-    // Paragraphs already found in the region (empty for Extract); they must be finished.
-    const CParagraphArray& paragraphs;
-    // The caller's objects of the region that may be parts of pictures.
-    const OxObj::CArray<CImageObject*>& imageObjects;
-    // Passed on to the caption search; switch3 is also the CJK switch of the lines.
-    bool switch1 = false;
-    bool switch2 = false;
-    bool switch3 = false;
-    bool switch4 = false;
-};
-
-// The caption search that the pictures use, connected by the paragraph stages. While
-// it is not connected the pictures get no captions and no side lines.
+// The caption search that the pictures use, handed in by the caller with the
+// parameters. Without one the pictures get no captions and no side lines.
 struct CPictureCaptionSearch {
-    // The text lines, paragraphs and noise objects of a band region (appended).
+    // The text lines, paragraphs and noise objects of a band region (appended); null
+    // for no search in the bands beside the pictures, and so no side captions.
     void (*findCaptions)(CExtractedImageObjects& objects, const Rgn::CRegion& band, int textHeight,
                          const bool switches[4], CLineArray& lines, COwnedParagraphArray& paragraphs,
                          CImageObjectList& noise) = nullptr;
@@ -65,8 +50,24 @@ struct CPictureCaptionSearch {
                              int resolution, bool switch2, bool switch3, const CParagraphArray& candidates,
                              CParagraphArray& left, CParagraphArray& right) = nullptr;
 };
-// Connects the caption search (a copy is kept); every member must be set.
-void ConnectPictureCaptionSearch(const CPictureCaptionSearch& search);
+
+struct CPictureExtractionParams {
+    // The area in which pictures are sought.
+    const Rgn::CRegion& region;
+    // The page's extracted objects; their extraction resolution is the resolution.
+    CExtractedImageObjects& objects;
+    // Paragraphs already found in the region (empty for Extract); they must be finished.
+    const CParagraphArray& paragraphs;
+    // The caller's objects of the region that may be parts of pictures.
+    const OxObj::CArray<CImageObject*>& imageObjects;
+    // Passed on to the caption search; switch3 is also the CJK switch of the lines.
+    bool switch1 = false;
+    bool switch2 = false;
+    bool switch3 = false;
+    bool switch4 = false;
+    // The caption search (borrowed; every member but findCaptions set), or null for none.
+    const CPictureCaptionSearch* captionSearch = nullptr;
+};
 
 // A paragraph of the region with its quality as running text.
 struct CRatedParagraph {
@@ -147,6 +148,7 @@ private:
     const Rgn::CRegion& region;
     CExtractedImageObjects& objects;
     bool switches[4];
+    const CPictureCaptionSearch* captionSearch;
     CRectangularArea regionRect;
     OxObj::CPointerArray<CRatedParagraph> ratedParagraphs;
     CObjectsMap<CImageObject> objectsMap;

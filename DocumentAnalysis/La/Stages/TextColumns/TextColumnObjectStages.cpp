@@ -11,6 +11,7 @@
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "Stages/TextColumns/TextColumnExtractor.h"
+#include "Stages/Pictures/PictureCaptionSearch.h"
 
 namespace {
 
@@ -189,8 +190,20 @@ void CTextColumnExtractor::ExtractPictures(const Rgn::CRegion& objectArea, const
                                            const OxObj::CArray<CImageObject*>& noise,
                                            CTextColumnFoundObjects& found) const {
     const CParagraphArray copy = paragraphs;
-    const CPictureExtractionParams params{objectArea,    ExtractedObjects(), copy,          noise,
-                                          parameters.F1, parameters.F2,      parameters.F3, parameters.F4};
+    // The parts of a picture are the column's noise and the objects the word building
+    // rejected: the pieces of a line drawing left when its straight strokes became
+    // separators (a roof, a tree's crown) are too large to be letters and lie there.
+    OxObj::CArray<CImageObject*> candidates = noise;
+    const CRectangularArea areaRect = CRectangularArea::FromRect(objectArea.GetBoundingRect());
+    CImageObjectList& rejected = ExtractedObjects().Noise();
+    for (CImageObject* object = rejected.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        if (object->Rect().Intersects(areaRect)) {
+            candidates.Add(object);
+        }
+    }
+    const CPictureExtractionParams params{objectArea,    ExtractedObjects(), copy,
+                                          candidates,    parameters.F1,      parameters.F2,
+                                          parameters.F3, parameters.F4,      &CaptionFinderSearch()};
     CPictureObjectExtractor extractor(params);
     extractor.findTextInPictures = M5;
     extractor.ExtractInColumn(found.pictures, found.pictureLines, found.pictureParagraphs, found.pictureObjects);
