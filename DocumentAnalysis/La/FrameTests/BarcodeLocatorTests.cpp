@@ -38,7 +38,7 @@ struct CSymbol {
     std::string Value;
     int Module = 4;      // pixels per module
     int BarHeight = 150; // of linear symbols
-    bool Turned = false; // drawn turned a quarter
+    bool Turned = false; // drawn turned a quarter clockwise
 };
 
 bool IsLinear(ZXing::BarcodeFormat format) {
@@ -64,7 +64,9 @@ CRect DrawSymbol(const CSymbol& symbol, int left, int top, std::vector<CRect>& b
             }
             CRect box(left + start * m, top + y * rowHeight, left + x * m, top + (y + 1) * rowHeight);
             if (symbol.Turned) {
-                box = CRect(left + y * rowHeight, top + start * m, left + (y + 1) * rowHeight, top + x * m);
+                // A quarter turn clockwise (a transposition would mirror a matrix symbol).
+                box = CRect(left + (rows - 1 - y) * rowHeight, top + start * m, left + (rows - y) * rowHeight,
+                            top + x * m);
             }
             boxes.push_back(box);
         }
