@@ -279,3 +279,30 @@ TEST(ModuleFilter, PeaksAndRegularSteps) {
     EXPECT_TRUE(HasRegularFive({3, 7, 11, 15}, {3, 7, 11}));
     EXPECT_FALSE(HasRegularFive({3, 10, 11, 30}, {2, 13, 40}));
 }
+
+TEST_F(BarcodeLocation, ThePageAnalysisAskedForBarcodesWritesTheirBlocks) {
+    CRect drawn;
+    CPtr<IAnalysisPage> page = SymbolPage({ZXing::BarcodeFormat::Code128, "IN-THE-LAYOUT", 4}, drawn);
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        params->GetBarcodeParameters()->SetTypeMask(allKinds);
+        params->GetPageFlags()->ModifyAttributes(0, asked ? 0x4 : 0);
+        {
+            CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+            manager.AnalyzeLayout(page.Get(), params.Get());
+        }
+        std::vector<CPtr<ILABarcodeBlock>> found;
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            if (IsBarcodeBlock(blocks->GetItem(i))) {
+                found.push_back(AsBarcodeBlock(blocks->GetItem(i)));
+            }
+        }
+        ASSERT_EQ(found.size(), asked ? 1u : 0u);
+        if (asked) {
+            EXPECT_EQ(found[0]->GetText()->GetPlainText().ToUtf8(), "IN-THE-LAYOUT");
+            ExpectOnSymbol(BoundsOf(found[0].Get()), drawn);
+        }
+    }
+}
