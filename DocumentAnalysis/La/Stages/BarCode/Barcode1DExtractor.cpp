@@ -27,14 +27,8 @@ constexpr DWORD PatchKinds = 0x4000;
 // same edge.
 constexpr int largestEdgeShift = 2;
 
-bool ByTopThenLeft(const CRectangularArea* a, const CRectangularArea* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-}
-
 void SortCandidates(CBarcode1DExtractor::CBarcodeList& list) {
-    OxObj::SortList(list, [](const CBarcode1DExtractor::CBarcode* a, const CBarcode1DExtractor::CBarcode* b) {
-        return ByTopThenLeft(a, b);
-    });
+    OxObj::SortList(list, ByTopThenLeft<CBarcode1DExtractor::CBarcode>);
 }
 
 void DeleteIf(CBarcode1DExtractor::CBarcodeList& list, const auto& condition) {

@@ -25,10 +25,6 @@ constexpr int narrowestStroke = 3;
 // Rectangles lower than this are not looked at.
 constexpr int lowestFilteredRect = 5;
 
-bool ByTopThenLeft(const CBarcode2DExtractor::CBarcode* a, const CBarcode2DExtractor::CBarcode* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-}
-
 bool Contains(const std::vector<CRectangularArea>& rects, const CRectangularArea& rect) {
     return std::find(rects.begin(), rects.end(), rect) != rects.end();
 }
@@ -295,7 +291,7 @@ int CBarcode2DExtractor::MinimumStroke() const {
     return minimumStroke;
 }
 
-void CBarcode2DExtractor::AddHorizontalCandidate(const CImageObject& object) {
+void CBarcode2DExtractor::AddCandidate(const CImageObject& object, bool isVertical) {
     CComponentStatistics statistics;
     if (!StatisticsOf(object, statistics)) {
         return;
@@ -304,20 +300,10 @@ void CBarcode2DExtractor::AddHorizontalCandidate(const CImageObject& object) {
     static_cast<CRectangularArea&>(*candidate) = object.Rect();
     candidate->Statistics = statistics;
     object.GetRegion(candidate->Region);
-    horizontal.AddLast(candidate);
-}
-
-void CBarcode2DExtractor::AddVerticalCandidate(const CImageObject& object) {
-    CComponentStatistics statistics;
-    if (!StatisticsOf(object, statistics)) {
-        return;
+    if (isVertical) {
+        candidate->Transpose();
     }
-    CBarcode* candidate = new CBarcode;
-    static_cast<CRectangularArea&>(*candidate) = object.Rect();
-    candidate->Statistics = statistics;
-    object.GetRegion(candidate->Region);
-    candidate->Transpose();
-    vertical.AddLast(candidate);
+    (isVertical ? vertical : horizontal).AddLast(candidate);
 }
 
 void CBarcode2DExtractor::CollectFromObjects(CImageObjectList& list) {
@@ -428,7 +414,7 @@ void CBarcode2DExtractor::CrowdFilter(CBarcodeList& list) {
         }
         c = next;
     }
-    OxObj::SortList(list, ByTopThenLeft);
+    OxObj::SortList(list, ByTopThenLeft<CBarcode2DExtractor::CBarcode>);
     const int margin = resolution / 16;
     std::vector<CBarcode*> crowded;
     for (CBarcode* c = list.First(); c != nullptr; c = CBarcodeList::Next(c)) {

@@ -65,8 +65,11 @@ protected:
     virtual void SetRecognitionParameters(IBarcodeParameters* params, const CBarcode& candidate, bool vertical) = 0;
     virtual bool IsEnabled(IBarcodeParameters* params) const { return false; }
 
-    void AddHorizontalCandidate(const CImageObject& object);
-    void AddVerticalCandidate(const CImageObject& object);
+    // A candidate of the object's rectangle, statistics and region (kinds 2,
+    // 3 and 6; others are passed over), transposed for the vertical list.
+    void AddCandidate(const CImageObject& object, bool isVertical);
+    void AddHorizontalCandidate(const CImageObject& object) { AddCandidate(object, false); }
+    void AddVerticalCandidate(const CImageObject& object) { AddCandidate(object, true); }
     int MinimumStroke() const;
     int Resolution() const { return resolution; }
     IBarcodeParameters* Parameters() const { return params.Get(); }

@@ -26,6 +26,12 @@ inline int RoundedDivision(std::int64_t n, std::int64_t d) {
     return static_cast<int>(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
 }
 
+// Order of candidates by top, then left.
+template <class T>
+bool ByTopThenLeft(const T* a, const T* b) {
+    return a->top != b->top ? a->top < b->top : a->left < b->left;
+}
+
 inline std::int64_t AreaOf(const CRectangularArea& rect) {
     return rect.IsEmpty() ? 0 : std::int64_t(rect.Width()) * rect.Height();
 }

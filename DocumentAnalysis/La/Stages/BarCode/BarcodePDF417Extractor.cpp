@@ -17,10 +17,6 @@ constexpr DWORD PDF417Kind = 0x20;
 constexpr int levelSetting = 5;
 constexpr int turnedSetting = 10;
 
-bool ByTopThenLeft(const CBarcode2DExtractor::CBarcode* a, const CBarcode2DExtractor::CBarcode* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-}
-
 // round(B / Rh): the mean thickness of the bars; 0 without runs.
 int MeanBarThickness(const CBarcode2DExtractor::CBarcode& candidate) {
     return candidate.Statistics.horizontalRuns <= 0
@@ -36,7 +32,7 @@ bool LiesInsideAndMeets(const CBarcode2DExtractor::CBarcode& node, const CBarcod
 }
 
 bool MergeIntoFirst(CBarcode2DExtractor::CBarcode*& node, CBarcode2DExtractor::CBarcode* other) {
-    if (ByTopThenLeft(other, node)) {
+    if (ByTopThenLeft<CBarcode2DExtractor::CBarcode>(other, node)) {
         other->Merge(*node);
         delete node;
         node = other;
@@ -50,7 +46,7 @@ bool MergeIntoFirst(CBarcode2DExtractor::CBarcode*& node, CBarcode2DExtractor::C
 CBarcodePDF417Extractor::CBarcodePDF417Builder::CBarcodePDF417Builder(CBarcodeList& list, int resolution, bool relaxed)
     : CAbstractObjectBuilder<CBarcode>(list), resolution(resolution), reach(PointsToPixels(6, resolution)),
       relaxed(relaxed) {
-    OxObj::SortList(list, ByTopThenLeft);
+    OxObj::SortList(list, ByTopThenLeft<CBarcode2DExtractor::CBarcode>);
 }
 
 bool CBarcodePDF417Extractor::CBarcodePDF417Builder::IsInForwardRange(const CBarcode* node,
@@ -180,8 +176,8 @@ void CBarcodePDF417Extractor::Build(CBarcodeList& list) {
         CBarcodePDF417Builder builder(relaxedList, Resolution(), true);
         builder.Build();
     }
-    OxObj::SortList(list, ByTopThenLeft);
-    OxObj::SortList(relaxedList, ByTopThenLeft);
+    OxObj::SortList(list, ByTopThenLeft<CBarcode2DExtractor::CBarcode>);
+    OxObj::SortList(relaxedList, ByTopThenLeft<CBarcode2DExtractor::CBarcode>);
     for (CBarcode* c = relaxedList.First(); c != nullptr;) {
         CBarcode* next = CBarcodeList::Next(c);
         for (const CBarcode* kept = list.First(); kept != nullptr; kept = CBarcodeList::Next(kept)) {

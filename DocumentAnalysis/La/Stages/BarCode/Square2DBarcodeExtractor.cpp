@@ -19,10 +19,6 @@ constexpr int squareSetting = 15;
 // Pixels of the builder's scan reach; it looks twice as far below a node.
 constexpr int builderReach = 6;
 
-bool ByTopThenLeft(const CBarcode2DExtractor::CBarcode* a, const CBarcode2DExtractor::CBarcode* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-}
-
 // Longer side over shorter side as a fraction (n, d).
 void AspectOf(const CRectangularArea& rect, std::int64_t& n, std::int64_t& d) {
     n = std::max(rect.Width(), rect.Height());
@@ -45,7 +41,7 @@ bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) { re
 
 CSquare2DBarcodeExtractor::CSquare2DBarcodeBuilder::CSquare2DBarcodeBuilder(CBarcodeList& list, int resolution)
     : CAbstractObjectBuilder<CBarcode>(list), resolution(resolution) {
-    OxObj::SortList(list, ByTopThenLeft);
+    OxObj::SortList(list, ByTopThenLeft<CBarcode2DExtractor::CBarcode>);
 }
 
 bool CSquare2DBarcodeExtractor::CSquare2DBarcodeBuilder::IsInForwardRange(const CBarcode* node,
