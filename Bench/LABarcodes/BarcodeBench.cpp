@@ -93,8 +93,10 @@ std::vector<uint8_t> GreyPixels(Image::IImageDocument* document) {
     CPtr<Image::IImageReader> reader = document->GetColorImage()->GetReader();
     auto* rows = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
     for (int y = 0; y < document->GetHeight(); y++) {
-        const uint8_t* row = rows->GetRow(y);
-        std::copy(row, row + document->GetWidth(), pixels.begin() + static_cast<size_t>(y) * document->GetWidth());
+        const Image::CGrayColor* row = rows->GetRow(y);
+        for (int x = 0; x < document->GetWidth(); x++) {
+            pixels[static_cast<size_t>(y) * document->GetWidth() + x] = row[x].Value;
+        }
         rows->ReleaseRow(y);
     }
     return pixels;
