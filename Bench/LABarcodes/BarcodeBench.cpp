@@ -19,10 +19,10 @@
 #include "Host/Params.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
+// (The host test support linked in declares the program's module.)
 #include "RecognitionTestSupport.h"
 #include "Support/BestTime.h"
 
-OXOBJ_MODULE(nullptr, nullptr)
 
 namespace {
 
