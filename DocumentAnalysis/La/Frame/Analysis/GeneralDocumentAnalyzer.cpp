@@ -2,6 +2,8 @@
 
 #include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Core/Session/AnalyzeTerminateException.h"
+#include "Stages/BarCode/BarcodeObjectExtractor.h"
+#include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
 
 namespace {
 
@@ -9,6 +11,22 @@ namespace {
 // strict check (0x40000000), else 2.
 int AnalysisOrientationLevel(const CDocumentAnalyzerRequest& request) {
     return (request.GetProcessingFlags() & 0x40000000) != 0 ? 3 : 2;
+}
+
+// The page flag that asks the analysis for the page's barcodes.
+constexpr DWORD FindBarcodesFlag = 0x4;
+
+// Deletes the objects of the list whose area inside the region exceeds a
+// tenth of their own.
+void DeleteObjectsInside(CImageObjectList& list, const Rgn::CRegion& region) {
+    CImageObject* object = list.First();
+    while (object != nullptr) {
+        CImageObject* next = CImageObjectList::Next(object);
+        if (10 * std::int64_t(object->GetIntersectionArea(region)) > std::int64_t(object->GetArea())) {
+            delete object;
+        }
+        object = next;
+    }
 }
 
 int PageResolution(Image::IImageDocument* document) {
@@ -54,7 +72,43 @@ void CGeneralDocumentAnalyzer::PrepareImagesAndObjects(const Rgn::CRegion& regio
     if (inversionCheck && stages.IsPageInverted && stages.IsPageInverted(*request.GetStore())) {
         ThrowPageInverted();
     }
+    FindBarcodes();
     ExcludeBarcodeAreas();
+}
+
+void CGeneralDocumentAnalyzer::FindBarcodes() {
+    CDocumentAnalyzerRequest& request = GetRequest();
+    IPageProcessingParams* params = request.GetParams();
+    if (params == nullptr || params->GetBarcodeParameters() == nullptr ||
+        (request.GetProcessingFlags() & FindBarcodesFlag) == 0) {
+        return;
+    }
+    if (barcodes.Size() != 0) {
+        OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 197);
+        return;
+    }
+    CImagesAndObjectsStore& store = *request.GetStore();
+    // Twice the page's object height; -2 while it is unknown, which keeps all.
+    const int minimumSize = 2 * store.GetExtractedObjects().TypicalLetterHeight();
+    CBarcodeObjectExtractor extractor(store, request.GetPreprocessingData());
+    extractor.ExtractBarcodes(params->GetBarcodeParameters(), barcodes, minimumSize);
+}
+
+void CGeneralDocumentAnalyzer::ExcludeBarcodeAreas() {
+    if (barcodes.Size() == 0) {
+        return;
+    }
+    CExtractedImageObjects& objects = GetRequest().GetStore()->GetExtractedObjects();
+    for (const CBarcodeDocumentModelObject* barcode : barcodes) {
+        const Rgn::CRegion area(barcode->Rect().ToRect());
+        CImageObjectList* const lists[] = {&objects.WhiteObjects(), &objects.Objects(), &objects.VerticalObjects(),
+                                           &objects.BlackSeparators(), &objects.DottedSeparators()};
+        for (CImageObjectList* list : lists) {
+            objects.ResetObjectsMap();
+            objects.ResetSecondObjectsMap();
+            DeleteObjectsInside(*list, area);
+        }
+    }
 }
 
 bool CGeneralDocumentAnalyzer::DetectOrientation(bool check) {
@@ -103,6 +157,7 @@ void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
         record.Result = new CDocumentAnalysisResult;
         record.InstanceQuality = CQuality(CQuality::Minimum);
         record.QualityBound = CQuality(CQuality::Minimum);
+        AddBarcodeBlocks(record);
         return;
     }
     record.Result = instance->CreateAnalysisResult();
@@ -112,6 +167,22 @@ void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
     if (record.Result.IsNull()) {
         OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 290);
         record.Result = new CDocumentAnalysisResult;
+    }
+    AddBarcodeBlocks(record);
+}
+
+void CGeneralDocumentAnalyzer::AddBarcodeBlocks(CAnalysisResultRecord& record) {
+    if (barcodes.Size() == 0) {
+        return;
+    }
+    CDocumentAnalysisResultCreator creator(GetRequest().GetStore()->GetExtractedObjects());
+    const Rgn::CRegion region = GetAnalysisRegion();
+    for (CBarcodeDocumentModelObject* barcode : barcodes) {
+        creator.AddModelObject(barcode, region);
+    }
+    const CDocumentAnalysisResult& created = *creator.GetResult();
+    for (int i = 0; i < created.GetBlockCount(); i++) {
+        record.Result->AddBlock(created.GetBlock(i));
     }
 }
 

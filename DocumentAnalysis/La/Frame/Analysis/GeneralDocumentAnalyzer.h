@@ -7,6 +7,7 @@
 #include "Frame/Analysis/AnalysisStages.h"
 #include "Frame/Analysis/DocumentAnalyzerBase.h"
 #include "Page/Images/ImagesAndObjectsPreparer.h"
+#include "Page/Interpretation/BarcodeDocumentModelObject.h"
 
 class CGeneralDocumentAnalyzer : public CDocumentAnalyzerBase {
 public:
@@ -25,11 +26,17 @@ protected:
     void GenerateDocumentModels(const Rgn::CRegion& area, DWORD allowedModels, DWORD generationFlags) override;
     // The best instance's result, or an empty result when there is none.
     void BuildResult(CAnalysisResultRecord& record) override;
-    // Barcodes are found by the barcode stage; with none found nothing is excluded.
-    void ExcludeBarcodeAreas() override {}
+    // The objects lying mostly inside a found barcode leave the object lists,
+    // so that the layout does not take bars or modules for text.
+    void ExcludeBarcodeAreas() override;
+    // When the request asks for barcodes: finds them into the barcode list.
+    void FindBarcodes();
+    // The found barcodes as barcode blocks of the record's result.
+    void AddBarcodeBlocks(CAnalysisResultRecord& record);
 
     void PrepareStore(CImagesAndObjectsPreparer& preparer, const Rgn::CRegion& region, bool alwaysNewData);
     std::unique_ptr<IPageModelSearch> search;
+    OxObj::CPointerArray<CBarcodeDocumentModelObject> barcodes;
 };
 
 class CPhotoPreprocessingDocumentAnalyzer : public CGeneralDocumentAnalyzer {

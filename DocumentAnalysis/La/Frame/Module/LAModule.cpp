@@ -29,6 +29,7 @@
 #include "OxObj/Module.h"
 #include "Core/Session/OxbelObjectsVersionCheck.h"
 #include "Stages/Tables/TableNeighbourServices.h"
+#include "Stages/BarCode/BarcodeLocators.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 
@@ -96,6 +97,8 @@ struct CDocumentModelsStartup {
         ConnectPageStages();
         // The table finder's white separators, cell inversion and cell orientation.
         ConnectTableNeighbourServices();
+        // The barcode locators of the barcode extraction.
+        ConnectLibraryBarcodeLocators();
     }
 };
 

@@ -44,14 +44,18 @@ void CCheckmarksRecognizer::Recognize() {
     for (const OxObj::CPtr<CCheckmarkBlock>& single : singles) {
         singleArray.Add(single.Get());
     }
-    OxObj::CPtr<ICheckmarkRecognizerSession> session =
-            OxObj::CreateObject<ICheckmarkRecognizerSession>(u"CheckmarkRecognizerSession");
-    if (session.IsNull()) {
-        OX_INTERNAL_ERROR_AT("Errors", 128);
-        return;
-    }
-    session->Run(groupArray.Ptr(), groupArray.Size(), singleArray.Ptr(), singleArray.Size(), this);
     CCallerMemoryScope callerMemory;
+    {
+        // The host's session is made, run and released under the caller's
+        // memory manager, as the barcode bridge does.
+        OxObj::CPtr<ICheckmarkRecognizerSession> session =
+                OxObj::CreateObject<ICheckmarkRecognizerSession>(u"CheckmarkRecognizerSession");
+        if (session.IsNull()) {
+            OX_INTERNAL_ERROR_AT("Errors", 128);
+            return;
+        }
+        session->Run(groupArray.Ptr(), groupArray.Size(), singleArray.Ptr(), singleArray.Size(), this);
+    }
     for (const OxObj::CPtr<CGroupCheckmarkBlock>& group : groups) {
         group->Finish();
     }
