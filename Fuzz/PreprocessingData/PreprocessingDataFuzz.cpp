@@ -8,7 +8,8 @@
 // reader promises (a closing radius below -1, the value of an unset one; more texture
 // zones than bytes); an
 // accepted stream whose used part, cut short, is not refused with the archive
-// error (the bytes after the used part are never looked at).
+// error (the bytes after the used part are never looked at). The harness includes
+// the layout library's internal header of the data, as tools beside the library do.
 #include "EngineHost/EngineHost.h"
 #include "FuzzCheck.h"
 #include "OxObj/Archive.h"

@@ -1,5 +1,6 @@
 // la-host: loads an image file into a host page and prints the page and its
-// layout blocks as JSON on standard output.
+// layout blocks as JSON on standard output. A tool beside the layout library: it
+// includes the library's internal headers (any layer) to run single stages.
 //
 //   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] [--rect l,t,r,b]
 //           <image file>

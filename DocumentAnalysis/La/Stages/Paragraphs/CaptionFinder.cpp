@@ -31,9 +31,6 @@ void CheckSorted(const CParagraphPointers& paragraphs, int topLine, int bottomLi
     }
 }
 
-bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
-    return a.top < b.bottom && b.top < a.bottom;
-}
 
 int LineCountOf(const CParagraphPointers& paragraphs) {
     int count = 0;
@@ -118,7 +115,7 @@ bool CCaptionFinder::IsBelow(const CParagraphDocumentModelObject& paragraph) con
 
 bool CCaptionFinder::RunsIntoBlockFromAbove() const {
     for (const CParagraphDocumentModelObject* paragraph : candidates) {
-        if (!OverlapVertically(*paragraph, block)) {
+        if (!paragraph->IntersectsVertically(block, 0)) {
             continue;
         }
         const OxObj::CArray<CLineDocumentModelObject*>& lines = paragraph->Lines();
@@ -133,7 +130,7 @@ bool CCaptionFinder::RunsIntoBlockFromAbove() const {
 
 bool CCaptionFinder::RunsOutOfBlockBelow() const {
     for (const CParagraphDocumentModelObject* paragraph : candidates) {
-        if (!OverlapVertically(*paragraph, block)) {
+        if (!paragraph->IntersectsVertically(block, 0)) {
             continue;
         }
         const OxObj::CArray<CLineDocumentModelObject*>& lines = paragraph->Lines();

@@ -30,9 +30,6 @@ constexpr int penaltyLevel = 768;
 constexpr int defaultTextHeightPoints = 6;
 constexpr int bigObjectPoints = 12;
 
-bool OverlapVertically(const CRectangularArea& a, const CRectangularArea& b) {
-    return a.top < b.bottom && b.top < a.bottom;
-}
 
 bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
     return outer.ContainsWithTolerance(inner, 0, 0);
@@ -484,7 +481,7 @@ void CPictureObjectExtractor::TrimToPictureCore(CPictureHypothesis& hypothesis, 
     for (const CImageObject* line : counting) {
         const CRectangularArea& r = line->Rect();
         const bool besideCore =
-                r.left - 2 * H < core.right && core.left < r.right + 2 * H && OverlapVertically(r, core);
+                r.left - 2 * H < core.right && core.left < r.right + 2 * H && r.IntersectsVertically(core, 0);
         if (r.Intersects(core) || (besideCore && (r.Width() < 3 * r.Height() || qualities[line] < textLikeLine))) {
             grown.Union(grown, r);
         }
@@ -621,7 +618,7 @@ void CPictureObjectExtractor::MergeCloseHypotheses() {
         for (int j = b + 1; j < hypotheses.Size(); j++) {
             const CRectangularArea& base = hypotheses[b]->rect;
             const CRectangularArea& other = hypotheses[j]->rect;
-            if (!OverlapVertically(base, other)) {
+            if (!base.IntersectsVertically(other, 0)) {
                 break;
             }
             const int g = std::min(base.Width(), other.Width());
@@ -654,7 +651,7 @@ void CPictureObjectExtractor::MergePass() {
     while (b >= 0) {
         bool absorbed = false;
         for (int j = b + 1; j < hypotheses.Size(); j++) {
-            if (OverlapVertically(hypotheses[b]->rect, hypotheses[j]->rect)) {
+            if (hypotheses[b]->rect.IntersectsVertically(hypotheses[j]->rect, 0)) {
                 Absorb(hypotheses, b, j);
                 absorbed = true;
                 break;
@@ -670,7 +667,7 @@ void CPictureObjectExtractor::MergePass() {
     for (int i = hypotheses.Size() - 2; i >= 0; i--) {
         const CRectangularArea& upper = hypotheses[i]->rect;
         const CRectangularArea& lower = hypotheses[i + 1]->rect;
-        if (OverlapVertically(upper, lower)) {
+        if (upper.IntersectsVertically(lower, 0)) {
             OX_INTERNAL_ERROR_AT("PictureObjectExtractor", 743);
         }
         const int spanLeft = std::min(upper.left, lower.left);
