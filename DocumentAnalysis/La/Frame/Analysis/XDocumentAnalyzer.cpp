@@ -113,12 +113,14 @@ void CXDocumentAnalyzer::ExcludeBarcodeAreas() { Inner().ExcludeBarcodeAreas(); 
 
 std::unique_ptr<CDocumentAnalyzerBase> CreatePageAnalyzer(CDocumentAnalyzerRequest& request,
                                                           const CProgressRange& range) {
-    std::unique_ptr<CDocumentAnalyzerBase> general(new CGeneralDocumentAnalyzer(range));
     if (!UseObjectLayerAnalyzer(request.GetOwnObjects())) {
-        return general;
+        return std::unique_ptr<CDocumentAnalyzerBase>(new CGeneralDocumentAnalyzer(range));
     }
-    general->AttachRequest(&request);
+    // The wrapping analyzer first: its progress monitor opens before the inner
+    // one's and closes after it, also when a restart ends the pass.
     auto analyzer = std::make_unique<CXDocumentAnalyzer>(range);
+    std::unique_ptr<CDocumentAnalyzerBase> general(new CGeneralDocumentAnalyzer(range));
+    general->AttachRequest(&request);
     analyzer->SetInnerAnalyzer(std::move(general));
     return analyzer;
 }
