@@ -5,6 +5,11 @@
 // (make bench installs it), and into word-processor documents through the
 // program's silent run (`Calvex a.pdf b.pdf`, the two halves of the file).
 //
+// A 10-page born-digital PDF (the born-digital sample's page repeated) goes
+// through the silent run to DOCX beside `pdftotext -layout` on the same cores:
+// pages per minute, their ratio, and how far the DOCX's words agree with the
+// text pdftotext extracts.
+//
 // Each side runs on the same N cores (N = 1, 2 and the cores this process may
 // use): the benchmark pins itself to them before it starts a side, and the
 // side and everything it starts inherit them. Calvex's recognise stage is set
@@ -209,6 +214,73 @@ std::string LoadAverage() {
 
 double PagesPerMinute(const CSide& side) { return pageCount * 60.0 / side.seconds; }
 
+// The words of a text, in order.
+std::vector<std::string> WordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    std::string word;
+    while (stream >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
+std::string DocxText(const fs::path& docx, const fs::path& folder) {
+    const fs::path xml = folder / "document.xml";
+    const pid_t child = [&] {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, xml.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char* arguments[] = {"unzip", "-p", docx.c_str(), "word/document.xml", nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }();
+    if (Wait(child) != 0) {
+        return std::string();
+    }
+    const std::string body = ReadWhole(xml.string());
+    std::string text;
+    bool inTag = false;
+    for (size_t i = 0; i < body.size(); i++) {
+        if (body[i] == '<') {
+            inTag = true;
+            if (body.compare(i, 6, "</w:p>") == 0) {
+                text += '\n';
+            } else if (body.compare(i, 6, "<w:tab") == 0 || body.compare(i, 5, "<w:br") == 0) {
+                text += ' ';
+            }
+        } else if (body[i] == '>') {
+            inTag = false;
+        } else if (!inTag) {
+            text += body[i];
+        }
+    }
+    return text;
+}
+
+// The share of the reference's words that the text holds in the same order
+// (their longest common subsequence over the reference's word count).
+double WordAgreement(const std::vector<std::string>& text, const std::vector<std::string>& reference) {
+    if (reference.empty()) {
+        return text.empty() ? 1.0 : 0.0;
+    }
+    std::vector<int> row(text.size() + 1, 0);
+    for (const std::string& word : reference) {
+        int diagonal = 0;
+        for (size_t j = 1; j <= text.size(); j++) {
+            const int above = row[j];
+            row[j] = text[j - 1] == word ? diagonal + 1 : std::max(row[j], row[j - 1]);
+            diagonal = above;
+        }
+    }
+    return static_cast<double>(row[text.size()]) / static_cast<double>(reference.size());
+}
+
 void Print(const char* name, const CSide& side) {
     if (!side.ok) {
         std::printf("    %-34s failed\n", name);
@@ -254,6 +326,18 @@ int main() {
         return 1;
     }
     const bool hasPeer = Run({"ocrmypdf", "--version"}) == 0;
+    const bool hasTextPeer = Run({"pdftotext", "-v"}) == 0;
+    const std::string bornSample = std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf";
+    const std::string bornTen = (folder / "born-ten.pdf").string();
+    std::vector<std::string> bornJoin = {"qpdf", "--empty", "--pages"};
+    for (int i = 0; i < pageCount; i++) {
+        bornJoin.push_back(bornSample);
+    }
+    bornJoin.insert(bornJoin.end(), {"--", bornTen});
+    if (Run(bornJoin) != 0) {
+        std::printf("ConversionBench: qpdf could not join the born-digital pages\n");
+        return 1;
+    }
 
     cpu_set_t all;
     CPU_ZERO(&all);
@@ -263,8 +347,9 @@ int main() {
     counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > cores; }), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
 
-    std::printf("%d-page scanned file (300 dpi, English); load average before: %s; %d cores here\n", pageCount,
-                LoadAverage().c_str(), cores);
+    std::printf("%d-page scanned file (300 dpi, English) and %d-page born-digital file; load average before: %s; "
+                "%d cores here\n",
+                pageCount, pageCount, LoadAverage().c_str(), cores);
     const auto isServer = [&](const CProcess& process) {
         return process.commandLine.rfind(program + '\0' + "-Automation", 0) == 0;
     };
@@ -318,6 +403,31 @@ int main() {
         if (silent.ok && peer.ok) {
             std::printf("    ratio of pages/min silent DOCX/ocrmypdf: %.2f\n",
                         PagesPerMinute(silent) / PagesPerMinute(peer));
+        }
+
+        // The born-digital file: the silent run to DOCX beside pdftotext -layout.
+        const fs::path born = folder / ("born" + tag + ".pdf");
+        fs::copy_file(bornTen, born);
+        const fs::path bornDocx = folder / ("born" + tag + ".docx");
+        const CSide bornSide = Measure(
+                {program, born.string()}, [&] { return fs::exists(bornDocx); }, nullptr);
+        Print("Calvex born-digital to DOCX", bornSide);
+        failures += bornSide.ok ? 0 : 1;
+        if (hasTextPeer) {
+            const fs::path bornText = folder / ("born" + tag + ".txt");
+            const CSide textPeer = Measure(
+                    {"pdftotext", "-layout", bornTen, bornText.string()}, [&] { return fs::exists(bornText); },
+                    nullptr);
+            Print("pdftotext -layout", textPeer);
+            if (bornSide.ok && textPeer.ok) {
+                const double agreement =
+                        WordAgreement(WordsOf(DocxText(bornDocx, folder)), WordsOf(ReadWhole(bornText.string())));
+                std::printf("    ratio of pages/min born-digital DOCX/pdftotext: %.3f; words agreeing with "
+                            "pdftotext, in order: %.1f%%\n",
+                            PagesPerMinute(bornSide) / PagesPerMinute(textPeer), 100.0 * agreement);
+            }
+        } else {
+            std::printf("    pdftotext is missing (poppler-utils)\n");
         }
         std::fflush(stdout);
     }

@@ -1,9 +1,17 @@
 // The objects of a born-digital page read from the host's page-object source:
 // text runs into words, drawings into vector images, rules and shaded boxes into
-// separator images, raster pieces merged and background images marked.
+// separator images, raster pieces merged and background images marked; the
+// analysis pass over such a page, which reads its text from its own words and
+// recognises only what they leave open.
 #include <gtest/gtest.h>
 
+#include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
+#include "EngineHostTesting/ScriptedSessions.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
+#include "Page/Results/OperationHelpers.h"
+#include "FrameTests/ModelSearchDoubles.h"
+#include "FrameTests/RecognitionTestPreparer.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "RecognitionTestSupport.h"
 #include "Page/Images/ImagesAndObjectsPreparer.h"
@@ -457,4 +465,121 @@ TEST(ObjectLayerResults, BestResultIsSoughtWhileTheBoundPromisesMore) {
     size_t asked = 0;
     EXPECT_EQ(InternalErrorSourceOf([&] { ChooseBestObjectLayerResult([&] { return growing[asked++]; }); }),
               "XDocumentAnalyzer");
+}
+
+namespace {
+
+// A page whose first line is its own words and whose second line lies on a
+// scan placed on the page; the scripted recogniser misreads both lines, so a
+// block's text tells whether it was recognised.
+struct CBornDigitalPage {
+    CPtr<IAnalysisPage> page;
+    CPtr<IPageObjectSource> source;
+
+    explicit CBornDigitalPage(const std::u16string& ownWord) {
+        EngineHost::Testing::CTextDrawing own;
+        own.Lines = {"Annual report"};
+        EngineHost::Testing::CTextDrawing scanned;
+        scanned.Lines = {"Scanned text"};
+        scanned.Top = 240;
+        page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {own, scanned}).Get());
+        source = SourceOf({TextRun(ownWord, 40, 20, 24, 42, 1), TextRun(u"report", 220, 20, 24, 42, 2)});
+        CPtr<EngineHost::CPageImageObject> scan(new EngineHost::CPageImageObject);
+        scan->rect = CRect(20, 220, 700, 300);
+        source->GetRasters()->Add(scan.Get());
+        page->SetOwnObjects(source.Get());
+        EngineHost::SetRecognizerScript(
+                {{CRect(40, 20, 500, 62), u"Amnual rep0rt"}, {CRect(40, 240, 500, 282), u"Scanned text"}});
+    }
+
+    std::vector<std::string> BlockTexts() const {
+        std::vector<std::string> texts;
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            if (IsTextBlock(blocks->GetItem(i))) {
+                texts.push_back(AsTextBlock(blocks->GetItem(i))->GetText()->GetPlainText().ToUtf8());
+            }
+        }
+        return texts;
+    }
+};
+
+class BornDigitalPass : public ::testing::Test {
+protected:
+    CExtractionStagesKept stages;
+    void SetUp() override {
+        RegisterGeneralImageObjectClassifiers();
+        ConnectSeparatorStages();
+    }
+
+    // A search that proposes the upper and the lower half of the page as text
+    // blocks and notes what the pass gave it.
+    CAnalysisStages HalvesStages() {
+        return ProposingStages([this](const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+            allowedModels = context.AllowedModels;
+            suppliedWords = 0;
+            for (const CImageObject* o = context.Store->GetExtractedObjects().Objects().First(); o != nullptr;
+                 o = CImageObjectList::Next(o)) {
+                suppliedWords += o->Kind() == IOK_XText ? 1 : 0;
+            }
+            const CRect all = PageRectOf(context);
+            const int middle = (all.top + all.bottom) / 2;
+            result.AddBlock(
+                    new CFoundTextBlock(Rgn::CRegion(CRect(all.left, all.top, all.right, middle)), 0, false, false));
+            result.AddBlock(
+                    new CFoundTextBlock(Rgn::CRegion(CRect(all.left, middle, all.right, all.bottom)), 0, false, false));
+        });
+    }
+
+    void Recognize(IAnalysisPage* page) {
+        CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+        CPtr<CAnalyzerStandIn> analyzer(new CAnalyzerStandIn);
+        CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+        manager.RecognizeAndSynthesize(page, params.Get(), synthesis.Get());
+    }
+
+    CRecordingCallback callback;
+    int flags = 0;
+    DWORD allowedModels = 0;
+    int suppliedWords = -1;
+};
+
+} // namespace
+
+TEST_F(BornDigitalPass, OwnWordsAreTheTextAndOnlyTheScanIsRecognised) {
+    EngineHost::CScriptedSessionsScope scripted;
+    CRecognitionTestPreparerScope preparer;
+    CAnalysisStagesScope search(HalvesStages());
+    CBornDigitalPage born(u"Annual");
+    Recognize(born.page.Get());
+    // The words reach the models as ready word objects; the models that the
+    // words make unnecessary are not asked for.
+    EXPECT_GT(suppliedWords, 0);
+    EXPECT_EQ(allowedModels & 0x5u, 0u);
+    EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{"Annual report", "Scanned text"}));
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(BornDigitalPass, UnreadableOrRepeatedOwnWordsAreRecognised) {
+    EngineHost::CScriptedSessionsScope scripted;
+    CRecognitionTestPreparerScope preparer;
+    CAnalysisStagesScope search(HalvesStages());
+    // The first word's font has no text for its first glyph.
+    CBornDigitalPage born(u"\uFFFDnnual");
+    Recognize(born.page.Get());
+    // The recogniser reads the line the page's own words cannot be trusted for.
+    EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{"Amnual rep0rt", "Scanned text"}));
+}
+
+TEST_F(BornDigitalPass, WithoutOwnObjectsThePageIsReadAsAScan) {
+    EngineHost::CScriptedSessionsScope scripted;
+    CRecognitionTestPreparerScope preparer;
+    CAnalysisStagesScope search(HalvesStages());
+    CBornDigitalPage born(u"Annual");
+    born.page->SetOwnObjects(nullptr);
+    Recognize(born.page.Get());
+    EXPECT_EQ(suppliedWords, 0);
+    EXPECT_EQ(allowedModels & 0x5u, 0x5u);
+    EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{"Amnual rep0rt", "Scanned text"}));
 }

@@ -65,6 +65,9 @@ protected:
     CAnalysisProgressMonitor& GetMonitor() { return monitor; }
 
 private:
+    // The object-layer analyzer runs the steps of the analyzer it wraps.
+    friend class CXDocumentAnalyzer;
+
     OxObj::CPtr<CDocumentAnalyzerRequest> request;
     CAnalysisProgressMonitor monitor;
 };

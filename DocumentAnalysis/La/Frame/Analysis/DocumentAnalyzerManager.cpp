@@ -5,6 +5,7 @@
 
 #include "Frame/Analysis/AnalysisStages.h"
 #include "Frame/Analysis/GeneralDocumentAnalyzer.h"
+#include "Frame/Analysis/XDocumentAnalyzer.h"
 #include "Page/Results/OperationHelpers.h"
 #include "Core/Session/AnalysisCache.h"
 #include "Core/Session/AnalyzeTerminateException.h"
@@ -84,10 +85,22 @@ void CDocumentAnalyzerManager::AnalyzePage(CRequestAndResult& pair, const CProgr
     own.Request =
             new CDocumentAnalyzerRequest(document, region, params, ownObjects, data, inversionCheck, orientationCheck);
     {
-        // The page's own objects are read by the object-layer analysis; the
-        // image analysis runs over the page image in either case.
-        std::unique_ptr<CDocumentAnalyzerBase> analyzer(new CGeneralDocumentAnalyzer(range));
+        // A page with its own objects is read from them; the image analysis
+        // covers what they leave open.
+        std::unique_ptr<CDocumentAnalyzerBase> analyzer = CreatePageAnalyzer(*own.Request, range);
         RunAnalyzer(own, *analyzer, range);
+        const CDocumentAnalyzerRequest& read = *own.Request;
+        if (!own.Result.IsNull() && !read.GetOwnWords().empty() && !HasTextOrTableBlock(*own.Result)) {
+            // The page's words built no block of the models: the layout is found
+            // in the page image, and the words still give the blocks their text.
+            CRequestAndResult image;
+            image.Request = new CDocumentAnalyzerRequest(document, region, params, ownObjects, data, inversionCheck,
+                                                         orientationCheck);
+            image.Request->SetOwnText(read.GetOwnWords(), read.GetUntrustedWords(), read.GetReadArea());
+            CGeneralDocumentAnalyzer general(range);
+            RunAnalyzer(image, general, range);
+            own = image;
+        }
         if (own.Result.IsNull() || own.Request.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object", 245);
             OxObj::ThrowUserException();

@@ -77,3 +77,10 @@ CRect16 CEffectiveRectCalculator::ToPageImage(const CRect16& rect) const {
     scaled.Intersect(OxObj::CRect(scaled), OxObj::CRect(0, 0, document->GetWidth(), document->GetHeight()));
     return CRect16::FromRect(scaled);
 }
+
+void CDocumentAnalyzerRequest::SetOwnText(std::vector<CXTextObject> words, std::vector<OxObj::CRect> untrusted,
+                                          const Rgn::CRegion& area) {
+    ownWords = std::move(words);
+    untrustedWords = std::move(untrusted);
+    readArea = area;
+}

@@ -5,6 +5,10 @@
 // model reads its page, parameters and flags from here.
 #pragma once
 
+#include <vector>
+
+#include "Core/Objects/XTextObject.h"
+#include "Core/Regions/RegionN.h"
 #include "Host/ImageDocument.h"
 #include "Host/Layout.h"
 #include "Host/Params.h"
@@ -39,6 +43,15 @@ public:
     // Keeps the data as the built data and makes it the current one.
     void SetPreprocessingData(CImagePreprocessingData* data);
 
+    // The page's own words that the analysis took as its text (page
+    // coordinates) and the part of the region it had to read from the image;
+    // no words when the page's own text was not used.
+    void SetOwnText(std::vector<CXTextObject> words, std::vector<OxObj::CRect> untrusted, const Rgn::CRegion& readArea);
+    const std::vector<CXTextObject>& GetOwnWords() const { return ownWords; }
+    // The rectangles of the own words that are not to be trusted (page coordinates).
+    const std::vector<OxObj::CRect>& GetUntrustedWords() const { return untrustedWords; }
+    const Rgn::CRegion& GetReadArea() const { return readArea; }
+
     // The flag word of the first sub-object (page flags); 0 without one.
     DWORD GetProcessingFlags() const;
     // The flag word of the third sub-object (text-block parameters); 0 without one.
@@ -62,6 +75,9 @@ private:
     bool inversionCheck;
     bool orientationCheck;
     OxObj::CPtr<CImagesAndObjectsStore> store;
+    std::vector<CXTextObject> ownWords;
+    std::vector<OxObj::CRect> untrustedWords;
+    Rgn::CRegion readArea;
 };
 
 // What a pass returns: its request and its result (either may be null before

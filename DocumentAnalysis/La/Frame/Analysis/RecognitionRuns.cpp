@@ -134,6 +134,14 @@ void CDocumentAnalyzerManager::RecognizeText(const CProgressSlice& slice, const 
     }
     CTextRecognizer recognizer(*analysis.Request->GetStore(), ownObjects, flags, MakeRange(slice), tree);
     recognizer.SetBlockAttributeSwitch(flag);
+    if (ownObjects != nullptr) {
+        // Blocks the page's own words explain take them as their text.
+        CSuppliedWordsText words;
+        words.Words = &analysis.Request->GetOwnWords();
+        words.Untrusted = &analysis.Request->GetUntrustedWords();
+        words.ReadArea = analysis.Request->GetReadArea();
+        recognizer.SetSuppliedWords(words);
+    }
     RecognizeWithRequestParameters(recognizer, analysis);
     recognizer.Recognize();
 }

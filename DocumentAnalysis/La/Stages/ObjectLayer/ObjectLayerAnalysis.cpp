@@ -43,6 +43,13 @@ CObjectLayerPreparation PrepareObjectLayer(IPageObjectSource* source, const Rgn:
     CXObjectsExtractor extractor(source, CRectangularArea(bounds.left, bounds.top, bounds.right, bounds.bottom),
                                  resolution);
     extractor.Extract(region, set);
+    // A word its font does not spell readably is no better than one drawn
+    // twice: the image analysis reads it.
+    for (const auto& word : set.TextWords) {
+        if (!word->IsTextReliable()) {
+            word->SetSuspicious(true);
+        }
+    }
     set.BuildRegion(preparation.AnalysisRegion);
     preparation.AnalysisRegion.Combine(region, Rgn::IntersectRuns);
     preparation.AllWordsSuspicious = set.HasNoUsableTextObjects();

@@ -39,7 +39,8 @@ struct CObjectLayerPreparation {
 };
 
 // Reads the supplied objects of the region into the set (restart kind 2 on a host
-// failure) and decides the preparation. Internal error "XDocumentAnalyzer" 158 for
+// failure), marks the words whose text is not reliable suspicious, and decides
+// the preparation. Internal error "XDocumentAnalyzer" 158 for
 // no source.
 CObjectLayerPreparation PrepareObjectLayer(IPageObjectSource* source, const Rgn::CRegion& region, int resolution,
                                            bool secondFlag, CXObjectsSet& set);

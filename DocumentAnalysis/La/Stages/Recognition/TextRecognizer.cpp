@@ -14,6 +14,9 @@ namespace {
 
 const char* const sourceName = "TextRecognizer";
 
+// A block turned a quarter for its vertical text: its own words do not read in its lines.
+constexpr DWORD turnedBlockAttribute = 0x4;
+
 TRecognitionStorePreparerFactory& PreparerFactory() {
     static TRecognitionStorePreparerFactory factory;
     return factory;
@@ -394,10 +397,42 @@ void CTextRecognizer::Recognize() {
 DWORD CTextRecognizer::RunSession(IRecognizerSession* session) {
     OxObj::CArray<IRecognizerBlock*> interfaces;
     for (CRecognizerBlock* block : blocks) {
+        if (TakeSuppliedWords(*block)) {
+            continue;
+        }
+        sessionBlocks.Add(block);
         interfaces.Add(block);
     }
     CCallerMemoryScope callerMemory;
     return session->Recognize(interfaces.Ptr(), interfaces.Size(), this, nullptr, pageObjects);
+}
+
+bool CTextRecognizer::TakeSuppliedWords(CRecognizerBlock& block) {
+    if (suppliedWords.IsEmpty() || (block.GetAttributes() & turnedBlockAttribute) != 0) {
+        return false;
+    }
+    const CImagesAndObjectsStore& store = block.GetStore();
+    IRecognizerText* text = block.GetRecognizedText();
+    if (text == nullptr || block.GetRegion() == nullptr || store.GetReductionFactor() != 1) {
+        return false;
+    }
+    const OxObj::CRect blockRect = block.GetRegion()->GetBoundingRect();
+    OxObj::CRect pageRect = blockRect;
+    store.RectToPage(pageRect);
+    const std::vector<const CXTextObject*> words = suppliedWords.WordsOfBlock(pageRect);
+    if (words.empty()) {
+        return false;
+    }
+    CCallerMemoryScope callerMemory;
+    FillTextFromWords(
+            words, blockRect,
+            [&](const OxObj::CRect& rect) {
+                OxObj::CRect mapped = rect;
+                store.RectFromPage(mapped);
+                return mapped;
+            },
+            *text);
+    return true;
 }
 
 void CTextRecognizer::FinishTextTree() {
@@ -420,11 +455,11 @@ void CTextRecognizer::FinishTextTree() {
 bool CTextRecognizer::OnBlockRecognized(int step, int percent, int index, IRecognizerText* text) {
     CPrivateHeapScope libraryMemory;
     // The block index comes from the host: it is checked before use.
-    if (index < 0 || index >= blocks.Size() || text == nullptr) {
+    if (index < 0 || index >= sessionBlocks.Size() || text == nullptr) {
         monitor.ReportCurrent();
         return !monitor.IsCancelled();
     }
-    const CImagesAndObjectsStore& store = blocks[index]->GetStore();
+    const CImagesAndObjectsStore& store = sessionBlocks[index]->GetStore();
     OxObj::CRect rect = text->GetRect();
     store.RectToPage(rect);
     rect.Intersect(rect, store.PageRect);
@@ -446,8 +481,8 @@ void CTextRecognizer::OnMessage(int code, const OxObj::CUnicodeString& text, int
     CPrivateHeapScope libraryMemory;
     // The block index comes from the host: outside the blocks it counts as the page.
     int value = 0;
-    if (index >= 0 && index < blocks.Size() && blocks[index]->GetGivenBlock() != nullptr) {
-        value = 1 + index;
+    if (index >= 0 && index < sessionBlocks.Size() && sessionBlocks[index]->GetGivenBlock() != nullptr) {
+        value = 1 + blocks.Find(sessionBlocks[index]);
     }
     monitor.Warn(code, text, value);
 }

@@ -14,6 +14,7 @@
 
 #include "Host/Recognition.h"
 #include "Stages/Recognition/RecognizerBlock.h"
+#include "Stages/Recognition/SuppliedWordsText.h"
 #include "Page/Images/ImagePreprocessingData.h"
 #include "Page/Results/DocumentAnalysisResult.h"
 #include "Page/Results/FoundBlock.h"
@@ -84,6 +85,9 @@ public:
     static bool IsBlockToRecognize(ILABlock* block, bool allTextBlocks);
     // The run; the host is called once, also without areas.
     void Recognize();
+    // The page's own reliable words: a block where they explain the page takes
+    // them as its text and is not handed to the recogniser.
+    void SetSuppliedWords(const CSuppliedWordsText& words) { suppliedWords = words; }
     // Sets attribute 0x8 of every block (true) or clears it (false).
     void SetBlockAttributeSwitch(bool on) { blockAttributeSwitch = on; }
 
@@ -113,6 +117,9 @@ private:
     bool blockAttributeSwitch = false;
     OxObj::CArray<OxObj::CPtr<CRecognizerBlockBase>> holders;
     OxObj::CArray<CRecognizerBlock*> blocks;
+    // The blocks handed to the recogniser, in its index order.
+    OxObj::CArray<CRecognizerBlock*> sessionBlocks;
+    CSuppliedWordsText suppliedWords;
     CRecognitionProgressMonitor monitor;
     CTextTree& root;
     int* resultFlags;
@@ -136,6 +143,8 @@ private:
                            const OxObj::CPtr<CImagesAndObjectsStore>& store, CLATextBlock& node, bool turned,
                            ILABlock* givenBlock);
     DWORD RunSession(IRecognizerSession* session);
+    // Fills the block's text from the page's own words; false when it is to be recognised.
+    bool TakeSuppliedWords(CRecognizerBlock& block);
     void FinishTextTree();
 };
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <poppler/PDFDoc.h>
@@ -149,11 +151,49 @@ const char16_t* LigatureLetters(char16_t code) {
     }
 }
 
+// The flag of a character whose code does not stand for the glyph drawn.
+constexpr int32_t unreadableCharFlag = 0x2;
+
+// Codes a font gives its glyphs when it has no proper text for them: the
+// replacement character, controls, private-use codes and non-characters.
+bool IsUnreadableCode(char32_t code) {
+    return code == 0xFFFD || code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xE000 && code <= 0xF8FF) ||
+           (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+// A font that spells most of its glyphs on the page unreadably maps them all
+// to junk: every character of its runs is marked.
+void MarkUnreadableFonts(const std::vector<EngineHost::CPageTextRun*>& runs) {
+    struct CCount {
+        int all = 0;
+        int unreadable = 0;
+    };
+    std::map<std::string, CCount> fonts;
+    auto fontOf = [](const EngineHost::CPageTextRun& run) {
+        return static_cast<EngineHost::CPageRunAttributes*>(run.attributes.Get())->fontName.ToUtf8();
+    };
+    for (const EngineHost::CPageTextRun* run : runs) {
+        CCount& count = fonts[fontOf(*run)];
+        for (const CPageCharRecord& record : run->chars) {
+            count.all++;
+            count.unreadable += (record.Flags & unreadableCharFlag) != 0 ? 1 : 0;
+        }
+    }
+    for (EngineHost::CPageTextRun* run : runs) {
+        const CCount& count = fonts[fontOf(*run)];
+        if (2 * count.unreadable > count.all) {
+            for (CPageCharRecord& record : run->chars) {
+                record.Flags |= unreadableCharFlag;
+            }
+        }
+    }
+}
+
 // A character record of a word: its code, flags and box.
 CPageCharRecord CharRecord(char32_t code, const OxObj::CRect& box) {
     CPageCharRecord record{};
     record.Code = static_cast<int32_t>(code);
-    record.Flags = code == 0xFFFD ? 0x2 : 0;
+    record.Flags = IsUnreadableCode(code) ? unreadableCharFlag : 0;
     record.OriginX = box.left;
     record.OriginY = box.bottom;
     record.Left = box.left;
@@ -172,8 +212,10 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
     OxObj::CPtr<EngineHost::CPageTextBlock> block(new EngineHost::CPageTextBlock);
     bool first = true;
     int runId = 0;
+    std::vector<EngineHost::CPageTextRun*> runs;
     for (const poppler::text_box& word : words) {
         OxObj::CPtr<EngineHost::CPageTextRun> run(new EngineHost::CPageTextRun);
+        runs.push_back(run.Get());
         run->rect = PixelRect(word.bbox(), scale);
         run->runId = runId++;
         auto* attributes = static_cast<EngineHost::CPageRunAttributes*>(run->attributes.Get());
@@ -207,6 +249,7 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
         first = false;
         block->GetRuns()->Add(static_cast<IPageTextRun*>(run.Get()));
     }
+    MarkUnreadableFonts(runs);
     objects.GetTextBlocks()->Add(static_cast<IPageTextBlock*>(block.Get()));
 }
 

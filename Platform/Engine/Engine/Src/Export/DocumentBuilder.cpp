@@ -28,6 +28,9 @@ struct COwnWord {
     bool Bold = false;
     bool Italic = false;
     bool Used = false;
+    // The page's font does not spell the word readably (the reader marks such
+    // characters): the block it lies in keeps its recognised text.
+    bool Unreadable = false;
 };
 
 struct CPlacedItem {
@@ -115,6 +118,9 @@ std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CR
 
 bool NameHas(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
+// The flag of a character record whose code does not stand for the glyph drawn.
+constexpr DWORD unreadableCharFlag = 0x2;
+
 // The page's own words: each text run split at its spaces.
 std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
     std::vector<COwnWord> words;
@@ -149,6 +155,7 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
                     words.push_back(word);
                 }
                 word.Word = CDocWord();
+                word.Unreadable = false;
             };
             for (int c = 0; c < run->GetCharCount(); c++) {
                 CPageCharRecord record{};
@@ -158,6 +165,7 @@ std::vector<COwnWord> OwnWordsOf(IPageObjectSource* objects) {
                     continue;
                 }
                 const OxObj::CRect box(record.Left, record.Top, record.Right, record.Bottom);
+                word.Unreadable = word.Unreadable || (record.Flags & unreadableCharFlag) != 0;
                 word.Word.Text.push_back(static_cast<char16_t>(record.Code));
                 word.Word.Chars.push_back(box);
                 word.Word.Rect = Joined(word.Word.Rect, box);
@@ -347,7 +355,18 @@ public:
 private:
     std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
         if (ownText) {
-            return ParagraphsOfWords(WordsInside(ownWords, rect), rect, resolution);
+            std::vector<COwnWord*> inside = WordsInside(ownWords, rect);
+            // A block without words of the page's own (a scan placed on the
+            // page), or with words its font does not spell readably, keeps the
+            // text recognised from its image.
+            const bool readable =
+                    std::none_of(inside.begin(), inside.end(), [](const COwnWord* word) { return word->Unreadable; });
+            if (text == nullptr || (!inside.empty() && readable)) {
+                return ParagraphsOfWords(std::move(inside), rect, resolution);
+            }
+            for (COwnWord* word : inside) {
+                word->Used = true;
+            }
         }
         std::vector<CDocParagraph> paragraphs = ParagraphsOfHostText(text, rect, resolution);
         if (findFaces) {

@@ -7,7 +7,8 @@
 //   - barcode blocks keep their read text.
 // A born-digital page keeps its own words (from the PDF reader): each text
 // block or cell takes the words whose centre lies inside it, and words in no
-// block become paragraphs of their own; the recognised text is not used.
+// block become paragraphs of their own; a block without any of them (a scan
+// placed on the page) keeps its recognised text.
 // Items side by side form the columns of one section; an item that spans
 // columns, or cannot follow one, starts a new section. A picture's caption
 // (the text blocks the layout marks as its caption, or a short block close
