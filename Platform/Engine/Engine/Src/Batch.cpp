@@ -39,7 +39,11 @@ void CBatch::Bind(const OxObj::CUnicodeString& path, DWORD flags) {
 void CBatch::Close() {
     pages->RemoveAll();
     cache.Clear();
-    lockedPages.clear();
+    std::vector<OxObj::CPtr<IBatchPage>> unlocked;
+    {
+        std::lock_guard<std::mutex> guard(lockedPagesLock);
+        unlocked.swap(lockedPages);
+    }
     exportObject.Release();
     if (!folder.empty()) {
         EmptyFolder(folder);
@@ -155,6 +159,7 @@ DWORD CBatch::AddImages(const OxObj::CArray<OxObj::CUnicodeString>& paths,
 
 void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked,
                             const OxObj::CArray<OxObj::CPtr<IBatchPage>>& unlocked) {
+    std::lock_guard<std::mutex> guard(lockedPagesLock);
     for (const OxObj::CPtr<IBatchPage>& page : unlocked) {
         lockedPages.erase(std::remove_if(lockedPages.begin(), lockedPages.end(),
                                          [&](const OxObj::CPtr<IBatchPage>& held) { return held.Get() == page.Get(); }),
@@ -165,6 +170,12 @@ void CBatch::SetLockedPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& locked
             lockedPages.push_back(page);
         }
     }
+}
+
+bool CBatch::IsPageLocked(const IBatchPage* page) const {
+    std::lock_guard<std::mutex> guard(lockedPagesLock);
+    return std::any_of(lockedPages.begin(), lockedPages.end(),
+                       [&](const OxObj::CPtr<IBatchPage>& held) { return held.Get() == page; });
 }
 
 DWORD CBatch::Recognize(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchProcessCallback* callback) {

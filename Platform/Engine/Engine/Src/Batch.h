@@ -1,6 +1,7 @@
 // "Engine:Batch": pages read from PDF files, options and the working folder.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ public:
     bool HasBackgroundWork() override { return false; }
     bool OnIdle(const OxObj::CUnicodeString&) override { return false; }
 
-    const std::vector<OxObj::CPtr<IBatchPage>>& GetLockedPages() const { return lockedPages; }
+    // Whether a view holds the page locked. Asked by the page cache on any
+    // thread (a recognise worker's render may let another page go).
+    bool IsPageLocked(const IBatchPage* page) const;
     // The rendered pages the batch keeps (see CBatchPage::RenderPage).
     CPageCache& GetPageCache() { return cache; }
 
@@ -95,6 +98,7 @@ private:
     OxObj::CPtr<CLanguageDatabase> database{new CLanguageDatabase};
     OxObj::CPtr<OxObj::IObject> exportObject;
     OxObj::CPtr<Engine::Export::CDocumentSynthesizer> synthesizer{new Engine::Export::CDocumentSynthesizer};
+    mutable std::mutex lockedPagesLock; // guards lockedPages
     std::vector<OxObj::CPtr<IBatchPage>> lockedPages;
     CPageCache cache;
     std::string folder;

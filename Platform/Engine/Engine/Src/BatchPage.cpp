@@ -137,31 +137,65 @@ CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, st
 IBatch* CBatchPage::GetOwner() { return owner; }
 
 OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
-    if (page.IsNull() && renderFailed) {
-        page = BlankPage(size, resolution);
-    }
-    if (page.IsNull()) {
-        page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
-        if (page.IsNull()) {
-            return page; // the render's error was shown where it could not be thrown
+    OxObj::CPtr<IAnalysisPage> held;
+    {
+        std::lock_guard<std::recursive_mutex> guard(pageLock);
+        if (page.IsNull() && renderFailed) {
+            page = BlankPage(size, resolution);
         }
-        preparations = 0;
-        Image::IImageDocument* document = page->GetImageDocument();
-        size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+        if (page.IsNull()) {
+            page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
+            if (page.IsNull()) {
+                return page; // the render's error was shown where it could not be thrown
+            }
+            preparations = 0;
+            Image::IImageDocument* document = page->GetImageDocument();
+            size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+        }
+        held = page;
     }
+    // Outside the page's lock: the cache takes the lock of each page it lets go.
     if (owner) {
         owner->GetPageCache().Touch(this, PageCacheSize());
     }
-    return page;
+    return held;
 }
 
 void CBatchPage::SetRenderFailed() {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
     renderFailed = true;
     page.Release();
     preparations = 0;
 }
 
+bool CBatchPage::HasRenderFailed() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return renderFailed;
+}
+
+OxObj::CSize CBatchPage::GetSize() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return size;
+}
+
+bool CBatchPage::IsRendered() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return !page.IsNull();
+}
+
+double CBatchPage::GetStraightenedDegrees() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return straightenedDegrees;
+}
+
+void CBatchPage::SetPrepared(double degrees) {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    straightenedDegrees = degrees;
+    preparations++;
+}
+
 void CBatchPage::ReleasePage() {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
     if (inWork || page.IsNull()) {
         return;
     }
@@ -197,14 +231,7 @@ bool CBatchPage::CanRemakeImage() {
     return replacements == 0 || (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
 }
 
-bool CBatchPage::IsLocked() const {
-    if (owner == nullptr) {
-        return false;
-    }
-    const auto& locked = owner->GetLockedPages();
-    return std::any_of(locked.begin(), locked.end(),
-                       [&](const OxObj::CPtr<IBatchPage>& held) { return held.Get() == this; });
-}
+bool CBatchPage::IsLocked() const { return owner != nullptr && owner->IsPageLocked(this); }
 
 void CBatchPage::Detach() {
     if (owner) {
@@ -251,13 +278,16 @@ void CBatchPage::ReloadFromSource() {
     if (fresh.IsNull()) {
         return;
     }
-    file = reopened;
-    fileIndex = index;
-    page = fresh;
-    straightenedDegrees = 0;
-    preparations = 0;
-    Image::IImageDocument* document = page->GetImageDocument();
-    size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+    {
+        std::lock_guard<std::recursive_mutex> guard(pageLock);
+        file = reopened;
+        fileIndex = index;
+        page = fresh;
+        straightenedDegrees = 0;
+        preparations = 0;
+        Image::IImageDocument* document = page->GetImageDocument();
+        size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+    }
     if (owner) {
         owner->GetPageCache().Touch(this, PageCacheSize());
     }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "BatchPageImage.h"
 #include "PdfFile.h"
@@ -30,7 +31,7 @@ public:
     int GetPageNumber() const override { return index + 1; }
     int GetResolution() const override { return resolution; }
     bool IsWorking() const override { return owner != nullptr; }
-    OxObj::CSize GetSize() const override { return size; }
+    OxObj::CSize GetSize() const override;
     bool HasOwnText() const override;
     ENGINE_RESERVED_BODY(8)
     DWORD GetMarks() const override { return marks; }
@@ -89,23 +90,20 @@ public:
     // while it is, the page cache leaves its host page alone.
     void SetInWork(bool value) { inWork = value; }
     bool IsInWork() const { return inWork; }
-    bool IsRendered() const { return !page.IsNull(); }
+    bool IsRendered() const;
     // The page could not be rendered (its error was reported): from now on
     // it is a blank page of its size, so the stages after the failed one
     // convert the other pages and the page keeps its place.
     void SetRenderFailed();
-    bool HasRenderFailed() const { return renderFailed; }
+    bool HasRenderFailed() const;
 
     void SetIndex(int value) { index = value; }
     // The angle (degrees, clockwise) the page's scan was turned by to
     // straighten it before its analysis (0: as rendered); the writers that
     // keep the source page turn the text layer back by it.
-    double GetStraightenedDegrees() const { return straightenedDegrees; }
+    double GetStraightenedDegrees() const;
     // The page was prepared for an analysis: straightened by degrees (0: not).
-    void SetPrepared(double degrees) {
-        straightenedDegrees = degrees;
-        preparations++;
-    }
+    void SetPrepared(double degrees);
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
 
@@ -127,6 +125,13 @@ private:
     double straightenedDegrees = 0;
     int preparations = 0; // since the page was last rendered
     bool renderFailed = false;
+    // Guards the host page and what describes its image (page, size,
+    // renderFailed, preparations, straightenedDegrees): a recognise worker
+    // renders and prepares its page while the calling thread's view may ask
+    // for the same page, and the page cache may let it go from either thread.
+    // Every caller gets the one host page; none is rendered twice.
+    // Recursive: a render may ask the page again on the same thread.
+    mutable std::recursive_mutex pageLock;
     OxObj::CPtr<IAnalysisPage> page; // null until rendered, and after ReleasePage
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;

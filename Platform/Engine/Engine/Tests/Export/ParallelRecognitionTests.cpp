@@ -3,12 +3,15 @@
 // batch ends as it does when one worker takes the pages one after another.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExportFixture.h"
 #include "Host/Region.h"
 #include "OxObj/Setup.h"
+#include "Pdf/TakeAllPagesCallback.h"
 
 namespace EngineTesting {
 
@@ -87,6 +90,74 @@ TEST_F(ParallelRecognition, TwoPagesOfDifferentKindsAtOnceGiveTheOneWorkerResult
         CExportFixture together(pages);
         ASSERT_EQ(together.RecognizeInEnglish(), 0u);
         EXPECT_EQ(Outcome(together, "together.txt"), expected);
+    }
+}
+
+// A callback that, like the window's page lock, asks for each page as it
+// starts: on the calling thread, while a worker renders and reads the page.
+class CShowingRecognizeCallback : public CSilentRecognizeCallback {
+public:
+    void OnPageStarted(IBatchPage* page) override { page->GetLayoutPage(); }
+};
+
+// The scanned sample twice over (four pages) recognised in English and
+// exported as plain text, with the callback that shows each page.
+std::string ScannedPagesAsText(const std::string& name) {
+    CScratchFolder folder;
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    for (int copy = 0; copy < 2; copy++) {
+        paths.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf"));
+    }
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> pages;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(
+            new CTakeAllPagesCallback([](const std::string& text) { ADD_FAILURE() << text; }));
+    EXPECT_EQ(batch->AddImages(paths, pages, adding.Get()), 0u);
+    OxObj::CArray<OxObj::CUnicodeString> languages;
+    languages.Add(u"eng");
+    batch->GetOptions()->GetLanguages()->SetLanguages(languages);
+    OxObj::CPtr<CShowingRecognizeCallback> showing(new CShowingRecognizeCallback);
+    EXPECT_EQ(batch->Recognize(pages, showing.Get()), 0u);
+    const std::string path = folder.File(name);
+    OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+    const std::u16string error =
+            CheckErrorOf([&] { batch->Export(10, pages, OxObj::CUnicodeString::FromUtf8(path), recorder.Get()); });
+    EXPECT_TRUE(error.empty()) << OxObj::CUnicodeString(error.c_str()).ToUtf8();
+    batch->Close();
+    return ReadFile(path);
+}
+
+TEST_F(ParallelRecognition, ScannedPagesShownWhileTheirWorkersReadThemKeepTheirText) {
+    workers.Set(1);
+    const std::string expected = ScannedPagesAsText("alone.txt");
+    // Every page's text is there: each page of the sample twice over.
+    ExpectInOrder(expected, {"river survey", "equipment", "river survey", "equipment"});
+    workers.Set(2);
+    EXPECT_EQ(ScannedPagesAsText("together.txt"), expected);
+}
+
+// Threads that ask for one page at once all get the one host page it has,
+// rendered once: a page read on one thread is the page another exports.
+TEST(BatchPageOnThreads, ThreadsAskingForOnePageAtOnceGetTheSamePage) {
+    for (int run = 0; run < 3; run++) {
+        CExportFixture fixture({RuledTablePage()});
+        IBatchPage* page = fixture.Page(0);
+        const int threadCount = 4;
+        std::latch start(threadCount);
+        std::vector<IAnalysisPage*> seen(threadCount, nullptr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; t++) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                seen[t] = page->GetLayoutPage();
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (int t = 0; t < threadCount; t++) {
+            EXPECT_EQ(seen[t], page->GetLayoutPage()) << "run " << run << ", thread " << t;
+        }
     }
 }
 
