@@ -105,21 +105,18 @@ TEST_F(BatesRunTest, AProfileNumbersEveryPageAtItsPlaceAndASecondRunGoesOn) {
         pages[i].height = 792;
         pages[i].text = "Page body " + std::to_string(i + 1);
     }
-    EngineTesting::WritePdf(source, pages);
 
     int expected = 41;
     for (int run = 0; run < 2; run++) {
         SCOPED_TRACE(run);
-        for (const std::string& old : Results(source)) {
-            fs::remove(old);
-        }
+        EngineTesting::WritePdf(source, pages);
         const ProgramTest::CProgramResult result =
                 ProgramTest::RunCalvex({source, "-S", "Exhibit"}, Environment(), {folder.Path(), {}});
         ASSERT_EQ(result.ExitCode, 0) << result.Errors;
-        const std::vector<std::string> written = Results(source);
-        ASSERT_EQ(written.size(), 1u);
+        // The PDF with its text is rebuilt in place, nothing else is written.
+        ASSERT_TRUE(Results(source).empty()) << result.Output;
         std::vector<CFoundWord> numbers;
-        for (const CFoundWord& word : WordsOf(written[0])) {
+        for (const CFoundWord& word : WordsOf(source)) {
             if (word.Text.rfind("EX-", 0) == 0) {
                 numbers.push_back(word);
             }
@@ -139,13 +136,13 @@ TEST_F(BatesRunTest, AProfileNumbersEveryPageAtItsPlaceAndASecondRunGoesOn) {
             EXPECT_GT(number.Top, 792 - 21.6 - 30);
         }
     }
-    // A name no profile has is a named error and writes nothing.
-    for (const std::string& old : Results(source)) {
-        fs::remove(old);
-    }
+    // A name no profile has is a named error and leaves the file as it was.
+    EngineTesting::WritePdf(source, pages);
+    const uintmax_t size = fs::file_size(source);
     const ProgramTest::CProgramResult missing =
             ProgramTest::RunCalvex({source, "-S", "Exhibit copy"}, Environment(), {folder.Path(), {}});
     EXPECT_NE(missing.ExitCode, 0);
+    EXPECT_EQ(fs::file_size(source), size);
     EXPECT_TRUE(Results(source).empty());
 }
 

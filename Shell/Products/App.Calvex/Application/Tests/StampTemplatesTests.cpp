@@ -228,7 +228,7 @@ TEST_F(StampTemplatesTest, FieldsOfTheStampText) {
         const char* format;
         const char* locale;
     } cases[] = {
-            {"a <date/> b", "date", 8, "", ""},
+            {"a <date/> b", "date", 7, "", ""},
             {"<date %d.%m.%Y/>", "date", 16, "%d.%m.%Y", ""},
             {"<time=de_DE %X/>", "time", 16, "%X", "de_DE"},
             {"<time=de_DE/>", "time", 13, "", "de_DE"},
