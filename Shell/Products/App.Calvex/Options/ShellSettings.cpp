@@ -123,7 +123,7 @@ void CShellSettings::Store() const {
 
 void CShellSettings::StoreBatesNames() const {
     OxObj::CArray<CUnicodeString> names;
-    for (const OxObj::CPtr<IBatesTemplate>& item : BatesTemplates) {
+    for (const OxObj::CPtr<CBatesTemplate>& item : BatesTemplates) {
         names.Add(item->GetName());
     }
     batesNames.Set(names);

@@ -299,7 +299,7 @@ bool CCalvexApp::RunSilentTask() {
                 task.BatesTemplate = templates[current].Get();
             }
         } else {
-            for (const CPtr<IBatesTemplate>& item : templates) {
+            for (const CPtr<CBatesTemplate>& item : templates) {
                 if (item->GetName() == runRequest.Profile) {
                     task.BatesTemplate = item.Get();
                     break;

@@ -13,6 +13,7 @@
 #include "SharedToolset/FileSystemTools.h"
 #include "Shell/ShellExecute.h"
 #include "ShellSettings.h"
+#include "PdfStamps.h"
 #include "StampTemplates.h"
 #include "StartupTables.h"
 #include "OxbelMessageBox.h"
@@ -606,7 +607,16 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
     if (IsStopped(context)) {
         return;
     }
-    if (!ExportResult(resultName, task.FormatCode, context, &splitter) || IsStopped(context)) {
+    bool exported = ExportResult(resultName, task.FormatCode, context, &splitter);
+    // The Bates stamps go onto the written file, numbered from the template's counter.
+    if (exported && !IsStopped(context) && toPdf && task.BatesTemplate != nullptr) {
+        CUnicodeString stampError;
+        if (!StampBatesPdf(resultName, *task.BatesTemplate, stampError)) {
+            AddTaskLine(context, stampError, failureImage);
+            exported = false;
+        }
+    }
+    if (!exported || IsStopped(context)) {
         if (single) {
             SetFailed(context);
         } else {

@@ -1,0 +1,41 @@
+// Stamps drawn into a written PDF file: the Bates stamp of a template on
+// every page, numbered from the template's counter, and single stamps on
+// chosen pages. The file is rewritten in place (through a temporary file
+// beside it, so that a failure leaves it as it was).
+#pragma once
+
+#include "OxObj/Array.h"
+#include "OxObj/UnicodeString.h"
+#include "StampTemplates.h"
+
+// One stamp of a page: the page (from 1) and the block, its rectangle in
+// points from the page's top left corner.
+struct CPageStamp {
+    int Page = 1;
+    CStampBlock Block;
+};
+
+class IPdfStampWriter {
+public:
+    virtual ~IPdfStampWriter() = default;
+    // The size of every page in points (as shown); false with the reason
+    // when the file cannot be read.
+    virtual bool ReadPageSizes(const OxObj::CUnicodeString& path, OxObj::CArray<CStampRect>& sizes,
+                               OxObj::CUnicodeString& error) = 0;
+    // Draws the stamps on their pages; false with the reason when the file stays as it was.
+    virtual bool DrawStamps(const OxObj::CUnicodeString& path, const OxObj::CArray<CPageStamp>& stamps,
+                            OxObj::CUnicodeString& error) = 0;
+};
+
+// The writer on qpdf.
+IPdfStampWriter& GetPdfStampWriter();
+
+// The size in points a stamp's text takes in the standard fonts the writer uses.
+void MeasureStampText(const CStampBlock& block, int& width, int& height);
+
+// Numbers every page of the file with the template (the numbers taken from
+// its counter) and draws the stamps; false with the reason on failure. The
+// numbers a failed file took are not given back (another run may have taken
+// the following ones): the count may skip, it never repeats.
+bool StampBatesPdf(const OxObj::CUnicodeString& path, IBatesTemplate& batesTemplate, OxObj::CUnicodeString& error,
+                   IPdfStampWriter& writer = GetPdfStampWriter());
