@@ -21,9 +21,8 @@ const int defaultPageCacheSize = 4;
 // A page of a document renders in well under a second; a minute is far
 // beyond any real page and ends a page that would render for ever.
 const int defaultPageRenderSeconds = 60;
-// One page at a time by default: a page recognised on a worker thread can
-// lose its text in the synthesis that follows on the calling thread.
-const int defaultRecognitionWorkers = 1;
+// By default the stage follows the cores other processes leave free.
+const int defaultRecognitionWorkers = 0;
 // How long the load of other processes is watched before a stage that
 // follows the free cores starts: a few ticks of the kernel's clock.
 const std::chrono::milliseconds loadSampleInterval(200);

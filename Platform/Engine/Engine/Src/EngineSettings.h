@@ -15,7 +15,7 @@ int PageCacheSize();
 // page render.
 CRenderLimits PageRenderLimits();
 // "RecognitionWorkers": how many pages the recognise stage works on at once,
-// each on its own thread (default 1; 0 or less: as many as the cores this
+// each on its own thread (0 or less, the default: as many as the cores this
 // process may run on that other processes leave free, FreeCoreWorkers). Read
 // anew by every stage run.
 int RecognitionWorkers();

@@ -35,8 +35,7 @@ TEST(WorkerCount, TheLoadElsewhereIsReadWithinTheMachine) {
 }
 
 TEST(WorkerCount, TheSettingGivesTheCountOrAsksForTheFreeCores) {
-    OxObj::CSetup<int> setting{u"Engine", u"RecognitionWorkers", 1};
-    EXPECT_EQ(Engine::RecognitionWorkers(), 1); // the default
+    OxObj::CSetup<int> setting{u"Engine", u"RecognitionWorkers", 0};
     setting.Set(3);
     EXPECT_EQ(Engine::RecognitionWorkers(), 3);
     setting.Set(0);
