@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Export/NumberCell.h"
+#include "Export/Model/NumberCell.h"
 
 namespace EngineTesting {
 

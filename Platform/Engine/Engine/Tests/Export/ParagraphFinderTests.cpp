@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Export/FontSizeMeter.h"
-#include "Export/ParagraphFinder.h"
+#include "Export/Model/FontSizeMeter.h"
+#include "Export/Model/ParagraphFinder.h"
 
 namespace EngineTesting {
 
