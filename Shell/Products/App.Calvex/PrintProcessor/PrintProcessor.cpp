@@ -1,6 +1,7 @@
 #include "PrintProcessor.h"
 
 #include "ComErrorSupport.h"
+#include "FileAssociations.h"
 #include "Com/Registration.h"
 #include "HTMLPrintWindow.h"
 #include "MergeHolder.h"
@@ -30,24 +31,6 @@ bool IsExtension(const CUnicodeString& extension, const WCHAR* const* names, int
         }
     }
     return false;
-}
-
-CUnicodeString DefaultValue(const CUnicodeString& key) {
-    OxObj::CRegistryKey opened;
-    if (!opened.Open(HKEY_CLASSES_ROOT, key.Ptr(), OxObj::CRegistryKey::AM_Read)) {
-        return {};
-    }
-    return opened.GetStringValue(u"");
-}
-
-// The registry class of the extension, when it has a non-empty command for the verb.
-CUnicodeString ClassWithCommand(const CUnicodeString& extension, const WCHAR* verb) {
-    const CUnicodeString className = DefaultValue(extension);
-    if (className.IsEmpty()) {
-        return {};
-    }
-    const CUnicodeString command = className + u"\\shell\\" + verb + u"\\command";
-    return DefaultValue(command).IsEmpty() ? CUnicodeString() : className;
 }
 
 bool IsRegistered(const WCHAR* progId) {
@@ -253,11 +236,6 @@ CUnicodeString GetPrintToClass(const CUnicodeString& path) {
         return u"rtffile";
     }
     return {};
-}
-
-bool HasOpenCommand(const CUnicodeString& path) {
-    const CUnicodeString extension = OxObj::FileSystem::GetExt(path);
-    return !extension.IsEmpty() && !ClassWithCommand(extension, u"open").IsEmpty();
 }
 
 bool OpenFile(const CUnicodeString& path) {

@@ -53,7 +53,5 @@ bool IsExtensionPrintable(const OxObj::CUnicodeString& extension);
 bool IsAnyFileTypePrintable();
 // The registry class whose print-to command prints the file; empty when none.
 OxObj::CUnicodeString GetPrintToClass(const OxObj::CUnicodeString& path);
-// Whether the file's type has an open command.
-bool HasOpenCommand(const OxObj::CUnicodeString& path);
 // Opens the file with its type's default action; the shell call's result.
 bool OpenFile(const OxObj::CUnicodeString& path);

@@ -3,6 +3,7 @@
 #include "Engine/Support.h"
 #include "EnvironmentTexts.h"
 #include "ExportOptions.h"
+#include "FileAssociations.h"
 #include "LongOperation.h"
 #include "OverView.h"
 #include "OxObj/Exception.h"
@@ -76,26 +77,6 @@ void SetBit(IBinaryAttributes* group, DWORD bit, bool on) {
 }
 
 int PictureValue(DWORD options) { return (options & 1) != 0 ? EPV_KeepPictures : EPV_DropPictures; }
-
-// The registry's open command for the file's extension exists.
-bool HasOpenCommand(const CUnicodeString& path) {
-    const CUnicodeString extension = OxObj::FileSystem::GetExt(path);
-    if (extension.IsEmpty()) {
-        return false;
-    }
-    OxObj::CRegistryKey extensionKey;
-    if (!extensionKey.Open(HKEY_CLASSES_ROOT, extension.Ptr(), OxObj::CRegistryKey::AM_Read)) {
-        return false;
-    }
-    const CUnicodeString className = extensionKey.GetStringValue(u"");
-    if (className.IsEmpty()) {
-        return false;
-    }
-    OxObj::CRegistryKey command;
-    const CUnicodeString commandPath = className + u"\\shell\\open\\command";
-    return command.Open(HKEY_CLASSES_ROOT, commandPath.Ptr(), OxObj::CRegistryKey::AM_Read) &&
-           !command.GetStringValue(u"").IsEmpty();
-}
 
 void OpenWithShell(const CUnicodeString& path) {
     SHELLEXECUTEINFOW info{};
