@@ -503,17 +503,6 @@ TEST_F(BeyondLayoutOperations, ImageOperationsWithoutTheirStagesSayWhichIsMissin
     manager.PreprocessWithEnhancement(document, page->GetLayout(), CLABlockArray());
     EXPECT_EQ(StoredDataOf(page.Get()), stored);
     EXPECT_TRUE(callback.Texts.empty());
-    // A picture to enhance needs the enhancer.
-    {
-        CSessionParametersScope scope(manager, CSessionParameters());
-        CLAProgressMonitor monitor(manager.MakeRange(0, 100));
-        CPictureObjectArray pictures;
-        pictures.Add(
-                OxObj::CastObject<IPictureObject>(OxObj::CreateObject<ILARasterPicture>(u"LARasterPicture").Get()));
-        ASSERT_FALSE(pictures[0].IsNull());
-        manager.EnhanceBlocks(document, nullptr, CRequestAndResultArray(), pictures, nullptr, true);
-    }
-    EXPECT_TRUE(callback.Names("block enhancement"));
     // The straightened image: the page is analysed, then the missing stage is named.
     callback.Positions.clear();
     CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");

@@ -270,7 +270,13 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
         if (operation == "straighten") {
             made = !analyzer->CreateStraightenedLinesImage(document, params.Get(), &output.flags, log.Get()).IsNull();
         } else {
-            made = !analyzer->CreateEnhancedImage(document, nullptr, &output.flags, log.Get()).IsNull();
+            // The whole page in its own colour kind.
+            OxObj::CPtr<IEnhancementParams> enhancement = OxObj::CreateObject<IEnhancementParams>(u"EnhancementParams");
+            OxObj::CPtr<Image::IRegion> whole = OxObj::CreateObject<Image::IRegion>(u"Image.Region");
+            whole->SetRect(CRect(0, 0, document->GetWidth(), document->GetHeight()));
+            enhancement->SetRegion(whole.Get());
+            enhancement->SetColorMode(document->GetColorKind());
+            made = !analyzer->CreateEnhancedImage(document, enhancement.Get(), &output.flags, log.Get()).IsNull();
         }
         output.members = std::string("  \"imageMade\": ") + (made ? "true" : "false") + ",\n";
     } else if (operation == "orientation-split") {

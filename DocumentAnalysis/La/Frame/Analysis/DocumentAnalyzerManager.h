@@ -236,15 +236,19 @@ public:
                                                             IPageAnalysisParams* params);
     // The block enhancement after an analysis: the found pictures of the
     // analyses whose requests ask for it (processing flag 0x2000) and the
-    // given pictures, with the layout's blocks for the page's levels. With
-    // nothing to enhance nothing happens; otherwise, while the enhancer is not
-    // in the library, the named warning. Memory errors are swallowed when asked.
+    // given pictures get levels, stretch flag and colour kind, with the
+    // text and table blocks for the page's levels. Memory errors are
+    // swallowed when asked.
     void EnhanceBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
                        const CRequestAndResultArray& analyses, const CPictureObjectArray& pictures, IPageLayout* layout,
                        bool swallowMemoryErrors);
-    // The page's levels from every analysis's blocks and the layout's.
+    // The page's levels from every analysis's blocks and the layout's,
+    // stored in the layout.
     void EnhanceResultBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
                              const CRequestAndResultArray& analyses, IPageLayout* layout, bool swallowMemoryErrors);
+    // The enhanced image of the parameters' region, made under the caller's
+    // memory manager; the cancellation bit when the monitor was cancelled.
+    OxObj::CPtr<OxObj::IObject> CreateEnhancedImage(Image::IImageDocument* document, IEnhancementParams* params);
     int GetEffectiveResolution(Image::IImageDocument* document);
     // The deshading input itself when it needs no deshading (clean background
     // or not grey); null with the named warning when it does.

@@ -6,11 +6,13 @@
 // The block enhancer and the straightening expert are stages of their own.
 // Where one is not in the library, a step that has work for it tells the
 // caller with the named warning that the stage is not available and changes
-// nothing; a step without work for it stays silent.
+// nothing.
 #include "Frame/Analysis/DocumentAnalyzerManager.h"
 
 #include "Frame/Analysis/LayoutQueries.h"
 #include "Core/Session/LAHeapManager.h"
+#include "Stages/ImageEnhancement/EnhancedImageCreator.h"
+#include "Stages/ImageEnhancement/ImageEnhancementManager.h"
 
 namespace {
 
@@ -24,9 +26,21 @@ constexpr DWORD StraightenFlag = 0x1;
 // Where the straightening's progress stands once the page is analysed.
 constexpr int StraighteningAnalysedPosition = 30;
 
-const WCHAR* const blockEnhancementStage = u"block enhancement";
-const WCHAR* const pageLevelsStage = u"page levels";
 const WCHAR* const straightenedLinesStage = u"straightened lines";
+
+// Runs one enhancement step; a memory error inside ends the step quietly
+// when the caller asks for that, and passes on otherwise.
+template <class TStep>
+void RunEnhancement(bool swallowMemoryErrors, TStep step) {
+    try {
+        step();
+    } catch (OxObj::CMemoryException* error) {
+        if (!swallowMemoryErrors) {
+            throw;
+        }
+        error->Delete();
+    }
+}
 
 bool HasPictureBlock(const CDocumentAnalysisResult& result) {
     for (int i = 0; i < result.GetBlockCount(); i++) {
@@ -37,39 +51,92 @@ bool HasPictureBlock(const CDocumentAnalysisResult& result) {
     return false;
 }
 
-} // namespace
-
-void CDocumentAnalyzerManager::EnhanceBlocks(Image::IImageDocument*, CImagePreprocessingData*,
-                                             const CRequestAndResultArray& analyses,
-                                             const CPictureObjectArray& pictures, IPageLayout*, bool) {
-    // The enhancer works on the pictures the analyses found (for requests that
-    // ask for it) and on the given pictures; the layout's blocks only give it
-    // the page's levels.
+// The enhancer works on the pictures the analyses found (for requests that
+// ask for it) and on the given pictures; without any it has nothing to do.
+// A missing request or result is internal error "Object" 245.
+bool HasPicturesToEnhance(const CRequestAndResultArray& analyses, const CPictureObjectArray& pictures) {
     bool work = !pictures.IsEmpty();
     for (const CRequestAndResult& analysis : analyses) {
         if (analysis.Request.IsNull() || analysis.Result.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object", 245);
-            return;
+            return false;
         }
         if ((analysis.Request->GetProcessingFlags() & EnhanceBlocksFlag) != 0 && HasPictureBlock(*analysis.Result)) {
             work = true;
         }
     }
-    if (work) {
-        WarnStageNotAvailable(blockEnhancementStage);
-    }
+    return work;
 }
 
-void CDocumentAnalyzerManager::EnhanceResultBlocks(Image::IImageDocument*, CImagePreprocessingData*,
-                                                   const CRequestAndResultArray& analyses, IPageLayout*, bool) {
+} // namespace
+
+void CDocumentAnalyzerManager::EnhanceBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
+                                             const CRequestAndResultArray& analyses,
+                                             const CPictureObjectArray& pictures, IPageLayout* layout,
+                                             bool swallowMemoryErrors) {
+    if (!HasPicturesToEnhance(analyses, pictures) || data == nullptr) {
+        return;
+    }
+    RunEnhancement(swallowMemoryErrors, [&] {
+        CImageEnhancementManager enhancer(document, data);
+        for (const CRequestAndResult& analysis : analyses) {
+            if ((analysis.Request->GetProcessingFlags() & EnhanceBlocksFlag) != 0) {
+                enhancer.AddFoundBlocks(*analysis.Result);
+                enhancer.AddFoundPictures(*analysis.Result, analysis.Request->GetStore().Get());
+            }
+        }
+        for (const OxObj::CPtr<IPictureObject>& picture : pictures) {
+            OxObj::CPtr<IEnhancementParams> params = OxObj::CastObject<IEnhancementParams>(picture.Get());
+            if (params.IsNull()) {
+                OX_INTERNAL_ERROR_AT("Object.h", 252);
+                return;
+            }
+            enhancer.AddParamsItem(params.Get());
+        }
+        if (layout != nullptr) {
+            enhancer.AddLayoutBlocks(layout);
+        }
+        enhancer.EnhanceBlocks();
+    });
+}
+
+void CDocumentAnalyzerManager::EnhanceResultBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
+                                                   const CRequestAndResultArray& analyses, IPageLayout* layout,
+                                                   bool swallowMemoryErrors) {
     for (const CRequestAndResult& analysis : analyses) {
         if (analysis.Request.IsNull() || analysis.Result.IsNull()) {
             OX_INTERNAL_ERROR_AT("Object", 245);
             return;
         }
     }
-    // The page's black and white levels are always measured.
-    WarnStageNotAvailable(pageLevelsStage);
+    // The levels are kept in the layout: without one there is nowhere to put
+    // them; without preparation data nothing of the page can be measured.
+    if (layout == nullptr || data == nullptr) {
+        return;
+    }
+    RunEnhancement(swallowMemoryErrors, [&] {
+        CImageEnhancementManager enhancer(document, data);
+        for (const CRequestAndResult& analysis : analyses) {
+            enhancer.AddFoundBlocks(*analysis.Result);
+        }
+        enhancer.AddLayoutBlocks(layout);
+        enhancer.ComputePageLevels();
+    });
+}
+
+OxObj::CPtr<OxObj::IObject> CDocumentAnalyzerManager::CreateEnhancedImage(Image::IImageDocument* document,
+                                                                          IEnhancementParams* params) {
+    CSessionParametersScope scope(*this, CSessionParameters());
+    CLAProgressMonitor monitor(MakeRange(0, 100));
+    OxObj::CPtr<IEnhancedImage> image;
+    {
+        // The image belongs to the host once returned.
+        CCallerMemoryScope callerMemory;
+        CEnhancedImageCreator creator(document, params);
+        image = creator.Create();
+    }
+    ReportCancellation(monitor);
+    return OxObj::CPtr<OxObj::IObject>(image.Get());
 }
 
 void CDocumentAnalyzerManager::PreprocessWithEnhancement(Image::IImageDocument* document, IPageLayout* layout,

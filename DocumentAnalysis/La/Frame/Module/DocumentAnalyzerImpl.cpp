@@ -81,20 +81,6 @@ CFrameOptions DocumentOptions() {
     return options;
 }
 
-auto WithoutStage(const WCHAR* stage, CSessionParameters parameters = CSessionParameters()) {
-    return [stage, parameters](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
-        manager.RunWithoutStage(parameters, stage);
-    };
-}
-
-// The frame of an operation that runs no stage, for a given image document:
-// no page checks and no end of run.
-void RunDocumentWithoutStage(const WCHAR* stage, OxObj::IObject* analyzer, Image::IImageDocument* document,
-                             IAnalysisProgressCallback* callback, int* flags,
-                             const CFrameOptions& options = DocumentOptions()) {
-    RunCallFrame(analyzer, nullptr, document, callback, flags, options, WithoutStage(stage));
-}
-
 } // namespace
 
 CDocumentAnalyzerImpl::~CDocumentAnalyzerImpl() { recognizerSession.Release(); }
@@ -286,8 +272,12 @@ OxObj::CPtr<OxObj::IObject> CDocumentAnalyzerImpl::CreateEnhancedImage(Image::II
                                                                        IEnhancementParams* params, int* flags,
                                                                        IAnalysisProgressCallback* callback) {
     CheckNotNull(document);
-    RunDocumentWithoutStage(u"enhanced image", this, document, callback, flags);
-    return OxObj::CPtr<OxObj::IObject>();
+    OxObj::CPtr<OxObj::IObject> image;
+    RunCallFrame(this, nullptr, document, callback, flags, DocumentOptions(),
+                 [&](CDocumentAnalyzerManager& manager, Image::IImageDocument*, IPageLayout*) {
+                     image = manager.CreateEnhancedImage(document, params);
+                 });
+    return image;
 }
 
 int CDocumentAnalyzerImpl::GetEffectiveResolution(Image::IImageDocument* document) {
