@@ -4,6 +4,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Stages/ImageEnhancement/EnhancedImage.h"
+#include "Stages/ImageEnhancement/EnhancementPixels.h"
 #include "Stages/ImageEnhancement/ImageTransformationFunctions.h"
 
 namespace {
@@ -122,11 +123,8 @@ void CEnhancedImageCreator::PaintWithReplaceLists() {
     if (count == 0) {
         return;
     }
-    Image::IImageInfo* info = workingImage->GetInfo();
-    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
-        OX_INTERNAL_ERROR_AT("ImageInfo", 41);
-    }
-    const int frame = std::max(narrowestFrame, FractionOfPointsToPixels(1, 2, info->GetHorizontalResolution()));
+    const int frame = std::max(narrowestFrame,
+                               FractionOfPointsToPixels(1, 2, ImageEnhancement::ResolutionOf(workingImage.Get())));
     OxObj::CPtr<Image::IReplacePaintRegions> fromSecond =
             OxObj::CreateObject<Image::IReplacePaintRegions>(u"Image.ReplacePaintRegions");
     OxObj::CPtr<Image::IReplacePaintRegions> withColor =

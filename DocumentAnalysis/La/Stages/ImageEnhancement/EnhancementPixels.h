@@ -10,6 +10,7 @@
 #include "Host/Image.h"
 #include "Host/Region.h"
 #include "OxObj/Array.h"
+#include "OxObj/Exception.h"
 
 namespace ImageEnhancement {
 
@@ -31,6 +32,16 @@ inline int RoundedDivide(long long sum, long long count) {
 }
 
 inline int ClampByte(int value) { return std::clamp(value, 0, 255); }
+
+// The image's resolution in dots per inch; the two directions must agree
+// (internal error "ImageInfo" 41).
+inline int ResolutionOf(Image::IImage* image) {
+    Image::IImageInfo* info = image->GetInfo();
+    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
+        OX_INTERNAL_ERROR_AT("ImageInfo", 41);
+    }
+    return info->GetHorizontalResolution();
+}
 
 // Calls inside(x) for the pixels of row y inside the region's runs and
 // outside(from, to) for each stretch of [0, width) between them.

@@ -9,15 +9,6 @@ namespace {
 
 constexpr int histogramBins = 256;
 
-// The image's resolution, equal in both directions (internal error "ImageInfo" 41).
-int ResolutionOf(Image::IImage* image) {
-    Image::IImageInfo* info = image->GetInfo();
-    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
-        OX_INTERNAL_ERROR_AT("ImageInfo", 41);
-    }
-    return info->GetHorizontalResolution();
-}
-
 struct CLumaChroma {
     int Luminance;
     int Chroma;
@@ -142,7 +133,7 @@ void CHistogramCalculator::CalculateChromaHistogram(int low, int high, CEnhancem
     }
     ResetHistogram(histogram);
     const int minimumStep = 3;
-    const int step = std::max(minimumStep, PointsToPixels(1, ResolutionOf(image.Get())));
+    const int step = std::max(minimumStep, PointsToPixels(1, ImageEnhancement::ResolutionOf(image.Get())));
     OxObj::CArray<Image::CRLEPair> wholeRow;
     wholeRow.Add(Image::CRLEPair{0, static_cast<int16_t>(width)});
     wholeRow.Add(Image::RLETerminator);

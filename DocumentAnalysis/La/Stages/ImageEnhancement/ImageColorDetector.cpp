@@ -43,14 +43,6 @@ constexpr int inkPeakLimit = 25;
 constexpr int paperPeakLimit = 230;
 constexpr long long outsideMassPart = 13;
 
-int ResolutionOf(Image::IImage* image) {
-    Image::IImageInfo* info = image->GetInfo();
-    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
-        OX_INTERNAL_ERROR_AT("ImageInfo", 41);
-    }
-    return info->GetHorizontalResolution();
-}
-
 struct CColorSum {
     long long Blue = 0;
     long long Green = 0;
@@ -115,7 +107,7 @@ CImageColorDetector::CImageColorDetector(Image::IImage* source, Image::IRegion* 
     }
     width = source->GetInfo()->GetWidth();
     height = source->GetInfo()->GetHeight();
-    resolution = ResolutionOf(source);
+    resolution = ImageEnhancement::ResolutionOf(source);
     const long long point = PointsToPixels(1, resolution);
     pointArea = point * point;
     pointArea2 = pointArea * pointArea;
