@@ -430,3 +430,26 @@ TEST(EnhancementOperations, RecogniserReadsTheEnhancedDimPageBetter) {
     std::printf("character error rate: source %.4f, enhanced %.4f\n", before, after);
     EXPECT_LT(after, before);
 }
+
+TEST(EnhancementOperations, PreprocessingWithEnhancementJudgesTheGivenPictures) {
+    CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+    CPtr<Image::IImageDocument> document = DocumentOf(PhotoPage().Get());
+    CPtr<ILAPictureBlock> block = BlockAt<ILAPictureBlock>(u"LAPictureBlock", photoArea);
+    CPtr<ILARasterPicture> raster = OxObj::CreateObject<ILARasterPicture>(u"LARasterPicture");
+    raster->GetRectObject()->SetRect(photoArea);
+    block->SetPicture(OxObj::CastObject<IPictureObject>(raster.Get()).Get());
+    // The block's own parameters receive the findings.
+    IEnhancementParams* params = block->GetEnhancementParams();
+    params->ModifyAttributes(0, 0x1 | 0x2);
+    CPtr<ILABlockArray> pictures = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+    pictures->Add(OxObj::CastObject<ILABlock>(block.Get()).Get());
+    int flags = 0;
+    analyzer->PreprocessWithEnhancement(document.Get(), nullptr, pictures.Get(), &flags, nullptr);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(params->GetColorMode(), Image::CK_Color);
+    EXPECT_NE(params->GetAttributes() & 0x2, 0u);
+    // No text block on the page: the full range, and nothing to stretch.
+    EXPECT_EQ(params->GetBlackLevel(), 0);
+    EXPECT_EQ(params->GetWhiteLevel(), 255);
+    EXPECT_EQ(params->GetAttributes() & 0x10, 0u);
+}

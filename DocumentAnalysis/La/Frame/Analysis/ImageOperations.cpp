@@ -11,6 +11,8 @@
 
 #include "Frame/Analysis/LayoutQueries.h"
 #include "Core/Session/LAHeapManager.h"
+#include "Page/Results/OperationHelpers.h"
+#include "Stages/ImageEnhancement/BlockEnhancementPicture.h"
 #include "Stages/ImageEnhancement/EnhancedImageCreator.h"
 #include "Stages/ImageEnhancement/ImageEnhancementManager.h"
 
@@ -68,6 +70,28 @@ bool HasPicturesToEnhance(const CRequestAndResultArray& analyses, const CPicture
     return work;
 }
 
+// The pictures of the blocks on the page, each with its region set from its
+// block's; a block whose picture carries no enhancement parameters is
+// represented by the block's own parameters.
+void CollectEnhancementPictures(Image::IImageDocument* document, const CLABlockArray& pictureBlocks,
+                                CPictureObjectArray& pictures) {
+    for (const OxObj::CPtr<ILABlock>& block : pictureBlocks) {
+        CLABlockArray one;
+        one.Add(block);
+        CPictureObjectArray collected;
+        CollectPictureObjects(document, one, collected);
+        if (collected.IsEmpty()) {
+            continue;
+        }
+        if (dynamic_cast<IEnhancementParams*>(collected[0].Get()) != nullptr) {
+            pictures.Add(collected[0]);
+            continue;
+        }
+        OxObj::CPtr<CBlockEnhancementPicture> own(new CBlockEnhancementPicture(AsPictureBlock(block.Get()).Get()));
+        pictures.Add(OxObj::CPtr<IPictureObject>(own.Get()));
+    }
+}
+
 } // namespace
 
 void CDocumentAnalyzerManager::EnhanceBlocks(Image::IImageDocument* document, CImagePreprocessingData* data,
@@ -86,12 +110,10 @@ void CDocumentAnalyzerManager::EnhanceBlocks(Image::IImageDocument* document, CI
             }
         }
         for (const OxObj::CPtr<IPictureObject>& picture : pictures) {
-            OxObj::CPtr<IEnhancementParams> params = OxObj::CastObject<IEnhancementParams>(picture.Get());
-            if (params.IsNull()) {
-                OX_INTERNAL_ERROR_AT("Object.h", 252);
-                return;
+            // A picture without enhancement parameters has nothing to receive.
+            if (auto* params = dynamic_cast<IEnhancementParams*>(picture.Get())) {
+                enhancer.AddParamsItem(params);
             }
-            enhancer.AddParamsItem(params.Get());
         }
         if (layout != nullptr) {
             enhancer.AddLayoutBlocks(layout);
@@ -159,7 +181,7 @@ void CDocumentAnalyzerManager::PreprocessWithEnhancement(Image::IImageDocument* 
                                       OxObj::CRect(0, 0, document->GetWidth(), document->GetHeight()));
     }
     CPictureObjectArray pictures;
-    CollectPictureObjects(document, pictureBlocks, pictures);
+    CollectEnhancementPictures(document, pictureBlocks, pictures);
     EnhanceBlocks(document, data.Get(), CRequestAndResultArray(), pictures, layout, false);
     ReportCancellation(monitor);
 }
