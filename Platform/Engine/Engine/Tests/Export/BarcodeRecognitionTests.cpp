@@ -1,7 +1,8 @@
 // Barcodes through a conversion: with the setting "RecognizeBarcodes" on, a
 // Code 128 symbol printed beside text becomes a barcode block with its value,
 // which the exported document keeps, and the text beside it is still read;
-// with the setting off (the default) no barcode is looked for.
+// with the setting off (the default) no barcode is looked for. On a page
+// shown turned the block lands where the symbol stands on the page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,12 +53,15 @@ CTestPage PageWithBarcode() {
     return page;
 }
 
-std::vector<std::string> BarcodeValues(IBatchPage* page) {
+std::vector<std::string> BarcodeValues(IBatchPage* page, std::vector<OxObj::CRect>* rects = nullptr) {
     std::vector<std::string> values;
     ILABlockList* blocks = page->GetLayoutPage()->GetLayout()->GetBlocks();
     for (int i = 0; i < blocks->GetCount(); i++) {
         if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(blocks->GetItem(i))) {
             values.push_back(barcode->GetText()->GetPlainText().ToUtf8());
+            if (rects != nullptr) {
+                rects->push_back(barcode->GetRegion()->GetBoundingRect());
+            }
         }
     }
     return values;
@@ -84,6 +88,52 @@ TEST(BarcodeRecognition, TheSettingDecidesWhetherAConversionReadsBarcodes) {
             EXPECT_TRUE(values.empty());
             EXPECT_EQ(text.find(symbolValue), std::string::npos) << text;
         }
+    }
+    setting.SetDefault();
+}
+
+// On a page shown turned (its /Rotate), the barcode is read from the page read
+// upright, and its block lands where the symbol stands on the page as shown.
+TEST(BarcodeRecognition, ABarcodeOnATurnedPageLandsWhereItStandsOnThePage) {
+    OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};
+    setting.Set(true);
+    OxObj::CRect upright;
+    int width = 0;
+    int height = 0;
+    for (const int rotate : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        CTestPage page = PageWithBarcode();
+        page.rotate = rotate;
+        CExportFixture fixture({page});
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        std::vector<OxObj::CRect> rects;
+        ASSERT_EQ(BarcodeValues(fixture.Page(0), &rects), std::vector<std::string>{symbolValue});
+        const OxObj::CRect found = rects.front();
+        if (rotate == 0) {
+            const double scale = fixture.Page(0)->GetResolution() / 72.0;
+            // Within a millimetre: the block keeps a little room around the bars.
+            EXPECT_NEAR(found.left, 72 * scale, 12);
+            EXPECT_NEAR(found.top, 300 * scale, 12);
+            EXPECT_NEAR(found.bottom, 354 * scale, 12);
+            upright = found;
+            Image::IImageDocument* image = fixture.Page(0)->GetLayoutPage()->GetImageDocument();
+            width = image->GetWidth();
+            height = image->GetHeight();
+            continue;
+        }
+        // The upright rectangle turned clockwise with the page.
+        OxObj::CRect expected = upright;
+        if (rotate == 90) {
+            expected = {height - upright.bottom, upright.left, height - upright.top, upright.right};
+        } else if (rotate == 180) {
+            expected = {width - upright.right, height - upright.bottom, width - upright.left, height - upright.top};
+        } else {
+            expected = {upright.top, width - upright.right, upright.bottom, width - upright.left};
+        }
+        EXPECT_NEAR(found.left, expected.left, 4);
+        EXPECT_NEAR(found.top, expected.top, 4);
+        EXPECT_NEAR(found.right, expected.right, 4);
+        EXPECT_NEAR(found.bottom, expected.bottom, 4);
     }
     setting.SetDefault();
 }
