@@ -3,7 +3,7 @@
 // includes the library's internal headers (any layer) to run single stages.
 //
 //   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] [--rect l,t,r,b]
-//           <image file>
+//           [--mark l,t,r,b ...] <image file>
 //
 // The page goes through one operation of the layout library's analyzer
 // ("DocumentAnalyzer" of LA.so, beside the program): by default the
@@ -17,7 +17,9 @@
 // whole page, as one block analysed as a table, then the page synthesised); regions-
 // recognition (one region for analysis over the whole page, analysed and
 // recognised); orientation; split; orientation-split; cards; barcodes;
-// prepare (the preprocessing data of the whole page); enhance (the
+// prepare (the preprocessing data of the whole page); checkmarks (the boxes
+// of --mark, each a check-mark block in the layout, read by the host's
+// check-mark recogniser, printed with their states); enhance (the
 // preprocessing with enhancement of the page's layout); straighten (the image
 // with straightened text lines); enhanced-image; deshade; resolution; none
 // (no analysis). The messages the analyzer sends and its result flags
@@ -203,6 +205,8 @@ struct COperationOutput {
 // The recognition language by its Tesseract data name ("eng" unless given) and
 // the vertical-text mode of CJK text (0 none, 1 all, 2 per block).
 std::string recognitionLanguage = "eng";
+// The check-mark boxes of --mark, in page pixels.
+std::vector<CRect> markRects;
 int verticalTextMode = 0;
 
 // The page flags that let the analysis look for tables (0x8) and for pictures
@@ -258,6 +262,29 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
         blocks->RemoveAll();
         blocks->InsertAt(0, table.Get());
         analyzer->AnalyzeLayoutWithSynthesis(page, processing.Get(), 0, &output.flags, log.Get());
+        output.analysed = true;
+    } else if (operation == "checkmarks") {
+        // Each box a check-mark block with a little room around it, as a
+        // caller hands a form's boxes in; the page's layout holds them.
+        OxObj::CPtr<ILABlockArray> marks = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        blocks->RemoveAll();
+        for (const CRect& box : markRects) {
+            if (box.right > document->GetWidth() || box.bottom > document->GetHeight()) {
+                std::fprintf(stderr, "la-host: the box %d,%d,%d,%d of --mark is not on the page\n", box.left, box.top,
+                             box.right, box.bottom);
+                std::exit(2);
+            }
+            OxObj::CPtr<ILACheckmarkBlock> mark = OxObj::CreateObject<ILACheckmarkBlock>(u"LACheckmarkBlock");
+            const int room = std::max(2, (box.right - box.left) / 8);
+            mark->GetRegion()->SetRect(CRect(std::max(0, box.left - room), std::max(0, box.top - room),
+                                             std::min(document->GetWidth(), box.right + room),
+                                             std::min(document->GetHeight(), box.bottom + room)));
+            mark->SetCheckmarkRect(box);
+            blocks->InsertAt(blocks->GetCount(), mark.Get());
+            marks->Add(mark.Get());
+        }
+        analyzer->AnalyzeBlocksWithRecognition(page, synthesis.Get(), marks.Get(), &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "regions-recognition") {
         analyzer->RecognizeInRegions(page, synthesis.Get(), WholePageRegion(document).Get(), &output.flags, log.Get());
@@ -402,6 +429,11 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
         if (auto* table = dynamic_cast<ILATableBlock*>(block); table != nullptr) {
             json += TableJson(table);
         }
+        if (auto* mark = dynamic_cast<ILACheckmarkBlock*>(block); mark != nullptr) {
+            static const char* const states[] = {"unknown", "checked", "not checked", "not read"};
+            const int state = mark->GetCheckState();
+            json += ", \"checkState\": \"" + std::string(state >= 0 && state <= 3 ? states[state] : "?") + "\"";
+        }
         json += "}";
     }
     json += blocks->GetCount() > 0 ? "\n  ]\n}\n" : "]\n}\n";
@@ -444,6 +476,16 @@ int main(int argc, char** argv) {
             }
             rect = CRect(l, t, r, b);
             hasRect = true;
+        } else if (option == "--mark" && argument + 1 < argc - 1) {
+            int l = 0, t = 0, r = 0, b = 0;
+            char end = 0;
+            if (std::sscanf(argv[++argument], "%d,%d,%d,%d%c", &l, &t, &r, &b, &end) != 4 || l < 0 || t < 0 || l >= r ||
+                t >= b) {
+                std::fprintf(stderr,
+                             "la-host: --mark wants left,top,right,bottom with 0 <= left < right, 0 <= top < bottom\n");
+                return 2;
+            }
+            markRects.emplace_back(l, t, r, b);
         } else {
             break;
         }
@@ -461,6 +503,7 @@ int main(int argc, char** argv) {
                                  "cards",
                                  "barcodes",
                                  "prepare",
+                                 "checkmarks",
                                  "enhance",
                                  "straighten",
                                  "enhanced-image",
@@ -469,11 +512,15 @@ int main(int argc, char** argv) {
                                  "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
         std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--rect l,t,r,b] "
-                             "[--operation "
+                             "[--mark l,t,r,b ...] [--operation "
                              "layout|regions|recognition|recognize|table-block|"
                              "table-synthesis|regions-recognition|orientation|orientation-split|split|cards|"
-                             "barcodes|prepare|enhance|straighten|enhanced-image|deshade|resolution|none] "
+                             "barcodes|prepare|checkmarks|enhance|straighten|enhanced-image|deshade|resolution|none] "
                              "<image file>\n");
+        return 2;
+    }
+    if (operation == "checkmarks" && markRects.empty()) {
+        std::fprintf(stderr, "la-host: the operation checkmarks wants at least one --mark box\n");
         return 2;
     }
     const char* path = argv[argc - 1];

@@ -19,6 +19,9 @@ CRenderLimits PageRenderLimits();
 // process may run on that other processes leave free, FreeCoreWorkers). Read
 // anew by every stage run.
 int RecognitionWorkers();
+// "RecognizeBarcodes": whether a conversion looks for barcodes on its pages
+// and keeps their values (default false). Read anew by every stage run.
+bool RecognizeBarcodes();
 // The number of cores this process may run on (its CPU affinity; at least 1).
 int UsableCores();
 // The workers for the free cores: the usable cores, but no more than the

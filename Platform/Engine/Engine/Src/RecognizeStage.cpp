@@ -92,6 +92,8 @@ const DWORD objectSearchFlags = 0x18;
 // The page flag that lets the analysis find a page lying a quarter or half
 // turn and read it turned back (a scan fed in sideways or upside down).
 const DWORD orientationCheckFlag = 0x1;
+// The page flag that lets the analysis look for barcodes and read them.
+const DWORD barcodeSearchFlag = 0x4;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -417,7 +419,8 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag);
+    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag |
+                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();

@@ -1,0 +1,141 @@
+// Barcodes through a conversion: with the setting "RecognizeBarcodes" on, a
+// Code 128 symbol printed beside text becomes a barcode block with its value,
+// which the exported document keeps, and the text beside it is still read;
+// with the setting off (the default) no barcode is looked for. On a page
+// shown turned the block lands where the symbol stands on the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include "ExportFixture.h"
+#include "Host/Blocks.h"
+#include "OxObj/Setup.h"
+
+namespace EngineTesting {
+
+namespace {
+
+const char* const symbolValue = "CALVEX-2026-65";
+
+// A Code 128 symbol of 1.5-point modules and 54 points high at (72, 300) from
+// the page's top, and three lines of Helvetica 12 above it.
+CTestPage PageWithBarcode() {
+    CTestPage page{612, 500, "", false};
+    const ZXing::BitMatrix matrix =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(symbolValue, 1, 1);
+    std::string content = "0 g\n";
+    const double module = 1.5;
+    const int top = 300;
+    const int height = 54;
+    for (int x = 0; x < matrix.width();) {
+        if (!matrix.get(x, 0)) {
+            x++;
+            continue;
+        }
+        int end = x;
+        while (end < matrix.width() && matrix.get(end, 0)) {
+            end++;
+        }
+        content += std::to_string(72 + x * module) + " " + std::to_string(page.height - top - height) + " " +
+                   std::to_string((end - x) * module) + " " + std::to_string(height) + " re f\n";
+        x = end;
+    }
+    const char* const lines[] = {"Order form for the spring delivery", "Please keep this sheet with the goods",
+                                 "The code below names the order"};
+    for (int i = 0; i < 3; i++) {
+        content += "BT /F1 12 Tf 72 " + std::to_string(page.height - 100 - i * 20) + " Td (" + lines[i] + ") Tj ET\n";
+    }
+    page.content = content;
+    return page;
+}
+
+std::vector<std::string> BarcodeValues(IBatchPage* page, std::vector<OxObj::CRect>* rects = nullptr) {
+    std::vector<std::string> values;
+    ILABlockList* blocks = page->GetLayoutPage()->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(blocks->GetItem(i))) {
+            values.push_back(barcode->GetText()->GetPlainText().ToUtf8());
+            if (rects != nullptr) {
+                rects->push_back(barcode->GetRegion()->GetBoundingRect());
+            }
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(BarcodeRecognition, TheSettingDecidesWhetherAConversionReadsBarcodes) {
+    OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        setting.Set(on);
+        CExportFixture fixture({PageWithBarcode()});
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        const std::vector<std::string> values = BarcodeValues(fixture.Page(0));
+        const std::string path = fixture.File("order.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string text = TextsOf(ReadPackage(path).at("word/document.xml"), "w:t");
+        EXPECT_NE(text.find("spring delivery"), std::string::npos) << text;
+        if (on) {
+            EXPECT_EQ(values, std::vector<std::string>{symbolValue});
+            EXPECT_NE(text.find(symbolValue), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(values.empty());
+            EXPECT_EQ(text.find(symbolValue), std::string::npos) << text;
+        }
+    }
+    setting.SetDefault();
+}
+
+// On a page shown turned (its /Rotate), the barcode is read from the page read
+// upright, and its block lands where the symbol stands on the page as shown.
+TEST(BarcodeRecognition, ABarcodeOnATurnedPageLandsWhereItStandsOnThePage) {
+    OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};
+    setting.Set(true);
+    OxObj::CRect upright;
+    int width = 0;
+    int height = 0;
+    for (const int rotate : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        CTestPage page = PageWithBarcode();
+        page.rotate = rotate;
+        CExportFixture fixture({page});
+        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+        std::vector<OxObj::CRect> rects;
+        ASSERT_EQ(BarcodeValues(fixture.Page(0), &rects), std::vector<std::string>{symbolValue});
+        const OxObj::CRect found = rects.front();
+        if (rotate == 0) {
+            const double scale = fixture.Page(0)->GetResolution() / 72.0;
+            // Within a millimetre: the block keeps a little room around the bars.
+            EXPECT_NEAR(found.left, 72 * scale, 12);
+            EXPECT_NEAR(found.top, 300 * scale, 12);
+            EXPECT_NEAR(found.bottom, 354 * scale, 12);
+            upright = found;
+            Image::IImageDocument* image = fixture.Page(0)->GetLayoutPage()->GetImageDocument();
+            width = image->GetWidth();
+            height = image->GetHeight();
+            continue;
+        }
+        // The upright rectangle turned clockwise with the page.
+        OxObj::CRect expected = upright;
+        if (rotate == 90) {
+            expected = {height - upright.bottom, upright.left, height - upright.top, upright.right};
+        } else if (rotate == 180) {
+            expected = {width - upright.right, height - upright.bottom, width - upright.left, height - upright.top};
+        } else {
+            expected = {upright.top, width - upright.right, upright.bottom, width - upright.left};
+        }
+        EXPECT_NEAR(found.left, expected.left, 4);
+        EXPECT_NEAR(found.top, expected.top, 4);
+        EXPECT_NEAR(found.right, expected.right, 4);
+        EXPECT_NEAR(found.bottom, expected.bottom, 4);
+    }
+    setting.SetDefault();
+}
+
+} // namespace EngineTesting
