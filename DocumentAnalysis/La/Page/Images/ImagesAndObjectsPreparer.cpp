@@ -582,7 +582,13 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
             description->ModifyAttributes(1, inverted ? 1 : 0);
             preprocessingData->AddTextureRegion(description.Get());
             if (!inverted) {
-                plainZones.Add(zone);
+                // The eraser maps page rectangles back to the store's image.
+                CTextureRect onPage = zone;
+                onPage.left = static_cast<std::int16_t>(rect.left);
+                onPage.top = static_cast<std::int16_t>(rect.top);
+                onPage.right = static_cast<std::int16_t>(rect.right);
+                onPage.bottom = static_cast<std::int16_t>(rect.bottom);
+                plainZones.Add(onPage);
             }
         }
     }
