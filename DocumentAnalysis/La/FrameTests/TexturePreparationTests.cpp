@@ -61,16 +61,6 @@ std::u16string Expected() {
     return ToU16(joined);
 }
 
-std::vector<std::uint8_t> Stored(CImagePreprocessingData& data) {
-    CMemoryFile file;
-    {
-        OxObj::CArchive archive(&file, OxObj::CArchive::Store);
-        data.Serialize(archive);
-        archive.Close();
-    }
-    return file.Bytes();
-}
-
 struct CZoneRecord {
     OxObj::CRect rect;
     int kind;
@@ -137,7 +127,7 @@ TEST_F(TexturePreparation, ZonesAreStoredKeptThroughTheArchiveAndErasedOnTheNext
     // The zones come back from the archive as they were stored.
     OxObj::CPtr<CImagePreprocessingData> loaded(new CImagePreprocessingData());
     {
-        CMemoryFile file(Stored(*data));
+        CMemoryFile file(StoredBytes(*data));
         OxObj::CArchive archive(&file, OxObj::CArchive::Load);
         loaded->Serialize(archive);
     }

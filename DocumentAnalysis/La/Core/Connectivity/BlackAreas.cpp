@@ -4,12 +4,9 @@
 
 namespace {
 
-constexpr int poolChunkBytes = 0x8000;
 constexpr int flushPeriod = 32;
 
 } // namespace
-
-CBlackAreaPool::CBlackAreaPool() : manager(sizeof(CExtractionBlackArea), poolChunkBytes), scope(&manager) {}
 
 bool CConnected4Checker::IsConnected(const RLELine::CRun& previous, const RLELine::CRun& current) const {
     return previous.start < current.End() && current.start < previous.End();

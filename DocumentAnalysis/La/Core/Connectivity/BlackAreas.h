@@ -28,19 +28,8 @@ public:
 
 using CBlackAreaList = OxObj::CList<CExtractionBlackArea>;
 
-// A block manager of area-sized blocks in chunks of 0x8000 bytes, current for the
-// black areas while it lives; the previous manager comes back at its end, also when
-// an exception passes. Every area made under it must be deleted before it ends.
-class CBlackAreaPool {
-public:
-    CBlackAreaPool();
-    CBlackAreaPool(const CBlackAreaPool&) = delete;
-    CBlackAreaPool& operator=(const CBlackAreaPool&) = delete;
-
-private:
-    OxObj::CBlockManager manager;
-    OxObj::CBlockManagerScope<CExtractionBlackArea> scope;
-};
+// The black areas' block manager (chunks of 0x8000 bytes) for a call.
+using CBlackAreaPool = CConnAreaPool<CExtractionBlackArea, 0x8000>;
 
 // Which two touching runs of consecutive rows connect; asked only for runs that are
 // 8-neighbours.

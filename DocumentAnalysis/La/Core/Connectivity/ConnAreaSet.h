@@ -28,6 +28,22 @@
 #include "Export/RectangularArea.h"
 #include "OxObj/Exception.h"
 #include "OxObj/List.h"
+#include "OxObj/Memory.h"
+
+// A block manager of area-sized blocks in chunks of ChunkBytes, current for the area
+// type while it lives; the previous manager comes back at its end, also when an
+// exception passes. Every area made under it must be deleted before it ends.
+template <class TArea, int ChunkBytes>
+class CConnAreaPool {
+public:
+    CConnAreaPool() : manager(sizeof(TArea), ChunkBytes), scope(&manager) {}
+    CConnAreaPool(const CConnAreaPool&) = delete;
+    CConnAreaPool& operator=(const CConnAreaPool&) = delete;
+
+private:
+    OxObj::CBlockManager manager;
+    OxObj::CBlockManagerScope<TArea> scope;
+};
 
 // One run of a stored row and the area it belongs to; a row ends with the
 // terminator run.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-CExtractionObjectInfoPool::CExtractionObjectInfoPool()
-    : manager(sizeof(CExtractionObjectInfo), 49152), scope(&manager) {}
-
 void CRunStatisticsJoin::Accept(const RLELine::CRun& above, bool first) {
     if (first) {
         overlap = std::min(runEnd, above.End()) - std::max<int>(above.start, runStart);

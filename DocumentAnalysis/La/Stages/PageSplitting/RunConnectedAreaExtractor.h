@@ -30,18 +30,8 @@ public:
 
 using CExtractionObjectInfoList = OxObj::CList<CExtractionObjectInfo>;
 
-// A block manager of area-sized blocks (chunks of 49152 bytes), current for the areas
-// while it lives; every area made under it must be deleted before it ends.
-class CExtractionObjectInfoPool {
-public:
-    CExtractionObjectInfoPool();
-    CExtractionObjectInfoPool(const CExtractionObjectInfoPool&) = delete;
-    CExtractionObjectInfoPool& operator=(const CExtractionObjectInfoPool&) = delete;
-
-private:
-    OxObj::CBlockManager manager;
-    OxObj::CBlockManagerScope<CExtractionObjectInfo> scope;
-};
+// The areas' block manager (chunks of 49152 bytes) for a call.
+using CExtractionObjectInfoPool = CConnAreaPool<CExtractionObjectInfo, 49152>;
 
 // The join of the run-connected areas: every touching run connects; a run adds its
 // statistics, with the overlap d of the runs above that joined it.

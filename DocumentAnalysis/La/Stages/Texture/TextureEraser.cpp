@@ -31,16 +31,7 @@ bool ZoneBefore(const CTextureZone& a, const CTextureZone& b) {
 // last one written.
 void AppendClipped(const RLELine::CRun* row, int a, int b, std::vector<RLELine::CRun>& out) {
     for (; !row->IsTerminator() && row->start < b; row++) {
-        const int s = std::max<int>(row->start, a);
-        const int e = std::min<int>(row->End(), b);
-        if (s >= e) {
-            continue;
-        }
-        if (!out.empty() && out.back().End() >= s) {
-            out.back().end = static_cast<std::int16_t>(std::max<int>(out.back().End(), e));
-        } else {
-            out.push_back(RLELine::CRun{static_cast<std::int16_t>(s), static_cast<std::int16_t>(e)});
-        }
+        AppendJoinedRun(out, std::max<int>(row->start, a), std::min<int>(row->End(), b));
     }
 }
 

@@ -264,14 +264,7 @@ OxObj::CPtr<CRLEImageBody> CTextureExtractor::FillInvertedBands() const {
         }
         std::sort(spans.begin(), spans.end());
         for (const auto& [s, e] : spans) {
-            if (s >= e) {
-                continue;
-            }
-            if (!band.empty() && band.back().End() >= s) {
-                band.back().end = static_cast<std::int16_t>(std::max<int>(band.back().End(), e));
-            } else {
-                band.push_back(RLELine::CRun{static_cast<std::int16_t>(s), static_cast<std::int16_t>(e)});
-            }
+            AppendJoinedRun(band, s, e);
         }
         band.push_back(RLELine::Terminator);
         merged.resize(image->RowLength(y) + band.size() + 1);

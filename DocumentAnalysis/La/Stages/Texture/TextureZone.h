@@ -7,11 +7,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/RunLength/RLELine.h"
 #include "Export/RectangularArea.h"
 
 // Whether a lies inside b (edges may coincide).
 inline bool LiesInside(const CRectangularArea& a, const CRectangularArea& b) {
     return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+}
+
+// Appends the run [s, e) to a row being built from left to right, joined with the last
+// run when it touches or overlaps it; empty runs are skipped.
+inline void AppendJoinedRun(std::vector<RLELine::CRun>& row, int s, int e) {
+    if (s >= e) {
+        return;
+    }
+    if (!row.empty() && row.back().End() >= s) {
+        if (e > row.back().End()) {
+            row.back().end = static_cast<std::int16_t>(e);
+        }
+    } else {
+        row.push_back(RLELine::CRun{static_cast<std::int16_t>(s), static_cast<std::int16_t>(e)});
+    }
 }
 
 // kind 0 and 1: sparse texture, limits measured on the 8- and the 4-connected
