@@ -253,16 +253,6 @@ TEST_F(ExtractionOverHost, ResolutionFromWordHeightFollowsThePageSize) {
 
 namespace {
 
-std::vector<std::uint8_t> Stored(CImagePreprocessingData& data) {
-    CMemoryFile file;
-    {
-        OxObj::CArchive archive(&file, OxObj::CArchive::Store);
-        data.Serialize(archive);
-        archive.Close();
-    }
-    return file.Bytes();
-}
-
 // Reads the bytes into the data; the check error's absence.
 bool Load(const std::vector<std::uint8_t>& bytes, CImagePreprocessingData& data) {
     CMemoryFile file(bytes);
@@ -286,13 +276,13 @@ TEST_F(ExtractionOverHost, PreprocessingDataRoundTripsAndIsReusedOnlyAtItsResolu
     EXPECT_EQ(fresh->GetClosingRadius(), -1);
     EXPECT_EQ(fresh->GetResolution(), -1);
     EXPECT_FALSE(fresh->IsUsableAt(300));
-    const std::vector<std::uint8_t> freshBytes = Stored(*fresh);
+    const std::vector<std::uint8_t> freshBytes = StoredBytes(*fresh);
     OxObj::CPtr<CImagePreprocessingData> back(new CImagePreprocessingData());
     back->SetResolution(99);
     ASSERT_TRUE(Load(freshBytes, *back));
     EXPECT_EQ(back->GetResolution(), -1);
     EXPECT_EQ(back->GetClosingRadius(), -1);
-    EXPECT_EQ(Stored(*back), freshBytes);
+    EXPECT_EQ(StoredBytes(*back), freshBytes);
 
     OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
     OxObj::CPtr<ITextureRegionDescription> texture =
@@ -302,7 +292,7 @@ TEST_F(ExtractionOverHost, PreprocessingDataRoundTripsAndIsReusedOnlyAtItsResolu
     data->SetMatrixRegion(HostRegionOf(OxObj::CRect(10, 20, 30, 40)).Get());
     data->SetClosing(HostRegionOf(OxObj::CRect(0, 0, 500, 700)).Get(), 3);
     data->SetResolution(300);
-    const std::vector<std::uint8_t> bytes = Stored(*data);
+    const std::vector<std::uint8_t> bytes = StoredBytes(*data);
     OxObj::CPtr<CImagePreprocessingData> loaded(new CImagePreprocessingData());
     ASSERT_TRUE(Load(bytes, *loaded));
     ASSERT_EQ(loaded->GetTextureRegionCount(), 2);
@@ -313,13 +303,13 @@ TEST_F(ExtractionOverHost, PreprocessingDataRoundTripsAndIsReusedOnlyAtItsResolu
     EXPECT_EQ(loaded->GetClosingRadius(), 3);
     EXPECT_TRUE(loaded->IsUsableAt(300));
     EXPECT_FALSE(loaded->IsUsableAt(200));
-    EXPECT_EQ(Stored(*loaded), bytes);
+    EXPECT_EQ(StoredBytes(*loaded), bytes);
 }
 
 TEST_F(ExtractionOverHost, DamagedPreprocessingArchivesRaiseTheArchiveError) {
     OxObj::CPtr<CImagePreprocessingData> data(new CImagePreprocessingData());
     data->SetResolution(300);
-    std::vector<std::uint8_t> bytes = Stored(*data);
+    std::vector<std::uint8_t> bytes = StoredBytes(*data);
     // The raw count follows the version: a count of two billion texture zones in a
     // stream of a few bytes is refused before anything is allocated.
     std::vector<std::uint8_t> huge = bytes;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "EngineHost/EngineHost.h"
+#include "OxObj/Archive.h"
 #include "OxObj/Module.h"
+#include "TestSupport/MemoryFile.h"
 #include "Win/Registry.h"
 
 namespace {
@@ -98,4 +100,14 @@ OxObj::CPtr<IAnalysisPage> CreateTestPage() {
             "..#####..####..####.....", "........................",
     };
     return EngineHost::CreatePage(EngineHost::DrawDocument(0, picture, 300));
+}
+
+std::vector<std::uint8_t> StoredBytes(OxObj::IObject& object) {
+    CMemoryFile file;
+    {
+        OxObj::CArchive archive(&file, OxObj::CArchive::Store);
+        object.Serialize(archive);
+        archive.Close();
+    }
+    return file.Bytes();
 }

@@ -2,6 +2,7 @@
 // through it, a scripted progress callback, and the loaded LA module.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -103,3 +104,6 @@ inline void AddToLayout(IAnalysisPage* page, ILABlock* block) {
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
     blocks->InsertAt(blocks->GetCount(), block);
 }
+
+// The bytes an object writes to an archive.
+std::vector<std::uint8_t> StoredBytes(OxObj::IObject& object);

@@ -21,6 +21,7 @@
 #include "Stages/Paragraphs/ParagraphRatings.h"
 #include "Stages/Pictures/InvertedZoneStages.h"
 #include "Stages/Separators/SeparatorStages.h"
+#include "Stages/Texture/TextureStages.h"
 #include "Core/Session/LASession.h"
 #include "Core/Session/LASettings.h"
 #include "Models/CJK/CJKDocumentModelGenerator.h"
@@ -68,6 +69,7 @@ struct CSeparatorStagesStartup {
         ConnectSeparatorStages();
         ConnectWhiteSeparatorStage();
         ConnectInvertedZoneStages();
+        ConnectTextureStages();
     }
 };
 

@@ -26,6 +26,16 @@ constexpr DWORD bit16 = 0x10000;
 // Attribute bits of the page-analysis parameters.
 constexpr DWORD findTextureBit = 0x100000;
 constexpr DWORD findInvertedTextureBit = 0x200000;
+
+// The zone's measures over another rectangle.
+CTextureRect WithRect(const CTextureRect& zone, const OxObj::CRect& rect) {
+    CTextureRect moved = zone;
+    moved.left = static_cast<std::int16_t>(rect.left);
+    moved.top = static_cast<std::int16_t>(rect.top);
+    moved.right = static_cast<std::int16_t>(rect.right);
+    moved.bottom = static_cast<std::int16_t>(rect.bottom);
+    return moved;
+}
 constexpr DWORD dotClosingBit = 0x400000;
 constexpr DWORD matrixPrintBit = 0x800000;
 
@@ -306,12 +316,7 @@ void CImagesAndObjectsPreparer::EraseTextures(CImagesAndObjectsStore& store,
     for (const CTextureRect& record : records) {
         OxObj::CRect rect(record.left, record.top, record.right, record.bottom);
         store.RectFromPage(rect);
-        CTextureRect copy = record;
-        copy.left = static_cast<std::int16_t>(rect.left);
-        copy.top = static_cast<std::int16_t>(rect.top);
-        copy.right = static_cast<std::int16_t>(rect.right);
-        copy.bottom = static_cast<std::int16_t>(rect.bottom);
-        mapped.Add(copy);
+        mapped.Add(WithRect(record, rect));
         rects.Add(rect);
     }
     erase(store, mapped);
@@ -582,7 +587,8 @@ CImagesAndObjectsPreparer::CreatePreprocessingData(const Rgn::CRegion& region, I
             description->ModifyAttributes(1, inverted ? 1 : 0);
             preprocessingData->AddTextureRegion(description.Get());
             if (!inverted) {
-                plainZones.Add(zone);
+                // The eraser maps page rectangles back to the store's image.
+                plainZones.Add(WithRect(zone, rect));
             }
         }
     }

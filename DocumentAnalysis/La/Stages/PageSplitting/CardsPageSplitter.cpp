@@ -274,7 +274,9 @@ bool CCardsPageSplitter::IsDarkBorder(bool columns, int from, int to) const {
     const int y0 = h / 10;
     const int y1 = 9 * h / 10;
     long long black = 0;
-    CRunConnectedAreaExtractor areas;
+    const CExtractionObjectInfoPool pool;
+    CExtractionObjectInfoList found;
+    CRunConnectedAreaExtractor areas(found, w);
     const CRow* above = nullptr;
     for (int y = y0; y < y1; y++) {
         const CRow clipped = Intersection(source[y], CRow{Run(from, to)});
@@ -287,8 +289,8 @@ bool CCardsPageSplitter::IsDarkBorder(bool columns, int from, int to) const {
     if (4 * black < static_cast<long long>(to - from) * (y1 - y0)) {
         return false;
     }
-    for (const CExtractionObjectInfo& area : areas.TakeAll()) {
-        if (3 * area.rect.Height() > 2 * h) {
+    for (const CExtractionObjectInfo* area = found.First(); area != nullptr; area = area->Next()) {
+        if (3 * area->rect.Height() > 2 * h) {
             return true;
         }
     }

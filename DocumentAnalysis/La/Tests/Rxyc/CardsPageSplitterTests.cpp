@@ -69,35 +69,41 @@ TEST(CardsPageSplitter, ABlankSheetHasNoCards) {
 }
 
 TEST(RunConnectedAreaExtractor, RingsCountLoopsAndDiagonalsJoin) {
-    CRunConnectedAreaExtractor extractor;
-    // A ring: two runs that the third row closes, then a run touching it diagonally.
-    const auto row0 = RowOf({{0, 2}, {5, 7}});
-    const auto row1 = RowOf({{0, 7}});
-    const auto row2 = RowOf({{7, 9}});
-    extractor.ProcessLine(row0.data());
-    extractor.ProcessLine(row1.data());
-    extractor.ProcessLine(row2.data());
-    const std::vector<CExtractionObjectInfo> areas = extractor.TakeAll();
-    ASSERT_EQ(areas.size(), 1u);
-    const CExtractionObjectInfo& area = areas[0];
-    EXPECT_EQ(area.rect, CRectangularArea(0, 0, 9, 3));
-    EXPECT_EQ(area.pixelCount, 2 + 2 + 7 + 2);
-    EXPECT_EQ(area.runCount, 4);
-    EXPECT_EQ(area.loopCount, 0);
-    EXPECT_EQ(area.longestRun, 7);
-    // Row 1 covers 4 pixels of row 0; the diagonal run covers none.
-    EXPECT_EQ(area.newPixelCount, 4 + 3 + 2);
-
-    // A run under two runs of one area closes a loop.
-    const auto top = RowOf({{0, 10}});
-    const auto legs = RowOf({{0, 2}, {8, 10}});
-    const auto bottom = RowOf({{0, 10}});
-    extractor.ProcessLine(top.data());
-    extractor.ProcessLine(legs.data());
-    extractor.ProcessLine(bottom.data());
-    const std::vector<CExtractionObjectInfo> ring = extractor.TakeAll();
-    ASSERT_EQ(ring.size(), 1u);
-    EXPECT_EQ(ring[0].loopCount, 1);
-    EXPECT_EQ(SumRunLengthsInRange(top.data(), 3, 5), 2);
-    EXPECT_EQ(SumRunLengthsInRange(legs.data(), 1, 9), 2);
+    const CExtractionObjectInfoPool pool;
+    {
+        // A ring: two runs that the second row closes, then a run touching it diagonally.
+        CExtractionObjectInfoList found;
+        CRunConnectedAreaExtractor extractor(found, 16);
+        const auto row0 = RowOf({{0, 2}, {5, 7}});
+        const auto row1 = RowOf({{0, 7}});
+        const auto row2 = RowOf({{7, 9}});
+        extractor.ProcessLine(row0.data());
+        extractor.ProcessLine(row1.data());
+        extractor.ProcessLine(row2.data());
+        ASSERT_EQ(found.NumberOfChildren(), 1);
+        EXPECT_EQ(extractor.AreaCount(), 1);
+        const CExtractionObjectInfo& area = *found.First();
+        EXPECT_EQ(area.rect, CRectangularArea(0, 0, 9, 3));
+        EXPECT_EQ(area.pixelCount, 2 + 2 + 7 + 2);
+        EXPECT_EQ(area.runCount, 4);
+        EXPECT_EQ(area.loopCount, 0);
+        EXPECT_EQ(area.longestRun, 7);
+        // Row 1 covers 4 pixels of row 0; the diagonal run covers none.
+        EXPECT_EQ(area.newPixelCount, 4 + 3 + 2);
+    }
+    {
+        // A run under two runs of one area closes a loop.
+        CExtractionObjectInfoList found;
+        CRunConnectedAreaExtractor extractor(found, 16);
+        const auto top = RowOf({{0, 10}});
+        const auto legs = RowOf({{0, 2}, {8, 10}});
+        const auto bottom = RowOf({{0, 10}});
+        extractor.ProcessLine(top.data());
+        extractor.ProcessLine(legs.data());
+        extractor.ProcessLine(bottom.data());
+        ASSERT_EQ(found.NumberOfChildren(), 1);
+        EXPECT_EQ(found.First()->loopCount, 1);
+        EXPECT_EQ(SumRunLengthsInRange(top.data(), 3, 5), 2);
+        EXPECT_EQ(SumRunLengthsInRange(legs.data(), 1, 9), 2);
+    }
 }

@@ -1,6 +1,7 @@
 #include "HostParams.h"
 
 #include "HostRegion.h"
+#include "OxObj/Archive.h"
 
 namespace EngineHost {
 
@@ -117,6 +118,37 @@ void CEnhancementParams::AddPaintItem(Image::IRegion* area, BYTE flags, DWORD co
     }
     areas.emplace_back(area);
     items.push_back({area, flags, color});
+}
+
+void CTextureRegionDescription::Serialize(OxObj::CArchive& archive) {
+    archive.Serialize(attributes);
+    for (int& measure : measures) {
+        archive.Serialize(measure);
+    }
+    OxObj::CArray<OxObj::CRect> rects;
+    int count = 0;
+    if (archive.IsStoring()) {
+        if (!region.IsNull()) {
+            region->GetRects(rects);
+        }
+        count = rects.Size();
+    }
+    archive.Serialize(count);
+    if (archive.IsLoading()) {
+        archive.CheckCount(count, 4 * static_cast<int>(sizeof(int)));
+        rects.SetSize(count);
+    }
+    for (OxObj::CRect& rect : rects) {
+        archive.Serialize(rect.left);
+        archive.Serialize(rect.top);
+        archive.Serialize(rect.right);
+        archive.Serialize(rect.bottom);
+    }
+    if (archive.IsLoading()) {
+        OxObj::CPtr<CHostRegion> loaded(new CHostRegion());
+        loaded->SetRects(rects);
+        region = loaded.Get();
+    }
 }
 
 } // namespace EngineHost

@@ -134,6 +134,10 @@ private:
 
 class CTextureRegionDescription : public CAttributeParams<ITextureRegionDescription, CTextureRegionDescription> {
 public:
+    // The attribute word, the three measures and the region's rectangles (a count,
+    // then left, top, right and bottom of each; no region stores a count of 0 and
+    // loads as an empty region). A damaged count is ERR_BAD_ARCHIVE.
+    void Serialize(OxObj::CArchive& archive) override;
     int GetFirstMeasure() const override { return measures[0]; }
     void SetFirstMeasure(int value) override { measures[0] = value; }
     Image::IRegion* GetRegion() override { return region.Get(); }

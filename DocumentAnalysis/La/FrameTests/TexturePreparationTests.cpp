@@ -1,0 +1,190 @@
+// The texture steps of the images-and-objects preparer over host pages: zones found
+// on the first analysis and stored in the preprocessing data, kept through its
+// archive, erased again on the next analysis, and the cleaner page read better.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/Extraction/IndexedRLEImage.h"
+#include "Core/Objects/ImageObjectClassifier.h"
+#include "Host/ImageServices.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "OxObj/Archive.h"
+#include "Page/Images/ImagePreprocessingData.h"
+#include "Page/Images/ImagesAndObjectsPreparer.h"
+#include "Page/Images/ImagesAndObjectsStore.h"
+#include "RecognitionTestSupport.h"
+#include "Stages/Texture/TextureExtractor.h"
+#include "Stages/Texture/TextureStages.h"
+#include "TestSupport/MemoryFile.h"
+
+using EngineHost::Testing::CDocumentBlock;
+using EngineHost::Testing::CharacterErrorRate;
+using EngineHost::Testing::CTextDrawing;
+using EngineHost::Testing::DrawTextPage;
+using EngineHost::Testing::ParamsOf;
+using EngineHost::Testing::TextOf;
+using EngineHost::Testing::ToU16;
+
+namespace {
+
+const OxObj::CRect screen(60, 40, 1340, 420);
+const std::vector<std::string> lines = {"Texture behind the text of a scanned page", "is erased before the",
+                                        "letters are read again: 4711."};
+constexpr DWORD findTextures = 0x100000 | 0x200000;
+
+// A grey page with the lines over a screen of 2 x 2 specks, about one in every
+// 8 x 8 square (fixed seed).
+OxObj::CPtr<Image::IImageDocument> SpecklePage(bool withSpecks) {
+    std::vector<OxObj::CRect> specks;
+    if (withSpecks) {
+        std::mt19937 generator(11);
+        for (int y = screen.top; y + 8 <= screen.bottom; y += 8) {
+            for (int x = screen.left; x + 8 <= screen.right; x += 8) {
+                const int dx = static_cast<int>(generator() % 6);
+                const int dy = static_cast<int>(generator() % 6);
+                specks.emplace_back(x + dx, y + dy, x + dx + 2, y + dy + 2);
+            }
+        }
+    }
+    CTextDrawing drawing{lines, 90, 60, 50};
+    return DrawTextPage(1400, 460, {drawing}, specks);
+}
+
+std::u16string Expected() {
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += (joined.empty() ? "" : "\n") + line;
+    }
+    return ToU16(joined);
+}
+
+struct CZoneRecord {
+    OxObj::CRect rect;
+    int kind;
+    int maxArea;
+    int maxExtent;
+    DWORD attributes;
+    bool operator==(const CZoneRecord&) const = default;
+};
+
+std::vector<CZoneRecord> ZonesOf(const CImagePreprocessingData& data) {
+    std::vector<CZoneRecord> zones;
+    for (int i = 0; i < data.GetTextureRegionCount(); i++) {
+        ITextureRegionDescription* zone = data.GetTextureRegion(i);
+        zones.push_back(CZoneRecord{zone->GetRegion()->GetBoundingRect(), zone->GetFirstMeasure(),
+                                    zone->GetSecondMeasure(), zone->GetThirdMeasure(), zone->GetAttributes()});
+    }
+    return zones;
+}
+
+int BlackIn(const CImagesAndObjectsStore& store, const OxObj::CRect& rect) {
+    const OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*store.GetImageView().GetBinarisedImage());
+    return CountBlackInRect(*body, CRectangularArea::FromRect(rect));
+}
+
+class TexturePreparation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGeneralImageObjectClassifiers();
+        saved = CImagesAndObjectsPreparer::Services();
+        ConnectTextureStages();
+    }
+    void TearDown() override { CImagesAndObjectsPreparer::Services() = saved; }
+
+    CPreparerServices saved;
+};
+
+} // namespace
+
+TEST_F(TexturePreparation, ZonesAreStoredKeptThroughTheArchiveAndErasedOnTheNextAnalysis) {
+    OxObj::CPtr<Image::IImageDocument> document = SpecklePage(true);
+    const OxObj::CRect page(0, 0, 1400, 460);
+    // Between the text lines and right of them only specks are drawn.
+    const OxObj::CRect free(1250, 60, 1330, 400);
+    OxObj::CPtr<IBinaryAttributes> pageParams = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    pageParams->ModifyAttributes(0, findTextures);
+
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), page));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.NeedObjects = true;
+    OxObj::CPtr<CImagePreprocessingData> data =
+            preparer.CreatePreprocessingData(Rgn::CRegion(page), pageParams.Get(), true, store);
+    const std::vector<CZoneRecord> zones = ZonesOf(*data);
+    ASSERT_FALSE(zones.empty());
+    for (const CZoneRecord& zone : zones) {
+        EXPECT_EQ(zone.attributes & 1, 0u);
+        EXPECT_GE(zone.kind, 0);
+        EXPECT_LE(zone.kind, 3);
+        OxObj::CRect common;
+        EXPECT_TRUE(common.Intersect(zone.rect, screen));
+    }
+    EXPECT_FALSE(store->TextureRegion.GetBoundingRect().IsEmpty());
+    EXPECT_LT(BlackIn(*store, free), 20);
+
+    // The zones come back from the archive as they were stored.
+    OxObj::CPtr<CImagePreprocessingData> loaded(new CImagePreprocessingData());
+    {
+        CMemoryFile file(StoredBytes(*data));
+        OxObj::CArchive archive(&file, OxObj::CArchive::Load);
+        loaded->Serialize(archive);
+    }
+    EXPECT_EQ(ZonesOf(*loaded), zones);
+
+    // The next analysis of the page erases them from its image again.
+    OxObj::CPtr<CImagesAndObjectsStore> next(new CImagesAndObjectsStore(document.Get(), page));
+    CImagesAndObjectsPreparer again(document.Get());
+    again.NeedObjects = true;
+    again.SetPreprocessingData(loaded.Get());
+    again.Prepare(Rgn::CRegion(page), static_cast<IBlockPreprocessingParams*>(nullptr), next);
+    EXPECT_EQ(next->TextureRegion.GetBoundingRect(), store->TextureRegion.GetBoundingRect());
+    EXPECT_EQ(BlackIn(*next, free), BlackIn(*store, free));
+
+    // Without the flags nothing is looked for, and a clean page has no zones.
+    OxObj::CPtr<IBinaryAttributes> plain = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    OxObj::CPtr<CImagesAndObjectsStore> unflagged(new CImagesAndObjectsStore(document.Get(), page));
+    CImagesAndObjectsPreparer off(document.Get());
+    EXPECT_EQ(off.CreatePreprocessingData(Rgn::CRegion(page), plain.Get(), true, unflagged)->GetTextureRegionCount(),
+              0);
+    OxObj::CPtr<Image::IImageDocument> clean = SpecklePage(false);
+    OxObj::CPtr<CImagesAndObjectsStore> cleanStore(new CImagesAndObjectsStore(clean.Get(), page));
+    CImagesAndObjectsPreparer cleanPreparer(clean.Get());
+    EXPECT_EQ(cleanPreparer.CreatePreprocessingData(Rgn::CRegion(page), pageParams.Get(), true, cleanStore)
+                      ->GetTextureRegionCount(),
+              0);
+}
+
+TEST_F(TexturePreparation, TheCleanedPageIsReadWithFewerErrors) {
+    OxObj::CPtr<Image::IImageDocument> document = SpecklePage(true);
+    const OxObj::CRect page(0, 0, 1400, 460);
+    OxObj::CPtr<IBinaryAttributes> pageParams = OxObj::CreateObject<IBinaryAttributes>(u"PageAnalysisParams");
+    pageParams->ModifyAttributes(0, findTextures);
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document.Get(), page));
+    CImagesAndObjectsPreparer preparer(document.Get());
+    preparer.CreatePreprocessingData(Rgn::CRegion(page), pageParams.Get(), true, store);
+    const OxObj::CPtr<CRLEImageBody> cleaned = BodyOfImageData(*store->GetImageView().GetBinarisedImage());
+    // The recogniser reads grey pages: the cleaned image as one.
+    OxObj::CPtr<Image::IImageDocument> cleanedBW = CRLEImage::ToImageDocument(*cleaned, 300);
+    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImage> grey;
+    services->ConvertImage(grey, cleanedBW->GetImage(), 1);
+    OxObj::CPtr<Image::IImageDocument> cleanedDocument;
+    services->CreateDocumentOfImage(cleanedDocument, grey.Get(), u"cleaned");
+
+    OxObj::CPtr<IRecognizerSession> session = OxObj::CreateObject<IRecognizerSession>(u"RecognizerSession");
+    const DWORD english = session->Install(ParamsOf({"English"}).Get());
+    const auto read = [&](Image::IImageDocument* page) {
+        OxObj::CPtr<CDocumentBlock> block(new CDocumentBlock(page, english));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        EXPECT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        return CharacterErrorRate(Expected(), TextOf(block->text.Get()));
+    };
+    const double textured = read(document.Get());
+    const double clean = read(cleanedDocument.Get());
+    RecordProperty("TexturedErrorRate", std::to_string(textured));
+    RecordProperty("CleanedErrorRate", std::to_string(clean));
+    EXPECT_LT(clean, textured);
+    EXPECT_LE(clean, 0.02);
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "Core/Connectivity/BlackAreas.h"
+#include "Stages/Texture/TextureEraser.h"
+#include "Stages/Texture/TextureExtractor.h"
+#include "Stages/Texture/TextureRectCalculators.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "Tests/RLEPictures.h"
+
+namespace {
+
+TPicture Blank(int width, int height) { return TPicture(height, std::string(width, '.')); }
+
+void Fill(TPicture& picture, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; y++) {
+        for (int x = left; x < right; x++) {
+            picture[y][x] = '#';
+        }
+    }
+}
+
+CTextureZone Zone(int left, int top, int right, int bottom, int kind, int maxArea, int maxExtent) {
+    return CTextureZone{CRectangularArea(left, top, right, bottom), kind, maxArea, maxExtent};
+}
+
+} // namespace
+
+TEST(TextureEraser, TheSweepLeavesOutOnlyComponentsInsideAZoneAndItsLimits) {
+    const CBlackAreaPool pool;
+    TPicture picture = Blank(40, 30);
+    Fill(picture, 5, 5, 8, 8);   // a 3 x 3 speck inside the zone
+    Fill(picture, 20, 5, 23, 8); // the same speck touching a letter stroke that leaves the zone
+    Fill(picture, 23, 6, 26, 7);
+    Fill(picture, 26, 2, 28, 25);
+    Fill(picture, 12, 14, 16, 18); // 16 pixels: above the first zone's limit, within the second's
+    const OxObj::CPtr<CRLEImageBody> body = BodyOf(picture);
+    CTextureEraser eraser(body, 300);
+    const std::vector<CTextureZone> zones = {Zone(0, 0, 27, 20, 0, 9, 3), Zone(10, 12, 20, 20, 0, 16, 4)};
+    const OxObj::CPtr<CRLEImageBody> swept = eraser.SweepErase(body, zones, CConnected8Checker());
+    TPicture expected = picture;
+    for (int y = 5; y < 8; y++) {
+        expected[y].replace(5, 3, "...");
+    }
+    for (int y = 14; y < 18; y++) {
+        expected[y].replace(12, 4, "....");
+    }
+    EXPECT_EQ(PictureOf(*swept), expected);
+    // No zones: the image itself.
+    EXPECT_EQ(eraser.Erase({}).Get(), body.Get());
+}
+
+TEST(TextureEraser, SinglePixelConnectivityDropsHairlinesButKeepsStrokes) {
+    const CBlackAreaPool pool;
+    TPicture picture = Blank(20, 20);
+    Fill(picture, 4, 2, 5, 18);   // one pixel wide
+    Fill(picture, 10, 2, 12, 18); // two pixels wide
+    const OxObj::CPtr<CRLEImageBody> body = BodyOf(picture);
+    CTextureEraser eraser(body, 300);
+    const OxObj::CPtr<CRLEImageBody> swept =
+            eraser.SweepErase(body, {Zone(0, 0, 20, 20, 0, 60, 15)}, CConnectedSinglePixelChecker());
+    TPicture expected = Blank(20, 20);
+    Fill(expected, 10, 2, 12, 18);
+    EXPECT_EQ(PictureOf(*swept), expected);
+}
+
+TEST(TextureEraser, TheOpeningGivesBackAKeptBarWhereItWas) {
+    const CBlackAreaPool pool;
+    TPicture picture = Blank(60, 40);
+    Fill(picture, 10, 10, 50, 21); // rows 10 to 20
+    const OxObj::CPtr<CRLEImageBody> body = BodyOf(picture);
+    CTextureEraser eraser(body, 300);
+    const OxObj::CPtr<CRLEImageBody> erased = eraser.EraseZones(body, {Zone(0, 0, 60, 40, 2, 20, 5)}, 1);
+    EXPECT_EQ(PictureOf(*erased), picture);
+
+    // Both vertical steps of the opening, on their own.
+    OxObj::CPtr<CRLEImageBody> eroded = body;
+    VerticalAnd(eroded, CRectangularArea(0, 0, 60, 40), 2);
+    TPicture shorter = Blank(60, 40);
+    Fill(shorter, 10, 10, 50, 19);
+    EXPECT_EQ(PictureOf(*eroded), shorter);
+    VerticalOr(eroded, CRectangularArea(0, 0, 60, 40), 2);
+    EXPECT_EQ(PictureOf(*eroded), picture);
+}
+
+TEST(TextureEraser, PasteRectJoinsRunsAtTheEdgesAndChecksSizes) {
+    const OxObj::CPtr<CRLEImageBody> w = BodyOf({"########", "#......#"});
+    const OxObj::CPtr<CRLEImageBody> q = BodyOf({"........", "..####.."});
+    const OxObj::CPtr<CRLEImageBody> pasted = PasteRect(CRectangularArea(2, 0, 6, 5), *q, *w);
+    EXPECT_EQ(PictureOf(*pasted), (TPicture{"##....##", "#.####.#"}));
+    EXPECT_EQ(pasted->RowLength(0), 3);
+    const OxObj::CPtr<CRLEImageBody> other = BodyOf({"..."});
+    EXPECT_EQ(InternalErrorSourceOf([&] { PasteRect(CRectangularArea(0, 0, 1, 1), *other, *w); }), "TextureEraser");
+}
+
+TEST(TextureEraser, ACleanedZoneOfTinyFragmentsLooksDamaged) {
+    TPicture fragments = Blank(64, 20);
+    TPicture strokes = Blank(64, 20);
+    for (int y = 0; y < 20; y += 2) {
+        for (int x = 0; x + 1 < 64; x += 4) {
+            fragments[y][x] = '#';
+        }
+        Fill(strokes, 4, y, 24, y + 1);
+        Fill(strokes, 30, y, 50, y + 1);
+    }
+    const CTextureZone zone = Zone(0, 0, 64, 20, 2, 20, 5);
+    EXPECT_TRUE(CTextureEraser::IsDamaged(*BodyOf(fragments), zone, 4));
+    EXPECT_FALSE(CTextureEraser::IsDamaged(*BodyOf(strokes), zone, 4));
+    EXPECT_FALSE(CTextureEraser::IsDamaged(*BodyOf(Blank(64, 20)), zone, 4));
+}
+
+TEST(TextureExtractor, TrimmingSkipsSmallIslandsBeyondAGap) {
+    CHisto profile(0, 40);
+    profile.Bin(2) = 3; // a small island
+    for (int i = 12; i < 35; i++) {
+        profile.Bin(i) = 10;
+    }
+    int lo = 0;
+    int hi = 0;
+    ASSERT_TRUE(TrimProfile(profile, 20, 4, 230 / 8, 0, lo, hi));
+    EXPECT_EQ(lo, 12);
+    EXPECT_EQ(hi, 34);
+    // The right-hand search over single-bin islands stops at its second step.
+    CHisto islands(0, 40);
+    for (const int i : {10, 20, 30, 40}) {
+        islands.Bin(i) = 1;
+    }
+    ASSERT_TRUE(TrimProfile(islands, 40, 2, 4, 0, lo, hi));
+    EXPECT_EQ(hi, 30);
+}
+
+TEST(TextureExtractor, SpecksInALineAreNotCountedAsTextureEvenInTheBottomCells) {
+    // A row of small dots near the bottom of a 250-row page: no band ends a cell
+    // below the last two rows of cells, which are corrected all the same.
+    TPicture picture = Blank(144, 250);
+    for (int x = 2; x < 70; x += 6) {
+        Fill(picture, x, 230, x + 2, 232);
+    }
+    for (int x = 2; x < 70; x += 6) {
+        Fill(picture, x, 100, x + 2, 102);
+    }
+    const OxObj::CPtr<CRLEImageBody> body = BodyOf(picture);
+    const CBlackAreaPool pool;
+    CTextureExtractor extractor(body, 300, false);
+    extractor.UseFilledImage(body);
+    extractor.BuildCells();
+    extractor.DistributeComponents();
+    ASSERT_EQ(extractor.Cells().size(), 2u * 4u);
+    for (const auto& cell : extractor.Cells()) {
+        EXPECT_LT(cell->smallComponents8, 10) << cell->rect.left << "," << cell->rect.top;
+        EXPECT_TRUE(cell->components.empty());
+    }
+    const CTextureCell& bottom = *extractor.Cells()[6];
+    EXPECT_EQ(bottom.rect, CRectangularArea(0, 216, 72, 250));
+    EXPECT_EQ(bottom.smallComponents4, 12);
+}
+
+TEST(TextureExtractor, ContainedZonesGoWhenNotOfAStrongerKindOrSmall) {
+    const OxObj::CPtr<CRLEImageBody> body = BodyOf(Blank(8, 8));
+    const CTextureExtractor extractor(body, 300, false);
+    std::vector<CTextureZone> zones = {Zone(0, 0, 400, 400, 0, 1, 1), Zone(10, 10, 50, 50, 2, 1, 1),
+                                       Zone(10, 10, 200, 200, 2, 1, 1), Zone(300, 300, 350, 350, 0, 1, 1),
+                                       Zone(300, 300, 350, 350, 0, 1, 1)};
+    extractor.RemoveContainedZones(zones);
+    // The small dense zone goes (below a sixteenth of the area), the large dense one
+    // stays; the two equal sparse zones lie inside the first sparse zone and go.
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].rect, CRectangularArea(0, 0, 400, 400));
+    EXPECT_EQ(zones[1].rect, CRectangularArea(10, 10, 200, 200));
+    EXPECT_EQ(InternalErrorSourceOf([&] { extractor.MaxAreaCeiling(4); }), "TextureExtractor");
+    EXPECT_EQ(extractor.MaxAreaCeiling(1), 80);
+    EXPECT_EQ(extractor.MaxExtentCeiling(3), 25);
+}
