@@ -227,26 +227,26 @@ CExportOptionsPane::CExportOptionsPane(CExportSettings* settings)
 
 CExportOptionsPane::~CExportOptionsPane() = default;
 
-CTransDialogPane* CExportOptionsPane::GetTargetPane(int target) const {
+CTransDialogPane* CExportOptionsPane::GetTargetPane(int target) {
     switch (target) {
     case ET_Doc:
-        return const_cast<CPicturedOptionsPane*>(&doc);
+        return &doc;
     case ET_Rtf:
-        return const_cast<CPicturedOptionsPane*>(&rtf);
+        return &rtf;
     case ET_Xls:
-        return const_cast<CXLSOptionsPane*>(&xls);
+        return &xls;
     case ET_Txt:
         return nullptr;
     case ET_Html:
-        return const_cast<CPicturedOptionsPane*>(&html);
+        return &html;
     case ET_WordDocument:
-        return const_cast<CPicturedOptionsPane*>(&wordDocument);
+        return &wordDocument;
     case ET_Pdf:
-        return const_cast<CPDFOptionsPane*>(&pdf);
+        return &pdf;
     case ET_PdfA:
-        return const_cast<CPDFOptionsPane*>(&pdfA);
+        return &pdfA;
     case ET_PdfI:
-        return const_cast<CPDFOptionsPane*>(&pdfI);
+        return &pdfI;
     default:
         OX_INTERNAL_ERROR();
         return nullptr;

@@ -97,7 +97,7 @@ public:
     // saved its values; false, with the old pane kept, when it refused.
     bool ShowTarget(int target);
     // The target's pane, null for plain text (another target: internal error).
-    CTransDialogPane* GetTargetPane(int target) const;
+    CTransDialogPane* GetTargetPane(int target);
     CTransDialogPane* GetShownPane() const { return shown; }
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "OxObj/Array.h"
+#include "OxObj/Setup.h"
 #include "WebLinks.h"
 
 namespace {
@@ -36,49 +38,28 @@ bool IsValidMessageId(const OxbelUI::CAdvertisementStore& store, int id) {
                        [id](const OxbelUI::CAdvertisementMessage& message) { return message.Id == id; });
 }
 
+// The setting's array text form is the base library's.
 OxObj::CUnicodeString FormatWorkedIds(const std::vector<int>& ids) {
-    OxObj::CUnicodeString text;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0) {
-            text += u",";
-        }
-        OxObj::CUnicodeString item = OxObj::CUnicodeString::Format(u"%d", ids[i]);
-        item.Trim();
-        for (int j = 0; j < item.GetLength(); ++j) {
-            const WCHAR c = item[j];
-            if (c == u',' || c == u'\\') {
-                text += u'\\';
-            }
-            text += c;
-        }
+    OxObj::CArray<OxObj::CUnicodeString> items;
+    for (int id : ids) {
+        items.Add(OxObj::CUnicodeString::Format(u"%d", id));
     }
-    return text;
+    return OxObj::JoinSetupArrayText(items);
 }
 
 std::vector<int> ParseWorkedIds(const OxObj::CUnicodeString& text) {
-    std::vector<OxObj::CUnicodeString> items;
-    if (!text.IsEmpty()) {
-        OxObj::CUnicodeString item;
-        for (int i = 0; i < text.GetLength(); ++i) {
-            const WCHAR c = text[i];
-            if (c == u'\\' && i + 1 < text.GetLength()) {
-                item += text[++i];
-            } else if (c == u',') {
-                items.push_back(item);
-                item.Empty();
-            } else {
-                item += c;
-            }
-        }
-        items.push_back(item);
+    OxObj::CArray<OxObj::CUnicodeString> items;
+    if (!OxObj::SplitSetupArrayText(text, items)) {
+        return {};
     }
     std::vector<int> ids;
-    for (OxObj::CUnicodeString& item : items) {
+    for (int i = 0; i < items.GetSize(); ++i) {
+        OxObj::CUnicodeString item = items[i];
         item.Trim();
         int id = 0;
         bool digits = !item.IsEmpty();
-        for (int i = 0; i < item.GetLength() && digits; ++i) {
-            digits = (item[i] >= u'0' && item[i] <= u'9') || (i == 0 && item[i] == u'-' && item.GetLength() > 1);
+        for (int k = 0; k < item.GetLength() && digits; ++k) {
+            digits = (item[k] >= u'0' && item[k] <= u'9') || (k == 0 && item[k] == u'-' && item.GetLength() > 1);
         }
         if (!digits || !item.Value(id)) {
             return {};
