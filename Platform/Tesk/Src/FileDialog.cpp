@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 
 #include <functional>
 
@@ -139,10 +140,12 @@ int CFileDialog::DoModal() {
     bool done = false;
     QObject::connect(&dialog, &QDialog::finished, [&done](int) { done = true; });
     dialog.setWindowModality(Qt::ApplicationModal);
+    m_shown = &dialog;
     dialog.show();
     Detail::CallGuarded([this] { OnInitDone(); });
     CDialogLoop loop(done);
     loop.DoMessageLoop();
+    m_shown = nullptr;
 
     if (m_childPane != nullptr && m_childPane->IsWindow()) {
         m_childPane->DestroyWindow();
@@ -159,6 +162,31 @@ int CFileDialog::DoModal() {
         m_context->InitialName = Detail::FromQString(chosen.fileName());
     }
     return IDOK;
+}
+
+std::u16string CFileDialog::GetFileNameText() const {
+    if (m_shown == nullptr) {
+        return {};
+    }
+    auto* box = static_cast<QFileDialog*>(m_shown)->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return box != nullptr ? Detail::FromQString(box->text()) : std::u16string();
+}
+
+void CFileDialog::SetFileNameText(const std::u16string& text) {
+    if (m_shown == nullptr) {
+        return;
+    }
+    if (auto* box = static_cast<QFileDialog*>(m_shown)->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        box->setText(Detail::ToQString(text));
+    }
+}
+
+int CFileDialog::GetCurrentFormatIndex() const {
+    if (m_shown == nullptr) {
+        return -1;
+    }
+    auto* dialog = static_cast<QFileDialog*>(m_shown);
+    return static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
 }
 
 void CFileDialog::OnInitDone() {}

@@ -56,6 +56,14 @@ public:
     // The child pane made from the child template while the dialog is up.
     CDialog* GetChildPane() const { return m_childPane; }
 
+    // Whether the dialog is up; while it is, the text of its file name box
+    // and the index of the file type chosen in its type box (-1 when none
+    // is). Empty or -1 otherwise.
+    bool IsUp() const { return m_shown != nullptr; }
+    std::u16string GetFileNameText() const;
+    void SetFileNameText(const std::u16string& text);
+    int GetCurrentFormatIndex() const;
+
 protected:
     virtual void OnInitDone();
     virtual void OnFileNameChange();
@@ -72,6 +80,7 @@ private:
     std::u16string m_title;
     const CDialogTemplate* m_childTemplate;
     CDialog* m_childPane = nullptr;
+    void* m_shown = nullptr; // the dialog's widget while it is up
     std::vector<std::u16string> m_paths;
     int m_selectedFormat = 0;
 };

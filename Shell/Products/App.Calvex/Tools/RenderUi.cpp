@@ -1,22 +1,26 @@
 // render-ui: draws the main window's toolbar panes, the process dialog at its
-// smallest and at twice that size, a resizable dialog with anchored controls
-// and the digits-only edit with its balloon, offscreen, into PNG pictures.
+// smallest and at twice that size, a resizable dialog with anchored controls,
+// the digits-only edit with its balloon and the conversion pane for a
+// word-processor and a PDF target, offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
 // Prints the path of every picture it writes.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
+#include "ConvertOptionsPane.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "ProcessCancelCallback.h"
 #include "ProcessDialogImpl.h"
+#include "ShellSettings.h"
 #include "SpecialEdit.h"
 #include "StartupTables.h"
 #include "ToolRun.h"
@@ -158,6 +162,46 @@ bool RenderDigitBalloon(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The conversion pane as a new user sees it, for a word-processor target and
+// for a searchable PDF with Bates stamping ticked and one profile.
+bool RenderConversionPane(const std::filesystem::path& folder) {
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    GetShellSettings().BatesTemplates.Add(OxObj::CPtr<CBatesTemplate>(new CBatesTemplate(u"Case 2026-114")));
+    Tesk::CFrameWindow frame;
+    frame.CreateEx(u"RenderUiFrame", u"Conversion", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 640});
+    CConvertOptionsPane pane;
+    CExportSettings settings;
+    settings.ResetToDefaults();
+    settings.doc.Mode = 3; // the newer file format: DOCX
+    pane.SetSettings(settings);
+    if (!pane.CreatePane(frame)) {
+        return false;
+    }
+    const RECT size = pane.GetWindowRect();
+    // The pane fills the side of the main window: as tall as the window.
+    ::MoveWindow(frame, 0, 0, size.right - size.left, 560, TRUE);
+    ::MoveWindow(pane, 0, 0, size.right - size.left, 560, TRUE);
+    pane.ShowWindow(SW_SHOW);
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp";
+    pane.GetOutputPane().SetOutputPath(OxObj::CUnicodeString::FromUtf8(home + "/Documents/Quarterly report.pdf"));
+    pane.SetTarget(ET_Doc);
+    pane.GetOutputPane().DoUpdateUI();
+    bool saved = Save(pane, folder / "conversion-docx.png");
+    pane.SetTarget(ET_Pdf);
+    auto* pdf = static_cast<CPDFOptionsPane*>(pane.GetExportPane().GetTargetPane(ET_Pdf));
+    pdf->CheckDlgButton(1103, BST_CHECKED);
+    pdf->FillProfiles(OxObj::CUnicodeString());
+    pdf->DoUpdateUI();
+    pane.GetOutputPane().DoUpdateUI();
+    saved = Save(pane, folder / "conversion-pdf.png") && saved;
+    pane.DestroyWindow();
+    frame.DestroyWindow();
+    return saved;
+}
+
 int Render(const std::filesystem::path& folder) {
     for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
         OxObj::AddResourceModule(
@@ -168,8 +212,9 @@ int Render(const std::filesystem::path& folder) {
     const bool toolbars = RenderToolbars(folder);
     const bool process = RenderProcessDialog(folder);
     const bool balloon = RenderDigitBalloon(folder);
+    const bool conversion = RenderConversionPane(folder);
     Pump();
-    return toolbars && process && balloon ? 0 : 1;
+    return toolbars && process && balloon && conversion ? 0 : 1;
 }
 
 } // namespace

@@ -1,0 +1,268 @@
+#include "ConvertOptionsPane.h"
+
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "SaveToDialog.h"
+#include "SharedToolset/FileSystemTools.h"
+#include "SharedToolset/UrlText.h"
+#include "StartupTables.h"
+#include "Tesk/Controls.h"
+
+namespace {
+
+// The main window's commands the two big buttons give and a target change posts.
+constexpr WORD openCommand = 40446;
+constexpr WORD convertCommand = 40447;
+constexpr WORD targetChangedCommand = 40502;
+
+struct CTargetItem {
+    int Bit;
+    int Target;
+    const OxObj::CMessage* Text;
+};
+
+const CTargetItem targetItems[] = {
+        {0x4, ET_WordDocument, &MSG_CV_EXPORTTO_WORD_DOCUMENT_DOCUMENT},
+        {0x1, ET_Doc, &MSG_CV_EXPORTTO_MSWORD_DOCUMENT},
+        {0x8, ET_Xls, &MSG_CV_EXPORTTO_MSEXCEL_DOCUMENT},
+        {0x40, ET_Pdf, &MSG_CV_EXPORTTO_PDF_DOCUMENT},
+        {0x80, ET_PdfA, &MSG_CV_EXPORTTO_PDFA_DOCUMENT},
+        {0x2, ET_Rtf, &MSG_CV_EXPORTTO_RTF_DOCUMENT},
+        {0x10, ET_Txt, &MSG_CV_EXPORTTO_TXT_DOCUMENT},
+        {0x20, ET_Html, &MSG_CV_EXPORTTO_HTML_DOCUMENT},
+        {0x100, ET_PdfI, &MSG_CV_EXPORTTO_PDFI_DOCUMENT},
+};
+
+class CNamedCombo : public Tesk::CComboBox {
+public:
+    CNamedCombo(const Tesk::CDialog& dialog, int id) { Attach(dialog.GetDlgItem(id)); }
+    ~CNamedCombo() override { Detach(); }
+};
+
+// The window that takes the pane's commands: the top of its parents.
+HWND CommandWindow(HWND pane) {
+    HWND window = pane;
+    while (HWND parent = GetParent(window)) {
+        window = parent;
+    }
+    return window;
+}
+
+} // namespace
+
+OxObj::CUnicodeString MakeOutputPath(const OxObj::CUnicodeString& basePath, int formatCode, bool singleFormat) {
+    if (basePath.IsEmpty()) {
+        return {};
+    }
+    const Tesk::CFileDialogContext& formats =
+            GetSaveFormats(singleFormat ? CExportSettings::GetTargetIndex(formatCode) : -1);
+    // The base has no extension of its own: a point in its name stays (scan.2024 becomes scan.2024.doc).
+    const OxObj::CUnicodeString name = GetOutputFileName(formats, basePath, formatCode, false);
+    return name.IsEmpty() ? name : MakeUniquePath(name);
+}
+
+COutputOptionsPane::COutputOptionsPane(CExportSettings* settings)
+    : CTransDialogPane(u"IDD_CV_CONVERT_OUTPUT"), settings(settings) {}
+
+void COutputOptionsPane::Recompute() { outputPath = MakeOutputPath(basePath, formatCode, singleFormat); }
+
+void COutputOptionsPane::SetOutputPath(const OxObj::CUnicodeString& path) {
+    basePath = path.IsEmpty() ? path : OxObj::FileSystem::GetDrivePath(path) + OxObj::FileSystem::GetName(path);
+    Recompute();
+}
+
+void COutputOptionsPane::SetFormat(int target) {
+    const int code = settings->GetFormatCode(target);
+    if (code != formatCode) {
+        formatCode = code;
+        Recompute();
+    }
+}
+
+void COutputOptionsPane::ChangeOutput() {
+    const int target = CExportSettings::GetTargetIndex(formatCode);
+    formatCode = settings->GetFormatCode(target);
+    CSaveToDialog dialog(GetSafeHwnd(), singleFormat ? target : -1);
+    SetSaveDialogFile(GetSaveFormats(singleFormat ? target : -1), outputPath, formatCode);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    // The name the user picked is used as it stands, also when it exists.
+    outputPath = dialog.GetOutputPath();
+    basePath = OxObj::FileSystem::GetDrivePath(outputPath) + OxObj::FileSystem::GetName(outputPath);
+    const int chosen = dialog.GetSelectedFormatCode();
+    if (chosen != formatCode) {
+        const int chosenTarget = CExportSettings::GetTargetIndex(chosen);
+        if (chosenTarget == ET_Doc) {
+            settings->doc.Mode = chosen;
+        } else if (chosenTarget == ET_Xls) {
+            settings->xls.Mode = chosen;
+        }
+        formatCode = chosen;
+        LoadData();
+        if (targetChanged) {
+            targetChanged(chosenTarget);
+        }
+    }
+}
+
+void COutputOptionsPane::DoUpdateUI() {
+    const std::u16string name(OxObj::FileSystem::GetNameExt(outputPath).View());
+    const std::u16string folder(OxObj::FileSystem::GetDrivePath(outputPath).View());
+    if (GetDlgItemText(1153) != name) {
+        SetDlgItemText(1153, name);
+    }
+    if (GetDlgItemText(1164) != folder) {
+        SetDlgItemText(1164, folder);
+    }
+    CTransDialogPane::DoUpdateUI();
+}
+
+bool COutputOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
+    if (id == 1154 && notifyCode == BN_CLICKED) {
+        ChangeOutput();
+        return true;
+    }
+    if (id == 1155 && notifyCode == BN_CLICKED) {
+        const OxObj::CUnicodeString folder = OxObj::FileSystem::GetDrivePath(outputPath);
+        if (!folder.IsEmpty()) {
+            ShellOpen(folder);
+        }
+        return true;
+    }
+    return CTransDialogPane::OnCommand(id, notifyCode, control);
+}
+
+CConvertOptionsPane::CConvertOptionsPane()
+    : CTransDialogPane(u"IDD_CV_CONVERT"), outputPane(&settings), exportPane(&settings) {
+    outputPane.SetTargetChangedHandler([this](int target) { SetTarget(target); });
+}
+
+void CConvertOptionsPane::SetFormatMask(int mask) {
+    if (IsWindow() || (mask & 0xFB) == 0) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    formatMask = mask;
+    outputPane.SetSingleFormat();
+}
+
+void CConvertOptionsPane::SetSettings(const CExportSettings& values) {
+    settings = values;
+    if (!IsWindow()) {
+        return;
+    }
+    LoadData();
+    CNamedCombo combo(*this, 1129);
+    if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
+        combo.SetCurSel(0);
+    }
+    if (combo.GetCurSel() >= 0) {
+        settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+    }
+    SelectTarget(settings.target);
+}
+
+void CConvertOptionsPane::SelectComboTarget(int target) {
+    CNamedCombo combo(*this, 1129);
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (combo.GetItemData(i) == target) {
+            combo.SetCurSel(i);
+            return;
+        }
+    }
+}
+
+void CConvertOptionsPane::SetTarget(int target) {
+    settings.target = target;
+    if (IsWindow()) {
+        SelectComboTarget(target);
+        SelectTarget(target);
+    }
+}
+
+bool CConvertOptionsPane::OnInitDialog(HWND focus) {
+    {
+        CNamedCombo combo(*this, 1129);
+        for (const CTargetItem& item : targetItems) {
+            if ((formatMask & item.Bit) != 0) {
+                const int index = combo.AddString(std::u16string(item.Text->GetText().View()));
+                combo.SetItemData(index, item.Target);
+            }
+        }
+    }
+    for (int label : {1130, 1135, 1133, 1118}) {
+        if (HWND window = GetDlgItem(label)) {
+            GetBoldFont().ApplyTo(window);
+        }
+    }
+    // Each section's pane takes its placeholder's place and pushes the sections below down.
+    outputPane.CreatePane(GetSafeHwnd());
+    outputPane.ShowWindow(SW_HIDE);
+    PlacePaneAtControl(*this, &outputPane, 1131);
+    ShowSectionPane(outputPane, outputShown, true);
+    exportPane.CreatePane(GetSafeHwnd());
+    exportPane.ShowWindow(SW_HIDE);
+    exportPane.CreateSubPanes(formatMask);
+    PlacePaneAtControl(*this, &exportPane, 1134);
+    ShowSectionPane(exportPane, optionsShown, true);
+    // The tips section shows once the news banner has started.
+    for (int id : {1118, 1116}) {
+        ::ShowWindow(GetDlgItem(id), SW_HIDE);
+    }
+    const bool result = CTransDialogPane::OnInitDialog(focus);
+    SelectComboTarget(settings.target);
+    SelectTarget(settings.target);
+    return result;
+}
+
+void CConvertOptionsPane::ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show) {
+    if (shown != show) {
+        LocateDialogPane(GetSafeHwnd(), &pane, show);
+        shown = show;
+    }
+}
+
+void CConvertOptionsPane::SelectTarget(int target) {
+    exportPane.ShowTarget(target);
+    outputPane.SetFormat(target);
+    const bool withOutput = target != ET_WordDocument;
+    const bool withOptions = target != ET_Txt;
+    ShowSectionPane(outputPane, outputShown, withOutput);
+    for (int id : {1130}) {
+        ::ShowWindow(GetDlgItem(id), withOutput ? SW_SHOWNA : SW_HIDE);
+    }
+    ShowSectionPane(exportPane, optionsShown, withOptions);
+    for (int id : {1133, 1087}) {
+        ::ShowWindow(GetDlgItem(id), withOptions ? SW_SHOWNA : SW_HIDE);
+        ::EnableWindow(GetDlgItem(id), withOptions);
+    }
+    ::PostMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, targetChangedCommand, 0);
+}
+
+void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
+    CNamedCombo combo(*this, 1129);
+    if (exchange.Status == Tesk::UDS_Load) {
+        SelectComboTarget(settings.target);
+    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0) {
+        settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+    }
+    ExchangePaneData(exchange, &exportPane);
+    ExchangePaneData(exchange, &outputPane);
+}
+
+bool CConvertOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
+    if (id == 1129 && notifyCode == CBN_SELENDOK) {
+        CNamedCombo combo(*this, 1129);
+        if (combo.GetCurSel() >= 0) {
+            settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+            SelectTarget(settings.target);
+        }
+        return true;
+    }
+    if ((id == 1165 || id == 1166) && notifyCode == BN_CLICKED) {
+        ::SendMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, id == 1165 ? openCommand : convertCommand, 0);
+        return true;
+    }
+    return CTransDialogPane::OnCommand(id, notifyCode, control);
+}

@@ -1,0 +1,87 @@
+// The conversion pane at the side of the main window: the Open and Convert
+// buttons, the combo box of conversion targets, and the sections that host
+// the output pane and the export option panes. It owns the working copy of
+// the export settings that its panes edit.
+#pragma once
+
+#include <functional>
+
+#include "ExportOptionPanes.h"
+
+// The output document: its file name and folder, chosen with the save dialog.
+class COutputOptionsPane : public CTransDialogPane {
+public:
+    explicit COutputOptionsPane(CExportSettings* settings);
+
+    const OxObj::CUnicodeString& GetOutputPath() const { return outputPath; }
+    int GetFormatCode() const { return formatCode; }
+    // The folder and name of the path (its extension dropped) become the
+    // base of the output; an empty path empties the output.
+    void SetOutputPath(const OxObj::CUnicodeString& path);
+    // Takes the output format of the target from the working copy.
+    void SetFormat(int target);
+    // The save dialog offers only the current target's file types.
+    void SetSingleFormat() { singleFormat = true; }
+    // Called with the target of a file type the user chose in the save dialog.
+    void SetTargetChangedHandler(std::function<void(int)> handler) { targetChanged = std::move(handler); }
+    // The save dialog over the current output ("Change...").
+    void ChangeOutput();
+
+    void DoUpdateUI() override;
+
+protected:
+    bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
+
+private:
+    void Recompute();
+
+    CExportSettings* settings;
+    int formatCode = 1;
+    OxObj::CUnicodeString basePath;
+    OxObj::CUnicodeString outputPath;
+    bool singleFormat = false;
+    std::function<void(int)> targetChanged;
+};
+
+// The output path of a base path (folder and name without extension) for a
+// format code: the save dialog's naming rule with the types of all targets,
+// or of the code's target alone, then the first of name, name(1), name(2)...
+// that exists neither as file nor folder. Empty for an empty base, and for
+// the open-document code 22 among all targets' types.
+OxObj::CUnicodeString MakeOutputPath(const OxObj::CUnicodeString& basePath, int formatCode, bool singleFormat);
+
+class CConvertOptionsPane : public CTransDialogPane {
+public:
+    CConvertOptionsPane();
+
+    // Before the window exists only (internal error otherwise); a mask
+    // without any bit of 0xFB is an internal error.
+    void SetFormatMask(int mask);
+    void SetSettings(const CExportSettings& settings);
+    const CExportSettings& GetSettings() const { return settings; }
+    int GetTarget() const { return settings.target; }
+    void SetTarget(int target);
+    COutputOptionsPane& GetOutputPane() { return outputPane; }
+    CExportOptionsPane& GetExportPane() { return exportPane; }
+
+    bool OnInitDialog(HWND focus) override;
+    void DoDataExchange(Tesk::CDataExchange& exchange) override;
+    // The pane's own controls are enabled by the frame, not by the update pass.
+    void DoUpdateUI() override {}
+
+protected:
+    bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
+
+private:
+    void SelectTarget(int target);
+    void SelectComboTarget(int target);
+    // Shows or hides a section's pane, moving the sections below, when it changes.
+    void ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show);
+
+    CExportSettings settings;
+    int formatMask = 0xFB;
+    COutputOptionsPane outputPane;
+    CExportOptionsPane exportPane;
+    bool outputShown = false;
+    bool optionsShown = false;
+};
