@@ -247,17 +247,21 @@ bool CImageColorDetector::IsColor() {
     mask = CRLEImageData::Transpose(mask);
     CRLEImageData::RemoveShortRuns(mask, maskSpeck);
 
-    CRunConnectedAreaExtractor extractor;
-    const RLELine::CRun* row = mask->Rows();
-    for (int y = 0; y < mask->Height(); y++) {
-        row = extractor.ProcessLine(row);
+    const CExtractionObjectInfoPool pool;
+    CExtractionObjectInfoList components;
+    {
+        CRunConnectedAreaExtractor extractor(components, mask->Width());
+        const RLELine::CRun* row = mask->Rows();
+        for (int y = 0; y < mask->Height(); y++) {
+            row = extractor.ProcessLine(row);
+        }
     }
-    const std::vector<CExtractionObjectInfo> components = extractor.TakeAll();
     long long total = 0;
     long long largest = 0;
     long long spread = 0;
-    for (const CExtractionObjectInfo& component : components) {
-        const long long count = component.pixelCount;
+    for (const CExtractionObjectInfo* component = components.First(); component != nullptr;
+         component = component->Next()) {
+        const long long count = component->pixelCount;
         total += count;
         largest = std::max(largest, count);
         spread += count * count;
@@ -273,9 +277,10 @@ bool CImageColorDetector::IsColor() {
         CollectObjects();
         long long unexplainedTotal = 0;
         long long unexplainedSpread = 0;
-        for (const CExtractionObjectInfo& component : components) {
-            if (!IsExplained(component)) {
-                const long long count = component.pixelCount;
+        for (const CExtractionObjectInfo* component = components.First(); component != nullptr;
+             component = component->Next()) {
+            if (!IsExplained(*component)) {
+                const long long count = component->pixelCount;
                 unexplainedTotal += count;
                 unexplainedSpread += count * count;
             }
