@@ -93,6 +93,24 @@ int CoveredExtreme(const CRectStack& stack, int y0, int y1, int uncovered, TTake
     return covered >= y1 ? best : uncovered;
 }
 
+// The number of rectangles at one end of the stack whose union stays at most
+// maxWidth wide.
+int NarrowEndCount(const CRectStack& stack, bool fromEnd, int maxWidth) {
+    int count = 0;
+    int left = INT_MAX;
+    int right = INT_MIN;
+    while (count < stack.GetSize()) {
+        const OxObj::CRect& item = stack[fromEnd ? stack.GetSize() - 1 - count : count];
+        left = std::min(left, item.left);
+        right = std::max(right, item.right);
+        if (right - left > maxWidth) {
+            break;
+        }
+        count++;
+    }
+    return count;
+}
+
 enum class TCombine { Union, Intersection };
 
 void Combine(const CRectStack& a, const CRectStack& b, TCombine how, CRectStack& result) {
@@ -356,50 +374,13 @@ void CRectStack::Connect() {
 
 int CRectStack::TrimEnds(int maxWidth, int maxHeight) {
     int height = 0;
-    // The leading rectangles.
-    int count = 0;
-    int left = INT_MAX;
-    int right = INT_MIN;
-    while (count < GetSize()) {
-        const int l = std::min(left, (*this)[count].left);
-        const int r = std::max(right, (*this)[count].right);
-        if (r - l > maxWidth) {
-            break;
+    for (const bool fromEnd : {false, true}) {
+        const int count = NarrowEndCount(*this, fromEnd, maxWidth);
+        const int first = fromEnd ? GetSize() - count : 0;
+        height = count > 0 ? (*this)[first + count - 1].bottom - (*this)[first].top : 0;
+        if (count > 0 && height <= maxHeight) {
+            DeleteAt(first, count);
         }
-        left = l;
-        right = r;
-        count++;
-    }
-    if (count > 0) {
-        height = (*this)[count - 1].bottom - (*this)[0].top;
-        if (height <= maxHeight) {
-            DeleteAt(0, count);
-        }
-    } else {
-        height = 0;
-    }
-    // The trailing rectangles.
-    count = 0;
-    left = INT_MAX;
-    right = INT_MIN;
-    while (count < GetSize()) {
-        const OxObj::CRect& item = (*this)[GetSize() - 1 - count];
-        const int l = std::min(left, item.left);
-        const int r = std::max(right, item.right);
-        if (r - l > maxWidth) {
-            break;
-        }
-        left = l;
-        right = r;
-        count++;
-    }
-    if (count > 0) {
-        height = Last().bottom - (*this)[GetSize() - count].top;
-        if (height <= maxHeight) {
-            DeleteAt(GetSize() - count, count);
-        }
-    } else {
-        height = 0;
     }
     return height;
 }
