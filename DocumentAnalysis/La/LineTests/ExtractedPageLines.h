@@ -31,6 +31,20 @@ struct CExtractedPageLines {
     }
 };
 
+// The objects of a drawn page as the page extraction makes them: words, white
+// objects and, when asked, black and dotted separators.
+inline void ExtractDrawnPageObjects(const CRenderedTextPage& page, bool separators, CExtractedImageObjects& objects) {
+    RegisterGeneralImageObjectClassifiers();
+    ConnectSeparatorStages();
+    ConnectInvertedZoneStages();
+    CImageObjectsExtractor extraction(nullptr);
+    extraction.ExtractWhite = true;
+    extraction.ExtractObjects = true;
+    extraction.ExtractBlackSeparators = separators;
+    extraction.ExtractDottedSeparators = separators;
+    extraction.Extract(page.Body(), CRenderedTextPage::Resolution, objects);
+}
+
 // The objects of a drawn page as the page extraction makes them (words, white, black
 // and dotted separators), in a store, and the lines of an area over them.
 struct CExtractedStoredPage {
@@ -46,15 +60,7 @@ struct CExtractedStoredPage {
 
     void Extract(const CRenderedTextPage& page, const Rgn::CRegion& area,
                  const CLineExtractionOptions& options = CLineExtractionOptions()) {
-        RegisterGeneralImageObjectClassifiers();
-        ConnectSeparatorStages();
-        ConnectInvertedZoneStages();
-        CImageObjectsExtractor extraction(nullptr);
-        extraction.ExtractWhite = true;
-        extraction.ExtractObjects = true;
-        extraction.ExtractBlackSeparators = extractSeparators;
-        extraction.ExtractDottedSeparators = extractSeparators;
-        extraction.Extract(page.Body(), CRenderedTextPage::Resolution, *objects);
+        ExtractDrawnPageObjects(page, extractSeparators, *objects);
         store = new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, page.Image().width(), page.Image().height()));
         store->SetObjects(objects.Get());
         const OxObj::CArray<CLineInterval> noIntervals;

@@ -14,16 +14,6 @@ namespace {
 
 const int dpi = 300;
 
-const char* const words[] = {"layout", "analysis", "finds", "the", "columns", "of", "a",   "page", "and",
-                             "its",    "blocks",   "text",  "in",  "lines",   "at", "300", "dpi",  "with"};
-
-QString TextOfLine(int seed, int count) {
-    QString text;
-    for (int k = 0; k < count; k++) {
-        text += QString::fromLatin1(words[(seed * 5 + k * 7) % 18]) + QStringLiteral(" ");
-    }
-    return text.trimmed();
-}
 
 // A drawn page, its objects in a store, and the block tree over the whole page.
 struct CDrawnPage {
@@ -36,7 +26,7 @@ struct CDrawnPage {
     // Lines of 10 point text from (left, top), every 50 pixels.
     void Column(int left, int top, int count, int wordsPerLine, int seed) {
         for (int i = 0; i < count; i++) {
-            page.Text(left, top + 50 * i, TextOfLine(seed + i, wordsPerLine), 10);
+            page.Text(left, top + 50 * i, SampleTextLine(seed + i, wordsPerLine), 10);
         }
     }
 

@@ -78,3 +78,13 @@ OxObj::CPtr<CRLEImageBody> CRenderedTextPage::Body() const {
     }
     return body;
 }
+
+QString SampleTextLine(int seed, int count) {
+    static const char* const words[] = {"layout", "analysis", "finds", "the", "columns", "of", "a",   "page", "and",
+                                        "its",    "blocks",   "text",  "in",  "lines",   "at", "300", "dpi",  "with"};
+    QString text;
+    for (int k = 0; k < count; k++) {
+        text += QString::fromLatin1(words[(seed * 5 + k * 7) % 18]) + QStringLiteral(" ");
+    }
+    return text.trimmed();
+}

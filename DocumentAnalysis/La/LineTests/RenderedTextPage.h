@@ -10,6 +10,9 @@
 #include "OxObj/Object.h"
 #include "Core/RunLength/RLEImageBody.h"
 
+// A line of count words of layout prose, the words picked by the seed.
+QString SampleTextLine(int seed, int count);
+
 class CRenderedTextPage {
 public:
     static constexpr int Resolution = 300;

@@ -153,13 +153,13 @@ void COldImageObject::Scale(const OxObj::rational& ratio) {
 void COldImageObject::UpdateRegion() {
     regionRects.SetSize(0);
     if (parts.IsEmpty()) {
-        AddRect(regionRects, ToRect());
+        regionRects.AddRect(ToRect());
         return;
     }
     for (const CImageObject* part = parts.First(); part != nullptr; part = CImageObjectList::Next(part)) {
-        AddRect(regionRects, part->ToRect());
+        regionRects.AddRect(part->ToRect());
     }
-    BridgeVerticalGaps(regionRects);
+    regionRects.Connect();
     SplitTallRegionRects();
 }
 

@@ -8,6 +8,7 @@
 
 #include "Core/Objects/ImageObject.h"
 #include "Core/Objects/ImageObjectClassBits.h"
+#include "Core/Objects/RectStack.h"
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/List.h"
@@ -31,8 +32,8 @@ public:
     CImageObjectList& Parts() { return parts; }
     const CImageObjectList& Parts() const { return parts; }
     // The area as rectangles sorted by top (empty until the region is rebuilt).
-    OxObj::CArray<OxObj::CRect>& RegionRects() { return regionRects; }
-    const OxObj::CArray<OxObj::CRect>& RegionRects() const { return regionRects; }
+    CRectStack& RegionRects() { return regionRects; }
+    const CRectStack& RegionRects() const { return regionRects; }
     // The supplied letters the object was made from (not owned).
     OxObj::CArray<const CXObject*>& Letters() { return letters; }
     const OxObj::CArray<const CXObject*>& Letters() const { return letters; }
@@ -74,7 +75,7 @@ private:
     CImageObjectClassBits classBits;
     CComponentStatistics statistics;
     CImageObjectList parts;
-    OxObj::CArray<OxObj::CRect> regionRects;
+    CRectStack regionRects;
     OxObj::CArray<const CXObject*> letters;
 };
 

@@ -389,14 +389,14 @@ void CInvertedZoneObjectsFinder::GrowZones(const CInvertedZoneConstants& constan
             group = &zoneGroups.back();
         }
         for (const CStrip& b : bands) {
-            AddRect(*group, ToRect(b));
+            group->AddRect(ToRect(b));
         }
         // The following clones that the group already covers get no zone of their own.
         const int groupBottom = (*group)[group->GetSize() - 1].bottom;
         CImageObject* following = CImageObjectList::Next(clone);
         while (following != nullptr && following->top <= groupBottom) {
             CImageObject* after = CImageObjectList::Next(following);
-            if (RectStackContains(*group, following->Rect().ToRect())) {
+            if (group->ContainsRect(following->Rect().ToRect())) {
                 delete following;
             }
             following = after;
@@ -425,7 +425,7 @@ bool CInvertedZoneObjectsFinder::IsGroupKept(CQuality quality) { return quality 
 void CInvertedZoneObjectsFinder::RateGroups(const CInvertedZoneConstants& constants) {
     for (size_t index = zoneGroups.size(); index-- > 0;) {
         const CRectStack& group = zoneGroups[index];
-        const int area = RectStackArea(group);
+        const int area = static_cast<int>(group.Area());
         bool kept = area >= constants.minimumZoneArea;
         if (kept) {
             const int groupTop = group[0].top;
@@ -434,7 +434,7 @@ void CInvertedZoneObjectsFinder::RateGroups(const CInvertedZoneConstants& consta
             int widest = 0;
             for (const CImageObject* c = candidates.First(); c != nullptr && c->top < groupBottom;
                  c = CImageObjectList::Next(c)) {
-                if (c->top >= groupTop && RectStackContains(group, c->Rect().ToRect())) {
+                if (c->top >= groupTop && group.ContainsRect(c->Rect().ToRect())) {
                     candidateArea += c->Width() * c->Height();
                     widest = std::max(widest, c->Width());
                 }
@@ -442,7 +442,7 @@ void CInvertedZoneObjectsFinder::RateGroups(const CInvertedZoneConstants& consta
             int noiseCount = 0;
             for (const CImageObject* n = noise.First(); n != nullptr && n->top < groupBottom;
                  n = CImageObjectList::Next(n)) {
-                if (n->top >= groupTop && RectStackContains(group, n->Rect().ToRect())) {
+                if (n->top >= groupTop && group.ContainsRect(n->Rect().ToRect())) {
                     noiseCount++;
                 }
             }

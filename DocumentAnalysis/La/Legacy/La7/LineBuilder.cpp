@@ -206,7 +206,8 @@ CRectangularArea GapBetween(const COldImageObject& q, const COldImageObject& o) 
     return CRectangularArea(leftOne.right, std::max(q.top, o.top), rightOne.left, std::min(q.bottom, o.bottom));
 }
 
-// The CJK and Thai switches from the recognition languages of the current session.
+} // namespace
+
 void ReadSessionLanguages(bool& cjk, bool& thai) {
     cjk = false;
     thai = false;
@@ -230,7 +231,6 @@ void ReadSessionLanguages(bool& cjk, bool& thai) {
     }
 }
 
-} // namespace
 
 CLineBuilderParameters::CLineBuilderParameters()
     : lineReach(ScaleByResolution(1, 2)), joinRatio(5, 2), alignmentRatio(6, 10), lineAlignmentRatio(4, 10),

@@ -52,6 +52,11 @@ struct CLineBuilderParameters {
 // A twelfth of an inch at the context's resolution.
 int TwelfthOfInch();
 
+// The CJK switch (a language of the set "@ChinesePRC @Japanese @Korean") and the
+// Thai switch from the recognition languages of the current session; both false
+// outside a session or without languages.
+void ReadSessionLanguages(bool& cjk, bool& thai);
+
 class CLineBuilder : public CAbstractObjectBuilder<CImageObject> {
 public:
     // Works on the objects (sorted by top, then left) in place. The separators are the

@@ -234,12 +234,12 @@ TEST(OldImageObject, SmoothRegionEdgesFillsDentsButKeepsBulges) {
 
 TEST(RectStack, AddRectAppendsOrUnitesByBands) {
     CRectStack stack;
-    AddRect(stack, OxObj::CRect(0, 0, 10, 5));
-    AddRect(stack, OxObj::CRect(0, 5, 10, 9)); // touching with the same columns: one taller rectangle
-    AddRect(stack, OxObj::CRect(3, 3, 3, 20)); // empty: nothing
+    stack.AddRect(OxObj::CRect(0, 0, 10, 5));
+    stack.AddRect(OxObj::CRect(0, 5, 10, 9)); // touching with the same columns: one taller rectangle
+    stack.AddRect(OxObj::CRect(3, 3, 3, 20)); // empty: nothing
     ASSERT_EQ(stack.GetSize(), 1);
     EXPECT_EQ(stack[0], OxObj::CRect(0, 0, 10, 9));
-    AddRect(stack, OxObj::CRect(5, 4, 20, 12));
+    stack.AddRect(OxObj::CRect(5, 4, 20, 12));
     ASSERT_EQ(stack.GetSize(), 3);
     EXPECT_EQ(stack[0], OxObj::CRect(0, 0, 10, 4));
     EXPECT_EQ(stack[1], OxObj::CRect(0, 4, 20, 9));
@@ -251,7 +251,7 @@ TEST(RectStack, BridgesAreOnePixelWideWhenTheColumnsOnlyTouch) {
     stack.Add(OxObj::CRect(0, 0, 10, 5));
     stack.Add(OxObj::CRect(10, 8, 30, 12));
     stack.Add(OxObj::CRect(10, 12, 30, 14));
-    BridgeVerticalGaps(stack);
+    stack.Connect();
     ASSERT_EQ(stack.GetSize(), 4);
     EXPECT_EQ(stack[1], OxObj::CRect(9, 5, 10, 8));
 }

@@ -208,13 +208,13 @@ TEST(OldObjectLists, TreeChildrenSortByTopThenLeft) {
 
 TEST(OldObjectLists, RectStackContainmentAndArea) {
     CRectStack stack;
-    AddRect(stack, OxObj::CRect(0, 0, 10, 10));
-    AddRect(stack, OxObj::CRect(0, 10, 20, 20));
-    EXPECT_EQ(RectStackArea(stack), 100 + 200);
-    EXPECT_TRUE(RectStackContains(stack, OxObj::CRect(2, 5, 8, 15)));   // across both rows
-    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 5, 12, 15))); // past the upper right
-    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 15, 8, 25))); // below the stack
-    EXPECT_TRUE(RectStackContains(stack, OxObj::CRect(5, 5, 5, 5)));    // empty
-    AddRect(stack, OxObj::CRect(0, 30, 20, 40));
-    EXPECT_FALSE(RectStackContains(stack, OxObj::CRect(2, 15, 8, 35))); // over the gap
+    stack.AddRect(OxObj::CRect(0, 0, 10, 10));
+    stack.AddRect(OxObj::CRect(0, 10, 20, 20));
+    EXPECT_EQ(stack.Area(), 100 + 200);
+    EXPECT_TRUE(stack.ContainsRect(OxObj::CRect(2, 5, 8, 15)));   // across both rows
+    EXPECT_FALSE(stack.ContainsRect(OxObj::CRect(2, 5, 12, 15))); // past the upper right
+    EXPECT_FALSE(stack.ContainsRect(OxObj::CRect(2, 15, 8, 25))); // below the stack
+    EXPECT_TRUE(stack.ContainsRect(OxObj::CRect(5, 5, 5, 5)));    // empty
+    stack.AddRect(OxObj::CRect(0, 30, 20, 40));
+    EXPECT_FALSE(stack.ContainsRect(OxObj::CRect(2, 15, 8, 35))); // over the gap
 }
