@@ -214,8 +214,8 @@ TEST(CompoundPageRoadTest, AWhiteOnBlackBoxInATopCornerIsATextBlockApartFromTheB
     CRenderedTextPage page(PageWidth, PageHeight);
     page.Box(1500, 200, 2280, 760);
     const CDrawnText box = DrawProse(page, 1560, 260, 660, 12, 6, 5, true);
-    const CDrawnText beside = DrawProse(page, 200, 200, 1200, 10, 12, 6);
-    const CDrawnText below = DrawProse(page, 200, 900, 2080, 10, 30, 7);
+    const CDrawnText beside = DrawProse(page, 200, 200, 1200, 10, 11, 6);
+    const CDrawnText below = DrawProse(page, 200, 1000, 2080, 10, 30, 7);
     CPtr<IAnalysisPage> host = HostPage(page);
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(Describe(blocks));
