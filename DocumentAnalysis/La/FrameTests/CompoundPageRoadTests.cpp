@@ -4,6 +4,7 @@
 // side notes beside the main text. Each part must come out on its own: the sections
 // in order with their columns, the box as a text block, the side notes as blocks of
 // their own that no body block reaches into.
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -18,7 +19,6 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
-#include "Lingotab/Languages.h"
 #include "LineTests/RenderedTextPage.h"
 #include "RecognitionTestSupport.h"
 
@@ -34,6 +34,7 @@ constexpr int TextKind = 0;
 // Lines of prose filling a width, in a font of the given size; the rectangle each line covers is kept.
 struct CDrawnText {
     std::vector<CRect> lines;
+    std::vector<QString> texts;
     CRect Bounds() const {
         CRect bounds = lines.front();
         for (const CRect& line : lines) {
@@ -74,11 +75,13 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
         }
         drawn.lines.push_back(CRect(left, baseline - metrics.ascent(), left + metrics.horizontalAdvance(line),
                                     baseline + metrics.descent()));
+        drawn.texts.push_back(line);
     }
     return drawn;
 }
 
-CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn) {
+// The page, and its text part by part in reading order, are kept for a look when asked for.
+CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts) {
     const QImage& image = drawn.Image();
     CPtr<Image::IImageDocument> document;
     EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
@@ -90,66 +93,45 @@ CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn) {
         rows->ReleaseRow(y);
     }
     writer = CPtr<Image::IImageWriter>();
-    // Kept for a look at the page when asked for.
     if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
         static int number = 0;
-        image.save(QString::fromUtf8(folder) + QStringLiteral("/compound-%1.png").arg(++number));
+        const QString name = QString::fromUtf8(folder) + QStringLiteral("/compound-%1").arg(++number);
+        image.save(name + QStringLiteral(".png"));
+        QFile file(name + QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const CDrawnText* part : parts) {
+                for (const QString& text : part->texts) {
+                    file.write((text + QLatin1Char('\n')).toUtf8());
+                }
+            }
+        }
     }
     return EngineHost::CreatePage(document.Get());
 }
 
-struct CFoundBlock {
-    int kind = 0;
-    CRect rect;
-    std::vector<CRect> rects;
-    bool Holds(const CRect& line) const {
-        const int x = line.left + std::min(20, line.Width() / 2);
-        const int y = (line.top + line.bottom) / 2;
-        for (const CRect& rect : rects) {
-            if (rect.PtInRect(OxObj::CPoint(x, y))) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
+using CFoundBlock = CLayoutBlockFound;
 
-std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
-    CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
-    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
-    params->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
-    params->GetPageFlags()->ModifyAttributes(0, 0x18);
-    CRecordingCallback callback;
-    int flags = 0;
-    analyzer->AnalyzeLayout(page, params.Get(), &flags, &callback);
-    EXPECT_EQ(flags, 0);
-    std::vector<CFoundBlock> found;
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    for (int i = 0; i < blocks->GetCount(); i++) {
-        ILABlock* block = blocks->GetItem(i);
-        found.push_back({block->GetKind(), block->GetRegion()->GetBoundingRect(), {}});
-        OxObj::CArray<CRect> rects;
-        block->GetRegion()->GetRects(rects);
-        found.back().rects.assign(rects.begin(), rects.end());
+// Whether the block's region holds the start of the line.
+bool Holds(const CFoundBlock& block, const CRect& line) {
+    const int x = line.left + std::min(20, line.Width() / 2);
+    const int y = (line.top + line.bottom) / 2;
+    for (const CRect& rect : block.rects) {
+        if (rect.PtInRect(OxObj::CPoint(x, y))) {
+            return true;
+        }
     }
-    return found;
+    return false;
 }
 
-std::string Describe(const std::vector<CFoundBlock>& blocks) {
-    std::string text;
-    for (const CFoundBlock& block : blocks) {
-        text += std::to_string(block.kind) + " [" + std::to_string(block.rect.left) + "," +
-                std::to_string(block.rect.top) + "," + std::to_string(block.rect.right) + "," +
-                std::to_string(block.rect.bottom) + "]\n";
-    }
-    return text;
+std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
+    // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
+    return AnalyseLayoutBlocks(page, EnglishPageParams(0x18).Get());
 }
 
 // The index of the text block holding the line; -1 when none does.
 int BlockOf(const std::vector<CFoundBlock>& blocks, const CRect& line) {
     for (size_t i = 0; i < blocks.size(); i++) {
-        if (blocks[i].kind == TextKind && blocks[i].Holds(line)) {
+        if (blocks[i].kind == TextKind && Holds(blocks[i], line)) {
             return static_cast<int>(i);
         }
     }
@@ -179,7 +161,7 @@ void ExpectApart(const std::vector<CFoundBlock>& blocks, const CDrawnText& a, co
             continue;
         }
         for (const CRect& other : b.lines) {
-            EXPECT_FALSE(blocks[index].Holds(other))
+            EXPECT_FALSE(Holds(blocks[index], other))
                     << what << ": block " << index << " joins lines at y " << line.top << " and " << other.top;
         }
     }
@@ -193,9 +175,9 @@ TEST(CompoundPageRoadTest, TitleBandTwoColumnsAndNoteComeOutSectionBySection) {
     const CDrawnText left = DrawProse(page, 200, 700, 980, 10, 36, 2);
     const CDrawnText right = DrawProse(page, 1300, 700, 980, 10, 36, 3);
     const CDrawnText note = DrawProse(page, 200, 3050, 2080, 9, 3, 4);
-    CPtr<IAnalysisPage> host = HostPage(page);
+    CPtr<IAnalysisPage> host = HostPage(page, {&title, &left, &right, &note});
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
-    SCOPED_TRACE(Describe(blocks));
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     const auto [titleFirst, titleLast] = BlocksOfPart(blocks, title, "title");
     const auto [leftFirst, leftLast] = BlocksOfPart(blocks, left, "left column");
@@ -216,9 +198,9 @@ TEST(CompoundPageRoadTest, AWhiteOnBlackBoxInATopCornerIsATextBlockApartFromTheB
     const CDrawnText box = DrawProse(page, 1560, 260, 660, 12, 6, 5, true);
     const CDrawnText beside = DrawProse(page, 200, 200, 1200, 10, 11, 6);
     const CDrawnText below = DrawProse(page, 200, 1000, 2080, 10, 30, 7);
-    CPtr<IAnalysisPage> host = HostPage(page);
+    CPtr<IAnalysisPage> host = HostPage(page, {&beside, &box, &below});
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
-    SCOPED_TRACE(Describe(blocks));
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     BlocksOfPart(blocks, box, "box");
     BlocksOfPart(blocks, beside, "text beside the box");
@@ -237,9 +219,9 @@ TEST(CompoundPageRoadTest, SideNotesBesideTheMainTextAreABlockOfTheirOwn) {
     // The notes column, in a smaller font, is half as wide as the main text.
     const CDrawnText body = DrawProse(page, 200, 300, 1300, 10, 40, 8);
     const CDrawnText notes = DrawProse(page, 1650, 320, 650, 8, 20, 9);
-    CPtr<IAnalysisPage> host = HostPage(page);
+    CPtr<IAnalysisPage> host = HostPage(page, {&body, &notes});
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
-    SCOPED_TRACE(Describe(blocks));
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     BlocksOfPart(blocks, body, "main text");
     BlocksOfPart(blocks, notes, "side notes");

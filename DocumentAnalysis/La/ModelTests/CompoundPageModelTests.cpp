@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
@@ -41,11 +44,22 @@ struct CScriptedBody {
         static int quality = 800;
         return quality;
     }
+    // The region rectangle and mask of every search, in order.
+    static std::vector<std::pair<std::string, std::uint32_t>>& Searched() {
+        static std::vector<std::pair<std::string, std::uint32_t>> searched;
+        return searched;
+    }
 };
 
 class CScriptedBodyGenerator : public CDocumentModelGenerator {
 protected:
-    void Initialize() override { CScriptedBody::Searches()++; }
+    void Initialize() override {
+        CScriptedBody::Searches()++;
+        const OxObj::CRect rect = Context().Region.GetBoundingRect();
+        CScriptedBody::Searched().emplace_back(std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                                                       std::to_string(rect.right) + "," + std::to_string(rect.bottom),
+                                               Context().AllowedModels);
+    }
     CDocumentModelInstancePtr GenerateNextInstance() override {
         Stop();
         return PartReading(Context().Store, Context().Region.GetBoundingRect(), CScriptedBody::Quality());
@@ -58,6 +72,7 @@ public:
     CScriptedBodyScope() {
         CScriptedBody::Searches() = 0;
         CScriptedBody::Quality() = 800;
+        CScriptedBody::Searched().clear();
         RegisterDocumentModelGenerator(
                 SingleColumn, [] { return static_cast<CDocumentModelGenerator*>(new CScriptedBodyGenerator); });
     }
@@ -211,6 +226,28 @@ TEST(CompoundPageGenerator, BandsApartAreReadAsSectionsFromTopToBottom) {
     EXPECT_LT(result->GetBlock(1)->GetRect().Top, result->GetBlock(2)->GetRect().Top);
     EXPECT_FALSE(compound->ObjectsRegion().IntersectsRect(OxObj::CRect(0, title.bottom, 2480, columns.top)));
     EXPECT_GT(compound->GetQuality(), 0);
+}
+
+TEST(CompoundPageGenerator, TwoStatesReachingTheSameSectionSearchItOnce) {
+    CScriptedBodyScope body;
+    CRXYCTestPage page;
+    page.Column(600, 200, 1900, 2);
+    page.Column(200, 600, 2280, 30, 3);
+    // Two notes closer than a clear split: only the finer, doubtful section list cuts
+    // them apart, so it becomes an alternative state that searches its sections at once.
+    page.Column(200, 2300, 2280, 4, 11);
+    page.Column(200, 2560, 2280, 4, 13);
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+    EXPECT_FALSE(AllProposals(*generator).empty());
+    const auto& searched = CScriptedBody::Searched();
+    for (size_t i = 0; i < searched.size(); i++) {
+        for (size_t j = i + 1; j < searched.size(); j++) {
+            EXPECT_FALSE(searched[i] == searched[j]) << searched[i].first << " searched twice";
+        }
+    }
+    EXPECT_EQ(generator->GetNestedSearchCount(), static_cast<int>(searched.size()));
+    EXPECT_GT(generator->GetNestedSearchRequestCount(), generator->GetNestedSearchCount());
 }
 
 TEST(CompoundPageGenerator, ANestedSearchRunsOncePerRegionMaskAndThreshold) {

@@ -444,6 +444,7 @@ CDocumentModelInstancePtr CCompoundPageDocumentModelGenerator::RunNestedSearch(c
         return entry.rect == rect && entry.inverted == inverted && entry.mask == mask &&
                entry.threshold == static_cast<int>(threshold) && entry.region.IsEqual(region);
     };
+    nestedSearchRequests++;
     if (!cacheIndex.empty()) {
         for (const int index : cacheIndex[hash(cacheIndex.size())]) {
             if (matches(cache[index])) {

@@ -96,6 +96,8 @@ public:
     int GetPendingCount() const { return static_cast<int>(pending.size()); }
     // How many nested layout searches ran (the cache answers the others).
     int GetNestedSearchCount() const { return nestedSearchCount; }
+    // How many nested searches were asked for, the cached answers included.
+    int GetNestedSearchRequestCount() const { return nestedSearchRequests; }
 
     // The kind of an examined area: split when it has children, low body when it is
     // lower than five times its blocks' median first size statistic, else body.
@@ -153,6 +155,7 @@ private:
     std::vector<CCacheEntry> cache;
     std::vector<std::vector<int>> cacheIndex;
     int nestedSearchCount = 0;
+    int nestedSearchRequests = 0;
 
     // One unit of work on the best state; the instance when a state was completed.
     CDocumentModelInstancePtr Step();
