@@ -338,45 +338,14 @@ bool Covers(const CRect& outer, const CRect& inner, int tolerance) {
            outer.right >= inner.right - tolerance && outer.bottom >= inner.bottom - tolerance;
 }
 
-struct CFoundBlock {
-    int kind = 0;
-    CRect rect;
-    // The rectangles of the block's region.
-    std::vector<CRect> rects;
-};
+using CFoundBlock = CLayoutBlockFound;
 
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
-    CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
-    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
-    params->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
     // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
-    params->GetPageFlags()->ModifyAttributes(0, 0x18);
-    CRecordingCallback callback;
-    int flags = 0;
-    analyzer->AnalyzeLayout(page, params.Get(), &flags, &callback);
-    EXPECT_EQ(flags, 0);
-    std::vector<CFoundBlock> found;
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    for (int i = 0; i < blocks->GetCount(); i++) {
-        ILABlock* block = blocks->GetItem(i);
-        found.push_back({block->GetKind(), block->GetRegion()->GetBoundingRect()});
-        OxObj::CArray<CRect> rects;
-        block->GetRegion()->GetRects(rects);
-        found.back().rects.assign(rects.begin(), rects.end());
-    }
-    return found;
+    return AnalyseLayoutBlocks(page, EnglishPageParams(0x18).Get());
 }
 
-std::string Describe(const std::vector<CFoundBlock>& blocks) {
-    std::string text;
-    for (const CFoundBlock& block : blocks) {
-        text += std::to_string(block.kind) + " [" + std::to_string(block.rect.left) + "," +
-                std::to_string(block.rect.top) + "," + std::to_string(block.rect.right) + "," +
-                std::to_string(block.rect.bottom) + "]\n";
-    }
-    return text;
-}
+std::string Describe(const std::vector<CFoundBlock>& blocks) { return DescribeLayoutBlocks(blocks); }
 
 constexpr int TextKind = 0;
 constexpr int PictureKind = 2;

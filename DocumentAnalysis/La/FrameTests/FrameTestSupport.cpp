@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "EngineHost/EngineHost.h"
+#include "Lingotab/Languages.h"
 #include "OxObj/Archive.h"
 #include "OxObj/Module.h"
 #include "TestSupport/MemoryFile.h"
@@ -92,6 +93,42 @@ OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer() {
         loaded = true;
     }
     return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+}
+
+OxObj::CPtr<IPageProcessingParams> EnglishPageParams(std::uint32_t pageFlags) {
+    OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
+    params->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
+    params->GetPageFlags()->ModifyAttributes(0, pageFlags);
+    return params;
+}
+
+std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPageProcessingParams* params) {
+    OxObj::CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
+    CRecordingCallback callback;
+    int flags = 0;
+    analyzer->AnalyzeLayout(page, params, &flags, &callback);
+    EXPECT_EQ(flags, 0);
+    std::vector<CLayoutBlockFound> found;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        ILABlock* block = blocks->GetItem(i);
+        found.push_back({block->GetKind(), block->GetRegion()->GetBoundingRect(), {}});
+        OxObj::CArray<OxObj::CRect> rects;
+        block->GetRegion()->GetRects(rects);
+        found.back().rects.assign(rects.begin(), rects.end());
+    }
+    return found;
+}
+
+std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks) {
+    std::string text;
+    for (const CLayoutBlockFound& block : blocks) {
+        text += std::to_string(block.kind) + " [" + std::to_string(block.rect.left) + "," +
+                std::to_string(block.rect.top) + "," + std::to_string(block.rect.right) + "," +
+                std::to_string(block.rect.bottom) + "]\n";
+    }
+    return text;
 }
 
 OxObj::CPtr<IAnalysisPage> CreateTestPage() {

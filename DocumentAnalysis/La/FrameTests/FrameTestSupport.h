@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,24 @@ OxObj::CUnicodeString ProgramFolderFile(const char* name);
 
 // The analyzer of LA.so, loaded by path from the program folder.
 OxObj::CPtr<IDocumentAnalyzer> CreateDocumentAnalyzer();
+
+// Page-processing parameters as la-host and a conversion give them: English text and
+// the page flags (0x8 tables, 0x10 pictures inside text columns).
+OxObj::CPtr<IPageProcessingParams> EnglishPageParams(std::uint32_t pageFlags);
+
+// One block of a page's layout as a test reads it.
+struct CLayoutBlockFound {
+    int kind = 0;
+    OxObj::CRect rect;
+    // The rectangles of the block's region.
+    std::vector<OxObj::CRect> rects;
+};
+
+// The page analysed by the analyzer of LA.so with the parameters (expecting no
+// failure flags), and the blocks of its layout in order.
+std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPageProcessingParams* params);
+// One line per block: its kind and rectangle.
+std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks);
 
 // A small page image (two text-like bars) as a host page.
 OxObj::CPtr<IAnalysisPage> CreateTestPage();

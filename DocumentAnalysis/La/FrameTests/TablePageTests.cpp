@@ -54,12 +54,8 @@ CTableFound ReadTable(ILATableBlock* table) {
 }
 
 CPtr<IPageProcessingParams> LayoutParams() {
-    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-    const WORD english = EngineHost::LanguageIdOfRecognitionData("eng");
-    params->GetRecognizerParams()->GetLanguages()->Add(english, 0, Languages::GetAlphabet(english));
     // Tables are searched for, as la-host and a conversion ask.
-    params->GetPageFlags()->ModifyAttributes(0, 0x8);
-    return params;
+    return EnglishPageParams(0x8);
 }
 
 struct CPageFound {

@@ -25,6 +25,7 @@
 #include "Core/Session/LASession.h"
 #include "Core/Session/LASettings.h"
 #include "Models/CJK/CJKDocumentModelGenerator.h"
+#include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Core/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -92,6 +93,7 @@ struct CDocumentModelsStartup {
         // The multi-column model's bounds phase steps through the separator stage's bounds.
         ConnectInterColumnBounds();
         RegisterCJKDocumentModel();
+        RegisterCompoundPageDocumentModel();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();

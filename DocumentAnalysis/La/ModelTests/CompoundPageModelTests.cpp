@@ -1,0 +1,371 @@
+// The compound-page model over pages of object words with a block tree: its search
+// states (the page-area tree), its nested searches read by scripted body models that
+// count how often they run, and its qualities over scripted part readings.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/ScriptedModels.h"
+#include "Tests/RXYCTestPage.h"
+
+namespace {
+
+using CPageArea = CCompoundPageDocumentModelGenerator::CPageArea;
+
+Rgn::CRegion RegionOf(int left, int top, int right, int bottom) {
+    return Rgn::CRegion(OxObj::CRect(left, top, right, bottom));
+}
+
+// A part reading with one text block over its region's rectangle (none when empty).
+CScriptedPartReading* PartReading(CImagesAndObjectsStore* store, const OxObj::CRect& rect, int quality = 700,
+                                  bool empty = false) {
+    auto* reading = new CScriptedPartReading(store, rect, 30);
+    reading->SetScriptedQuality(quality);
+    if (!empty) {
+        reading->Blocks->AddBlock(new CFoundBlock(Rgn::CRegion(rect), FBK_Text));
+    }
+    return reading;
+}
+
+// A body model that reads its whole region as one part of a fixed quality and counts
+// the searches that create it.
+struct CScriptedBody {
+    static int& Searches() {
+        static int count = 0;
+        return count;
+    }
+    static int& Quality() {
+        static int quality = 800;
+        return quality;
+    }
+    // The region rectangle and mask of every search, in order.
+    static std::vector<std::pair<std::string, std::uint32_t>>& Searched() {
+        static std::vector<std::pair<std::string, std::uint32_t>> searched;
+        return searched;
+    }
+};
+
+class CScriptedBodyGenerator : public CDocumentModelGenerator {
+protected:
+    void Initialize() override {
+        CScriptedBody::Searches()++;
+        const OxObj::CRect rect = Context().Region.GetBoundingRect();
+        CScriptedBody::Searched().emplace_back(std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                                                       std::to_string(rect.right) + "," + std::to_string(rect.bottom),
+                                               Context().AllowedModels);
+    }
+    CDocumentModelInstancePtr GenerateNextInstance() override {
+        Stop();
+        return PartReading(Context().Store, Context().Region.GetBoundingRect(), CScriptedBody::Quality());
+    }
+    CQuality GetQualityUpperBound() const override { return CQuality::Maximum; }
+};
+
+class CScriptedBodyScope {
+public:
+    CScriptedBodyScope() {
+        CScriptedBody::Searches() = 0;
+        CScriptedBody::Quality() = 800;
+        CScriptedBody::Searched().clear();
+        RegisterDocumentModelGenerator(
+                SingleColumn, [] { return static_cast<CDocumentModelGenerator*>(new CScriptedBodyGenerator); });
+    }
+    ~CScriptedBodyScope() { UnregisterDocumentModelGenerator(SingleColumn); }
+};
+
+// The generator with its context over the page (the block tree may be none).
+std::unique_ptr<CCompoundPageDocumentModelGenerator> StartGenerator(CRXYCTestPage& page, CRXYCPage* tree) {
+    CDocumentModelContext context;
+    context.Region = WholePage();
+    context.Page = tree;
+    context.Store = page.store.Get();
+    context.AllowedModels = DefaultDocumentModelMask & ~CompoundPage;
+    auto generator = std::make_unique<CCompoundPageDocumentModelGenerator>();
+    generator->InitOnce(context, nullptr);
+    return generator;
+}
+
+// Every proposal of the generator until it has none.
+std::vector<CDocumentModelInstancePtr> AllProposals(CCompoundPageDocumentModelGenerator& generator) {
+    std::vector<CDocumentModelInstancePtr> proposals;
+    for (CDocumentModelInstancePtr next = generator.GetNextInstance(); !next.IsNull();
+         next = generator.GetNextInstance()) {
+        proposals.push_back(next);
+    }
+    return proposals;
+}
+
+} // namespace
+
+TEST(CompoundPageArea, ACopySharesReadingsButNotCoveragesAndKeepsItsCursorsInPlace) {
+    CRXYCTestPage page;
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    page.Column(200, 200, 2200, 3);
+    auto root = std::make_unique<CPageArea>(WholePage());
+    auto* upper = new CPageArea(RegionOf(0, 0, 2480, 1000), CCompoundPageDocumentModelGenerator::AK_Body);
+    auto* lower = new CPageArea(RegionOf(0, 1200, 2480, 3508));
+    auto* left = new CPageArea(RegionOf(0, 1200, 1200, 3508));
+    auto* right = new CPageArea(RegionOf(1300, 1200, 2480, 3508));
+    root->AddLast(upper);
+    root->AddLast(lower);
+    lower->AddLast(left);
+    lower->AddLast(right);
+    CDocumentModelInstancePtr reading(PartReading(page.store.Get(), OxObj::CRect(0, 0, 2480, 1000)));
+    upper->SetInstance(reading.Get());
+    lower->SetCoverage(tree->GetCoverage(lower->Region(), CQuality::Level(768)));
+    ASSERT_NE(lower->Coverage(), nullptr);
+    root->SplitQuality = 600;
+    root->PartitionCursor = right;
+    root->SearchCursor = lower;
+
+    std::unique_ptr<CPageArea> copy(root->CopyState());
+    EXPECT_EQ(copy->SplitQuality, 600);
+    CPageArea* copiedUpper = copy->First();
+    CPageArea* copiedLower = copiedUpper->Next();
+    EXPECT_EQ(copiedUpper->Instance(), reading.Get());
+    EXPECT_EQ(copiedUpper->Kind(), CCompoundPageDocumentModelGenerator::AK_Body);
+    EXPECT_EQ(copiedLower->Coverage(), nullptr);
+    EXPECT_TRUE(copiedLower->Region().IsEqual(lower->Region()));
+    EXPECT_EQ(copy->PartitionCursor, copiedLower->Last());
+    EXPECT_EQ(copy->SearchCursor, copiedLower);
+    // The pre-order walk visits the copy as the source.
+    std::vector<CPageArea*> leaves;
+    copy->CollectLeaves(leaves);
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_TRUE(leaves[2]->Region().IsEqual(right->Region()));
+    EXPECT_EQ(right->NextInPreOrder(), nullptr);
+    EXPECT_EQ(upper->NextInPreOrder(), lower);
+    EXPECT_EQ(lower->NextInPreOrder(), left);
+    EXPECT_EQ(left->NextInPreOrder(), right);
+}
+
+TEST(CompoundPageArea, AnAreaWithAReadingIsFixed) {
+    CRXYCTestPage page;
+    CPageArea area(RegionOf(0, 0, 100, 100));
+    CDocumentModelInstancePtr reading(PartReading(page.store.Get(), OxObj::CRect(0, 0, 100, 100)));
+    area.SetInstance(reading.Get());
+    EXPECT_EQ(InternalErrorSourceOf([&] { area.SetKind(3); }), "CompoundPageArea");
+    EXPECT_EQ(InternalErrorSourceOf([&] { area.SetRegion(RegionOf(0, 0, 50, 50)); }), "CompoundPageArea");
+    EXPECT_EQ(InternalErrorSourceOf([&] { area.SetInstance(reading.Get()); }), "CompoundPageArea");
+    EXPECT_EQ(InternalErrorSourceOf([&] { area.SetGarbageBlocks(OxObj::CArray<CRXYCBlock*>()); }), "CompoundPageArea");
+}
+
+TEST(CompoundPageArea, TheBoundIsTheAreaWeightedMeanWithUnreadLeavesAtTheMaximum) {
+    CRXYCTestPage page;
+    CPageArea root(RegionOf(0, 0, 100, 400));
+    auto* top = new CPageArea(RegionOf(0, 0, 100, 100));
+    auto* bottom = new CPageArea(RegionOf(0, 100, 100, 400));
+    root.AddLast(top);
+    root.AddLast(bottom);
+    top->SetInstance(PartReading(page.store.Get(), OxObj::CRect(0, 0, 100, 100), 400));
+    // The unread lower three quarters count at the maximum.
+    EXPECT_EQ(root.GetQualityBound(), (400 * 1 + 1024 * 3) / 4);
+    bottom->SetInstance(PartReading(page.store.Get(), OxObj::CRect(0, 100, 100, 400), 800));
+    EXPECT_EQ(root.GetQualityBound(), (400 * 1 + 800 * 3) / 4);
+    root.SplitQuality = 512;
+    EXPECT_EQ(root.GetKey(), (700 * 8 + 512) / 9);
+}
+
+TEST(CompoundPageGenerator, WithoutABlockTreeNothingIsProposedAndTheSizesStayDefault) {
+    CRXYCTestPage page;
+    page.Column(200, 200, 2200, 10);
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, nullptr);
+    EXPECT_EQ(generator->GetFirstSize(), 50); // 12 points at 300 dpi
+    EXPECT_EQ(generator->GetSecondSize(), 33);
+    EXPECT_EQ(generator->CurrentUpperBound(), 1024);
+    EXPECT_TRUE(generator->GetNextInstance().IsNull());
+    EXPECT_EQ(generator->CurrentUpperBound(), 0);
+}
+
+TEST(CompoundPageGenerator, APlainColumnIsNeverProposedAsACompoundPage) {
+    CScriptedBodyScope body;
+    CRXYCTestPage page;
+    page.Column(300, 300, 2100, 50);
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+    EXPECT_TRUE(AllProposals(*generator).empty());
+    EXPECT_EQ(CScriptedBody::Searches(), 0);
+}
+
+TEST(CompoundPageGenerator, BandsApartAreReadAsSectionsFromTopToBottom) {
+    CScriptedBodyScope body;
+    CRXYCTestPage page;
+    page.Column(600, 200, 1900, 2);      // title band
+    page.Column(200, 600, 1200, 30, 3);  // left column
+    page.Column(1300, 600, 2280, 30, 7); // right column
+    page.Column(200, 2900, 2280, 4, 11); // note
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+    const std::vector<CDocumentModelInstancePtr> proposals = AllProposals(*generator);
+    ASSERT_FALSE(proposals.empty());
+    auto* compound = dynamic_cast<CCompoundPageDocumentModelInstance*>(proposals.front().Get());
+    ASSERT_NE(compound, nullptr);
+    ASSERT_EQ(compound->GetSectionCount(), 3);
+    const OxObj::CRect title = compound->GetSection(0)->GetRegion().GetBoundingRect();
+    const OxObj::CRect columns = compound->GetSection(1)->GetRegion().GetBoundingRect();
+    const OxObj::CRect note = compound->GetSection(2)->GetRegion().GetBoundingRect();
+    EXPECT_LE(title.top, 200);
+    EXPECT_GE(title.bottom, 280);
+    EXPECT_LE(title.bottom, 600);
+    EXPECT_LE(columns.top, 600);
+    EXPECT_GE(columns.bottom, 600 + 29 * 50 + 30);
+    EXPECT_LE(columns.bottom, 2900);
+    EXPECT_LE(note.top, 2900);
+    // The gaps between the sections belong to no part; the result holds the parts' blocks in order.
+    EXPECT_LE(title.bottom, columns.top);
+    EXPECT_LE(columns.bottom, note.top);
+    OxObj::CPtr<CDocumentAnalysisResult> result = compound->GetResult();
+    ASSERT_EQ(result->GetBlockCount(), 3);
+    EXPECT_LT(result->GetBlock(0)->GetRect().Top, result->GetBlock(1)->GetRect().Top);
+    EXPECT_LT(result->GetBlock(1)->GetRect().Top, result->GetBlock(2)->GetRect().Top);
+    EXPECT_FALSE(compound->ObjectsRegion().IntersectsRect(OxObj::CRect(0, title.bottom, 2480, columns.top)));
+    EXPECT_GT(compound->GetQuality(), 0);
+}
+
+TEST(CompoundPageGenerator, TwoStatesReachingTheSameSectionSearchItOnce) {
+    CScriptedBodyScope body;
+    CRXYCTestPage page;
+    page.Column(600, 200, 1900, 2);
+    page.Column(200, 600, 2280, 30, 3);
+    // Two notes closer than a clear split: only the finer, doubtful section list cuts
+    // them apart, so it becomes an alternative state that searches its sections at once.
+    page.Column(200, 2300, 2280, 4, 11);
+    page.Column(200, 2560, 2280, 4, 13);
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+    EXPECT_FALSE(AllProposals(*generator).empty());
+    const auto& searched = CScriptedBody::Searched();
+    for (size_t i = 0; i < searched.size(); i++) {
+        for (size_t j = i + 1; j < searched.size(); j++) {
+            EXPECT_FALSE(searched[i] == searched[j]) << searched[i].first << " searched twice";
+        }
+    }
+    EXPECT_EQ(generator->GetNestedSearchCount(), static_cast<int>(searched.size()));
+    EXPECT_GT(generator->GetNestedSearchRequestCount(), generator->GetNestedSearchCount());
+}
+
+TEST(CompoundPageGenerator, ANestedSearchRunsOncePerRegionMaskAndThreshold) {
+    CScriptedBodyScope body;
+    CRXYCTestPage page;
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, nullptr);
+    const Rgn::CRegion band = RegionOf(0, 100, 2480, 900);
+    CDocumentModelInstancePtr first = generator->RunNestedSearch(band, false, SingleColumn, CQuality::Level(512));
+    CDocumentModelInstancePtr again = generator->RunNestedSearch(band, false, SingleColumn, CQuality::Level(512));
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_EQ(first.Get(), again.Get());
+    EXPECT_EQ(CScriptedBody::Searches(), 1);
+    // Another threshold or another region is another search.
+    generator->RunNestedSearch(band, false, SingleColumn, CQuality::Level(614));
+    generator->RunNestedSearch(RegionOf(0, 100, 2480, 901), false, SingleColumn, CQuality::Level(512));
+    EXPECT_EQ(CScriptedBody::Searches(), 3);
+    EXPECT_EQ(generator->GetNestedSearchCount(), 3);
+    // A reading below the threshold is remembered as none.
+    CScriptedBody::Quality() = 300;
+    const Rgn::CRegion weak = RegionOf(0, 1000, 2480, 1500);
+    EXPECT_TRUE(generator->RunNestedSearch(weak, false, SingleColumn, CQuality::Level(512)).IsNull());
+    EXPECT_TRUE(generator->RunNestedSearch(weak, false, SingleColumn, CQuality::Level(512)).IsNull());
+    EXPECT_EQ(CScriptedBody::Searches(), 4);
+    // Many keys stay findable after the index grows.
+    CScriptedBody::Quality() = 800;
+    for (int i = 0; i < 80; i++) {
+        generator->RunNestedSearch(RegionOf(0, 2000 + i, 2480, 2100 + i), false, SingleColumn, CQuality::Level(512));
+    }
+    for (int i = 0; i < 80; i++) {
+        generator->RunNestedSearch(RegionOf(0, 2000 + i, 2480, 2100 + i), false, SingleColumn, CQuality::Level(512));
+    }
+    EXPECT_EQ(CScriptedBody::Searches(), 84);
+}
+
+TEST(CompoundPageQuality, SeparationOfPartsSideBySideAndStacked) {
+    CRXYCTestPage page;
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, nullptr);
+    CImagesAndObjectsStore* store = page.store.Get();
+    // Text height 30: side by side, a gap of 120 or more is a clean split, touching parts none.
+    CDocumentModelInstancePtr left(PartReading(store, OxObj::CRect(0, 0, 1000, 2000), 800));
+    CDocumentModelInstancePtr apart(PartReading(store, OxObj::CRect(1120, 0, 2000, 2000), 800));
+    CDocumentModelInstancePtr touching(PartReading(store, OxObj::CRect(1000, 0, 2000, 2000), 800));
+    EXPECT_EQ(generator->CalculateCompoundQuality({left.Get(), apart.Get()}), 800 * 8 / 9 + 1024 / 9);
+    EXPECT_EQ(generator->CalculateCompoundQuality({left.Get(), touching.Get()}), 800 * 8 / 9);
+
+    // Stacked closer than the line span and aligned: no split at all; only a dividing
+    // rule (a quarter) or misalignment (another quarter) could raise it, never to 512.
+    CDocumentModelInstancePtr top(PartReading(store, OxObj::CRect(0, 0, 2000, 500)));
+    CDocumentModelInstancePtr close(PartReading(store, OxObj::CRect(0, 510, 2000, 1000)));
+    CDocumentModelInstancePtr far(PartReading(store, OxObj::CRect(0, 700, 2000, 1000)));
+    EXPECT_EQ(generator->GetStackedQuality(*top, *close, 50, 33), 0);
+    EXPECT_EQ(generator->GetStackedQuality(*top, *far, 50, 33), 1024);
+    // A rule between the parts raises a weak split; a rule running down through the gap lowers a clear one.
+    page.Rule(CRectangularArea(0, 503, 2000, 507));
+    EXPECT_EQ(generator->GetStackedQuality(*top, *close, 50, 33), 256);
+    page.Rule(CRectangularArea(1000, 300, 1004, 900));
+    EXPECT_LT(generator->GetStackedQuality(*top, *far, 50, 33), 1024);
+
+    // An empty part counts against the page and takes part in no separation.
+    CDocumentModelInstancePtr empty(PartReading(store, OxObj::CRect(1000, 0, 2000, 2000), 800, true));
+    EXPECT_EQ(generator->CalculateCompoundQuality({left.Get(), empty.Get()}),
+              CQuality::Product(800 * 8 / 9 + 1024 / 9, 512));
+    CDocumentModelInstancePtr otherEmpty(PartReading(store, OxObj::CRect(0, 0, 1000, 2000), 800, true));
+    EXPECT_EQ(generator->CalculateCompoundQuality({otherEmpty.Get(), empty.Get()}), 0);
+}
+
+TEST(CompoundPageQuality, OnlyNeighboursWithNothingBetweenThemAreRated) {
+    CRXYCTestPage page;
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, nullptr);
+    CImagesAndObjectsStore* store = page.store.Get();
+    // Three stacked sections, each pair close: (1, 3) has section 2 in its gap and is not rated.
+    CDocumentModelInstancePtr a(PartReading(store, OxObj::CRect(0, 0, 2000, 500), 800));
+    CDocumentModelInstancePtr b(PartReading(store, OxObj::CRect(0, 510, 2000, 1000), 800));
+    CDocumentModelInstancePtr c(PartReading(store, OxObj::CRect(0, 1010, 2000, 1500), 800));
+    const CQuality ab = generator->GetStackedQuality(*a, *b, 50, 33);
+    const CQuality bc = generator->GetStackedQuality(*b, *c, 50, 33);
+    EXPECT_EQ(generator->CalculateCompoundQuality({a.Get(), b.Get(), c.Get()}),
+              CQuality::Combine(800, 8, CQuality::Product(ab, bc), 1));
+}
+
+TEST(CompoundPageSideColumns, ColumnWidthsMustDifferButNotTooMuch) {
+    const struct {
+        int a;
+        int b;
+        bool compatible;
+    } cases[] = {
+            {400, 999, true},   {999, 400, true},   // apart, but not two and a half times
+            {400, 1000, false}, {1000, 400, false}, // two and a half times
+            {400, 499, false},  {499, 400, false},  // within a quarter of each other
+            {400, 500, true},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(CCompoundPageDocumentModelGenerator::AreWidthsCompatible(test.a, test.b), test.compatible)
+                << test.a << " and " << test.b;
+    }
+}
+
+TEST(CompoundPageSideColumns, ColumnBoundsAreInnerGapsWideEnoughOrHoldingARule) {
+    CRXYCTestPage page;
+    page.Column(200, 200, 600, 20);      // a narrow column
+    page.Column(660, 200, 1000, 20, 3);  // 60 apart: too narrow without a rule (h = 50)
+    page.Column(1080, 200, 1500, 20, 5); // 80 apart: wide enough
+    page.Column(1540, 200, 2000, 20, 7); // 40 apart with a rule in the gap
+    page.Rule(CRectangularArea(1518, 200, 1522, 1200));
+    OxObj::CPtr<CRXYCPage> tree = page.Page();
+    std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+    std::unique_ptr<CRXYCCoverage> coverage(tree->GetCoverage(WholePage(), CQuality::Level(768)));
+    ASSERT_NE(coverage, nullptr);
+    const std::vector<std::pair<int, int>> bounds =
+            generator->FindColumnBounds(*coverage, WholePage(), CRectangularArea(0, 0, 2480, 3508), 50);
+    std::string text;
+    for (const auto& bound : bounds) {
+        text += std::to_string(bound.first) + ".." + std::to_string(bound.second) + " ";
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_GE(bounds[0].first, 1000);
+    EXPECT_LE(bounds[0].second, 1080);
+    EXPECT_GE(bounds[1].first, 1500);
+    EXPECT_LE(bounds[1].second, 1540);
+}
