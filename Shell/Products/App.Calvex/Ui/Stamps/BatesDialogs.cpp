@@ -94,20 +94,6 @@ CUnicodeString PaddedNumber(int64_t number, int digits) {
     return CUnicodeString::FromUtf8(text);
 }
 
-int64_t ParseDigits(const std::u16string& text) {
-    if (text.empty() || text.size() > 18) {
-        return -1;
-    }
-    int64_t value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // ---------------------------------------------------------------- number dialog
 
 CBatesNumberDialog::CBatesNumberDialog(CBatesTemplate& batesTemplate, int64_t number_)

@@ -51,8 +51,6 @@ private:
 
 // A padded decimal number ("" for a negative one).
 OxObj::CUnicodeString PaddedNumber(int64_t number, int digits);
-// A text of decimal digits as a number; -1 when empty, not all digits or too long.
-int64_t ParseDigits(const std::u16string& text);
 
 // Positions of the picker: 0-7 as the Bates places, 9 the centre (no place).
 constexpr int BatesPositionCentre = 9;

@@ -2,6 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxbelWindowTools.h"
+#include "ShellSettings.h"
 #include "StartupTables.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageBox.h"
@@ -580,3 +581,5 @@ void RunStampTemplateManager(HWND parent, CStampTemplates& list) {
     dialog.Execute(parent);
     StoreStampTemplates(list, StampsSection);
 }
+
+void RunStampTemplateManager(HWND parent) { RunStampTemplateManager(parent, GetShellSettings().StampTemplates); }

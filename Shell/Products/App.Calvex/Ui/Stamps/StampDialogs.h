@@ -138,6 +138,7 @@ private:
     CStampTemplates& list;
 };
 
-// The stamp template manager over the list; the list is stored in the
-// settings ("Stamps") when it closes.
+// The stamp template manager over the list (or the shell settings' stamp
+// list); the list is stored in the settings ("Stamps") when it closes.
 void RunStampTemplateManager(HWND parent, CStampTemplates& list);
+void RunStampTemplateManager(HWND parent);

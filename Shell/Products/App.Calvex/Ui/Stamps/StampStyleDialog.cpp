@@ -57,11 +57,11 @@ std::vector<std::u16string> StampFontNames(std::vector<std::u16string> families)
 
 bool IsStampTextSupported(const OxObj::CUnicodeString&) { return true; }
 
-int ParseStampSize(const std::u16string& text) {
-    if (text.empty() || text.size() > 9) {
+int64_t ParseDigits(const std::u16string& text) {
+    if (text.empty() || text.size() > 18) {
         return -1;
     }
-    int value = 0;
+    int64_t value = 0;
     for (char16_t c : text) {
         if (c < u'0' || c > u'9') {
             return -1;
@@ -69,6 +69,11 @@ int ParseStampSize(const std::u16string& text) {
         value = value * 10 + (c - u'0');
     }
     return value;
+}
+
+int ParseStampSize(const std::u16string& text) {
+    const int64_t value = text.size() > 9 ? -1 : ParseDigits(text);
+    return static_cast<int>(value);
 }
 
 CStampStyleDialog::CStampStyleDialog(const std::u16string& templateName) : CDynamicLayoutDialog(templateName) {}

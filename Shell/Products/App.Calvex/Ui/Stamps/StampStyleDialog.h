@@ -11,6 +11,7 @@
 #include "Tesk/Font.h"
 #include "Tesk/ToolTip.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ int FindComboPrefix(const std::vector<std::u16string>& entries, const std::u16st
 std::vector<std::u16string> StampFontNames(std::vector<std::u16string> families);
 // Whether the stamp dialogs accept the text for saving (every text).
 bool IsStampTextSupported(const OxObj::CUnicodeString& text);
+// A text of decimal digits as a number; -1 when empty, not all digits or
+// longer than 18 digits.
+int64_t ParseDigits(const std::u16string& text);
 // A typed size: the number, or -1 for a text that is no number.
 int ParseStampSize(const std::u16string& text);
 

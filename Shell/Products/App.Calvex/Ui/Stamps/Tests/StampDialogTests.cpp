@@ -343,4 +343,42 @@ TEST_F(StampDialogs, PageStampWithoutPdfOutputIsLockedAndAppliesNothing) {
     EXPECT_EQ(page.Rects[0].Top, 200);
 }
 
+TEST_F(StampDialogs, BatesProfileSavedUnderATakenNameReplacesItsSettingsAndKeepsItsCounter) {
+    CBatesTemplates list;
+    OxObj::CPtr<CBatesTemplate> listed(new CBatesTemplate(u"Exhibit"));
+    listed->CreateIdentificator();
+    listed->WriteNextNumber(77);
+    list.Add(listed);
+    const CUnicodeString identificator = listed->GetIdentificator();
+
+    OxObj::CPtr<CBatesTemplate> fresh(new CBatesTemplate(CManageBatesDialog::ProposeName(list)));
+    CBatesPropertiesDialog dialog(list, *fresh, true, -1);
+    QTimer::singleShot(0, [&] {
+        const HWND window = dialog.GetSafeHwnd();
+        // A new profile numbers from 1 with four digits.
+        EXPECT_NE(dialog.GetNumberButtonLabel().Find(u"(0001)"), -1);
+        // A field typed between two letters is kept apart from both.
+        Type(window, StampControls::Text, u"ab");
+        Tesk::CEdit(::GetDlgItem(window, StampControls::Text)).SetSel(1, 1);
+        dialog.InsertField(u"n");
+        EXPECT_EQ(Text(window, StampControls::Text), u"a <n/> b");
+        EXPECT_EQ(dialog.GetBlock().Text, u"a 0001 b");
+        // Save waits for a name.
+        Type(window, StampControls::Name, u" ");
+        dialog.DoUpdateUI();
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDOK)));
+        Type(window, StampControls::Name, u"Exhibit");
+        dialog.DoUpdateUI();
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, IDOK)));
+        // The overwrite question is answered with its default, OK.
+        Click(window, IDOK);
+    });
+    ASSERT_TRUE(dialog.Execute(nullptr));
+    ASSERT_EQ(list.Size(), 1);
+    EXPECT_EQ(list[0]->GetText(), u"a <n/> b");
+    EXPECT_EQ(list[0]->GetIdentificator(), identificator);
+    // The number dialog was never confirmed: the counter goes on.
+    EXPECT_EQ(list[0]->ReadNextNumber(), 77);
+}
+
 } // namespace
