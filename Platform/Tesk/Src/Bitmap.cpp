@@ -1,6 +1,7 @@
 #include "Tesk/Bitmap.h"
 
 #include "BitmapObjects.h"
+#include "Tesk/Paint.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -71,6 +72,11 @@ DWORD GetSysColor(int index) {
     case COLOR_3DLIGHT:
         role = QPalette::Midlight;
         break;
+    case COLOR_GRAYTEXT: {
+        const QPalette palette = qGuiApp != nullptr ? QGuiApplication::palette() : QPalette();
+        const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
+        return RGB(static_cast<BYTE>(grey.red()), static_cast<BYTE>(grey.green()), static_cast<BYTE>(grey.blue()));
+    }
     default:
         return 0;
     }

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -370,6 +371,18 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
             }
             return MAKELPARAM(static_cast<WORD>(start), static_cast<WORD>(end));
         }
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+            const QTextCursor cursor = plain->textCursor();
+            const int start = cursor.selectionStart();
+            const int end = cursor.selectionEnd();
+            if (wParam != 0) {
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+            }
+            if (lParam != 0) {
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+            }
+            return MAKELPARAM(static_cast<WORD>(start), static_cast<WORD>(end));
+        }
         return 0;
     case EM_SETSEL:
         if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -459,6 +472,17 @@ void CEdit::SetSel(int start, int end) {
             const int last = end < 0 ? static_cast<int>(line->text().size()) : end;
             line->setSelection(start, last - start);
         }
+    } else if (auto* plain = ControlOf<QPlainTextEdit>(m_hWnd)) {
+        // A multi-line edit: the anchor at the start, the caret at the end.
+        QTextCursor cursor = plain->textCursor();
+        const int length = static_cast<int>(plain->toPlainText().size());
+        if (start < 0) {
+            cursor.clearSelection();
+        } else {
+            cursor.setPosition(std::min(start, length));
+            cursor.setPosition(end < 0 ? length : std::min(end, length), QTextCursor::KeepAnchor);
+        }
+        plain->setTextCursor(cursor);
     }
 }
 

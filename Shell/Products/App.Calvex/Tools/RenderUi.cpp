@@ -1,7 +1,8 @@
 // render-ui: draws the main window's toolbar panes, the process dialog at its
 // smallest and at twice that size, a resizable dialog with anchored controls,
-// the digits-only edit with its balloon and the conversion pane for a
-// word-processor and a PDF target, offscreen, into PNG pictures.
+// the digits-only edit with its balloon, the conversion pane for a
+// word-processor and a PDF target, and the stamp and Bates dialogs with
+// their previews, offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
@@ -9,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "BatesDialogs.h"
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
@@ -22,6 +25,7 @@
 #include "ProcessDialogImpl.h"
 #include "ShellSettings.h"
 #include "SpecialEdit.h"
+#include "StampDialogs.h"
 #include "StartupTables.h"
 #include "ToolRun.h"
 #include "Tesk/App.h"
@@ -202,6 +206,75 @@ bool RenderConversionPane(const std::filesystem::path& folder) {
     return saved;
 }
 
+// Shows a dialog made from its template modeless, saves its picture and closes it.
+bool SaveDialog(Tesk::CDialog& dialog, const std::filesystem::path& picture,
+                const std::function<void(HWND)>& prepare = nullptr) {
+    if (!dialog.Create(nullptr)) {
+        return false;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    if (prepare) {
+        prepare(dialog);
+    }
+    const bool saved = Save(dialog, picture);
+    dialog.DestroyWindow();
+    return saved;
+}
+
+void TypeInto(HWND dialog, int id, const std::u16string& text) {
+    ::SetWindowTextW(::GetDlgItem(dialog, id), text.c_str());
+}
+
+bool RenderStampDialogs(const std::filesystem::path& folder) {
+    CStampTemplates stamps;
+    OxObj::CPtr<CStampTemplate> paid(new CStampTemplate(u"Paid"));
+    paid->SetText(u"PAID <d/>");
+    paid->SetColor(RGB(192, 0, 0));
+    paid->SetSize(24);
+    paid->SetAttributes(SA_Bold | SA_Border);
+    stamps.Add(OxObj::CPtr<IStampTemplate>(paid.Get()));
+    stamps.Add(OxObj::CPtr<IStampTemplate>(new CStampTemplate(u"Received")));
+
+    bool saved = true;
+    CStampPropertiesDialog fresh(stamps, nullptr, true);
+    saved = SaveDialog(fresh, folder / "stamp-new.png") && saved;
+    CStampPropertiesDialog edited(stamps, paid.Get(), false);
+    saved = SaveDialog(edited, folder / "stamp-edit.png") && saved;
+    CStampBlock page;
+    paid->ApplyTo(page);
+    MeasureStampBlock(page);
+    CStampPropertiesDialog locked(stamps, page, true);
+    saved = SaveDialog(locked, folder / "stamp-page-locked.png") && saved;
+    CStampPropertiesDialog empty(stamps, page, false);
+    saved = SaveDialog(empty, folder / "stamp-page-no-text.png",
+                       [](HWND dialog) { TypeInto(dialog, StampControls::Text, u""); }) &&
+            saved;
+    CManageStampDialog manager(stamps);
+    saved = SaveDialog(manager, folder / "stamp-manager.png") && saved;
+    CNewStampDialog save(stamps, paid);
+    saved = SaveDialog(save, folder / "stamp-save.png") && saved;
+    CStampLimitDialog limit;
+    saved = SaveDialog(limit, folder / "stamp-limit.png") && saved;
+
+    CBatesTemplates bates;
+    OxObj::CPtr<CBatesTemplate> exhibit(new CBatesTemplate(u"Exhibit"));
+    exhibit->SetText(u"Smith v. Jones EX-<n/> page <p/>");
+    exhibit->SetDigitCount(6);
+    exhibit->SetPosition(BP_BottomRight);
+    exhibit->SetAttributes(SA_Bold | SA_Border);
+    bates.Add(exhibit);
+    CBatesPropertiesDialog properties(bates, *exhibit, false, 41);
+    saved = SaveDialog(properties, folder / "bates-properties.png") && saved;
+    OxObj::CPtr<CBatesTemplate> profile(new CBatesTemplate(CManageBatesDialog::ProposeName(bates)));
+    CBatesPropertiesDialog created(bates, *profile, true, -1);
+    saved = SaveDialog(created, folder / "bates-new.png") && saved;
+    CBatesNumberDialog number(*exhibit, 41);
+    saved = SaveDialog(number, folder / "bates-number.png") && saved;
+    CManageBatesDialog batesManager(bates);
+    saved = SaveDialog(batesManager, folder / "bates-manager.png") && saved;
+    return saved;
+}
+
 int Render(const std::filesystem::path& folder) {
     for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
         OxObj::AddResourceModule(
@@ -213,8 +286,9 @@ int Render(const std::filesystem::path& folder) {
     const bool process = RenderProcessDialog(folder);
     const bool balloon = RenderDigitBalloon(folder);
     const bool conversion = RenderConversionPane(folder);
+    const bool stamps = RenderStampDialogs(folder);
     Pump();
-    return toolbars && process && balloon && conversion ? 0 : 1;
+    return toolbars && process && balloon && conversion && stamps ? 0 : 1;
 }
 
 } // namespace

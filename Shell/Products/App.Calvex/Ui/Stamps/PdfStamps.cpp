@@ -71,7 +71,7 @@ int CharWidth(char c, bool serif) {
 
 int LineHeight(int size) { return size + size / 5 + 1; }
 
-constexpr int BorderPad = 3;
+constexpr int BorderPad = StampBorderPad;
 
 std::string Escaped(const std::string& line) {
     std::string out;

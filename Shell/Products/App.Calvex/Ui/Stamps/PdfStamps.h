@@ -30,6 +30,9 @@ public:
 // The writer on qpdf.
 IPdfStampWriter& GetPdfStampWriter();
 
+// The room in points between a stamp's border and its text.
+constexpr int StampBorderPad = 3;
+
 // The size in points a stamp's text takes in the standard fonts the writer uses.
 void MeasureStampText(const CStampBlock& block, int& width, int& height);
 

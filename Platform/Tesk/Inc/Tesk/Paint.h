@@ -1,0 +1,84 @@
+// Windows drawn by their own code: a paint handler replaces a window's own
+// look and draws it through a painter (filled rectangles, rounded boxes,
+// pictures of image lists and text), and the window's mouse releases, double
+// clicks and key releases reach its window object as WM_LBUTTONUP,
+// WM_LBUTTONDBLCLK and WM_KEYUP.
+#pragma once
+
+#include "Tesk/Bitmap.h"
+#include "Tesk/ImageList.h"
+#include "Tesk/WinUser.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+// A static control's clicks (WM_COMMAND of a control with SS_NOTIFY).
+constexpr WORD STN_CLICKED = 0;
+constexpr WORD STN_DBLCLK = 1;
+
+// The colour of disabled text (GetSysColor).
+constexpr int COLOR_GRAYTEXT = 17;
+
+// Text drawing flags.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_NOPREFIX = 0x0800;
+
+namespace Tesk {
+
+// A font described for drawing: a face, a character height in pixels and
+// its style. An empty face is the window's own font.
+struct CFontSpec {
+    std::u16string Face;
+    int PixelHeight = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+};
+
+class CPainter {
+public:
+    // Draws on the window's widget while it paints (used by the paint handler).
+    explicit CPainter(QPainter& painter, HWND window);
+    CPainter(const CPainter&) = delete;
+    CPainter& operator=(const CPainter&) = delete;
+    ~CPainter();
+
+    HWND GetWindow() const { return window; }
+    void FillRect(const RECT& rect, COLORREF colour);
+    // The rectangle with corners rounded by an ellipse of the given size.
+    void FillRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight, COLORREF colour);
+    // The picture of the list at the point; nothing for an unknown picture.
+    void DrawImage(HIMAGELIST list, int index, int x, int y);
+    // Selects the font the text below is drawn and measured in.
+    void SelectFont(const CFontSpec& font);
+    // Draws the text in the rectangle, clipped to it, in the colour (DT_ flags;
+    // line breaks of the text are kept).
+    void DrawText(const std::u16string& text, const RECT& rect, UINT format, COLORREF colour);
+    // The height the text takes drawn in the width with the flags.
+    int MeasureTextHeight(const std::u16string& text, int width, UINT format);
+
+private:
+    QPainter& painter;
+    HWND window;
+};
+
+// Every paint of the window runs the handler in place of the window's own
+// drawing; an empty handler gives the window its own look back. False for a
+// window that is not live.
+bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler);
+
+// The font families the screen offers, as the font list shows them.
+std::vector<std::u16string> GetFontFamilies();
+
+// The colour picker over the owner, starting at the colour; false (colour
+// unchanged) when the user cancels or nobody can answer (no display).
+bool ChooseColor(HWND owner, COLORREF& colour);
+
+} // namespace Tesk

@@ -1,0 +1,233 @@
+#include "Tesk/Paint.h"
+
+#include "Tesk/App.h"
+#include "WindowRegistry.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+
+namespace Tesk {
+
+namespace {
+
+QColor ToQColor(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+
+QRect ToQRect(const RECT& rect) {
+    return QRect(rect.left, rect.top, std::max<LONG>(0, rect.right - rect.left),
+                 std::max<LONG>(0, rect.bottom - rect.top));
+}
+
+int QtTextFlags(UINT format) {
+    int flags = (format & DT_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft;
+    flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
+    if ((format & DT_WORDBREAK) != 0) {
+        flags |= Qt::TextWordWrap;
+    }
+    return flags;
+}
+
+QString DrawnText(const std::u16string& text, UINT format) {
+    QString shown = Detail::ToQString(text);
+    shown.remove(QLatin1Char('\r'));
+    if ((format & DT_NOPREFIX) == 0) {
+        // A single "&" marks an access key and is not drawn; "&&" draws one.
+        QString plain;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i] == QLatin1Char('&') && i + 1 < shown.size()) {
+                ++i;
+            }
+            plain += shown[i];
+        }
+        shown = plain;
+    }
+    return shown;
+}
+
+WORD ArrowKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    default:
+        return 0;
+    }
+}
+
+// Paints the windows that have a handler and passes their mouse and key
+// releases to their window objects.
+class CPaintFilter : public QObject {
+public:
+    using QObject::QObject;
+    std::map<const QObject*, std::function<void(CPainter&)>> Handlers;
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const auto found = Handlers.find(target);
+        if (found == Handlers.end()) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(target);
+        const HWND handle = Detail::HandleOf(widget);
+        switch (event->type()) {
+        case QEvent::Paint: {
+            const auto handler = found->second;
+            QPainter qtPainter(widget);
+            CPainter painter(qtPainter, handle);
+            Detail::CallGuarded([&] { handler(painter); });
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                return false;
+            }
+            const QPoint at = mouse->position().toPoint();
+            const UINT message = event->type() == QEvent::MouseButtonRelease ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
+            const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+            Detail::CallGuarded([=] { ::SendMessageW(handle, message, 0, where); });
+            // A push button still clicks on its release.
+            return false;
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const WORD virtualKey = ArrowKeyOf(key->key());
+            if (virtualKey == 0 || key->isAutoRepeat()) {
+                return false;
+            }
+            Detail::CallGuarded([=] { ::SendMessageW(handle, WM_KEYUP, virtualKey, 1); });
+            return true;
+        }
+        case QEvent::Destroy:
+            Handlers.erase(found);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+CPaintFilter& PaintFilter() {
+    EnsureApplication();
+    static CPaintFilter* filter = new CPaintFilter(QCoreApplication::instance());
+    return *filter;
+}
+
+} // namespace
+
+CPainter::CPainter(QPainter& painter_, HWND window_) : painter(painter_), window(window_) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        painter.setFont(widget->font());
+    }
+}
+
+CPainter::~CPainter() = default;
+
+void CPainter::FillRect(const RECT& rect, COLORREF colour) { painter.fillRect(ToQRect(rect), ToQColor(colour)); }
+
+void CPainter::FillRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight, COLORREF colour) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(ToQRect(rect)), ellipseWidth / 2.0, ellipseHeight / 2.0);
+    painter.fillPath(path, ToQColor(colour));
+}
+
+void CPainter::DrawImage(HIMAGELIST list, int index, int x, int y) {
+    const QImage image = GetImageListImage(list, index);
+    if (!image.isNull()) {
+        painter.drawImage(QPoint(x, y), image);
+    }
+}
+
+void CPainter::SelectFont(const CFontSpec& spec) {
+    QFont font;
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        font = widget->font();
+    }
+    if (!spec.Face.empty()) {
+        font.setFamily(Detail::ToQString(spec.Face));
+    }
+    if (spec.PixelHeight > 0) {
+        font.setPixelSize(spec.PixelHeight);
+    }
+    font.setBold(spec.Bold);
+    font.setItalic(spec.Italic);
+    font.setUnderline(spec.Underline);
+    painter.setFont(font);
+}
+
+void CPainter::DrawText(const std::u16string& text, const RECT& rect, UINT format, COLORREF colour) {
+    painter.save();
+    painter.setClipRect(ToQRect(rect));
+    painter.setPen(ToQColor(colour));
+    painter.drawText(ToQRect(rect), QtTextFlags(format), DrawnText(text, format));
+    painter.restore();
+}
+
+int CPainter::MeasureTextHeight(const std::u16string& text, int width, UINT format) {
+    const QRect bounds = painter.fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), 100000),
+                                                            QtTextFlags(format), DrawnText(text, format));
+    return bounds.height();
+}
+
+bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler) {
+    QWidget* widget = Detail::WidgetOf(window);
+    if (widget == nullptr) {
+        return false;
+    }
+    CPaintFilter& filter = PaintFilter();
+    if (handler) {
+        if (filter.Handlers.find(widget) == filter.Handlers.end()) {
+            widget->installEventFilter(&filter);
+        }
+        filter.Handlers[widget] = std::move(handler);
+    } else {
+        filter.Handlers.erase(widget);
+        widget->removeEventFilter(&filter);
+    }
+    widget->update();
+    return true;
+}
+
+std::vector<std::u16string> GetFontFamilies() {
+    EnsureApplication();
+    std::vector<std::u16string> families;
+    for (const QString& family : QFontDatabase::families()) {
+        families.push_back(Detail::FromQString(family));
+    }
+    return families;
+}
+
+bool ChooseColor(HWND owner, COLORREF& colour) {
+    if (IsHeadless()) {
+        return false;
+    }
+    const QColor chosen = QColorDialog::getColor(ToQColor(colour), Detail::WidgetOf(owner));
+    if (!chosen.isValid()) {
+        return false;
+    }
+    colour = RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()), static_cast<BYTE>(chosen.blue()));
+    return true;
+}
+
+} // namespace Tesk
