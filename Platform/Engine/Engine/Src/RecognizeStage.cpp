@@ -94,6 +94,11 @@ const DWORD objectSearchFlags = 0x18;
 const DWORD orientationCheckFlag = 0x1;
 // The page flag that lets the analysis look for barcodes and read them.
 const DWORD barcodeSearchFlag = 0x4;
+// The page flags that let the analysis find textured zones (a speckled
+// screen, a halftone band behind a heading) on the image and on its
+// negative, so that the texture is erased before the layout is analysed
+// and the recogniser is told where it lies.
+const DWORD textureSearchFlags = 0x100000 | 0x200000;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -419,7 +424,7 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag |
+    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag | textureSearchFlags |
                                                         (RecognizeBarcodes() ? barcodeSearchFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "OxObj/Exception.h"
 
@@ -130,6 +131,72 @@ void CGrayPixels::ClearRegion(const Image::IRegion& region) {
             }
         }
     }
+}
+
+int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent) {
+    const int left = std::max(0, rect.left);
+    const int top = std::max(0, rect.top);
+    const int right = std::min(width, rect.right);
+    const int bottom = std::min(height, rect.bottom);
+    if (left >= right || top >= bottom || maxArea <= 0 || maxExtent <= 0) {
+        return 0;
+    }
+    const int zoneWidth = right - left;
+    const auto at = [&](int x, int y) { return static_cast<size_t>(y - top) * zoneWidth + (x - left); };
+    const uint8_t darkBelow = 128;
+    std::vector<uint8_t> seen(static_cast<size_t>(zoneWidth) * (bottom - top), 0);
+    std::vector<std::pair<int, int>> component;
+    std::vector<std::pair<int, int>> pending;
+    int erased = 0;
+    for (int y = top; y < bottom; y++) {
+        for (int x = left; x < right; x++) {
+            if (seen[at(x, y)] != 0 || Row(y)[x] >= darkBelow) {
+                continue;
+            }
+            // The whole component, followed out of the zone too: one that
+            // reaches past the zone's edge is not wholly inside it.
+            component.clear();
+            pending.assign(1, {x, y});
+            seen[at(x, y)] = 1;
+            bool inside = true;
+            int minX = x, maxX = x, minY = y, maxY = y;
+            while (!pending.empty()) {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                component.emplace_back(px, py);
+                minX = std::min(minX, px);
+                maxX = std::max(maxX, px);
+                minY = std::min(minY, py);
+                maxY = std::max(maxY, py);
+                for (int dy = -1; dy <= 1; dy++) {
+                    for (int dx = -1; dx <= 1; dx++) {
+                        const int nx = px + dx;
+                        const int ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || Row(ny)[nx] >= darkBelow) {
+                            continue;
+                        }
+                        if (nx < left || ny < top || nx >= right || ny >= bottom) {
+                            inside = false;
+                            continue;
+                        }
+                        if (seen[at(nx, ny)] == 0) {
+                            seen[at(nx, ny)] = 1;
+                            pending.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+            const bool small = static_cast<int>(component.size()) <= maxArea && maxX - minX + 1 <= maxExtent &&
+                               maxY - minY + 1 <= maxExtent;
+            if (inside && small) {
+                for (const auto& [px, py] : component) {
+                    Row(py)[px] = white;
+                }
+                erased++;
+            }
+        }
+    }
+    return erased;
 }
 
 } // namespace EngineHost

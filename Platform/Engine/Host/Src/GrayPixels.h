@@ -5,6 +5,8 @@
 //   CGrayPixels::FromImage            the rows of a host image's reader
 //   CGrayPixels::KeepRegion           paints white what lies outside a region
 //   CGrayPixels::ClearRegion          paints white what lies inside a region
+//   CGrayPixels::EraseSpecks          paints white the small dark specks of
+//                                     a textured zone
 //
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
 // copied; colour images are read through their grey rows, which every
@@ -33,6 +35,13 @@ public:
     void KeepRegion(const Image::IRegion& region);
     // Pixels inside the region (in this image's coordinates) become white.
     void ClearRegion(const Image::IRegion& region);
+    // Every dark component (eight-connected, darker than the middle grey)
+    // that lies wholly inside the rectangle, covers at most maxArea pixels
+    // and spans at most maxExtent pixels either way becomes white: the
+    // specks of a textured zone, which the recogniser would read as dots
+    // and commas or take for parts of letters. Letters, larger than the
+    // zone's limits, stay. Returns the number of specks erased.
+    int EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent);
 
     int Width() const { return width; }
     int Height() const { return height; }

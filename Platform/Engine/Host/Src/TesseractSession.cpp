@@ -205,6 +205,26 @@ void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels) {
     ClearRules(block->GetVerticalSeparators(), pixels);
 }
 
+// The textured zones the layout library found in the block (a speckled
+// screen, a halftone band behind a heading), in the block image's
+// coordinates, each with its limits: a dark component within them is a
+// speck of the texture, not print. A zone found on the negative image
+// (attribute 0x1) is light texture on a dark ground and stays.
+void EraseBlockTextures(IRecognizerBlock* block, CGrayPixels& pixels) {
+    IArray<ITextureRegionDescription>* textures = block->GetTextureRegions();
+    if (textures == nullptr) {
+        return;
+    }
+    for (int i = 0; i < textures->GetCount(); i++) {
+        ITextureRegionDescription* texture = textures->GetItem(i);
+        Image::IRegion* region = texture == nullptr ? nullptr : texture->GetRegion();
+        if (region == nullptr || (texture->GetAttributes() & 0x1) != 0) {
+            continue;
+        }
+        pixels.EraseSpecks(region->GetBoundingRect(), texture->GetSecondMeasure(), texture->GetThirdMeasure());
+    }
+}
+
 } // namespace
 
 WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
@@ -320,6 +340,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // the dark ground and stay.
     if ((image->GetAttributes() & 0x4) == 0) {
         ClearBlockRules(block, pixels);
+        EraseBlockTextures(block, pixels);
     }
     if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
         text->SetState(2);
