@@ -32,6 +32,7 @@
 #include "OxObj/MessageHandlers.h"
 #include "OxObj/Module.h"
 #include "PdfTestFiles.h"
+#include "PrintFileDialogs.h"
 #include "Printer/VirtualPrinter.h"
 #include "ProgramResourceModules.h"
 #include "PrintRequest.h"
@@ -316,10 +317,25 @@ TEST_F(TaskWindowTest, AppendAddsTheRichTextPagesBehindTheExistingPdf) {
     window.CreateTaskWindow(0, Names({source}));
     window.ShowWindow(SW_SHOW);
     {
-        // The start asks for the PDF to append to.
-        CUserAnswer choosing([&](QWidget* shown) { return ChooseInFileDialog(shown, target); });
+        // Cancelling the first question leaves OK asking for the target ...
+        CUserAnswer cancelling([](QWidget* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            if (dialog != nullptr) {
+                dialog->reject();
+            }
+            return dialog != nullptr;
+        });
         window.StartTask();
+        EXPECT_TRUE(cancelling.Done());
+        EXPECT_EQ(window.GetDlgItemText(IDOK), u"Append To");
+    }
+    {
+        // ... and OK asks again instead of running.
+        CUserAnswer choosing([&](QWidget* shown) { return ChooseInFileDialog(shown, target); });
+        window.OnOK();
         EXPECT_TRUE(choosing.Done());
+        EXPECT_EQ(window.GetTaskResult(), 0);
+        EXPECT_EQ(window.GetDlgItemText(IDOK), u"&Create PDF");
     }
     EXPECT_EQ(window.GetPrintPane().GetSavePane().GetOutputPath().ToUtf8(), target);
     window.DoUpdateUI();
@@ -372,6 +388,74 @@ TEST_F(TaskWindowTest, MergeJoinsAPdfAWebPageAndATextFileInTheOrderOfTheList) {
     EXPECT_TRUE(LeftInTemporaryFolder().empty());
 }
 
+TEST_F(TaskWindowTest, TheMergeListMovesAndRemovesItsSelection) {
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        files.push_back(WriteText(name, name));
+    }
+    CMergeFrame window;
+    window.CreateTaskWindow(0, Names(files));
+    window.ShowWindow(SW_SHOW);
+    window.StartTask();
+    auto order = [&] {
+        std::string names;
+        for (const CMergeFileEntry& entry : window.GetEntries()) {
+            names += entry.Name.ToUtf8().substr(0, 1);
+        }
+        return names;
+    };
+    // The second and fourth move down together and stay selected.
+    window.SetSelection({1, 3});
+    window.MoveSelectedDown();
+    EXPECT_EQ(order(), "acbed");
+    EXPECT_EQ(window.GetSelection(), (std::vector<int>{2, 4}));
+    // With the last item selected nothing moves down.
+    window.MoveSelectedDown();
+    EXPECT_EQ(order(), "acbed");
+    // Removing the last two selects the first item; removing the second selects the new second.
+    window.SetSelection({3, 4});
+    window.RemoveSelected();
+    EXPECT_EQ(order(), "acb");
+    EXPECT_EQ(window.GetSelection(), std::vector<int>{0});
+    window.SetSelection({1});
+    window.RemoveSelected();
+    EXPECT_EQ(order(), "ab");
+    EXPECT_EQ(window.GetSelection(), std::vector<int>{1});
+    EXPECT_TRUE(window.GetPrintPane().GetOptionsPane().IsShowingSizeOptions());
+
+    // Only PDF files: the note replaces the size choice. Files of another
+    // folder added later change no target.
+    const std::string pdf = folder / "only.pdf";
+    WritePdf(pdf, {"Only"});
+    CMergeFrame pdfs;
+    pdfs.CreateTaskWindow(0, Names({pdf}));
+    pdfs.StartTask();
+    EXPECT_FALSE(pdfs.GetPrintPane().GetOptionsPane().IsShowingSizeOptions());
+    EXPECT_EQ(pdfs.GetPrintPane().GetSavePane().GetOutputPath().ToUtf8(), folder / "Document.pdf");
+}
+
+TEST_F(TaskWindowTest, TheOpenDialogKeepsTheChosenFilterAndOffersPdfOnlyForSeveralFiles) {
+    RebuildPrintableFilesContext(false);
+    Tesk::CFileDialogContext& context = GetPrintableFilesContext();
+    ASSERT_FALSE(context.Formats.empty());
+    EXPECT_EQ(context.Formats.back().Code, 11);
+    EXPECT_EQ(context.SelectedIndex, static_cast<int>(context.Formats.size()) - 1);
+    int text = -1;
+    for (size_t i = 0; i < context.Formats.size(); i++) {
+        EXPECT_NE(context.Formats[i].Code, 10);
+        if (context.Formats[i].Code == 7) {
+            text = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(text, 0);
+    EXPECT_NE(context.Formats.back().Filter.find(u"*.txt"), std::u16string::npos);
+    context.SelectedIndex = text;
+    RebuildPrintableFilesContext(true);
+    EXPECT_EQ(context.Formats[static_cast<size_t>(context.SelectedIndex)].Code, 7);
+    EXPECT_EQ(context.Formats[context.Formats.size() - 2].Code, 10);
+    EXPECT_NE(context.Formats.back().Filter.find(u"*.pdf"), std::u16string::npos);
+}
+
 TEST_F(TaskWindowTest, AMergeThatDoesNotFinishLeavesNoTarget) {
     const std::string first = folder / "first.pdf";
     WritePdf(first, {"First"});
@@ -409,10 +493,10 @@ TEST_F(TaskWindowTest, AMergeThatDoesNotFinishLeavesNoTarget) {
 }
 
 TEST_F(TaskWindowTest, CancelInTheMergeProgressEndsTheRunningJobAndLeavesNoTarget) {
-    const std::string page = WriteText("page.html", "<html><body><p>A web page.</p></body></html>");
+    const std::string first = WriteText("first.txt", "A first text file\n");
     const std::string text = WriteText("text.txt", "A text file\n");
     CMergeFrame window;
-    window.CreateTaskWindow(0, Names({page, text}));
+    window.CreateTaskWindow(0, Names({first, text}));
     window.ShowWindow(SW_SHOW);
     window.StartTask();
     bool pictured = false;
