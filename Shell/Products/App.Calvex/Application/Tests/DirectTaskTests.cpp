@@ -1,6 +1,6 @@
-// The direct task run as a user starts it from a terminal or the context
-// menu: the program opens the quick-task window of the switch, and with "OK"
-// runs its task at once.
+// The direct task run as the launcher and the context menu start it (the
+// files, then the switch): the program opens the quick-task window of the
+// switch, and with "OK" runs its task at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +31,8 @@ protected:
     void SetUp() override {
         fs::create_directories(home.Path() + "/tools");
         fs::create_directories(home.Path() + "/tmp");
+        fs::create_directories(home.Path() + "/runtime");
+        fs::permissions(home.Path() + "/runtime", fs::perms::owner_all);
         // The shell's opener records what a finished task opened.
         Script("xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + home.Path() + "/opened\"\n");
         Script("sendmail", "#!/bin/sh\ncat > \"" + home.Path() + "/sent.eml\"\n");
@@ -47,6 +49,7 @@ protected:
                 "XDG_DATA_HOME=" + home.Path() + "/data",
                 "XDG_CACHE_HOME=" + home.Path() + "/cache",
                 "TMPDIR=" + home.Path() + "/tmp",
+                "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
                 "CALVEX_SENDMAIL=" + home.Path() + "/tools/sendmail",
                 "PATH=" + home.Path() + "/tools:" + (path != nullptr ? path : "/usr/bin:/bin")};
     }
@@ -68,7 +71,7 @@ protected:
 TEST_F(DirectTaskTest, CreateWithOkMakesThePdfBesideTheSourceAndEnds) {
     const std::string source = Text("minutes.txt", "Minutes of the meeting\n");
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({"-C", source, "-OK"}, Environment(), {folder.Path(), {}});
+            ProgramTest::RunCalvex({source, "-C", "-OK"}, Environment(), {folder.Path(), {}});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const std::string output = folder.Path() + "/minutes.pdf";
     EXPECT_NE(PdfText(output).find("Minutes of the meeting"), std::string::npos);
@@ -79,7 +82,7 @@ TEST_F(DirectTaskTest, CreateWithOkMakesThePdfBesideTheSourceAndEnds) {
 TEST_F(DirectTaskTest, EMailWithOkHandsTheMessageToTheMailProgram) {
     const std::string source = Text("offer.txt", "Our offer\n");
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({"-E", source, "-OK"}, Environment(), {folder.Path(), {}});
+            ProgramTest::RunCalvex({source, "-E", "-OK"}, Environment(), {folder.Path(), {}});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const std::string mail = Read(home.Path() + "/sent.eml");
     EXPECT_NE(mail.find("Subject: Emailing 'offer.pdf'"), std::string::npos) << mail.substr(0, 400);
@@ -98,7 +101,7 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     ProgramTest::CRunOptions options{folder.Path(), [&] { return fs::exists(home.Path() + "/opened"); }};
     // The Merge window stays open for another run: the test ends it once the result was opened.
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({"-M", "notes.txt", "cover.pdf", "-OK"}, Environment(), options);
+            ProgramTest::RunCalvex({"notes.txt", "cover.pdf", "-M", "-OK"}, Environment(), options);
     EXPECT_EQ(Read(home.Path() + "/opened"), target + "\n") << run.Errors;
     const std::string text = PdfText(target);
     const size_t notes = text.find("Closing notes");
