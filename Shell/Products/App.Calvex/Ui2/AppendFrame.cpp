@@ -23,7 +23,7 @@ void CAppendFrame::CreateTaskWindow(int kind, const OxObj::CArray<CUnicodeString
     }
     CreateWindowWithOptions(kind, names);
     printPane.SetSaveTitle(MSG_CV_SAVE_AS_APPEND.UnicodeStr());
-    ShowSourceInCaption(source);
+    UpdateTexts();
 }
 
 void CAppendFrame::ChooseTarget() {
@@ -37,31 +37,12 @@ void CAppendFrame::ChooseTarget() {
     }
 }
 
-void CAppendFrame::OnOpenIcon() {
-    if (HasSourceObject()) {
-        return;
-    }
-    if (ChooseSourceFile()) {
-        ShowSourceInCaption(source);
-    }
-}
-
 void CAppendFrame::OnOK() {
     if (printPane.GetSavePane().GetOutputPath().IsEmpty()) {
         ChooseTarget();
         return;
     }
-    if (busy) {
-        return;
-    }
-    CBusyFlag running(busy);
-    const bool done = RunGuarded([this] {
-        StoreChoices();
-        return RunAppend();
-    });
-    if (done) {
-        EndTask(IDOK);
-    }
+    RunOkStep([this] { return RunAppend(); });
 }
 
 bool CAppendFrame::RunAppend() {

@@ -17,9 +17,8 @@ public:
     void OnOK() override;
 
     void ChooseTarget();
+    // The caption names the source.
+    void UpdateTexts() override { ShowSourceInCaption(source); }
     // True when the window may close.
     bool RunAppend();
-
-protected:
-    void OnOpenIcon() override;
 };

@@ -36,31 +36,7 @@ private:
 
 CCreateFrame::CCreateFrame() : CSourceFrame(u"IDD_CV_CREATE", createHeaderIcon, PPM_Bates) {}
 
-void CCreateFrame::CreateTaskWindow(int kind, const OxObj::CArray<CUnicodeString>& names) {
-    if (names.Size() > 1) {
-        OX_INTERNAL_ERROR();
-        return;
-    }
-    CreateWindowWithOptions(kind, names);
-    UpdateFromSource();
-}
-
-void CCreateFrame::StartTask() {
-    if (source.IsEmpty()) {
-        ChooseSourceFile();
-    }
-    UpdateFromSource();
-}
-
-void CCreateFrame::OnOpenIcon() {
-    if (HasSourceObject()) {
-        return;
-    }
-    ChooseSourceFile();
-    UpdateFromSource();
-}
-
-void CCreateFrame::UpdateFromSource() {
+void CCreateFrame::UpdateTexts() {
     if (source.IsEmpty()) {
         SetDlgItemText(IDOK, MSG_CV_PRINT_OPEN_DIALOG_CAPTION.UnicodeStr().Ptr());
         return;
@@ -83,17 +59,7 @@ void CCreateFrame::OnOK() {
         StartTask();
         return;
     }
-    if (busy) {
-        return;
-    }
-    CBusyFlag running(busy);
-    const bool done = RunGuarded([this] {
-        StoreChoices();
-        return RunCreate();
-    });
-    if (done) {
-        EndTask(IDOK);
-    }
+    RunOkStep([this] { return RunCreate(); });
 }
 
 bool CCreateFrame::RunCreate() {

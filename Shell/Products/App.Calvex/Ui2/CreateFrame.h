@@ -12,17 +12,10 @@ class CCreateFrame : public CSourceFrame {
 public:
     CCreateFrame();
 
-    // More than one name is an internal error.
-    void CreateTaskWindow(int kind, const OxObj::CArray<OxObj::CUnicodeString>& names) override;
-    // Asks for the source when there is none.
-    void StartTask() override;
     void OnOK() override;
 
     // The output proposed from the source and the texts of the window.
-    void UpdateFromSource();
+    void UpdateTexts() override;
     // The run of OK: true when the window may close.
     bool RunCreate();
-
-protected:
-    void OnOpenIcon() override;
 };

@@ -22,30 +22,6 @@ const WCHAR* const temporaryPdfName = u"p3e.pdf";
 
 CEMailFrame::CEMailFrame() : CSourceFrame(u"IDD_CV_EMAIL", emailHeaderIcon, PPM_NoSaveAs | PPM_Bates) {}
 
-void CEMailFrame::CreateTaskWindow(int kind, const OxObj::CArray<CUnicodeString>& names) {
-    if (names.Size() > 1) {
-        OX_INTERNAL_ERROR();
-        return;
-    }
-    CreateWindowWithOptions(kind, names);
-    UpdateTexts();
-}
-
-void CEMailFrame::StartTask() {
-    if (source.IsEmpty()) {
-        ChooseSourceFile();
-    }
-    UpdateTexts();
-}
-
-void CEMailFrame::OnOpenIcon() {
-    if (HasSourceObject()) {
-        return;
-    }
-    ChooseSourceFile();
-    UpdateTexts();
-}
-
 void CEMailFrame::UpdateTexts() {
     if (source.IsEmpty()) {
         SetDlgItemText(IDOK, MSG_CV_PRINT_OPEN_DIALOG_CAPTION.UnicodeStr().Ptr());
@@ -60,17 +36,7 @@ void CEMailFrame::OnOK() {
         StartTask();
         return;
     }
-    if (busy) {
-        return;
-    }
-    CBusyFlag running(busy);
-    const bool done = RunGuarded([this] {
-        StoreChoices();
-        return Send();
-    });
-    if (done) {
-        EndTask(IDOK);
-    }
+    RunOkStep([this] { return Send(); });
 }
 
 bool CEMailFrame::Send() {

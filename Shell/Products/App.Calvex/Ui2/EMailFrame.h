@@ -10,18 +10,12 @@ class CEMailFrame : public CSourceFrame {
 public:
     CEMailFrame();
 
-    // More than one name is an internal error.
-    void CreateTaskWindow(int kind, const OxObj::CArray<OxObj::CUnicodeString>& names) override;
-    void StartTask() override;
     void OnOK() override;
 
-    void UpdateTexts();
+    void UpdateTexts() override;
     // The send step: true when the window may close.
     bool Send();
     // Hands the PDF over to the mail program; false when that failed (the
     // user was told).
     bool SendMail(const OxObj::CUnicodeString& pdf);
-
-protected:
-    void OnOpenIcon() override;
 };

@@ -72,7 +72,29 @@ bool CSourceFrame::ChooseSourceFile() {
     return true;
 }
 
-void CSourceFrame::OnOpenIcon() {}
+void CSourceFrame::CreateTaskWindow(int kind, const OxObj::CArray<OxObj::CUnicodeString>& names) {
+    if (names.Size() > 1) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    CreateWindowWithOptions(kind, names);
+    UpdateTexts();
+}
+
+void CSourceFrame::StartTask() {
+    if (source.IsEmpty()) {
+        ChooseSourceFile();
+    }
+    UpdateTexts();
+}
+
+void CSourceFrame::OnOpenIcon() {
+    if (HasSourceObject()) {
+        return;
+    }
+    ChooseSourceFile();
+    UpdateTexts();
+}
 
 void CSourceFrame::StoreChoices() {
     StoreWindowRect(GetShellSettings().CreateRect);

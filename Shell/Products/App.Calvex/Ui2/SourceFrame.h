@@ -17,6 +17,14 @@ public:
     // Whether an OK run is under way.
     bool IsBusy() const { return busy; }
 
+    // The Create and E-mail windows: at most one name (more is an internal
+    // error) becomes the source.
+    void CreateTaskWindow(int kind, const OxObj::CArray<OxObj::CUnicodeString>& names) override;
+    // Asks for the source when there is none.
+    void StartTask() override;
+    // The OK button's text and the caption, as the source stands.
+    virtual void UpdateTexts() = 0;
+
     bool OnInitDialog(HWND focus) override;
     void DoUpdateUI() override;
 
@@ -30,10 +38,11 @@ protected:
     virtual void OnOpenIcon();
     // Stores the rectangle, saves the pane into its options and stores them.
     void StoreChoices();
-    // Runs the task's OK step guarded: the window shows again when it raises,
-    // and the error is reported. The result of the step, false after an error.
+    // OK's run: nothing while one is under way; the choices are stored, the
+    // step runs, and the task ends when it returns true. When it raises the
+    // window shows again and the error is reported.
     template <class Step>
-    bool RunGuarded(Step step);
+    void RunOkStep(Step step);
 
     CPrintPane printPane;
     OxObj::CUnicodeString source;
@@ -41,13 +50,21 @@ protected:
 };
 
 template <class Step>
-bool CSourceFrame::RunGuarded(Step step) {
+void CSourceFrame::RunOkStep(Step step) {
+    if (busy) {
+        return;
+    }
+    CBusyFlag running(busy);
+    bool done = false;
     try {
-        return step();
+        StoreChoices();
+        done = step();
     } catch (OxObj::CException* exception) {
         ShowWindow(SW_SHOW);
         OxObj::Warning(exception);
         exception->Delete();
-        return false;
+    }
+    if (done) {
+        EndTask(IDOK);
     }
 }
