@@ -1,10 +1,16 @@
 #include "CalvexApp.h"
 
+#include <memory>
+
 #include <sys/stat.h>
 
 #include "Engine/PdfReader.h"
 #include "Engine/Support.h"
+#include "AppendFrame.h"
+#include "CreateFrame.h"
+#include "EMailFrame.h"
 #include "EnvironmentTexts.h"
+#include "MergeFrame.h"
 #include "ExportOptions.h"
 #include "FilePasswords.h"
 #include "PrintProcessor.h"
@@ -340,13 +346,41 @@ bool CCalvexApp::RunDirectTask() {
     } else if (creationRequest.Names.Size() != 1) {
         OX_INTERNAL_ERROR();
     }
-    static const WCHAR* const windows[] = {u"the Create window", u"the Append window", u"the Merge window",
-                                           u"the E-mail window"};
     const int subKind = creationRequest.SubKind;
     static const int helpContexts[] = {HC_Create, HC_Append, HC_Merge, HC_EMail};
     SetHelpContext(helpContexts[subKind >= 0 && subKind <= 3 ? subKind : 0]);
     InitHelpFile();
-    return ReportMissingWindow(windows[subKind >= 0 && subKind <= 3 ? subKind : 0]);
+    // Every task reads PDF sources through the engine's PDF reader.
+    LoadProgramModule("Engine");
+    OxObj::CArray<CUnicodeString> names = creationRequest.Names;
+    std::unique_ptr<CUI2Frame> window;
+    if (subKind == CPDFCCallParams::SK_Merge) {
+        window = std::make_unique<CMergeFrame>();
+    } else if (subKind == CPDFCCallParams::SK_Append && names.Size() == 1) {
+        window = std::make_unique<CAppendFrame>();
+    } else {
+        // The Create and E-mail windows take a name only when exactly one was given.
+        if (names.Size() != 1) {
+            names.Empty();
+        }
+        if (subKind == CPDFCCallParams::SK_EMail) {
+            window = std::make_unique<CEMailFrame>();
+        } else {
+            window = std::make_unique<CCreateFrame>();
+        }
+    }
+    window->SetCreationRequest(&creationRequest);
+    window->CreateTaskWindow(creationRequest.Kind, names);
+    CUI2Frame* shown = window.get();
+    taskWindow = window.release();
+    OxObj::SetMainWindow(*shown);
+    shown->ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(*shown);
+    shown->StartTask();
+    if (parser.HasSwitch(u"OK")) {
+        shown->PostMessage(WM_COMMAND, IDOK, 0);
+    }
+    return true;
 }
 
 bool CCalvexApp::PreTranslateMessage(MSG& message) {
@@ -374,6 +408,10 @@ bool CCalvexApp::OnIdle(LONG idleCount) {
 void CCalvexApp::ShowHelp() { ShowContextHelp(); }
 
 void CCalvexApp::DestroyTaskWindow() {
+    // A task window that did not end its task with success fails the run.
+    if (auto* frame = dynamic_cast<CUI2Frame*>(taskWindow); frame != nullptr && frame->GetTaskResult() != IDOK) {
+        exitCode = 1;
+    }
     if (taskWindow != nullptr && taskWindow->IsWindow()) {
         taskWindow->DestroyWindow();
     }

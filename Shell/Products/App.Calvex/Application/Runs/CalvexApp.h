@@ -63,7 +63,7 @@ private:
     bool StartInteractiveSession();
     bool RunSilentTask();
     bool RunDirectTask();
-    // The windows that these runs open; each stops with a message naming it.
+    // The main window of the interactive run: it stops with a message naming it.
     bool ReportMissingWindow(const WCHAR* window);
     // Destroys the task window of a direct task run and forgets it.
     void DestroyTaskWindow();
