@@ -3,7 +3,7 @@
 // straightened text lines, and the two enhancement steps the analysis
 // operations run after their analysis.
 //
-// The block enhancer and the straightening expert are stages of their own.
+// The block enhancer is a stage of its own.
 // Where one is not in the library, a step that has work for it tells the
 // caller with the named warning that the stage is not available and changes
 // nothing; a step without work for it stays silent.
@@ -11,6 +11,7 @@
 
 #include "Frame/Analysis/LayoutQueries.h"
 #include "Core/Session/LAHeapManager.h"
+#include "Stages/CorrectedImages/StraightLinesExpert.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int StraighteningAnalysedPosition = 30;
 
 const WCHAR* const blockEnhancementStage = u"block enhancement";
 const WCHAR* const pageLevelsStage = u"page levels";
-const WCHAR* const straightenedLinesStage = u"straightened lines";
 
 bool HasPictureBlock(const CDocumentAnalysisResult& result) {
     for (int i = 0; i < result.GetBlockCount(); i++) {
@@ -113,7 +113,12 @@ OxObj::CPtr<Image::IImage> CDocumentAnalyzerManager::CreateStraightenedLinesImag
     }
     CLAProgressMonitor monitor(range);
     monitor.SetProgress(StraighteningAnalysedPosition);
-    WarnStageNotAvailable(straightenedLinesStage);
+    // An analysis without a result found no pictures to leave out.
+    const OxObj::CPtr<CDocumentAnalysisResult> found =
+            analysis.Result.IsNull() ? OxObj::CPtr<CDocumentAnalysisResult>(new CDocumentAnalysisResult)
+                                     : analysis.Result;
+    OxObj::CPtr<Image::IImage> straight =
+            CStraightLinesExpert(document, range).CreateStraightImage(*found, *analysis.Request->GetStore());
     ReportCancellation(monitor);
-    return OxObj::CPtr<Image::IImage>();
+    return straight;
 }
