@@ -6,7 +6,8 @@
 // dewarpSinglePage on the same image (binarised at 130, both disparities, no column
 // check). Each side runs in its own child process for its peak memory; the time is the
 // best of the rounds. Both results, and the bent page, are then read with Tesseract and
-// their character error rates printed against the drawn text.
+// their character error rates printed against the drawn text. On a loaded machine run
+// it with OMP_THREAD_LIMIT=1, or Tesseract's threads make the readings very slow.
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -44,7 +45,7 @@ const int rounds = 3;
 const int resolution = 300;
 const int pageWidth = 2480;
 const int pageHeight = 3508;
-const int textPixels = 83; // 20 points
+const int textPixels = 71; // 17 points
 const int firstBaseline = 250;
 const int lineStep = 150;
 const int lineCount = 21;
@@ -214,11 +215,13 @@ int main() {
     const std::string oursPath = (folder / "calvex-straighten-ours.png").string();
     const std::string peerPath = (folder / "calvex-straighten-peer.png").string();
     const CChildRun ours = RunInChild([&](CChildReport& r) { return RunLayoutLibrary(path, oursPath, r); });
+    std::fprintf(stderr, "module side: %s\n", ours.ok ? "done" : "failed");
     const CChildRun peer = RunInChild([&](CChildReport& r) { return RunLeptonica(path, peerPath, r); });
     if (!ours.ok || !peer.ok) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
+    std::fprintf(stderr, "straightened on both sides; reading the three images\n");
     const double bentRate = ReadingErrorRate(path);
     const double oursRate = ReadingErrorRate(oursPath);
     const double peerRate = ReadingErrorRate(peerPath);
