@@ -42,18 +42,12 @@ std::string Normalized(const std::u16string& text) {
 
 const std::vector<std::string>& CorrectedPageLines() {
     static const std::vector<std::string> lines = {
-            "The harbour town woke early on market days,",
-            "when fishing boats came in with the morning tide",
-            "and traders set their stalls along the quay.",
-            "Children carried baskets of bread and apples",
-            "while the old clock above the customs house",
-            "struck seven and the gulls circled the masts.",
-            "By noon the square was full of merchants who",
-            "argued about the price of salt, rope and wool,",
-            "and the innkeeper counted his silver coins",
-            "behind the counter of the crowded tavern.",
-            "In the evening the lamps were lit one by one",
-            "and the music of a fiddle drifted over water.",
+            "The harbour town woke early on market days,",  "when fishing boats came in with the morning tide",
+            "and traders set their stalls along the quay.", "Children carried baskets of bread and apples",
+            "while the old clock above the customs house",  "struck seven and the gulls circled the masts.",
+            "By noon the square was full of merchants who", "argued about the price of salt, rope and wool,",
+            "and the innkeeper counted his silver coins",   "behind the counter of the crowded tavern.",
+            "In the evening the lamps were lit one by one", "and the music of a fiddle drifted over water.",
     };
     return lines;
 }
@@ -86,9 +80,10 @@ CPtr<Image::IImageDocument> DrawCorrectedPage(const CPageDrawing& drawing) {
     }
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     for (int y = 0; y < drawing.Height; y++) {
-        BYTE* row = drawing.Colour
-                            ? reinterpret_cast<BYTE*>(OxObj::CastObject<Image::IRGBImageWriter>(writer.Get())->GetRow(y))
-                            : reinterpret_cast<BYTE*>(OxObj::CastObject<Image::IGrayImageWriter>(writer.Get())->GetRow(y));
+        BYTE* row =
+                drawing.Colour
+                        ? reinterpret_cast<BYTE*>(OxObj::CastObject<Image::IRGBImageWriter>(writer.Get())->GetRow(y))
+                        : reinterpret_cast<BYTE*>(OxObj::CastObject<Image::IGrayImageWriter>(writer.Get())->GetRow(y));
         for (int x = 0; x < drawing.Width; x++) {
             // As on a photographed open book, the lines bend more and more towards the
             // spine at the right edge: the source row of a pixel lies below it.

@@ -15,9 +15,9 @@ const std::vector<std::string>& CorrectedPageLines();
 struct CPageDrawing {
     int Width = 1500;
     int Height = 1500;
-    int Lines = 12;    // the first lines of CorrectedPageLines
-    int Bend = 0;      // rows the right end of every line is lifted by, growing as x cubed
-    double Skew = 0;   // degrees the page is turned clockwise about its centre
+    int Lines = 12;  // the first lines of CorrectedPageLines
+    int Bend = 0;    // rows the right end of every line is lifted by, growing as x cubed
+    double Skew = 0; // degrees the page is turned clockwise about its centre
     bool Colour = false;
     // The darkness of the print falls from 1 at the left edge to Fade at the right.
     double Fade = 1.0;

@@ -134,7 +134,7 @@ OxObj::CPtr<Image::IImage> CStraightLinesExpert::CreateStraightImage(const CDocu
 }
 
 std::vector<CRectangularArea> CStraightLinesExpert::SelectWords(const CDocumentAnalysisResult& result,
-                                                               CImagesAndObjectsStore& store) {
+                                                                CImagesAndObjectsStore& store) {
     // Words inside pictures say nothing about the text lines.
     OxObj::CArray<OxObj::CRect> pictureRects;
     for (int i = 0; i < result.GetBlockCount(); i++) {

@@ -31,9 +31,9 @@ constexpr double PixelUnit = 32768.0;
 constexpr int SmoothingPasses = 3;
 constexpr int SmoothingRadius = 4;
 constexpr int SmoothingWeights[9][9] = {
-        {0, 0, 1, 1, 1, 1, 1, 0, 0},    {0, 1, 2, 3, 3, 3, 2, 1, 0},     {1, 2, 3, 6, 7, 6, 3, 2, 1},
-        {1, 3, 6, 9, 11, 9, 6, 3, 1},   {1, 3, 7, 11, 12, 11, 7, 3, 1},  {1, 3, 6, 9, 11, 9, 6, 3, 1},
-        {1, 2, 3, 6, 7, 6, 3, 2, 1},    {0, 1, 2, 3, 3, 3, 2, 1, 0},     {0, 0, 1, 1, 1, 1, 1, 0, 0}};
+        {0, 0, 1, 1, 1, 1, 1, 0, 0},  {0, 1, 2, 3, 3, 3, 2, 1, 0},    {1, 2, 3, 6, 7, 6, 3, 2, 1},
+        {1, 3, 6, 9, 11, 9, 6, 3, 1}, {1, 3, 7, 11, 12, 11, 7, 3, 1}, {1, 3, 6, 9, 11, 9, 6, 3, 1},
+        {1, 2, 3, 6, 7, 6, 3, 2, 1},  {0, 1, 2, 3, 3, 3, 2, 1, 0},    {0, 0, 1, 1, 1, 1, 1, 0, 0}};
 constexpr double SmoothingScale = 256.0;
 
 bool HasAngle(float value) { return value != CAngleGrid::NoAngle; }
@@ -112,8 +112,8 @@ bool CStraightLinesExpert::FitColumnModels(CAngleGrid& grid) {
             sii += static_cast<double>(i) * i;
             svi += static_cast<double>(v) * i;
         }
-        const bool modelled = n >= MinColumnAngles && rows >= first * ColumnReachFactor &&
-                              rows >= (rows - last) * ColumnReachFactor;
+        const bool modelled =
+                n >= MinColumnAngles && rows >= first * ColumnReachFactor && rows >= (rows - last) * ColumnReachFactor;
         if (!modelled) {
             if (!gaps.empty() && gaps.back().second == c) {
                 gaps.back().second = c + 1;
