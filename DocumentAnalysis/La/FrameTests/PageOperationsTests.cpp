@@ -83,10 +83,14 @@ TEST_F(PageOperationsTest, ImagesThatNeedNoDeshadingAreReturnedThemselves) {
     CPtr<IAnalysisPage> grey = LetterPage();
     grey->GetImageDocument()->SetCleanBackground(true);
     EXPECT_EQ(manager.CreateDeshadedImage(grey->GetImageDocument()).Get(), grey->GetImageDocument()->GetColorImage());
-    // A shaded grey page needs the deshading stage: nothing, and the caller is told.
+    // A grey page that may be shaded gets a new grey image of its size.
     grey->GetImageDocument()->SetCleanBackground(false);
-    EXPECT_TRUE(manager.CreateDeshadedImage(grey->GetImageDocument()).IsNull());
-    EXPECT_EQ(std::count(callback.MessageCodes.begin(), callback.MessageCodes.end(), 16), 1);
+    CPtr<Image::IImage> deshaded = manager.CreateDeshadedImage(grey->GetImageDocument());
+    ASSERT_FALSE(deshaded.IsNull());
+    EXPECT_NE(deshaded.Get(), grey->GetImageDocument()->GetColorImage());
+    EXPECT_EQ(deshaded->GetColorKind(), Image::CK_Gray);
+    EXPECT_EQ(deshaded->GetInfo()->GetWidth(), 1200);
+    EXPECT_TRUE(callback.MessageCodes.empty());
 }
 
 TEST_F(PageOperationsTest, AnUprightPageIsDetectedUpright) {

@@ -503,11 +503,11 @@ TEST_F(BeyondLayoutOperations, ImageOperationsWithoutTheirStagesSayWhichIsMissin
     manager.PreprocessWithEnhancement(document, page->GetLayout(), CLABlockArray());
     EXPECT_EQ(StoredDataOf(page.Get()), stored);
     EXPECT_TRUE(callback.Texts.empty());
-    // The straightened image: the page is analysed, then the missing stage is named.
+    // The straightened image: the page is analysed, then straightened.
     callback.Positions.clear();
     CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
-    EXPECT_TRUE(manager.CreateStraightenedLinesImage(document, params.Get()).IsNull());
-    EXPECT_TRUE(callback.Names("straightened lines"));
+    EXPECT_FALSE(manager.CreateStraightenedLinesImage(document, params.Get()).IsNull());
+    EXPECT_FALSE(callback.Names("straightened lines"));
     EXPECT_NE(std::find(callback.Positions.begin(), callback.Positions.end(), 30), callback.Positions.end());
     EXPECT_EQ(flags, 0);
 }

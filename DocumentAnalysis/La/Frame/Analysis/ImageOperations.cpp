@@ -4,14 +4,12 @@
 // operations run after their analysis.
 //
 // The block enhancer and the straightening expert are stages of their own.
-// Where one is not in the library, a step that has work for it tells the
-// caller with the named warning that the stage is not available and changes
-// nothing.
 #include "Frame/Analysis/DocumentAnalyzerManager.h"
 
 #include "Frame/Analysis/LayoutQueries.h"
 #include "Core/Session/LAHeapManager.h"
 #include "Page/Results/OperationHelpers.h"
+#include "Stages/CorrectedImages/StraightLinesExpert.h"
 #include "Stages/ImageEnhancement/BlockEnhancementPicture.h"
 #include "Stages/ImageEnhancement/EnhancedImageCreator.h"
 #include "Stages/ImageEnhancement/ImageEnhancementManager.h"
@@ -28,7 +26,6 @@ constexpr DWORD StraightenFlag = 0x1;
 // Where the straightening's progress stands once the page is analysed.
 constexpr int StraighteningAnalysedPosition = 30;
 
-const WCHAR* const straightenedLinesStage = u"straightened lines";
 
 // Runs one enhancement step; a memory error inside ends the step quietly
 // when the caller asks for that, and passes on otherwise.
@@ -202,7 +199,12 @@ OxObj::CPtr<Image::IImage> CDocumentAnalyzerManager::CreateStraightenedLinesImag
     }
     CLAProgressMonitor monitor(range);
     monitor.SetProgress(StraighteningAnalysedPosition);
-    WarnStageNotAvailable(straightenedLinesStage);
+    // An analysis without a result found no pictures to leave out.
+    const OxObj::CPtr<CDocumentAnalysisResult> found =
+            analysis.Result.IsNull() ? OxObj::CPtr<CDocumentAnalysisResult>(new CDocumentAnalysisResult)
+                                     : analysis.Result;
+    OxObj::CPtr<Image::IImage> straight =
+            CStraightLinesExpert(document, range).CreateStraightImage(*found, *analysis.Request->GetStore());
     ReportCancellation(monitor);
-    return OxObj::CPtr<Image::IImage>();
+    return straight;
 }

@@ -10,6 +10,7 @@
 #include "Frame/Analysis/LayoutQueries.h"
 #include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Page/Images/ResolutionCalculator.h"
+#include "Stages/CorrectedImages/StraightLinesShadowExpert.h"
 #include "Stages/Orientation/OrientationExpert.h"
 #include "Stages/PageSplitting/CardsPageSplitter.h"
 #include "Stages/PageSplitting/DoublePageSplitter.h"
@@ -260,7 +261,11 @@ OxObj::CPtr<Image::IImage> CDocumentAnalyzerManager::CreateDeshadedImage(Image::
         return OxObj::CPtr<Image::IImage>(image);
     }
     CLAProgressMonitor monitor(MakeRange(0, 100));
-    WarnStageNotAvailable(u"deshaded image");
+    OxObj::CPtr<Image::IImage> deshaded;
+    {
+        CCallerMemoryScope callerMemory;
+        deshaded = CStraightLinesShadowExpert(image).CreateDeshadedImage();
+    }
     ReportCancellation(monitor);
-    return OxObj::CPtr<Image::IImage>();
+    return deshaded;
 }

@@ -189,22 +189,6 @@ CPtr<Image::IImageDocument> PartOf(Image::IImageDocument* page, const CRect& rec
     return page->CreateModifiedDocument(RegionOf({rect}).Get(), mode.Get(), Image::MDF_Crop, u"");
 }
 
-double CharacterErrorRate(const std::u16string& expected, const std::u16string& read) {
-    std::vector<size_t> previous(read.size() + 1), current(read.size() + 1);
-    for (size_t j = 0; j <= read.size(); j++) {
-        previous[j] = j;
-    }
-    for (size_t i = 1; i <= expected.size(); i++) {
-        current[0] = i;
-        for (size_t j = 1; j <= read.size(); j++) {
-            const size_t substitution = previous[j - 1] + (expected[i - 1] == read[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return expected.empty() ? (read.empty() ? 0.0 : 1.0) : double(previous[read.size()]) / double(expected.size());
-}
-
 std::u16string ToU16(const std::string& utf8) {
     const OxObj::CUnicodeString text = OxObj::CUnicodeString::FromUtf8(utf8);
     return std::u16string(text.Ptr(), text.Length());

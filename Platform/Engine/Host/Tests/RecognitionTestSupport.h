@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CharacterErrorRate.h"
 #include "Host/EngineHost.h"
 
 namespace EngineHost::Testing {
@@ -82,8 +83,6 @@ OxObj::CPtr<IRecognizerParams> ParamsOf(std::initializer_list<const char*> langu
 // rotation in degrees (0, 90, -90, 180), as the layout library asks the host.
 OxObj::CPtr<Image::IImageDocument> PartOf(Image::IImageDocument* page, const OxObj::CRect& rect, int degrees);
 
-// The character error rate of a reading: edit distance / expected length.
-double CharacterErrorRate(const std::u16string& expected, const std::u16string& read);
 std::u16string ToU16(const std::string& utf8);
 std::u16string TextOf(IRecognizerText* text);
 

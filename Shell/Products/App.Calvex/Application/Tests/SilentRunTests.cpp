@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "CharacterErrorRate.h"
 #include "CalvexApp.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Setup.h"
@@ -347,23 +348,7 @@ std::string Normalized(const std::string& text) {
     return out;
 }
 
-// Edits between the two texts over the length of the expected one.
-double CharacterErrorRate(const std::string& expected, const std::string& found) {
-    std::vector<size_t> row(found.size() + 1);
-    for (size_t j = 0; j <= found.size(); j++) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= expected.size(); i++) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= found.size(); j++) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (expected[i - 1] == found[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return expected.empty() ? 1.0 : static_cast<double>(row[found.size()]) / static_cast<double>(expected.size());
-}
+using EngineHost::Testing::CharacterErrorRate;
 
 std::string SampleText(const std::string& name) {
     std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
