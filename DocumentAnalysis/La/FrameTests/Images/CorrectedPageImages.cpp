@@ -1,4 +1,4 @@
-#include "FrameTests/CorrectedPageImages.h"
+#include "FrameTests/Images/CorrectedPageImages.h"
 
 #include <cmath>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // whose print fades from column to column, and the fetcher the host draws its rows from.
 #include <gtest/gtest.h>
 
-#include "FrameTests/CorrectedPageImages.h"
+#include "FrameTests/Images/CorrectedPageImages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "FrameTests/ModelSearchDoubles.h"

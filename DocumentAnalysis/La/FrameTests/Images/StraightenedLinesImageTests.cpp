@@ -3,7 +3,7 @@
 // and read better, straight pages stay as they are, pages without words come back.
 #include <gtest/gtest.h>
 
-#include "FrameTests/CorrectedPageImages.h"
+#include "FrameTests/Images/CorrectedPageImages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/ModelSearchDoubles.h"
 #include "Frame/Analysis/DocumentAnalyzerManager.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "FrameTests/CorrectedPageImages.h"
+#include "FrameTests/Images/CorrectedPageImages.h"
 #include "Stages/CorrectedImages/StraightImageCreator.h"
 #include "Stages/CorrectedImages/StraightLinesExpert.h"
 

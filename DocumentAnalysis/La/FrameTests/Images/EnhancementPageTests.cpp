@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Objects/ImageObjectClassifier.h"
-#include "FrameTests/EnhancementTestImages.h"
+#include "FrameTests/Images/EnhancementTestImages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/EnhancedImage.h"
 #include "Lingotab/Languages.h"

@@ -2,7 +2,7 @@
 // texture fetchers, the histograms and their clusters.
 #include <gtest/gtest.h>
 
-#include "FrameTests/EnhancementTestImages.h"
+#include "FrameTests/Images/EnhancementTestImages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Stages/ImageEnhancement/HistogramCalculator.h"
 #include "Stages/ImageEnhancement/HistogramClusterizer.h"

@@ -1,4 +1,4 @@
-#include "FrameTests/EnhancementTestImages.h"
+#include "FrameTests/Images/EnhancementTestImages.h"
 
 #include "Stages/ImageEnhancement/EnhancementPixels.h"
 
