@@ -21,6 +21,7 @@
 #include "OxObj/Module.h"
 // (The host test support linked in declares the program's module.)
 #include "RecognitionTestSupport.h"
+#include "SymbolModules.h"
 #include "Support/BestTime.h"
 
 
@@ -55,17 +56,9 @@ void DrawSymbol(const CSymbol& symbol, std::vector<CRect>& boxes) {
     const int rows = linear ? 1 : matrix.height();
     const int rowHeight = linear ? 200 : symbol.module;
     for (int y = 0; y < rows; y++) {
-        for (int x = 0; x < matrix.width();) {
-            if (!matrix.get(x, y)) {
-                x++;
-                continue;
-            }
-            const int start = x;
-            while (x < matrix.width() && matrix.get(x, y)) {
-                x++;
-            }
-            boxes.emplace_back(symbol.left + start * symbol.module, symbol.top + y * rowHeight,
-                               symbol.left + x * symbol.module, symbol.top + (y + 1) * rowHeight);
+        for (const BarcodeTesting::CModuleRun& run : BarcodeTesting::ModuleRuns(matrix, y)) {
+            boxes.emplace_back(symbol.left + run.Start * symbol.module, symbol.top + y * rowHeight,
+                               symbol.left + run.End * symbol.module, symbol.top + (y + 1) * rowHeight);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "FrameTests/ModelSearchDoubles.h"
 #include "Page/Results/OperationHelpers.h"
 #include "RecognitionTestSupport.h"
+#include "SymbolModules.h"
 #include "Stages/BarCode/Barcode1DExtractor.h"
 #include "Stages/BarCode/Barcode2DExtractor.h"
 #include "Stages/BarCode/BarcodeLocators.h"
@@ -53,20 +54,12 @@ CRect DrawSymbol(const CSymbol& symbol, int left, int top, std::vector<CRect>& b
     const int m = symbol.Module;
     const int rowHeight = IsLinear(symbol.Format) ? symbol.BarHeight : m;
     for (int y = 0; y < rows; y++) {
-        for (int x = 0; x < matrix.width();) {
-            if (!matrix.get(x, y)) {
-                x++;
-                continue;
-            }
-            const int start = x;
-            while (x < matrix.width() && matrix.get(x, y)) {
-                x++;
-            }
-            CRect box(left + start * m, top + y * rowHeight, left + x * m, top + (y + 1) * rowHeight);
+        for (const BarcodeTesting::CModuleRun& run : BarcodeTesting::ModuleRuns(matrix, y)) {
+            CRect box(left + run.Start * m, top + y * rowHeight, left + run.End * m, top + (y + 1) * rowHeight);
             if (symbol.Turned) {
                 // A quarter turn clockwise (a transposition would mirror a matrix symbol).
-                box = CRect(left + (rows - 1 - y) * rowHeight, top + start * m, left + (rows - y) * rowHeight,
-                            top + x * m);
+                box = CRect(left + (rows - 1 - y) * rowHeight, top + run.Start * m, left + (rows - y) * rowHeight,
+                            top + run.End * m);
             }
             boxes.push_back(box);
         }

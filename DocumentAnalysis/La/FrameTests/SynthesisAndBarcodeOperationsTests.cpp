@@ -22,6 +22,7 @@
 #include "FrameTests/RecognitionTestPreparer.h"
 #include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "RecognitionTestSupport.h"
+#include "SymbolModules.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Page/Results/OperationHelpers.h"
 #include "Stages/Separators/SeparatorStages.h"
@@ -254,16 +255,8 @@ CPtr<IAnalysisPage> BarcodePage(const std::string& value, int left, int top) {
     const ZXing::BitMatrix matrix =
             ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(value, width, 1);
     std::vector<CRect> bars;
-    for (int x = 0; x < matrix.width();) {
-        if (!matrix.get(x, 0)) {
-            x++;
-            continue;
-        }
-        const int start = x;
-        while (x < matrix.width() && matrix.get(x, 0)) {
-            x++;
-        }
-        bars.emplace_back(left + start, top, left + x, top + height);
+    for (const BarcodeTesting::CModuleRun& run : BarcodeTesting::ModuleRuns(matrix, 0)) {
+        bars.emplace_back(left + run.Start, top, left + run.End, top + height);
     }
     return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(1200, 600, {}, bars).Get());
 }

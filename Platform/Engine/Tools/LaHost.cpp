@@ -440,6 +440,17 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
     std::fputs(json.c_str(), stdout);
 }
 
+// A rectangle written "left,top,right,bottom" with left < right and top < bottom.
+bool ParseRect(const char* text, CRect& rect) {
+    int l = 0, t = 0, r = 0, b = 0;
+    char end = 0;
+    if (std::sscanf(text, "%d,%d,%d,%d%c", &l, &t, &r, &b, &end) != 4 || l >= r || t >= b) {
+        return false;
+    }
+    rect = CRect(l, t, r, b);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -468,24 +479,19 @@ int main(int argc, char** argv) {
         } else if (option == "--operation" && argument + 1 < argc - 1) {
             operation = argv[++argument];
         } else if (option == "--rect" && argument + 1 < argc - 1) {
-            int l = 0, t = 0, r = 0, b = 0;
-            char end = 0;
-            if (std::sscanf(argv[++argument], "%d,%d,%d,%d%c", &l, &t, &r, &b, &end) != 4 || l >= r || t >= b) {
+            if (!ParseRect(argv[++argument], rect)) {
                 std::fprintf(stderr, "la-host: --rect wants left,top,right,bottom with left < right, top < bottom\n");
                 return 2;
             }
-            rect = CRect(l, t, r, b);
             hasRect = true;
         } else if (option == "--mark" && argument + 1 < argc - 1) {
-            int l = 0, t = 0, r = 0, b = 0;
-            char end = 0;
-            if (std::sscanf(argv[++argument], "%d,%d,%d,%d%c", &l, &t, &r, &b, &end) != 4 || l < 0 || t < 0 || l >= r ||
-                t >= b) {
+            CRect box;
+            if (!ParseRect(argv[++argument], box) || box.left < 0 || box.top < 0) {
                 std::fprintf(stderr,
                              "la-host: --mark wants left,top,right,bottom with 0 <= left < right, 0 <= top < bottom\n");
                 return 2;
             }
-            markRects.emplace_back(l, t, r, b);
+            markRects.push_back(box);
         } else {
             break;
         }

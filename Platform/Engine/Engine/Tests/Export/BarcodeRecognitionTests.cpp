@@ -14,6 +14,7 @@
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
 #include "OxObj/Setup.h"
+#include "SymbolModules.h"
 
 namespace EngineTesting {
 
@@ -31,18 +32,9 @@ CTestPage PageWithBarcode() {
     const double module = 1.5;
     const int top = 300;
     const int height = 54;
-    for (int x = 0; x < matrix.width();) {
-        if (!matrix.get(x, 0)) {
-            x++;
-            continue;
-        }
-        int end = x;
-        while (end < matrix.width() && matrix.get(end, 0)) {
-            end++;
-        }
-        content += std::to_string(72 + x * module) + " " + std::to_string(page.height - top - height) + " " +
-                   std::to_string((end - x) * module) + " " + std::to_string(height) + " re f\n";
-        x = end;
+    for (const BarcodeTesting::CModuleRun& run : BarcodeTesting::ModuleRuns(matrix, 0)) {
+        content += std::to_string(72 + run.Start * module) + " " + std::to_string(page.height - top - height) + " " +
+                   std::to_string((run.End - run.Start) * module) + " " + std::to_string(height) + " re f\n";
     }
     const char* const lines[] = {"Order form for the spring delivery", "Please keep this sheet with the goods",
                                  "The code below names the order"};
