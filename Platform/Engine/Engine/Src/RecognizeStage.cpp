@@ -211,6 +211,11 @@ private:
 void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params) {
     const bool ownText = page->HasOwnText();
     params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
+    // A font that spells junk where the page shows words has its text read
+    // from the image (the analysis then says so in the log).
+    if (ownText) {
+        EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
+    }
     const double straightened = StraightenPage(layoutPage);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
         batchPage->SetPrepared(straightened);

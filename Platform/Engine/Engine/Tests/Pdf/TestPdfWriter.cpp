@@ -1,5 +1,6 @@
 #include "TestPdfWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,8 +63,20 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
                       "/Resources << >> /Length " +
                       std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    const bool scrambled = std::any_of(pages.begin(), pages.end(), [](const CTestPage& p) { return p.scrambledF2; });
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman" +
+                      (scrambled ? " /ToUnicode " + std::to_string(objects.size() + 3) + " 0 R" : std::string()) +
+                      " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    if (scrambled) {
+        const std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                                "/CMapName /Scrambled-UCS def /CMapType 2 def\n"
+                                "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                "3 beginbfrange <20> <20> <0020> <41> <59> <0042> <61> <79> <0062> endbfrange\n"
+                                "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+        objects.push_back(PdfStream("", map));
+    }
     WritePdfObjects(path, objects);
 }
 

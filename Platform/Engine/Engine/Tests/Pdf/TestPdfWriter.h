@@ -16,6 +16,9 @@ struct CTestPage {
     // (Helvetica), /F2 (Times-Roman) and /F3 (Courier), the shading /Sh1 (red
     // to blue, left to right) and the tiling pattern /P1.
     std::string content;
+    // /F2's text map gives each letter but z as the next one ("Uif" for
+    // "The"): its words read as junk while the glyphs drawn are right.
+    bool scrambledF2 = false;
 };
 
 // Writes a PDF of the pages.

@@ -67,6 +67,15 @@ void ResetHostState();
 // "deu", "chi_sim"); 0 for a name the text recogniser does not know.
 WORD LanguageIdOfRecognitionData(const std::string& name);
 
+// Marks unreadable (character flag 0x2) the own text of every font on the
+// page whose words are junk: of a font's words (at least eight of three
+// letters or more) at most a fifth are words of the languages' dictionaries,
+// while at least half of a dozen of them, read from the page image, are.
+// The font's text is then recognised from the image like a scan's. Uses the
+// calling thread's text recogniser for the parameters' languages; returns
+// the number of fonts marked (0 for a page without own text).
+int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params);
+
 // The number of initialised text recognisers the calling thread holds (one
 // per language set it recognised in).
 int CountRecognizerInstances();
