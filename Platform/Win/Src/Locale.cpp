@@ -12,62 +12,63 @@ struct TLanguage {
     WORD primary;
     WORD defaultSub;
     const char* territories; // "XX=n" pairs: the sub-language of a territory
+    const char* home;        // the territory of the default sub-language
 };
 
 const TLanguage languages[] = {
-        {"ar", 0x01, 1, "SA=1 IQ=2 EG=3"},
-        {"bg", 0x02, 1, ""},
-        {"ca", 0x03, 1, ""},
-        {"zh", 0x04, 2, "TW=1 CN=2 HK=3 SG=4 MO=5"},
-        {"cs", 0x05, 1, ""},
-        {"da", 0x06, 1, ""},
-        {"de", 0x07, 1, "DE=1 CH=2 AT=3 LU=4 LI=5"},
-        {"el", 0x08, 1, ""},
-        {"en", 0x09, 1, "US=1 GB=2 AU=3 CA=4 NZ=5 IE=6 ZA=7"},
-        {"es", 0x0A, 3, "ES=3 MX=2"},
-        {"fi", 0x0B, 1, ""},
-        {"fr", 0x0C, 1, "FR=1 BE=2 CA=3 CH=4 LU=5"},
-        {"he", 0x0D, 1, ""},
-        {"hu", 0x0E, 1, ""},
-        {"is", 0x0F, 1, ""},
-        {"it", 0x10, 1, "IT=1 CH=2"},
-        {"ja", 0x11, 1, ""},
-        {"ko", 0x12, 1, ""},
-        {"nl", 0x13, 1, "NL=1 BE=2"},
-        {"nb", 0x14, 1, ""},
-        {"no", 0x14, 1, ""},
-        {"nn", 0x14, 2, ""},
-        {"pl", 0x15, 1, ""},
-        {"pt", 0x16, 1, "BR=1 PT=2"},
-        {"ro", 0x18, 1, ""},
-        {"ru", 0x19, 1, ""},
-        {"hr", 0x1A, 1, ""},
-        {"sr", 0x1A, 3, ""},
-        {"sk", 0x1B, 1, ""},
-        {"sq", 0x1C, 1, ""},
-        {"sv", 0x1D, 1, "SE=1 FI=2"},
-        {"th", 0x1E, 1, ""},
-        {"tr", 0x1F, 1, ""},
-        {"ur", 0x20, 1, ""},
-        {"id", 0x21, 1, ""},
-        {"uk", 0x22, 1, ""},
-        {"be", 0x23, 1, ""},
-        {"sl", 0x24, 1, ""},
-        {"et", 0x25, 1, ""},
-        {"lv", 0x26, 1, ""},
-        {"lt", 0x27, 1, ""},
-        {"fa", 0x29, 1, ""},
-        {"vi", 0x2A, 1, ""},
-        {"hy", 0x2B, 1, ""},
-        {"az", 0x2C, 1, ""},
-        {"eu", 0x2D, 1, ""},
-        {"mk", 0x2F, 1, ""},
-        {"af", 0x36, 1, ""},
-        {"ka", 0x37, 1, ""},
-        {"hi", 0x39, 1, ""},
-        {"ms", 0x3E, 1, ""},
-        {"kk", 0x3F, 1, ""},
-        {"tt", 0x44, 1, ""},
+        {"ar", 0x01, 1, "SA=1 IQ=2 EG=3", "SA"},
+        {"bg", 0x02, 1, "", "BG"},
+        {"ca", 0x03, 1, "", "ES"},
+        {"zh", 0x04, 2, "TW=1 CN=2 HK=3 SG=4 MO=5", "CN"},
+        {"cs", 0x05, 1, "", "CZ"},
+        {"da", 0x06, 1, "", "DK"},
+        {"de", 0x07, 1, "DE=1 CH=2 AT=3 LU=4 LI=5", "DE"},
+        {"el", 0x08, 1, "", "GR"},
+        {"en", 0x09, 1, "US=1 GB=2 AU=3 CA=4 NZ=5 IE=6 ZA=7", "US"},
+        {"es", 0x0A, 3, "ES=3 MX=2", "ES"},
+        {"fi", 0x0B, 1, "", "FI"},
+        {"fr", 0x0C, 1, "FR=1 BE=2 CA=3 CH=4 LU=5", "FR"},
+        {"he", 0x0D, 1, "", "IL"},
+        {"hu", 0x0E, 1, "", "HU"},
+        {"is", 0x0F, 1, "", "IS"},
+        {"it", 0x10, 1, "IT=1 CH=2", "IT"},
+        {"ja", 0x11, 1, "", "JP"},
+        {"ko", 0x12, 1, "", "KR"},
+        {"nl", 0x13, 1, "NL=1 BE=2", "NL"},
+        {"nb", 0x14, 1, "", "NO"},
+        {"no", 0x14, 1, "", "NO"},
+        {"nn", 0x14, 2, "", "NO"},
+        {"pl", 0x15, 1, "", "PL"},
+        {"pt", 0x16, 1, "BR=1 PT=2", "BR"},
+        {"ro", 0x18, 1, "", "RO"},
+        {"ru", 0x19, 1, "", "RU"},
+        {"hr", 0x1A, 1, "", "HR"},
+        {"sr", 0x1A, 3, "", "RS"},
+        {"sk", 0x1B, 1, "", "SK"},
+        {"sq", 0x1C, 1, "", "AL"},
+        {"sv", 0x1D, 1, "SE=1 FI=2", "SE"},
+        {"th", 0x1E, 1, "", "TH"},
+        {"tr", 0x1F, 1, "", "TR"},
+        {"ur", 0x20, 1, "", "PK"},
+        {"id", 0x21, 1, "", "ID"},
+        {"uk", 0x22, 1, "", "UA"},
+        {"be", 0x23, 1, "", "BY"},
+        {"sl", 0x24, 1, "", "SI"},
+        {"et", 0x25, 1, "", "EE"},
+        {"lv", 0x26, 1, "", "LV"},
+        {"lt", 0x27, 1, "", "LT"},
+        {"fa", 0x29, 1, "", "IR"},
+        {"vi", 0x2A, 1, "", "VN"},
+        {"hy", 0x2B, 1, "", "AM"},
+        {"az", 0x2C, 1, "", "AZ"},
+        {"eu", 0x2D, 1, "", "ES"},
+        {"mk", 0x2F, 1, "", "MK"},
+        {"af", 0x36, 1, "", "ZA"},
+        {"ka", 0x37, 1, "", "GE"},
+        {"hi", 0x39, 1, "", "IN"},
+        {"ms", 0x3E, 1, "", "MY"},
+        {"kk", 0x3F, 1, "", "KZ"},
+        {"tt", 0x44, 1, "", "RU"},
 };
 
 const LANGID englishUnitedStates = 0x0409;
@@ -153,6 +154,37 @@ LANGID LanguageIdFromLocaleName(const std::string& name) {
         return MAKELANGID(language.primary, sub);
     }
     return neutralDefault;
+}
+
+std::string LocaleNameFromLanguageId(LANGID id) {
+    const WORD primary = PRIMARYLANGID(id);
+    const WORD sub = SUBLANGID(id);
+    const TLanguage* chosen = nullptr;
+    std::string territory;
+    for (const TLanguage& language : languages) {
+        if (language.primary != primary) {
+            continue;
+        }
+        // The territory whose sub-language this is ("GB=2" for 0x0809).
+        for (const char* pair = language.territories; *pair != 0;) {
+            const char* end = std::strchr(pair, ' ');
+            const std::string entry(pair, end ? end - pair : std::strlen(pair));
+            if (entry.size() > 3 && std::atoi(entry.c_str() + 3) == sub) {
+                return std::string(language.code) + "_" + entry.substr(0, 2);
+            }
+            pair = end ? end + 1 : pair + entry.size();
+        }
+        if (chosen == nullptr || (language.defaultSub == sub && chosen->defaultSub != sub)) {
+            chosen = &language;
+        }
+    }
+    if (chosen == nullptr) {
+        return std::string();
+    }
+    if (primary == 0x1A && sub == 2) {
+        return "sr_RS@latin";
+    }
+    return std::string(chosen->code) + "_" + chosen->home;
 }
 
 } // namespace Win

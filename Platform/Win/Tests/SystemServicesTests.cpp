@@ -156,6 +156,25 @@ TEST(WinLocale, LanguageIdsOfLocaleNames) {
     EXPECT_EQ(MAKELANGID(0x0C, 3), 0x0C0C);
 }
 
+TEST(WinLocale, LocaleNamesOfLanguageIds) {
+    struct Case {
+        LANGID id;
+        const char* name;
+    } cases[] = {
+            {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0407, "de_DE"}, {0x0C07, "de_AT"}, {0x0416, "pt_BR"},
+            {0x0816, "pt_PT"}, {0x0405, "cs_CZ"}, {0x041A, "hr_HR"}, {0x0C1A, "sr_RS"}, {0x081A, "sr_RS@latin"},
+            {0x0414, "nb_NO"}, {0x0814, "nn_NO"}, {0x0804, "zh_CN"}, {0x0411, "ja_JP"}, {0x0415, "pl_PL"},
+            {0x0400, ""},      {0x0477, ""},      {0x1007, "de_LU"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Win::LocaleNameFromLanguageId(c.id), c.name) << std::hex << c.id;
+    }
+    // Each name reads back as its id.
+    for (LANGID id : {0x0409, 0x0C0C, 0x0419, 0x0404, 0x081A}) {
+        EXPECT_EQ(Win::LanguageIdFromLocaleName(Win::LocaleNameFromLanguageId(id)), id) << std::hex << id;
+    }
+}
+
 TEST(WinTime, FileTimesAndCalendarFields) {
     struct Case {
         SYSTEMTIME fields;

@@ -25,5 +25,9 @@ namespace Win {
 // "sr_RS@latin" or "en"; 0x0409 for "C" and "POSIX"; LANG_NEUTRAL with the
 // default sub-language (0x0400) for a language without an id here.
 LANGID LanguageIdFromLocaleName(const std::string& name);
+// The locale name of a language id, language and territory ("de_DE" for
+// 0x0407, "en_GB" for 0x0809; the language's home territory for a
+// sub-language without one here); empty for a language without a row here.
+std::string LocaleNameFromLanguageId(LANGID id);
 
 } // namespace Win

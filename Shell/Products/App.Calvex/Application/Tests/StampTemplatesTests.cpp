@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
 #include "StampTemplates.h"
 #include "StartupTables.h"
+#include "Win/Module.h"
 
 using OxObj::CPtr;
 using OxObj::CUnicodeString;
@@ -283,6 +285,36 @@ TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
     const std::string before = std::setlocale(LC_TIME, nullptr);
     ExpandDateFields(u"<time=de_DE %X/>", true);
     EXPECT_EQ(std::setlocale(LC_TIME, nullptr), before);
+}
+
+TEST_F(StampTemplatesTest, DatesWithoutALocaleSpeakTheInterfaceLanguage) {
+    const CUnicodeString folder = CUnicodeString::FromUtf8(Win::GetProgramFolder());
+    OxObj::AddResourceModule(folder + u"/" + CUnicodeString::FromUtf8(Win::ModuleFileName("Res.Shared.Calvex")));
+    OxObj::AddResourcePrefix(folder.Ptr(), u"Res.Calvex");
+    struct tm afternoon {};
+    afternoon.tm_year = 126;
+    afternoon.tm_mon = 11;
+    afternoon.tm_mday = 6;
+    afternoon.tm_hour = 14;
+    afternoon.tm_min = 5;
+    afternoon.tm_wday = 0;
+    struct Case {
+        int language;
+        const WCHAR* locale;
+        const char* longDate;
+    } cases[] = {
+            {2, u"", "Sonntag, Dezember 6, 2026"}, // German
+            {2, u"C", "Sunday, December 6, 2026"}, // a named locale wins
+            {2, u"fr_FR", "dimanche, décembre 6, 2026"},
+            {0, u"", "Sunday, December 6, 2026"}, // English
+    };
+    for (const Case& c : cases) {
+        OxObj::SetCurrentLanguageCode(c.language);
+        EXPECT_EQ(Utf8(FormatTime(u"%#x", afternoon, c.locale)), c.longDate) << c.language;
+    }
+    OxObj::SetCurrentLanguageCode(2);
+    EXPECT_EQ(Utf8(FormatTime(u"%B %Y", afternoon, u"")), "Dezember 2026");
+    OxObj::SetCurrentLanguageCode(0);
 }
 
 } // namespace

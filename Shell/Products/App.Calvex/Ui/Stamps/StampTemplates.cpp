@@ -1,8 +1,10 @@
 #include "StampTemplates.h"
 
 #include "OxObj/Exception.h"
+#include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
 #include "StartupTables.h"
+#include "Win/Locale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,9 +126,30 @@ bool IsOfferedConversion(char c) {
     return offered.find(c) != std::string::npos;
 }
 
+// The locale of the interface language ("de_DE" while the program speaks
+// German); empty before a language is chosen or for one without a locale.
+std::string InterfaceLocaleName() {
+    const int language = OxObj::GetCurrentLanguageCode();
+    if (language < 0 || language > 69) {
+        return std::string();
+    }
+    const WORD id = OxObj::GetSystemLanguageIdFromInterfaceCode(language);
+    return id == 0 ? std::string() : Win::LocaleNameFromLanguageId(id);
+}
+
+// The named locale; without a name (or one the system lacks) the interface
+// language's, then the user's environment's.
 std::locale LocaleNamed(const std::string& name) {
-    if (!name.empty()) {
-        for (const std::string& candidate : {name, name + ".UTF-8", name + ".utf8"}) {
+    for (const std::string& base : {name, InterfaceLocaleName()}) {
+        if (base.empty()) {
+            continue;
+        }
+        // The UTF-8 form first: the text is kept as UTF-8, and a plain
+        // "fr_FR" of the system may spell its month names in Latin-1.
+        const size_t at = base.find('@');
+        const std::string modifier = at == std::string::npos ? std::string() : base.substr(at);
+        const std::string place = base.substr(0, std::min(at, base.find('.')));
+        for (const std::string& candidate : {place + ".UTF-8" + modifier, place + ".utf8" + modifier, base}) {
             try {
                 return std::locale(candidate);
             } catch (const std::runtime_error&) {
