@@ -1,18 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Types/RectangleArrays.h"
-
-namespace {
-
-OxObj::CArray<CRectangularArea> Rects(std::initializer_list<CRectangularArea> rects) {
-    OxObj::CArray<CRectangularArea> array;
-    for (const CRectangularArea& rect : rects) {
-        array.Add(rect);
-    }
-    return array;
-}
-
-} // namespace
+#include "TestSupport/RectangleLists.h"
 
 // Overlaps count twice; a degenerate rectangle adds nothing; an empty array sums to 0.
 TEST(RectangleArrays, TotalAreaSumsEveryRectangle) {
