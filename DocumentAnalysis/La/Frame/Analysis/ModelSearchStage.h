@@ -19,6 +19,7 @@ public:
     bool IsProcessingFlag80000Set() const override { return request->IsProcessingFlag80000Set(); }
     bool UsesLegacyBlocksOnly() const override { return request->UsesLegacyBlocksOnly(); }
     std::uint32_t GetFirstParamsFlags() const override { return request->GetProcessingFlags(); }
+    IRecognizerParams* GetRecognizerParams() const override { return request->GetTextBlockParams(); }
     CImagePreprocessingData* GetPreprocessingData() const override { return request->GetPreprocessingData(); }
     CImagesAndObjectsStore* GetStore() const override;
     void SetStore(CImagesAndObjectsStore* value) override { store = value; }

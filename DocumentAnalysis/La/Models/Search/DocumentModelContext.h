@@ -17,6 +17,7 @@
 #include "Core/Regions/RegionN.h"
 
 class CRXYCPage;
+class IRecognizerParams;
 
 // What the page models ask of the analysis request. The frame's request implements it.
 class IDocumentModelRequest : public OxObj::CFastObject {
@@ -29,6 +30,8 @@ public:
     virtual bool UsesLegacyBlocksOnly() const = 0;
     // The flag word of the first processing-parameter object (0 without parameters).
     virtual std::uint32_t GetFirstParamsFlags() const = 0;
+    // The recognition parameters of the request's text blocks; null without them.
+    virtual IRecognizerParams* GetRecognizerParams() const { return nullptr; }
     // The page's stored preprocessing data; may be null.
     virtual CImagePreprocessingData* GetPreprocessingData() const = 0;
     // The request's store; null until one is set.
@@ -76,7 +79,9 @@ public:
     IDocumentModelRequest* Request = nullptr;
     CImagesAndObjectsStore* Store = nullptr;
 
-    // The bounding rectangle of the region, computed on first use.
+    // The bounding rectangle of the region, computed on first use and kept (an empty
+    // region gives the empty rectangle); a region assigned directly is not seen until
+    // SetRegion or clearing RegionRectComputed. Copies keep the cached rectangle.
     const CRectangularArea& GetRegionRect();
     // Replaces the region; the cached rectangle is cleared.
     void SetRegion(const Rgn::CRegion& region);

@@ -26,8 +26,10 @@ public:
     CDocumentModelGenerator(const CDocumentModelGenerator&) = delete;
     CDocumentModelGenerator& operator=(const CDocumentModelGenerator&) = delete;
 
-    // Tie-break among siblings of equal bounds; 512 unless a model says otherwise.
-    virtual CQuality GetPriority() const { return CQuality::Level(512); }
+    // The priority most page models share: 512/1024.
+    static CQuality DefaultPriority() { return CQuality::Level(512); }
+    // Tie-break among siblings of equal bounds; the shared default unless a model says otherwise.
+    virtual CQuality GetPriority() const { return DefaultPriority(); }
 
     // Copies the context, keeps the parent (may be null) and initialises, once; a
     // second call, or a call on a stopped generator, does nothing.
@@ -71,4 +73,12 @@ private:
     COrDocumentModelGenerator* parent = nullptr;
     int callCount = 0;
     CQuality threshold = CQuality::Minimum;
+};
+
+// The shared answers of a page model that limits itself by stopping after its
+// proposals rather than by its bound: nothing to prepare and the bound Max.
+class CSelfLimitingDocumentModelGenerator : public CDocumentModelGenerator {
+protected:
+    void Initialize() override {}
+    CQuality GetQualityUpperBound() const override { return CQuality::Maximum; }
 };

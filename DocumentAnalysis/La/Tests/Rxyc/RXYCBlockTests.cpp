@@ -6,17 +6,10 @@
 #include "Stages/BlockSplitting/RXYCSplitter.h"
 #include "Stages/BlockSplitting/RXYCTools.h"
 #include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/RectangleLists.h"
 #include "Tests/RXYCTestPage.h"
 
 namespace {
-
-OxObj::CArray<CRectangularArea> Rects(std::initializer_list<CRectangularArea> rects) {
-    OxObj::CArray<CRectangularArea> array;
-    for (const CRectangularArea& rect : rects) {
-        array.Add(rect);
-    }
-    return array;
-}
 
 OxObj::CPtr<CSplitPoint> Point(bool horizontal, const CRectangularArea& rect, CQuality quality = CQuality::Maximum) {
     OxObj::CPtr<CSplitPoint> point(new CSplitPoint(horizontal, rect, BlackSeparatorBit));

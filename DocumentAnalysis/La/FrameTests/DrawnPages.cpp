@@ -1,0 +1,152 @@
+#include "FrameTests/DrawnPages.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "HostTestSupport.h"
+#include "RecognitionTestSupport.h"
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+namespace {
+
+constexpr int TextKind = 0;
+
+} // namespace
+
+CRect CDrawnText::Bounds() const {
+    CRect bounds = lines.front();
+    for (const CRect& line : lines) {
+        bounds.Union(bounds, line);
+    }
+    return bounds;
+}
+
+CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
+                     bool white) {
+    static const char* const words[] = {"river",   "survey", "water", "level", "rose",    "during", "spring",
+                                        "the",     "team",   "found", "new",   "banks",   "along",  "valley",
+                                        "station", "data",   "shows", "clear", "pattern", "of",     "flow",
+                                        "and",     "wide",   "field", "notes", "mark",    "each",   "season"};
+    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
+    const QFontMetrics metrics(font);
+    const int pitch = points * CRenderedTextPage::Resolution * 3 / (72 * 2);
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    CDrawnText drawn;
+    for (int i = 0; i < count; i++) {
+        QString line;
+        while (true) {
+            state = state * 1103515245u + 12345u;
+            const QString next = (line.isEmpty() ? QString() : line + ' ') + words[(state >> 16) % wordCount];
+            if (metrics.horizontalAdvance(next) > width) {
+                break;
+            }
+            line = next;
+        }
+        const int baseline = top + metrics.ascent() + i * pitch;
+        if (white) {
+            page.WhiteText(left, baseline, line, points);
+        } else {
+            page.Text(left, baseline, line, points);
+        }
+        drawn.lines.push_back(CRect(left, baseline - metrics.ascent(), left + metrics.horizontalAdvance(line),
+                                    baseline + metrics.descent()));
+        drawn.texts.push_back(line);
+    }
+    return drawn;
+}
+
+CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts,
+                             const char* name) {
+    const QImage& image = drawn.Image();
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < image.height(); y++) {
+        std::copy_n(image.constScanLine(y), image.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    writer = CPtr<Image::IImageWriter>();
+    if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
+        static int number = 0;
+        const QString path =
+                QString::fromUtf8(folder) + QStringLiteral("/%1-%2").arg(QString::fromUtf8(name)).arg(++number);
+        image.save(path + QStringLiteral(".png"));
+        QFile file(path + QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const CDrawnText* part : parts) {
+                for (const QString& text : part->texts) {
+                    file.write((text + QLatin1Char('\n')).toUtf8());
+                }
+            }
+        }
+    }
+    return EngineHost::CreatePage(document.Get());
+}
+
+bool Holds(const CLayoutBlockFound& block, const CRect& line) {
+    const int x = line.left + std::min(20, line.Width() / 2);
+    const int y = (line.top + line.bottom) / 2;
+    for (const CRect& rect : block.rects) {
+        if (rect.PtInRect(OxObj::CPoint(x, y))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<CLayoutBlockFound> AnalyseDrawnPage(IAnalysisPage* page) {
+    return AnalyseLayoutBlocks(page, EnglishPageParams(0x18).Get());
+}
+
+int BlockOf(const std::vector<CLayoutBlockFound>& blocks, const CRect& line) {
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].kind == TextKind && Holds(blocks[i], line)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::pair<int, int> BlocksOfPart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& part,
+                                 const char* name) {
+    int first = static_cast<int>(blocks.size());
+    int last = -1;
+    for (const CRect& line : part.lines) {
+        const int index = BlockOf(blocks, line);
+        EXPECT_GE(index, 0) << name << ": the line at y " << line.top << " is in no text block";
+        if (index >= 0) {
+            first = std::min(first, index);
+            last = std::max(last, index);
+        }
+    }
+    return {first, last};
+}
+
+void ExpectApart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& a, const CDrawnText& b,
+                 const char* what) {
+    for (const CRect& line : a.lines) {
+        const int index = BlockOf(blocks, line);
+        if (index < 0) {
+            continue;
+        }
+        for (const CRect& other : b.lines) {
+            EXPECT_FALSE(Holds(blocks[index], other))
+                    << what << ": block " << index << " joins lines at y " << line.top << " and " << other.top;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pages drawn with Qt at 300 dpi for the road tests of LA.so: lines of prose placed
+// in a rectangle, the page handed to the host as a grey document, and the reads of
+// the found layout blocks that the road tests share.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+#include "FrameTests/FrameTestSupport.h"
+#include "LineTests/RenderedTextPage.h"
+
+constexpr int DrawnPageWidth = 2480;
+constexpr int DrawnPageHeight = 3508;
+
+// Lines of prose filling a width, in a font of the given size; the rectangle each line covers is kept.
+struct CDrawnText {
+    std::vector<OxObj::CRect> lines;
+    std::vector<QString> texts;
+    OxObj::CRect Bounds() const;
+};
+
+CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
+                     bool white = false);
+
+// The page as a host page. With CALVEX_DRAWN_PAGE_FOLDER set, the image and the parts'
+// text in reading order are saved there under the name and a running number.
+OxObj::CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts,
+                                    const char* name);
+
+// Whether the block's region holds the start of the line.
+bool Holds(const CLayoutBlockFound& block, const OxObj::CRect& line);
+
+// The layout blocks as la-host and a conversion ask for them: tables (0x8) and
+// pictures inside text columns (0x10).
+std::vector<CLayoutBlockFound> AnalyseDrawnPage(IAnalysisPage* page);
+
+// The index of the text block holding the line; -1 when none does.
+int BlockOf(const std::vector<CLayoutBlockFound>& blocks, const OxObj::CRect& line);
+
+// The blocks holding the lines of a part, each line in some text block; first and last index.
+std::pair<int, int> BlocksOfPart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& part,
+                                 const char* name);
+
+// No block holds lines of both parts.
+void ExpectApart(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& a, const CDrawnText& b,
+                 const char* what);

@@ -1,0 +1,10 @@
+#include "Models/SpecialPages/SpecialPageModels.h"
+
+#include "Models/SpecialPages/LegalPreprintedDocumentModel.h"
+#include "Models/SpecialPages/PriceListDocumentModelGenerator.h"
+
+void RegisterSpecialPageDocumentModels() {
+    RegisterLegalPreprintedDocumentModel();
+    RegisterDocumentModelGenerator(PriceList,
+                                   []() -> CDocumentModelGenerator* { return new CPriceListDocumentModelGenerator; });
+}
