@@ -103,10 +103,12 @@ void CFramedObjectExtractor::ProcessFrame(CImageObjectList& objects, COldImageOb
         if (x.ClassBits().HasAll(InvertedClass) || !frame.Rect().Intersects(x.Rect()) || !IsInsideFrame(frame, x)) {
             continue;
         }
+        // A word of line level counts both ways.
         if (x.ClassBits().HasAny(WordClasses)) {
             text++;
-        } else if (x.ClassBits().HasAny(LineClasses) ||
-                   (x.ClassBits().HasAny(SuppliedClass) && !x.ClassBits().HasAny(FrameClass))) {
+        }
+        if (x.ClassBits().HasAny(LineClasses) ||
+            (x.ClassBits().HasAny(SuppliedClass) && !x.ClassBits().HasAny(FrameClass))) {
             other++;
         }
     }

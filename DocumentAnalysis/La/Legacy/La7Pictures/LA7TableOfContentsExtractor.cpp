@@ -52,13 +52,17 @@ bool RuleCrosses(const CImageObjectList& separators, const CRectangularArea& reg
     return false;
 }
 
-// Some text item of the hypothesis lies on the leader's rows with a part of its own.
+// Some text item of the hypothesis lies on the leader's rows with a part of its own;
+// an item without parts (a word the extraction made in one piece) is its own part.
 bool TextOnSameRows(const CTableOfContentsHypothesis& hypothesis, const CImageObject& leader) {
     for (const CImageObject* p = hypothesis.items.First(); p != nullptr; p = CImageObjectList::Next(p)) {
         if (ClassOf(p).HasAny(SeparatorClasses) || !OverlapVertically(*p, leader)) {
             continue;
         }
         const CImageObjectList& parts = static_cast<const COldImageObject*>(p)->Parts();
+        if (parts.IsEmpty()) {
+            return true;
+        }
         for (const CImageObject* part = parts.First(); part != nullptr; part = CImageObjectList::Next(part)) {
             if (OverlapVertically(*part, leader)) {
                 return true;

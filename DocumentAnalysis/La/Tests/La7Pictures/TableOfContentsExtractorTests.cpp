@@ -72,6 +72,16 @@ TEST(La7TableOfContentsExtractor, AStackOfLeaderRowsBecomesOneTextBlock) {
     EXPECT_TRUE(page.separators.IsEmpty());
 }
 
+TEST(La7TableOfContentsExtractor, WordsInOnePieceSitOnTheLeadersRowsToo) {
+    CContentsPage page;
+    for (int y : {100, 150, 200}) {
+        page.Row(y, 200, 600, false);
+    }
+    page.Run();
+    ASSERT_EQ(page.Blocks().size(), 1u);
+    EXPECT_EQ(page.Blocks()[0]->Parts().NumberOfChildren(), 6);
+}
+
 TEST(La7TableOfContentsExtractor, StacksThatLookLikeSomethingElseStay) {
     struct Case {
         const char* name;
@@ -90,11 +100,13 @@ TEST(La7TableOfContentsExtractor, StacksThatLookLikeSomethingElseStay) {
                  }
                  Add(p.separators, CRectangularArea(400, 50, 403, 300), 0x8, false);
              }},
-            {"no text parts on the leaders' rows",
+            {"text only between the leaders' rows",
              [](CContentsPage& p) {
                  for (int y : {100, 150, 200}) {
-                     p.Row(y, 200, 600, false);
+                     Add(p.separators, CRectangularArea(200, y, 600, y + 3), LeaderClass, false);
                  }
+                 Add(p.objects, CRectangularArea(250, 118, 350, 130), WordClass);
+                 Add(p.objects, CRectangularArea(250, 168, 350, 180), WordClass);
              }},
             {"leaders that do not line up",
              [](CContentsPage& p) {
