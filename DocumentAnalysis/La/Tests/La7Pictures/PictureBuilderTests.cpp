@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Legacy/La7/GlobalContextScope.h"
@@ -9,6 +11,7 @@
 #include "Tests/BlankImageViews.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/RLEPictures.h"
+#include "Tests/SessionWithPageFlags.h"
 
 namespace {
 
@@ -162,5 +165,58 @@ TEST(La7PictureBuilder, ARuledBoxMakesAPictureOfADrawingButNotOfParagraphs) {
         } else {
             EXPECT_EQ(page.separators.NumberOfChildren(), 4);
         }
+    }
+}
+
+TEST(La7PictureBuilder, ATallThinPictureIsRejectedUnlessTheAnalysisIsLegacyOnly) {
+    for (const bool legacyOnly : {false, true}) {
+        SCOPED_TRACE(legacyOnly);
+        std::unique_ptr<CSessionWithPageFlags> session;
+        if (legacyOnly) {
+            session = std::make_unique<CSessionWithPageFlags>(LA7::SessionFlagLegacyOnly);
+        }
+        CPicturePage page;
+        page.Photo(CRectangularArea(100, 100, 140, 300));
+        page.Build();
+        EXPECT_EQ(page.Pictures(), legacyOnly ? 1 : 0);
+        EXPECT_EQ(page.rejected.NumberOfChildren(), legacyOnly ? 0 : 1);
+    }
+}
+
+TEST(La7PictureBuilder, PartsLookLikeTextByTheirLinesAndWords) {
+    struct CPart {
+        CRectangularArea rect;
+        std::uint32_t classBits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<CPart> parts;
+        bool text;
+    };
+    const CPart line{CRectangularArea(0, 0, 200, 20), 0x2000};
+    const CPart wideWord{CRectangularArea(0, 30, 150, 50), 0x1000};
+    const CPart shortWord{CRectangularArea(0, 30, 40, 50), 0x1000};
+    const CPart drawing{CRectangularArea(0, 60, 200, 260), 0x100};
+    const CPart box{CRectangularArea(0, 0, 300, 300), 0x1};
+    const CPart rule{CRectangularArea(0, 280, 300, 283), 0x4};
+    const Case cases[] = {
+            {"no parts", {}, true},
+            {"two lines", {line, line}, true},
+            {"a line and two wide words", {line, wideWord, wideWord}, true},
+            {"a table", {drawing, {CRectangularArea(0, 0, 100, 100), 0x20000}}, true},
+            {"a box with one line and its rule", {box, line, rule}, true},
+            {"a drawing and a short word", {drawing, shortWord}, false},
+            {"three drawings", {drawing, drawing, drawing}, false},
+            {"a drawing in a box", {box, drawing}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COldImageObject group(CRectangularArea(0, 0, 300, 300));
+        for (const CPart& part : c.parts) {
+            auto* object = new COldImageObject(part.rect);
+            object->ClassBitsForUpdate() = part.classBits;
+            group.Parts().AddLast(object);
+        }
+        EXPECT_EQ(LA7::PartsLookLikeText(group), c.text);
     }
 }

@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "Core/Session/LASession.h"
-#include "Host/Params.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7Pictures/SeparatorBuilder.h"
 #include "Legacy/La7Pictures/ShadowExp.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 #include "Tests/RLEPictures.h"
+#include "Tests/SessionWithPageFlags.h"
 #include "Tests/ComponentStatisticsOf.h"
 
 namespace {
@@ -29,13 +28,6 @@ COldImageObject* Add(CImageObjectList& list, const CRectangularArea& rect, std::
     list.AddLast(object);
     return object;
 }
-
-class CPageFlags : public CBinaryAttributesImpl<IPageFlagsParams>, public OxObj::CObject {
-public:
-    explicit CPageFlags(DWORD flags) { attributes = flags; }
-};
-
-class CAnyObject : public OxObj::CObject {};
 
 struct CShadowPage {
     OxObj::CPtr<CImageForAnalysis> view = ViewOf(resolution, pageWidth, pageHeight);
@@ -103,11 +95,7 @@ TEST(La7ShadowFilter, TextIsNeverShadowInLegacyOnlyAnalysis) {
     CImageObjectList probes;
     const COldImageObject* word = Add(probes, CRectangularArea(10, 500, 38, 510), 0x200);
     const COldImageObject* speck = Add(probes, CRectangularArea(8, 200, 20, 215), 0x100);
-    OxObj::CPtr<CAnyObject> analyzer(new CAnyObject);
-    CLASession session(analyzer.Get());
-    CSessionParameters parameters;
-    parameters.Objects[0] = OxObj::CPtr<OxObj::IObject>(new CPageFlags(LA7::SessionFlagLegacyOnly));
-    session.SetParameters(parameters);
+    const CSessionWithPageFlags session(LA7::SessionFlagLegacyOnly);
     const LA7::CShadowFilter filter = page.Filter();
     EXPECT_FALSE(filter.IsShadow(*word));
     EXPECT_TRUE(filter.IsShadow(*speck));
