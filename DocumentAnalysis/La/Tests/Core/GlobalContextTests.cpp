@@ -5,26 +5,11 @@
 #include "Host/Params.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Core/Session/LASession.h"
+#include "Tests/SessionWithPageFlags.h"
 
 namespace {
 
 class CAnyObject : public OxObj::CObject {};
-
-class CPageFlags : public CBinaryAttributesImpl<IPageFlagsParams>, public OxObj::CObject {
-public:
-    explicit CPageFlags(DWORD flags) { attributes = flags; }
-};
-
-// An open session whose first parameter object is a page flags object.
-struct CSessionWithFlags {
-    explicit CSessionWithFlags(DWORD flags) {
-        CSessionParameters parameters;
-        parameters.Objects[0] = OxObj::CPtr<OxObj::IObject>(new CPageFlags(flags));
-        session.SetParameters(parameters);
-    }
-    OxObj::CPtr<CAnyObject> analyzer{new CAnyObject};
-    CLASession session{analyzer.Get()};
-};
 
 class GlobalContext : public testing::Test {
 protected:
@@ -81,7 +66,7 @@ TEST_F(GlobalContext, SingDetSwitchesFollowThePageFlags) {
     const Case cases[] = {{0x1000, true, false, false}, {0x0, false, true, false}, {0x1020, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags);
-        CSessionWithFlags call(c.flags);
+        CSessionWithPageFlags call(c.flags);
         {
             LA7::CGlobalContextScope scope(150);
             EXPECT_EQ(LA7::CGlobalContext::Current().singDetFlag, c.singDet);
