@@ -121,3 +121,12 @@ bool CScrollBar::IsVertical() const {
 }
 
 } // namespace Tesk
+
+namespace Tesk {
+
+bool CScrollBar::IsTracking() const {
+    QScrollBar* bar = BarOf(m_hWnd);
+    return bar != nullptr && bar->isSliderDown();
+}
+
+} // namespace Tesk

@@ -47,6 +47,8 @@ public:
     // Where the thumb is while it is dragged (the position otherwise).
     int GetTrackPos() const;
     bool IsVertical() const;
+    // True while the user drags the thumb.
+    bool IsTracking() const;
 };
 
 } // namespace Tesk

@@ -26,6 +26,10 @@ public:
 
     RECT DoRecalcLayout(const RECT& client) override;
     bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
+    // Answers the zoom box's question for its handler with the view's
+    // command target, then lets the command target take the notification.
+    bool OnMsgNotify(NMHDR* header, LRESULT* result) override;
+    void OnIdleUpdateCmdUI() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -48,4 +52,6 @@ private:
     Tesk::CScrollBar viewBar;
     Tesk::CScrollBar pagesBar;
     HWND mainWindow = nullptr;
+    // Carries the view's accelerators.
+    Tesk::CWindow viewWindowObject;
 };

@@ -58,6 +58,8 @@ private:
     int Span(const Tesk::CScrollBarState& view) const;
     void TargetOfThumb(int position, int& target, int& inPage) const;
     void DropQueuedWheel() const;
+    // The bar again after a scroll or at idle time, unless a thumb drag holds it.
+    void ResyncPagesScrollBar();
 
     HWND viewWindow = nullptr;
     Tesk::CToolTipCtrl pageTip;
