@@ -446,16 +446,9 @@ public:
         }
     }
     void UpdateAreaKind(Tesk::CCmdUI* cmdUI, int kind) override {
-        bool any = false;
-        bool all = true;
-        for (const CShownArea& area : areas) {
-            if (IsSelected(area) && area.Kind != AK_Stamp) {
-                any = true;
-                all = all && area.Kind == kind;
-            }
-        }
-        cmdUI->Enable(CanEdit() && any);
-        cmdUI->SetCheck(any && all ? 1 : 0);
+        UpdateForSelected(
+                cmdUI, [](const CShownArea& area) { return area.Kind != AK_Stamp; },
+                [kind](const CShownArea& area) { return area.Kind == kind; });
     }
     void DeleteAreas() override {
         if (!CanEdit()) {
@@ -488,16 +481,9 @@ public:
         Run(edit);
     }
     void UpdateTextDirection(Tesk::CCmdUI* cmdUI, int direction) override {
-        bool any = false;
-        bool all = true;
-        for (const CShownArea& area : areas) {
-            if (IsSelected(area) && (area.Kind == AK_Text || area.Kind == AK_Table)) {
-                any = true;
-                all = all && area.Direction == direction;
-            }
-        }
-        cmdUI->Enable(CanEdit() && any);
-        cmdUI->SetCheck(any && all ? 1 : 0);
+        UpdateForSelected(
+                cmdUI, [](const CShownArea& area) { return area.Kind == AK_Text || area.Kind == AK_Table; },
+                [direction](const CShownArea& area) { return area.Direction == direction; });
     }
     // The cell structure of tables is the engine's; these have nothing to
     // act on in a view of areas.
@@ -673,6 +659,21 @@ private:
         SetScale(*zoom);
     }
 
+    // A command that acts on the selected areas it applies to: enabled when
+    // there is one, checked when all of them already have what it sets.
+    template <class TApplies, class THas>
+    void UpdateForSelected(Tesk::CCmdUI* cmdUI, TApplies applies, THas has) const {
+        bool any = false;
+        bool all = true;
+        for (const CShownArea& area : areas) {
+            if (IsSelected(area) && applies(area)) {
+                any = true;
+                all = all && has(area);
+            }
+        }
+        cmdUI->Enable(CanEdit() && any);
+        cmdUI->SetCheck(any && all ? 1 : 0);
+    }
     bool IsSelected(const CShownArea& area) const {
         return std::any_of(selected.begin(), selected.end(),
                            [&area](const CShownArea& chosen) { return chosen.SameAs(area); });
