@@ -2,7 +2,8 @@
 // smallest and at twice that size, a resizable dialog with anchored controls,
 // the digits-only edit with its balloon, the conversion pane for a
 // word-processor and a PDF target, and the stamp and Bates dialogs with
-// their previews, offscreen, into PNG pictures.
+// their previews, and the page image pane with the scanned sample at 100 %
+// and fit to width, offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
@@ -18,6 +19,7 @@
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
+#include "ImageViewPane.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
@@ -27,6 +29,7 @@
 #include "SpecialEdit.h"
 #include "StampDialogs.h"
 #include "StartupTables.h"
+#include "TaskProcessor.h"
 #include "ToolRun.h"
 #include "Tesk/App.h"
 #include "Tesk/DialogTemplate.h"
@@ -275,6 +278,55 @@ bool RenderStampDialogs(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The page image pane over the first page of the scanned sample, as the
+// main window shows it, at 100 % and fit to width.
+bool RenderImagePane(const std::filesystem::path& folder) {
+    const std::filesystem::path sample = std::filesystem::path(CALVEX_SAMPLES_DIR) / "scanned.pdf";
+    if (OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" +
+                                                          Win::ModuleFileName("Engine"))) == nullptr) {
+        return false;
+    }
+    LinkTaskProcessorClasses();
+    CProcessDialog::SetWaitWhenFinished(false);
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    OxObj::CPtr<ITaskProcessor> processor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+    OxObj::CArray<OxObj::CUnicodeString> files;
+    files.Add(OxObj::CUnicodeString::FromUtf8(sample.string()));
+    if (!processor->OpenFiles(nullptr, files, OxObj::CArray<OxObj::CString>())) {
+        return false;
+    }
+    Tesk::CFrameWindow frame;
+    frame.CreateEx(u"RenderUiFrame", u"Pages", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 720, 560});
+    bool saved = false;
+    {
+        CImageViewPane pane(processor.Get());
+        if (pane.CreatePane(frame)) {
+            pane.MoveWindow(RECT{0, 0, 720, 560});
+            processor->SetPageView(pane.GetCmdTarget().GetOverViewBase());
+            processor->SelectPageByIndex(0);
+            pane.OnCmdMsg(40021, Tesk::CN_COMMAND, nullptr); // from fit to page up to the next step
+            OxObj::CPtr<OxbelUI::IScale> actual = OxObj::CreateObject<OxbelUI::IScale>(OxbelUI::ScaleClassName);
+            actual->Set(OxbelUI::SK_Percent, 100);
+            pane.GetCmdTarget().GetImageView()->SetScale(*actual);
+            pane.GetCmdTarget().GetImageView()->ScrollToPageEdge(OxbelUI::PE_Top);
+            pane.OnIdleUpdateCmdUI();
+            Tesk::UpdateWindowsAtIdle();
+            saved = Save(pane, folder / "page-100.png");
+            pane.OnCmdMsg(40018, Tesk::CN_COMMAND, nullptr);
+            pane.OnIdleUpdateCmdUI();
+            Tesk::UpdateWindowsAtIdle();
+            saved = Save(pane, folder / "page-fit-width.png") && saved;
+            processor->SetPageView(nullptr);
+        }
+    }
+    frame.DestroyWindow();
+    processor.Release();
+    return saved;
+}
+
 int Render(const std::filesystem::path& folder) {
     for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
         OxObj::AddResourceModule(
@@ -287,8 +339,9 @@ int Render(const std::filesystem::path& folder) {
     const bool balloon = RenderDigitBalloon(folder);
     const bool conversion = RenderConversionPane(folder);
     const bool stamps = RenderStampDialogs(folder);
+    const bool pages = RenderImagePane(folder);
     Pump();
-    return toolbars && process && balloon && conversion && stamps ? 0 : 1;
+    return toolbars && process && balloon && conversion && stamps && pages ? 0 : 1;
 }
 
 } // namespace
