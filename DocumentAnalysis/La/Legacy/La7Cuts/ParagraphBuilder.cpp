@@ -765,47 +765,33 @@ void CParagraphBuilder::GatherRows(COldImageObject* seed, TRow& upper, TRow& low
     wordGap = 0;
     TRow a;
     TRow b{seed};
-    for (;;) {
-        for (std::size_t i = 0; i < lower.size(); i++) {
-            GatherLevel(lower[i], b);
+    // Moves the new members of a work list into its row: each brings its neighbours
+    // on the other side into the other work list and its level neighbours into its own.
+    const auto moveNew = [&](TRow& work, TRow& row, bool lowerRow) {
+        for (COldImageObject* o : row) {
+            GatherLevel(o, work);
         }
         bool moved = false;
-        for (std::size_t i = 0; i < b.size(); i++) {
-            COldImageObject* o = b[i];
-            if (Contains(lower, o)) {
+        for (std::size_t i = 0; i < work.size(); i++) {
+            COldImageObject* o = work[i];
+            if (Contains(row, o)) {
                 continue;
             }
-            lower.push_back(o);
+            row.push_back(o);
             moved = true;
             UpdateWordGap(lower, upper);
-            GatherUpper(o, a);
-            UpdateRowGap(lower, upper);
-            GatherLevel(o, b);
-            Trim(a, b);
-        }
-        if (!moved) {
-            break;
-        }
-        for (std::size_t i = 0; i < upper.size(); i++) {
-            GatherLevel(upper[i], a);
-        }
-        moved = false;
-        for (std::size_t i = 0; i < a.size(); i++) {
-            COldImageObject* o = a[i];
-            if (Contains(upper, o)) {
-                continue;
+            if (lowerRow) {
+                GatherUpper(o, a);
+            } else {
+                GatherLower(o, b);
             }
-            upper.push_back(o);
-            moved = true;
-            UpdateWordGap(lower, upper);
-            GatherLower(o, b);
             UpdateRowGap(lower, upper);
-            GatherLevel(o, a);
+            GatherLevel(o, work);
             Trim(a, b);
         }
-        if (!moved) {
-            break;
-        }
+        return moved;
+    };
+    while (moveNew(b, lower, true) && moveNew(a, upper, false)) {
     }
     Trim(upper, lower);
     UpdateWordGap(lower, upper);
