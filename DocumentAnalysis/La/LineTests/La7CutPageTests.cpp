@@ -5,11 +5,8 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
-#include "Legacy/La7/LayoutBuilder.h"
-#include "Legacy/La7/LineBuilder.h"
-#include "Legacy/La7/WordBuilder.h"
-#include "Legacy/La7Cuts/ParagraphBuilder.h"
 #include "LineTests/ExtractedPageLines.h"
+#include "LineTests/La7DrawnLeaves.h"
 #include "Page/Images/ImageSourceObjects.h"
 #include "Page/La7Blocks/RXYCCutter.h"
 #include "Tests/BlankImageViews.h"
@@ -75,14 +72,6 @@ struct DrawnArticle {
     int Scale() const { return CRenderedTextPage::Resolution / source.ReducedResolution(); }
 };
 
-void CollectLeaves(LA7::CRXYCBlock* block, std::vector<LA7::CRXYCBlock*>& leaves) {
-    if (!block->HasChildren()) {
-        leaves.push_back(block);
-    }
-    for (LA7::CRXYCBlock* c = block->First(); c != nullptr; c = c->Next()) {
-        CollectLeaves(c, leaves);
-    }
-}
 
 } // namespace
 
@@ -92,10 +81,7 @@ TEST(La7CutPage, TheArticleIsCutUnderItsTitleAndBetweenItsColumnsAndItsLinesBeco
     const int scale = article.Scale();
     LA7::CGlobalContextScope context(article.source.ReducedResolution());
     const CRectangularArea rect(0, 0, PageWidth / scale, PageHeight / scale);
-    OxObj::CArray<OxObj::CRect> rects;
-    rects.Add(rect.ToRect());
-    Rgn::CRegion region;
-    region.SetRects(rects);
+    const Rgn::CRegion region = RegionOfRect(rect);
     CImageObjectList cutObjects;
     LA7::CRXYCCutter cutter(&article.lists, cutObjects, LA7::CRXYCCutParams::Standard(), rect, region);
     cutter.Run();
@@ -127,18 +113,7 @@ TEST(La7CutPage, TheArticleIsCutUnderItsTitleAndBetweenItsColumnsAndItsLinesBeco
     EXPECT_EQ(titleLeaves, 1);
 
     // The builders over each leaf: words, lines, then paragraphs.
-    for (LA7::CRXYCBlock* leaf : leaves) {
-        const LA7::CWordBuilderParams wordParams;
-        LA7::CWordBuilder(leaf->objects, wordParams).Build();
-        const LA7::CLineBuilderParameters lineParams;
-        const CImageObjectList noRules;
-        LA7::CLineBuilder(leaf->objects, leaf->separators, noRules, lineParams).Build();
-        const LA7::CLayoutBuilderParameters layoutParams;
-        LA7::CLayoutBuilder(leaf->objects, leaf->separators, layoutParams).Build();
-        LA7::CParagraphBuilder paragraphs;
-        paragraphs.Init(leaf->objects, leaf->separators, LA7::CParagraphBuilderParams::LeafBlockParameters());
-        paragraphs.Run();
-    }
+    BuildLeafText(leaves);
 
     // Each drawn paragraph of more than one line is one text block holding its rows
     // and no row of another paragraph.

@@ -455,26 +455,35 @@ void CParagraphBuilder::GatherLevel(COldImageObject* o, TRow& row) const {
     }
 }
 
+CParagraphBuilder::TStep CParagraphBuilder::VerticalStep(const COldImageObject& o, const COldImageObject& c, bool above,
+                                                         const TRow& row) {
+    if (!(c.ClassBits().HasAny(LineOrBlockMask) || c.ClassBits().HasAny(HorizontalRuleBit)) ||
+        !AgreeOn(o, c, InvertedBit)) {
+        return TStep::Skip;
+    }
+    const COldImageObject& u = above ? c : o;
+    const COldImageObject& l = above ? o : c;
+    if ((above && c.top - o.bottom > params.maximumPitch) || OldImageObjectsOnOneLine(o, c) ||
+        !NeighboursCompatible(u, l)) {
+        return TStep::Skip;
+    }
+    // A rule ends the walk unless it belongs to the text.
+    if (c.ClassBits().HasAny(HorizontalRuleBit)) {
+        return c.ClassBits().HasAny(RuleInTextBit) ? TStep::Skip : TStep::Stop;
+    }
+    return !Contains(row, &c) && AcceptAsNextLine(u, l) ? TStep::Take : TStep::Skip;
+}
+
 void CParagraphBuilder::GatherUpper(COldImageObject* o, TRow& row) {
     for (COldImageObject* c = PrevOld(o); c != nullptr; c = PrevOld(c)) {
         if (params.maximumPitch < o->top - c->top - tallestSeed) {
             break;
         }
-        if (!(c->ClassBits().HasAny(LineOrBlockMask) || c->ClassBits().HasAny(HorizontalRuleBit)) ||
-            !AgreeOn(*o, *c, InvertedBit)) {
-            continue;
-        }
-        if (c->top - o->bottom > params.maximumPitch || OldImageObjectsOnOneLine(*o, *c) ||
-            !NeighboursCompatible(*c, *o)) {
-            continue;
-        }
-        if (c->ClassBits().HasAny(HorizontalRuleBit)) {
-            if (c->ClassBits().HasAny(RuleInTextBit)) {
-                continue;
-            }
+        const TStep step = VerticalStep(*o, *c, true, row);
+        if (step == TStep::Stop) {
             break;
         }
-        if (!Contains(row, c) && AcceptAsNextLine(*c, *o)) {
+        if (step == TStep::Take) {
             row.push_back(c);
         }
     }
@@ -486,20 +495,11 @@ void CParagraphBuilder::GatherLower(COldImageObject* o, TRow& row) {
         if (c->top >= limit || c->top - o->bottom > params.maximumPitch) {
             break;
         }
-        if (!(c->ClassBits().HasAny(LineOrBlockMask) || c->ClassBits().HasAny(HorizontalRuleBit)) ||
-            !AgreeOn(*o, *c, InvertedBit)) {
-            continue;
-        }
-        if (OldImageObjectsOnOneLine(*o, *c) || !NeighboursCompatible(*o, *c)) {
-            continue;
-        }
-        if (c->ClassBits().HasAny(HorizontalRuleBit)) {
-            if (c->ClassBits().HasAny(RuleInTextBit)) {
-                continue;
-            }
+        const TStep step = VerticalStep(*o, *c, false, row);
+        if (step == TStep::Stop) {
             break;
         }
-        if (!Contains(row, c) && AcceptAsNextLine(*o, *c)) {
+        if (step == TStep::Take) {
             row.push_back(c);
             if (c->Width() > 4 * o->Height()) {
                 limit = std::min<std::int64_t>(limit, c->bottom);

@@ -125,6 +125,10 @@ private:
     bool AcceptAsNextLine(const COldImageObject& u, const COldImageObject& l);
     bool SameRow(const COldImageObject& s, const COldImageObject& r, bool strict) const;
 
+    // What a candidate above or below o does to the walk of o's vertical neighbours.
+    enum class TStep { Skip, Stop, Take };
+    TStep VerticalStep(const COldImageObject& o, const COldImageObject& c, bool above, const TRow& row);
+
     // Row operations.
     void GatherLevel(COldImageObject* o, TRow& row) const;
     void GatherUpper(COldImageObject* o, TRow& row);
