@@ -1,0 +1,434 @@
+#include "Page/La7Blocks/MarginCleaner.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Core/Objects/OldObjectLists.h"
+#include "Core/Types/GlobalContext.h"
+#include "Legacy/La7/ImagePar.h"
+#include "Page/Images/ImageSrc.h"
+
+namespace LA7 {
+
+namespace {
+
+constexpr std::uint32_t PictureBit = 0x1;
+constexpr std::uint32_t OutlineBit = 0x2;
+constexpr std::uint32_t PlainSeparatorMask = 0xc;
+constexpr std::uint32_t KeptBit = 0x20000;
+constexpr std::uint32_t SuppliedTextBit = 0x40000000;
+constexpr std::uint32_t TextMask = 0x1200;
+constexpr std::uint32_t TextOrBlockMask = 0x41200;
+constexpr std::uint32_t LineOrWordMask = 0x2400;
+constexpr std::uint32_t InvertedBit = 0x800000;
+
+const COldImageObject& Old(const CImageObject* o) { return *static_cast<const COldImageObject*>(o); }
+std::uint32_t ClassOf(const CImageObject* o) { return static_cast<std::uint32_t>(Old(o).ClassBits()); }
+bool IsBlock(const COldImageObject& o) { return o.ClassBits().HasAll(TextBlockBit); }
+
+int LineHeightOf(const COldImageObject& o) {
+    const CImageParagraph* block = dynamic_cast<const CImageParagraph*>(&o);
+    return block != nullptr ? block->LineHeight() : o.Height();
+}
+int SpacingOf(const COldImageObject& o) {
+    const CImageParagraph* block = dynamic_cast<const CImageParagraph*>(&o);
+    return block != nullptr ? block->LineSpacing() : 0;
+}
+
+bool Meets(const CRectangularArea& r, const CMarginRect& m) {
+    return r.left < m.right && m.left < r.right && r.top < m.bottom && m.top < r.bottom;
+}
+bool Within(const CRectangularArea& r, const CMarginRect& m) {
+    return r.left >= m.left && r.right <= m.right && r.top >= m.top && r.bottom <= m.bottom;
+}
+std::int64_t OverlapArea(const CRectangularArea& r, const CMarginRect& m) {
+    const std::int64_t w = std::min<int>(r.right, m.right) - std::max<int>(r.left, m.left);
+    const std::int64_t h = std::min<int>(r.bottom, m.bottom) - std::max<int>(r.top, m.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+void Normalise(CMarginRect& r) {
+    if (r.left > r.right) {
+        std::swap(r.left, r.right);
+    }
+    if (r.top > r.bottom) {
+        std::swap(r.top, r.bottom);
+    }
+}
+int PartCount(const COldImageObject& o) { return std::max(1, o.Parts().NumberOfChildren()); }
+
+// The summed overlap of the object's parts with the rectangle.
+std::int64_t PartsCover(const COldImageObject& o, const CRectangularArea& r) {
+    std::int64_t cover = 0;
+    for (const CImageObject* p = o.Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        cover += CRectangularArea::IntersectionOf(p->Rect(), r).Area();
+    }
+    return cover;
+}
+
+// A part of the guard, not inside x, that overlaps it and is dense.
+bool HasDensePartMeeting(const COldImageObject& guard, const CRectangularArea& x, bool inverted) {
+    if (inverted) {
+        return false;
+    }
+    for (const CImageObject* p = guard.Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        if (x.ContainsWithTolerance(p->Rect(), 0, 1)) {
+            continue;
+        }
+        if (!(p->right > x.left + 1 && p->left < x.right - 1 && p->top < x.bottom && x.top < p->bottom)) {
+            continue;
+        }
+        const std::int64_t area = p->Rect().Area();
+        if (3 * area >= 16 * static_cast<std::int64_t>(Old(p).Statistics().blackPixels)) {
+            continue;
+        }
+        const std::int64_t inter = CRectangularArea::IntersectionOf(p->Rect(), x).Area();
+        if (10 * inter > std::min<std::int64_t>(area, x.Area())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CMarginCleanerParameters::CMarginCleanerParameters() : margin(ScaleByResolution(4, 72)) {}
+
+CMarginCleaner::CMarginCleaner(const CMarginCleanerParameters& parameters, CImageObjectList& rejectedList,
+                               const CImageSrc& imageSource)
+    : params(parameters), rejected(rejectedList), source(imageSource), width(imageSource.ReducedWidth()),
+      height(imageSource.ReducedHeight()) {}
+
+void CMarginCleaner::Run(CRXYCBlock& root) {
+    typicalWidth = params.margin * 3;
+    CRectangularArea area;
+    for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        area.Union(area, o->Rect());
+    }
+    FindTextArea(root.objects, area);
+    FindFrame(root);
+    FindContentArea(root.objects, area);
+    FindContentArea(root.objects, area);
+    BuildGuards(root.objects, area);
+    RemoveNoise(root.objects, area);
+    RemoveOutsideSeparators(root.separators);
+}
+
+bool CMarginCleaner::Inside(const CRectangularArea& r) const {
+    const int y = (r.top + r.bottom) / 2;
+    const int m = params.margin;
+    return source.SkewOffsetByRow(y) + m < r.left && r.right < width - m - source.SkewOffsetByRowReversed(y);
+}
+
+bool CMarginCleaner::InMargin(const COldImageObject& o) const {
+    if (Inside(o.Rect())) {
+        return false;
+    }
+    int inMargin = 0;
+    for (const CImageObject* p = o.Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        inMargin += Inside(p->Rect()) ? 0 : 1;
+    }
+    return inMargin >= o.Parts().NumberOfChildren() / 2;
+}
+
+bool CMarginCleaner::IsFrameLike(const COldImageObject& o) {
+    if (!o.ClassBits().HasAny(PictureBit)) {
+        return false;
+    }
+    const std::int64_t h = o.Height();
+    const std::int64_t w = o.Width();
+    const std::int64_t rr = o.Statistics().horizontalRuns;
+    const std::int64_t cr = o.Statistics().verticalRuns;
+    const std::int64_t px = o.Statistics().blackPixels;
+    return (((3 * rr < 4 * h && 3 * cr < 4 * w) || 3 * (rr + cr) < 4 * (h + w)) && 8 * px < h * w) ||
+           (rr < 2 * h && 2 * w < h);
+}
+
+bool CMarginCleaner::IsLineLike(std::uint32_t c) {
+    const auto all = [c](std::uint32_t mask) { return (c & mask) == mask; };
+    return all(0x400) || all(0x2000) || all(0x4000) || all(0x400000) || (all(SuppliedTextBit) && all(TextMask));
+}
+
+bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& area) const {
+    const int m = params.margin;
+    const int w = o.Width();
+    const int h = o.Height();
+    if (o.ClassBits().HasAny(KeptBit) || o.ClassBits().HasAll(SuppliedTextBit)) {
+        return false;
+    }
+    if (o.ClassBits().HasAny(PictureBit)) {
+        const bool top = o.top < area.top + m;
+        const bool leftSide = o.left < area.left + m;
+        const bool rightSide = area.right - m < o.right;
+        if (top && (leftSide || rightSide)) {
+            return true;
+        }
+        const bool low = area.bottom - m >= o.bottom;
+        const bool side = leftSide || rightSide;
+        const bool kept = (low || !side) && (!side || 5 * w / 2 >= h) && ((!top && low) || 2 * w >= h) &&
+                          ((!top && low) || !IsFrameLike(o)) && !InMargin(o);
+        return !kept;
+    }
+    if (IsBlock(o)) {
+        const int lh = LineHeightOf(o);
+        if (m >= lh || w < 3 * lh || 4 * o.Statistics().horizontalRuns < 3 * h) {
+            return true;
+        }
+        const bool withinArea = o.left - lh >= area.left && o.right + lh <= area.right;
+        if (!withinArea || !Meets(o.Rect(), content)) {
+            if (w < 6 * lh || w < typicalWidth / 3) {
+                return true;
+            }
+            if (w < 12 * lh) {
+                std::int64_t partsArea = 0;
+                std::int64_t partsWidth = 0;
+                for (const CImageObject* p = o.Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+                    partsArea += p->Rect().Area();
+                    partsWidth += p->Width();
+                }
+                if (partsArea < 6 * static_cast<std::int64_t>(lh) * partsWidth) {
+                    return true;
+                }
+            }
+        }
+        if (w >= std::max(6 * lh, typicalWidth / 2)) {
+            return false;
+        }
+        return InMargin(o);
+    }
+    if (o.ClassBits().HasAny(TextMask) && !o.ClassBits().HasAny(LineOrWordMask)) {
+        return true;
+    }
+    const bool lineLike = IsLineLike(ClassOf(&o));
+    if (lineLike && (m >= h || o.Statistics().horizontalRuns < static_cast<std::int64_t>(m) * h)) {
+        return true;
+    }
+    if (!lineLike || (o.left - h >= area.left && o.right + h <= area.right && Meets(o.Rect(), content))) {
+        return false;
+    }
+    return w < 6 * h;
+}
+
+void CMarginCleaner::FindTextArea(const CImageObjectList& objects, const CRectangularArea& area) {
+    CMarginRect text{width, height, 0, 0};
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& o = Old(p);
+        if (IsNoise(o, area) || InMargin(o)) {
+            continue;
+        }
+        bool substantial = false;
+        if (IsBlock(o)) {
+            const int lh = LineHeightOf(o);
+            substantial = 15 * lh < o.Width() || 4 * (lh + SpacingOf(o)) < o.Height();
+        } else {
+            substantial = o.ClassBits().HasAll(KeptBit) ||
+                          (o.ClassBits().HasAny(LineOrWordMask) && 15 * o.Height() < o.Width());
+        }
+        if (substantial) {
+            text.left = std::min<int>(text.left, o.left);
+            text.top = std::min<int>(text.top, o.top);
+            text.right = std::max<int>(text.right, o.right);
+            text.bottom = std::max<int>(text.bottom, o.bottom);
+        }
+    }
+    Normalise(text);
+    frame = text;
+}
+
+void CMarginCleaner::FindFrame(const CRXYCBlock& root) {
+    std::vector<std::int64_t> a(width + 2, 0), s(width + 2, 0), b(height + 2, 0), t(height + 2, 0);
+    const auto add = [](std::vector<std::int64_t>& profile, int from, int to, std::int64_t v) {
+        const int last = static_cast<int>(profile.size()) - 1;
+        profile[std::clamp(from, 0, last)] += v;
+        profile[std::clamp(to, 0, last)] -= v;
+    };
+    const auto addObject = [&](const CImageObject* o, std::vector<std::int64_t>& x, std::vector<std::int64_t>& y) {
+        add(x, o->left, o->right, o->Height());
+        add(y, o->top, o->bottom, o->Width());
+    };
+    for (const CImageObject* r = rejected.First(); r != nullptr; r = CImageObjectList::Next(r)) {
+        if (!Old(r).ClassBits().HasAny(OutlineBit)) {
+            continue;
+        }
+        if (Old(r).Parts().IsEmpty()) {
+            addObject(r, a, b);
+        }
+        for (const CImageObject* p = Old(r).Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+            addObject(p, a, b);
+        }
+    }
+    for (const CImageObject* sep = root.separators.First(); sep != nullptr; sep = CImageObjectList::Next(sep)) {
+        if (Old(sep).ClassBits().HasAny(PlainSeparatorMask)) {
+            addObject(sep, s, t);
+        }
+    }
+    for (std::vector<std::int64_t>* p : {&a, &s, &b, &t}) {
+        for (std::size_t i = 1; i < p->size(); i++) {
+            (*p)[i] += (*p)[i - 1];
+        }
+    }
+    const std::int64_t bv = static_cast<std::int64_t>(height) * 3 / 4;
+    const std::int64_t bh = static_cast<std::int64_t>(width) * 3 / 4;
+    const auto border = [](const std::vector<std::int64_t>& rule, const std::vector<std::int64_t>& outline, int i,
+                           std::int64_t bound) { return rule[i] > bound && outline[i] * 3 > bound * 2; };
+    int left = 0;
+    for (int x = 0; x < frame.left && x <= width; x++) {
+        if (border(s, a, x, bv)) {
+            left = x;
+            break;
+        }
+    }
+    int top = 0;
+    for (int y = 0; y < frame.top && y <= height; y++) {
+        if (border(t, b, y, bh)) {
+            top = y;
+            break;
+        }
+    }
+    int right = width;
+    for (int x = width; x > frame.right && x >= 0; x--) {
+        if (border(s, a, x, bv)) {
+            right = x;
+            break;
+        }
+    }
+    int bottom = height;
+    for (int y = height; y > frame.bottom && y >= 0; y--) {
+        if (border(t, b, y, bh)) {
+            bottom = y;
+            break;
+        }
+    }
+    frame = CMarginRect{left, top, right, bottom};
+    Normalise(frame);
+}
+
+void CMarginCleaner::FindContentArea(const CImageObjectList& objects, const CRectangularArea& area) {
+    CMarginRect found{width, height, 0, 0};
+    std::int64_t sum = 0;
+    std::int64_t e = 0;
+    for (const CImageObject* p = objects.First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        const COldImageObject& o = Old(p);
+        const int w = o.Width();
+        const bool block = IsBlock(o);
+        // The part of the object the content takes in: the whole height of a text
+        // block, else the middle row; pictures and objects in the margin without
+        // their outer quarters.
+        const int centre = (o.top + o.bottom) / 2;
+        const bool narrowed = o.ClassBits().HasAny(PictureBit) || InMargin(o);
+        const CRectangularArea reach(narrowed ? o.left + w / 4 : o.left, block ? o.top : centre,
+                                     narrowed ? o.right - w / 4 : o.right, block ? o.bottom : centre);
+        if (!(reach.left >= content.left && reach.right <= content.right && reach.top >= content.top &&
+              reach.bottom <= content.bottom) ||
+            IsNoise(o, area)) {
+            continue;
+        }
+        found.left = std::min<int>(found.left, reach.left);
+        found.right = std::max<int>(found.right, reach.right);
+        found.top = std::min<int>(found.top, reach.top);
+        found.bottom = std::max<int>(found.bottom, reach.bottom);
+        if (!narrowed && block) {
+            e += o.Height();
+            sum += static_cast<std::int64_t>(o.Height()) * w;
+        }
+    }
+    Normalise(found);
+    content = found;
+    const std::int64_t cw = content.right - content.left;
+    const std::int64_t ch = content.bottom - content.top;
+    if (e >= 1 && sum * 3 > cw * ch && sum * 3 > e * cw) {
+        typicalWidth = std::max<int>(typicalWidth, static_cast<int>(sum / e));
+    }
+}
+
+void CMarginCleaner::BuildGuards(const CImageObjectList& objects, const CRectangularArea& area) {
+    const int m = params.margin;
+    for (const CImageObject* r = rejected.First(); r != nullptr; r = CImageObjectList::Next(r)) {
+        const COldImageObject& guard = Old(r);
+        if (guard.ClassBits().HasAny(OutlineBit)) {
+            guards.AddLast(guard.Clone(false));
+            continue;
+        }
+        if (std::min(guard.Width(), guard.Height()) < m || guard.Statistics().blackPixels <= 0) {
+            continue;
+        }
+        int count = 0;
+        for (const CImageObject* o = objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+            if (o->Intersects(guard.Rect()) && IsNoise(Old(o), area)) {
+                count += PartCount(Old(o));
+            }
+        }
+        for (const CImageObject* o = rejected.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+            if (o != r && o->Intersects(guard.Rect())) {
+                count += PartCount(Old(o));
+            }
+        }
+        if (count > params.countLimit) {
+            guards.AddLast(guard.Clone(false));
+        }
+    }
+}
+
+void CMarginCleaner::RemoveNoise(CImageObjectList& objects, const CRectangularArea& area) {
+    CImageObject* next = nullptr;
+    for (CImageObject* p = objects.First(); p != nullptr; p = next) {
+        next = CImageObjectList::Next(p);
+        const COldImageObject& o = Old(p);
+        if (!IsNoise(o, area)) {
+            continue;
+        }
+        const std::int64_t oArea = o.Rect().Area();
+        if (2 * OverlapArea(o.Rect(), content) < oArea || IsFrameLike(o)) {
+            p->Detach();
+            rejected.AddLast(p);
+            continue;
+        }
+        const int vCentre = (o.top + o.bottom) / 2;
+        const bool force = !(Within(o.Rect(), frame) || (o.ClassBits().HasAny(TextOrBlockMask) &&
+                                                         (vCentre < frame.top || vCentre > frame.bottom)));
+        // The object stretched to the frame when it lies wholly outside it.
+        CRectangularArea k = o.Rect();
+        if (!Meets(o.Rect(), frame)) {
+            if (o.bottom <= frame.top) {
+                k.bottom = static_cast<std::int16_t>(frame.top);
+            } else if (o.top >= frame.bottom) {
+                k.top = static_cast<std::int16_t>(frame.bottom);
+            }
+            if (o.right <= frame.left) {
+                k.right = static_cast<std::int16_t>(frame.left);
+            } else if (o.left >= frame.right) {
+                k.left = static_cast<std::int16_t>(frame.right);
+            }
+        }
+        const bool inverted = o.ClassBits().HasAll(InvertedBit);
+        for (const CImageObject* g = guards.First(); g != nullptr; g = CImageObjectList::Next(g)) {
+            const COldImageObject& guard = Old(g);
+            if (!guard.ContainsWithTolerance(o.Rect(), 1, 1)) {
+                continue;
+            }
+            if (!guard.Parts().IsEmpty() && 8 * PartsCover(guard, o.Rect()) < oArea &&
+                8 * PartsCover(guard, k) < k.Area()) {
+                continue;
+            }
+            if (force || HasDensePartMeeting(guard, o.Rect(), inverted) || HasDensePartMeeting(guard, k, inverted)) {
+                p->Detach();
+                rejected.AddLast(p);
+                break;
+            }
+        }
+    }
+}
+
+void CMarginCleaner::RemoveOutsideSeparators(CImageObjectList& separators) const {
+    const int m = params.margin;
+    CImageObject* next = nullptr;
+    for (CImageObject* s = separators.First(); s != nullptr; s = next) {
+        next = CImageObjectList::Next(s);
+        const bool keeps = s->left - m < frame.right && frame.left < s->right + m && s->top < frame.bottom &&
+                           frame.top < s->bottom;
+        if (!keeps) {
+            delete s;
+        }
+    }
+}
+
+} // namespace LA7

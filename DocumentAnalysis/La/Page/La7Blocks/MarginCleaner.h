@@ -1,0 +1,81 @@
+#pragma once
+
+// Cleans the page margins of the legacy pipeline's root block once its lines, text
+// blocks, tables and pictures are built: stray marks, small pictures in corners,
+// short lines beside the text and frame-like outlines go to the generator's loose
+// objects, and separators outside the page frame are destroyed. The cleaner first
+// finds the page frame (the inner edges of border lines, else the page edges), the
+// text area and the content area; guards (the loose objects that are outlines or
+// crowded by noise) decide what goes of the rest.
+//
+// Lengths are pixels of the legacy image source; W and H are the size of its reduced
+// image; px, rr and cr are an object's black-pixel, row-run and column-run counts.
+
+#include <cstdint>
+
+#include "Core/Objects/ImageObjectLegacy.h"
+#include "Legacy/La7/LA7RXYCBlock.h"
+
+class CImageSrc;
+
+namespace LA7 {
+
+struct CMarginCleanerParameters {
+    // A guard is crowded by more than this many noise objects.
+    int countLimit = 5;
+    OxObj::rational sizeRatio{3, 1};
+    // The page margin: 4 points at the open context's resolution.
+    int margin;
+
+    CMarginCleanerParameters();
+};
+
+// A 32-bit rectangle (right and bottom exclusive) for the page frame and content.
+struct CMarginRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+class CMarginCleaner {
+public:
+    // Removed objects are appended to the rejected list; none is owned.
+    CMarginCleaner(const CMarginCleanerParameters& parameters, CImageObjectList& rejectedList,
+                   const CImageSrc& imageSource);
+    CMarginCleaner(const CMarginCleaner&) = delete;
+    CMarginCleaner& operator=(const CMarginCleaner&) = delete;
+
+    void Run(CRXYCBlock& rootBlock);
+
+    const CMarginRect& Frame() const { return frame; }
+    const CMarginRect& Content() const { return content; }
+    int TypicalWidth() const { return typicalWidth; }
+
+    // True when the object lies in the left or right margin of the skewed page.
+    bool InMargin(const COldImageObject& object) const;
+    bool IsNoise(const COldImageObject& object, const CRectangularArea& area) const;
+    static bool IsFrameLike(const COldImageObject& object);
+    static bool IsLineLike(std::uint32_t classBits);
+
+private:
+    const CMarginCleanerParameters& params;
+    CImageObjectList& rejected;
+    const CImageSrc& source;
+    CImageObjectList guards;
+    CMarginRect frame{-32768, -32768, 32767, 32767};
+    CMarginRect content{-32768, -32768, 32767, 32767};
+    int typicalWidth = 0;
+    int width;
+    int height;
+
+    bool Inside(const CRectangularArea& rect) const;
+    void FindTextArea(const CImageObjectList& objects, const CRectangularArea& area);
+    void FindFrame(const CRXYCBlock& root);
+    void FindContentArea(const CImageObjectList& objects, const CRectangularArea& area);
+    void BuildGuards(const CImageObjectList& objects, const CRectangularArea& area);
+    void RemoveNoise(CImageObjectList& objects, const CRectangularArea& area);
+    void RemoveOutsideSeparators(CImageObjectList& separators) const;
+};
+
+} // namespace LA7

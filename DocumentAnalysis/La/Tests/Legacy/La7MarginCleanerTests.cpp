@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Core/Objects/OldObjectLists.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Legacy/La7/ImagePar.h"
+#include "Core/RunLength/RLEImageBody.h"
+#include "Page/Images/ImageSrc.h"
+#include "Page/La7Blocks/MarginCleaner.h"
+#include "Tests/BlankImageViews.h"
+#include "Tests/ComponentStatisticsOf.h"
+
+namespace {
+
+// A 300 dpi page reduced to 150 dpi: W = 1240, H = 1754; the margin is 8 pixels.
+constexpr int W = 1240;
+constexpr int H = 1754;
+constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
+
+COldImageObject* Object(const CRectangularArea& rect, std::uint32_t bits, int rowRuns) {
+    auto* object = new COldImageObject(rect);
+    object->ClassBitsForUpdate() = bits;
+    object->SetStatistics(ComponentStatisticsOf(rect.Area() / 4, rowRuns, rect.Width(), 1, rect.Width()));
+    return object;
+}
+
+// A text block of ten 20-pixel lines, 30 apart, with many strokes a row.
+LA7::CImageParagraph* TextBlock(int left, int top, int right) {
+    std::vector<COldImageObject*> lines;
+    for (int i = 0; i < 10; i++) {
+        lines.push_back(Object(CRectangularArea(left, top + 30 * i, right, top + 30 * i + 20), LineBits,
+                               20 * (right - left) / 8));
+    }
+    auto* block = new LA7::CImageParagraph(lines[0], lines[1], 30);
+    for (std::size_t i = 2; i < lines.size(); i++) {
+        block->AbsorbLineWithSpacing(lines[i], 30);
+    }
+    return block;
+}
+
+struct CleanPage {
+    OxObj::CPtr<CImageForAnalysis> view = ViewOf(300, 2 * W, 2 * H);
+    CImageSrc source{*view, ImageSrcReduceMode};
+    LA7::CRXYCBlock root{CRectangularArea(0, 0, W, H)};
+    CImageObjectList rejected;
+
+    CleanPage() {
+        // The blank working image the skew shifts measure.
+        OxObj::CPtr<CRLEImageBody> blank(new CRLEImageBody(W, H));
+        for (int y = 0; y < H; y++) {
+            blank->AppendRow(&RLELine::Terminator);
+        }
+        source.SetReducedImage(blank, 0);
+        root.objects.AddLast(TextBlock(100, 150, 580));
+        root.objects.AddLast(TextBlock(660, 150, 1140));
+        root.objects.AddLast(TextBlock(100, 500, 580));
+        root.objects.AddLast(TextBlock(660, 500, 1140));
+    }
+    COldImageObject* Add(COldImageObject* object) {
+        root.objects.AddLast(object);
+        return object;
+    }
+    void Clean() {
+        LA7::SortObjectsByTopLeft(root.objects);
+        const LA7::CMarginCleanerParameters params;
+        LA7::CMarginCleaner cleaner(params, rejected, source);
+        cleaner.Run(root);
+        frame = cleaner.Frame();
+        content = cleaner.Content();
+    }
+    bool Kept(const CImageObject* object) const { return root.objects.HasChild(object); }
+    bool Rejected(const CImageObject* object) const { return rejected.HasChild(object); }
+    LA7::CMarginRect frame{};
+    LA7::CMarginRect content{};
+};
+
+} // namespace
+
+TEST(La7MarginCleaner, MarginSpecksGoWhileThePageNumberAndTheTextStay) {
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    ASSERT_EQ(page.source.ReducedWidth(), W);
+    // Letter-like specks in the left and right margins and a page number centred
+    // under the text.
+    COldImageObject* leftSpeck = page.Add(Object(CRectangularArea(3, 400, 7, 404), 0x1000, 4));
+    COldImageObject* rightSpeck = page.Add(Object(CRectangularArea(1233, 700, 1237, 705), 0x1000, 5));
+    COldImageObject* pageNumber = page.Add(Object(CRectangularArea(600, 820, 640, 840), LineBits, 200));
+    page.Clean();
+    EXPECT_TRUE(page.Rejected(leftSpeck));
+    EXPECT_TRUE(page.Rejected(rightSpeck));
+    EXPECT_TRUE(page.Kept(pageNumber));
+    EXPECT_EQ(page.root.objects.NumberOfChildren(), 5);
+    EXPECT_EQ(page.rejected.NumberOfChildren(), 2);
+    // The page number widens the content down to its middle row.
+    EXPECT_EQ(page.content.bottom, 830);
+    // Without border lines the frame is the page, whatever the text area.
+    EXPECT_EQ(page.frame.left, 0);
+    EXPECT_EQ(page.frame.top, 0);
+    EXPECT_EQ(page.frame.right, W);
+    EXPECT_EQ(page.frame.bottom, H);
+}
+
+TEST(La7MarginCleaner, ASmallPictureAtATopCornerOfTheTextGoesAndOneInTheTextStays) {
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    COldImageObject* corner = page.Add(Object(CRectangularArea(80, 116, 112, 148), 0x1, 32));
+    COldImageObject* inside = page.Add(Object(CRectangularArea(300, 450, 360, 495), 0x1, 45));
+    page.Clean();
+    EXPECT_TRUE(page.Rejected(corner));
+    EXPECT_TRUE(page.Kept(inside));
+}
+
+TEST(La7MarginCleaner, BorderLinesMakeTheFrameAndSeparatorsOutsideItAreDestroyed) {
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    // Border lines along the top and the left, both as separators and as outlines
+    // among the loose objects.
+    const CRectangularArea topBorder(20, 50, 1220, 53);
+    const CRectangularArea leftBorder(20, 50, 23, 1700);
+    for (const CRectangularArea& border : {topBorder, leftBorder}) {
+        page.root.separators.AddLast(Object(border, border.Width() > border.Height() ? 0x4 : 0x8, 3));
+        page.rejected.AddLast(Object(border, 0x2, 3));
+    }
+    auto* above = Object(CRectangularArea(300, 10, 700, 12), 0x4, 2);
+    auto* crossing = Object(CRectangularArea(600, 30, 603, 300), 0x8, 270);
+    page.root.separators.AddLast(above);
+    page.root.separators.AddLast(crossing);
+    LA7::SortObjectsByTopLeft(page.root.separators);
+    page.Clean();
+    EXPECT_EQ(page.frame.left, 20);
+    EXPECT_EQ(page.frame.top, 50);
+    EXPECT_EQ(page.frame.right, W);
+    EXPECT_EQ(page.frame.bottom, H);
+    EXPECT_FALSE(page.root.separators.HasChild(above));
+    EXPECT_TRUE(page.root.separators.HasChild(crossing));
+    EXPECT_EQ(page.root.separators.NumberOfChildren(), 3);
+    EXPECT_EQ(page.root.objects.NumberOfChildren(), 4);
+}
+
+TEST(La7MarginCleaner, AMarkOnADenseGuardGoesUnlessItIsLightOnDark) {
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "light on dark" : "dark on light");
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        // A letter-like mark in the gutter, on an outline among the loose objects whose
+        // dense piece runs through it.
+        COldImageObject* mark = page.Add(Object(CRectangularArea(600, 300, 606, 306), 0x1000, 6));
+        if (inverted) {
+            mark->ClassBitsForUpdate().Assign(0x800000);
+        }
+        COldImageObject* outline = Object(CRectangularArea(590, 290, 620, 320), 0x2, 30);
+        COldImageObject* piece = Object(CRectangularArea(598, 302, 608, 304), 0x2, 2);
+        piece->SetStatistics(ComponentStatisticsOf(20, 2, 10, 1, 10));
+        outline->Parts().AddLast(piece);
+        page.rejected.AddLast(outline);
+        page.Clean();
+        EXPECT_EQ(page.Rejected(mark), !inverted);
+    }
+}
+
+TEST(La7MarginCleaner, FrameLikeAndLineLikeShapes) {
+    // A sparse picture of about one run a row and a column (the corner of a frame) is
+    // frame-like; a solid photograph is not.
+    EXPECT_TRUE(LA7::CMarginCleaner::IsFrameLike(*std::unique_ptr<COldImageObject>([] {
+        auto* o = Object(CRectangularArea(0, 0, 200, 100), 0x1, 200);
+        o->SetStatistics(ComponentStatisticsOf(1200, 100, 200, 1, 200));
+        return o;
+    }())));
+    EXPECT_FALSE(LA7::CMarginCleaner::IsFrameLike(*std::unique_ptr<COldImageObject>([] {
+        auto* o = Object(CRectangularArea(0, 0, 200, 100), 0x1, 200);
+        o->SetStatistics(ComponentStatisticsOf(15000, 400, 700, 1, 200));
+        return o;
+    }())));
+    EXPECT_TRUE(LA7::CMarginCleaner::IsLineLike(0x2000 | 0x1000));
+    EXPECT_TRUE(LA7::CMarginCleaner::IsLineLike(0x40000000 | 0x1200));
+    EXPECT_FALSE(LA7::CMarginCleaner::IsLineLike(0x40000000 | 0x1000));
+    EXPECT_FALSE(LA7::CMarginCleaner::IsLineLike(0x1000));
+}
