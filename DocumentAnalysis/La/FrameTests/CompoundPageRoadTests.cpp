@@ -4,19 +4,16 @@
 // side notes beside the main text. Each part must come out on its own: the sections
 // in order with their columns, the box as a text block, the side notes as blocks of
 // their own that no body block reaches into.
-#include <QFile>
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EngineHost/EngineHost.h"
+#include "FrameTests/DrawnProsePages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "LineTests/RenderedTextPage.h"
@@ -30,84 +27,6 @@ using OxObj::CRect;
 constexpr int PageWidth = 2480;
 constexpr int PageHeight = 3508;
 constexpr int TextKind = 0;
-
-// Lines of prose filling a width, in a font of the given size; the rectangle each line covers is kept.
-struct CDrawnText {
-    std::vector<CRect> lines;
-    std::vector<QString> texts;
-    CRect Bounds() const {
-        CRect bounds = lines.front();
-        for (const CRect& line : lines) {
-            bounds.Union(bounds, line);
-        }
-        return bounds;
-    }
-};
-
-CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
-                     bool white = false) {
-    static const char* const words[] = {"river",   "survey", "water", "level", "rose",    "during", "spring",
-                                        "the",     "team",   "found", "new",   "banks",   "along",  "valley",
-                                        "station", "data",   "shows", "clear", "pattern", "of",     "flow",
-                                        "and",     "wide",   "field", "notes", "mark",    "each",   "season"};
-    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
-    const QFontMetrics metrics(font);
-    const int pitch = points * CRenderedTextPage::Resolution * 3 / (72 * 2);
-    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
-    CDrawnText drawn;
-    for (int i = 0; i < count; i++) {
-        QString line;
-        while (true) {
-            state = state * 1103515245u + 12345u;
-            const QString next = (line.isEmpty() ? QString() : line + ' ') + words[(state >> 16) % wordCount];
-            if (metrics.horizontalAdvance(next) > width) {
-                break;
-            }
-            line = next;
-        }
-        const int baseline = top + metrics.ascent() + i * pitch;
-        if (white) {
-            page.WhiteText(left, baseline, line, points);
-        } else {
-            page.Text(left, baseline, line, points);
-        }
-        drawn.lines.push_back(CRect(left, baseline - metrics.ascent(), left + metrics.horizontalAdvance(line),
-                                    baseline + metrics.descent()));
-        drawn.texts.push_back(line);
-    }
-    return drawn;
-}
-
-// The page, and its text part by part in reading order, are kept for a look when asked for.
-CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts) {
-    const QImage& image = drawn.Image();
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < image.height(); y++) {
-        std::copy_n(image.constScanLine(y), image.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
-    }
-    writer = CPtr<Image::IImageWriter>();
-    if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
-        static int number = 0;
-        const QString name = QString::fromUtf8(folder) + QStringLiteral("/compound-%1").arg(++number);
-        image.save(name + QStringLiteral(".png"));
-        QFile file(name + QStringLiteral(".txt"));
-        if (file.open(QIODevice::WriteOnly)) {
-            for (const CDrawnText* part : parts) {
-                for (const QString& text : part->texts) {
-                    file.write((text + QLatin1Char('\n')).toUtf8());
-                }
-            }
-        }
-    }
-    return EngineHost::CreatePage(document.Get());
-}
 
 using CFoundBlock = CLayoutBlockFound;
 
@@ -175,7 +94,7 @@ TEST(CompoundPageRoadTest, TitleBandTwoColumnsAndNoteComeOutSectionBySection) {
     const CDrawnText left = DrawProse(page, 200, 700, 980, 10, 36, 2);
     const CDrawnText right = DrawProse(page, 1300, 700, 980, 10, 36, 3);
     const CDrawnText note = DrawProse(page, 200, 3050, 2080, 9, 3, 4);
-    CPtr<IAnalysisPage> host = HostPage(page, {&title, &left, &right, &note});
+    CPtr<IAnalysisPage> host = HostPageOf(page, {&title, &left, &right, &note}, "compound");
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
@@ -198,7 +117,7 @@ TEST(CompoundPageRoadTest, AWhiteOnBlackBoxInATopCornerIsATextBlockApartFromTheB
     const CDrawnText box = DrawProse(page, 1560, 260, 660, 12, 6, 5, true);
     const CDrawnText beside = DrawProse(page, 200, 200, 1200, 10, 11, 6);
     const CDrawnText below = DrawProse(page, 200, 1000, 2080, 10, 30, 7);
-    CPtr<IAnalysisPage> host = HostPage(page, {&beside, &box, &below});
+    CPtr<IAnalysisPage> host = HostPageOf(page, {&beside, &box, &below}, "compound");
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
@@ -219,7 +138,7 @@ TEST(CompoundPageRoadTest, SideNotesBesideTheMainTextAreABlockOfTheirOwn) {
     // The notes column, in a smaller font, is half as wide as the main text.
     const CDrawnText body = DrawProse(page, 200, 300, 1300, 10, 40, 8);
     const CDrawnText notes = DrawProse(page, 1650, 320, 650, 8, 20, 9);
-    CPtr<IAnalysisPage> host = HostPage(page, {&body, &notes});
+    CPtr<IAnalysisPage> host = HostPageOf(page, {&body, &notes}, "compound");
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
