@@ -30,17 +30,6 @@ constexpr int TextKind = 0;
 
 using CFoundBlock = CLayoutBlockFound;
 
-// Whether the block's region holds the start of the line.
-bool Holds(const CFoundBlock& block, const CRect& line) {
-    const int x = line.left + std::min(20, line.Width() / 2);
-    const int y = (line.top + line.bottom) / 2;
-    for (const CRect& rect : block.rects) {
-        if (rect.PtInRect(OxObj::CPoint(x, y))) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
     // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
@@ -50,7 +39,7 @@ std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
 // The index of the text block holding the line; -1 when none does.
 int BlockOf(const std::vector<CFoundBlock>& blocks, const CRect& line) {
     for (size_t i = 0; i < blocks.size(); i++) {
-        if (blocks[i].kind == TextKind && Holds(blocks[i], line)) {
+        if (blocks[i].kind == TextKind && HoldsLineStart(blocks[i], line)) {
             return static_cast<int>(i);
         }
     }
@@ -80,7 +69,7 @@ void ExpectApart(const std::vector<CFoundBlock>& blocks, const CDrawnText& a, co
             continue;
         }
         for (const CRect& other : b.lines) {
-            EXPECT_FALSE(Holds(blocks[index], other))
+            EXPECT_FALSE(HoldsLineStart(blocks[index], other))
                     << what << ": block " << index << " joins lines at y " << line.top << " and " << other.top;
         }
     }

@@ -87,3 +87,10 @@ OxObj::CPtr<IAnalysisPage> HostPageOf(const CRenderedTextPage& drawn, const std:
     }
     return EngineHost::CreatePage(document.Get());
 }
+
+bool HoldsLineStart(const CLayoutBlockFound& block, const OxObj::CRect& line) {
+    const int x = line.left + std::min(20, line.Width() / 2);
+    const int y = (line.top + line.bottom) / 2;
+    return std::any_of(block.rects.begin(), block.rects.end(),
+                       [&](const OxObj::CRect& rect) { return rect.PtInRect(OxObj::CPoint(x, y)); });
+}

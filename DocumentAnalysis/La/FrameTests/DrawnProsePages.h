@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
 #include "LineTests/RenderedTextPage.h"
 #include "OxObj/Geometry.h"
 
@@ -28,3 +29,7 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
 // also saved there as <name>-<n>.png with its text, part by part, in <name>-<n>.txt.
 OxObj::CPtr<IAnalysisPage> HostPageOf(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts,
                                       const char* name);
+
+// Whether the block's region holds the start of the line (a point 20 pixels into it,
+// at half its height).
+bool HoldsLineStart(const CLayoutBlockFound& block, const OxObj::CRect& line);

@@ -65,12 +65,6 @@ void DrawLidShadow(QImage& image, int bottom) {
 
 using CFoundBlock = CLayoutBlockFound;
 
-bool Holds(const CFoundBlock& block, const CRect& line) {
-    const int x = line.left + std::min(20, line.Width() / 2);
-    const int y = (line.top + line.bottom) / 2;
-    return std::any_of(block.rects.begin(), block.rects.end(),
-                       [&](const CRect& rect) { return rect.PtInRect(OxObj::CPoint(x, y)); });
-}
 
 // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10);
 // withoutShadowModel adds the page flag that forbids the shadow model (0x40000).
@@ -82,7 +76,7 @@ std::vector<CFoundBlock> Analyse(IAnalysisPage* page, bool withoutShadowModel = 
 void ExpectRead(const std::vector<CFoundBlock>& blocks, const CDrawnText& part, const char* name) {
     for (const CRect& line : part.lines) {
         const bool held = std::any_of(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
-            return block.kind == TextKind && Holds(block, line);
+            return block.kind == TextKind && HoldsLineStart(block, line);
         });
         EXPECT_TRUE(held) << name << ": the line at y " << line.top << " is in no text block";
     }
