@@ -27,6 +27,7 @@
 #include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
 #include "Models/SpecialPages/SpecialPageModels.h"
+#include "Models/ShadowPages/ShadowDocumentModelGenerator.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Core/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -96,6 +97,7 @@ struct CDocumentModelsStartup {
         RegisterCJKDocumentModel();
         RegisterCompoundPageDocumentModel();
         RegisterSpecialPageDocumentModels();
+        RegisterShadowDocumentModel();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();

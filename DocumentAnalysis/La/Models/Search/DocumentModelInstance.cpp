@@ -49,3 +49,11 @@ OxObj::CPtr<CDocumentAnalysisResult> CDocumentModelInstance::GetResult() {
     }
     return cachedResult;
 }
+
+Rgn::CRegion WrappedObjectsRegion(const CDocumentModelInstancePtr& inner) {
+    if (inner.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Object", 252);
+        return Rgn::CRegion();
+    }
+    return inner->ObjectsRegion();
+}

@@ -61,3 +61,9 @@ private:
 
 // The instance as a counted reference, the form generators hand out.
 using CDocumentModelInstancePtr = OxObj::CPtr<CDocumentModelInstance>;
+
+// The objects region a wrapper hands out for the instance it wraps: the inner
+// instance's own, computed once and cached by the inner instance. Every wrapper that
+// keeps its inner instance as a counted reference answers GetObjectsRegion with it.
+// Internal error ("Object" 252) for a missing inner instance, answering the empty region.
+Rgn::CRegion WrappedObjectsRegion(const CDocumentModelInstancePtr& inner);

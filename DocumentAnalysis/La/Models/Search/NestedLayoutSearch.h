@@ -52,7 +52,7 @@ public:
 protected:
     CQuality CalculateQuality() override { return inner->GetQuality(); }
     OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override { return inner->GetResult(); }
-    Rgn::CRegion GetObjectsRegion() override { return inner->ObjectsRegion(); }
+    Rgn::CRegion GetObjectsRegion() override { return WrappedObjectsRegion(inner); }
 
 private:
     CDocumentModelInstancePtr inner;

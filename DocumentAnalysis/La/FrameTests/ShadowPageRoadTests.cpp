@@ -1,0 +1,138 @@
+// Scanned book pages with shaded margins, drawn with Qt at 300 dpi and analysed by
+// the analyzer of LA.so as the host runs it: a dark binding band down the left edge
+// and a copier-lid shadow along the top must leave blocks only over the page itself,
+// with all of its text; a dark band that holds real text lines is read, not cut off;
+// a page of shade alone gives no text blocks.
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/DrawnPages.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "HostTestSupport.h"
+#include "LineTests/RenderedTextPage.h"
+#include "RecognitionTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+constexpr int PageWidth = 2480;
+constexpr int PageHeight = 3508;
+constexpr int TextKind = 0;
+
+// The binding band runs from the left edge to BandRight, the lid shadow from the top to LidBottom.
+constexpr int BandRight = 230;
+constexpr int LidBottom = 170;
+
+// Shade as a scanner leaves it: nearly black at the page edge, lightening over the band
+// with a ragged inner border, speckled with the paper's grain.
+void DrawBindingBand(QImage& image, int right) {
+    std::uint32_t state = 12345u;
+    for (int y = 0; y < image.height(); y++) {
+        state = state * 1103515245u + 12345u;
+        const int edge = right - 12 + static_cast<int>((state >> 16) % 24);
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < edge && x < image.width(); x++) {
+            state = state * 1103515245u + 12345u;
+            const int noise = static_cast<int>((state >> 16) % 90);
+            row[x] = static_cast<uchar>(std::min(255, 20 + 120 * x / std::max(1, edge) + noise));
+        }
+    }
+}
+
+void DrawLidShadow(QImage& image, int bottom) {
+    std::uint32_t state = 777u;
+    for (int x = 0; x < image.width(); x++) {
+        state = state * 1103515245u + 12345u;
+        const int edge = bottom - 10 + static_cast<int>((state >> 16) % 20);
+        for (int y = 0; y < edge && y < image.height(); y++) {
+            state = state * 1103515245u + 12345u;
+            const int noise = static_cast<int>((state >> 16) % 40);
+            uchar& pixel = image.scanLine(y)[x];
+            pixel = std::min(pixel, static_cast<uchar>(std::min(255, 25 + 50 * y / std::max(1, edge) + noise)));
+        }
+    }
+}
+
+using CFoundBlock = CLayoutBlockFound;
+
+
+// As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10);
+// withoutShadowModel adds the page flag that forbids the shadow model (0x40000).
+std::vector<CFoundBlock> Analyse(IAnalysisPage* page, bool withoutShadowModel = false) {
+    return AnalyseLayoutBlocks(page, EnglishPageParams(withoutShadowModel ? 0x40018 : 0x18).Get());
+}
+
+// Every line of the part lies in a text block.
+void ExpectRead(const std::vector<CFoundBlock>& blocks, const CDrawnText& part, const char* name) {
+    for (const CRect& line : part.lines) {
+        const bool held = std::any_of(blocks.begin(), blocks.end(), [&](const CFoundBlock& block) {
+            return block.kind == TextKind && Holds(block, line);
+        });
+        EXPECT_TRUE(held) << name << ": the line at y " << line.top << " is in no text block";
+    }
+}
+
+} // namespace
+
+TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllTheText) {
+    CRenderedTextPage page(PageWidth, PageHeight);
+    DrawBindingBand(page.Canvas(), BandRight);
+    DrawLidShadow(page.Canvas(), LidBottom);
+    const CDrawnText title = DrawProse(page, 450, 400, 1500, 20, 1, 1);
+    const CDrawnText body = DrawProse(page, 450, 600, 1700, 11, 40, 2);
+    CPtr<IAnalysisPage> host = HostPage(page, {&title, &body}, "shadow");
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ASSERT_FALSE(blocks.empty());
+    ExpectRead(blocks, title, "title");
+    ExpectRead(blocks, body, "body");
+    for (size_t i = 0; i < blocks.size(); i++) {
+        for (const CRect& rect : blocks[i].rects) {
+            EXPECT_GE(rect.left, BandRight + 12) << "block " << i << " reaches into the binding band";
+            EXPECT_GE(rect.top, LidBottom + 10) << "block " << i << " reaches into the lid shadow";
+        }
+    }
+    // Without the shadow model the speckles of the band join the text.
+    const std::vector<CFoundBlock> unguarded = Analyse(host.Get(), true);
+    SCOPED_TRACE(DescribeLayoutBlocks(unguarded));
+    EXPECT_TRUE(std::any_of(unguarded.begin(), unguarded.end(), [](const CFoundBlock& block) {
+        return block.kind == TextKind && block.rect.left < BandRight;
+    }));
+}
+
+TEST(ShadowPageRoadTest, ADarkBandHoldingTextLinesIsReadNotCutOff) {
+    CRenderedTextPage page(PageWidth, PageHeight);
+    // A dark side panel with light text, beside the body.
+    page.Box(0, 0, 560, PageHeight);
+    const CDrawnText panel = DrawProse(page, 60, 500, 440, 11, 30, 3, true);
+    const CDrawnText body = DrawProse(page, 700, 500, 1600, 11, 40, 4);
+    CPtr<IAnalysisPage> host = HostPage(page, {&panel, &body}, "shadow");
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectRead(blocks, body, "body");
+    ExpectRead(blocks, panel, "text in the dark band");
+}
+
+TEST(ShadowPageRoadTest, APageOfShadeAloneGivesNoTextBlocks) {
+    CRenderedTextPage page(PageWidth, PageHeight);
+    DrawBindingBand(page.Canvas(), BandRight);
+    DrawLidShadow(page.Canvas(), LidBottom);
+    CPtr<IAnalysisPage> host = HostPage(page, {}, "shadow");
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    EXPECT_TRUE(std::none_of(blocks.begin(), blocks.end(),
+                             [](const CFoundBlock& block) { return block.kind == TextKind; }));
+}
