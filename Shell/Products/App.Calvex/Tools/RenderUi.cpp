@@ -2,7 +2,8 @@
 // smallest and at twice that size, a resizable dialog with anchored controls,
 // the digits-only edit with its balloon, the conversion pane for a
 // word-processor and a PDF target, and the stamp and Bates dialogs with
-// their previews, offscreen, into PNG pictures.
+// their previews, and the main window empty and with the scanned sample open
+// (the thumbnail strip on the right and on the left), offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
@@ -18,6 +19,7 @@
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
+#include "Engine/Support.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
@@ -27,7 +29,9 @@
 #include "SpecialEdit.h"
 #include "StampDialogs.h"
 #include "StartupTables.h"
+#include "TaskProcessor.h"
 #include "ToolRun.h"
+#include "TransformFrame.h"
 #include "Tesk/App.h"
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/FrameWindow.h"
@@ -275,6 +279,36 @@ bool RenderStampDialogs(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The main window as a user first sees it, then with the scanned sample open,
+// its strip docked on the right and then on the left.
+bool RenderMainWindow(const std::filesystem::path& folder) {
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    GetShellSettings().BatchViewInverse = true;
+    OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
+    LinkTaskProcessorClasses();
+    OxObj::CreateObject<IUserSession>(u"UserSession")->Open();
+    OxObj::CPtr<ITaskProcessor> processor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+    bool saved = true;
+    {
+        CTransformFrame frame(processor.Get());
+        frame.SetFrameMode(0);
+        frame.ShowWindow(SW_SHOWNORMAL);
+        ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
+        saved = Save(frame, folder / "main-empty.png");
+        frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
+        saved = Save(frame, folder / "main-strip-right.png") && saved;
+        frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_LEFT, 0);
+        saved = Save(frame, folder / "main-strip-left.png") && saved;
+        GetShellSettings().BatchViewInverse = true;
+        frame.DestroyWindow();
+    }
+    processor.Release();
+    return saved;
+}
+
 int Render(const std::filesystem::path& folder) {
     for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
         OxObj::AddResourceModule(
@@ -287,8 +321,9 @@ int Render(const std::filesystem::path& folder) {
     const bool balloon = RenderDigitBalloon(folder);
     const bool conversion = RenderConversionPane(folder);
     const bool stamps = RenderStampDialogs(folder);
+    const bool mainWindow = RenderMainWindow(folder);
     Pump();
-    return toolbars && process && balloon && conversion && stamps ? 0 : 1;
+    return toolbars && process && balloon && conversion && stamps && mainWindow ? 0 : 1;
 }
 
 } // namespace
