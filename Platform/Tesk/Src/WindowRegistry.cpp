@@ -176,4 +176,16 @@ QWidget* GetWidget(HWND window) { return Detail::WidgetOf(window); }
 
 HWND GetHandle(const QWidget* widget) { return Detail::HandleOf(widget); }
 
+HWND RegisterWidget(QWidget* widget, CWindow* object, int id, const WCHAR* className) {
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    Detail::CWindowRecord record;
+    record.Object = object;
+    record.Id = id;
+    record.ClassName = className != nullptr ? className : u"";
+    record.Style = WS_CHILD | (widget->isVisibleTo(widget->parentWidget()) ? WS_VISIBLE : 0);
+    return Detail::RegisterWindow(widget, record);
+}
+
 } // namespace Tesk

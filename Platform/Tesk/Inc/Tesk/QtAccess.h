@@ -9,11 +9,17 @@ class QWidget;
 namespace Tesk {
 
 class CMessageBox;
+class CWindow;
 
 // The widget of a live window, or null.
 QWidget* GetWidget(HWND window);
 // The handle of a widget that is a window of this library, or null.
 HWND GetHandle(const QWidget* widget);
+
+// Makes a widget of such a layer a window of this library: a new handle
+// with the control identifier and class name; the object (may be null)
+// receives the window's messages without owning the widget.
+HWND RegisterWidget(QWidget* widget, CWindow* object, int id, const WCHAR* className);
 
 // The balloon an edit shows (EM_SHOWBALLOONTIP), or null when none shows.
 QWidget* GetEditBalloon(HWND edit);

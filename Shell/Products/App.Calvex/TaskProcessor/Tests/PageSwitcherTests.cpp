@@ -12,8 +12,8 @@ using TaskProcessorTest::RaisesInternalError;
 
 class CRecordingView : public IOverViewBase, public OxObj::CObject {
 public:
-    void Reserved0() override {}
-    void Reserved1() override {}
+    bool Create(Tesk::CCmdTarget*, HWND, int, DWORD) override { return false; }
+    HWND GetWindow() const override { return nullptr; }
     void Reserved2() override {}
     void ShowError(const OxObj::CUnicodeString& text) override {
         calls.push_back(u"error " + std::u16string(text.Ptr()));
