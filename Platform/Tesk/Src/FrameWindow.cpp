@@ -25,8 +25,8 @@ bool GetWindowPlacement(HWND window, CWindowPlacement& placement) {
     const QRect normal = widget->isMaximized() || widget->isMinimized() || widget->isFullScreen()
                                  ? widget->normalGeometry()
                                  : widget->geometry();
-    placement.NormalRect = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
-                                normal.top() + normal.height()};
+    placement.NormalRect =
+            RECT{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
     placement.RestoreMaximized = (widget->windowState() & Qt::WindowMaximized) != 0;
     if (widget->isMinimized()) {
         placement.ShowCommand = SW_SHOWMINIMIZED;
@@ -93,7 +93,9 @@ RECT CFrameWindow::DoRecalcLayout(const RECT& client) {
     RECT rest = client;
     for (const CDockedPane& entry : docked) {
         CWindow& pane = *entry.Pane;
-        if (!pane.IsWindow() || !pane.IsWindowVisible()) {
+        // A pane hidden on its own takes no room; one in a frame not shown yet does.
+        QWidget* widget = Detail::WidgetOf(pane);
+        if (widget == nullptr || widget->isHidden()) {
             continue;
         }
         const RECT own = pane.GetWindowRect();
@@ -166,9 +168,7 @@ bool CFrameWindow::AddAccelerators(const std::u16string& name) {
     return true;
 }
 
-std::u16string CFrameWindow::FindAccelName(UINT command) {
-    return accelerators.GetKeyName(static_cast<WORD>(command));
-}
+std::u16string CFrameWindow::FindAccelName(UINT command) { return accelerators.GetKeyName(static_cast<WORD>(command)); }
 
 void CFrameWindow::SetPlacement(const RECT& normalRect, int showCommand) {
     QWidget* widget = Detail::WidgetOf(m_hWnd);

@@ -26,7 +26,7 @@ class FrameDocking : public TeskTest {
 protected:
     void SetUp() override {
         TeskTest::SetUp();
-        ASSERT_TRUE(frame.CreateEx(u"TestFrame", u"Frame", WS_OVERLAPPEDWINDOW, RECT{10, 10, 610, 410}));
+        ASSERT_TRUE(frame.CreateEx(u"TestFrame", u"Frame", WS_OVERLAPPED | WS_CAPTION, RECT{10, 10, 610, 410}));
         MakePane(top, frame, 50, 30);
         MakePane(left, frame, 100, 50);
         MakePane(right, frame, 80, 50);

@@ -235,7 +235,7 @@ bool CCalvexApp::StartInteractiveSession() {
     }
     mainFrame = std::make_unique<CTransformFrame>(taskProcessor.Get());
     mainFrame->SetFrameMode(runRequest.RunMode == CCallParams::RM_Spreadsheet ? CCallParams::RM_Spreadsheet
-                                                                               : CCallParams::RM_MainWindow);
+                                                                              : CCallParams::RM_MainWindow);
     if (!runRequest.Names.IsEmpty()) {
         mainFrame->OpenStartFile(runRequest.Names[0]);
     }

@@ -11,6 +11,7 @@
 #include "ExportOptions.h"
 #include "FileDialogExt.h"
 #include "FilePasswords.h"
+#include "OxbelUI/PacketView.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
@@ -38,6 +39,9 @@ constexpr int convertButtonId = 1166;
 constexpr int pageNumberCommand = 40025;
 constexpr int languageComboId = 1127;
 constexpr int zoomComboCommand = 40020;
+// A top-level window with a title bar, a sizing border and the three buttons.
+constexpr DWORD mainWindowStyle =
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 // The open dialog's flags: one existing file.
 constexpr DWORD openDialogFlags = 0x881004;
 
@@ -128,7 +132,7 @@ bool CTransformFrame::SetFrameMode(int mode) {
         SetCenterOnFirstShow();
     }
     if (!CreateEx(TransformFrameClass, Tesk::TeskGetAppTitle().c_str(),
-                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect)) {
+                  mainWindowStyle | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect)) {
         return false;
     }
     const int show = GetShellSettings().FrameCmdShow;
@@ -142,7 +146,15 @@ void CTransformFrame::OnCreate() {
     OxObj::SetMainWindow(m_hWnd);
     controlFactory.SetOwner(this);
     CreatePanes();
+    CGripperPane& views = viewsPane.GetGripperPane();
+    if (views.GetPageView() == nullptr) {
+        OxObj::ThrowUserException();
+    }
+    taskProcessor->SetPageView(views.GetPageView());
     taskProcessor->SetPagesListener(this);
+    if (OxbelUI::IPacketView* strip = views.GetPagesPane().GetStrip()) {
+        taskProcessor->SetImageView(dynamic_cast<IBatchView*>(strip));
+    }
     for (const char16_t* table : {u"IDR_CV_NAVIGATOR", u"IDR_CV_ZOOM", u"IDR_CV_VIEW", u"IDR_CV_HELP"}) {
         AddAccelerators(table);
     }
@@ -262,8 +274,7 @@ void CTransformFrame::OpenFile(const CUnicodeString& path, const CUnicodeString&
     if (!busy) {
         OX_INTERNAL_ERROR_AT(sourceName, 326);
     }
-    if (HasUnsavedChanges() &&
-        OxObj::MessageBoxW(MSG_CV_HAS_UNSAVED_CHANGES, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    if (HasUnsavedChanges() && OxObj::MessageBoxW(MSG_CV_HAS_UNSAVED_CHANGES, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         return;
     }
     displayName = display.Compare(path) != 0 ? display : path;
@@ -277,7 +288,7 @@ void CTransformFrame::OpenFile(const CUnicodeString& path, const CUnicodeString&
     }
     if (displayName.Compare(path) != 0 || !IsFolderWritable(folder)) {
         output = OxObj::FileSystem::JoinPath(CShellSettings::GetDefaultDocumentsFolder(),
-                                         OxObj::FileSystem::GetNameExt(displayName));
+                                             OxObj::FileSystem::GetNameExt(displayName));
     }
     convertPane.GetOutputPane().SetOutputPath(output);
 
@@ -370,13 +381,17 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     IBatesTemplate* bates = nullptr;
     CShellSettings& shell = GetShellSettings();
     const int current = shell.CurrentBatesTemplate;
-    if (shell.EnableBatesStamping && IsPdfFormat(formatCode) && current >= 0 &&
-        current < shell.BatesTemplates.Size()) {
+    if (shell.EnableBatesStamping && IsPdfFormat(formatCode) && current >= 0 && current < shell.BatesTemplates.Size()) {
         bates = shell.BatesTemplates[current].Get();
     }
-    // No page selection of the strip reaches the frame yet: all pages then.
-    static_cast<void>(selectedPagesOnly);
-    CTaskDescription task(formatCode, &settings, output, OxObj::CDynamicBitSet());
+    // Page n is bit n - 1; no selection converts all pages.
+    OxObj::CDynamicBitSet pages;
+    if (selectedPagesOnly) {
+        for (const CPtr<IBatchPage>& page : GetSelectedPages()) {
+            pages.Set(page->GetPageNumber() - 1);
+        }
+    }
+    CTaskDescription task(formatCode, &settings, output, pages);
     task.BatesTemplate = bates;
     // A second conversion to the name this run wrote replaces that result.
     task.OverwriteExisting = !writtenOutput.IsEmpty() && writtenOutput.Compare(output) == 0;
@@ -420,9 +435,7 @@ void CTransformFrame::OnResetDefaults() {
     convertPane.SetSettings(settings);
 }
 
-void CTransformFrame::OnShowTips() {
-    StartupSettings::ShowZENTUTips.Set(!StartupSettings::ShowZENTUTips.Get());
-}
+void CTransformFrame::OnShowTips() { StartupSettings::ShowZENTUTips.Set(!StartupSettings::ShowZENTUTips.Get()); }
 
 // ---- pages ----
 
@@ -477,13 +490,15 @@ void CTransformFrame::Rotate(bool left) {
         return;
     }
     CReentryFlagGuard guard(&busy);
-    IBatchPage* page = taskProcessor->GetCurrentPage();
-    if (page == nullptr) {
-        OX_INTERNAL_ERROR_AT(sourceName, left ? 757 : 773);
-        return;
+    CArray<CPtr<IBatchPage>> pages = GetSelectedPages();
+    if (pages.IsEmpty()) {
+        IBatchPage* page = taskProcessor->GetCurrentPage();
+        if (page == nullptr) {
+            OX_INTERNAL_ERROR_AT(sourceName, left ? 757 : 773);
+            return;
+        }
+        pages.Add(CPtr<IBatchPage>(page));
     }
-    CArray<CPtr<IBatchPage>> pages;
-    pages.Add(CPtr<IBatchPage>(page));
     taskProcessor->RotatePages(m_hWnd, pages, left);
 }
 
@@ -494,26 +509,30 @@ void CTransformFrame::OnRotateRight() { Rotate(false); }
 void CTransformFrame::OnUpdateRotate(Tesk::CCmdUI* state) { state->Enable(HasCurrentPage() && !busy); }
 
 void CTransformFrame::OnShowAreas() {
-    if (HasCurrentPage()) {
+    const CArray<CPtr<IBatchPage>> selected = GetSelectedPages();
+    if (IsCurrentPageCase(selected)) {
         taskProcessor->RecognizeCurrentPage();
+    } else if (!selected.IsEmpty()) {
+        taskProcessor->RecognizePages(m_hWnd, selected);
     }
 }
 
-void CTransformFrame::OnUpdateShowAreas(Tesk::CCmdUI* state) { state->Enable(HasCurrentPage()); }
+void CTransformFrame::OnUpdateShowAreas(Tesk::CCmdUI* state) {
+    state->Enable(IsCurrentPageCase(GetSelectedPages()) || (taskProcessor->GetPageCount() > 0 && !busy));
+}
 
 void CTransformFrame::OnDeleteAreas() {
-    IBatchPage* page = taskProcessor->GetCurrentPage();
-    if (page == nullptr) {
-        return;
+    CArray<CPtr<IBatchPage>> pages = GetSelectedPages();
+    if (IsCurrentPageCase(pages)) {
+        pages.Empty();
+        pages.Add(CPtr<IBatchPage>(taskProcessor->GetCurrentPage()));
     }
-    CArray<CPtr<IBatchPage>> pages;
-    pages.Add(CPtr<IBatchPage>(page));
-    taskProcessor->DeleteAreasOfPages(m_hWnd, pages);
+    if (!pages.IsEmpty()) {
+        taskProcessor->DeleteAreasOfPages(m_hWnd, pages);
+    }
 }
 
-void CTransformFrame::OnUpdateDeleteAreas(Tesk::CCmdUI* state) {
-    state->Enable(HasCurrentPage());
-}
+void CTransformFrame::OnUpdateDeleteAreas(Tesk::CCmdUI* state) { state->Enable(HasCurrentPage()); }
 
 // ---- docking and panes ----
 
@@ -630,8 +649,13 @@ void CTransformFrame::PagesAdded() {
         OX_INTERNAL_ERROR_AT(sourceName, 566);
         return;
     }
-    viewsPane.GetGripperPane().ShowViews(true);
-    viewsPane.GetGripperPane().RecalcLayout();
+    CGripperPane& views = viewsPane.GetGripperPane();
+    if (OxbelUI::IPacketView* strip = views.GetPagesPane().GetStrip()) {
+        strip->GetSettings()->SetHasPages(true);
+        strip->ApplySettings();
+    }
+    views.ShowViews(true);
+    views.RecalcLayout();
 }
 
 void CTransformFrame::DocumentReplaced() {
@@ -639,7 +663,12 @@ void CTransformFrame::DocumentReplaced() {
         OX_INTERNAL_ERROR_AT(sourceName, 576);
         return;
     }
-    viewsPane.GetGripperPane().ShowViews(false);
+    CGripperPane& views = viewsPane.GetGripperPane();
+    views.ShowViews(false);
+    if (OxbelUI::IPacketView* strip = views.GetPagesPane().GetStrip()) {
+        strip->GetSettings()->SetHasPages(false);
+        strip->ApplySettings();
+    }
 }
 
 void CTransformFrame::BeforePageChange() {
@@ -676,7 +705,27 @@ void CTransformFrame::OnIdleUpdateCmdUI() {
     ::EnableWindow(convertPane.GetDlgItem(openButtonId), !busy);
 }
 
-bool CTransformFrame::DoIdleWork() { return IsWindow() && false; }
+bool CTransformFrame::DoIdleWork() {
+    if (!IsWindow()) {
+        return false;
+    }
+    OxbelUI::IPacketView* strip = viewsPane.GetGripperPane().GetPagesPane().GetStrip();
+    return strip != nullptr && strip->OnIdle();
+}
+
+CArray<CPtr<IBatchPage>> CTransformFrame::GetSelectedPages() const {
+    CArray<CPtr<IBatchPage>> pages;
+    if (OxbelUI::IPacketView* strip =
+                const_cast<CTransformFrame*>(this)->viewsPane.GetGripperPane().GetPagesPane().GetStrip()) {
+        strip->GetSelectedPages(pages);
+    }
+    return pages;
+}
+
+bool CTransformFrame::IsCurrentPageCase(const CArray<CPtr<IBatchPage>>& selected) const {
+    IBatchPage* current = taskProcessor->GetCurrentPage();
+    return (selected.Size() == 1 && selected[0].Get() == current) || (selected.IsEmpty() && current != nullptr);
+}
 
 bool CTransformFrame::PreTranslateMessage(MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !HasDocument()) {
@@ -702,7 +751,9 @@ void CTransformFrame::OnClose() {
 }
 
 void CTransformFrame::OnDestroy() {
+    taskProcessor->SetPageView(nullptr);
     taskProcessor->SetPagesListener(nullptr);
+    taskProcessor->SetImageView(nullptr);
     Tesk::CWindowPlacement placement;
     if (Tesk::GetWindowPlacement(m_hWnd, placement)) {
         // Stored in work-area coordinates of the nearest screen.

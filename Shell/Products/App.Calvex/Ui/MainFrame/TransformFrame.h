@@ -18,6 +18,7 @@
 #include "UICategories.h"
 #include "ViewsPane.h"
 
+class IBatchPage;
 class ITaskProcessor;
 class IUndoStack;
 
@@ -124,6 +125,10 @@ private:
     void CreatePanes();
     void UpdateTitle();
     IUndoStack* CurrentUndoStack() const;
+    // The strip's selected pages, in page order.
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> GetSelectedPages() const;
+    // One selected page that is the current page, or none selected and a current page.
+    bool IsCurrentPageCase(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& selected) const;
     void GoToPage(int index);
 
     void OnOpen();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "CommandBar.h"
+#include "Engine/Batch.h"
+#include "OxbelUI/OverView.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "ShellSettings.h"
@@ -39,7 +41,7 @@ RECT RectInParent(const Tesk::CWindow& child) {
     return RECT{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
 }
 
-COLORREF SystemColour(int index) { return static_cast<COLORREF>(Tesk::GetSysColor(index)); }
+COLORREF SystemColour(int index) { return static_cast<COLORREF>(::GetSysColor(index)); }
 
 } // namespace
 
@@ -153,16 +155,80 @@ LRESULT CResizeGripper::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// ---- the strip ----
+
+bool CPacketViewCmdTarget::CreateStrip(HWND parent) {
+    strip = OxObj::CreateObject<OxbelUI::IPacketView>(OxbelUI::PacketViewClassName);
+    OxObj::CPtr<OxbelUI::IPacketViewSettings> settings =
+            OxObj::CreateObject<OxbelUI::IPacketViewSettings>(OxbelUI::PacketViewSettingsClassName);
+    if (strip.IsNull() || settings.IsNull()) {
+        OX_INTERNAL_ERROR_AT("Ui\\PacketViewPane", 0);
+        return false;
+    }
+    settings->SetHasPages(false);
+    settings->SetValue(0, settings->GetDefaultValue());
+    settings->SetCaptionValue(1, settings->GetDefaultValue());
+    settings->SetFrameWidth(2);
+    return strip->Create(parent, OxObj::CRect(), settings.Get(), this);
+}
+
+void CPacketViewCmdTarget::GoToSinglePage(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, bool current) {
+    if (pages.Size() != 1) {
+        return;
+    }
+    IBatchPage* page = pages[0].Get();
+    if ((page == taskProcessor->GetCurrentPage()) == current) {
+        taskProcessor->SelectPageByIndex(page->GetPageNumber() - 1);
+    }
+}
+
+void CPacketViewCmdTarget::OnPagesActivated(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) {
+    GoToSinglePage(pages, true);
+}
+
+void CPacketViewCmdTarget::OnPagesDoubleClicked(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) {
+    GoToSinglePage(pages, true);
+}
+
+void CPacketViewCmdTarget::OnPagesClicked(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) {
+    GoToSinglePage(pages, false);
+}
+
+void CPacketViewCmdTarget::OnSelectAll() {
+    if (!strip.IsNull()) {
+        strip->SelectAll();
+    }
+}
+
+void CPacketViewCmdTarget::OnUpdateSelectAll(Tesk::CCmdUI* state) {
+    if (!strip.IsNull()) {
+        strip->UpdateSelectAll(state);
+    }
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CPacketViewCmdTarget, Tesk::CCmdTarget)
+    ON_COMMAND(ID_SELECT_ALL_PAGES, OnSelectAll)
+    ON_UPDATE_COMMAND_UI(ID_SELECT_ALL_PAGES, OnUpdateSelectAll)
+END_MESSAGE_MAP()
+// clang-format on
+
 // ---- the strip's pane ----
 
-CPacketViewPane::~CPacketViewPane() = default;
+CPacketViewPane::~CPacketViewPane() { stripWindow.Detach(); }
+
+bool CPacketViewPane::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) {
+    return cmdTarget.OnCmdMsg(id, code, extra, handlerOnly) || CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
+}
 
 bool CPacketViewPane::CreatePane(HWND parent) {
     if (!CreateEx(pagesPaneClass, u"", childStyle, ClientOf(*CWindow::FromHandle(parent)), parent)) {
         return false;
     }
     AddAccelerators(u"IDR_CV_PAGES");
-    stripArea.CreateEx(pagesPaneClass, u"", childStyle, RECT{0, 0, 0, 0}, m_hWnd);
+    if (cmdTarget.CreateStrip(m_hWnd)) {
+        stripWindow.Attach(GetStrip()->GetWindow());
+    }
     pageBar = std::make_unique<CCommandBar>(&categories.GetCategories());
     const DWORD barStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_TRANSPARENT |
                            TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
@@ -171,8 +237,8 @@ bool CPacketViewPane::CreatePane(HWND parent) {
         pageBar->InsertCommand(0, pageNumberCommand);
         pageBar->AutoSize();
     }
-    separator.CreateControlWindow(Tesk::StaticClass, u"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0,
-                                  RECT{0, 0, 0, 0}, m_hWnd, separatorId);
+    separator.CreateControlWindow(Tesk::StaticClass, u"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, RECT{0, 0, 0, 0},
+                                  m_hWnd, separatorId);
     RecalcLayout();
     return true;
 }
@@ -199,7 +265,9 @@ RECT CPacketViewPane::DoRecalcLayout(const RECT& client) {
     pageBar->MoveWindow(RECT{barLeft, barTop, barLeft + ideal.cx, barTop + ideal.cy});
     const int lineTop = barTop - 3;
     separator.MoveWindow(RECT{rest.left, lineTop, rest.right - 1, lineTop + 1});
-    stripArea.MoveWindow(RECT{rest.left, rest.top, rest.right, std::max<LONG>(rest.top, lineTop)});
+    if (stripWindow.IsWindow()) {
+        stripWindow.MoveWindow(RECT{rest.left, rest.top, rest.right, std::max<LONG>(rest.top, lineTop)});
+    }
     return rest;
 }
 
@@ -212,6 +280,8 @@ void CPacketViewPane::RefreshPageNumber() {
 // ---- the gripper pane ----
 
 CGripperPane::CGripperPane(ITaskProcessor* taskProcessor) : gripper(*this), pagesPane(taskProcessor) {}
+
+CGripperPane::~CGripperPane() { pageViewWindow.Detach(); }
 
 bool CGripperPane::IsStripOnRight() const { return GetShellSettings().BatchViewInverse; }
 
@@ -226,6 +296,12 @@ bool CGripperPane::CreatePane(HWND parent) {
     gripper.CreatePane(m_hWnd);
     gripper.SetState(0);
     imagePane.CreateEx(viewsPaneClass, u"", childStyle, RECT{0, 0, 0, 0}, m_hWnd);
+    // The page view fills the image area below its toolbar.
+    pageView = OxObj::CreateObject<IOverViewBase>(OxbelUI::OverViewClassName);
+    if (!pageView.IsNull() && pageView->Create(&imagePane, imagePane, 0, childStyle)) {
+        pageViewWindow.Attach(pageView->GetWindow());
+        imagePane.SetWorkAreaWindow(&pageViewWindow);
+    }
     MoveWindow(RECT{0, 0, 1024, 128});
     const int width = StartWidth();
     LayoutAt(IsStripOnRight() ? WidthOf(GetClientRect()) - width - gripper.Thickness() : width);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "DynamicControlSet.h"
+#include "OxbelUI/PacketView.h"
+#include "OxbelUI/ViewFaces.h"
 #include "Tesk/FrameWindow.h"
 #include "ViewCategories.h"
 
@@ -14,6 +16,7 @@
 
 class CCommandBar;
 class ITaskProcessor;
+
 
 // The placeholder shown while no document is open; a click on it asks the
 // main window to open a file (command 40446).
@@ -70,19 +73,49 @@ private:
     int grabOffset = 0;
 };
 
+// The strip's command target: select-all and the strip's notifications,
+// which make the page the user activated the current page.
+class CPacketViewCmdTarget : public Tesk::CCmdTarget, public OxbelUI::IPacketViewNotifications {
+public:
+    explicit CPacketViewCmdTarget(ITaskProcessor* taskProcessor) : taskProcessor(taskProcessor) {}
+
+    // Makes the strip in the parent window. A missing strip class is an internal error.
+    bool CreateStrip(HWND parent);
+    OxbelUI::IPacketView* GetStrip() const { return strip.Get(); }
+
+    void OnPagesActivated(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
+    void OnPagesDoubleClicked(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
+    void OnPagesClicked(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
+    void OnSelectionChanged() override {}
+    void OnThumbnailsDrawn() override {}
+    void OnPagesListed() override {}
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void OnSelectAll();
+    void OnUpdateSelectAll(Tesk::CCmdUI* state);
+    // Goes to the one page of the list when it is (current true) or is not the current page.
+    void GoToSinglePage(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, bool current);
+
+    ITaskProcessor* taskProcessor;
+    OxObj::CPtr<OxbelUI::IPacketView> strip;
+};
+
 // The strip's pane: the thumbnails above, a separator line and the
 // page-number toolbar at the bottom.
 class CPacketViewPane : public Tesk::CFrameWindow {
 public:
-    explicit CPacketViewPane(ITaskProcessor* taskProcessor) : taskProcessor(taskProcessor) {}
+    explicit CPacketViewPane(ITaskProcessor* taskProcessor) : taskProcessor(taskProcessor), cmdTarget(taskProcessor) {}
     ~CPacketViewPane() override;
 
     bool CreatePane(HWND parent);
     // The larger of 128 and the page-number toolbar's ideal width.
     int MinimumWidth() const;
     RECT DoRecalcLayout(const RECT& client) override;
-    // The window the thumbnails are drawn in (the strip's window).
-    Tesk::CFrameWindow& GetStripArea() { return stripArea; }
+    bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
+    // The thumbnail strip (null before creation).
+    OxbelUI::IPacketView* GetStrip() const { return cmdTarget.GetStrip(); }
     // Updates the page-number box from the task processor's current page.
     void RefreshPageNumber();
     // The notification target of the page-number box.
@@ -90,15 +123,18 @@ public:
 
 private:
     ITaskProcessor* taskProcessor;
+    CPacketViewCmdTarget cmdTarget;
     CViewCategories categories;
     std::unique_ptr<CCommandBar> pageBar;
     Tesk::CWindow separator;
-    Tesk::CFrameWindow stripArea;
+    // The strip's window, named only.
+    Tesk::CWindow stripWindow;
 };
 
 class CGripperPane : public Tesk::CFrameWindow, public CGripperCallback {
 public:
     explicit CGripperPane(ITaskProcessor* taskProcessor);
+    ~CGripperPane() override;
 
     bool CreatePane(HWND parent);
     // With pages: strip, splitter and image area; without: the placeholder alone.
@@ -122,6 +158,8 @@ public:
     CPacketViewPane& GetPagesPane() { return pagesPane; }
     // The page image area; the page view lives in it.
     Tesk::CFrameWindow& GetImagePane() { return imagePane; }
+    // The page view (null before creation).
+    IOverViewBase* GetPageView() const { return pageView.Get(); }
 
     // The width the strip opens at: its own minimum or the frame's, the larger.
     int StartWidth() const;
@@ -133,6 +171,8 @@ private:
     CStaticPane placeholder;
     CResizeGripper gripper;
     Tesk::CFrameWindow imagePane;
+    OxObj::CPtr<IOverViewBase> pageView;
+    Tesk::CWindow pageViewWindow;
     CPacketViewPane pagesPane;
     int minimumPagesWidth = 0;
     int rememberedPagesWidth = 0;
@@ -156,3 +196,5 @@ private:
 
 // The command of the placeholder's click: Open.
 constexpr WORD ID_OPEN_COMMAND = 40446;
+// Select all pages of the strip (Ctrl+A).
+constexpr UINT ID_SELECT_ALL_PAGES = 40490;

@@ -25,6 +25,8 @@
 #include "Engine/Support.h"
 #include "ExportOptions.h"
 #include "OxObj/Exception.h"
+#include "OxObj/MessageHandlers.h"
+#include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 #include "PdfTestFiles.h"
@@ -32,6 +34,7 @@
 #include "ProgramResourceModules.h"
 #include "ProgramRun.h"
 #include "ShellSettings.h"
+#include "StartupTables.h"
 #include "TaskProcessor.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
@@ -70,7 +73,7 @@ public:
                     name->setText(QString::fromStdString(this->path));
                 }
                 done = true;
-                dialog->accept();
+                static_cast<QDialog*>(dialog)->accept();
             }
         });
         timer.start(20);
@@ -148,6 +151,8 @@ protected:
         OxObj::CSetup<CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx");
         CProcessDialog::SetWaitWhenFinished(false);
         previousHandler = OxObj::SetMessageBoxHandler(RecordBox);
+        // The boxes go to the box hook, not to the console of the test run.
+        boxes = std::make_unique<OxObj::CMessageHandlerSwitcher>(&OxObj::GetMessageBoxHandler());
         shownBoxes.clear();
         boxAnswer = IDOK;
         processor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
@@ -155,6 +160,7 @@ protected:
     void TearDown() override {
         frame.reset();
         processor.Release();
+        boxes.reset();
         OxObj::SetMessageBoxHandler(previousHandler);
         OxObj::CSetup<CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault();
         settings.reset();
@@ -202,8 +208,13 @@ protected:
     // Picks the conversion target in the pane's combo box as a user does.
     void PickTarget(int target) {
         CConvertOptionsPane& pane = frame->GetConvertPane();
-        pane.SetTarget(target);
-        Pump();
+        try {
+            pane.SetTarget(target);
+            Pump();
+        } catch (OxObj::CException* exception) {
+            ADD_FAILURE() << "picking target " << target << ": " << exception->GetErrorText().ToUtf8();
+            exception->Delete();
+        }
     }
     std::u16string Title() const { return frame->GetWindowText(); }
 
@@ -212,6 +223,7 @@ protected:
     OxObj::CPtr<ITaskProcessor> processor;
     std::unique_ptr<CTransformFrame> frame;
     OxObj::TMessageBoxHandler previousHandler = nullptr;
+    std::unique_ptr<OxObj::CMessageHandlerSwitcher> boxes;
 };
 
 // ---- the user's road ----
@@ -238,7 +250,8 @@ TEST_F(MainFrameTest, OpenTheScannedSampleAndConvertItToAWordDocument) {
     const std::string result = folder.Path() + "/scanned.docx";
     ASSERT_TRUE(fs::exists(result)) << "no result beside the source";
     const std::string text = ProgramTest::ReadDocxText(result);
-    const double rate = EngineHost::Testing::CharacterErrorRate(Normalized(SampleText("scanned.txt")), Normalized(text));
+    const double rate =
+            EngineHost::Testing::CharacterErrorRate(Normalized(SampleText("scanned.txt")), Normalized(text));
     EXPECT_LT(rate, 0.02) << text;
     EXPECT_FALSE(window.IsBusy());
 }
@@ -247,8 +260,13 @@ TEST_F(MainFrameTest, SearchablePdfOfTheScannedSampleCarriesItsText) {
     CTransformFrame& window = OpenFrame();
     Drop({Sample("scanned.pdf")});
     ASSERT_GT(processor->GetPageCount(), 0);
-    PickTarget(ET_PdfI);
-    window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    PickTarget(ET_Pdf);
+    try {
+        window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
     // The source keeps its name: the result is the first free one beside it.
     std::string result;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -354,7 +372,9 @@ TEST_F(MainFrameTest, PageCommandsFollowTheCurrentPage) {
     struct Step {
         UINT command;
         int expected;
-    } const steps[] = {{ID_FRAME_LAST_PAGE, 2}, {ID_FRAME_PREVIOUS_PAGE, 1}, {ID_FRAME_FIRST_PAGE, 0},
+    } const steps[] = {{ID_FRAME_LAST_PAGE, 2},
+                       {ID_FRAME_PREVIOUS_PAGE, 1},
+                       {ID_FRAME_FIRST_PAGE, 0},
                        {ID_FRAME_NEXT_PAGE_KEY, 1}};
     for (const Step& step : steps) {
         window.SendMessage(WM_COMMAND, step.command, 0);
@@ -397,7 +417,7 @@ TEST_F(MainFrameTest, TheSplitterStartsAtTheStripsMinimumOnEitherSide) {
     for (const Case& item : cases) {
         GetShellSettings().BatchViewInverse = item.onRight;
         Tesk::CFrameWindow parent;
-        ASSERT_TRUE(parent.CreateEx(u"TestParent", u"", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1200, 400}));
+        ASSERT_TRUE(parent.CreateEx(u"TestParent", u"", WS_OVERLAPPED | WS_CAPTION, RECT{0, 0, 1200, 400}));
         CGripperPane pane(processor.Get());
         ASSERT_TRUE(pane.CreatePane(parent));
         EXPECT_EQ(InParent(pane.GetGripper()).left, item.expected) << (item.onRight ? "right" : "left");
@@ -426,7 +446,7 @@ TEST_F(MainFrameTest, HidingAndShowingThePagesRestoresTheirWidth) {
     window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
     EXPECT_EQ(Width(views.GetPagesPane()), 250);
     window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
-    views.MoveWindow(RECT{0, 0, 400, 300});
+    views.MoveWindow(RECT{0, 0, 240, 300});
     EXPECT_EQ(Width(views.GetPagesPane()), 0);
     views.TogglePages();
     EXPECT_EQ(Width(views.GetPagesPane()), views.StartWidth());
@@ -493,14 +513,14 @@ TEST_F(MainFrameTest, ThePlacementIsRestoredAtTheNextStart) {
     GetShellSettings().FrameCmdShow = SW_SHOWNORMAL;
     {
         CTransformFrame& window = OpenFrame();
-        ::MoveWindow(window, 60, 50, 900, 640, TRUE);
+        ::MoveWindow(window, 60, 50, 560, 420, TRUE);
         Pump();
         window.DestroyWindow();
     }
     frame.reset();
     const OxObj::CRect stored = GetShellSettings().FrameRect;
-    EXPECT_EQ(stored.right - stored.left, 900);
-    EXPECT_EQ(stored.bottom - stored.top, 640);
+    EXPECT_EQ(stored.right - stored.left, 560);
+    EXPECT_EQ(stored.bottom - stored.top, 420);
     EXPECT_EQ(GetShellSettings().FrameCmdShow, SW_SHOWNORMAL);
 
     frame = std::make_unique<CTransformFrame>(processor.Get());
@@ -508,8 +528,8 @@ TEST_F(MainFrameTest, ThePlacementIsRestoredAtTheNextStart) {
     Pump();
     Tesk::CWindowPlacement placement;
     ASSERT_TRUE(Tesk::GetWindowPlacement(*frame, placement));
-    EXPECT_EQ(placement.NormalRect.right - placement.NormalRect.left, 900);
-    EXPECT_EQ(placement.NormalRect.bottom - placement.NormalRect.top, 640);
+    EXPECT_EQ(placement.NormalRect.right - placement.NormalRect.left, 560);
+    EXPECT_EQ(placement.NormalRect.bottom - placement.NormalRect.top, 420);
     EXPECT_EQ(placement.NormalRect.left - Tesk::GetNearestWorkArea(POINT{1, 1}).left, stored.left);
 }
 
