@@ -295,18 +295,15 @@ TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
     EXPECT_EQ(texts, std::vector<std::string>{"report.txt"});
 }
 
-TEST_F(MainFrameTest, AnOutputAnotherProgramHoldsStopsTheConversionWithItsName) {
+TEST_F(MainFrameTest, AnOutputThatCannotBeWrittenStopsTheConversionWithItsName) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("locked.pdf", "Locked")});
     PickTarget(ET_Txt);
     const std::string output = folder.Path() + "/locked.txt";
-    std::ofstream(output) << "old";
-    fs::permissions(output, fs::perms::owner_read);
-    if (std::FILE* probe = std::fopen(output.c_str(), "r+b")) {
-        std::fclose(probe);
-        GTEST_SKIP() << "the test runs with rights that ignore file modes";
-    }
-    frame->GetConvertPane().GetOutputPane().SetOutputPath(U(folder.Path() + "/locked"));
+    ASSERT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), output);
+    // Taken after the name was chosen, by something nobody can open for writing.
+    fs::create_directory(output);
+    fs::create_directory(output + "/kept");
     std::string error;
     try {
         window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
@@ -316,8 +313,7 @@ TEST_F(MainFrameTest, AnOutputAnotherProgramHoldsStopsTheConversionWithItsName) 
     }
     EXPECT_NE(error.find("'locked.txt'"), std::string::npos) << error;
     EXPECT_FALSE(window.IsBusy());
-    std::ifstream in(output);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_TRUE(fs::exists(output + "/kept"));
 }
 
 // ---- documents, changes and drops ----
