@@ -33,6 +33,7 @@
 #include "ToolRun.h"
 #include "TransformFrame.h"
 #include "Tesk/App.h"
+#include "Tesk/CmdTarget.h"
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/FrameWindow.h"
 #include "Tesk/MessageLoop.h"
@@ -299,6 +300,10 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
         saved = Save(frame, folder / "main-empty.png");
         frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
+        // The idle passes of the message loop: the buttons' states and the thumbnails.
+        for (int step = 0; step < 100 && frame.DoIdleWork(); ++step) {
+        }
+        Tesk::UpdateWindowsAtIdle();
         saved = Save(frame, folder / "main-strip-right.png") && saved;
         frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_LEFT, 0);
         saved = Save(frame, folder / "main-strip-left.png") && saved;
