@@ -12,7 +12,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
 # Debian packages the build and the tests need (LibreOffice writes the
-# office formats DOC, XLS and PPT, the word-processor target's default).
+# office formats DOC, XLS and PPT, the word-processor target's default; Xvfb
+# gives the main window's tests a real X display).
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
@@ -24,7 +25,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
             libzxing-dev libcairo2-dev \
             libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
-            clang-format-16 qt6-translations-l10n libcurl4-openssl-dev fonts-noto-cjk \
+            clang-format-16 qt6-translations-l10n libcurl4-openssl-dev fonts-noto-cjk xvfb xauth \
             libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all
 # What make bench needs beyond them: the peer tool of the conversion benchmark.
 BENCH_PACKAGES := ocrmypdf

@@ -95,6 +95,19 @@ public:
             Detail::CallGuarded([&] { handler(painter); });
             return true;
         }
+        case QEvent::MouseMove: {
+            // Qt sends moves with a button held to the widget the press was in,
+            // as a captured mouse does.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if ((mouse->buttons() & Qt::LeftButton) == 0) {
+                return false;
+            }
+            const QPoint at = mouse->position().toPoint();
+            const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+            Detail::CallGuarded([=] { ::SendMessageW(handle, WM_MOUSEMOVE, MK_LBUTTON, where); });
+            return false;
+        }
+        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -102,7 +115,9 @@ public:
                 return false;
             }
             const QPoint at = mouse->position().toPoint();
-            const UINT message = event->type() == QEvent::MouseButtonRelease ? WM_LBUTTONUP : WM_LBUTTONDBLCLK;
+            const UINT message = event->type() == QEvent::MouseButtonPress     ? WM_LBUTTONDOWN
+                                 : event->type() == QEvent::MouseButtonRelease ? WM_LBUTTONUP
+                                                                               : WM_LBUTTONDBLCLK;
             const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
             Detail::CallGuarded([=] { ::SendMessageW(handle, message, 0, where); });
             // A push button still clicks on its release.

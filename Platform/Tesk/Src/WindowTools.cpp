@@ -51,6 +51,14 @@ int GetSystemMetrics(int index) {
         return 1;
     case SM_CYFULLSCREEN:
         return available.height();
+    case SM_XVIRTUALSCREEN:
+        return screen != nullptr ? screen->virtualGeometry().left() : 0;
+    case SM_YVIRTUALSCREEN:
+        return screen != nullptr ? screen->virtualGeometry().top() : 0;
+    case SM_CXVIRTUALSCREEN:
+        return screen != nullptr ? screen->virtualGeometry().width() : full.width();
+    case SM_CYVIRTUALSCREEN:
+        return screen != nullptr ? screen->virtualGeometry().height() : full.height();
     default:
         return 0;
     }

@@ -121,12 +121,17 @@ void CUndoStack::Push(IUndoAction* action) {
         OX_INTERNAL_ERROR();
         return;
     }
+    if (saved > done) {
+        saved = -1; // the saved state lay among the redo steps dropped here
+    }
     actions.resize(done);
     actions.emplace_back(action);
     done++;
 }
 
 void CUndoStack::Clear() {
+    // The page keeps what was done; only an unchanged page stays saved.
+    saved = done == saved ? 0 : -1;
     actions.clear();
     done = 0;
 }

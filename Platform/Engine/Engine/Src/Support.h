@@ -59,10 +59,14 @@ public:
     void Redo() override;
     void Push(IUndoAction* action) override;
     void Clear() override;
+    bool HasChanges() const override { return done != saved; }
+    void MarkSaved() override { saved = done; }
 
 private:
     std::vector<OxObj::CPtr<IUndoAction>> actions;
     int done = 0; // actions[0..done) are done
+    // The number of done actions at the saved state; -1 once no undo or redo can reach it.
+    int saved = 0;
 };
 
 class CShellLayoutSupport : public IShellLayoutSupport, public OxObj::CObject {

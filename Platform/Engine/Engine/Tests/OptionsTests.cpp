@@ -137,6 +137,31 @@ TEST(UndoStack, UndoRedoAndPushDropsRedo) {
     EXPECT_EQ(value, 0);
 }
 
+TEST(UndoStack, ChangesCountFromTheSavedStateUntilItCannotBeReached) {
+    int value = 0;
+    auto stack = OxObj::CreateObject<IUndoStack>(u"UndoStack");
+    EXPECT_FALSE(stack->HasChanges());
+    stack->Push(OxObj::CPtr<IUndoAction>(new CCountingAction(value)).Get());
+    EXPECT_TRUE(stack->HasChanges());
+    stack->Undo();
+    EXPECT_FALSE(stack->HasChanges()); // back at the saved state
+    stack->Redo();
+    stack->MarkSaved();
+    EXPECT_FALSE(stack->HasChanges());
+    stack->Undo();
+    EXPECT_TRUE(stack->HasChanges());
+    // A new step drops the redo step that led to the saved state.
+    stack->Push(OxObj::CPtr<IUndoAction>(new CCountingAction(value)).Get());
+    stack->Undo();
+    EXPECT_TRUE(stack->HasChanges());
+    // Clearing forgets the steps but not that the page was changed.
+    stack->Clear();
+    EXPECT_TRUE(stack->HasChanges());
+    stack->MarkSaved();
+    stack->Clear();
+    EXPECT_FALSE(stack->HasChanges());
+}
+
 TEST(DataObjectSupport, UriListEscapesTheName) {
     auto support = OxObj::CreateObject<IDataObjectSupport>(u"DataObjectSupport");
     EXPECT_EQ(support->GetUriList(u"/tmp/my file #1.pdf").ToUtf8(), "file:///tmp/my%20file%20%231.pdf\r\n");

@@ -1,8 +1,9 @@
 // Windows drawn by their own code: a paint handler replaces a window's own
 // look and draws it through a painter (filled rectangles, rounded boxes,
-// pictures of image lists and text), and the window's mouse releases, double
-// clicks and key releases reach its window object as WM_LBUTTONUP,
-// WM_LBUTTONDBLCLK and WM_KEYUP.
+// pictures of image lists and text), and the window's left-button presses,
+// moves with the button held, releases and double clicks and its key releases
+// reach its window object as WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+// WM_LBUTTONDBLCLK and WM_KEYUP (mouse positions in client coordinates).
 #pragma once
 
 #include "Tesk/Bitmap.h"

@@ -2,8 +2,9 @@
 // smallest and at twice that size, a resizable dialog with anchored controls,
 // the digits-only edit with its balloon, the conversion pane for a
 // word-processor and a PDF target, and the stamp and Bates dialogs with
-// their previews, and the page image pane with the scanned sample at 100 %
-// and fit to width, offscreen, into PNG pictures.
+// their previews, the page image pane with the scanned sample at 100 % and fit
+// to width, and the main window empty and with the scanned sample open (the
+// thumbnail strip on the right and on the left), offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
@@ -19,6 +20,7 @@
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
+#include "Engine/Support.h"
 #include "ImageViewPane.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
@@ -31,7 +33,9 @@
 #include "StartupTables.h"
 #include "TaskProcessor.h"
 #include "ToolRun.h"
+#include "TransformFrame.h"
 #include "Tesk/App.h"
+#include "Tesk/CmdTarget.h"
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/FrameWindow.h"
 #include "Tesk/MessageLoop.h"
@@ -327,6 +331,40 @@ bool RenderImagePane(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The main window as a user first sees it, then with the scanned sample open,
+// its strip docked on the right and then on the left.
+bool RenderMainWindow(const std::filesystem::path& folder) {
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    GetShellSettings().BatchViewInverse = true;
+    OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
+    LinkTaskProcessorClasses();
+    OxObj::CreateObject<IUserSession>(u"UserSession")->Open();
+    OxObj::CPtr<ITaskProcessor> processor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+    bool saved = true;
+    {
+        CTransformFrame frame(processor.Get());
+        frame.SetFrameMode(0);
+        frame.ShowWindow(SW_SHOWNORMAL);
+        ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
+        saved = Save(frame, folder / "main-empty.png");
+        frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
+        // The idle passes of the message loop: the buttons' states and the thumbnails.
+        for (int step = 0; step < 100 && frame.DoIdleWork(); ++step) {
+        }
+        Tesk::UpdateWindowsAtIdle();
+        saved = Save(frame, folder / "main-strip-right.png") && saved;
+        frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_LEFT, 0);
+        saved = Save(frame, folder / "main-strip-left.png") && saved;
+        GetShellSettings().BatchViewInverse = true;
+        frame.DestroyWindow();
+    }
+    processor.Release();
+    return saved;
+}
+
 int Render(const std::filesystem::path& folder) {
     for (const char* name : {"Res.Shared.Calvex", "Res.Calvex0"}) {
         OxObj::AddResourceModule(
@@ -341,7 +379,9 @@ int Render(const std::filesystem::path& folder) {
     const bool stamps = RenderStampDialogs(folder);
     const bool pages = RenderImagePane(folder);
     Pump();
-    return toolbars && process && balloon && conversion && stamps && pages ? 0 : 1;
+    const bool mainWindow = RenderMainWindow(folder);
+    Pump();
+    return toolbars && process && balloon && conversion && stamps && pages && mainWindow ? 0 : 1;
 }
 
 } // namespace

@@ -65,6 +65,10 @@ public:
     virtual void Redo() = 0;                    // slot 3: nothing to redo: internal error
     virtual void Push(IUndoAction* action) = 0; // slot 4: done already; drops the redo steps
     virtual void Clear() = 0;                   // slot 5
+    // slot 6: whether the present state differs from the one last marked saved
+    // (a new stack starts saved).
+    virtual bool HasChanges() const = 0;
+    virtual void MarkSaved() = 0; // slot 7: the present state is the saved one
 };
 
 // "ShellLayoutSupport": page layouts for previews.

@@ -25,6 +25,7 @@
 #include "StartupTables.h"
 #include "Tesk/MessageBox.h"
 #include "TraceLogStartup.h"
+#include "TransformFrame.h"
 #include "Win/Module.h"
 #include "Win/TerminationCleanup.h"
 
@@ -118,6 +119,7 @@ CCalvexApp::CCalvexApp(const OxObj::CArray<CUnicodeString>* commandLine) {
 }
 
 CCalvexApp::~CCalvexApp() {
+    mainFrame.reset();
     SetRequestStore(nullptr);
     creationRequest = CPDFCCallParams();
     taskProcessor.Release();
@@ -221,7 +223,23 @@ bool CCalvexApp::StartInteractiveSession() {
     }
     SetHelpContext(HC_Conversion);
     InitHelpFile();
-    return ReportMissingWindow(u"the main window");
+    // The word-processor and mail-attachment runs belong to the office add-in.
+    if (runRequest.RunMode == CCallParams::RM_WordRange) {
+        return ReportMissingWindow(u"a word-processor document");
+    }
+    if (runRequest.RunMode == CCallParams::RM_MailAttachments) {
+        return ReportMissingWindow(u"mail attachments");
+    }
+    if (Tesk::IsHeadless()) {
+        CProcessDialog::SetWaitWhenFinished(false);
+    }
+    mainFrame = std::make_unique<CTransformFrame>(taskProcessor.Get());
+    mainFrame->SetFrameMode(runRequest.RunMode == CCallParams::RM_Spreadsheet ? CCallParams::RM_Spreadsheet
+                                                                              : CCallParams::RM_MainWindow);
+    if (!runRequest.Names.IsEmpty()) {
+        mainFrame->OpenStartFile(runRequest.Names[0]);
+    }
+    return true;
 }
 
 bool CCalvexApp::ReportMissingWindow(const WCHAR* window) {
@@ -394,7 +412,18 @@ bool CCalvexApp::PreTranslateMessage(MSG& message) {
 }
 
 bool CCalvexApp::OnIdle(LONG idleCount) {
-    const bool more = Tesk::CWinApp::OnIdle(idleCount);
+    bool more = Tesk::CWinApp::OnIdle(idleCount);
+    if (mainFrame != nullptr) {
+        // The run ends with its window.
+        if (!mainFrame->IsWindow()) {
+            PostQuitMessage(0);
+            return false;
+        }
+        more = mainFrame->DoIdleWork() || more;
+        if (closeRequested) {
+            mainFrame->SetCloseWithoutAsking(true);
+        }
+    }
     if (closeRequested) {
         if (!taskProcessor.IsNull() && taskProcessor->IsProcessing()) {
             taskProcessor->StopProcessing();
@@ -421,6 +450,7 @@ void CCalvexApp::DestroyTaskWindow() {
 
 int CCalvexApp::ExitInstance() {
     if (runRequest.RunMode != CCallParams::RM_None) {
+        mainFrame.reset();
         if (!taskProcessor.IsNull()) {
             taskProcessor->StoreRecognitionLanguages();
             taskProcessor.Release();

@@ -7,6 +7,8 @@
 // settings and the two pending requests for the whole process.
 #pragma once
 
+#include <memory>
+
 #include "CallParams.h"
 #include "CommandLineParser.h"
 #include "IntegrationObjects.h"
@@ -14,6 +16,8 @@
 #include "TaskProcessor.h"
 #include "Tesk/App.h"
 #include "Tesk/Window.h"
+
+class CTransformFrame;
 
 // The hidden window another part of the program asks to close.
 class CClassHolderWindow : public Tesk::CWindow {
@@ -52,6 +56,7 @@ public:
     const CCommandLineParser& GetParser() const { return parser; }
     CShellSettings& GetSettings() { return shellSettings; }
     ITaskProcessor* GetTaskProcessor() const { return taskProcessor.Get(); }
+    CTransformFrame* GetMainFrame() const { return mainFrame.get(); }
     // The exit code of the run: 0, or 1 after a failed or refused task.
     int GetExitCode() const { return exitCode; }
 
@@ -63,7 +68,7 @@ private:
     bool StartInteractiveSession();
     bool RunSilentTask();
     bool RunDirectTask();
-    // The main window of the interactive run: it stops with a message naming it.
+    // A window this build does not have: the run stops with a message naming it.
     bool ReportMissingWindow(const WCHAR* window);
     // Destroys the task window of a direct task run and forgets it.
     void DestroyTaskWindow();
@@ -77,6 +82,8 @@ private:
     CPDFCCallParams creationRequest;
     // The quick-task window of a direct task run (none until one is made).
     Tesk::CWindow* taskWindow = nullptr;
+    // The main window of the interactive run (none in the other runs).
+    std::unique_ptr<CTransformFrame> mainFrame;
     int exitCode = 0;
 };
 

@@ -1,0 +1,567 @@
+// The main window driven offscreen as a user drives it: a real task
+// processor over the engine, the scanned sample opened through the open
+// dialog and converted; the views pane's layout, the docking of the
+// conversion pane, the unsaved-changes question, dropped files and the
+// window placement kept from one start to the next.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "CharacterErrorRate.h"
+#include "Engine/Batch.h"
+#include "Engine/Support.h"
+#include "ExportOptions.h"
+#include "OxObj/Exception.h"
+#include "OxObj/MessageHandlers.h"
+#include "OxObj/Messages.h"
+#include "OxObj/Module.h"
+#include "OxObj/Setup.h"
+#include "PdfTestFiles.h"
+#include "ProcessDialogImpl.h"
+#include "ProgramResourceModules.h"
+#include "ProgramRun.h"
+#include "ShellSettings.h"
+#include "StartupTables.h"
+#include "TaskProcessor.h"
+#include "Tesk/App.h"
+#include "Tesk/MessageLoop.h"
+#include "Tesk/QtAccess.h"
+#include "TestPdfWriter.h"
+#include "TransformFrame.h"
+#include "Win/Module.h"
+
+namespace fs = std::filesystem;
+using OxObj::CArray;
+using OxObj::CUnicodeString;
+
+namespace {
+
+CUnicodeString U(const std::string& text) { return CUnicodeString::FromUtf8(text); }
+
+// The texts of the message boxes shown, answered with a chosen button.
+std::vector<std::string> shownBoxes;
+int boxAnswer = IDOK;
+int RecordBox(HWND, const CUnicodeString& text, const CUnicodeString&, UINT) {
+    shownBoxes.push_back(text.ToUtf8());
+    return boxAnswer;
+}
+
+// Acts on the file dialog as soon as it shows, from the loop that runs it.
+class CFileChooser {
+public:
+    explicit CFileChooser(std::string path) : path(std::move(path)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog == nullptr || !dialog->isVisible() || done) {
+                    continue;
+                }
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setText(QString::fromStdString(this->path));
+                }
+                done = true;
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        timer.start(20);
+    }
+    bool Done() const { return done; }
+
+private:
+    std::string path;
+    QTimer timer;
+    bool done = false;
+};
+
+RECT InParent(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    POINT origin{0, 0};
+    ::ClientToScreen(::GetParent(window), &origin);
+    return RECT{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+}
+
+int Width(HWND window) {
+    const RECT rect = InParent(window);
+    return static_cast<int>(rect.right - rect.left);
+}
+
+std::string Normalized(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string SampleText(const std::string& name) {
+    std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line != "\\f") {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+class CNoopAction : public IUndoAction, public OxObj::CObject {
+public:
+    void Undo() override {}
+    void Redo() override {}
+};
+
+class MainFrameTest : public AppTest::CProgramResourceModulesTest {
+protected:
+    void SetUp() override {
+        AppTest::CProgramResourceModulesTest::SetUp();
+        Tesk::EnsureApplication();
+        Tesk::ResetMessageQueue();
+        static const HINSTANCE engine = OxObj::LoadModule(
+                CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
+        ASSERT_NE(engine, nullptr);
+        LinkTaskProcessorClasses();
+        OxObj::CreateObject<IUserSession>(u"UserSession")->Open();
+        settings = std::make_unique<CShellSettings>();
+        // A window at its own size: tests move it.
+        settings->FrameCmdShow = SW_SHOWNORMAL;
+        // Word-processor results in the newer format.
+        OxObj::CSetup<CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx");
+        CProcessDialog::SetWaitWhenFinished(false);
+        previousHandler = OxObj::SetMessageBoxHandler(RecordBox);
+        // The boxes go to the box hook, not to the console of the test run.
+        boxes = std::make_unique<OxObj::CMessageHandlerSwitcher>(&OxObj::GetMessageBoxHandler());
+        shownBoxes.clear();
+        boxAnswer = IDOK;
+        processor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+    }
+    void TearDown() override {
+        frame.reset();
+        processor.Release();
+        boxes.reset();
+        OxObj::SetMessageBoxHandler(previousHandler);
+        OxObj::CSetup<CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault();
+        settings.reset();
+        Tesk::ResetMessageQueue();
+        AppTest::CProgramResourceModulesTest::TearDown();
+    }
+
+    CTransformFrame& OpenFrame() {
+        frame = std::make_unique<CTransformFrame>(processor.Get());
+        frame->SetFrameMode(0);
+        ::MoveWindow(*frame, 0, 0, 1200, 800, TRUE);
+        Pump();
+        return *frame;
+    }
+    static void Pump() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+        }
+    }
+    std::string Sample(const std::string& name) {
+        const std::string path = folder.Path() + "/" + name;
+        if (!fs::exists(path)) {
+            fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/" + name, path);
+        }
+        return path;
+    }
+    std::string Pdf(const std::string& name, const std::string& text, int pages = 1) {
+        std::vector<EngineTesting::CTestPage> list(static_cast<size_t>(pages));
+        for (EngineTesting::CTestPage& page : list) {
+            page.width = 300;
+            page.height = 200;
+            page.text = text;
+        }
+        const std::string path = folder.Path() + "/" + name;
+        EngineTesting::WritePdf(path, list);
+        return path;
+    }
+    void Drop(const std::vector<std::string>& paths) {
+        CArray<CUnicodeString> names;
+        for (const std::string& path : paths) {
+            names.Add(U(path));
+        }
+        frame->OnFilesDropped(names);
+    }
+    // Picks the conversion target in the pane's combo box as a user does.
+    void PickTarget(int target) {
+        CConvertOptionsPane& pane = frame->GetConvertPane();
+        try {
+            pane.SetTarget(target);
+            Pump();
+        } catch (OxObj::CException* exception) {
+            ADD_FAILURE() << "picking target " << target << ": " << exception->GetErrorText().ToUtf8();
+            exception->Delete();
+        }
+    }
+    std::u16string Title() const { return frame->GetWindowText(); }
+
+    AppTest::CTempFolder folder;
+    std::unique_ptr<CShellSettings> settings;
+    OxObj::CPtr<ITaskProcessor> processor;
+    std::unique_ptr<CTransformFrame> frame;
+    OxObj::TMessageBoxHandler previousHandler = nullptr;
+    std::unique_ptr<OxObj::CMessageHandlerSwitcher> boxes;
+};
+
+// ---- the user's road ----
+
+TEST_F(MainFrameTest, OpenTheScannedSampleAndConvertItToAWordDocument) {
+    CTransformFrame& window = OpenFrame();
+    const std::u16string emptyTitle = Title();
+    EXPECT_TRUE(window.GetViewsPane().GetGripperPane().GetPlaceholder().IsWindowVisible());
+
+    const std::string scanned = Sample("scanned.pdf");
+    CFileChooser chooser(scanned);
+    window.SendMessage(WM_COMMAND, ID_FRAME_OPEN, 0);
+    ASSERT_TRUE(chooser.Done());
+    ASSERT_GT(processor->GetPageCount(), 0);
+    EXPECT_EQ(processor->GetCurrentPageIndex(), 0);
+    EXPECT_EQ(Title(), u"scanned.pdf - " + emptyTitle);
+    CGripperPane& views = window.GetViewsPane().GetGripperPane();
+    EXPECT_FALSE(views.GetPlaceholder().IsWindowVisible());
+    EXPECT_TRUE(views.GetPagesPane().IsWindowVisible());
+    EXPECT_TRUE(views.GetImagePane().IsWindowVisible());
+
+    PickTarget(ET_Doc);
+    window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    const std::string result = folder.Path() + "/scanned.docx";
+    ASSERT_TRUE(fs::exists(result)) << "no result beside the source";
+    const std::string text = ProgramTest::ReadDocxText(result);
+    const double rate =
+            EngineHost::Testing::CharacterErrorRate(Normalized(SampleText("scanned.txt")), Normalized(text));
+    EXPECT_LT(rate, 0.02) << text;
+    EXPECT_FALSE(window.IsBusy());
+}
+
+TEST_F(MainFrameTest, SearchablePdfOfTheScannedSampleCarriesItsText) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Sample("scanned.pdf")});
+    ASSERT_GT(processor->GetPageCount(), 0);
+    PickTarget(ET_Pdf);
+    try {
+        window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    // The source keeps its name: the result is the first free one beside it.
+    std::string result;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() == ".pdf" && entry.path().filename() != "scanned.pdf") {
+            result = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(result.empty());
+    const std::string text = PdfTestFiles::TextOf(result);
+    EXPECT_LT(EngineHost::Testing::CharacterErrorRate(Normalized(SampleText("scanned.txt")), Normalized(text)), 0.02)
+            << text;
+}
+
+TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("report.pdf", "Quarterly figures")});
+    PickTarget(ET_Txt);
+    window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    std::vector<std::string> texts;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() == ".txt") {
+            texts.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(MainFrameTest, AnOutputThatCannotBeWrittenStopsTheConversionWithItsName) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("locked.pdf", "Locked")});
+    PickTarget(ET_Txt);
+    const std::string output = folder.Path() + "/locked.txt";
+    ASSERT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), output);
+    // Taken after the name was chosen, by something nobody can open for writing.
+    fs::create_directory(output);
+    fs::create_directory(output + "/kept");
+    std::string error;
+    try {
+        window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    } catch (OxObj::CCheckException* exception) {
+        error = exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    EXPECT_NE(error.find("'locked.txt'"), std::string::npos) << error;
+    EXPECT_FALSE(window.IsBusy());
+    EXPECT_TRUE(fs::exists(output + "/kept"));
+}
+
+// ---- documents, changes and drops ----
+
+TEST_F(MainFrameTest, OneDroppedPdfOpensTwoOpenNothing) {
+    CTransformFrame& window = OpenFrame();
+    const std::u16string emptyTitle = Title();
+    Drop({Pdf("a.pdf", "Alpha"), Pdf("b.pdf", "Beta")});
+    EXPECT_EQ(processor->GetPageCount(), 0);
+    EXPECT_EQ(Title(), emptyTitle);
+    Drop({Pdf("c.pdf", "Gamma", 3)});
+    EXPECT_EQ(processor->GetPageCount(), 3);
+    EXPECT_EQ(Title(), u"c.pdf - " + emptyTitle);
+    EXPECT_EQ(window.GetDocumentDisplayName().ToUtf8(), folder.Path() + "/c.pdf");
+    EXPECT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8().rfind(folder.Path() + "/c", 0), 0u);
+}
+
+TEST_F(MainFrameTest, CancellingTheUnsavedChangesQuestionKeepsEverything) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("first.pdf", "First", 2)});
+    ASSERT_TRUE(window.HasCurrentPage());
+    EXPECT_FALSE(window.HasUnsavedChanges());
+    IUndoStack* stack = dynamic_cast<IUndoable*>(processor->GetCurrentPage())->GetUndoStack();
+    ASSERT_NE(stack, nullptr);
+    stack->Push(OxObj::CPtr<IUndoAction>(new CNoopAction).Get());
+    EXPECT_TRUE(window.HasUnsavedChanges());
+
+    const std::u16string title = Title();
+    const CUnicodeString output = window.GetConvertPane().GetOutputPane().GetOutputPath();
+    boxAnswer = IDCANCEL;
+    Drop({Pdf("second.pdf", "Second")});
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(processor->GetPageCount(), 2);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().Compare(output), 0);
+    EXPECT_TRUE(window.HasUnsavedChanges());
+
+    // A change of a page no longer shown still counts.
+    window.SendMessage(WM_COMMAND, ID_FRAME_NEXT_PAGE, 0);
+    EXPECT_EQ(processor->GetCurrentPageIndex(), 1);
+    EXPECT_TRUE(window.HasUnsavedChanges());
+
+    boxAnswer = IDOK;
+    Drop({Pdf("second.pdf", "Second")});
+    EXPECT_EQ(processor->GetPageCount(), 1);
+    EXPECT_FALSE(window.HasUnsavedChanges());
+}
+
+TEST_F(MainFrameTest, PageCommandsFollowTheCurrentPage) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("pages.pdf", "Page", 3)});
+    struct Step {
+        UINT command;
+        int expected;
+    } const steps[] = {{ID_FRAME_LAST_PAGE, 2},
+                       {ID_FRAME_PREVIOUS_PAGE, 1},
+                       {ID_FRAME_FIRST_PAGE, 0},
+                       {ID_FRAME_NEXT_PAGE_KEY, 1}};
+    for (const Step& step : steps) {
+        window.SendMessage(WM_COMMAND, step.command, 0);
+        EXPECT_EQ(processor->GetCurrentPageIndex(), step.expected) << step.command;
+    }
+    window.SendMessage(WM_COMMAND, ID_FRAME_FIRST_PAGE, 0);
+    struct CRecordingCmdUI : Tesk::CCmdUI {
+        using CCmdUI::CCmdUI;
+        void Enable(bool on) override { enabled = on; }
+        bool enabled = true;
+    } atFirst(0, ID_FRAME_PREVIOUS_PAGE), lastAtFirst(0, ID_FRAME_LAST_PAGE);
+    atFirst.DoUpdate(&window, true);
+    lastAtFirst.DoUpdate(&window, true);
+    EXPECT_FALSE(atFirst.enabled);
+    EXPECT_TRUE(lastAtFirst.enabled);
+}
+
+// ---- the views pane and the docking ----
+
+TEST_F(MainFrameTest, ThePlaceholderAloneShowsWithoutADocumentAndAClickOpens) {
+    CTransformFrame& window = OpenFrame();
+    CGripperPane& views = window.GetViewsPane().GetGripperPane();
+    EXPECT_TRUE(views.GetPlaceholder().IsWindowVisible());
+    EXPECT_FALSE(views.GetPagesPane().IsWindowVisible());
+    EXPECT_FALSE(views.GetGripper().IsWindowVisible());
+    EXPECT_FALSE(views.GetImagePane().IsWindowVisible());
+    EXPECT_TRUE(window.GetHelpPane().IsWindowVisible());
+
+    CFileChooser chooser(Pdf("clicked.pdf", "Clicked"));
+    views.GetPlaceholder().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_TRUE(chooser.Done());
+    EXPECT_EQ(processor->GetPageCount(), 1);
+}
+
+TEST_F(MainFrameTest, TheSplitterStartsAtTheStripsMinimumOnEitherSide) {
+    struct Case {
+        bool onRight;
+        int expected;
+    } const cases[] = {{true, 1024 - 128 - 10}, {false, 128}};
+    for (const Case& item : cases) {
+        GetShellSettings().BatchViewInverse = item.onRight;
+        Tesk::CFrameWindow parent;
+        ASSERT_TRUE(parent.CreateEx(u"TestParent", u"", WS_OVERLAPPED | WS_CAPTION, RECT{0, 0, 1200, 400}));
+        CGripperPane pane(processor.Get());
+        ASSERT_TRUE(pane.CreatePane(parent));
+        EXPECT_EQ(InParent(pane.GetGripper()).left, item.expected) << (item.onRight ? "right" : "left");
+        EXPECT_EQ(pane.GetGripper().Thickness(), 10);
+    }
+}
+
+TEST_F(MainFrameTest, HidingAndShowingThePagesRestoresTheirWidth) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("strip.pdf", "Strip")});
+    CGripperPane& views = window.GetViewsPane().GetGripperPane();
+    const int client = static_cast<int>(views.GetClientRect().right);
+    views.LayoutAt(client - 250 - views.GetGripper().Thickness());
+    EXPECT_EQ(Width(views.GetPagesPane()), 250);
+
+    window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
+    EXPECT_EQ(Width(views.GetPagesPane()), 0);
+    window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
+    EXPECT_EQ(Width(views.GetPagesPane()), 250);
+
+    // A double click on the splitter does the same.
+    views.GetGripper().SendMessage(WM_LBUTTONDBLCLK, 0, 0);
+    EXPECT_EQ(Width(views.GetPagesPane()), 0);
+
+    // Narrower than the remembered width: the strip comes back at its start width.
+    window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
+    EXPECT_EQ(Width(views.GetPagesPane()), 250);
+    window.SendMessage(WM_COMMAND, ID_FRAME_HIDE_PAGES, 0);
+    views.MoveWindow(RECT{0, 0, 240, 300});
+    EXPECT_EQ(Width(views.GetPagesPane()), 0);
+    views.TogglePages();
+    EXPECT_EQ(Width(views.GetPagesPane()), views.StartWidth());
+}
+
+TEST_F(MainFrameTest, DraggingTheSplitterMovesIt) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("drag.pdf", "Drag")});
+    CGripperPane& views = window.GetViewsPane().GetGripperPane();
+    CResizeGripper& gripper = views.GetGripper();
+    const int start = static_cast<int>(InParent(gripper).left);
+    gripper.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 50));
+    gripper.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(-95)), 50));
+    gripper.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(-95)), 50));
+    EXPECT_EQ(InParent(gripper).left, start - 100);
+}
+
+TEST_F(MainFrameTest, DockLeftAndDockRightPutThePaneOnTheSideNamed) {
+    GetShellSettings().BatchViewInverse = true;
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("dock.pdf", "Dock")});
+    CGripperPane& views = window.GetViewsPane().GetGripperPane();
+    struct Step {
+        UINT command;
+        bool right;
+    } const steps[] = {{ID_FRAME_DOCK_RIGHT, true},
+                       {ID_FRAME_DOCK_LEFT, false},
+                       {ID_FRAME_DOCK_LEFT, false},
+                       {ID_FRAME_DOCK_RIGHT, true},
+                       {ID_FRAME_DOCK_RIGHT, true}};
+    for (const Step& step : steps) {
+        const int stripWidth = Width(views.GetPagesPane());
+        window.SendMessage(WM_COMMAND, step.command, 0);
+        Pump();
+        EXPECT_EQ(GetShellSettings().BatchViewInverse, step.right) << step.command;
+        const RECT pane = InParent(window.GetConvertPane());
+        const RECT client = window.GetClientRect();
+        if (step.right) {
+            EXPECT_EQ(pane.right, client.right) << step.command;
+            EXPECT_GT(InParent(views.GetPagesPane()).left, InParent(views.GetImagePane()).left);
+        } else {
+            EXPECT_EQ(pane.left, 0) << step.command;
+            EXPECT_LT(InParent(views.GetPagesPane()).left, InParent(views.GetImagePane()).left);
+        }
+        EXPECT_EQ(Width(views.GetPagesPane()), stripWidth) << "the strip keeps its width";
+    }
+}
+
+TEST_F(MainFrameTest, CtrlTabCyclesThroughTheVisiblePanes) {
+    CTransformFrame& window = OpenFrame();
+    // No document: the image and strip panes are hidden, so the cycle stays on the conversion pane.
+    EXPECT_EQ(window.FindNeighbourPane(2, true), 2);
+    Drop({Pdf("cycle.pdf", "Cycle")});
+    EXPECT_EQ(window.FindNeighbourPane(2, true), 0);
+    EXPECT_EQ(window.FindNeighbourPane(0, false), 2);
+    EXPECT_EQ(window.FindNeighbourPane(-1, true), 0);
+    window.GetCyclePane(1)->ShowWindow(SW_HIDE);
+    EXPECT_EQ(window.FindNeighbourPane(0, true), 2);
+}
+
+// ---- placement ----
+
+TEST_F(MainFrameTest, ThePlacementIsRestoredAtTheNextStart) {
+    GetShellSettings().FrameCmdShow = SW_SHOWNORMAL;
+    {
+        CTransformFrame& window = OpenFrame();
+        ::MoveWindow(window, 60, 50, 560, 420, TRUE);
+        Pump();
+        window.DestroyWindow();
+    }
+    frame.reset();
+    const OxObj::CRect stored = GetShellSettings().FrameRect;
+    EXPECT_EQ(stored.right - stored.left, 560);
+    EXPECT_EQ(stored.bottom - stored.top, 420);
+    EXPECT_EQ(GetShellSettings().FrameCmdShow, SW_SHOWNORMAL);
+
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetFrameMode(0);
+    Pump();
+    Tesk::CWindowPlacement placement;
+    ASSERT_TRUE(Tesk::GetWindowPlacement(*frame, placement));
+    EXPECT_EQ(placement.NormalRect.right - placement.NormalRect.left, 560);
+    EXPECT_EQ(placement.NormalRect.bottom - placement.NormalRect.top, 420);
+    EXPECT_EQ(placement.NormalRect.left - Tesk::GetNearestWorkArea(POINT{1, 1}).left, stored.left);
+}
+
+TEST_F(MainFrameTest, AStoredPlacementOutsideTheScreensIsClippedAndAMinimisedOneStoresItsRestoreState) {
+    const int screenRight = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    GetShellSettings().FrameRect = OxObj::CRect(screenRight - 300, 10, screenRight + 500, 500);
+    GetShellSettings().FrameCmdShow = SW_SHOWMINIMIZED;
+    CTransformFrame& window = OpenFrame();
+    Tesk::CWindowPlacement placement;
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetFrameMode(0);
+    ASSERT_TRUE(Tesk::GetWindowPlacement(*frame, placement));
+    EXPECT_LE(placement.NormalRect.right, screenRight);
+    // A stored minimised state opens with the default show command, not minimised.
+    EXPECT_NE(placement.ShowCommand, SW_SHOWMINIMIZED);
+    static_cast<void>(window);
+
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->ShowWindow(SW_SHOWMINIMIZED);
+    frame->DestroyWindow();
+    EXPECT_EQ(GetShellSettings().FrameCmdShow, SW_SHOWMAXIMIZED);
+}
+
+TEST_F(MainFrameTest, FrameModesOfTheOfficeAddInStopWithAMessage) {
+    for (int mode : {1, 3}) {
+        CTransformFrame window(processor.Get());
+        bool stopped = false;
+        try {
+            window.SetFrameMode(mode);
+        } catch (OxObj::CCheckException* exception) {
+            stopped = exception->GetError().GetName() == std::u16string(u"ERR_CV_FRAME_MODE_NOT_AVAILABLE");
+            exception->Delete();
+        }
+        EXPECT_TRUE(stopped) << mode;
+        EXPECT_FALSE(window.IsWindow());
+    }
+}
+
+} // namespace
