@@ -26,6 +26,7 @@
 #include "Core/Session/LASettings.h"
 #include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
+#include "Models/BookPages/BookPageModels.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Core/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -94,6 +95,7 @@ struct CDocumentModelsStartup {
         ConnectInterColumnBounds();
         RegisterCJKDocumentModel();
         RegisterCompoundPageDocumentModel();
+        RegisterBookPageDocumentModels();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();
