@@ -6,31 +6,25 @@
 
 #include "Core/Session/LASession.h"
 #include "Export/RoundingDivisions.h"
+#include "Models/BookPages/BookPageQualities.h"
 #include "Models/BookPages/RunningTitlesDocumentModel.h"
 #include "Page/Interpretation/WordQualities.h"
 #include "Page/Results/OperationHelpers.h"
 
 namespace {
 
+using BookPageQualities::Falling;
+using BookPageQualities::Times;
+
 constexpr const char* sourceName = "RunningTitleFinder";
 
 using CTitleList = CRunningTitlesDocumentModelGenerator::CTitleList;
 using CBand = CRunningTitlesDocumentModelGenerator::CBand;
 
-CQuality Times(CQuality a, CQuality b) { return CQuality::Product(a, b); }
 
 // q raised by the floor f: q + f - q x f.
 CQuality WithFloor(CQuality q, CQuality f) { return CQuality::CombineIndependent(q, f); }
 
-CQuality Falling(int x, int low, int high) {
-    if (x <= low) {
-        return CQuality::Maximum;
-    }
-    if (x >= high) {
-        return CQuality::Minimum;
-    }
-    return CQuality::FromRatio(high - x, high - low);
-}
 
 // The size penalty of a rectangle's longer side over [low, high], raised by the floor.
 CQuality SizePenalty(const CRectangularArea& rect, int low, int high, CQuality floor) {

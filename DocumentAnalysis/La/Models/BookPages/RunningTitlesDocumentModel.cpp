@@ -1,3 +1,4 @@
+#include "Models/BookPages/BookPageQualities.h"
 #include "Models/BookPages/RunningTitlesDocumentModel.h"
 
 #include <algorithm>
@@ -12,21 +13,13 @@
 
 namespace {
 
+using BookPageQualities::Falling;
+using BookPageQualities::Times;
+
 constexpr const char* sourceName = "RunningTitlesDocumentModel";
 
 using CTitleList = CRunningTitlesDocumentModelGenerator::CTitleList;
 
-CQuality Times(CQuality a, CQuality b) { return CQuality::Product(a, b); }
-
-CQuality Falling(int x, int low, int high) {
-    if (x <= low) {
-        return CQuality::Maximum;
-    }
-    if (x >= high) {
-        return CQuality::Minimum;
-    }
-    return CQuality::FromRatio(high - x, high - low);
-}
 
 CRectangularArea UnionOfTitles(const CTitleList& titles) {
     CRectangularArea united;

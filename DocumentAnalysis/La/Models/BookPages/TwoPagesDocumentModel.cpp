@@ -1,3 +1,4 @@
+#include "Models/BookPages/BookPageQualities.h"
 #include "Models/BookPages/TwoPagesDocumentModel.h"
 
 #include <algorithm>
@@ -10,31 +11,12 @@
 
 namespace {
 
+using BookPageQualities::Falling;
+using BookPageQualities::Rising;
+using BookPageQualities::Times;
+
 constexpr const char* sourceName = "TwoPagesDocumentModel";
 
-CQuality Times(CQuality a, CQuality b) { return CQuality::Product(a, b); }
-
-// Max at or below low, Min at or above high, falling between.
-CQuality Falling(int x, int low, int high) {
-    if (x <= low) {
-        return CQuality::Maximum;
-    }
-    if (x >= high) {
-        return CQuality::Minimum;
-    }
-    return CQuality::FromRatio(high - x, high - low);
-}
-
-// Min at or below low, Max at or above high, rising between.
-CQuality Rising(int x, int low, int high) {
-    if (x <= low) {
-        return CQuality::Minimum;
-    }
-    if (x >= high) {
-        return CQuality::Maximum;
-    }
-    return CQuality::FromRatio(x - low, high - low);
-}
 
 CRectangularArea AreaOf(const CRect16& rect) { return CRectangularArea(rect.Left, rect.Top, rect.Right, rect.Bottom); }
 
