@@ -28,6 +28,7 @@
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
 #include "Models/SpecialPages/SpecialPageModels.h"
 #include "Models/ShadowPages/ShadowDocumentModelGenerator.h"
+#include "Models/BookPages/BookPageModels.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Core/Session/LAStartup.h"
 #include "OxObj/Module.h"
@@ -98,6 +99,7 @@ struct CDocumentModelsStartup {
         RegisterCompoundPageDocumentModel();
         RegisterSpecialPageDocumentModels();
         RegisterShadowDocumentModel();
+        RegisterBookPageDocumentModels();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();

@@ -1,0 +1,363 @@
+// Book pages drawn with Qt at 300 dpi and analysed by the analyzer of LA.so as the host
+// runs it: a page with a running header (chapter title and page number) and a page
+// number at its foot, the same body without them, an open book of two slightly skewed
+// pages, and a contents page of entries with dotted leaders and page numbers.
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHost/EngineHost.h"
+#include "FrameTests/FrameTestSupport.h"
+#include "HostTestSupport.h"
+#include "LineTests/RenderedTextPage.h"
+#include "RecognitionTestSupport.h"
+
+namespace {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+using CFoundBlock = CLayoutBlockFound;
+
+constexpr int PageWidth = 2480;
+constexpr int PageHeight = 3508;
+constexpr int TextKind = 0;
+
+// The drawn lines: where each starts (a point inside its first letters) and its text.
+struct CDrawnLines {
+    std::vector<OxObj::CPoint> starts;
+    std::vector<QString> texts;
+    void Append(const CDrawnLines& other) {
+        starts.insert(starts.end(), other.starts.begin(), other.starts.end());
+        texts.insert(texts.end(), other.texts.begin(), other.texts.end());
+    }
+};
+
+QFont FontOf(int points) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
+    return font;
+}
+
+// Draws the text at its baseline through the transform; keeps where it starts.
+void DrawLine(QPainter& painter, const QTransform& transform, int x, int baseline, const QString& text, int points,
+              CDrawnLines& drawn) {
+    const QFont font = FontOf(points);
+    const QFontMetrics metrics(font);
+    painter.setTransform(transform);
+    painter.setFont(font);
+    painter.drawText(x, baseline, text);
+    const QPointF start = transform.map(
+            QPointF(x + std::min(20, metrics.horizontalAdvance(text) / 2), baseline - metrics.ascent() / 3));
+    drawn.starts.emplace_back(static_cast<int>(start.x()), static_cast<int>(start.y()));
+    drawn.texts.push_back(text);
+}
+
+// Lines of prose filling a width.
+CDrawnLines DrawProse(QPainter& painter, const QTransform& transform, int left, int top, int width, int points,
+                      int count, int seed) {
+    static const char* const words[] = {"river",   "survey", "water", "level", "rose",    "during", "spring",
+                                        "the",     "team",   "found", "new",   "banks",   "along",  "valley",
+                                        "station", "data",   "shows", "clear", "pattern", "of",     "flow",
+                                        "and",     "wide",   "field", "notes", "mark",    "each",   "season"};
+    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
+    const QFontMetrics metrics(FontOf(points));
+    const int pitch = points * CRenderedTextPage::Resolution * 3 / (72 * 2);
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    CDrawnLines drawn;
+    for (int i = 0; i < count; i++) {
+        QString line;
+        while (true) {
+            state = state * 1103515245u + 12345u;
+            const QString next = (line.isEmpty() ? QString() : line + ' ') + words[(state >> 16) % wordCount];
+            if (metrics.horizontalAdvance(next) > width) {
+                break;
+            }
+            line = next;
+        }
+        DrawLine(painter, transform, left, top + metrics.ascent() + i * pitch, line, points, drawn);
+    }
+    return drawn;
+}
+
+CPtr<IAnalysisPage> HostPage(const QImage& image, const char* name, const std::vector<const CDrawnLines*>& parts) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, gray.width(), gray.height(), 300);
+    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < gray.height(); y++) {
+        std::copy_n(gray.constScanLine(y), gray.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    writer = CPtr<Image::IImageWriter>();
+    // The page and its text part by part in reading order, for a look when asked for.
+    if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
+        const QString base = QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name);
+        gray.save(base + QStringLiteral(".png"));
+        QFile file(base + QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const CDrawnLines* part : parts) {
+                for (const QString& text : part->texts) {
+                    file.write((text + QLatin1Char('\n')).toUtf8());
+                }
+            }
+        }
+    }
+    return EngineHost::CreatePage(document.Get());
+}
+
+std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
+    // As la-host and a conversion ask: tables (0x8) and pictures inside text columns (0x10).
+    return AnalyseLayoutBlocks(page, EnglishPageParams(0x18).Get());
+}
+
+// The text type of every layout block of the analysed page (-1 for other blocks).
+constexpr int RunningTitleTextType = 5;
+std::vector<int> TextTypes(IAnalysisPage* page) {
+    std::vector<int> types;
+    ILABlockList* blocks = page->GetLayout()->GetBlocks();
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
+        types.push_back(text == nullptr ? -1 : text->GetTextType());
+    }
+    return types;
+}
+
+bool Holds(const CFoundBlock& block, const OxObj::CPoint& point) {
+    return std::any_of(block.rects.begin(), block.rects.end(),
+                       [&](const CRect& rect) { return rect.PtInRect(point) != 0; });
+}
+
+int BlockOf(const std::vector<CFoundBlock>& blocks, const OxObj::CPoint& point) {
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].kind == TextKind && Holds(blocks[i], point)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The first and last index of the blocks holding the part's lines; each line must be in one.
+std::pair<int, int> BlocksOfPart(const std::vector<CFoundBlock>& blocks, const CDrawnLines& part, const char* name) {
+    int first = static_cast<int>(blocks.size());
+    int last = -1;
+    for (const OxObj::CPoint& start : part.starts) {
+        const int index = BlockOf(blocks, start);
+        EXPECT_GE(index, 0) << name << ": the line at " << start.x << "," << start.y << " is in no text block";
+        if (index >= 0) {
+            first = std::min(first, index);
+            last = std::max(last, index);
+        }
+    }
+    return {first, last};
+}
+
+void ExpectApart(const std::vector<CFoundBlock>& blocks, const CDrawnLines& a, const CDrawnLines& b, const char* what) {
+    for (const OxObj::CPoint& start : a.starts) {
+        const int index = BlockOf(blocks, start);
+        if (index < 0) {
+            continue;
+        }
+        for (const OxObj::CPoint& other : b.starts) {
+            EXPECT_FALSE(Holds(blocks[index], other))
+                    << what << ": block " << index << " joins lines at y " << start.y << " and " << other.y;
+        }
+    }
+}
+
+// A book page: header with the chapter title left and the page number right, the
+// body, and the page number centred at the foot.
+struct CBookPage {
+    CDrawnLines header;
+    CDrawnLines body;
+    CDrawnLines footer;
+};
+
+CBookPage DrawBookPage(QImage& image, bool titles) {
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    CBookPage page;
+    const QTransform none;
+    if (titles) {
+        DrawLine(painter, none, 300, 260, QStringLiteral("Chapter Three: The River Survey"), 9, page.header);
+        DrawLine(painter, none, 2080, 260, QStringLiteral("127"), 9, page.header);
+        DrawLine(painter, none, 1200, 3300, QStringLiteral("128"), 9, page.footer);
+    }
+    page.body = DrawProse(painter, none, 300, 520, 1880, 11, 38, 21);
+    return page;
+}
+
+TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CBookPage page = DrawBookPage(image, true);
+    CPtr<IAnalysisPage> host = HostPage(image, "book", {&page.header, &page.body, &page.footer});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
+    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
+    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
+    EXPECT_LT(headerLast, bodyFirst);
+    EXPECT_LT(bodyLast, footerFirst);
+    ExpectApart(blocks, page.header, page.body, "header and body");
+    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    // The header and the footer are read as running titles, the body is not.
+    const std::vector<int> types = TextTypes(host.Get());
+    ASSERT_EQ(types.size(), blocks.size());
+    for (int i = 0; i < static_cast<int>(types.size()); i++) {
+        const bool title = (i >= headerFirst && i <= headerLast) || (i >= footerFirst && i <= footerLast);
+        EXPECT_EQ(types[i] == RunningTitleTextType, title) << "block " << i;
+    }
+}
+
+TEST(BookPageRoadTest, ABodyWithoutTitlesKeepsItsFirstAndLastLinesInTheBody) {
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CBookPage page = DrawBookPage(image, false);
+    CPtr<IAnalysisPage> host = HostPage(image, "plain", {&page.body});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    BlocksOfPart(blocks, page.body, "body");
+    // Nothing is set aside as a title: the first and the last line share a block with
+    // their neighbours.
+    const std::vector<OxObj::CPoint>& starts = page.body.starts;
+    EXPECT_EQ(BlockOf(blocks, starts[0]), BlockOf(blocks, starts[1]));
+    EXPECT_EQ(BlockOf(blocks, starts[starts.size() - 1]), BlockOf(blocks, starts[starts.size() - 2]));
+    for (const int type : TextTypes(host.Get())) {
+        EXPECT_NE(type, RunningTitleTextType);
+    }
+}
+
+// Two facing pages side by side, each turned a little about its own centre.
+struct CSpread {
+    CDrawnLines left;
+    CDrawnLines right;
+};
+
+CSpread DrawSpread(QImage& image) {
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    const int half = image.width() / 2;
+    const auto turned = [&](int centreX, double degrees) {
+        QTransform transform;
+        transform.translate(centreX, image.height() / 2);
+        transform.rotate(degrees);
+        transform.translate(-centreX, -image.height() / 2);
+        return transform;
+    };
+    CSpread spread;
+    spread.left = DrawProse(painter, turned(half / 2, 0.6), 260, 300, half - 520, 10, 44, 31);
+    spread.right = DrawProse(painter, turned(half + half / 2, -0.5), half + 260, 300, half - 520, 10, 44, 32);
+    // The shade of the binding down the gutter.
+    painter.resetTransform();
+    painter.fillRect(half - 3, 0, 6, image.height(), QColor(120, 120, 120));
+    return spread;
+}
+
+TEST(BookPageRoadTest, AnOpenBookGivesTwoPagesEachInItsOwnReadingOrder) {
+    CRenderedTextPage drawn(2 * PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CSpread spread = DrawSpread(image);
+    CPtr<IAnalysisPage> host = HostPage(image, "spread", {&spread.left, &spread.right});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto [leftFirst, leftLast] = BlocksOfPart(blocks, spread.left, "left page");
+    const auto [rightFirst, rightLast] = BlocksOfPart(blocks, spread.right, "right page");
+    EXPECT_LT(leftLast, rightFirst);
+    ExpectApart(blocks, spread.left, spread.right, "the pages");
+    // The page is read as a spread: the layout keeps the gutter.
+    OxObj::CPtr<IExtendedLayoutInfo> info =
+            OxObj::CastObject<IExtendedLayoutInfo>(host->GetLayout()->GetExtendedInfo());
+    ASSERT_FALSE(info.IsNull());
+    EXPECT_NEAR(info->GetSplitPosition(), PageWidth, 60);
+    // No block crosses the gutter.
+    for (const CFoundBlock& block : blocks) {
+        if (block.kind == TextKind) {
+            EXPECT_FALSE(block.rect.left < PageWidth - 40 && block.rect.right > PageWidth + 40)
+                    << block.rect.left << ".." << block.rect.right;
+        }
+    }
+}
+
+// A contents page: a heading, then entries of a title, a dotted leader and a page number.
+struct CContents {
+    CDrawnLines heading;
+    CDrawnLines titles;
+    CDrawnLines numbers;
+};
+
+CContents DrawContents(QImage& image) {
+    static const char* const entries[] = {"Introduction",
+                                          "The River Survey",
+                                          "Water Levels in Spring",
+                                          "The Team and Its Stations",
+                                          "Banks Along the Valley",
+                                          "Data and Methods",
+                                          "Patterns of Flow",
+                                          "A Wide Field",
+                                          "Notes on Each Season",
+                                          "Marks and Measures",
+                                          "Summary",
+                                          "Index"};
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    const QTransform none;
+    CContents contents;
+    DrawLine(painter, none, 300, 420, QStringLiteral("Contents"), 20, contents.heading);
+    const QFontMetrics metrics(FontOf(12));
+    int page = 1;
+    for (int i = 0; i < 12; i++) {
+        const int baseline = 700 + i * 150;
+        const QString title = QString::fromUtf8(entries[i]);
+        const QString number = QString::number(page);
+        page += 7 + 3 * i;
+        DrawLine(painter, none, 300, baseline, title, 12, contents.titles);
+        const int numberLeft = 2180 - metrics.horizontalAdvance(number);
+        DrawLine(painter, none, numberLeft, baseline, number, 12, contents.numbers);
+        // The leader: dots from after the title to before the number.
+        painter.resetTransform();
+        painter.setBrush(Qt::black);
+        for (int x = 300 + metrics.horizontalAdvance(title) + 40; x < numberLeft - 40; x += 28) {
+            painter.drawEllipse(QPoint(x, baseline - 4), 4, 4);
+        }
+    }
+    return contents;
+}
+
+TEST(BookPageRoadTest, AContentsPageIsOneBlockOfEntriesWithTheirNumbers) {
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CContents contents = DrawContents(image);
+    CPtr<IAnalysisPage> host = HostPage(image, "contents", {&contents.heading, &contents.titles, &contents.numbers});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto [titlesFirst, titlesLast] = BlocksOfPart(blocks, contents.titles, "entry titles");
+    const auto [numbersFirst, numbersLast] = BlocksOfPart(blocks, contents.numbers, "page numbers");
+    // One block holds every entry with its number.
+    EXPECT_EQ(titlesFirst, titlesLast);
+    EXPECT_EQ(numbersFirst, titlesFirst);
+    EXPECT_EQ(numbersLast, titlesFirst);
+    // The block is read as a table of contents.
+    constexpr int ContentsTextType = 6;
+    const std::vector<int> types = TextTypes(host.Get());
+    ASSERT_GE(titlesFirst, 0);
+    ASSERT_LT(titlesFirst, static_cast<int>(types.size()));
+    EXPECT_EQ(types[titlesFirst], ContentsTextType);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Models/BookPages/RunningTitlesDocumentModel.h"
+#include "Models/BookPages/TableOfContentsDocumentModel.h"
+#include "Models/BookPages/TwoPagesDocumentModel.h"
+#include "TestSupport/InternalErrorCatcher.h"
+#include "TestSupport/ScriptedModels.h"
+
+namespace {
+
+using OxObj::CRect;
+
+OxObj::CPtr<CImagesAndObjectsStore> StoreAt300() {
+    OxObj::CPtr<CImagesAndObjectsStore> store = new CImagesAndObjectsStore(nullptr, CRect(0, 0, 2000, 1400));
+    store->ExtractedObjects = new CExtractedImageObjects;
+    store->ExtractedObjects->SetExtractionResolution(300);
+    store->ExtractedObjects->SetPageRect(CRectangularArea(0, 0, 2000, 1400));
+    return store;
+}
+
+CFoundBlock* TextBlock(int left, int top, int right, int bottom) {
+    return new CFoundTextBlock(Rgn::CRegion(CRect(left, top, right, bottom)), 0, false, false);
+}
+
+// ---- the two-page spread
+
+TEST(TwoPagesSpread, AHalfIsShapedLikeAPageUpToNineFifthsOfItsWidth) {
+    struct Case {
+        int height;
+        int quality;
+    };
+    for (const Case c : {Case{180, 1024}, Case{360, 0}, Case{270, 512}}) {
+        EXPECT_EQ(CTwoPagesSpreadInstance::GetHalfShapeQuality(CRectangularArea(0, 0, 100, c.height)), c.quality)
+                << c.height;
+    }
+    EXPECT_EQ(CTwoPagesSpreadInstance::GetHalfShapeQuality(CRectangularArea()), 1024);
+}
+
+TEST(TwoPagesSpread, TextBlocksLinedUpAcrossTheGutterLookLikeOneBlockCut) {
+    // Equal blocks side by side, 2 points (8 pixels) apart: Max - Z x A with Z = Max.
+    const CRectangularArea left(100, 500, 992, 600);
+    const CRectangularArea right(1000, 500, 1900, 600);
+    const int gap = right.left - left.right;
+    const int a = CQuality::FromRatio(66 - gap, 66);
+    EXPECT_EQ(CTwoPagesSpreadInstance::GetTextPairQuality(left, right, 300), 1024 - a);
+    EXPECT_NEAR(CTwoPagesSpreadInstance::GetTextPairQuality(left, right, 300), 128, 8);
+
+    // Moved apart until less than an eighth of the smaller height is shared: no pair.
+    OxObj::CPtr<CFoundBlock> c = TextBlock(100, 500, 992, 600);
+    OxObj::CPtr<CFoundBlock> e = TextBlock(1000, 588, 1900, 688);
+    EXPECT_EQ(CTwoPagesSpreadInstance::GetPairQuality(*c, *e, 300), 1024);
+    // A text block and a picture never pair.
+    OxObj::CPtr<CFoundBlock> picture = new CFoundPictureBlock(Rgn::CRegion(CRect(1000, 500, 1900, 600)));
+    EXPECT_EQ(CTwoPagesSpreadInstance::GetPairQuality(*c, *picture, 300), 1024);
+}
+
+TEST(TwoPagesSpread, TheResultReadsTheLeftPageBeforeTheRightAndCarriesTheGutter) {
+    OxObj::CPtr<CImagesAndObjectsStore> store = StoreAt300();
+    OxObj::CPtr<CScriptedReading> left = new CScriptedReading(store.Get(), 800, 30, 40, CRect(100, 100, 900, 1300));
+    OxObj::CPtr<CScriptedReading> right = new CScriptedReading(store.Get(), 600, 30, 40, CRect(1100, 100, 1900, 1300));
+    left->Blocks->AddBlock(TextBlock(100, 100, 900, 600));
+    left->Blocks->AddBlock(TextBlock(100, 700, 900, 1300));
+    right->Blocks->AddBlock(TextBlock(1100, 100, 1900, 1300));
+    OxObj::CPtr<CTwoPagesSpreadInstance> spread = new CTwoPagesSpreadInstance(
+            Rgn::CRegion(CRect(0, 0, 2000, 1400)), store.Get(), left.Get(), right.Get(), 1000, CQuality(900));
+    const OxObj::CPtr<CDocumentAnalysisResult> result = spread->GetResult();
+    ASSERT_EQ(result->GetBlockCount(), 3);
+    EXPECT_EQ(result->GetBlock(0)->GetRect().Top, 100);
+    EXPECT_EQ(result->GetBlock(1)->GetRect().Top, 700);
+    EXPECT_EQ(result->GetBlock(2)->GetRect().Left, 1100);
+    EXPECT_EQ(result->ProposedPageSplitPosition, 1000);
+    // Blocks far from the gutter do not pair; the halves are weighted by width.
+    EXPECT_EQ(spread->GetGutterQuality(), 1024);
+    EXPECT_EQ(spread->GetQuality(), CQuality::CombineGeometric(900, 1, CQuality::Combine(800, 800, 600, 800), 1));
+}
+
+TEST(TwoPagesSpread, HalvesWithoutObjectsOrWithoutQualityRateMin) {
+    OxObj::CPtr<CImagesAndObjectsStore> store = StoreAt300();
+    const Rgn::CRegion page(CRect(0, 0, 2000, 1400));
+    OxObj::CPtr<CScriptedReading> empty1 = new CScriptedReading(store.Get(), 800, 30, 40, CRect());
+    OxObj::CPtr<CScriptedReading> empty2 = new CScriptedReading(store.Get(), 800, 30, 40, CRect());
+    OxObj::CPtr<CTwoPagesSpreadInstance> bare =
+            new CTwoPagesSpreadInstance(page, store.Get(), empty1.Get(), empty2.Get(), 1000, CQuality(900));
+    EXPECT_EQ(bare->GetQuality(), 0);
+
+    OxObj::CPtr<CScriptedReading> zero = new CScriptedReading(store.Get(), 0, 30, 40, CRect(100, 100, 900, 1300));
+    OxObj::CPtr<CScriptedReading> good = new CScriptedReading(store.Get(), 900, 30, 40, CRect(1100, 100, 1900, 1300));
+    OxObj::CPtr<CTwoPagesSpreadInstance> failed =
+            new CTwoPagesSpreadInstance(page, store.Get(), zero.Get(), good.Get(), 1000, CQuality(900));
+    EXPECT_EQ(failed->GetQuality(), 0);
+}
+
+TEST(TwoPagesSpread, OnlyASplitAboveAQuarterIsUsable) {
+    EXPECT_FALSE(CTwoPagesDocumentModelGenerator::IsUsableSplit(1000, CQuality(256)));
+    EXPECT_TRUE(CTwoPagesDocumentModelGenerator::IsUsableSplit(1000, CQuality(257)));
+    EXPECT_FALSE(CTwoPagesDocumentModelGenerator::IsUsableSplit(-1, CQuality(1024)));
+}
+
+// ---- running titles
+
+TEST(RunningTitles, TheTitleWeightGrowsWithTheTitlesAndIsCappedAtAQuarter) {
+    int num = 0;
+    int den = 0;
+    CRunningTitlesDocumentModelGenerator::GetTitleWeight(10, 200, num, den);
+    EXPECT_EQ(num, 7);
+    EXPECT_EQ(den, 40);
+    CRunningTitlesDocumentModelGenerator::GetTitleWeight(10, 40, num, den);
+    EXPECT_EQ(num, 1);
+    EXPECT_EQ(den, 4);
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::MeanByWeight(1024, 0, 10, 40), 1024 / 5);
+    EXPECT_EQ(InternalErrorSourceOf([&] { CRunningTitlesDocumentModelGenerator::GetTitleWeight(0, 40, num, den); }),
+              "RunningTitlesDocumentModel");
+}
+
+// A coverage of blocks over the given row bands (no page, no statistics).
+class Bands : public ::testing::Test {
+protected:
+    std::vector<std::unique_ptr<CRXYCBlock>> blocks;
+    CRXYCCoverage coverage;
+
+    void Add(int top, int bottom, int medianHeight = -1) {
+        blocks.push_back(std::make_unique<CRXYCBlock>(nullptr, CRectangularArea(100, top, 1900, bottom)));
+        blocks.back()->SetSizeStatistics(medianHeight, -1, -1);
+        coverage.AddBlock(blocks.back().get());
+    }
+    std::vector<CRunningTitlesDocumentModelGenerator::CBand> Made() const {
+        return CRunningTitlesDocumentModelGenerator::MakeBands(coverage);
+    }
+};
+
+TEST_F(Bands, OverlappingBlocksShareABandAndBandsAreSortedByTop) {
+    Add(500, 900);
+    Add(100, 150);
+    Add(880, 1000);
+    const auto bands = Made();
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].top, 100);
+    EXPECT_EQ(bands[1].top, 500);
+    EXPECT_EQ(bands[1].bottom, 1000);
+    EXPECT_EQ(bands[1].blocks.Size(), 2);
+}
+
+TEST_F(Bands, TwoBandsMakeAHeaderAndAFooterAndOneBandIsBoth) {
+    Add(100, 150);
+    Add(300, 1300);
+    auto bands = Made();
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::SelectTopBands(bands), std::vector<int>{0});
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands), std::vector<int>{1});
+    bands.pop_back();
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::SelectTopBands(bands), std::vector<int>{0});
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands), std::vector<int>{0});
+}
+
+TEST_F(Bands, ASecondHeaderBandJoinsFromFiveTimesTheGapAbove) {
+    // Gaps of 10 above band 1 and of 50 (then 49) below it.
+    for (const int below : {50, 49}) {
+        coverage = CRXYCCoverage();
+        blocks.clear();
+        Add(100, 140);
+        Add(150, 190);
+        Add(190 + below, 1300);
+        Add(1350, 1390);
+        const std::vector<int> expected = below == 50 ? std::vector<int>{0, 1} : std::vector<int>{0};
+        EXPECT_EQ(CRunningTitlesDocumentModelGenerator::SelectTopBands(Made()), expected) << below;
+    }
+}
+
+TEST_F(Bands, ABandTenTimesItsObjectHeightIsNoTitle) {
+    Add(100, 400, 30);
+    Add(500, 1300, 30);
+    EXPECT_TRUE(CRunningTitlesDocumentModelGenerator::SelectTopBands(Made()).empty());
+    coverage = CRXYCCoverage();
+    blocks.clear();
+    Add(100, 400);
+    EXPECT_FALSE(CRunningTitlesDocumentModelGenerator::SelectTopBands(Made()).empty());
+}
+
+TEST(RunningTitles, TitlesOfOneKindThatOverlapMergeWithTheProductOfTheirQualities) {
+    using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
+    CRunningTitlesDocumentModelGenerator::CTitleList titles;
+    for (const CRectangularArea& rect : {CRectangularArea(100, 100, 300, 140), CRectangularArea(900, 100, 1000, 140),
+                                         CRectangularArea(280, 110, 500, 150)}) {
+        OxObj::CPtr<CTitle> title = new CTitle;
+        title->Rect = rect;
+        title->Quality = 768;
+        titles.push_back(title);
+    }
+    CRunningTitlesDocumentModelGenerator::MergeTitles(titles);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0]->Rect, CRectangularArea(100, 100, 500, 150));
+    EXPECT_EQ(titles[0]->Quality, 576);
+    EXPECT_EQ(titles[1]->Rect, CRectangularArea(900, 100, 1000, 140));
+}
+
+TEST(RunningTitles, ARecognisedWordReadsAsAPageNumberByItsTypeOrItsDigits) {
+    struct Case {
+        int type;
+        const char16_t* text;
+        bool number;
+    };
+    for (const Case c : {Case{0, u"127", true}, Case{0, u"x12", true}, Case{0, u"ab1", false}, Case{4, u"iv", true},
+                         Case{8, u"-", true}, Case{1, u"Chapter", false}}) {
+        EXPECT_EQ(CRunningTitlesDocumentModelGenerator::ReadsAsPageNumber(c.type, OxObj::CUnicodeString(c.text)),
+                  c.number);
+    }
+    // A number is rated over [-100, -40], other text over [-50, 10].
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::RatePageNumberText(true, -40), 1024);
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::RatePageNumberText(true, -70), 512);
+    EXPECT_EQ(CRunningTitlesDocumentModelGenerator::RatePageNumberText(false, -40), CQuality::FromRatio(10, 60));
+}
+
+TEST(RunningTitles, TitleObjectsAreOrderedLeftToRightAndStackedOnesTopDown) {
+    OxObj::CPointerArray<CRunningTitleDocumentModelObject> titles;
+    titles.Add(CRunningTitleDocumentModelObject::Create(CRectangularArea(1500, 100, 1900, 140)));
+    titles.Add(CRunningTitleDocumentModelObject::Create(CRectangularArea(120, 160, 600, 200)));
+    titles.Add(CRunningTitleDocumentModelObject::Create(CRectangularArea(100, 100, 500, 140)));
+    OxObj::CArray<CRunningTitleDocumentModelObject*> ordered;
+    CRunningTitlesPageInstance::OrderTitleObjects(titles, ordered);
+    ASSERT_EQ(ordered.Size(), 3);
+    EXPECT_EQ(ordered[0], titles[2]);
+    EXPECT_EQ(ordered[1], titles[1]);
+    EXPECT_EQ(ordered[2], titles[0]);
+}
+
+// ---- table of contents
+
+TEST(TableOfContentsPage, TheContentsQualityHasAFloorOfAQuarterTimesTheColumn) {
+    EXPECT_EQ(CTableOfContentsPageInstance::CombineQualities(0, 1024), 256);
+    EXPECT_EQ(CTableOfContentsPageInstance::CombineQualities(1024, 1024), 1024);
+    EXPECT_EQ(CTableOfContentsPageInstance::CombineQualities(512, 512), (512 + 256 - 128) / 2);
+}
+
+} // namespace

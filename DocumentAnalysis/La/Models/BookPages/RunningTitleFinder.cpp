@@ -1,0 +1,639 @@
+// The running-title finder: header and footer candidates from the bands of blocks at
+// the top and at the bottom of the region, with their text lines checked and their
+// short lines read as page numbers.
+#include <algorithm>
+#include <cstdlib>
+
+#include "Core/Session/LASession.h"
+#include "Export/RoundingDivisions.h"
+#include "Models/BookPages/BookPageQualities.h"
+#include "Models/BookPages/RunningTitlesDocumentModel.h"
+#include "Page/Interpretation/WordQualities.h"
+#include "Page/Results/OperationHelpers.h"
+
+namespace {
+
+using BookPageQualities::Falling;
+using BookPageQualities::Times;
+
+constexpr const char* sourceName = "RunningTitleFinder";
+
+using CTitleList = CRunningTitlesDocumentModelGenerator::CTitleList;
+using CBand = CRunningTitlesDocumentModelGenerator::CBand;
+
+
+// q raised by the floor f: q + f - q x f.
+CQuality WithFloor(CQuality q, CQuality f) { return CQuality::CombineIndependent(q, f); }
+
+
+// The size penalty of a rectangle's longer side over [low, high], raised by the floor.
+CQuality SizePenalty(const CRectangularArea& rect, int low, int high, CQuality floor) {
+    return WithFloor(Falling(rect.MaxSide(), low, high), floor);
+}
+
+int TextHeight(const CLineDocumentModelObject& line) { return line.LowerBound() - line.UpperBound(); }
+
+// A separator comes within m of the rectangle across its direction and overlaps it
+// along its direction (a gradient separator must cover the rectangle's whole extent).
+bool IsNear(const CImageObject& separator, const CRectangularArea& rect, int m) {
+    const bool vertical = separator.IsVertical();
+    const int thickness = vertical ? separator.Width() : separator.Height();
+    const int tolerance = std::max(thickness, m);
+    if (vertical) {
+        if (separator.right < rect.left - m || separator.left > rect.right + m) {
+            return false;
+        }
+        if (separator.Kind() == IOK_GradientSeparator) {
+            return separator.top <= rect.top && separator.bottom >= rect.bottom;
+        }
+        return separator.bottom + tolerance > rect.top && separator.top - tolerance < rect.bottom;
+    }
+    if (separator.bottom < rect.top - m || separator.top > rect.bottom + m) {
+        return false;
+    }
+    if (separator.Kind() == IOK_GradientSeparator) {
+        return separator.left <= rect.left && separator.right >= rect.right;
+    }
+    return separator.right + tolerance > rect.left && separator.left - tolerance < rect.right;
+}
+
+bool Contains(const CRectangularArea& outer, const CRectangularArea& inner) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+bool OverlapsBy(const CRectangularArea& a, const CRectangularArea& b, int m) {
+    return std::min(a.right, b.right) - std::max(a.left, b.left) > m &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > m;
+}
+
+void CollectBlockObjects(const CRXYCBlock& block, OxObj::CArray<CImageObject*>& objects) {
+    for (CImageObject* object : block.HorizontalObjects()) {
+        objects.Add(object);
+    }
+    for (CImageObject* object : block.VerticalObjects()) {
+        objects.Add(object);
+    }
+}
+
+// Every child shares the block's top and bottom split points, the cuts between the
+// children are strong enough, and a child spanning the whole block is itself cut so.
+bool IsCutOnlyVertically(const CRXYCBlock& block) {
+    if (!block.HasChildren()) {
+        return false;
+    }
+    const CQuality strong = CQuality::Level(256);
+    for (const CRXYCBlock* child = block.First(); child; child = child->Next()) {
+        if (child->TopSplitPoint != block.TopSplitPoint || child->BottomSplitPoint != block.BottomSplitPoint) {
+            return false;
+        }
+        for (const CSplitPoint* side : {child->LeftSplitPoint, child->RightSplitPoint}) {
+            if (side && side->Quality < strong) {
+                return false;
+            }
+        }
+        if (child->LeftSplitPoint == block.LeftSplitPoint && child->RightSplitPoint == block.RightSplitPoint &&
+            !IsCutOnlyVertically(*child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CollectTitleBlocks(CRXYCBlock* block, OxObj::CArray<CRXYCBlock*>& blocks) {
+    if (IsCutOnlyVertically(*block)) {
+        for (CRXYCBlock* child = block->First(); child; child = child->Next()) {
+            CollectTitleBlocks(child, blocks);
+        }
+        return;
+    }
+    blocks.Add(block);
+}
+
+} // namespace
+
+int CRunningTitlesDocumentModelGenerator::P(int points) const { return PointsToPixels(points, GetResolution()); }
+
+CLineExtractionOptions CRunningTitlesDocumentModelGenerator::LineOptions() const {
+    CLineExtractionOptions options;
+    options.diacriticVariant = Context().HasMode(0x40);
+    options.finishingFlag = Context().HasMode(0x80);
+    options.letterPieces = Context().IsCJK();
+    options.pieceFlag = Context().HasMode(0x100);
+    return options;
+}
+
+std::vector<CBand> CRunningTitlesDocumentModelGenerator::MakeBands(const CRXYCCoverage& coverage) {
+    std::vector<CBand> bands;
+    for (int i = 0; i < coverage.GetBlockCount(); i++) {
+        CRXYCBlock* block = coverage.GetBlock(i);
+        const CRectangularArea& rect = block->ObjectsRect().IsEmpty() ? block->Rect() : block->ObjectsRect();
+        CBand band;
+        band.top = rect.top;
+        band.bottom = rect.bottom;
+        band.blocks.Add(block);
+        bands.push_back(std::move(band));
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const CBand& a, const CBand& b) { return a.top < b.top; });
+    for (int i = static_cast<int>(bands.size()) - 1; i >= 0; i--) {
+        while (i + 1 < static_cast<int>(bands.size()) && bands[i + 1].top <= bands[i].bottom) {
+            bands[i].bottom = std::max(bands[i].bottom, bands[i + 1].bottom);
+            for (CRXYCBlock* block : bands[i + 1].blocks) {
+                bands[i].blocks.Add(block);
+            }
+            bands.erase(bands.begin() + i + 1);
+        }
+    }
+    return bands;
+}
+
+bool CRunningTitlesDocumentModelGenerator::IsTooTallForTitle(const std::vector<CBand>& bands, int first, int last) {
+    int statistic = -1;
+    for (int k = first; k <= last; k++) {
+        for (const CRXYCBlock* block : bands[k].blocks) {
+            statistic = std::max(statistic, block->MedianObjectHeight());
+        }
+    }
+    if (statistic < 0) {
+        return false;
+    }
+    return bands[last].bottom - bands[first].top >= 10 * statistic;
+}
+
+std::vector<int> CRunningTitlesDocumentModelGenerator::SelectTopBands(const std::vector<CBand>& bands) {
+    const int n = static_cast<int>(bands.size());
+    if (n == 0 || IsTooTallForTitle(bands, 0, 0)) {
+        return {};
+    }
+    const auto gap = [&](int k) { return bands[k + 1].top - bands[k].bottom; };
+    std::vector<int> group = {0};
+    for (int k = 1; k + 1 < n; k++) {
+        if (gap(k) < 5 * gap(k - 1) || IsTooTallForTitle(bands, 0, k)) {
+            break;
+        }
+        group.push_back(k);
+    }
+    return group;
+}
+
+std::vector<int> CRunningTitlesDocumentModelGenerator::SelectBottomBands(const std::vector<CBand>& bands) {
+    const int n = static_cast<int>(bands.size());
+    if (n == 0 || IsTooTallForTitle(bands, n - 1, n - 1)) {
+        return {};
+    }
+    const auto gap = [&](int k) { return bands[k + 1].top - bands[k].bottom; };
+    std::vector<int> group = {n - 1};
+    for (int k = n - 2; k >= 1; k--) {
+        if (gap(k - 1) < 5 * gap(k) || IsTooTallForTitle(bands, k, n - 1)) {
+            break;
+        }
+        group.push_back(k);
+    }
+    return group;
+}
+
+CTitleList CRunningTitlesDocumentModelGenerator::BuildTitlesOfBands(const std::vector<CBand>& bands,
+                                                                    const std::vector<int>& group) {
+    OxObj::CArray<CRXYCBlock*> blocks;
+    for (const int index : group) {
+        for (CRXYCBlock* block : bands[index].blocks) {
+            CollectTitleBlocks(block, blocks);
+        }
+    }
+    int hMin = -1;
+    int hMax = -1;
+    for (CRXYCBlock* block : blocks) {
+        OxObj::CArray<CImageObject*> objects;
+        CollectBlockObjects(*block, objects);
+        for (const CImageObject* object : objects) {
+            if (GetTextQuality(*object) > CQuality::Level(384)) {
+                hMin = hMin < 0 ? object->Height() : std::min(hMin, object->Height());
+                hMax = std::max(hMax, object->Height());
+            }
+        }
+    }
+    int low = P(3);
+    int high = 3 * P(3) / 2;
+    if (hMin >= 0) {
+        low = std::min(hMin / 2, P(3));
+        high = std::min(3 * low, std::max(3 * low / 2, hMax / 2));
+    }
+    CTitleList titles;
+    for (CRXYCBlock* block : blocks) {
+        BuildTitleOfBlock(*block, low, high, titles);
+    }
+    return titles;
+}
+
+void CRunningTitlesDocumentModelGenerator::BuildTitleOfBlock(CRXYCBlock& block, int low, int high, CTitleList& titles) {
+    const int m = P(1);
+    CExtractedImageObjects& page = Context().GetObjects();
+    const CRectangularArea& rect = block.Rect();
+    const Rgn::CRegion& region = Context().Region;
+    OxObj::CArray<const CImageObject*> separators;
+    for (CImageObjectList* list : {static_cast<CImageObjectList*>(&page.BlackSeparators()),
+                                   static_cast<CImageObjectList*>(&page.DottedSeparators()),
+                                   static_cast<CImageObjectList*>(&page.GradientSeparators())}) {
+        for (const CImageObject* separator = list->First(); separator; separator = CImageObjectList::Next(separator)) {
+            if (IsNear(*separator, rect, m)) {
+                separators.Add(separator);
+            }
+        }
+    }
+    const auto inRegion = [&](const CImageObject& object) { return region.ContainsRect(object.Rect().ToRect()); };
+    const auto insideVerticalRule = [&](const CImageObject& object) {
+        for (const CImageObject* separator : separators) {
+            if (separator->IsVertical() && Contains(separator->Rect(), object.Rect())) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    OxObj::CArray<CImageObject*> objects;
+    CollectBlockObjects(block, objects);
+    CRectangularArea core;
+    OxObj::CArray<CImageObject*> rest;
+    for (CImageObject* object : objects) {
+        const bool inBlock = Contains(rect, object->Rect()) || OverlapsBy(rect, object->Rect(), m);
+        const CQuality text = GetTextQuality(*object);
+        const bool textLike =
+                text > CQuality::Level(384) || (object->Rect().MaxSide() > high && text > CQuality::Level(64));
+        const bool ruled = object->Kind() != IOK_XText && insideVerticalRule(*object);
+        if (inBlock && inRegion(*object) && !ruled && textLike) {
+            core = core.IsEmpty() ? object->Rect() : CRectangularArea::UnionOf(core, object->Rect());
+        } else {
+            rest.Add(object);
+        }
+    }
+    if (core.IsEmpty()) {
+        return;
+    }
+    CRectangularArea shrunk = rect;
+    shrunk.Inflate(-m, -m);
+    CQuality q = CQuality::Maximum;
+    OxObj::CArray<CImageObject*> pending;
+    const auto isSmallNeighbour = [&](const CImageObject& object) {
+        const CRectangularArea& r = object.Rect();
+        return r.MinSide() <= 3 * m && r.bottom >= core.top - m && r.top <= core.bottom + m &&
+               r.Height() <= core.Height() / 2 && r.right >= core.left - 3 * r.Width() &&
+               r.left <= core.right + 3 * r.Width();
+    };
+    for (CImageObject* object : rest) {
+        const CRectangularArea& r = object->Rect();
+        if (!(Contains(rect, r) || shrunk.Intersects(r)) || !inRegion(*object)) {
+            continue;
+        }
+        bool nearRule = false;
+        for (const CImageObject* separator : separators) {
+            nearRule = nearRule || (separator != object && IsNear(*separator, r, m));
+        }
+        if (object->IsSeparator() || nearRule) {
+            q = Times(q, SizePenalty(r, low, high, CQuality::Level(682)));
+            continue;
+        }
+        bool grows = false;
+        if (r.right > core.left && r.left < core.right) {
+            for (const CImageObject* inside : objects) {
+                if (!Contains(core, inside->Rect()) || inside == object) {
+                    continue;
+                }
+                const int reach = std::max(inside->Height() / 3, m);
+                if (r.right > inside->left && r.left < inside->right && r.bottom >= inside->top - reach &&
+                    r.top <= inside->bottom + reach) {
+                    grows = true;
+                    break;
+                }
+            }
+        }
+        if (grows) {
+            core = CRectangularArea::UnionOf(core, r);
+        } else if (!isSmallNeighbour(*object)) {
+            q = Times(q, SizePenalty(r, low, high, CQuality::Level(768)));
+        } else {
+            pending.Add(object);
+        }
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int i = pending.Size() - 1; i >= 0; i--) {
+            if (isSmallNeighbour(*pending[i])) {
+                core = CRectangularArea::UnionOf(core, pending[i]->Rect());
+                pending.DeleteAt(i);
+                joined = true;
+            }
+        }
+    }
+    for (const CImageObject* object : pending) {
+        q = Times(q, SizePenalty(object->Rect(), low, high, CQuality::Level(682)));
+    }
+    core.Intersection(core, Context().GetRegionRect());
+    if (core.IsEmpty() || q < CQuality::Level(512)) {
+        return;
+    }
+    CTitlePtr title = new CRunningTitle;
+    title->Rect = core;
+    title->BlockFlag = block.HasFlag(CRXYCBlock::InvertedFlag);
+    title->Quality = q;
+    titles.push_back(title);
+}
+
+void CRunningTitlesDocumentModelGenerator::MergeTitles(CTitleList& titles) {
+    for (const auto& title : titles) {
+        if (title->Rect.IsEmpty() || !title->Quality.IsSet() || !title->Lines.IsEmpty()) {
+            OX_INTERNAL_ERROR_AT(sourceName, 330);
+            return;
+        }
+    }
+    size_t i = 0;
+    while (i < titles.size()) {
+        bool merged = false;
+        for (size_t j = titles.size() - 1; j > i; j--) {
+            if (titles[i]->BlockFlag == titles[j]->BlockFlag && titles[i]->Rect.Intersects(titles[j]->Rect)) {
+                titles[i]->Rect = CRectangularArea::UnionOf(titles[i]->Rect, titles[j]->Rect);
+                titles[i]->Quality = Times(titles[i]->Quality, titles[j]->Quality);
+                titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+        }
+        if (!merged) {
+            i++;
+        }
+    }
+}
+
+void CRunningTitlesDocumentModelGenerator::RemoveConflictingTitles(CTitleList& top, CTitleList& bottom) {
+    if (top.empty() || bottom.empty()) {
+        return;
+    }
+    const CRectangularArea& r = Context().GetRegionRect();
+    int a = r.top;
+    for (const auto& title : top) {
+        a = std::max<int>(a, title->Rect.bottom);
+    }
+    int b = r.bottom;
+    for (const auto& title : bottom) {
+        b = std::min<int>(b, title->Rect.top);
+    }
+    std::erase_if(top, [b](const CTitlePtr& title) { return title->Rect.bottom > b; });
+    std::erase_if(bottom, [a](const CTitlePtr& title) { return title->Rect.top < a; });
+}
+
+void CRunningTitlesDocumentModelGenerator::RemoveTitlesBesideColumnRules(CTitleList& top, CTitleList& bottom) {
+    CExtractedImageObjects& page = Context().GetObjects();
+    const CRectangularArea& r = Context().GetRegionRect();
+    // The typical letter height of the page; 8 points where the extraction found none.
+    const int typical = page.TypicalLetterHeight() > 0 ? page.TypicalLetterHeight() : P(8);
+    OxObj::CArray<const CImageObject*> rules;
+    for (const CImageObject* separator = page.BlackSeparators().First(); separator;
+         separator = CImageObjectList::Next(separator)) {
+        if (separator->IsVertical() && Contains(r, separator->Rect()) && separator->Height() > 2 * typical) {
+            rules.Add(separator);
+        }
+    }
+    std::sort(rules.begin(), rules.end(),
+              [](const CImageObject* a, const CImageObject* b) { return a->left < b->left; });
+    OxObj::CArray<CRectangularArea> columnRules;
+    // The spans of the matched pairs: a ruled frame such as a table's.
+    OxObj::CArray<CRectangularArea> frames;
+    std::vector<bool> matched(static_cast<size_t>(rules.Size()), false);
+    for (int i = 0; i < rules.Size(); i++) {
+        if (matched[i]) {
+            continue;
+        }
+        for (int j = i + 1; j < rules.Size(); j++) {
+            if (!matched[j] && CImageObject::AreParallelAndApart(*rules[i], *rules[j], typical)) {
+                matched[j] = true;
+                columnRules.Add(rules[i]->Rect());
+                break;
+            }
+        }
+    }
+    // A frame spans a rule and every later rule that matches it.
+    for (int i = 0; i < rules.Size(); i++) {
+        CRectangularArea frame = rules[i]->Rect();
+        for (int j = i + 1; j < rules.Size(); j++) {
+            if (CImageObject::AreParallelAndApart(*rules[i], *rules[j], typical)) {
+                frame = CRectangularArea::UnionOf(frame, rules[j]->Rect());
+            }
+        }
+        if (frame != rules[i]->Rect()) {
+            frames.Add(frame);
+        }
+    }
+    for (CTitleList* list : {&top, &bottom}) {
+        for (const auto& title : *list) {
+            const bool beside = std::any_of(columnRules.begin(), columnRules.end(), [&](const CRectangularArea& rule) {
+                return title->Rect.top >= rule.top && title->Rect.bottom <= rule.bottom;
+            });
+            // A title sitting on the end of a ruled frame (within its own height),
+            // inside the frame's width, is the frame's own header or footer row (a
+            // table's dark header row), not a running title.
+            const int reach = std::max(P(4), title->Rect.Height());
+            const bool onFrame = std::any_of(frames.begin(), frames.end(), [&](const CRectangularArea& frame) {
+                return title->Rect.left >= frame.left - reach && title->Rect.right <= frame.right + reach &&
+                       title->Rect.bottom >= frame.top - reach && title->Rect.top <= frame.bottom + reach;
+            });
+            if (beside || onFrame) {
+                list->clear();
+                break;
+            }
+        }
+    }
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateTitleList(CTitleList& titles) {
+    CQuality q = CQuality::Maximum;
+    for (int i = static_cast<int>(titles.size()) - 1; i >= 0; i--) {
+        CQuality penalty = CQuality::Maximum;
+        if (!CheckTitleLines(*titles[i], penalty)) {
+            titles.erase(titles.begin() + i);
+        }
+        q = Times(q, penalty);
+    }
+    if (titles.empty() || titles.size() > 4) {
+        return CQuality::Minimum;
+    }
+    for (const auto& title : titles) {
+        q = Times(q, title->Quality);
+    }
+    return q;
+}
+
+bool CRunningTitlesDocumentModelGenerator::CheckTitleLines(CRunningTitle& title, CQuality& penalty) {
+    Rgn::CRegion area;
+    Rgn::Intersect(area, Context().Region, Rgn::CRegion(title.Rect.ToRect()));
+    if (area.IsEmpty()) {
+        return false;
+    }
+    CLineExtractionOptions options = LineOptions();
+    options.inverted = title.BlockFlag;
+    const OxObj::CArray<CLineInterval> excluded;
+    CLineArray lines;
+    CDropCapArray dropCaps;
+    OxObj::CArray<CLineInterval> failures;
+    OxObj::CArray<CImageObject*> noise;
+    CImageObjectList newObjects;
+    CLineExtractor extractor(area, Context().GetObjects(), excluded, options);
+    extractor.Extract(lines, dropCaps, failures, noise, newObjects);
+
+    title.Quality = Times(title.Quality, RateTitleLines(title, lines, noise));
+    CRectangularArea united;
+    for (const CLineDocumentModelObject* line : lines) {
+        united = united.IsEmpty() ? line->Rect() : CRectangularArea::UnionOf(united, line->Rect());
+    }
+    united.Intersection(united, Context().GetRegionRect());
+    if (title.Quality < CQuality::Level(512) || united.IsEmpty()) {
+        for (const CLineDocumentModelObject* line : lines) {
+            for (const CImageObject* word : line->Words()) {
+                penalty = Times(penalty, SizePenalty(word->Rect(), 0, 2 * TextHeight(*line), CQuality::Level(768)));
+            }
+        }
+        return false;
+    }
+    title.Rect = united;
+    lines.MoveTo(title.Lines);
+    title.Objects.AddListLast(newObjects);
+    return true;
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateTitleLines(CRunningTitle& title, const CLineArray& lines,
+                                                              const OxObj::CArray<CImageObject*>& noise) {
+    if (lines.IsEmpty() || lines.Size() > 3) {
+        return CQuality::Minimum;
+    }
+    const int h0 = FractionOfPointsToPixels(3, 1, GetResolution());
+    const bool cjk = Context().IsCJK();
+    CQuality q = CQuality::Maximum;
+    for (const CLineDocumentModelObject* line : lines) {
+        const bool shortLine = line->Width() * 2 < TextHeight(*line) * 5 && lines.Size() == 1;
+        const bool supplied = std::any_of(line->Words().begin(), line->Words().end(), [](const CImageObject* word) {
+            return word->Kind() == IOK_XText && GetTextQuality(*word) > CQuality::Level(384);
+        });
+        if (shortLine && !supplied && !cjk) {
+            q = Times(q, RateLine(title, *line, 3 * h0 / 2, true));
+        } else {
+            q = Times(q, RateLine(title, *line, h0, false));
+        }
+    }
+    if (q < CQuality::Level(512)) {
+        return CQuality::Minimum;
+    }
+    if (lines.Size() >= 2) {
+        int sMin = -1;
+        int sMax = -1;
+        for (int i = 0; i + 1 < lines.Size(); i++) {
+            const int span = CLineDocumentModelObject::GetLineSpan(lines[i], lines[i + 1]);
+            sMin = sMin < 0 ? span : std::min(sMin, span);
+            sMax = std::max(sMax, span);
+        }
+        const int low = std::max(sMin / 3, P(1));
+        const int high = std::max(sMin, 3 * P(1) / 2);
+        q = Times(q, Falling(sMax - sMin, low, std::max(low, high)));
+        if (q < CQuality::Level(512)) {
+            return CQuality::Minimum;
+        }
+    }
+    int tMin = -1;
+    int tMax = -1;
+    for (const CLineDocumentModelObject* line : lines) {
+        tMin = tMin < 0 ? TextHeight(*line) : std::min(tMin, TextHeight(*line));
+        tMax = std::max(tMax, TextHeight(*line));
+    }
+    const int low = std::min(tMin / 2, P(4));
+    const int high = std::min(3 * low, std::max(3 * low / 2, tMax / 2));
+    for (const CImageObject* object : noise) {
+        q = Times(q, SizePenalty(object->Rect(), low, std::max(low, high), CQuality::Level(768)));
+    }
+    return q >= CQuality::Level(512) ? q : CQuality(CQuality::Minimum);
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RateLine(CRunningTitle& title, const CLineDocumentModelObject& line,
+                                                        int minimumHeight, bool pageNumber) {
+    const int height = TextHeight(line);
+    CQuality h = CQuality::Maximum;
+    if (height <= 0) {
+        h = CQuality::Minimum;
+    } else if (height < minimumHeight) {
+        h = CQuality::FromRatio(height, minimumHeight);
+    }
+    CQuality factor = Times(WithFloor(line.Quality(), CQuality::Level(896)), h);
+    if (pageNumber) {
+        const CQuality rating = RatePageNumber(line);
+        factor = Times(factor, rating);
+        title.PageNumberQuality = title.PageNumberQuality.IsSet() ? Times(title.PageNumberQuality, rating) : rating;
+    }
+    return factor;
+}
+
+bool CRunningTitlesDocumentModelGenerator::ReadsAsPageNumber(int type, const OxObj::CUnicodeString& text) {
+    if (type == 4 || type == 5 || type == 8) {
+        return true;
+    }
+    int digits = 0;
+    const int count = text.GetLength();
+    for (int i = 0; i < count; i++) {
+        digits += text[i] >= u'0' && text[i] <= u'9' ? 1 : 0;
+    }
+    return 5 * digits > 3 * count;
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RatePageNumberText(bool number, int scoreSum) {
+    const CQualityRange<int> range = number ? CQualityRange<int>(-100, -40) : CQualityRange<int>(-50, 10);
+    return range.GetRisingQuality(scoreSum);
+}
+
+CQuality CRunningTitlesDocumentModelGenerator::RatePageNumber(const CLineDocumentModelObject& line) {
+    const CLASession* session = GetCurrentSession();
+    IRecognizerParams* params =
+            session == nullptr ? nullptr : dynamic_cast<IRecognizerParams*>(session->GetParameter(2));
+    CImagesAndObjectsStore* store = Context().Store;
+    if (params == nullptr || store == nullptr || store->GetRecognizedObjects() == nullptr) {
+        return CQuality::Maximum;
+    }
+    CImagePreprocessingData* data = Context().Request ? Context().Request->GetPreprocessingData() : nullptr;
+    OxObj::CPtr<IRecognizerText> text = store->GetRecognizedText(line.Rect(), params, data, (line.Flags() & 0x1) != 0);
+    if (text.IsNull() || text->GetLineCount() != 1 || text->GetLine(0)->GetWordCount() != 1) {
+        return CQuality::Minimum;
+    }
+    IRecognizedWord* word = text->GetLine(0)->GetWord(0);
+    IRecognizedVariant* variant = RecognizedWord::GetBestVariant(word);
+    if (variant == nullptr) {
+        return CQuality::Minimum;
+    }
+    if (variant->GetCharCount() == 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, 560);
+        return CQuality::Minimum;
+    }
+    const int sum = variant->GetScore(0) + variant->GetScore(1) + variant->GetScore(2);
+    return RatePageNumberText(ReadsAsPageNumber(word->GetType(), variant->GetText()), sum);
+}
+
+void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
+    topTitles.clear();
+    bottomTitles.clear();
+    topQuality = CQuality::Minimum;
+    bottomQuality = CQuality::Minimum;
+    if (!coverage || coverage->GetBlockCount() == 0) {
+        return;
+    }
+    const std::vector<CBand> bands = MakeBands(*coverage);
+    topTitles = BuildTitlesOfBands(bands, SelectTopBands(bands));
+    bottomTitles = BuildTitlesOfBands(bands, SelectBottomBands(bands));
+    for (CTitleList* list : {&topTitles, &bottomTitles}) {
+        MergeTitles(*list);
+        if (list->size() > 8) {
+            list->clear();
+        }
+    }
+    RemoveConflictingTitles(topTitles, bottomTitles);
+    RemoveTitlesBesideColumnRules(topTitles, bottomTitles);
+    topQuality = RateTitleList(topTitles);
+    if (topQuality < CQuality::Level(512)) {
+        topTitles.clear();
+    }
+    bottomQuality = RateTitleList(bottomTitles);
+    if (bottomQuality < CQuality::Level(512)) {
+        bottomTitles.clear();
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+// The page model of a page with running titles: headers and footers (chapter titles,
+// page numbers) are found in the bands at the top and at the bottom of the region
+// and set aside, a nested layout search without this model reads the body between
+// them, and each instance joins one reading of the body with the titles.
+//
+// The titles are found once, on the first request: the coverage's blocks are grouped
+// into horizontal bands, the first and the last bands give title candidates, and each
+// candidate must hold one to three text lines of plausible height and spacing; a
+// short line is recognised and rated as a page number.
+
+#include <memory>
+#include <vector>
+
+#include "Models/Search/DocumentModelGenerator.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/Search/PagePartitionInstances.h"
+#include "OxObj/Array.h"
+#include "Page/Interpretation/LineDocumentModelObject.h"
+#include "Page/Interpretation/RunningTitleDocumentModelObject.h"
+#include "Stages/BlockSplitting/RXYCCoverage.h"
+#include "Stages/Lines/LineExtractor.h"
+
+class CRunningTitlesPageInstance : public CRunningTitlesDocumentModelInstance {
+public:
+    // Takes over the title objects, lines and image objects (the sources are emptied).
+    // Internal error ("RunningTitlesDocumentModel" 40) for a null body.
+    CRunningTitlesPageInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store, CDocumentModelInstance* body,
+                               OxObj::CPointerArray<CRunningTitleDocumentModelObject>& top,
+                               OxObj::CPointerArray<CRunningTitleDocumentModelObject>& bottom, CLineArray& lines,
+                               CImageObjectList& objects, CQuality titleQuality);
+    ~CRunningTitlesPageInstance() override;
+
+    CDocumentModelInstance* GetInner() const override { return body.Get(); }
+    const OxObj::CArray<CRunningTitleDocumentModelObject*>& GetTopTitles() const override { return top; }
+    const OxObj::CArray<CRunningTitleDocumentModelObject*>& GetBottomTitles() const override { return bottom; }
+
+    // Left to right; titles that overlap horizontally top to bottom. Internal error
+    // ("RunningTitlesDocumentModel" 70) when an object is lost on the way.
+    static void OrderTitleObjects(const OxObj::CArray<CRunningTitleDocumentModelObject*>& titles,
+                                  OxObj::CArray<CRunningTitleDocumentModelObject*>& ordered);
+
+protected:
+    CQuality CalculateQuality() override;
+    OxObj::CPtr<CDocumentAnalysisResult> CreateAnalysisResult() override;
+    Rgn::CRegion GetObjectsRegion() override;
+
+private:
+    CDocumentModelInstancePtr body;
+    OxObj::CPointerArray<CRunningTitleDocumentModelObject> top;
+    OxObj::CPointerArray<CRunningTitleDocumentModelObject> bottom;
+    CLineArray lines;
+    CImageObjectList objects;
+    CQuality titleQuality;
+};
+
+class CRunningTitlesDocumentModelGenerator : public CDocumentModelGenerator {
+public:
+    // One header or footer candidate.
+    class CRunningTitle : public OxObj::CFastObject {
+    public:
+        CRectangularArea Rect;
+        // Flag 0x1 of the block the title was built from.
+        bool BlockFlag = false;
+        CLineArray Lines;
+        CImageObjectList Objects;
+        CQuality Quality;
+        CQuality PageNumberQuality;
+    };
+    using CTitlePtr = OxObj::CPtr<CRunningTitle>;
+    using CTitleList = std::vector<CTitlePtr>;
+
+    // A band of blocks across the region.
+    struct CBand {
+        int top = 0;
+        int bottom = 0;
+        OxObj::CArray<CRXYCBlock*> blocks;
+    };
+
+    // One body between a choice of titles, read by its own nested search.
+    struct CHypothesis {
+        Rgn::CRegion bodyRegion;
+        std::unique_ptr<CLayoutDocumentModelGenerator> nested;
+        CTitleList top;
+        CTitleList bottom;
+        CQuality quality;
+    };
+
+    CRunningTitlesDocumentModelGenerator();
+    ~CRunningTitlesDocumentModelGenerator() override;
+
+    // The title weight min(1/8 + h / r, 1/4) as a reduced fraction; internal error
+    // ("RunningTitlesDocumentModel" 120) unless both heights are at least 1.
+    static void GetTitleWeight(int h, int r, int& numerator, int& denominator);
+    // The weighted mean of the titles' and the body's qualities by the weight.
+    static CQuality MeanByWeight(CQuality titles, CQuality body, int h, int r);
+
+    // The finder's steps, open for the tests.
+    static std::vector<CBand> MakeBands(const CRXYCCoverage& coverage);
+    static bool IsTooTallForTitle(const std::vector<CBand>& bands, int first, int last);
+    static std::vector<int> SelectTopBands(const std::vector<CBand>& bands);
+    static std::vector<int> SelectBottomBands(const std::vector<CBand>& bands);
+    static void MergeTitles(CTitleList& titles);
+    void RemoveConflictingTitles(CTitleList& top, CTitleList& bottom);
+    // The rating of a page-number line read as text of the given kind.
+    static CQuality RatePageNumberText(bool number, int scoreSum);
+    // Whether a recognised word's text reads as a page number.
+    static bool ReadsAsPageNumber(int type, const OxObj::CUnicodeString& text);
+
+    const CTitleList& TopTitles() const { return topTitles; }
+    const CTitleList& BottomTitles() const { return bottomTitles; }
+    int GetHypothesisCount() const { return static_cast<int>(hypotheses.size()); }
+
+protected:
+    void Initialize() override;
+    CDocumentModelInstancePtr GenerateNextInstance() override;
+    CQuality GetQualityUpperBound() const override;
+
+private:
+    std::unique_ptr<CRXYCCoverage> coverage;
+    OxObj::CArray<CRXYCBlock*> garbage;
+    std::vector<std::unique_ptr<CHypothesis>> hypotheses;
+    bool titlesFound = false;
+    CTitleList topTitles;
+    CTitleList bottomTitles;
+    CQuality topQuality;
+    CQuality bottomQuality;
+
+    int P(int points) const;
+    void PrepareCoverage();
+    bool ExpandOnce(bool top);
+
+    // The finder.
+    void FindRunningTitles();
+    CTitleList BuildTitlesOfBands(const std::vector<CBand>& bands, const std::vector<int>& group);
+    void BuildTitleOfBlock(CRXYCBlock& block, int low, int high, CTitleList& titles);
+    void RemoveTitlesBesideColumnRules(CTitleList& top, CTitleList& bottom);
+    CQuality RateTitleList(CTitleList& titles);
+    bool CheckTitleLines(CRunningTitle& title, CQuality& penalty);
+    CQuality RateTitleLines(CRunningTitle& title, const CLineArray& lines, const OxObj::CArray<CImageObject*>& noise);
+    CQuality RateLine(CRunningTitle& title, const CLineDocumentModelObject& line, int minimumHeight, bool pageNumber);
+    CQuality RatePageNumber(const CLineDocumentModelObject& line);
+    CLineExtractionOptions LineOptions() const;
+
+    // The model.
+    void MakeHypothesis(const CTitleList& top, const CTitleList& bottom, CQuality quality);
+    CRectangularArea GetBodyRectangle(const Rgn::CRegion& middle, int a, int b);
+    void SortHypotheses();
+    CQuality GetHypothesisBound(const CHypothesis& hypothesis) const;
+    CDocumentModelInstancePtr NextInstanceOfBestHypothesis();
+    bool IsDecisive(const CHypothesis& hypothesis, CQuality quality) const;
+    CDocumentModelInstancePtr MakeInstance(CDocumentModelInstance& body, const CHypothesis& hypothesis);
+    CQuality RateTitlesAgainstBody(const CTitleList& list, const CTitleList& other, const CRectangularArea& r, int s1,
+                                   int s2);
+    CRunningTitleDocumentModelObject* MakeTitleObject(const CRunningTitle& title, CLineArray& lines,
+                                                      CImageObjectList& clones) const;
+};
+
+// Registers the generator under the running-titles bit of the model mask.
+void RegisterRunningTitlesDocumentModel();
