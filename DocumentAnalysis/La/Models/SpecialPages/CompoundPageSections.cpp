@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "Core/Extraction/SectionFinder.h"
+#include "Core/Objects/SeparatorLines.h"
 #include "Export/RoundingDivisions.h"
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
@@ -43,21 +43,6 @@ void CollectUncrossedHorizontal(CImageObjectList& list, std::vector<CImageObject
             found.push_back(object);
         }
     }
-}
-
-// Two rules of one direction on one line: both ends within half the tolerance, their
-// centres across more than three tolerances apart (the two sides of a frame).
-bool IsOnSameLine(const CImageObject& a, const CImageObject& b, int tolerance) {
-    if (a.IsVertical() != b.IsVertical()) {
-        OX_INTERNAL_ERROR_AT("ImageObject", 0);
-        return false;
-    }
-    if (a.IsVertical()) {
-        return std::abs(a.top - b.top) < tolerance / 2 && std::abs(a.bottom - b.bottom) < tolerance / 2 &&
-               std::abs((a.left + a.right) / 2 - (b.left + b.right) / 2) > 3 * tolerance;
-    }
-    return std::abs(a.left - b.left) < tolerance / 2 && std::abs(a.right - b.right) < tolerance / 2 &&
-           std::abs((a.top + a.bottom) / 2 - (b.top + b.bottom) / 2) > 3 * tolerance;
 }
 
 // Merges section i + 1 into section i.
