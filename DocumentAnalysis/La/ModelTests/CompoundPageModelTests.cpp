@@ -80,9 +80,10 @@ public:
 };
 
 // The generator with its context over the page (the block tree may be none).
-std::unique_ptr<CCompoundPageDocumentModelGenerator> StartGenerator(CRXYCTestPage& page, CRXYCPage* tree) {
+std::unique_ptr<CCompoundPageDocumentModelGenerator> StartGenerator(CRXYCTestPage& page, CRXYCPage* tree,
+                                                                    const Rgn::CRegion& region = WholePage()) {
     CDocumentModelContext context;
-    context.Region = WholePage();
+    context.Region = region;
     context.Page = tree;
     context.Store = page.store.Get();
     context.AllowedModels = DefaultDocumentModelMask & ~CompoundPage;
@@ -280,6 +281,83 @@ TEST(CompoundPageGenerator, ANestedSearchRunsOncePerRegionMaskAndThreshold) {
         generator->RunNestedSearch(RegionOf(0, 2000 + i, 2480, 2100 + i), false, SingleColumn, CQuality::Level(512));
     }
     EXPECT_EQ(CScriptedBody::Searches(), 84);
+}
+
+TEST(CompoundPageSections, EdgesMoveOutOnlyToRulesPairedOnOneLineWithARuleAcrossTheSection) {
+    // Sections 200..600, 1000..1600 and 2000..2400; text height 50. A rule across the
+    // middle section (at 1500) pairs with rules of its list in the gaps whose ends match.
+    struct CRule {
+        int left, top, right, bottom;
+        bool dotted;
+    };
+    const CRule across{300, 1500, 2000, 1504, false};
+    const struct {
+        const char* what;
+        std::vector<CRule> rules;
+        int contextRight;
+        int top;
+        int bottom;
+        int upperBottom = 600;
+    } cases[] = {
+            {"a pair moves the top", {across, {300, 800, 2000, 804, false}}, 2480, 800, 1600},
+            {"the highest of two pairs",
+             {across, {310, 700, 2010, 704, false}, {300, 800, 2000, 804, false}},
+             2480,
+             700,
+             1600},
+            {"a pair moves the bottom",
+             {{300, 1100, 2000, 1104, false}, {300, 1800, 2000, 1804, false}},
+             2480,
+             1000,
+             1804},
+            {"a dotted pair", {{300, 1500, 2000, 1504, true}, {300, 800, 2000, 804, true}}, 2480, 800, 1600},
+            {"a lone rule", {{300, 800, 2000, 804, false}}, 2480, 1000, 1600},
+            {"ends apart", {across, {300, 800, 1950, 804, false}}, 2480, 1000, 1600},
+            {"too close across", {{300, 1050, 2000, 1054, false}, {300, 920, 2000, 924, false}}, 2480, 1000, 1600},
+            {"of another list", {across, {300, 800, 2000, 804, true}}, 2480, 1000, 1600},
+            {"its partner not across the section",
+             {{300, 1700, 2000, 1704, false}, {300, 800, 2000, 804, false}},
+             2480,
+             1000,
+             1600},
+            {"outside the context region",
+             {{2100, 1500, 2400, 1504, false}, {2100, 800, 2400, 804, false}},
+             2000,
+             1000,
+             1600},
+            {"beyond the section above", {across, {300, 500, 2000, 504, false}}, 2480, 1000, 1600},
+            // The section above reaches down to its own pair first; the rules above the
+            // new bottom are no longer between the two.
+            {"beyond the new bottom above",
+             {across, {300, 400, 2000, 404, false}, {300, 900, 2000, 904, false}, {300, 800, 2000, 804, false}},
+             2480,
+             1000,
+             1600,
+             904},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        CRXYCTestPage page;
+        for (const CRule& rule : test.rules) {
+            const CRectangularArea rect(rule.left, rule.top, rule.right, rule.bottom);
+            rule.dotted ? static_cast<CImageObject*>(page.Dotted(rect)) : page.Rule(rect);
+        }
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator =
+                StartGenerator(page, nullptr, RegionOf(0, 0, test.contextRight, CRXYCTestPage::Height));
+        std::vector<CCompoundPageDocumentModelGenerator::CSection> sections(3);
+        const std::pair<int, int> bands[] = {{200, 600}, {1000, 1600}, {2000, 2400}};
+        for (size_t i = 0; i < sections.size(); i++) {
+            sections[i].top = bands[i].first;
+            sections[i].bottom = bands[i].second;
+        }
+        generator->ExpandToSeparatorLines(sections, 0, CRXYCTestPage::Height, 50);
+        EXPECT_EQ(sections[1].top, test.top);
+        EXPECT_EQ(sections[1].bottom, test.bottom);
+        EXPECT_EQ(sections[0].top, 200);
+        EXPECT_EQ(sections[0].bottom, test.upperBottom);
+        EXPECT_EQ(sections[2].top, 2000);
+        EXPECT_EQ(sections[2].bottom, 2400);
+    }
 }
 
 TEST(CompoundPageQuality, SeparationOfPartsSideBySideAndStacked) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/Objects/SeparatorLines.h"
 #include "Page/Interpretation/WordQualities.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Stages/Paragraphs/TextColumnIncutFinder.h"
@@ -17,23 +18,6 @@ Rgn::CRegion RegionOfRect(const CRectangularArea& rect) { return Rgn::CRegion(re
 bool LiesInside(const CRectangularArea& inner, const CRectangularArea& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
-}
-
-// Two separators of one direction with the same extent within half the tolerance at
-// both ends, whose centres across lie more than three tolerances apart.
-bool IsOnSameLine(const CImageObject& a, const CImageObject& b, int tolerance) {
-    if (a.IsVertical() != b.IsVertical()) {
-        OX_INTERNAL_ERROR_AT("ImageObject", 0);
-        return false;
-    }
-    const CRectangularArea& r = a.Rect();
-    const CRectangularArea& s = b.Rect();
-    if (a.IsVertical()) {
-        return std::abs(r.top - s.top) < tolerance / 2 && std::abs(r.bottom - s.bottom) < tolerance / 2 &&
-               std::abs((r.left + r.right) / 2 - (s.left + s.right) / 2) > 3 * tolerance;
-    }
-    return std::abs(r.left - s.left) < tolerance / 2 && std::abs(r.right - s.right) < tolerance / 2 &&
-           std::abs((r.top + r.bottom) / 2 - (s.top + s.bottom) / 2) > 3 * tolerance;
 }
 
 void CollectList(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& out) {

@@ -116,6 +116,10 @@ public:
     // The section bands of the bounds with the section quality; empty for one section.
     std::vector<std::pair<int, int>> BuildSections(CPageArea& area, const std::vector<std::pair<int, int>>& bounds,
                                                    CQuality threshold, CQuality& quality);
+    // Moves each section's top up to the rules in the gap above it that lie on one line
+    // with a rule of their list across the section (the tolerance is the text height),
+    // and its bottom down likewise; never past the neighbours or the area's edges.
+    void ExpandToSeparatorLines(std::vector<CSection>& sections, int areaTop, int areaBottom, int tolerance);
 
     // The reading of a leaf by its kind: inverted areas inverted (where the compound
     // page may come again), low bodies as single columns, the rest as body models.

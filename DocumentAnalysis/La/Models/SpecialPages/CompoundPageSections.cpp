@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "Core/Extraction/SectionFinder.h"
+#include "Core/Objects/SeparatorLines.h"
 #include "Export/RoundingDivisions.h"
 #include "Models/Search/DocumentModelInstanceComparator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
@@ -216,6 +217,8 @@ CBands CCompoundPageDocumentModelGenerator::BuildSections(CPageArea& area, const
         }
     }
 
+    ExpandToSeparatorLines(sections, rect.top, rect.bottom, s1);
+
     // Sections that now overlap are one.
     for (size_t i = sections.size(); i-- > 1;) {
         if (sections[i - 1].bottom >= sections[i].top) {
@@ -265,6 +268,59 @@ CBands CCompoundPageDocumentModelGenerator::BuildSections(CPageArea& area, const
         quality = CQuality::Product(quality, CQuality::CombineIndependent(CQuality::Level(768), split));
     }
     return bands;
+}
+
+void CCompoundPageDocumentModelGenerator::ExpandToSeparatorLines(std::vector<CSection>& sections, int areaTop,
+                                                                 int areaBottom, int tolerance) {
+    const CRectangularArea contextRect = Context().GetRegionRect();
+    const Rgn::CRegion& contextRegion = Context().Region;
+    const auto meets = [&](const CImageObject& rule, int top, int bottom) {
+        const CRectangularArea band(contextRect.left, top, contextRect.right, bottom);
+        return rule.Rect().Intersects(band) &&
+               contextRegion.IntersectsRect(CRectangularArea::IntersectionOf(rule.Rect(), band).ToRect());
+    };
+    CExtractedImageObjects& objects = Context().GetObjects();
+    for (size_t i = 0; i < sections.size(); i++) {
+        CSection& section = sections[i];
+        const int upper = UpperLimit(sections, i, areaTop);
+        const int lower = LowerLimit(sections, i, areaBottom);
+        int newTop = INT_MAX;
+        int newBottom = INT_MIN;
+        for (CImageObjectList* list : {&objects.BlackSeparators(), &objects.DottedSeparators()}) {
+            for (CImageObject* rule = list->First(); rule; rule = rule->Next()) {
+                if (rule->IsVertical()) {
+                    continue;
+                }
+                const bool above =
+                        rule->top >= upper && rule->bottom <= section.top && meets(*rule, upper, section.top);
+                const bool below =
+                        rule->top >= section.bottom && rule->bottom <= lower && meets(*rule, section.bottom, lower);
+                if (!above && !below) {
+                    continue;
+                }
+                bool paired = false;
+                for (CImageObject* other = list->First(); other && !paired; other = other->Next()) {
+                    paired = other != rule && !other->IsVertical() && meets(*other, section.top, section.bottom) &&
+                             IsOnSameLine(*rule, *other, tolerance);
+                }
+                if (!paired) {
+                    continue;
+                }
+                if (above) {
+                    newTop = std::min<int>(newTop, rule->top);
+                }
+                if (below) {
+                    newBottom = std::max<int>(newBottom, rule->bottom);
+                }
+            }
+        }
+        if (newTop < section.top && newTop >= upper) {
+            section.top = newTop;
+        }
+        if (newBottom != INT_MIN && newBottom > section.bottom && newBottom <= lower) {
+            section.bottom = newBottom;
+        }
+    }
 }
 
 void CCompoundPageDocumentModelGenerator::SplitBySections(CPageArea& area, CPageArea& root, const CBands& bands,
