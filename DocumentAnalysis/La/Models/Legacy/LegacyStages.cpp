@@ -436,7 +436,7 @@ void BuildXYTree(CLA7BlocksModelGenerator& generator) {
     auto* root = new CRXYCBlock(rect);
     // The black components and the mixed objects are the page's content; the
     // separators of list 1 are the tree's rules.
-    for (const int list : {6, 3}) {
+    for (const int list : {3}) {
         for (const CImageObject* object = objects.List(list).First(); object != nullptr; object = object->Next()) {
             if (object->Intersects(rect)) {
                 root->objects.AddLast(object->Clone(false));
