@@ -59,9 +59,9 @@ std::string DrawPage() {
     QFont body(QStringLiteral("DejaVu Serif"));
     body.setPixelSize(40);
     painter.setFont(body);
-    const char* words[] = {"the",  "harbour",  "town", "grew", "up",    "around", "a",    "small", "bay",
-                           "where", "fishing", "boats", "came", "in",   "each",   "evening", "with", "their",
-                           "catch", "and",      "merchants", "bought", "fish", "salt", "rope"};
+    const char* words[] = {"the",   "harbour", "town",      "grew",   "up",   "around", "a",       "small", "bay",
+                           "where", "fishing", "boats",     "came",   "in",   "each",   "evening", "with",  "their",
+                           "catch", "and",     "merchants", "bought", "fish", "salt",   "rope"};
     int k = 0;
     for (const int left : {200, 1300}) {
         for (int y = 420; y < 3300; y += 60) {

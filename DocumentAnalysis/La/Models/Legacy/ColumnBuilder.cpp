@@ -486,8 +486,7 @@ void CColumnBuilder::ChainBlocks(CDocumentObject& block) {
         for (CGraphLink* link = y->FirstLink(); link != nullptr; link = y->NextLink(link)) {
             CDocumentObject* other = Node(y->OtherNode(link));
             if (y->GetDirection(link) == LD_Overlapping && other->Height() <= y->LineHeight() / 2 &&
-                other->Width() <= y->LineHeight() &&
-                std::find(specks.begin(), specks.end(), other) == specks.end()) {
+                other->Width() <= y->LineHeight() && std::find(specks.begin(), specks.end(), other) == specks.end()) {
                 specks.push_back(other);
             }
         }

@@ -15,9 +15,7 @@ constexpr std::uint32_t LiftTextObjectsMode = 0x2;
 // The image-source objects are set for the duration of the pipeline only.
 class CImageSourceObjectsScope {
 public:
-    CImageSourceObjectsScope(CImageSourceObjects*& slot, CImageSourceObjects& objects) : slot(slot) {
-        slot = &objects;
-    }
+    CImageSourceObjectsScope(CImageSourceObjects*& slot, CImageSourceObjects& objects) : slot(slot) { slot = &objects; }
     ~CImageSourceObjectsScope() { slot = nullptr; }
     CImageSourceObjectsScope(const CImageSourceObjectsScope&) = delete;
     CImageSourceObjectsScope& operator=(const CImageSourceObjectsScope&) = delete;
@@ -113,5 +111,6 @@ CDocumentModelInstancePtr CLA7BlocksModelGenerator::GenerateNextInstance() {
 }
 
 void RegisterLA7BlocksDocumentModel() {
-    RegisterDocumentModelGenerator(LA7Blocks, []() -> CDocumentModelGenerator* { return new CLA7BlocksModelGenerator; });
+    RegisterDocumentModelGenerator(LA7Blocks,
+                                   []() -> CDocumentModelGenerator* { return new CLA7BlocksModelGenerator; });
 }

@@ -82,8 +82,12 @@ void CollectBlock(const CDocumentObject& block, TPairs& letters, TPairs& gaps) {
 void CollectMeasures(const CDocumentObject& node, TPairs& letters, TPairs& gaps) {
     for (const CDocumentObject* child = node.First(); child != nullptr; child = child->Next()) {
         switch (child->Kind()) {
-        case DOK_Group: CollectMeasures(*child, letters, gaps); break;
-        case DOK_TextBlock: CollectBlock(*child, letters, gaps); break;
+        case DOK_Group:
+            CollectMeasures(*child, letters, gaps);
+            break;
+        case DOK_TextBlock:
+            CollectBlock(*child, letters, gaps);
+            break;
         case DOK_TextFragment:
             if (LetterValue(*child) > 0) {
                 letters.emplace_back(LetterValue(*child), child->Width());
@@ -91,8 +95,11 @@ void CollectMeasures(const CDocumentObject& node, TPairs& letters, TPairs& gaps)
             break;
         case DOK_Picture:
         case DOK_Table:
-        case DOK_Other: break;
-        default: OX_INTERNAL_ERROR_AT("LA7StyleBlocksGenerator", 436); break;
+        case DOK_Other:
+            break;
+        default:
+            OX_INTERNAL_ERROR_AT("LA7StyleBlocksGenerator", 436);
+            break;
         }
     }
 }
@@ -164,7 +171,8 @@ OxObj::CPtr<CFoundBlock> MakeTableBlock(const CDocumentObject& node, const Rgn::
     if (!region.IntersectsRect(structure->GetRect().ToRect())) {
         return {};
     }
-    const std::unique_ptr<CTableDocumentModelObject> table(CTableDocumentModelObject::Create(structure, CQuality::Level(512)));
+    const std::unique_ptr<CTableDocumentModelObject> table(
+            CTableDocumentModelObject::Create(structure, CQuality::Level(512)));
     table->Finish();
     CDocumentAnalysisResultCreator creator(*store.ExtractedObjects);
     creator.AddModelObject(table.get(), region);
@@ -181,10 +189,18 @@ void ConvertChildren(const CDocumentObject& node, const Rgn::CRegion& region, in
     for (const CDocumentObject* child = node.First(); child != nullptr; child = child->Next()) {
         OxObj::CPtr<CFoundBlock> block;
         switch (child->Kind()) {
-        case DOK_Group: ConvertChildren(*child, region, k, store, result); continue;
-        case DOK_Picture: block = MakePictureBlock(k, *child, region, store); break;
-        case DOK_Table: block = MakeTableBlock(*child, region, k, store); break;
-        default: block = MakeTextBlock(k, *child, region, store); break;
+        case DOK_Group:
+            ConvertChildren(*child, region, k, store, result);
+            continue;
+        case DOK_Picture:
+            block = MakePictureBlock(k, *child, region, store);
+            break;
+        case DOK_Table:
+            block = MakeTableBlock(*child, region, k, store);
+            break;
+        default:
+            block = MakeTextBlock(k, *child, region, store);
+            break;
         }
         if (!block.IsNull()) {
             result.AddBlock(block.Get());
@@ -193,7 +209,7 @@ void ConvertChildren(const CDocumentObject& node, const Rgn::CRegion& region, in
 }
 
 OxObj::CPtr<CDocumentAnalysisResult> CreateLegacyResult(const CDocumentObject& root, const Rgn::CRegion& region, int k,
-                                                      CImagesAndObjectsStore& store) {
+                                                        CImagesAndObjectsStore& store) {
     if (store.ExtractedObjects.IsNull()) {
         OX_INTERNAL_ERROR_AT("Object.h", 245);
         return {};

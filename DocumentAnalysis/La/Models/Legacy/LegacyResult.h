@@ -21,7 +21,7 @@ namespace LA7 {
 
 // The found blocks of the tree's children: region is the model's region, k the scale factor.
 OxObj::CPtr<CDocumentAnalysisResult> CreateLegacyResult(const CDocumentObject& root, const Rgn::CRegion& region, int k,
-                                                      CImagesAndObjectsStore& store);
+                                                        CImagesAndObjectsStore& store);
 void ConvertChildren(const CDocumentObject& node, const Rgn::CRegion& region, int k, CImagesAndObjectsStore& store,
                      CDocumentAnalysisResult& result);
 OxObj::CPtr<CFoundBlock> MakeTextBlock(int k, const CDocumentObject& node, const Rgn::CRegion& region,

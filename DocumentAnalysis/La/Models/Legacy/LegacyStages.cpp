@@ -10,10 +10,12 @@
 #include "Legacy/La7/LineBuilder.h"
 #include "Legacy/La7/SingDet.h"
 #include "Legacy/La7/UnderlineRemover.h"
+#include "Legacy/La7Cuts/ParagraphBuilder.h"
 #include "Models/Legacy/AfterAllMerger.h"
 #include "Models/Legacy/ColumnBuilder.h"
 #include "Models/Legacy/NeighbourFinder.h"
 #include "OxObj/Exception.h"
+#include "Page/La7Blocks/RXYCCutter.h"
 
 namespace LA7 {
 
@@ -157,7 +159,8 @@ void AdjustLineParameters(const CRXYCBlock& b, CLineBuilderParameters& record) {
     limit = std::max(limit, static_cast<int>(OxObj::rational::FloorDivide(
                                     static_cast<std::int64_t>(b.charHeight) * ratio.numerator, ratio.denominator)));
     const auto scaled = [](const OxObj::rational& r, int n, int d) {
-        return OxObj::rational(static_cast<std::int64_t>(r.numerator) * n, static_cast<std::int64_t>(r.denominator) * d);
+        return OxObj::rational(static_cast<std::int64_t>(r.numerator) * n,
+                               static_cast<std::int64_t>(r.denominator) * d);
     };
     if (HasTallDashedRules(b)) {
         limit = std::max(twelfth, limit * 7 / 8);
@@ -356,6 +359,71 @@ void ReturnTakenObjects(CImageObjectList& list, CImageObjectList& rootObjects) {
     SortObjectsByTopLeft(rootObjects);
 }
 
+
+OxObj::rational Times(const OxObj::rational& r, const OxObj::rational& f) {
+    return OxObj::rational(static_cast<std::int64_t>(r.numerator) * f.numerator,
+                           static_cast<std::int64_t>(r.denominator) * f.denominator);
+}
+
+OxObj::rational Larger(const OxObj::rational& a, const OxObj::rational& b) { return a > b ? a : b; }
+
+void AdjustParagraphParameters(const CRXYCBlock& b, CParagraphBuilderParams& p) {
+    const int h = b.charHeight;
+    const int g = b.lineGap;
+    int floor = std::max(b.wordGap, p.bigParagraphMargin);
+    OxObj::rational factor = p.baseRatio;
+    if (h != 0) {
+        const OxObj::rational measured(floor, h);
+        const OxObj::rational capped = measured > OxObj::rational(3) ? OxObj::rational(3) : measured;
+        factor = Larger(p.baseRatio, capped);
+    }
+    floor = std::max(floor, static_cast<int>(OxObj::rational::FloorDivide(
+                                    static_cast<std::int64_t>(h) * factor.numerator, factor.denominator)));
+    if (HasTallDashedRules(b)) {
+        floor = std::max(p.bigParagraphMargin, floor * 7 / 8);
+        factor = Larger(p.baseRatio, Times(factor, OxObj::rational(7, 8)));
+    } else if (IsTallPlainBlock(b)) {
+        floor = floor * 11 / 8;
+        factor = Times(factor, OxObj::rational(11, 8));
+    } else if (IsShortWideBlock(b)) {
+        floor = floor * 9 / 8;
+        factor = Times(factor, OxObj::rational(9, 8));
+    }
+    if (b.IsRegularColumn()) {
+        floor = floor * 3 / 2;
+        factor = Times(factor, OxObj::rational(3, 2));
+    }
+    p.reachFloor = floor;
+    p.reachFactor = factor;
+    p.secondReachFloor = p.baseLength * floor / std::max(p.bigParagraphMargin, 1);
+    p.secondReachFactor = p.baseRatio.numerator != 0
+                                  ? Times(Times(p.secondBaseRatio, factor),
+                                          OxObj::rational(p.baseRatio.denominator, p.baseRatio.numerator))
+                                  : p.secondBaseRatio;
+    if (b.invertedFlag) {
+        p.pitchCeiling = OxObj::rational(2, 1);
+    } else if (h > 0 && g > 0) {
+        const OxObj::rational measured(3 * (g + h), 2 * h);
+        if (measured < p.pitchCeiling) {
+            p.pitchCeiling = measured;
+        }
+    }
+}
+
+void BuildBlockParagraphs(CRXYCBlock& b) {
+    CUnderlineRemover(b.objects).Run(b.separators, INT_MAX);
+    CParagraphBuilderParams params = CParagraphBuilderParams::LeafBlockParameters();
+    AdjustParagraphParameters(b, params);
+    CloneObjectsOfClass(b.separators, b.objects, 0x4);
+    CImageObjectList held;
+    MoveObjectsOfClass(b.objects, held, 0x40);
+    CParagraphBuilder builder;
+    builder.Init(b.objects, b.separators, params);
+    builder.Run();
+    MoveObjectsOfClass(b.objects, held, 0x4);
+    SortObjectsByTopLeft(b.objects);
+}
+
 } // namespace
 
 CRectangularArea LegacyAnalysisRect(CLA7BlocksModelGenerator& generator) {
@@ -433,33 +501,21 @@ void RedecideSingDet(const CRXYCBlock& tree) {
 void BuildXYTree(CLA7BlocksModelGenerator& generator) {
     CImageSourceObjects& objects = generator.ImageSourceObjects();
     const CRectangularArea rect = LegacyAnalysisRect(generator);
-    auto* root = new CRXYCBlock(rect);
-    // The black components and the mixed objects are the page's content; the
-    // separators of list 1 are the tree's rules.
-    for (const int list : {3}) {
-        for (const CImageObject* object = objects.List(list).First(); object != nullptr; object = object->Next()) {
-            if (object->Intersects(rect)) {
-                root->objects.AddLast(object->Clone(false));
-            }
-        }
+    const int k = generator.ScaleFactor();
+    Rgn::CRegion region(generator.Context().Region);
+    if (k != 1) {
+        region.Scale(1, k, 1, k);
+        Intersect(region, Rgn::CRegion(region), Rgn::CRegion(rect.ToRect()));
     }
-    SortObjectsByTopLeft(root->objects);
-    for (const CImageObject* object = objects.List(1).First(); object != nullptr; object = object->Next()) {
-        if (object->Intersects(rect)) {
-            root->separators.AddLast(object->Clone(false));
-        }
-    }
-    SortObjectsByTopLeft(root->separators);
+    CRXYCCutter cutter(&objects, generator.CutObjects(), CRXYCCutParams::Standard(), rect, region);
     CGlobalContext& context = CGlobalContext::Current();
-    root->EstimateCharHeight(ScaleByResolution(1, 12));
-    root->EstimateLineGap(ScaleByResolution(1, 24));
-    root->EstimateWordGap(ScaleByResolution(1, 50));
-    if (context.singDetDetection) {
-        CSingleColumnDetector detector(root);
+    if (context.singDetDetection && cutter.GetTree() != nullptr) {
+        CSingleColumnDetector detector(cutter.GetTree());
         context.singDetFlag = detector.Detect();
     }
-    generator.SetXYTree(root);
-    RedecideSingDet(*root);
+    cutter.Run();
+    generator.SetXYTree(cutter.DetachTree());
+    RedecideSingDet(generator.XYTree());
 }
 
 void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
@@ -470,6 +526,11 @@ void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
     const CLineBuilderParameters record;
     BuildLines(tree, record);
     SortOutSmallObjects(tree, smallObjects, dropped);
+    ForEachBlock(tree, [](CRXYCBlock& block) {
+        if (block.First() == nullptr) {
+            BuildBlockParagraphs(block);
+        }
+    });
     ForEachBlock(tree, [&](CRXYCBlock& block) {
         if (&block != &tree) {
             tree.objects.AddListLast(block.objects);

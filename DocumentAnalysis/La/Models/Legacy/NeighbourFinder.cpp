@@ -243,10 +243,17 @@ void CNeighbourFinder::ApplyMargins(CDocumentObject& x) const {
     for (CGraphLink* link = x.FirstLink(); link != nullptr; link = x.NextLink(link)) {
         const CDocumentObject& n = *Node(x.OtherNode(link));
         switch (x.GetDirection(link)) {
-        case LD_Above: highestBottom = std::max(highestBottom, static_cast<int>(n.bottom)); break;
-        case LD_Left: largestRight = std::max(largestRight, static_cast<int>(n.right)); break;
-        case LD_Right: smallestLeft = std::min(smallestLeft, static_cast<int>(n.left)); break;
-        default: break;
+        case LD_Above:
+            highestBottom = std::max(highestBottom, static_cast<int>(n.bottom));
+            break;
+        case LD_Left:
+            largestRight = std::max(largestRight, static_cast<int>(n.right));
+            break;
+        case LD_Right:
+            smallestLeft = std::min(smallestLeft, static_cast<int>(n.left));
+            break;
+        default:
+            break;
         }
     }
     const int lowest = parameters.minimumMargin;

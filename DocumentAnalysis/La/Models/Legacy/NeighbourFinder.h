@@ -43,7 +43,8 @@ public:
     // Deletes the links of the root's children and finds them again.
     void RecomputeLinks(CDocumentObject& root);
     // A horizontal rule that lies under a text object and touches no vertical rule.
-    bool IsUnderline(const CDocumentObject& root, const COldImageObject& rule, const CImageObjectList& separators) const;
+    bool IsUnderline(const CDocumentObject& root, const COldImageObject& rule,
+                     const CImageObjectList& separators) const;
 
 private:
     const CNeighbourParameters& parameters;

@@ -198,8 +198,8 @@ TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     const CCase cases[] = {
             {0x40000000, 20, true},  // supplied by the page, no text bit needed
             {0x40000001, 20, false}, // a supplied picture
-            {0x1000100, 20, true},   {0x100, 20, true}, {0x200, 20, false}, {0x1000 | 0x8, 20, false},
-            {0x100, 9, false},       // narrower than dpi / 28
+            {0x1000100, 20, true},     {0x100, 20, true}, {0x200, 20, false},
+            {0x1000 | 0x8, 20, false}, {0x100, 9, false}, // narrower than dpi / 28
     };
     for (const CCase& c : cases) {
         std::unique_ptr<CDocumentObject> node(Fragment(CRectangularArea(0, 0, c.width, 20), c.classBits));
@@ -231,10 +231,10 @@ TEST_F(LegacyBlocks, ResultBlocksAreScaledClippedAndBackedByObjects) {
     const Rgn::CRegion region(OxObj::CRect(0, 0, 1000, 2000));
 
     CDocumentObject root(LA7::DOK_Group);
-    root.AddChild(Fragment(CRectangularArea(100, 100, 300, 140), 0x40000));     // text over an object
-    root.AddChild(Fragment(CRectangularArea(100, 600, 300, 640), 0x40000));     // text over nothing
-    root.AddChild(Fragment(CRectangularArea(400, 100, 600, 300), 0x1));         // picture half inside
-    root.AddChild(Fragment(CRectangularArea(450, 400, 700, 500), 0x1));         // picture a fifth inside
+    root.AddChild(Fragment(CRectangularArea(100, 100, 300, 140), 0x40000)); // text over an object
+    root.AddChild(Fragment(CRectangularArea(100, 600, 300, 640), 0x40000)); // text over nothing
+    root.AddChild(Fragment(CRectangularArea(400, 100, 600, 300), 0x1));     // picture half inside
+    root.AddChild(Fragment(CRectangularArea(450, 400, 700, 500), 0x1));     // picture a fifth inside
     const OxObj::CPtr<CDocumentAnalysisResult> result = LA7::CreateLegacyResult(root, region, 2, *store);
     ASSERT_EQ(result->GetBlockCount(), 2);
     EXPECT_EQ(result->GetBlock(0)->GetKind(), FBK_Text);
