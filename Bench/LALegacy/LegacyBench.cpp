@@ -6,8 +6,6 @@
 // decoded before the clock starts. Prints the best milliseconds per page of the
 // rounds, each side's peak memory, the blocks each finds and the ratios.
 
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
 
 #include <QFont>
 #include <QGuiApplication>
@@ -23,6 +21,7 @@
 
 #include "Support/BestTime.h"
 #include "Support/ChildRun.h"
+#include "Support/TesseractLayout.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Params.h"
@@ -122,29 +121,6 @@ bool RunLegacyPipeline(const std::string& path, CChildReport& report) {
     return true;
 }
 
-bool RunTesseract(const std::string& path, CChildReport& report) {
-    PIX* pix = pixRead(path.c_str());
-    tesseract::TessBaseAPI tesseract;
-    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
-        std::fprintf(stderr, "cannot start Tesseract on %s\n", path.c_str());
-        pixDestroy(&pix);
-        return false;
-    }
-    tesseract.SetPageSegMode(tesseract::PSM_AUTO);
-    report.milliseconds = BestMilliseconds(rounds, [&] {
-        tesseract.SetImage(pix);
-        std::unique_ptr<tesseract::PageIterator> iterator(tesseract.AnalyseLayout());
-        report.count = 0;
-        if (iterator) {
-            do {
-                report.count++;
-            } while (iterator->Next(tesseract::RIL_BLOCK));
-        }
-    });
-    pixDestroy(&pix);
-    return true;
-}
-
 } // namespace
 
 int main() {
@@ -163,7 +139,7 @@ int main() {
         return 1;
     }
     const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLegacyPipeline(path, report); });
-    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseract(path, report); });
+    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
     std::filesystem::remove(path);
     if (!ours.ok || !peer.ok) {
         std::fprintf(stderr, "a run failed\n");
