@@ -37,9 +37,9 @@ struct CRun {
 };
 
 std::string ProseLine(int seed) {
-    static const char* const words[] = {"the",   "harbour", "town", "grew", "up",   "around", "a",
-                                        "small", "bay",     "where", "boats", "came", "in",     "each",
-                                        "evening", "with",  "their", "catch", "and",  "rope"};
+    static const char* const words[] = {"the",     "harbour", "town",  "grew",  "up",   "around", "a",
+                                        "small",   "bay",     "where", "boats", "came", "in",     "each",
+                                        "evening", "with",    "their", "catch", "and",  "rope"};
     std::string line;
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 7);
     while (line.size() < 36) {
