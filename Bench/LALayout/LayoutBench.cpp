@@ -7,12 +7,10 @@
 // image each round. Prints the best milliseconds per page of the rounds, each
 // side's peak memory, the blocks each finds and the ratios.
 
-#include <leptonica/allheaders.h>
 #include <poppler-document.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
-#include <tesseract/baseapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +21,7 @@
 
 #include "Support/BestTime.h"
 #include "Support/ChildRun.h"
+#include "Support/TesseractLayout.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Params.h"
@@ -92,30 +91,6 @@ bool RunLayoutLibrary(const std::string& path, CChildReport& report) {
     return true;
 }
 
-bool RunTesseract(const std::string& path, CChildReport& report) {
-    PIX* pix = pixRead(path.c_str());
-    tesseract::TessBaseAPI tesseract;
-    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
-        std::fprintf(stderr, "cannot start Tesseract on %s\n", path.c_str());
-        pixDestroy(&pix);
-        return false;
-    }
-    tesseract.SetPageSegMode(tesseract::PSM_AUTO);
-    report.milliseconds = BestMilliseconds(rounds, [&] {
-        // The image is set each round so that no analysis is reused.
-        tesseract.SetImage(pix);
-        std::unique_ptr<tesseract::PageIterator> iterator(tesseract.AnalyseLayout());
-        report.count = 0;
-        if (iterator) {
-            do {
-                report.count++;
-            } while (iterator->Next(tesseract::RIL_BLOCK));
-        }
-    });
-    pixDestroy(&pix);
-    return true;
-}
-
 } // namespace
 
 int main() {
@@ -125,7 +100,7 @@ int main() {
     }
     const std::string path = RenderSamplePage();
     const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLayoutLibrary(path, report); });
-    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseract(path, report); });
+    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
     std::filesystem::remove(path);
     if (!ours.ok || !peer.ok) {
         std::fprintf(stderr, "a run failed\n");

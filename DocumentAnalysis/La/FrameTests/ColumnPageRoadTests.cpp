@@ -130,25 +130,11 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CTextRun>& runs, const std::vecto
         cairo_show_text(cr, run.text.c_str());
     }
     cairo_surface_flush(surface);
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, PageWidth, pageHeight, 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < pageHeight; y++) {
-        const auto* source = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        auto* target = reinterpret_cast<uint8_t*>(rows->GetRow(y));
-        for (int x = 0; x < PageWidth; x++) {
-            target[x] = static_cast<uint8_t>((source[x] >> 8) & 0xFF);
-        }
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
-    }
-    writer = CPtr<Image::IImageWriter>();
+    CPtr<IAnalysisPage> page = GrayPageFromRgb32(cairo_image_surface_get_data(surface),
+                                                 cairo_image_surface_get_stride(surface), PageWidth, pageHeight);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return EngineHost::CreatePage(document.Get());
+    return page;
 }
 
 CPtr<IAnalysisPage> DrawPage(const std::vector<CTextColumn>& columns, const std::vector<CRect>& pictures) {

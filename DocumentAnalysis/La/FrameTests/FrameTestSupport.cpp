@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "EngineHost/EngineHost.h"
+#include "HostTestSupport.h"
 #include "Lingotab/Languages.h"
 #include "OxObj/Archive.h"
 #include "OxObj/Module.h"
@@ -137,6 +138,24 @@ OxObj::CPtr<IAnalysisPage> CreateTestPage() {
             "..#####..####..####.....", "........................",
     };
     return EngineHost::CreatePage(EngineHost::DrawDocument(0, picture, 300));
+}
+
+OxObj::CPtr<IAnalysisPage> GrayPageFromRgb32(const unsigned char* data, int stride, int width, int height) {
+    OxObj::CPtr<Image::IImageDocument> document;
+    EngineHost::Testing::Services()->CreateGrayDocument(document, width, height, 300);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        auto* target = reinterpret_cast<std::uint8_t*>(rows->GetRow(y));
+        for (int x = 0; x < width; x++) {
+            target[x] = static_cast<std::uint8_t>((source[x] >> 8) & 0xFF);
+        }
+        rows->CommitRow(y);
+        rows->ReleaseRow(y);
+    }
+    writer = OxObj::CPtr<Image::IImageWriter>();
+    return EngineHost::CreatePage(document.Get());
 }
 
 std::vector<std::uint8_t> StoredBytes(OxObj::IObject& object) {

@@ -109,6 +109,9 @@ std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks);
 
 // A small page image (two text-like bars) as a host page.
 OxObj::CPtr<IAnalysisPage> CreateTestPage();
+// A host page of a 300 dpi grey document made from 32-bit RGB pixels (as cairo draws
+// them: one row every stride bytes), each pixel's green byte as its grey value.
+OxObj::CPtr<IAnalysisPage> GrayPageFromRgb32(const unsigned char* data, int stride, int width, int height);
 
 // A new host block of the named class over the rectangle.
 template <class TBlock>

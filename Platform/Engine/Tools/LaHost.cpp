@@ -2,8 +2,8 @@
 // layout blocks as JSON on standard output. A tool beside the layout library: it
 // includes the library's internal headers (any layer) to run single stages.
 //
-//   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--operation <name>] [--rect l,t,r,b]
-//           [--mark l,t,r,b ...] <image file>
+//   la-host [--lines] [--language <data>] [--vertical-text <mode>] [--page-flags <bits>] [--operation <name>]
+//           [--rect l,t,r,b] [--mark l,t,r,b ...] <image file>
 //
 // The page goes through one operation of the layout library's analyzer
 // ("DocumentAnalyzer" of LA.so, beside the program): by default the
@@ -24,6 +24,10 @@
 // with straightened text lines); enhanced-image; deshade; resolution; none
 // (no analysis). The messages the analyzer sends and its result flags
 // are printed too.
+//
+// --page-flags sets further bits of the page-processing flags (decimal or 0x hex), for
+// instance 0x20 for the legacy block analysis alone, 0x1000 for its SingDet settings
+// and 0x8000 for lifting whole text blocks out of pictures.
 //
 // With --lines it also runs the layout library's line extractor over the whole
 // page and prints the text lines it finds (rectangle, text band, quality, word
@@ -212,6 +216,8 @@ int verticalTextMode = 0;
 // The page flags that let the analysis look for tables (0x8) and for pictures
 // inside text columns (0x10).
 const DWORD objectSearchFlags = 0x18;
+// The further page flags of --page-flags.
+DWORD extraPageFlags = 0;
 
 COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page, const CRect* rect) {
     COperationOutput output;
@@ -232,7 +238,7 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
     processing->GetRecognizerParams()->GetLanguages()->Add(language, 0, Languages::GetAlphabet(language));
     processing->GetRecognizerParams()->SetVerticalTextMode(verticalTextMode);
     // Tables and pictures are searched for, as a conversion does.
-    processing->GetPageFlags()->ModifyAttributes(0, objectSearchFlags);
+    processing->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | extraPageFlags);
     OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
     if (operation == "layout" || operation == "recognition") {
         analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
@@ -476,6 +482,15 @@ int main(int argc, char** argv) {
                 break;
             }
             verticalTextMode = mode[0] - '0';
+        } else if (option == "--page-flags" && argument + 1 < argc - 1) {
+            const std::string bits = argv[++argument];
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(bits.c_str(), &end, 0);
+            if (bits.empty() || bits[0] == '-' || *end != '\0' || value > 0xffffffffUL) {
+                std::fprintf(stderr, "la-host: --page-flags wants a number (decimal or 0x hex)\n");
+                return 2;
+            }
+            extraPageFlags = static_cast<DWORD>(value);
         } else if (option == "--operation" && argument + 1 < argc - 1) {
             operation = argv[++argument];
         } else if (option == "--rect" && argument + 1 < argc - 1) {
@@ -517,12 +532,13 @@ int main(int argc, char** argv) {
                                  "resolution",
                                  "none"};
     if (argument != argc - 1 || std::find(std::begin(known), std::end(known), operation) == std::end(known)) {
-        std::fprintf(stderr, "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--rect l,t,r,b] "
-                             "[--mark l,t,r,b ...] [--operation "
-                             "layout|regions|recognition|recognize|table-block|"
-                             "table-synthesis|regions-recognition|orientation|orientation-split|split|cards|"
-                             "barcodes|prepare|checkmarks|enhance|straighten|enhanced-image|deshade|resolution|none] "
-                             "<image file>\n");
+        std::fprintf(stderr,
+                     "usage: la-host [--lines] [--language <data>] [--vertical-text 0|1|2] [--page-flags <bits>] "
+                     "[--rect l,t,r,b] [--mark l,t,r,b ...] [--operation "
+                     "layout|regions|recognition|recognize|table-block|"
+                     "table-synthesis|regions-recognition|orientation|orientation-split|split|cards|"
+                     "barcodes|prepare|checkmarks|enhance|straighten|enhanced-image|deshade|resolution|none] "
+                     "<image file>\n");
         return 2;
     }
     if (operation == "checkmarks" && markRects.empty()) {

@@ -83,6 +83,15 @@ private:
 // components); these cannot be cloned.
 class CDerivedFromOldImageObject : public COldImageObject {
 public:
+    // Larger than the blocks of the old objects' pool: these come from the current
+    // memory manager (no pool is installed for them).
+    static void* operator new(size_t size) {
+        return OxObj::CBlockAllocated<CDerivedFromOldImageObject>::operator new(size);
+    }
+    static void operator delete(void* block) {
+        OxObj::CBlockAllocated<CDerivedFromOldImageObject>::operator delete(block);
+    }
+
     // Internal error ("ImageObjectLegacy"); returns null.
     CImageObject* Clone(bool transpose) const override;
 

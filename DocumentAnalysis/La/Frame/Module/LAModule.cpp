@@ -24,6 +24,7 @@
 #include "Stages/Texture/TextureStages.h"
 #include "Core/Session/LASession.h"
 #include "Core/Session/LASettings.h"
+#include "Models/Legacy/LA7StyleBlocksGenerator.h"
 #include "Models/CJK/CJKDocumentModelGenerator.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
 #include "Models/SpecialPages/SpecialPageModels.h"
@@ -96,6 +97,7 @@ struct CDocumentModelsStartup {
         // The multi-column model's bounds phase steps through the separator stage's bounds.
         ConnectInterColumnBounds();
         RegisterCJKDocumentModel();
+        RegisterLA7BlocksDocumentModel();
         RegisterCompoundPageDocumentModel();
         RegisterSpecialPageDocumentModels();
         RegisterShadowDocumentModel();

@@ -38,4 +38,9 @@ bool TestSessionParamsFlag() {
     return flags && (flags->GetAttributes() & SessionFlagLegacyOnly) != 0;
 }
 
+bool TestSessionFlags(unsigned mask) {
+    const OxObj::CPtr<IBinaryAttributes> flags = SessionPageFlags();
+    return flags && (flags->GetAttributes() & mask) == mask;
+}
+
 } // namespace LA7

@@ -14,6 +14,8 @@ namespace LA7 {
 constexpr unsigned SessionFlagSingDet = 0x1000;
 // The legacy-only switch of the session's page flags.
 constexpr unsigned SessionFlagLegacyOnly = 0x20;
+// The switch that lifts whole text blocks out of pictures (instead of single text objects).
+constexpr unsigned SessionFlagLiftTextBlocks = 0x8000;
 
 class CGlobalContextScope {
 public:
@@ -33,5 +35,7 @@ private:
 // Bit 0x20 (legacy analysis only) of the page flags of the current session; false
 // outside a session or when the session has no page flags object.
 bool TestSessionParamsFlag();
+// Whether the current session has page flags with every bit of the mask set.
+bool TestSessionFlags(unsigned mask);
 
 } // namespace LA7

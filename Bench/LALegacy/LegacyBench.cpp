@@ -1,0 +1,157 @@
+// The legacy block analysis of a drawn page: a two-column A4 page with a title,
+// drawn with Qt at 300 dpi, analysed through the layout library's module with the
+// page flag that selects the legacy block model alone. The peer is Tesseract's
+// layout analysis (AnalyseLayout with automatic page segmentation, no recognition)
+// on the same image. Each side runs in its own child process; the page file is
+// decoded before the clock starts. Prints the best milliseconds per page of the
+// rounds, each side's peak memory, the blocks each finds and the ratios.
+
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Support/BestTime.h"
+#include "Support/ChildRun.h"
+#include "Support/TesseractLayout.h"
+#include "EngineHost/EngineHost.h"
+#include "Host/DocumentAnalyzer.h"
+#include "Host/Params.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Module.h"
+
+OXOBJ_MODULE(nullptr, nullptr)
+
+namespace {
+
+const int rounds = 5;
+const int resolution = 300;
+// The page flag of the legacy block analysis alone.
+const DWORD legacyOnlyFlag = 0x20;
+
+// Draws the page (title, two columns of prose) into a PNG file and answers its path.
+std::string DrawPage() {
+    int argc = 1;
+    char name[] = "LALegacyBench";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QImage image(2480, 3508, QImage::Format_Grayscale8);
+    image.fill(255);
+    image.setDotsPerMeterX(static_cast<int>(resolution / 0.0254 + 0.5));
+    image.setDotsPerMeterY(static_cast<int>(resolution / 0.0254 + 0.5));
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(70);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(200, 270, QStringLiteral("The Harbour Town Report"));
+    QFont body(QStringLiteral("DejaVu Serif"));
+    body.setPixelSize(40);
+    painter.setFont(body);
+    const char* words[] = {"the",   "harbour", "town",      "grew",   "up",   "around", "a",       "small", "bay",
+                           "where", "fishing", "boats",     "came",   "in",   "each",   "evening", "with",  "their",
+                           "catch", "and",     "merchants", "bought", "fish", "salt",   "rope"};
+    int k = 0;
+    for (const int left : {200, 1300}) {
+        for (int y = 420; y < 3300; y += 60) {
+            QString line;
+            while (true) {
+                const QString next = (line.isEmpty() ? QString() : line + QLatin1Char(' ')) +
+                                     QString::fromLatin1(words[k % (sizeof(words) / sizeof(words[0]))]);
+                if (painter.fontMetrics().horizontalAdvance(next) > 980) {
+                    break;
+                }
+                line = next;
+                k++;
+            }
+            painter.drawText(left, y, line);
+        }
+    }
+    painter.end();
+    const std::string path = (std::filesystem::temp_directory_path() / "calvex-legacy-bench.png").string();
+    if (!image.save(QString::fromStdString(path), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    return path;
+}
+
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+OxObj::CUnicodeString LayoutLibraryPath() {
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
+}
+
+bool RunLegacyPipeline(const std::string& path, CChildReport& report) {
+    try {
+        OxObj::LoadModule(LayoutLibraryPath());
+        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        params->GetPageFlags()->ModifyAttributes(0, legacyOnlyFlag);
+        for (int i = 0; i < rounds; i++) {
+            const double loadStart = Now();
+            OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+            const double start = Now();
+            int flags = 0;
+            analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
+            const double end = Now();
+            report.milliseconds = i == 0 ? end - start : std::min(report.milliseconds, end - start);
+            report.preparationMilliseconds =
+                    i == 0 ? start - loadStart : std::min(report.preparationMilliseconds, start - loadStart);
+            report.count = page->GetLayout()->GetBlocks()->GetCount();
+        }
+    } catch (OxObj::CException* error) {
+        std::fprintf(stderr, "analysis failed: %s\n", error->GetErrorText().ToUtf8().c_str());
+        error->Delete();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    if (!OxObj::AttachExecutable()) {
+        std::fprintf(stderr, "the program's start-up failed\n");
+        return 1;
+    }
+    std::string path;
+    const CChildRun drawn = RunInChild([&](CChildReport&) {
+        DrawPage();
+        return true;
+    });
+    path = (std::filesystem::temp_directory_path() / "calvex-legacy-bench.png").string();
+    if (!drawn.ok || !std::filesystem::exists(path)) {
+        std::fprintf(stderr, "drawing the page failed\n");
+        return 1;
+    }
+    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLegacyPipeline(path, report); });
+    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
+    std::filesystem::remove(path);
+    if (!ours.ok || !peer.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    std::printf("legacy block analysis, drawn two-column A4 page at 300 dpi, best of %d rounds:\n", rounds);
+    std::printf("  AnalyzeLayout, legacy only     %8.1f ms/page  %5ld MiB peak  %3d blocks\n", ours.report.milliseconds,
+                ours.peakMiB, ours.report.count);
+    std::printf("  peer: Tesseract AnalyseLayout  %8.1f ms/page  %5ld MiB peak  %3d blocks\n", peer.report.milliseconds,
+                peer.peakMiB, peer.report.count);
+    std::printf("  ratio to peer: time %.2f, peak memory %.2f\n", ours.report.milliseconds / peer.report.milliseconds,
+                static_cast<double>(ours.peakMiB) / static_cast<double>(peer.peakMiB));
+    std::printf("  loading the page file for the module, not counted: %.1f ms\n", ours.report.preparationMilliseconds);
+    return 0;
+}

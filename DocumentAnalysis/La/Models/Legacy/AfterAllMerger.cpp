@@ -1,0 +1,293 @@
+#include "Models/Legacy/AfterAllMerger.h"
+
+#include <algorithm>
+
+#include "Core/Objects/OldObjectLists.h"
+#include "Core/Types/GlobalContext.h"
+#include "Models/Legacy/NeighbourFinder.h"
+#include "OxObj/Exception.h"
+
+namespace LA7 {
+
+namespace {
+
+constexpr std::uint32_t InvertedBit = 0x800000;
+
+bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Kind() == DOK_TextFragment; }
+
+bool IsPicture(const CDocumentObject& o) { return o.Kind() == DOK_Picture || (o.ClassBits() & 0x1) != 0; }
+
+bool Meets(const CDocumentObject& f, const CRectangularArea& r, int t) {
+    if (!f.IntersectsWithTolerance(r, -t, -t)) {
+        return false;
+    }
+    if (!f.First()) {
+        return true;
+    }
+    for (const CDocumentObject* child = f.First(); child != nullptr; child = child->Next()) {
+        if (Meets(*child, r, t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Within(const CRectangularArea& f, const CRectangularArea& x, int t) {
+    return f.left - t < x.right && x.left < f.right + t && f.top - t < x.bottom && x.top < f.bottom + t;
+}
+
+void Widen(CDocumentObject& target, const CRectangularArea& by) {
+    CRectangularArea rect = target.Rect();
+    rect.Union(rect, by);
+    target.SetRect(rect);
+}
+
+} // namespace
+
+CAfterAllMerger::CAfterAllMerger(CDocumentObject* root, const CImageObjectList& pictures)
+    : root(root), pictures(pictures) {
+    if (root == nullptr) {
+        OX_INTERNAL_ERROR_AT("AfterAllMerger", 18);
+    }
+}
+
+void CAfterAllMerger::Run() {
+    if (root == nullptr) {
+        return;
+    }
+    MergeAll();
+    RemoveCovered();
+}
+
+void CAfterAllMerger::MergeAll() {
+    for (CDocumentObject* t = root->First(); t != nullptr; t = t->Next()) {
+        for (CDocumentObject* e = t->First(); e != nullptr; e = e->Next()) {
+            for (CDocumentObject* g = e->First(); g != nullptr; g = g->Next()) {
+                if (g->Kind() == DOK_Group) {
+                    MergeSiblings(*g);
+                }
+            }
+        }
+    }
+}
+
+void CAfterAllMerger::MergeSiblings(CDocumentObject& group) {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        CDocumentObject* x = group.First();
+        while (x != nullptr && x->Next() != nullptr) {
+            CDocumentObject* y = x->Next();
+            if (!IsText(*x)) {
+                x = y;
+                continue;
+            }
+            if (IsText(*y) && ((x->ClassBits() ^ y->ClassBits()) & InvertedBit) == 0 &&
+                CanMerge(*x, *y, !CrossesOther(group, x->Rect(), y->Rect())) &&
+                !(x->Kind() == DOK_TextFragment && y->Kind() == DOK_TextBlock && NearPicture(group, *x) &&
+                  !NearPicture(group, *y)) &&
+                !(x->Kind() == DOK_TextBlock && y->Kind() == DOK_TextFragment && NearPicture(group, *y) &&
+                  !NearPicture(group, *x)) &&
+                !PictureBetween(*x, *y)) {
+                x = Merge(x, y);
+                changed = true;
+                continue;
+            }
+            if (IsSeparatorObject(*y)) {
+                delete y;
+                changed = true;
+                continue;
+            }
+            x = y;
+        }
+    }
+}
+
+bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& b, bool alone) const {
+    const int gap = std::max(b.top - a.bottom, a.top - b.bottom);
+    const int wmax = std::max(a.Width(), b.Width());
+    const int wmin = std::min(a.Width(), b.Width());
+    if (CGlobalContext::Current().singDetFlag && gap < wmax / 20) {
+        return true;
+    }
+    const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
+    if (alone && (gap < unionWidth / 25 || gap < (a.Width() + b.Width()) / 40)) {
+        return true;
+    }
+    if (gap < wmax / 35) {
+        return true;
+    }
+    int s = 0;
+    if (a.LineSpacing() != 0 && b.LineSpacing() != 0) {
+        s = std::min(a.LineSpacing(), b.LineSpacing());
+    } else {
+        s = a.LineSpacing() != 0 ? a.LineSpacing() : b.LineSpacing();
+    }
+    const int l = std::min(a.LineHeight(), b.LineHeight());
+    const int d = gap + (a.LineHeight() + b.LineHeight()) / 2;
+    if (alone && 10 * wmin > wmax) {
+        return d < std::max(5 * s / 2, 5 * l / 2);
+    }
+    return d < std::max(3 * s / 2, 3 * l / 2);
+}
+
+bool CAfterAllMerger::CrossesOther(const CDocumentObject& group, const CRectangularArea& ra,
+                                   const CRectangularArea& rb) const {
+    const CDocumentObject* parent = group.Parent();
+    if (parent == nullptr) {
+        return false;
+    }
+    const int t = ScaleByResolution(1, 10);
+    const CRectangularArea u = CRectangularArea::UnionOf(ra, rb);
+    for (const CDocumentObject* f = parent->First(); f != nullptr; f = f->Next()) {
+        if (Meets(*f, u, t) && !Meets(*f, ra, t) && !Meets(*f, rb, t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CAfterAllMerger::NearPicture(const CDocumentObject& group, const CDocumentObject& x) const {
+    const CDocumentObject* parent = group.Parent();
+    if (parent == nullptr) {
+        OX_INTERNAL_ERROR_AT("AfterAllMerger", 277);
+        return false;
+    }
+    const int t = ScaleByResolution(1, 50);
+    for (const CDocumentObject* f = parent->First(); f != nullptr; f = f->Next()) {
+        if (!Within(f->Rect(), x.Rect(), t)) {
+            continue;
+        }
+        if (IsPicture(*f)) {
+            return true;
+        }
+        for (const CDocumentObject* child = f->First(); child != nullptr; child = child->Next()) {
+            if (IsPicture(*child) && Within(child->Rect(), x.Rect(), t)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CAfterAllMerger::PictureBetween(const CDocumentObject& a, const CDocumentObject& b) const {
+    int y0 = std::min(a.bottom, b.bottom);
+    int y1 = std::max(a.top, b.top);
+    if (y0 > y1) {
+        std::swap(y0, y1);
+    }
+    const CRectangularArea band(std::min(a.left, b.left), y0, std::max(a.right, b.right), y1);
+    const int m = (a.LineHeight() + b.LineHeight()) / 2;
+    for (const CImageObject* object = pictures.First(); object != nullptr && object->top <= band.bottom;
+         object = object->Next()) {
+        const auto* old = dynamic_cast<const COldImageObject*>(object);
+        if (old != nullptr && old->ClassBits().HasAny(0x1) && old->MinSide() > m &&
+            band.ContainsWithTolerance(old->Rect(), m, m)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CDocumentObject* CAfterAllMerger::Merge(CDocumentObject* x, CDocumentObject* y) {
+    const int kx = x->Kind();
+    const int ky = y->Kind();
+    if (kx == DOK_TextFragment && ky == DOK_TextFragment) {
+        return NewTextBlock(x, y);
+    }
+    if (kx == DOK_TextBlock && ky == DOK_TextFragment) {
+        AddFragment(x, y);
+        return x;
+    }
+    if (kx == DOK_TextFragment && ky == DOK_TextBlock) {
+        AddFragment(y, x);
+        return y;
+    }
+    if (kx == DOK_TextBlock && ky == DOK_TextBlock) {
+        MergeTextBlocks(x, y);
+        return x;
+    }
+    OX_INTERNAL_ERROR_AT("AfterAllMerger", 193);
+    return x;
+}
+
+CDocumentObject* CAfterAllMerger::NewTextBlock(CDocumentObject* a, CDocumentObject* b) {
+    auto* block = new CDocumentObject(DOK_TextBlock);
+    block->SetClassBits(((a->ClassBits() | b->ClassBits()) & 0x42800040) | 0x40000);
+    block->SetRect(CRectangularArea::UnionOf(a->Rect(), b->Rect()));
+    a->InsertPrev(block);
+    block->AddLast(a);
+    block->AddLast(b);
+    SortTreeChildrenByTopLeft(*block);
+    block->SetLineMeasures((a->Height() + b->Height()) / 2, 0);
+    return block;
+}
+
+void CAfterAllMerger::AddFragment(CDocumentObject* p, CDocumentObject* l) {
+    if (l->top < p->top) {
+        l->InsertPrev(p);
+    }
+    const long long gap = std::max(0, std::max(l->top - p->bottom, p->top - l->bottom));
+    const long long wl = (l->Height() + gap) * l->Width();
+    const long long wp = p->Area();
+    const long long total = std::max(1LL, wl + wp);
+    const int height = static_cast<int>((l->Height() * wl + p->LineHeight() * wp) / total);
+    const int spacing = static_cast<int>((gap * wl + p->LineSpacing() * wp) / total);
+    p->SetLineMeasures(height, spacing);
+    p->AddLast(l);
+    Widen(*p, l->Rect());
+    SortTreeChildrenByTopLeft(*p);
+}
+
+void CAfterAllMerger::MergeTextBlocks(CDocumentObject* a, CDocumentObject* b) {
+    const long long areaA = a->Area();
+    const long long areaB = b->Area();
+    const long long total = std::max(1LL, areaA + areaB);
+    a->SetLineMeasures(static_cast<int>((a->LineHeight() * areaA + b->LineHeight() * areaB) / total),
+                       static_cast<int>((a->LineSpacing() * areaA + b->LineSpacing() * areaB) / total));
+    while (CDocumentObject* child = b->First()) {
+        a->AddLast(child);
+    }
+    Widen(*a, b->Rect());
+    a->SetClassBits(a->ClassBits() | b->ClassBits());
+    delete b;
+}
+
+void CAfterAllMerger::RemoveCovered() {
+    for (CDocumentObject* t = root->First(); t != nullptr; t = t->Next()) {
+        for (CDocumentObject* e = t->First(); e != nullptr; e = e->Next()) {
+            CDocumentObject* f = e->First();
+            while (f != nullptr) {
+                CDocumentObject* next = f->Next();
+                if (f->Kind() <= DOK_TextFragment && IsCovered(*f, *e)) {
+                    delete f;
+                } else if (f->Kind() == DOK_Group) {
+                    CDocumentObject* f2 = f->First();
+                    while (f2 != nullptr) {
+                        CDocumentObject* next2 = f2->Next();
+                        if (IsText(*f2) && IsCovered(*f2, *e)) {
+                            delete f2;
+                        }
+                        f2 = next2;
+                    }
+                }
+                f = next;
+            }
+        }
+    }
+}
+
+bool CAfterAllMerger::IsCovered(const CDocumentObject& x, const CDocumentObject& container) const {
+    const int t = ScaleByResolution(1, 50);
+    for (const CDocumentObject* f = container.First(); f != nullptr && f->top <= x.bottom + t; f = f->Next()) {
+        if (IsPicture(*f) || f == &x || !f->ContainsWithTolerance(x.Rect(), 2 * t, t)) {
+            continue;
+        }
+        if (!f->First() || IsCovered(x, *f)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace LA7

@@ -1,0 +1,44 @@
+#pragma once
+
+// The joining step after each column-building pass of the legacy document tree:
+// inside every block group it merges consecutive text fragments and text blocks that
+// belong together into text blocks, deletes the separators standing between text
+// objects it does not merge, and deletes text objects lying inside another block.
+// Pictures of the page's picture list that stand between two blocks keep them apart.
+//
+// Lengths are pixels of the legacy image source at the resolution of the open
+// legacy context. Internal errors are raised under the source name "AfterAllMerger".
+
+#include "Core/Objects/ImageObjectLegacy.h"
+#include "Legacy/La7/DocumentObject.h"
+
+namespace LA7 {
+
+class CAfterAllMerger {
+public:
+    // Internal error for a null root.
+    CAfterAllMerger(CDocumentObject* root, const CImageObjectList& pictures);
+
+    void Run();
+    void MergeAll();
+    void MergeSiblings(CDocumentObject& group);
+    void RemoveCovered();
+
+    bool CanMerge(const CDocumentObject& a, const CDocumentObject& b, bool alone) const;
+    bool CrossesOther(const CDocumentObject& group, const CRectangularArea& ra, const CRectangularArea& rb) const;
+    bool NearPicture(const CDocumentObject& group, const CDocumentObject& x) const;
+    bool PictureBetween(const CDocumentObject& a, const CDocumentObject& b) const;
+    bool IsCovered(const CDocumentObject& x, const CDocumentObject& container) const;
+
+    // The merged object of two text objects (fragment or block each).
+    static CDocumentObject* Merge(CDocumentObject* x, CDocumentObject* y);
+    static CDocumentObject* NewTextBlock(CDocumentObject* a, CDocumentObject* b);
+    static void AddFragment(CDocumentObject* block, CDocumentObject* fragment);
+    static void MergeTextBlocks(CDocumentObject* a, CDocumentObject* b);
+
+private:
+    CDocumentObject* root;
+    const CImageObjectList& pictures;
+};
+
+} // namespace LA7

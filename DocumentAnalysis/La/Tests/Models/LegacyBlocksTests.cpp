@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "Core/Extraction/ExtractedImageObjects.h"
+#include "Core/Types/GlobalContext.h"
+#include "Legacy/La7/GlobalContextScope.h"
+#include "Models/Legacy/AfterAllMerger.h"
+#include "Models/Legacy/ColumnBuilder.h"
+#include "Models/Legacy/LA7StyleBlocksGenerator.h"
+#include "Models/Legacy/LegacyResult.h"
+#include "Models/Legacy/LegacyStages.h"
+#include "Models/Legacy/NeighbourFinder.h"
+
+namespace {
+
+using LA7::CDocumentObject;
+
+constexpr std::uint32_t WordClass = 0x1000;
+
+COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits) {
+    auto* object = new COldImageObject(rect);
+    object->ClassBitsForUpdate() = classBits;
+    return object;
+}
+
+CDocumentObject* Fragment(const CRectangularArea& rect, std::uint32_t classBits = WordClass) {
+    COldImageObject source(rect);
+    source.ClassBitsForUpdate() = classBits;
+    return new CDocumentObject(source);
+}
+
+// The directions at the object's ends of its links.
+std::set<int> DirectionsOf(const CDocumentObject& object) {
+    std::set<int> directions;
+    for (LA7::CGraphLink* link = object.FirstLink(); link != nullptr; link = object.NextLink(link)) {
+        directions.insert(object.GetDirection(link));
+    }
+    return directions;
+}
+
+int LeafCount(const CDocumentObject& node) {
+    if (!node.First()) {
+        return 1;
+    }
+    int count = 0;
+    for (const CDocumentObject* child = node.First(); child != nullptr; child = child->Next()) {
+        count += LeafCount(*child);
+    }
+    return count;
+}
+
+// Lines of words 30 high, 45 apart, of one column.
+void AddColumn(CImageObjectList& objects, int left, int right, int top, int lines) {
+    for (int i = 0; i < lines; i++) {
+        objects.AddLast(Old(CRectangularArea(left, top + 45 * i, right, top + 45 * i + 30), WordClass));
+    }
+}
+
+class LegacyBlocks : public testing::Test {
+protected:
+    LegacyBlocks() { LA7::CGlobalContext::Current().singDetFlag = false; }
+    ~LegacyBlocks() override { LA7::CGlobalContext::Reset(); }
+
+    LA7::CGlobalContextScope context{300};
+    LA7::CNeighbourParameters parameters;
+    LA7::CNeighbourFinder finder{parameters};
+    CImageObjectList separators;
+};
+
+} // namespace
+
+TEST_F(LegacyBlocks, NeighboursSkipHiddenObjectsAndRulesLinkAcrossTheirLength) {
+    CImageObjectList objects;
+    objects.AddLast(Old(CRectangularArea(0, 100, 100, 130), WordClass));
+    objects.AddLast(Old(CRectangularArea(150, 100, 250, 130), WordClass));
+    objects.AddLast(Old(CRectangularArea(300, 100, 400, 130), WordClass));
+    objects.AddLast(Old(CRectangularArea(150, 300, 250, 330), WordClass));
+    // A horizontal rule between the rows, far enough below the text to be no underline.
+    separators.AddLast(Old(CRectangularArea(0, 200, 400, 204), 0x4));
+    std::unique_ptr<CDocumentObject> root(finder.BuildDocumentTree(objects, separators));
+    std::vector<CDocumentObject*> children;
+    for (CDocumentObject* child = root->First(); child != nullptr; child = child->Next()) {
+        children.push_back(child);
+    }
+    ASSERT_EQ(children.size(), 5u);
+    CDocumentObject* first = children[0];
+    CDocumentObject* third = children[2];
+    EXPECT_TRUE(first->IsLinkedTo(children[1]));
+    EXPECT_FALSE(first->IsLinkedTo(third));
+    CDocumentObject* rule = children[3];
+    ASSERT_EQ(rule->Kind(), LA7::DOK_Other);
+    EXPECT_EQ(DirectionsOf(*rule), (std::set<int>{LA7::LD_Above, LA7::LD_Below}));
+    // One point margins (4 pixels) where no neighbour is near, a quarter of the line
+    // height above at most; the first word has no left neighbour: left / 2 clamped.
+    EXPECT_EQ(first->left, 0);
+    EXPECT_EQ(first->bottom, 134);
+    EXPECT_EQ(children[1]->left, 150 - 16);
+}
+
+TEST_F(LegacyBlocks, UnderlineStaysOutOfTheTreeUnlessItTouchesAVerticalRule) {
+    CImageObjectList objects;
+    objects.AddLast(Old(CRectangularArea(100, 100, 400, 130), WordClass));
+    separators.AddLast(Old(CRectangularArea(100, 132, 400, 134), 0x4));
+    std::unique_ptr<CDocumentObject> underlined(finder.BuildDocumentTree(objects, separators));
+    EXPECT_EQ(underlined->NumberOfChildren(), 1);
+    separators.AddLast(Old(CRectangularArea(400, 50, 403, 600), 0x8));
+    std::unique_ptr<CDocumentObject> framed(finder.BuildDocumentTree(objects, separators));
+    EXPECT_EQ(framed->NumberOfChildren(), 3);
+}
+
+TEST_F(LegacyBlocks, ColumnsSplitAtTheGutterAndLinesChainIntoBlocks) {
+    CImageObjectList objects;
+    AddColumn(objects, 100, 1100, 100, 10);
+    AddColumn(objects, 1300, 2300, 100, 10);
+    std::unique_ptr<CDocumentObject> root(finder.BuildDocumentTree(objects, separators));
+    root->SetRect(CRectangularArea(0, 0, 2400, 3000));
+    const LA7::CColumnParameters columns{LA7::ScaleByResolution(2, 3), LA7::ScaleByResolution(1, 15)};
+    LA7::CColumnBuilder builder(columns, *root);
+    builder.BuildColumns();
+    ASSERT_EQ(root->NumberOfChildren(), 2);
+    for (CDocumentObject* part = root->First(); part != nullptr; part = part->Next()) {
+        EXPECT_EQ(LeafCount(*part), 10);
+        ASSERT_EQ(part->NumberOfChildren(), 1);
+        const CDocumentObject* block = part->First();
+        ASSERT_EQ(block->NumberOfChildren(), 1);
+        EXPECT_EQ(block->First()->NumberOfChildren(), 10) << "one chain of the column's lines";
+    }
+    EXPECT_LT(root->First()->right, root->Last()->left);
+
+    // With the SingDet flag the page is only wrapped, not split.
+    LA7::CGlobalContext::Current().singDetFlag = true;
+    builder.Flatten();
+    finder.RecomputeLinks(*root);
+    builder.SplitAtGutter();
+    EXPECT_EQ(root->NumberOfChildren(), 1);
+    EXPECT_EQ(root->First()->NumberOfChildren(), 20);
+}
+
+TEST_F(LegacyBlocks, LinesOfVeryDifferentHeightsDoNotChain) {
+    CImageObjectList objects;
+    objects.AddLast(Old(CRectangularArea(100, 100, 600, 130), WordClass));
+    // A shorter line below, 2.5 times as high: sizes that do not continue one block.
+    objects.AddLast(Old(CRectangularArea(100, 150, 350, 225), WordClass));
+    std::unique_ptr<CDocumentObject> root(finder.BuildDocumentTree(objects, separators));
+    const LA7::CColumnParameters columns{LA7::ScaleByResolution(2, 3), LA7::ScaleByResolution(1, 15)};
+    LA7::CColumnBuilder builder(columns, *root);
+    builder.ChainBlocks(*root);
+    EXPECT_EQ(root->NumberOfChildren(), 2);
+}
+
+TEST_F(LegacyBlocks, ReadingOrderRunsDownTheLeftColumnFirst) {
+    CDocumentObject tree(LA7::DOK_Group);
+    // A title across the page, then two columns side by side.
+    tree.AddChild(Fragment(CRectangularArea(1300, 400, 2300, 1400), 0x40000));
+    tree.AddChild(Fragment(CRectangularArea(100, 100, 2300, 200), 0x40000));
+    tree.AddChild(Fragment(CRectangularArea(100, 400, 1100, 1500), 0x40000));
+    const CDocumentObject* right = tree.First();
+    const CDocumentObject* title = right->Next();
+    const CDocumentObject* left = title->Next();
+    LA7::CReadingOrder order(separators);
+    order.OrderTree(tree);
+    std::vector<const CDocumentObject*> ordered;
+    for (const CDocumentObject* child = tree.First(); child != nullptr; child = child->Next()) {
+        ordered.push_back(child);
+    }
+    EXPECT_EQ(ordered, (std::vector<const CDocumentObject*>{title, left, right}));
+}
+
+TEST_F(LegacyBlocks, AfterAllMergerJoinsCloseLinesOfOneKindOnly) {
+    CImageObjectList pictures;
+    CDocumentObject root(LA7::DOK_Group);
+    auto* t = new CDocumentObject(LA7::DOK_Group);
+    auto* e = new CDocumentObject(LA7::DOK_Group);
+    auto* g = new CDocumentObject(LA7::DOK_Group);
+    root.AddChild(t);
+    t->AddChild(e);
+    e->AddChild(g);
+    g->AddChild(Fragment(CRectangularArea(100, 100, 900, 130)));
+    g->AddChild(Fragment(CRectangularArea(100, 140, 900, 170)));
+    g->AddChild(Fragment(CRectangularArea(100, 180, 900, 210), WordClass | 0x800000));
+    LA7::CAfterAllMerger merger(&root, pictures);
+    merger.Run();
+    ASSERT_EQ(g->NumberOfChildren(), 2);
+    EXPECT_EQ(g->First()->Kind(), LA7::DOK_TextBlock);
+    EXPECT_EQ(g->First()->NumberOfChildren(), 2);
+    EXPECT_EQ(g->First()->LineHeight(), 30);
+    EXPECT_EQ(g->Last()->Kind(), LA7::DOK_TextFragment) << "an inverted line stays apart";
+}
+
+TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
+    struct CCase {
+        std::uint32_t classBits;
+        int width;
+        bool candidate;
+    };
+    const CCase cases[] = {
+            {0x40000000, 20, true},  // supplied by the page, no text bit needed
+            {0x40000001, 20, false}, // a supplied picture
+            {0x1000100, 20, true},     {0x100, 20, true}, {0x200, 20, false},
+            {0x1000 | 0x8, 20, false}, {0x100, 9, false}, // narrower than dpi / 28
+    };
+    for (const CCase& c : cases) {
+        std::unique_ptr<CDocumentObject> node(Fragment(CRectangularArea(0, 0, c.width, 20), c.classBits));
+        EXPECT_EQ(LA7::IsTextCandidate(*node, 300 / 28, 300 / 20), c.candidate) << std::hex << c.classBits;
+    }
+}
+
+TEST_F(LegacyBlocks, ClippingDropsBlocksOutsideAndCutsRegions) {
+    CDocumentObject block(LA7::DOK_TextBlock);
+    block.SetRect(CRectangularArea(50, 50, 150, 250));
+    block.RegionRects().Add(OxObj::CRect(50, 50, 150, 150));
+    block.RegionRects().Add(OxObj::CRect(80, 150, 120, 250));
+    block.AddLast(Fragment(CRectangularArea(50, 50, 150, 90)));
+    block.AddLast(Fragment(CRectangularArea(80, 210, 120, 250)));
+    ASSERT_TRUE(LA7::ClipDocumentObject(block, CRectangularArea(0, 0, 1000, 200)));
+    EXPECT_EQ(block.Rect(), CRectangularArea(50, 50, 150, 200));
+    EXPECT_EQ(block.NumberOfChildren(), 1);
+    CDocumentObject outside(LA7::DOK_TextFragment);
+    outside.SetRect(CRectangularArea(2000, 0, 2100, 50));
+    EXPECT_FALSE(LA7::ClipDocumentObject(outside, CRectangularArea(0, 0, 1000, 200)));
+}
+
+TEST_F(LegacyBlocks, ResultBlocksAreScaledClippedAndBackedByObjects) {
+    OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(nullptr, OxObj::CRect(0, 0, 2000, 2000)));
+    store->ExtractedObjects = new CExtractedImageObjects;
+    store->ExtractedObjects->SetExtractionResolution(300);
+    store->ExtractedObjects->Objects().AddLast(new CAnchorImageObject(CRectangularArea(200, 200, 400, 260)));
+    store->ExtractedObjects->Objects().AddLast(new CAnchorImageObject(CRectangularArea(900, 200, 1100, 400)));
+    const Rgn::CRegion region(OxObj::CRect(0, 0, 1000, 2000));
+
+    CDocumentObject root(LA7::DOK_Group);
+    root.AddChild(Fragment(CRectangularArea(100, 100, 300, 140), 0x40000)); // text over an object
+    root.AddChild(Fragment(CRectangularArea(100, 600, 300, 640), 0x40000)); // text over nothing
+    root.AddChild(Fragment(CRectangularArea(400, 100, 600, 300), 0x1));     // picture half inside
+    root.AddChild(Fragment(CRectangularArea(450, 400, 700, 500), 0x1));     // picture a fifth inside
+    const OxObj::CPtr<CDocumentAnalysisResult> result = LA7::CreateLegacyResult(root, region, 2, *store);
+    ASSERT_EQ(result->GetBlockCount(), 2);
+    EXPECT_EQ(result->GetBlock(0)->GetKind(), FBK_Text);
+    EXPECT_EQ(result->GetBlock(0)->GetRegion().GetBoundingRect(), OxObj::CRect(200, 200, 600, 280));
+    EXPECT_EQ(result->GetBlock(1)->GetKind(), FBK_Picture);
+    EXPECT_EQ(result->GetBlock(1)->GetRegion().GetBoundingRect(), OxObj::CRect(800, 200, 1000, 600));
+}
+
+TEST_F(LegacyBlocks, TextMeasuresAreWeightedMediansAtPageScale) {
+    CDocumentObject root(LA7::DOK_Group);
+    auto* block = new CDocumentObject(LA7::DOK_TextBlock);
+    root.AddChild(block);
+    block->AddChild(Fragment(CRectangularArea(0, 0, 600, 30)));
+    block->AddChild(Fragment(CRectangularArea(0, 45, 600, 75)));
+    block->AddChild(Fragment(CRectangularArea(0, 90, 200, 120)));
+    const LA7::CTextMeasures measures = LA7::LegacyTextMeasures(root, 2);
+    EXPECT_EQ(measures.letterHeight, 2 * 20);
+    // Lines 45 apart with letters 20 high: the letters' bands are 25 apart.
+    EXPECT_EQ(measures.lineGap, 2 * 25);
+
+    CDocumentObject fragmentsOnly(LA7::DOK_Group);
+    fragmentsOnly.AddChild(Fragment(CRectangularArea(0, 0, 600, 30)));
+    EXPECT_EQ(LA7::LegacyTextMeasures(fragmentsOnly, 1).lineGap, -1);
+}
+
+TEST(LegacyBlocksModel, QualityAndBoundAreHalfTheScale) {
+    EXPECT_EQ(CLA7BlocksModelGenerator::LegacyQuality(), CQuality::Level(512));
+}
