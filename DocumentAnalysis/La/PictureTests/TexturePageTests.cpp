@@ -158,3 +158,41 @@ TEST(TexturePages, ErasingRemovesTheSpecksAndKeepsEveryLetter) {
         EXPECT_LT(Black(*cleaned, free), before / 20);
     }
 }
+
+
+TEST(TexturePages, AHalftoneBandAboveAScreenGetsItsOwnZoneWithLimitsForItsDots) {
+    // Dots of 4 x 4 pixels behind a heading, as a scanned halftone band prints them,
+    // and below it, after a clear gap, text over a screen of 2 x 2 specks.
+    const CRectangularArea band(100, 100, 1400, 300);
+    const CRectangularArea lowerScreen(100, 420, 1400, 700);
+    CRenderedTextPage page(1500, 800);
+    Dots(page, band, 11, 4, false, Qt::black);
+    page.Text(150, 240, QStringLiteral("Annual Report"), 28);
+    Dots(page, lowerScreen, 8, 2, true, Qt::black);
+    Text(page, 520);
+    const std::vector<CTextureZone> zones = ZonesOf(page, false);
+    ExpectValidZones(zones);
+
+    const CTextureZone* bandZone = nullptr;
+    const CTextureZone* screenZone = nullptr;
+    for (const CTextureZone& zone : zones) {
+        const long long inBand = CRectangularArea::IntersectionOf(zone.rect, band).Area();
+        const long long inScreen = CRectangularArea::IntersectionOf(zone.rect, lowerScreen).Area();
+        if (inBand > band.Area() * 7 / 10) {
+            EXPECT_EQ(inScreen, 0) << "the band and the screen share a zone";
+            bandZone = &zone;
+        } else if (inScreen > lowerScreen.Area() * 7 / 10) {
+            screenZone = &zone;
+        }
+    }
+    ASSERT_NE(bandZone, nullptr);
+    ASSERT_NE(screenZone, nullptr);
+    // The band's limits take in its dots (16 pixels, 4 across) ...
+    EXPECT_GE(bandZone->maxArea, 16);
+    EXPECT_GE(bandZone->maxExtent, 4);
+    // ... but not the heading's letters (strokes of hundreds of pixels, 80 tall).
+    EXPECT_LT(bandZone->maxArea, 100);
+    EXPECT_LT(bandZone->maxExtent, 20);
+    // The screen's specks are smaller, and so are its limits.
+    EXPECT_LT(screenZone->maxArea, bandZone->maxArea);
+}

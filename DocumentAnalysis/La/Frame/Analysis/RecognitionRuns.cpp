@@ -132,7 +132,9 @@ void CDocumentAnalyzerManager::RecognizeText(const CProgressSlice& slice, const 
         OX_INTERNAL_ERROR_AT("Object", 245);
         return;
     }
-    CTextRecognizer recognizer(*analysis.Request->GetStore(), ownObjects, flags, MakeRange(slice), tree);
+    // The request's preprocessing data brings the page's textured zones to every block.
+    CTextRecognizer recognizer(*analysis.Request->GetStore(), ownObjects, flags, MakeRange(slice), tree,
+                               analysis.Request->GetPreprocessingData());
     recognizer.SetBlockAttributeSwitch(flag);
     if (ownObjects != nullptr) {
         // Blocks the page's own words explain take them as their text.
@@ -151,7 +153,7 @@ void CDocumentAnalyzerManager::RecognizeBlocks(const CProgressSlice& slice, Imag
                                                const CRectArray& excluded, bool flag, CTextTree& tree,
                                                CImagePreprocessingData* data) {
     {
-        CTextRecognizer recognizer(document, ownObjects, flags, MakeRange(slice), tree, nullptr, excluded);
+        CTextRecognizer recognizer(document, ownObjects, flags, MakeRange(slice), tree, data, excluded);
         recognizer.SetBlockAttributeSwitch(flag);
         for (int i = 0; i < blocks.Size(); i++) {
             AddBlockToTextRecognizer(recognizer, blocks[i].Get());

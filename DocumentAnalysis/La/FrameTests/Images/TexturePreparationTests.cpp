@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "Core/Extraction/IndexedRLEImage.h"
+#include "EngineHost/EngineHost.h"
+#include "EngineHostTesting/ScriptedSessions.h"
+#include "Frame/Analysis/DocumentAnalyzerManager.h"
+#include "FrameTests/ModelSearchDoubles.h"
+#include "FrameTests/RecognitionTestPreparer.h"
 #include "Core/Objects/ImageObjectClassifier.h"
 #include "Host/ImageServices.h"
 #include "FrameTests/FrameTestSupport.h"
@@ -187,4 +192,40 @@ TEST_F(TexturePreparation, TheCleanedPageIsReadWithFewerErrors) {
     RecordProperty("CleanedErrorRate", std::to_string(clean));
     EXPECT_LT(clean, textured);
     EXPECT_LE(clean, 0.02);
+}
+
+TEST_F(TexturePreparation, RecognisedBlocksCarryThePageZonesWhenTheyAreAskedFor) {
+    EngineHost::CScriptedSessionsScope scripted;
+    CRecognitionTestPreparerScope recognitionPreparer;
+    CAnalysisStagesScope stages(
+            ProposingStages([](const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+                result.AddBlock(new CFoundTextBlock(context.Region, 0, false, false));
+            }));
+    // The zones found while the page is analysed reach the recogniser with every
+    // block it reads, which erases their specks before it reads the block.
+    for (const DWORD pageFlags : {findTextures, DWORD(0)}) {
+        SCOPED_TRACE(pageFlags);
+        EngineHost::SetRecognizerScript({{OxObj::CRect(90, 20, 1000, 120), u"Texture behind the text"}});
+        OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePage(SpecklePage(true).Get());
+        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+        params->GetPageFlags()->ModifyAttributes(0, pageFlags);
+        OxObj::CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+        OxObj::CPtr<CAnalyzerStandIn> analyzer(new CAnalyzerStandIn);
+        CRecordingCallback callback;
+        int flags = 0;
+        {
+            CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+            manager.RecognizeAndSynthesize(page.Get(), params.Get(), synthesis.Get());
+        }
+        const std::vector<int> counts = EngineHost::RecognizedBlockTextureCounts();
+        ASSERT_FALSE(counts.empty());
+        for (int count : counts) {
+            if (pageFlags != 0) {
+                EXPECT_GT(count, 0);
+            } else {
+                EXPECT_EQ(count, 0);
+            }
+        }
+        EngineHost::ClearScripts();
+    }
 }

@@ -64,6 +64,11 @@ DWORD CScriptedRecognizerSession::Recognize(IRecognizerBlock** blocks, int count
         if (blocks[i] == nullptr) {
             OX_INTERNAL_ERROR_AT("Object.h", 252);
         }
+        {
+            IArray<ITextureRegionDescription>* textures = blocks[i]->GetTextureRegions();
+            std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+            CScripts::Get().textureCounts.push_back(textures == nullptr ? 0 : textures->GetCount());
+        }
         FillBlock(blocks[i]);
         if (callback != nullptr &&
             !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {

@@ -78,8 +78,14 @@ void SetLetterScript(const std::vector<CLetterVariant>& variants) {
     CScripts::Get().letters = variants;
 }
 
+std::vector<int> RecognizedBlockTextureCounts() {
+    std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+    return CScripts::Get().textureCounts;
+}
+
 void ClearScripts() {
     std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+    CScripts::Get().textureCounts.clear();
     CScripts::Get().lines.reset();
     CScripts::Get().barcodes.reset();
     CScripts::Get().letters.reset();

@@ -16,6 +16,7 @@ struct CScripts {
     std::optional<std::vector<CScriptedLine>> lines;
     std::optional<std::vector<CScriptedBarcode>> barcodes;
     std::optional<std::vector<CLetterVariant>> letters;
+    std::vector<int> textureCounts;
 
     static CScripts& Get();
 };

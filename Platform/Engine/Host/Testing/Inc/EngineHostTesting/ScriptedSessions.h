@@ -43,6 +43,10 @@ void ClearBarcodeScript();
 // letter image (best first). Without a script it raises ERR_HOST_NO_RECOGNIZER.
 void SetLetterScript(const std::vector<CLetterVariant>& variants);
 
+// The number of textured zones each block the scripted recogniser read
+// carried (GetTextureRegions), in reading order; cleared with the scripts.
+std::vector<int> RecognizedBlockTextureCounts();
+
 // Clears every script.
 void ClearScripts();
 
