@@ -7,6 +7,7 @@
 #include "Export/RoundingDivisions.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Models/Search/SkewedLayoutDocumentModelGenerator.h"
+#include "Page/Interpretation/WordQualities.h"
 #include "Stages/PageSplitting/DoublePageSplitter.h"
 
 namespace {
@@ -190,9 +191,25 @@ void CTwoPagesDocumentModelGenerator::FindSplit() {
     splitQuality = splitter.SplitPreparedPage(*store, code, position);
     splitPosition = position;
     const CRectangularArea& rect = context.GetRegionRect();
-    if (code != DoublePageSideBySide || position < rect.left || position > rect.right) {
+    if (code != DoublePageSideBySide || position < rect.left || position > rect.right ||
+        CrossesPicture(store->GetExtractedObjects(), position)) {
         splitPosition = -1;
     }
+}
+
+bool CTwoPagesDocumentModelGenerator::CrossesPicture(CExtractedImageObjects& objects, int position) {
+    // The gutter between facing pages is paper: a picture that reaches well
+    // into both sides of the split (a picture set between two columns of one
+    // page) says the split is no gutter, and halving it would lose it.
+    const int reach = PointsToPixels(18, objects.ExtractionResolution());
+    for (const CImageObject* object = objects.Objects().First(); object != nullptr; object = object->Next()) {
+        const CRectangularArea& o = object->Rect();
+        if (GetTextQuality(*object) < 512 && o.Height() >= 2 * reach && o.left <= position - reach &&
+            o.right >= position + reach) {
+            return true;
+        }
+    }
+    return false;
 }
 
 CQuality CTwoPagesDocumentModelGenerator::GetQualityUpperBound() const {

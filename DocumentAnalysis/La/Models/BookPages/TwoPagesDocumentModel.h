@@ -62,6 +62,8 @@ private:
     CQuality splitQuality;
 
     void FindSplit();
+    // Whether a picture reaches well into both sides of the split position.
+    static bool CrossesPicture(CExtractedImageObjects& objects, int position);
     // The first instance of the half's search above Min; null when it runs dry.
     static CDocumentModelInstancePtr TakeHalf(CDocumentModelGenerator& search);
 };
