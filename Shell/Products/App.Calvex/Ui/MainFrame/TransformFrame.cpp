@@ -693,6 +693,11 @@ void CTransformFrame::AfterPageChange() {
 // ---- routing, keys, idle and life ----
 
 bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) {
+    // The view commands (zoom, fits, areas) from the menus and keys go to the page image pane.
+    CImageViewPane& pages = viewsPane.GetGripperPane().GetImageViewPane();
+    if (pages.IsWindow() && pages.OnCmdMsg(id, code, extra, handlerOnly)) {
+        return true;
+    }
     return CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
 }
 

@@ -279,9 +279,10 @@ void CPacketViewPane::RefreshPageNumber() {
 
 // ---- the gripper pane ----
 
-CGripperPane::CGripperPane(ITaskProcessor* taskProcessor) : gripper(*this), pagesPane(taskProcessor) {}
+CGripperPane::CGripperPane(ITaskProcessor* taskProcessor)
+    : gripper(*this), imagePane(taskProcessor), pagesPane(taskProcessor) {}
 
-CGripperPane::~CGripperPane() { pageViewWindow.Detach(); }
+CGripperPane::~CGripperPane() = default;
 
 bool CGripperPane::IsStripOnRight() const { return GetShellSettings().BatchViewInverse; }
 
@@ -295,13 +296,8 @@ bool CGripperPane::CreatePane(HWND parent) {
     pagesPane.CreatePane(m_hWnd);
     gripper.CreatePane(m_hWnd);
     gripper.SetState(0);
-    imagePane.CreateEx(viewsPaneClass, u"", childStyle, RECT{0, 0, 0, 0}, m_hWnd);
-    // The page view fills the image area below its toolbar.
-    pageView = OxObj::CreateObject<IOverViewBase>(OxbelUI::OverViewClassName);
-    if (!pageView.IsNull() && pageView->Create(&imagePane, imagePane, 0, childStyle)) {
-        pageViewWindow.Attach(pageView->GetWindow());
-        imagePane.SetWorkAreaWindow(&pageViewWindow);
-    }
+    // The page image pane: the page view above its zoom toolbar, the page scroll bar beside it.
+    imagePane.CreatePane(m_hWnd);
     MoveWindow(RECT{0, 0, 1024, 128});
     const int width = StartWidth();
     LayoutAt(IsStripOnRight() ? WidthOf(GetClientRect()) - width - gripper.Thickness() : width);

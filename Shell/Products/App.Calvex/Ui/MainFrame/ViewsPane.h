@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DynamicControlSet.h"
+#include "ImageViewPane.h"
 #include "OxbelUI/PacketView.h"
 #include "OxbelUI/ViewFaces.h"
 #include "Tesk/FrameWindow.h"
@@ -156,10 +157,11 @@ public:
     CStaticPane& GetPlaceholder() { return placeholder; }
     CResizeGripper& GetGripper() { return gripper; }
     CPacketViewPane& GetPagesPane() { return pagesPane; }
-    // The page image area; the page view lives in it.
+    // The page image area: the page view with its zoom toolbar and page scroll bar.
     Tesk::CFrameWindow& GetImagePane() { return imagePane; }
+    CImageViewPane& GetImageViewPane() { return imagePane; }
     // The page view (null before creation).
-    IOverViewBase* GetPageView() const { return pageView.Get(); }
+    IOverViewBase* GetPageView() { return imagePane.IsWindow() ? imagePane.GetCmdTarget().GetOverViewBase() : nullptr; }
 
     // The width the strip opens at: its own minimum or the frame's, the larger.
     int StartWidth() const;
@@ -170,9 +172,7 @@ public:
 private:
     CStaticPane placeholder;
     CResizeGripper gripper;
-    Tesk::CFrameWindow imagePane;
-    OxObj::CPtr<IOverViewBase> pageView;
-    Tesk::CWindow pageViewWindow;
+    CImageViewPane imagePane;
     CPacketViewPane pagesPane;
     int minimumPagesWidth = 0;
     int rememberedPagesWidth = 0;

@@ -24,11 +24,13 @@
 #include "Engine/Batch.h"
 #include "Engine/Support.h"
 #include "ExportOptions.h"
+#include "ImageViewPane.h"
 #include "OxObj/Exception.h"
 #include "OxObj/MessageHandlers.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
+#include "OxbelUI/Scale.h"
 #include "PdfTestFiles.h"
 #include "ProcessDialogImpl.h"
 #include "ProgramResourceModules.h"
@@ -386,6 +388,23 @@ TEST_F(MainFrameTest, PageCommandsFollowTheCurrentPage) {
     lastAtFirst.DoUpdate(&window, true);
     EXPECT_FALSE(atFirst.enabled);
     EXPECT_TRUE(lastAtFirst.enabled);
+}
+
+TEST_F(MainFrameTest, ViewCommandsOfTheWindowReachThePageImage) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("pages.pdf", "Page", 2)});
+    CImageViewPane& pages = window.GetViewsPane().GetGripperPane().GetImageViewPane();
+    OxbelUI::IImageView& view = *pages.GetCmdTarget().GetImageView();
+    window.SendMessage(WM_COMMAND, 40018, 0); // fit width
+    EXPECT_EQ(view.GetScale()->GetKind(), OxbelUI::SK_FitWidth);
+    const int fitted = view.GetZoomPercent();
+    window.SendMessage(WM_COMMAND, 40021, 0); // one zoom step in
+    EXPECT_EQ(view.GetScale()->GetKind(), OxbelUI::SK_Percent);
+    EXPECT_GT(view.GetZoomPercent(), fitted);
+    // The page the window's page commands move to is the one the image shows.
+    window.SendMessage(WM_COMMAND, ID_FRAME_LAST_PAGE, 0);
+    EXPECT_EQ(processor->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(window.GetViewsPane().GetGripperPane().GetPageView(), pages.GetCmdTarget().GetOverViewBase());
 }
 
 // ---- the views pane and the docking ----
