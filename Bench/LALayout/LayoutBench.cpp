@@ -21,6 +21,7 @@
 
 #include "Support/BestTime.h"
 #include "Support/ChildRun.h"
+#include "Support/LayoutLibraryRun.h"
 #include "Support/TesseractLayout.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
@@ -54,43 +55,6 @@ std::string RenderSamplePage() {
     return path;
 }
 
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-OxObj::CUnicodeString LayoutLibraryPath() {
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
-}
-
-// The module's analysis of the page, rounds times, each on a page freshly
-// loaded from the file: the best time, the block count, and the best time of
-// loading the page as preparation.
-bool RunLayoutLibrary(const std::string& path, CChildReport& report) {
-    try {
-        OxObj::LoadModule(LayoutLibraryPath());
-        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-        for (int i = 0; i < rounds; i++) {
-            const double loadStart = Now();
-            OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
-            const double start = Now();
-            int flags = 0;
-            analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
-            const double end = Now();
-            report.milliseconds = i == 0 ? end - start : std::min(report.milliseconds, end - start);
-            report.preparationMilliseconds =
-                    i == 0 ? start - loadStart : std::min(report.preparationMilliseconds, start - loadStart);
-            report.count = page->GetLayout()->GetBlocks()->GetCount();
-        }
-    } catch (OxObj::CException* error) {
-        std::fprintf(stderr, "analysis failed: %s\n", error->GetErrorText().ToUtf8().c_str());
-        error->Delete();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main() {
@@ -99,7 +63,7 @@ int main() {
         return 1;
     }
     const std::string path = RenderSamplePage();
-    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLayoutLibrary(path, report); });
+    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLayoutAnalysis(path, 0, rounds, report); });
     const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
     std::filesystem::remove(path);
     if (!ours.ok || !peer.ok) {

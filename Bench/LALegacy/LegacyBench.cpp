@@ -21,6 +21,7 @@
 
 #include "Support/BestTime.h"
 #include "Support/ChildRun.h"
+#include "Support/LayoutLibraryRun.h"
 #include "Support/TesseractLayout.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/DocumentAnalyzer.h"
@@ -86,41 +87,6 @@ std::string DrawPage() {
     return path;
 }
 
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-OxObj::CUnicodeString LayoutLibraryPath() {
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    return OxObj::CUnicodeString::FromUtf8((folder / "LA.so").string());
-}
-
-bool RunLegacyPipeline(const std::string& path, CChildReport& report) {
-    try {
-        OxObj::LoadModule(LayoutLibraryPath());
-        OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
-        OxObj::CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
-        params->GetPageFlags()->ModifyAttributes(0, legacyOnlyFlag);
-        for (int i = 0; i < rounds; i++) {
-            const double loadStart = Now();
-            OxObj::CPtr<IAnalysisPage> page = EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
-            const double start = Now();
-            int flags = 0;
-            analyzer->AnalyzeLayout(page.Get(), params.Get(), &flags, nullptr);
-            const double end = Now();
-            report.milliseconds = i == 0 ? end - start : std::min(report.milliseconds, end - start);
-            report.preparationMilliseconds =
-                    i == 0 ? start - loadStart : std::min(report.preparationMilliseconds, start - loadStart);
-            report.count = page->GetLayout()->GetBlocks()->GetCount();
-        }
-    } catch (OxObj::CException* error) {
-        std::fprintf(stderr, "analysis failed: %s\n", error->GetErrorText().ToUtf8().c_str());
-        error->Delete();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main() {
@@ -138,7 +104,8 @@ int main() {
         std::fprintf(stderr, "drawing the page failed\n");
         return 1;
     }
-    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLegacyPipeline(path, report); });
+    const CChildRun ours =
+            RunInChild([&](CChildReport& report) { return RunLayoutAnalysis(path, legacyOnlyFlag, rounds, report); });
     const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
     std::filesystem::remove(path);
     if (!ours.ok || !peer.ok) {
