@@ -63,20 +63,6 @@ int main() {
         return 1;
     }
     const std::string path = RenderSamplePage();
-    const CChildRun ours = RunInChild([&](CChildReport& report) { return RunLayoutAnalysis(path, 0, rounds, report); });
-    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
-    std::filesystem::remove(path);
-    if (!ours.ok || !peer.ok) {
-        std::fprintf(stderr, "a run failed\n");
-        return 1;
-    }
-    std::printf("page-layout analysis, scanned sample page 1 at 300 dpi (grey), best of %d rounds:\n", rounds);
-    std::printf("  AnalyzeLayout (module)         %8.1f ms/page  %5ld MiB peak  %3d blocks\n", ours.report.milliseconds,
-                ours.peakMiB, ours.report.count);
-    std::printf("  peer: Tesseract AnalyseLayout  %8.1f ms/page  %5ld MiB peak  %3d blocks\n", peer.report.milliseconds,
-                peer.peakMiB, peer.report.count);
-    std::printf("  ratio to peer: time %.2f, peak memory %.2f\n", ours.report.milliseconds / peer.report.milliseconds,
-                static_cast<double>(ours.peakMiB) / static_cast<double>(peer.peakMiB));
-    std::printf("  loading the page file for the module, not counted: %.1f ms\n", ours.report.preparationMilliseconds);
-    return 0;
+    return CompareWithTesseractLayout(path, 0, rounds, "page-layout analysis, scanned sample page 1 at 300 dpi (grey)",
+                                      "AnalyzeLayout (module)");
 }

@@ -15,6 +15,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Support/ChildRun.h"
+#include "Support/TesseractLayout.h"
 
 inline double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -55,4 +56,28 @@ inline bool RunLayoutAnalysis(const std::string& path, DWORD pageFlags, int roun
         return false;
     }
     return true;
+}
+
+// Runs the module's analysis (with the page flags) and Tesseract's layout
+// analysis on the page file, each in a child process, removes the file, and
+// prints both lines with the ratios under the heading; 0, or 1 when a run failed.
+inline int CompareWithTesseractLayout(const std::string& path, DWORD pageFlags, int rounds, const char* heading,
+                                      const char* label) {
+    const CChildRun ours =
+            RunInChild([&](CChildReport& report) { return RunLayoutAnalysis(path, pageFlags, rounds, report); });
+    const CChildRun peer = RunInChild([&](CChildReport& report) { return RunTesseractLayout(path, rounds, report); });
+    std::filesystem::remove(path);
+    if (!ours.ok || !peer.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    std::printf("%s, best of %d rounds:\n", heading, rounds);
+    std::printf("  %-31s%8.1f ms/page  %5ld MiB peak  %3d blocks\n", label, ours.report.milliseconds, ours.peakMiB,
+                ours.report.count);
+    std::printf("  %-31s%8.1f ms/page  %5ld MiB peak  %3d blocks\n", "peer: Tesseract AnalyseLayout",
+                peer.report.milliseconds, peer.peakMiB, peer.report.count);
+    std::printf("  ratio to peer: time %.2f, peak memory %.2f\n", ours.report.milliseconds / peer.report.milliseconds,
+                static_cast<double>(ours.peakMiB) / static_cast<double>(peer.peakMiB));
+    std::printf("  loading the page file for the module, not counted: %.1f ms\n", ours.report.preparationMilliseconds);
+    return 0;
 }

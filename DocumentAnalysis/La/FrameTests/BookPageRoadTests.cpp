@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHost/EngineHost.h"
+#include "FrameTests/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
 #include "LineTests/RenderedTextPage.h"
@@ -42,16 +43,10 @@ struct CDrawnLines {
     }
 };
 
-QFont FontOf(int points) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
-    return font;
-}
-
 // Draws the text at its baseline through the transform; keeps where it starts.
 void DrawLine(QPainter& painter, const QTransform& transform, int x, int baseline, const QString& text, int points,
               CDrawnLines& drawn) {
-    const QFont font = FontOf(points);
+    const QFont font = ProseFont(points);
     const QFontMetrics metrics(font);
     painter.setTransform(transform);
     painter.setFont(font);
@@ -65,56 +60,21 @@ void DrawLine(QPainter& painter, const QTransform& transform, int x, int baselin
 // Lines of prose filling a width.
 CDrawnLines DrawProse(QPainter& painter, const QTransform& transform, int left, int top, int width, int points,
                       int count, int seed) {
-    static const char* const words[] = {"river",   "survey", "water", "level", "rose",    "during", "spring",
-                                        "the",     "team",   "found", "new",   "banks",   "along",  "valley",
-                                        "station", "data",   "shows", "clear", "pattern", "of",     "flow",
-                                        "and",     "wide",   "field", "notes", "mark",    "each",   "season"};
-    const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
-    const QFontMetrics metrics(FontOf(points));
-    const int pitch = points * CRenderedTextPage::Resolution * 3 / (72 * 2);
-    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    const QFontMetrics metrics(ProseFont(points));
     CDrawnLines drawn;
-    for (int i = 0; i < count; i++) {
-        QString line;
-        while (true) {
-            state = state * 1103515245u + 12345u;
-            const QString next = (line.isEmpty() ? QString() : line + ' ') + words[(state >> 16) % wordCount];
-            if (metrics.horizontalAdvance(next) > width) {
-                break;
-            }
-            line = next;
-        }
-        DrawLine(painter, transform, left, top + metrics.ascent() + i * pitch, line, points, drawn);
+    int i = 0;
+    for (const QString& line : ProseLines(width, points, count, seed)) {
+        DrawLine(painter, transform, left, top + metrics.ascent() + i++ * ProsePitch(points), line, points, drawn);
     }
     return drawn;
 }
 
 CPtr<IAnalysisPage> HostPage(const QImage& image, const char* name, const std::vector<const CDrawnLines*>& parts) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    CPtr<Image::IImageDocument> document;
-    EngineHost::Testing::Services()->CreateGrayDocument(document, gray.width(), gray.height(), 300);
-    CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
-    auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Get());
-    for (int y = 0; y < gray.height(); y++) {
-        std::copy_n(gray.constScanLine(y), gray.width(), reinterpret_cast<uint8_t*>(rows->GetRow(y)));
-        rows->CommitRow(y);
-        rows->ReleaseRow(y);
+    std::vector<QString> texts;
+    for (const CDrawnLines* part : parts) {
+        texts.insert(texts.end(), part->texts.begin(), part->texts.end());
     }
-    writer = CPtr<Image::IImageWriter>();
-    // The page and its text part by part in reading order, for a look when asked for.
-    if (const char* folder = std::getenv("CALVEX_DRAWN_PAGE_FOLDER")) {
-        const QString base = QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name);
-        gray.save(base + QStringLiteral(".png"));
-        QFile file(base + QStringLiteral(".txt"));
-        if (file.open(QIODevice::WriteOnly)) {
-            for (const CDrawnLines* part : parts) {
-                for (const QString& text : part->texts) {
-                    file.write((text + QLatin1Char('\n')).toUtf8());
-                }
-            }
-        }
-    }
-    return EngineHost::CreatePage(document.Get());
+    return HostPageOfGray(image.convertToFormat(QImage::Format_Grayscale8), texts, name);
 }
 
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
@@ -318,7 +278,7 @@ CContents DrawContents(QImage& image) {
     const QTransform none;
     CContents contents;
     DrawLine(painter, none, 300, 420, QStringLiteral("Contents"), 20, contents.heading);
-    const QFontMetrics metrics(FontOf(12));
+    const QFontMetrics metrics(ProseFont(12));
     int page = 1;
     for (int i = 0; i < 12; i++) {
         const int baseline = 700 + i * 150;

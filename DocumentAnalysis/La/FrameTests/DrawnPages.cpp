@@ -32,19 +32,23 @@ CRect CDrawnText::Bounds() const {
     return bounds;
 }
 
-CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
-                     bool white) {
+QFont ProseFont(int points) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
+    return font;
+}
+
+int ProsePitch(int points) { return points * CRenderedTextPage::Resolution * 3 / (72 * 2); }
+
+std::vector<QString> ProseLines(int width, int points, int count, int seed) {
     static const char* const words[] = {"river",   "survey", "water", "level", "rose",    "during", "spring",
                                         "the",     "team",   "found", "new",   "banks",   "along",  "valley",
                                         "station", "data",   "shows", "clear", "pattern", "of",     "flow",
                                         "and",     "wide",   "field", "notes", "mark",    "each",   "season"};
     const int wordCount = static_cast<int>(sizeof(words) / sizeof(words[0]));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(points * CRenderedTextPage::Resolution / 72);
-    const QFontMetrics metrics(font);
-    const int pitch = points * CRenderedTextPage::Resolution * 3 / (72 * 2);
+    const QFontMetrics metrics(ProseFont(points));
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
-    CDrawnText drawn;
+    std::vector<QString> lines;
     for (int i = 0; i < count; i++) {
         QString line;
         while (true) {
@@ -55,7 +59,17 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
             }
             line = next;
         }
-        const int baseline = top + metrics.ascent() + i * pitch;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
+                     bool white) {
+    const QFontMetrics metrics(ProseFont(points));
+    CDrawnText drawn;
+    for (const QString& line : ProseLines(width, points, count, seed)) {
+        const int baseline = top + metrics.ascent() + static_cast<int>(drawn.lines.size()) * ProsePitch(points);
         if (white) {
             page.WhiteText(left, baseline, line, points);
         } else {
@@ -68,9 +82,7 @@ CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int 
     return drawn;
 }
 
-CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts,
-                             const char* name) {
-    const QImage& image = drawn.Image();
+CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QString>& texts, const char* name) {
     CPtr<Image::IImageDocument> document;
     EngineHost::Testing::Services()->CreateGrayDocument(document, image.width(), image.height(), 300);
     CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
@@ -88,14 +100,21 @@ CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<c
         image.save(path + QStringLiteral(".png"));
         QFile file(path + QStringLiteral(".txt"));
         if (file.open(QIODevice::WriteOnly)) {
-            for (const CDrawnText* part : parts) {
-                for (const QString& text : part->texts) {
-                    file.write((text + QLatin1Char('\n')).toUtf8());
-                }
+            for (const QString& text : texts) {
+                file.write((text + QLatin1Char('\n')).toUtf8());
             }
         }
     }
     return EngineHost::CreatePage(document.Get());
+}
+
+CPtr<IAnalysisPage> HostPage(const CRenderedTextPage& drawn, const std::vector<const CDrawnText*>& parts,
+                             const char* name) {
+    std::vector<QString> texts;
+    for (const CDrawnText* part : parts) {
+        texts.insert(texts.end(), part->texts.begin(), part->texts.end());
+    }
+    return HostPageOfGray(drawn.Image(), texts, name);
 }
 
 bool Holds(const CLayoutBlockFound& block, const CRect& line) {

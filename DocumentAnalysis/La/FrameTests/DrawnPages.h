@@ -4,6 +4,8 @@
 // in a rectangle, the page handed to the host as a grey document, and the reads of
 // the found layout blocks that the road tests share.
 
+#include <QFont>
+#include <QImage>
 #include <QString>
 
 #include <utility>
@@ -24,6 +26,18 @@ struct CDrawnText {
 
 CDrawnText DrawProse(CRenderedTextPage& page, int left, int top, int width, int points, int count, int seed,
                      bool white = false);
+
+// The prose font at a size in points, the pitch of its lines, and count lines
+// of prose each as wide as fits into width (seed chooses the words): what
+// DrawProse draws, for pages drawn another way (turned, in two halves).
+QFont ProseFont(int points);
+int ProsePitch(int points);
+std::vector<QString> ProseLines(int width, int points, int count, int seed);
+
+// A host page of an 8-bit grey image at 300 dpi. With CALVEX_DRAWN_PAGE_FOLDER
+// set, the image and the texts (in reading order) are saved there under the
+// name and a running number.
+OxObj::CPtr<IAnalysisPage> HostPageOfGray(const QImage& image, const std::vector<QString>& texts, const char* name);
 
 // The page as a host page. With CALVEX_DRAWN_PAGE_FOLDER set, the image and the parts'
 // text in reading order are saved there under the name and a running number.
