@@ -57,8 +57,11 @@ install-packages:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
+# A compiler that dies without a word (a process killed on a crowded machine)
+# fails one step; the build goes on once more with fewer jobs, and a real
+# error fails again there.
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) || { echo "== build step failed; building once more with 2 jobs"; cmake --build $(BUILD_DIR) -j 2; }
 
 test: build format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

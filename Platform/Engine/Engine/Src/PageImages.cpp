@@ -204,8 +204,7 @@ CPageCharRecord CharRecord(char32_t code, const OxObj::CRect& box) {
 }
 
 // One text run per word of the page, all in one text block.
-void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) {
-    const std::vector<poppler::text_box> words = page.text_list(poppler::page::text_list_include_font);
+void AddOwnWords(const std::vector<poppler::text_box>& words, double scale, COwnObjects& objects) {
     if (words.empty()) {
         return;
     }
@@ -255,7 +254,7 @@ void AddOwnWords(const poppler::page& page, double scale, COwnObjects& objects) 
 
 } // namespace
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const TPageWordsReader& readWords,
                                         int index, int resolution, const CRenderLimits& limits,
                                         const OxObj::CUnicodeString& name) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
@@ -283,8 +282,8 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& dev
     }
     OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(DocumentOf(*bitmap, resolution).Get());
     objects->SetPageRect(OxObj::CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
-    if (textPage) {
-        AddOwnWords(*textPage, resolution / 72.0, *objects);
+    if (readWords) {
+        AddOwnWords(readWords(), resolution / 72.0, *objects);
     }
     if (!objects->IsEmpty()) {
         hostPage->SetOwnObjects(objects.Get());

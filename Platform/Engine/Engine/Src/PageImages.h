@@ -2,6 +2,9 @@
 // born-digital page's own objects.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <poppler/cpp/poppler-page.h>
 
 #include "Host/Layout.h"
@@ -15,14 +18,17 @@ namespace Engine {
 // for it (CPageRenderDevice::startDoc), once at the resolution into
 // a grey document when every pixel is grey, else a colour one (the host
 // derives the black-and-white image when it is asked for), and keeps the
-// page's own objects: its words from textPage (may be null; one text run
+// page's own objects: its words from readWords (may be empty; one text run
 // per word with its characters' boxes, font name and size), its raster
 // images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE,
 // ERR_ENGINE_PDF_RENDER_TIME_LIMIT (the time or the operation limit) or
 // ERR_ENGINE_PDF_DRAWING_TOO_LARGE when a limit ends the render,
 // ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
 // errors cannot be thrown.
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const poppler::page* textPage,
+// The words of the page being made, with their fonts, as poppler lists them.
+using TPageWordsReader = std::function<std::vector<poppler::text_box>()>;
+
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const TPageWordsReader& readWords,
                                         int index, int resolution, const CRenderLimits& limits,
                                         const OxObj::CUnicodeString& name);
 

@@ -1,8 +1,12 @@
 #include "PdfFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
@@ -14,6 +18,16 @@
 #include "PageImages.h"
 
 namespace Engine {
+
+// A renderer of one file: a document of its own (poppler's documents are not
+// to be used by two threads at once), opened on the file the batch opened, and
+// the device that draws its pages (its page bitmap and fonts serve the next page).
+struct CRenderer {
+    const CPdfFile* owner = nullptr;
+    std::unique_ptr<GooFile> file;
+    std::unique_ptr<PDFDoc> document;
+    std::unique_ptr<CPageRenderDevice> device;
+};
 
 namespace {
 
@@ -28,49 +42,90 @@ const int minimumReducedResolution = 10;
 
 void QuietErrors(ErrorCategory, Goffset, const char*) {}
 
-// One render device in the process: the file that rendered last keeps it
-// (its page bitmap and fonts serve that file's next page); a file that
-// renders takes it over, so the devices do not grow with the files open.
-std::mutex deviceLock;
-const CPdfFile* deviceOwner = nullptr;
-std::unique_ptr<CPageRenderDevice>* ownerDevice = nullptr;
-
-// Pages are rendered one at a time in the process: the render device is
-// shared, and a file's documents are not to be used by two threads at once.
-// Threads that recognise pages in parallel wait here for their page image.
-std::mutex renderLock;
+// Renderers not in use. A thread that renders takes an idle renderer of its
+// file, else turns an idle one of another file into one of its own, else makes
+// a new one; so threads that recognise pages in parallel render at the same
+// time, and no more renderers stay than ever rendered at once.
+std::mutex renderersLock;
+std::vector<std::unique_ptr<CRenderer>> idleRenderers;
 
 } // namespace
 
 struct CPdfFile::CState {
     GlobalParamsIniter params{&QuietErrors};
-    std::shared_ptr<poppler::document> words;  // the page's own words are read through it
-    std::unique_ptr<PDFDoc> document;          // pages are rendered from it
-    std::unique_ptr<CPageRenderDevice> device; // while this file owns the process's device
+    std::shared_ptr<poppler::document> words; // the page's own words are read through it
+    std::unique_ptr<PDFDoc> document;         // sizes and rotations are read from it
+    std::optional<GooString> password;        // what opened the file, for its renderers
+    int descriptor = -1;                      // the file as opened; renderers read through copies of it
+    std::mutex wordsLock;                     // the page's own words are read by one thread at a time
+    ~CState() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
 };
 
-// The file's render device, started for its document; the previous owner's goes.
-CPageRenderDevice& CPdfFile::Device() {
-    std::lock_guard<std::mutex> lock(deviceLock);
-    if (deviceOwner != this) {
-        if (ownerDevice) {
-            ownerDevice->reset();
+// An idle renderer for the file, or a new one. Raises ERR_ENGINE_NOT_PDF_FILE
+// when the file can no longer be read as it was opened (null where errors
+// cannot be thrown).
+std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
+    std::unique_ptr<CRenderer> renderer;
+    {
+        std::lock_guard<std::mutex> lock(renderersLock);
+        auto own = std::find_if(idleRenderers.begin(), idleRenderers.end(),
+                                [this](const std::unique_ptr<CRenderer>& idle) { return idle->owner == this; });
+        if (own == idleRenderers.end() && !idleRenderers.empty()) {
+            own = idleRenderers.begin(); // another file's: made this file's below
         }
-        state->device = std::make_unique<CPageRenderDevice>();
-        state->device->startDoc(state->document.get());
-        deviceOwner = this;
-        ownerDevice = &state->device;
+        if (own != idleRenderers.end()) {
+            renderer = std::move(*own);
+            idleRenderers.erase(own);
+        }
     }
-    return *state->device;
+    if (renderer && renderer->owner == this) {
+        return renderer;
+    }
+    if (!renderer) {
+        renderer = std::make_unique<CRenderer>();
+    }
+    renderer->device.reset();
+    renderer->document.reset();
+    renderer->owner = this;
+    const int copy = ::fcntl(state->descriptor, F_DUPFD_CLOEXEC, 0);
+    renderer->file = copy >= 0 ? GooFile::open(copy) : nullptr;
+    if (renderer->file) {
+        Object dictionary;
+        auto* stream = new FileStream(renderer->file.get(), 0, false, renderer->file->size(), std::move(dictionary));
+        renderer->document = std::make_unique<PDFDoc>(stream, state->password, state->password);
+    }
+    if (!renderer->document || !renderer->document->isOk()) {
+        OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
+        return nullptr;
+    }
+    renderer->device = std::make_unique<CPageRenderDevice>();
+    renderer->device->startDoc(renderer->document.get());
+    return renderer;
+}
+
+void CPdfFile::ReturnRenderer(std::unique_ptr<CRenderer> renderer) {
+    std::lock_guard<std::mutex> lock(renderersLock);
+    idleRenderers.push_back(std::move(renderer));
 }
 
 CPdfFile::CPdfFile(const std::string& path_) : path(path_), state(new CState) {}
 
 CPdfFile::~CPdfFile() {
-    std::lock_guard<std::mutex> lock(deviceLock);
-    if (deviceOwner == this) {
-        deviceOwner = nullptr;
-        ownerDevice = nullptr;
+    // The file's idle renderers go with it (none is in use: they render only
+    // inside the file's own calls).
+    std::vector<std::unique_ptr<CRenderer>> own;
+    std::lock_guard<std::mutex> lock(renderersLock);
+    for (auto it = idleRenderers.begin(); it != idleRenderers.end();) {
+        if ((*it)->owner == this) {
+            own.push_back(std::move(*it));
+            it = idleRenderers.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -82,13 +137,14 @@ std::shared_ptr<CPdfFile> CPdfFile::Open(const std::string& path, TPasswordQuest
     if (!file->state->words) {
         return nullptr; // the check error is shown where it cannot be thrown
     }
-    std::optional<GooString> key;
+    std::optional<GooString>& key = file->state->password;
     if (!password.empty()) {
         key.emplace(password.c_str());
     }
+    file->state->descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     file->state->document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.c_str()), key, key);
     PDFDoc& document = *file->state->document;
-    if (!document.isOk()) {
+    if (!document.isOk() || file->state->descriptor < 0) {
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
         return nullptr;
     }
@@ -152,9 +208,22 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         OxObj::GenerateCheck(ERR_ENGINE_PDF_PAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    std::lock_guard<std::mutex> lock(renderLock);
-    std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
-    return MakeHostPage(*state->document, Device(), textPage.get(), index, resolution, limits, name);
+    // The renderer goes back to the idle ones however the render ends.
+    std::unique_ptr<CRenderer> renderer = TakeRenderer();
+    if (!renderer) {
+        return OxObj::CPtr<IAnalysisPage>();
+    }
+    struct CReturn {
+        CPdfFile& file;
+        std::unique_ptr<CRenderer>& renderer;
+        ~CReturn() { file.ReturnRenderer(std::move(renderer)); }
+    } giveBack{*this, renderer};
+    const TPageWordsReader readWords = [this, index] {
+        std::lock_guard<std::mutex> lock(state->wordsLock);
+        std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
+        return textPage ? textPage->text_list(poppler::page::text_list_include_font) : std::vector<poppler::text_box>();
+    };
+    return MakeHostPage(*renderer->document, *renderer->device, readWords, index, resolution, limits, name);
 }
 
 } // namespace Engine

@@ -14,6 +14,8 @@ class PDFDoc;
 
 namespace Engine {
 
+struct CRenderer;
+
 // Holds the parsed file (its cross-reference table and page tree), never
 // its page images: RenderPage draws one page each time it is called.
 class CPdfFile {
@@ -45,7 +47,9 @@ public:
 private:
     struct CState;
     explicit CPdfFile(const std::string& path);
-    CPageRenderDevice& Device();
+    // A renderer of this file for the calling thread, and its return to the idle ones.
+    std::unique_ptr<CRenderer> TakeRenderer();
+    void ReturnRenderer(std::unique_ptr<CRenderer> renderer);
 
     std::string path;
     int pageCount = 0;
