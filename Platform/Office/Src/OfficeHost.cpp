@@ -11,7 +11,6 @@
 
 namespace Office {
 
-const char16_t* const PdfPrintAddinProgId = u"PXCOfficeAddin4_Zentu.Addin";
 
 namespace {
 

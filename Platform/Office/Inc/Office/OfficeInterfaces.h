@@ -40,7 +40,7 @@ protected:
 // The PDF-printing office add-in, "PXCOfficeAddin4_Zentu.Addin": connected to
 // an office program, it prints a document of that program onto a printer
 // object of the printer layer.
-extern const char16_t* const PdfPrintAddinProgId;
+inline constexpr const char16_t* PdfPrintAddinProgId = u"PXCOfficeAddin4_Zentu.Addin";
 constexpr IID IID_IPdfPrintAddin = {0x69BF12FB, 0xCE04, 0x49FC, {0x8C, 0xFD, 0x19, 0xF6, 0xF8, 0xEB, 0x52, 0x5B}};
 
 class IPdfPrintAddin : public IUnknown {
