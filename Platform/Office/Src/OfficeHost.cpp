@@ -7,7 +7,9 @@
 #include "Com/Com.h"
 #include "Office/OfficeInterfaces.h"
 #include "Printer/VirtualPrinter.h"
+#include "Win/Module.h"
 #include "Win/Registry.h"
+#include "Win/Unicode.h"
 
 namespace Office {
 
@@ -243,7 +245,7 @@ std::u16string CWorksheet::PrintFileName() const { return workbook->path; }
 CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16string path)
     : path(std::move(path)), application(application) {
     const IID documentInterfaces[OP_Count] = {IID_WordDocument, IID_ExcelWorkbook, IID_PowerPointPresentation,
-                                              IID_IDispatch};
+                                              IID_DiagramDocument};
     AddInterface(documentInterfaces[program]);
     if (program == OP_Spreadsheet) {
         sheet = Make<CWorksheet>(this);
@@ -644,6 +646,32 @@ struct CHostState {
 CHostState* hostState = nullptr;
 COfficeHost* currentHost = nullptr;
 
+// The document classes of the programs' files, with the commands that open
+// and print them, as an installed office suite registers them.
+void RegisterFileClasses(CHostState& state) {
+    const struct {
+        const char16_t* extension;
+        const char16_t* documentClass;
+    } files[] = {{u".doc", u"Word.Document.8"},       {u".docx", u"Word.Document.12"},
+                 {u".rtf", u"Word.RTF.8"},            {u".xls", u"Excel.Sheet.8"},
+                 {u".xlsx", u"Excel.Sheet.12"},       {u".ppt", u"PowerPoint.Show.8"},
+                 {u".pptx", u"PowerPoint.Show.12"},   {u".vsd", u"Visio.Drawing.11"}};
+    const std::u16string command = u"\"" + Win::Utf8ToUtf16(Win::GetProgramFolder()) + u"/calvex-office\" \"%1\"";
+    for (const auto& file : files) {
+        std::u16string existing;
+        if (Win::RegGetString(HKEY_CLASSES_ROOT, file.extension, u"", existing)) {
+            continue;
+        }
+        Win::RegSetString(HKEY_CLASSES_ROOT, file.extension, u"", file.documentClass);
+        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\open\\command", u"",
+                          command);
+        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\printto\\command",
+                          u"", command);
+        state.writtenKeys.push_back(file.extension);
+        state.writtenKeys.push_back(file.documentClass);
+    }
+}
+
 void RegisterProgId(CHostState& state, const std::u16string& progId, REFCLSID clsid) {
     CLSID existing{};
     if (SUCCEEDED(CLSIDFromProgID(progId.c_str(), &existing))) {
@@ -695,6 +723,7 @@ COfficeHost::COfficeHost() {
                               REGCLS_MULTIPLEUSE, &hostState->cookies[i]);
     }
     RegisterProgId(*hostState, PdfPrintAddinProgId, CLSID_PdfPrintAddin);
+    RegisterFileClasses(*hostState);
     CoRegisterClassObject(CLSID_PdfPrintAddin, &hostState->printFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                           &hostState->printCookie);
     currentHost = this;

@@ -44,8 +44,7 @@ private:
     TAddInState state = AS_NotConnected;
 };
 
-// {95B11E61-4737-4A2B-A91B-6193D3765D5B}
-constexpr IID IID_ICalvex3Addin = {0x95B11E61, 0x4737, 0x4A2B, {0xA9, 0x1B, 0x61, 0x93, 0xD3, 0x76, 0x5D, 0x5B}};
+using Office::IID_ICalvex3Addin;
 constexpr DISPID DISPID_Calvex3Print = 0x60020000;
 constexpr DISPID DISPID_Calvex3IsReady = 0x60020001;
 

@@ -1,9 +1,9 @@
-#include "AddinTools.h"
+#include "SharedToolset/DispatchCalls.h"
 
 #include "OxObj/Exception.h"
 #include "SharedToolset/ComSupport.h"
 
-namespace AddinTools {
+namespace DispatchCalls {
 
 namespace {
 
@@ -97,4 +97,4 @@ LONG LongOf(const VARIANT& value) {
 
 bool BoolOf(const VARIANT& value) { return LongOf(value) != 0; }
 
-} // namespace AddinTools
+} // namespace DispatchCalls
