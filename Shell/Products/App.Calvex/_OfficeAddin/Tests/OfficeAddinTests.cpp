@@ -195,3 +195,132 @@ TEST_F(OfficeRoads, AnOfficeFileIsPrintedInAFreshlyStartedProgram) {
 }
 
 } // namespace
+
+namespace {
+
+std::u16string Value(HKEY root, const std::u16string& key, const std::u16string& name) {
+    std::u16string value;
+    Win::RegGetString(root, key, name, value);
+    return value;
+}
+
+bool KeyExists(HKEY root, const std::u16string& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(opened);
+    return true;
+}
+
+TEST_F(OfficeRoads, RegistrationWritesAndRemovesExactlyTheAddinEntries) {
+    const struct {
+        const char16_t* key;
+        const char16_t* name;
+    } entries[] = {
+            {u"Software\\Microsoft\\Office\\Word\\AddIns\\PDFCalvex3.WordIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSWord COM Add-In"},
+            {u"Software\\Microsoft\\Office\\Excel\\AddIns\\PDFCalvex3.ExcelIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSExcel COM Add-In"},
+            {u"Software\\Microsoft\\Office\\Outlook\\AddIns\\PDFCalvex3.OutlookIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSOutlook COM Add-In"},
+            {u"Software\\Microsoft\\Office\\PowerPoint\\AddIns\\PDFCalvex3.PowerPointIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSPowerPoint COM Add-In"},
+            {u"Software\\Microsoft\\Visio\\AddIns\\PDFCalvex3.VisioIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSVisio COM Add-In"},
+    };
+    ASSERT_EQ(RegisterAddin(TRUE, TRUE), S_OK);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(Win::Utf16ToUtf8(entry.key));
+        EXPECT_EQ(Value(HKEY_CURRENT_USER, entry.key, u"FriendlyName"), entry.name);
+        EXPECT_EQ(Value(HKEY_CURRENT_USER, entry.key, u"Description"), entry.name);
+        DWORD behaviour = 0;
+        DWORD size = sizeof(behaviour);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, entry.key, 0, KEY_READ, &opened), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExW(opened, u"LoadBehavior", nullptr, nullptr, reinterpret_cast<BYTE*>(&behaviour),
+                                   &size),
+                  ERROR_SUCCESS);
+        RegCloseKey(opened);
+        EXPECT_EQ(behaviour, 3u);
+        // The machine's entries of the fixture stay as they are.
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry.key));
+    }
+    ASSERT_EQ(RegisterAddin(TRUE, FALSE), S_OK);
+    for (const auto& entry : entries) {
+        const std::u16string key = entry.key;
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(0, key.rfind(u'\\'))));
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
+    }
+    // The classes: identifiers and the in-process server of the library.
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"PDFCalvex3.ExcelIntegration", &clsid), S_OK);
+    EXPECT_EQ(Com::GuidToString(clsid), u"{043F8C4E-D44C-4C2B-B756-7FB945B9FB89}");
+    const std::u16string server = Value(HKEY_CLASSES_ROOT, u"CLSID\\" + Com::GuidToString(clsid) + u"\\InprocServer32", u"");
+    EXPECT_NE(server.find(u"PDFCVOfficeAddin"), std::u16string::npos);
+}
+
+TEST_F(OfficeRoads, ToolbarPlacementSurvivesARestartOfTheProgram) {
+    // The program only opens the workbook here; its contents do not matter.
+    const std::string book = folder.Path() + "/book.xlsx";
+    std::ofstream(book) << "workbook";
+    Open(book);
+    Com::CComPtr<IDispatch> excel = host->Application(Office::OP_Spreadsheet);
+    Com::CVariant bars;
+    ASSERT_EQ(Com::InvokeByName(excel, u"CommandBars", DISPATCH_PROPERTYGET, {}, &bars), S_OK);
+    Com::CVariant bar;
+    ASSERT_EQ(Com::InvokeByName(bars.pdispVal, u"Item", DISPATCH_METHOD,
+                                {Com::MakeVariantBStr(u"Zentu PDF Calvex 3.0 Excel Toolbar")}, &bar),
+              S_OK);
+    // The user drags the toolbar off its dock.
+    for (const auto& move : {std::pair<const char16_t*, LONG>{u"Position", 4}, {u"Left", 300}, {u"Top", 200}}) {
+        ASSERT_EQ(Com::InvokeByName(bar.pdispVal, move.first, DISPATCH_PROPERTYPUT, {Com::MakeVariantI4(move.second)},
+                                    nullptr),
+                  S_OK);
+    }
+    host->Quit(Office::OP_Spreadsheet);
+    const std::u16string section =
+            u"Software\\Zentu\\PDFCalvex\\3.00\\msexcel\\Zentu PDF Calvex 3.0 Excel Toolbar";
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Properties"), u"31");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Position"), u"Floating");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"TopLeft"), u"[300, 200]");
+
+    Open(book);
+    const auto toolbars = Office::ListToolbars(host->Application(Office::OP_Spreadsheet));
+    ASSERT_EQ(toolbars.size(), 1u);
+    EXPECT_EQ(toolbars[0].Position, 4);
+    EXPECT_EQ(toolbars[0].Left, 300);
+    EXPECT_EQ(toolbars[0].Top, 200);
+    EXPECT_TRUE(toolbars[0].Visible);
+}
+
+TEST_F(OfficeRoads, ButtonsWithoutADocumentOrForAnotherCommandCallNothing) {
+    Com::CComPtr<IDispatch> excel = host->Application(Office::OP_Spreadsheet);
+    // No workbook is open: Create does nothing, Convert still asks for the spreadsheet mode.
+    store.run = CCallParams();
+    ASSERT_TRUE(Office::ClickButton(excel, u"ZENTU_PDFCALVEX3_EXCEL_Create_Button"));
+    EXPECT_EQ(store.creation.GetSourceObject(), nullptr);
+    ASSERT_TRUE(Office::ClickButton(excel, u"ZENTU_PDFCALVEX3_EXCEL_Transform_Button"));
+    EXPECT_EQ(store.run.RunMode, CCallParams::RM_Spreadsheet);
+    // The add-in's print bridge answers the main program once the program has started it.
+    Com::CVariant addins;
+    ASSERT_EQ(Com::InvokeByName(excel, u"COMAddIns", DISPATCH_PROPERTYGET, {}, &addins), S_OK);
+    Com::CVariant entry;
+    ASSERT_EQ(Com::InvokeByName(addins.pdispVal, u"Item", DISPATCH_METHOD,
+                                {Com::MakeVariantBStr(u"PDFCalvex3.ExcelIntegration.1")}, &entry),
+              S_OK);
+    Com::CVariant object;
+    ASSERT_EQ(Com::InvokeByName(entry.pdispVal, u"Object", DISPATCH_PROPERTYGET, {}, &object), S_OK);
+    Com::CComPtr<IDispatch> bridge;
+    ASSERT_EQ(object.pdispVal->QueryInterface(Office::IID_ICalvex3Addin, reinterpret_cast<void**>(&bridge)), S_OK);
+    Com::CVariant ready;
+    ASSERT_EQ(Com::InvokeByName(bridge, u"IsReady", DISPATCH_PROPERTYGET, {}, &ready), S_OK);
+    EXPECT_EQ(ready.boolVal, VARIANT_TRUE);
+    // A print of something that is no document fails and the bridge stays usable.
+    EXPECT_TRUE(FAILED(Com::InvokeByName(bridge, u"Print", DISPATCH_METHOD, {Com::CVariant(entry), Com::CVariant(entry)},
+                                         nullptr)));
+    host->Quit(Office::OP_Spreadsheet);
+}
+
+} // namespace
