@@ -89,8 +89,10 @@ CCommandBarButton::CCommandBarButton(CCommandBar* bar) : bar(bar) {
         HasFace = DispatchOf(&value) != nullptr;
         return S_OK;
     };
-    AddProperty(u"Picture", [](VARIANT*) { return S_OK; }, face);
-    AddProperty(u"Mask", [](VARIANT*) { return S_OK; }, [](const VARIANT&) { return S_OK; });
+    AddProperty(
+            u"Picture", [](VARIANT*) { return S_OK; }, face);
+    AddProperty(
+            u"Mask", [](VARIANT*) { return S_OK; }, [](const VARIANT&) { return S_OK; });
     AddMethod(u"PasteFace", [this](const CArguments&, VARIANT*) {
         HasFace = true;
         return S_OK;

@@ -652,10 +652,9 @@ void RegisterFileClasses(CHostState& state) {
     const struct {
         const char16_t* extension;
         const char16_t* documentClass;
-    } files[] = {{u".doc", u"Word.Document.8"},       {u".docx", u"Word.Document.12"},
-                 {u".rtf", u"Word.RTF.8"},            {u".xls", u"Excel.Sheet.8"},
-                 {u".xlsx", u"Excel.Sheet.12"},       {u".ppt", u"PowerPoint.Show.8"},
-                 {u".pptx", u"PowerPoint.Show.12"},   {u".vsd", u"Visio.Drawing.11"}};
+    } files[] = {{u".doc", u"Word.Document.8"},     {u".docx", u"Word.Document.12"}, {u".rtf", u"Word.RTF.8"},
+                 {u".xls", u"Excel.Sheet.8"},       {u".xlsx", u"Excel.Sheet.12"},   {u".ppt", u"PowerPoint.Show.8"},
+                 {u".pptx", u"PowerPoint.Show.12"}, {u".vsd", u"Visio.Drawing.11"}};
     const std::u16string command = u"\"" + Win::Utf8ToUtf16(Win::GetProgramFolder()) + u"/calvex-office\" \"%1\"";
     for (const auto& file : files) {
         std::u16string existing;
@@ -665,8 +664,8 @@ void RegisterFileClasses(CHostState& state) {
         Win::RegSetString(HKEY_CLASSES_ROOT, file.extension, u"", file.documentClass);
         Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\open\\command", u"",
                           command);
-        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\printto\\command",
-                          u"", command);
+        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\printto\\command", u"",
+                          command);
         state.writtenKeys.push_back(file.extension);
         state.writtenKeys.push_back(file.documentClass);
     }
@@ -719,8 +718,8 @@ COfficeHost::COfficeHost() {
         const TOfficeProgram program = static_cast<TOfficeProgram>(i);
         hostState->factories[i] = new CProgramFactory(program);
         RegisterProgId(*hostState, progIds[i], programClasses[i]);
-        CoRegisterClassObject(programClasses[i], hostState->factories[i], CLSCTX_INPROC_SERVER,
-                              REGCLS_MULTIPLEUSE, &hostState->cookies[i]);
+        CoRegisterClassObject(programClasses[i], hostState->factories[i], CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                              &hostState->cookies[i]);
     }
     RegisterProgId(*hostState, PdfPrintAddinProgId, CLSID_PdfPrintAddin);
     RegisterFileClasses(*hostState);

@@ -93,8 +93,8 @@ HRESULT COfficeObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
     return hr;
 }
 
-HRESULT COfficeObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                              EXCEPINFO*, UINT*) {
+HRESULT COfficeObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
+                              UINT*) {
     if (id < 1 || static_cast<size_t>(id) > members.size()) {
         return DISP_E_MEMBERNOTFOUND;
     }

@@ -181,8 +181,7 @@ bool CPrintProcessor::Process(const CPrintRequest& request, IDispatch* sourceDoc
     return result;
 }
 
-bool CPrintProcessor::processComPrintAddin(IDispatch* application, IDispatch* document,
-                                           const CPrintRequest& request) {
+bool CPrintProcessor::processComPrintAddin(IDispatch* application, IDispatch* document, const CPrintRequest& request) {
     Com::CVariant addins;
     if (FAILED(GetDispatchProperty(application, u"COMAddIns", addins)) || addins.vt != VT_DISPATCH) {
         OxObj::GenerateCheck(ERR_CV_CANT_PRINT_APP_IN_MODAL_STATE);
@@ -290,9 +289,9 @@ bool CPrintProcessor::processComPrintExcel(const CPrintRequest& request) {
         }
         Com::CComPtr<IDispatch> workbooks = GetObjectOf(application, u"Workbooks");
         TraceLine(u"\tWorkbooks obtained");
-        Com::CComPtr<IDispatch> workbook = ObjectResult(
-                Call(workbooks, u"Open", {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantMissing(),
-                                          Com::MakeVariantBool(true)}));
+        Com::CComPtr<IDispatch> workbook = ObjectResult(Call(workbooks, u"Open",
+                                                             {Com::MakeVariantBStr(request.SourceName.Ptr()),
+                                                              Com::MakeVariantMissing(), Com::MakeVariantBool(true)}));
         TraceLine(u"\tFile opened");
         Com::CComPtr<IDispatch> sheet = GetObjectOf(workbook, u"ActiveSheet");
         return processComPrintAddin(application, sheet, request);
@@ -309,9 +308,10 @@ bool CPrintProcessor::processComPrintPowerPoint(const CPrintRequest& request) {
         Put(presentationApp, u"Visible", Com::MakeVariantI4(-1));
         presentations = GetObjectOf(presentationApp, u"Presentations");
         TraceLine(u"\tPresentations obtained");
-        Com::CComPtr<IDispatch> presentation = ObjectResult(
-                Call(presentations, u"Open", {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantI4(-1),
-                                              Com::MakeVariantI4(0), Com::MakeVariantI4(-1)}));
+        Com::CComPtr<IDispatch> presentation =
+                ObjectResult(Call(presentations, u"Open",
+                                  {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantI4(-1),
+                                   Com::MakeVariantI4(0), Com::MakeVariantI4(-1)}));
         TraceLine(u"\tFile opened");
         bool result = false;
         try {
@@ -491,8 +491,8 @@ bool OpenFile(const CUnicodeString& path) {
 
 void ReadDocumentProperties(IDispatch* document, CDocumentInfo& info) {
     Com::CVariant builtIn;
-    if (SUCCEEDED(GetDispatchProperty(document, u"BuiltInDocumentProperties", builtIn)) &&
-        builtIn.vt == VT_DISPATCH && builtIn.pdispVal != nullptr) {
+    if (SUCCEEDED(GetDispatchProperty(document, u"BuiltInDocumentProperties", builtIn)) && builtIn.vt == VT_DISPATCH &&
+        builtIn.pdispVal != nullptr) {
         info.Title = FindDocumentProperty(builtIn.pdispVal, u"Title");
         info.Subject = FindDocumentProperty(builtIn.pdispVal, u"Subject");
         info.Keywords = FindDocumentProperty(builtIn.pdispVal, u"Keywords");

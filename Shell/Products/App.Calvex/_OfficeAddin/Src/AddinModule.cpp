@@ -264,7 +264,8 @@ HRESULT RegisterClasses(bool registering) {
         }
         HRESULT result = S_OK;
         for (int i = 0; i < AC_Count; i++) {
-            const HRESULT hr = RunScript(ClassScript, AddinClassInfo(static_cast<TAddinClass>(i)), registering, nullptr);
+            const HRESULT hr =
+                    RunScript(ClassScript, AddinClassInfo(static_cast<TAddinClass>(i)), registering, nullptr);
             if (SUCCEEDED(result) && FAILED(hr)) {
                 result = hr;
             }

@@ -322,8 +322,8 @@ HRESULT CPrintingAddin::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
     return ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT CPrintingAddin::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                               EXCEPINFO*, UINT*) {
+HRESULT CPrintingAddin::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
+                               UINT*) {
     const UINT count = parameters != nullptr ? parameters->cArgs : 0;
     if (id == DISPID_Calvex3IsReady && (flags & DISPATCH_PROPERTYGET) != 0) {
         VARIANT_BOOL ready = VARIANT_FALSE;

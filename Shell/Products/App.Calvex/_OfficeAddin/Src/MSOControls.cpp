@@ -78,9 +78,8 @@ private:
 
 namespace {
 
-const OxObj::CEnumItem positionNames[] = {{0, u"Left"},        {1, u"Top"},          {2, u"Right"},
-                                          {3, u"Bottom"},      {4, u"Floating"},     {5, u"msoBarPopup"},
-                                          {6, u"msoBarMenuBar"}, {0, nullptr}};
+const OxObj::CEnumItem positionNames[] = {{0, u"Left"},     {1, u"Top"},         {2, u"Right"},         {3, u"Bottom"},
+                                          {4, u"Floating"}, {5, u"msoBarPopup"}, {6, u"msoBarMenuBar"}, {0, nullptr}};
 constexpr LONG FloatingPosition = 4;
 
 void PutIfChanged(IDispatch* bar, const WCHAR* name, LONG value) {
@@ -372,7 +371,8 @@ void CMSOControlsCollection::CreateButtons(const std::vector<CMSOButtonInfo>& de
     std::vector<CUnicodeString> seen, create, own;
     for (const CMSOButtonInfo& description : descriptions) {
         const CUnicodeString& name = description.Location.ToolbarName;
-        if (std::any_of(seen.begin(), seen.end(), [&](const CUnicodeString& n) { return n.Compare(name.Ptr()) == 0; })) {
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const CUnicodeString& n) { return n.Compare(name.Ptr()) == 0; })) {
             continue;
         }
         seen.push_back(name);
@@ -426,19 +426,19 @@ void CMSOControlsCollection::attachListener(IDispatch* button) {
     const CUnicodeString tag = TextOf(Get(button, u"Tag"));
     auto entry = std::make_unique<CEntry>();
     entry->Tag = tag;
-    entry->Listener = std::make_unique<CEventSink>(Office::IID_CommandBarButtonEvents,
-                                                   [this](DISPID id, DISPPARAMS* parameters) {
-                                                       if (id != 1 || parameters == nullptr || parameters->cArgs != 2) {
-                                                           return;
-                                                       }
-                                                       // Click(Ctrl, CancelDefault), last argument first.
-                                                       VARIANT& cancel = parameters->rgvarg[0];
-                                                       if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) {
-                                                           *cancel.pboolVal = VARIANT_TRUE;
-                                                       }
-                                                       const VARIANT& control = parameters->rgvarg[1];
-                                                       click(control.vt == VT_DISPATCH ? control.pdispVal : nullptr);
-                                                   });
+    entry->Listener =
+            std::make_unique<CEventSink>(Office::IID_CommandBarButtonEvents, [this](DISPID id, DISPPARAMS* parameters) {
+                if (id != 1 || parameters == nullptr || parameters->cArgs != 2) {
+                    return;
+                }
+                // Click(Ctrl, CancelDefault), last argument first.
+                VARIANT& cancel = parameters->rgvarg[0];
+                if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) {
+                    *cancel.pboolVal = VARIANT_TRUE;
+                }
+                const VARIANT& control = parameters->rgvarg[1];
+                click(control.vt == VT_DISPATCH ? control.pdispVal : nullptr);
+            });
     try {
         entry->Listener->Connect(button);
     } catch (OxObj::CException*) {
@@ -598,7 +598,8 @@ LONG GetControlIndexById(IDispatch* bar, LONG id) {
 
 Com::CComPtr<IDispatch> FindBarControlByTag(IDispatch* bar, const CUnicodeString& tag, bool recursive) {
     try {
-        Com::CVariant control = Call(bar, u"FindControl", {Missing(), Missing(), Text(tag), Missing(), Bool(recursive)});
+        Com::CVariant control =
+                Call(bar, u"FindControl", {Missing(), Missing(), Text(tag), Missing(), Bool(recursive)});
         if (control.vt == VT_DISPATCH) {
             return Com::CComPtr<IDispatch>(control.pdispVal);
         }
@@ -643,7 +644,8 @@ void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view) {
     const struct {
         const WCHAR* name;
         const CUnicodeString& text;
-    } texts[] = {{u"Caption", view.Caption}, {u"DescriptionText", view.Description}, {u"TooltipText", view.TooltipText}};
+    } texts[] = {
+            {u"Caption", view.Caption}, {u"DescriptionText", view.Description}, {u"TooltipText", view.TooltipText}};
     for (const auto& text : texts) {
         Com::CVariant value(Text(text.text));
         Put(button, text.name, value);

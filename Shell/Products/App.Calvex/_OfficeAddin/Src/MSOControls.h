@@ -53,7 +53,13 @@ protected:
 class CEventSink;
 
 // The placement of a toolbar as it is stored.
-enum TCmdBarDataProperty { CBD_Position = 0x1, CBD_RowIndex = 0x2, CBD_TopLeft = 0x4, CBD_Size = 0x8, CBD_IsVisible = 0x10 };
+enum TCmdBarDataProperty {
+    CBD_Position = 0x1,
+    CBD_RowIndex = 0x2,
+    CBD_TopLeft = 0x4,
+    CBD_Size = 0x8,
+    CBD_IsVisible = 0x10
+};
 
 struct MSOCmdBarData {
     LONG Position = 1;
@@ -136,8 +142,7 @@ private:
 namespace MSOTools {
 
 // (bar, position); position -1 when the location is not found.
-std::pair<Com::CComPtr<IDispatch>, LONG> FindButtonLocation(IDispatch* commandBars,
-                                                            const CMSOButtonLocation& location);
+std::pair<Com::CComPtr<IDispatch>, LONG> FindButtonLocation(IDispatch* commandBars, const CMSOButtonLocation& location);
 Com::CComPtr<IDispatch> FindPopupBar(IDispatch* bar, const std::vector<LONG>& ids);
 LONG GetControlIndexById(IDispatch* bar, LONG id);
 LONG GetControlIndexByTag(IDispatch* bar, const CUnicodeString& tag);

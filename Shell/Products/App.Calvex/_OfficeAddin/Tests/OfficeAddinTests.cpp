@@ -238,9 +238,9 @@ TEST_F(OfficeRoads, RegistrationWritesAndRemovesExactlyTheAddinEntries) {
         DWORD size = sizeof(behaviour);
         HKEY opened = nullptr;
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, entry.key, 0, KEY_READ, &opened), ERROR_SUCCESS);
-        EXPECT_EQ(RegQueryValueExW(opened, u"LoadBehavior", nullptr, nullptr, reinterpret_cast<BYTE*>(&behaviour),
-                                   &size),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+                RegQueryValueExW(opened, u"LoadBehavior", nullptr, nullptr, reinterpret_cast<BYTE*>(&behaviour), &size),
+                ERROR_SUCCESS);
         RegCloseKey(opened);
         EXPECT_EQ(behaviour, 3u);
         // The machine's entries of the fixture stay as they are.
@@ -257,7 +257,8 @@ TEST_F(OfficeRoads, RegistrationWritesAndRemovesExactlyTheAddinEntries) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"PDFCalvex3.ExcelIntegration", &clsid), S_OK);
     EXPECT_EQ(Com::GuidToString(clsid), u"{043F8C4E-D44C-4C2B-B756-7FB945B9FB89}");
-    const std::u16string server = Value(HKEY_CLASSES_ROOT, u"CLSID\\" + Com::GuidToString(clsid) + u"\\InprocServer32", u"");
+    const std::u16string server =
+            Value(HKEY_CLASSES_ROOT, u"CLSID\\" + Com::GuidToString(clsid) + u"\\InprocServer32", u"");
     EXPECT_NE(server.find(u"PDFCVOfficeAddin"), std::u16string::npos);
 }
 
@@ -280,8 +281,7 @@ TEST_F(OfficeRoads, ToolbarPlacementSurvivesARestartOfTheProgram) {
                   S_OK);
     }
     host->Quit(Office::OP_Spreadsheet);
-    const std::u16string section =
-            u"Software\\Zentu\\PDFCalvex\\3.00\\msexcel\\Zentu PDF Calvex 3.0 Excel Toolbar";
+    const std::u16string section = u"Software\\Zentu\\PDFCalvex\\3.00\\msexcel\\Zentu PDF Calvex 3.0 Excel Toolbar";
     EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Properties"), u"31");
     EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Position"), u"Floating");
     EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"TopLeft"), u"[300, 200]");
@@ -318,8 +318,8 @@ TEST_F(OfficeRoads, ButtonsWithoutADocumentOrForAnotherCommandCallNothing) {
     ASSERT_EQ(Com::InvokeByName(bridge, u"IsReady", DISPATCH_PROPERTYGET, {}, &ready), S_OK);
     EXPECT_EQ(ready.boolVal, VARIANT_TRUE);
     // A print of something that is no document fails and the bridge stays usable.
-    EXPECT_TRUE(FAILED(Com::InvokeByName(bridge, u"Print", DISPATCH_METHOD, {Com::CVariant(entry), Com::CVariant(entry)},
-                                         nullptr)));
+    EXPECT_TRUE(FAILED(Com::InvokeByName(bridge, u"Print", DISPATCH_METHOD,
+                                         {Com::CVariant(entry), Com::CVariant(entry)}, nullptr)));
     host->Quit(Office::OP_Spreadsheet);
 }
 
