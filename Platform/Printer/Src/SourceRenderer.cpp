@@ -244,8 +244,8 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     const std::string extension = Lower(std::filesystem::path(request.Source).extension().string());
     // A web page is opened as a text document: the web view's own PDF
     // export of a page opened without a window draws no text.
-    std::string format = "pdf";
-    if (web || IsOneOf(extension, writerExtensions)) {
+    std::string format = request.OfficeFormat.empty() ? "pdf" : request.OfficeFormat;
+    if (request.OfficeFormat.empty() && (web || IsOneOf(extension, writerExtensions))) {
         format = "pdf:writer_pdf_Export";
     }
     if (request.PdfA && format != "pdf") {
@@ -271,11 +271,18 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     if (result != TR_Done) {
         return ToolFailure(result, "LibreOffice", request.TimeLimitSeconds);
     }
-    const std::string produced = outFolder + "/" + std::filesystem::path(request.Source).stem().string() + ".pdf";
+    const std::string produced = outFolder + "/" + std::filesystem::path(request.Source).stem().string() + "." +
+                                 format.substr(0, format.find(':'));
     std::error_code error;
     std::filesystem::rename(produced, request.SpoolFile, error);
+    if (error && std::filesystem::exists(produced)) {
+        // The target lies on another file system than the work folder.
+        error.clear();
+        std::filesystem::copy_file(produced, request.SpoolFile, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+    }
     if (error) {
-        return Failure(JF_ConversionFailed, "LibreOffice wrote no PDF file.");
+        return Failure(JF_ConversionFailed, "LibreOffice wrote no " + format.substr(0, format.find(':')) + " file.");
     }
     return {};
 }
@@ -307,6 +314,14 @@ CRenderResult PrintWithBrowser(const CRenderRequest& request, const std::atomic<
 }
 
 } // namespace
+
+CRenderResult ConvertDocument(const CRenderRequest& request, const std::atomic<bool>& stop) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(request.Source, error)) {
+        return Failure(JF_UnsupportedSource, "The file " + request.Source + " cannot be read.");
+    }
+    return ConvertWithOffice(request, false, stop);
+}
 
 bool DrawTextFile(const std::string& source, const std::string& target) {
     std::ifstream file(source, std::ios::binary);

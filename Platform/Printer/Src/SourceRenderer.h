@@ -16,10 +16,14 @@ struct CRenderRequest {
     std::string SpoolFile;  // where the PDF goes
     std::string WorkFolder; // private folder of the job (tool profiles)
     bool PdfA = false;      // ask the converter for PDF/A where it can write it
+    // The office suite's output format ("docx", "txt:Text", ...); empty: PDF.
+    std::string OfficeFormat;
     int TimeLimitSeconds = 300;
 };
 
 CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool>& stop);
+// Converts the source with the office suite into request.OfficeFormat, written to SpoolFile.
+CRenderResult ConvertDocument(const CRenderRequest& request, const std::atomic<bool>& stop);
 
 // Draws a text file onto A4 pages (UTF-8, or UTF-16 with its byte-order
 // mark; bytes that are no UTF-8 are read as Latin-1).

@@ -590,6 +590,29 @@ std::u16string GetDefaultPrinterName() {
     return printers.DefaultName;
 }
 
+HRESULT ConvertDocument(const std::u16string& source, const std::string& format, const std::u16string& target,
+                        std::u16string& errorText) {
+    CJobFolder folder;
+    if (folder.path.empty()) {
+        errorText = u"No temporary folder can be made for the conversion.";
+        return E_FAIL;
+    }
+    Detail::CRenderRequest request;
+    request.Source = Win::Utf16ToUtf8(source);
+    request.SpoolFile = Win::Utf16ToUtf8(target);
+    request.WorkFolder = folder.path;
+    request.OfficeFormat = format;
+    request.TimeLimitSeconds = toolTimeLimit.load();
+    const std::atomic<bool> stop{false};
+    const Detail::CRenderResult converted = Detail::ConvertDocument(request, stop);
+    if (converted.Failure != JF_None) {
+        errorText = Win::Utf8ToUtf16(converted.Text);
+        return E_FAIL;
+    }
+    errorText.clear();
+    return S_OK;
+}
+
 void SetToolTimeLimit(int seconds) { toolTimeLimit = seconds > 0 ? seconds : defaultTimeLimitSeconds; }
 
 void SetToolSearchPath(const std::string& folders) { Detail::SetSearchPath(folders); }

@@ -109,6 +109,14 @@ HRESULT PrintDocument(IVirtualPrinter* printer, const std::u16string& file);
 // The name of the default printer (empty when none was set).
 std::u16string GetDefaultPrinterName();
 
+// Converts a document with the office suite the printer uses (LibreOffice
+// headless with macros off, in its own process group, under the tool time
+// limit) into the format given as the suite names it ("docx", "xlsx",
+// "txt:Text", ...), written to target. S_OK, or E_FAIL with the reason in
+// errorText.
+HRESULT ConvertDocument(const std::u16string& source, const std::string& format, const std::u16string& target,
+                        std::u16string& errorText);
+
 // The longest a tool may take for one job (seconds); for tests.
 void SetToolTimeLimit(int seconds);
 // The folders searched for the tools in place of PATH (empty: PATH again); for tests.

@@ -1,5 +1,8 @@
 #include "PrintProcessor.h"
 
+#include <chrono>
+#include <thread>
+
 #include "ComErrorSupport.h"
 #include "FileAssociations.h"
 #include "Com/Registration.h"
@@ -13,9 +16,17 @@
 #include "SharedToolset/FileLog.h"
 #include "Shell/ShellExecute.h"
 #include "StartupTables.h"
+#include "Office/OfficeHost.h"
+#include "Office/OfficeInterfaces.h"
+#include "SharedToolset/ComSupport.h"
+#include "SharedToolset/DispatchCalls.h"
 #include "Win/Registry.h"
+#include "Win/Threads.h"
 
 using OxObj::CUnicodeString;
+using namespace DispatchCalls;
+using Office::IID_COMAddIns;
+using Office::IID_ICalvex3Addin;
 
 namespace {
 
@@ -40,6 +51,48 @@ bool IsRegistered(const WCHAR* progId) {
 
 void TraceLine(const CUnicodeString& text) { GetTraceLog().Write(text + u"\r\n"); }
 
+// An object the office program must give; none is an internal error.
+Com::CComPtr<IDispatch> ObjectResult(const Com::CVariant& value) {
+    if (value.vt != VT_DISPATCH || value.pdispVal == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    return Com::CComPtr<IDispatch>(value.pdispVal);
+}
+
+Com::CComPtr<IDispatch> GetObjectOf(IDispatch* object, const WCHAR* name) { return ObjectResult(Get(object, name)); }
+
+// A new instance of the office program, as a local server.
+Com::CComPtr<IDispatch> CreateOfficeProgram(const WCHAR* progId) {
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(progId, &clsid);
+    Com::CComPtr<IDispatch> application;
+    if (SUCCEEDED(hr)) {
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&application));
+    }
+    if (FAILED(hr)) {
+        ThrowComErrorWithInfo(hr);
+    }
+    return application;
+}
+
+// The value of the named entry of a document-properties collection; empty when none.
+CUnicodeString FindDocumentProperty(IDispatch* properties, const WCHAR* name) {
+    try {
+        const LONG count = LongOf(Get(properties, u"Count"));
+        for (LONG i = 1; i <= count; i++) {
+            Com::CVariant item = Call(properties, u"Item", {Com::MakeVariantI4(i)});
+            if (item.vt == VT_DISPATCH && item.pdispVal != nullptr &&
+                TextOf(Get(item.pdispVal, u"Name")).Compare(name) == 0) {
+                return TextOf(Get(item.pdispVal, u"Value"));
+            }
+        }
+    } catch (OxObj::CCOMException* exception) {
+        exception->Delete();
+    }
+    return {};
+}
+
 } // namespace
 
 CPrintProcessor::CPrintProcessor() {
@@ -58,6 +111,7 @@ CPrintProcessor::~CPrintProcessor() {
 
 void CPrintProcessor::ReleasePresentationApp() {
     if (presentationApp != nullptr) {
+        Com::InvokeByName(presentationApp, u"Quit", DISPATCH_METHOD, {}, nullptr);
         presentationApp->Release();
         presentationApp = nullptr;
     }
@@ -79,17 +133,25 @@ bool CPrintProcessor::Process(const CPrintRequest& request, IDispatch* sourceDoc
     bool result = false;
     try {
         if (sourceDocument != nullptr) {
-            // A document handed over by the office add-in prints through that
-            // add-in inside its own application, which this system does not
-            // carry: the add-in cannot be found.
-            OxObj::GenerateCheck(ERR_CV_CANT_FIND_ADDIN);
+            Com::CVariant application;
+            if (FAILED(GetDispatchProperty(sourceDocument, u"Application", application)) ||
+                application.vt != VT_DISPATCH || application.pdispVal == nullptr) {
+                OxObj::GenerateCheck(ERR_CV_CANT_PRINT_FROM_APPLICATION);
+            }
+            result = processComPrintAddin(application.pdispVal, sourceDocument, request);
         } else {
             switch (ClassifyPrintableFile(request.SourceName)) {
             case PK_WordProcessor:
+                result = processComPrintWord(request);
+                break;
             case PK_Spreadsheet:
+                result = processComPrintExcel(request);
+                break;
             case PK_Presentation:
+                result = processComPrintPowerPoint(request);
+                break;
             case PK_Diagram:
-                result = processOfficeFile(request);
+                result = processComPrintVisio(request);
                 break;
             case PK_Html:
                 result = processWebBrowserPrint(request);
@@ -119,12 +181,192 @@ bool CPrintProcessor::Process(const CPrintRequest& request, IDispatch* sourceDoc
     return result;
 }
 
-bool CPrintProcessor::processOfficeFile(const CPrintRequest&) {
-    // An office program registered for the file prints it through the office
-    // add-in; neither exists on this system, so the file is classified as
-    // printed by the shell (or not printable) before it comes here.
+bool CPrintProcessor::processComPrintAddin(IDispatch* application, IDispatch* document, const CPrintRequest& request) {
+    Com::CVariant addins;
+    if (FAILED(GetDispatchProperty(application, u"COMAddIns", addins)) || addins.vt != VT_DISPATCH) {
+        OxObj::GenerateCheck(ERR_CV_CANT_PRINT_APP_IN_MODAL_STATE);
+    }
+    Com::CComPtr<IDispatch> collection(static_cast<IDispatch*>(QueryInterfaceOrNull(addins.pdispVal, IID_COMAddIns)));
+    if (collection.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    collection->Release(); // the query's reference; the smart pointer keeps its own
+    for (LONG i = 1; i <= LongOf(Get(collection, u"Count")); i++) {
+        Com::CVariant item = Call(collection, u"Item", {Com::MakeVariantI4(i)});
+        if (item.vt != VT_DISPATCH || item.pdispVal == nullptr) {
+            OX_INTERNAL_ERROR();
+        }
+        if (TextOf(Get(item.pdispVal, u"Description")).Find(u"Zentu PDF Calvex 3.0") >= 0) {
+            return printThroughAddin(item.pdispVal, document, request);
+        }
+    }
     OxObj::GenerateCheck(ERR_CV_CANT_FIND_ADDIN);
     return false;
+}
+
+bool CPrintProcessor::printThroughAddin(IDispatch* entry, IDispatch* document, const CPrintRequest& request) {
+    if (LongOf(Get(entry, u"Connect")) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(StartupSettings::ApplicationLoadDelay.Get()));
+    }
+    Com::CVariant object = Get(entry, u"Object");
+    if (object.vt != VT_DISPATCH || object.pdispVal == nullptr) {
+        OxObj::GenerateCheck(ERR_CV_ADDIN_NOT_LOAD);
+    }
+    Com::CComPtr<IDispatch> addin;
+    const HRESULT hr = object.pdispVal->QueryInterface(IID_ICalvex3Addin, reinterpret_cast<void**>(&addin));
+    if (FAILED(hr)) {
+        ThrowComErrorWithInfo(hr);
+    }
+    const int attempts = StartupSettings::ApplicationStartUpDelay.Get();
+    for (int attempt = 0; attempt < attempts; attempt++) {
+        if (LongOf(Get(addin, u"IsReady")) != 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    CDocumentInfo information;
+    ReadDocumentProperties(document, information);
+    CPrinterHolder holder;
+    holder.CreatePrinter(request, &information);
+    holder.SetNotSpooled();
+    Com::CComPtr<IDispatch> printer = Office::CreatePrinterObject(holder.GetPrinter());
+    VARIANT arguments[2];
+    arguments[0].vt = VT_DISPATCH;
+    arguments[0].pdispVal = document;
+    arguments[1].vt = VT_DISPATCH;
+    arguments[1].pdispVal = printer.Get();
+    const HRESULT printed = Com::InvokeByName(addin, u"Print", DISPATCH_METHOD, {arguments[0], arguments[1]}, nullptr);
+    if (FAILED(printed)) {
+        holder.FailJob(u"");
+        holder.WaitWhilePrinting();
+        ThrowComErrorWithInfo(printed);
+    }
+    const int state = holder.WaitWhilePrinting();
+    errorText = holder.GetErrorText();
+    return state == PST_Saved;
+}
+
+// Runs the road and quits the program however it ends.
+template <class F>
+bool RunAndQuit(IDispatch* application, const WCHAR* quit, const std::vector<VARIANT>& quitArguments, F road) {
+    try {
+        const bool result = road();
+        TraceLine(u"\tStarting normal quit");
+        Call(application, quit, quitArguments);
+        return result;
+    } catch (OxObj::CException*) {
+        Com::InvokeByName(application, quit, DISPATCH_METHOD, quitArguments, nullptr);
+        throw;
+    }
+}
+
+bool CPrintProcessor::processComPrintWord(const CPrintRequest& request) {
+    Com::CComPtr<IDispatch> application = CreateOfficeProgram(applicationIds[PK_WordProcessor]);
+    TraceLine(u"\tApplication created");
+    return RunAndQuit(application, u"Quit", {Com::MakeVariantI4(0)}, [&] {
+        Put(application, u"Visible", Com::MakeVariantBool(false));
+        Com::CComPtr<IDispatch> documents = GetObjectOf(application, u"Documents");
+        TraceLine(u"\tDocuments obtained");
+        TraceLine(CUnicodeString(u"\tVersion = ") + TextOf(Get(application, u"Version")));
+        std::vector<VARIANT> open = {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantBool(false),
+                                     Com::MakeVariantBool(true), Com::MakeVariantBool(false)};
+        open.resize(11, Com::MakeVariantMissing());
+        open.push_back(Com::MakeVariantBool(true));
+        Com::CComPtr<IDispatch> document = ObjectResult(Call(documents, u"Open", open));
+        TraceLine(u"\tFile opened");
+        Call(document, u"Activate");
+        TraceLine(u"\tFile activate");
+        return processComPrintAddin(application, document, request);
+    });
+}
+
+bool CPrintProcessor::processComPrintExcel(const CPrintRequest& request) {
+    Com::CComPtr<IDispatch> application = CreateOfficeProgram(applicationIds[PK_Spreadsheet]);
+    TraceLine(u"\tApplication created");
+    return RunAndQuit(application, u"Quit", {}, [&] {
+        for (const WCHAR* name : {u"DisplayAlerts", u"Visible", u"ScreenUpdating"}) {
+            Put(application, name, Com::MakeVariantBool(false));
+        }
+        Com::CComPtr<IDispatch> workbooks = GetObjectOf(application, u"Workbooks");
+        TraceLine(u"\tWorkbooks obtained");
+        Com::CComPtr<IDispatch> workbook = ObjectResult(Call(workbooks, u"Open",
+                                                             {Com::MakeVariantBStr(request.SourceName.Ptr()),
+                                                              Com::MakeVariantMissing(), Com::MakeVariantBool(true)}));
+        TraceLine(u"\tFile opened");
+        Com::CComPtr<IDispatch> sheet = GetObjectOf(workbook, u"ActiveSheet");
+        return processComPrintAddin(application, sheet, request);
+    });
+}
+
+bool CPrintProcessor::processComPrintPowerPoint(const CPrintRequest& request) {
+    if (presentationApp == nullptr) {
+        presentationApp = CreateOfficeProgram(applicationIds[PK_Presentation]).Detach();
+        TraceLine(u"\tApplication created");
+    }
+    Com::CComPtr<IDispatch> presentations;
+    try {
+        Put(presentationApp, u"Visible", Com::MakeVariantI4(-1));
+        presentations = GetObjectOf(presentationApp, u"Presentations");
+        TraceLine(u"\tPresentations obtained");
+        Com::CComPtr<IDispatch> presentation =
+                ObjectResult(Call(presentations, u"Open",
+                                  {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantI4(-1),
+                                   Com::MakeVariantI4(0), Com::MakeVariantI4(-1)}));
+        TraceLine(u"\tFile opened");
+        bool result = false;
+        try {
+            Com::CComPtr<IDispatch> windows = GetObjectOf(presentation, u"Windows");
+            if (windows.IsNull()) {
+                OxObj::ThrowCOMException(E_POINTER, nullptr);
+            }
+            if (LongOf(Get(windows, u"Count")) > 0) {
+                Com::CComPtr<IDispatch> window = ObjectResult(Call(windows, u"Item", {Com::MakeVariantI4(1)}));
+                const HRESULT activated = Com::InvokeByName(window, u"Activate", DISPATCH_METHOD, {}, nullptr);
+                TraceLine(CUnicodeString(u"\tFile activate : 0x") +
+                          OxObj::UnicodeStr(static_cast<unsigned>(activated), 16));
+            }
+            result = processComPrintAddin(presentationApp, presentation, request);
+        } catch (OxObj::CException*) {
+            Com::InvokeByName(presentation, u"Close", DISPATCH_METHOD, {}, nullptr);
+            throw;
+        }
+        TraceLine(u"\tStarting normal close");
+        Call(presentation, u"Close");
+        if (LongOf(Get(presentations, u"Count")) == 0) {
+            TraceLine(u"\tStarting hidden app if neccesary");
+            Put(presentationApp, u"WindowState", Com::MakeVariantI4(2));
+            Put(presentationApp, u"Visible", Com::MakeVariantI4(0));
+        } else {
+            // Other presentations are open: that instance stays with its user.
+            presentationApp->Release();
+            presentationApp = nullptr;
+        }
+        return result;
+    } catch (OxObj::CException*) {
+        if (presentationApp != nullptr) {
+            if (presentations.IsNull() || LongOf(Get(presentations, u"Count")) == 0) {
+                Com::InvokeByName(presentationApp, u"Quit", DISPATCH_METHOD, {}, nullptr);
+            }
+            presentationApp->Release();
+            presentationApp = nullptr;
+        }
+        throw;
+    }
+}
+
+bool CPrintProcessor::processComPrintVisio(const CPrintRequest& request) {
+    Com::CComPtr<IDispatch> application = CreateOfficeProgram(applicationIds[PK_Diagram]);
+    TraceLine(u"\tApplication created");
+    return RunAndQuit(application, u"Quit", {}, [&] {
+        Com::CComPtr<IDispatch> documents = GetObjectOf(application, u"Documents");
+        TraceLine(u"\tDocuments obtained");
+        Com::CComPtr<IDispatch> document = ObjectResult(
+                Call(documents, u"OpenEx", {Com::MakeVariantBStr(request.SourceName.Ptr()), Com::MakeVariantI4(10)}));
+        TraceLine(u"\tFile opened");
+        const bool result = processComPrintAddin(application, document, request);
+        Put(document, u"Saved", Com::MakeVariantBool(true));
+        return result;
+    });
 }
 
 bool CPrintProcessor::processShellExPrint(const CPrintRequest& request) {
@@ -245,4 +487,31 @@ bool OpenFile(const CUnicodeString& path) {
     info.lpFile = path.Ptr();
     info.nShow = 1; // shown normally
     return ShellExecuteExW(&info) != FALSE;
+}
+
+void ReadDocumentProperties(IDispatch* document, CDocumentInfo& info) {
+    Com::CVariant builtIn;
+    if (SUCCEEDED(GetDispatchProperty(document, u"BuiltInDocumentProperties", builtIn)) && builtIn.vt == VT_DISPATCH &&
+        builtIn.pdispVal != nullptr) {
+        info.Title = FindDocumentProperty(builtIn.pdispVal, u"Title");
+        info.Subject = FindDocumentProperty(builtIn.pdispVal, u"Subject");
+        info.Keywords = FindDocumentProperty(builtIn.pdispVal, u"Keywords");
+        info.Author = FindDocumentProperty(builtIn.pdispVal, u"Author");
+        return;
+    }
+    try {
+        Com::CComPtr<IDispatch> source(document);
+        const bool sheet = QueryInterfaceOrNull(document, Office::IID_ExcelWorksheet) != nullptr;
+        if (sheet) {
+            document->Release(); // the query's reference
+            source = GetObjectOf(document, u"Parent");
+        }
+        info.Title = TextOf(Get(source, u"Title"));
+        info.Subject = TextOf(Get(source, u"Subject"));
+        info.Keywords = TextOf(Get(source, u"Keywords"));
+        info.Author = TextOf(Get(source, sheet ? u"Author" : u"Creator"));
+    } catch (OxObj::CException* exception) {
+        ComExceptionToHResult(exception);
+        exception->Delete();
+    }
 }

@@ -39,7 +39,12 @@ public:
 private:
     bool processShellExPrint(const CPrintRequest& request);
     bool processWebBrowserPrint(const CPrintRequest& request);
-    bool processOfficeFile(const CPrintRequest& request);
+    bool processComPrintAddin(IDispatch* application, IDispatch* document, const CPrintRequest& request);
+    bool printThroughAddin(IDispatch* entry, IDispatch* document, const CPrintRequest& request);
+    bool processComPrintWord(const CPrintRequest& request);
+    bool processComPrintExcel(const CPrintRequest& request);
+    bool processComPrintPowerPoint(const CPrintRequest& request);
+    bool processComPrintVisio(const CPrintRequest& request);
 
     OxObj::CUnicodeString errorText;
     IDispatch* presentationApp = nullptr;
@@ -55,3 +60,7 @@ bool IsAnyFileTypePrintable();
 OxObj::CUnicodeString GetPrintToClass(const OxObj::CUnicodeString& path);
 // Opens the file with its type's default action; the shell call's result.
 bool OpenFile(const OxObj::CUnicodeString& path);
+
+struct CDocumentInfo;
+// Title, subject, author and keywords of an office document; what cannot be read stays empty.
+void ReadDocumentProperties(IDispatch* document, CDocumentInfo& info);

@@ -1,0 +1,97 @@
+// The office programs of this system: an in-process host for the word
+// processor, the spreadsheet, presentation and diagram programs. Each
+// program is an automation object model (application, documents, command
+// bars and their events, the COM add-ins list) registered under its
+// programmatic identifier; a program that starts loads the COM add-ins the
+// registry lists for it with load behaviour 3 and connects them; its
+// documents print through the PDF-printing office add-in onto a printer of
+// the printer layer. The host lives in the process that uses it: documents
+// and printers are handed between the programs, their add-ins and the main
+// program as interface pointers, which only one process can carry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Com/ComPtr.h"
+#include "Com/Dispatch.h"
+#include "Office/OfficeObject.h"
+
+namespace Printer {
+class IVirtualPrinter;
+}
+
+namespace Office {
+
+enum TOfficeProgram {
+    OP_WordProcessor = 0,
+    OP_Spreadsheet = 1,
+    OP_Presentation = 2,
+    OP_Diagram = 3,
+    OP_Count = 4,
+};
+
+// "Word.Application", "Excel.Application", "PowerPoint.Application", "Visio.InvisibleApp".
+const char16_t* ProgramProgId(TOfficeProgram program);
+// The registry key under which a program's COM add-ins are listed (below
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE).
+std::u16string AddinsKey(TOfficeProgram program);
+// The program that opens a file, by its extension; OP_Count for none.
+TOfficeProgram ProgramOfFile(const std::u16string& path);
+
+// Registers the programs' identifiers and class objects and the
+// PDF-printing add-in in this process (one host per process; a second is
+// refused with an exception). Destruction quits every running program and
+// removes what the host registered.
+class COfficeHost {
+public:
+    COfficeHost();
+    ~COfficeHost();
+    COfficeHost(const COfficeHost&) = delete;
+    COfficeHost& operator=(const COfficeHost&) = delete;
+
+    // The running application of the program, started when none runs (the
+    // same one that creating its programmatic identifier gives).
+    Com::CComPtr<IDispatch> Application(TOfficeProgram program);
+    // Whether the program runs.
+    bool IsRunning(TOfficeProgram program) const;
+    // Opens a file in its program (started when needed) and makes it the
+    // active document; the document, or a failure with error information.
+    HRESULT OpenDocument(const std::u16string& path, Com::CComPtr<IDispatch>& document);
+    // Quits the program as its user would: its add-ins are told and
+    // disconnected, its documents closed.
+    void Quit(TOfficeProgram program);
+
+    // The host of this process, or null.
+    static COfficeHost* Current();
+};
+
+// The printer object an office add-in prints onto, over a printer of the
+// printer layer.
+Com::CComPtr<IDispatch> CreatePrinterObject(std::shared_ptr<Printer::IVirtualPrinter> printer);
+// The printer behind such an object; null for another object.
+std::shared_ptr<Printer::IVirtualPrinter> PrinterOfObject(IDispatch* object);
+
+// Reading the command bars of an application, for the command-line host and tests.
+struct CToolbarButton {
+    std::u16string Tag;
+    std::u16string Caption;
+    std::u16string Tooltip;
+    LONG Style = 0;
+    bool HasFace = false;
+};
+struct CToolbar {
+    std::u16string Name;
+    bool Visible = false;
+    LONG Position = 0;
+    LONG Left = 0;
+    LONG Top = 0;
+    std::vector<CToolbarButton> Buttons;
+};
+std::vector<CToolbar> ListToolbars(IDispatch* application);
+// Clicks the button of that tag or caption (its Click event goes to the
+// add-in); false when no button has it.
+bool ClickButton(IDispatch* application, const std::u16string& tagOrCaption);
+
+} // namespace Office

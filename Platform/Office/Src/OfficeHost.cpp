@@ -1,0 +1,828 @@
+#include "Office/OfficeHost.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "CommandBars.h"
+#include "Com/Com.h"
+#include "Office/OfficeInterfaces.h"
+#include "Printer/VirtualPrinter.h"
+#include "Win/Module.h"
+#include "Win/Registry.h"
+#include "Win/Unicode.h"
+
+namespace Office {
+
+
+namespace {
+
+using Detail::CCommandBars;
+
+// Class ids of the programs and of the PDF-printing add-in.
+const CLSID programClasses[OP_Count] = {
+        {0x000209FF, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
+        {0x00024500, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
+        {0x91493441, 0x5A91, 0x11CF, {0x87, 0x00, 0x00, 0xAA, 0x00, 0x60, 0x26, 0x3B}},
+        {0x00021A21, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
+};
+constexpr CLSID CLSID_PdfPrintAddin = {0x2F4C7A10, 0x8E3B, 0x4C55, {0xA4, 0x1D, 0x6E, 0x90, 0x3B, 0x22, 0x71, 0x0C}};
+
+const char16_t* const progIds[OP_Count] = {u"Word.Application", u"Excel.Application", u"PowerPoint.Application",
+                                           u"Visio.InvisibleApp"};
+const char16_t* const addinFolders[OP_Count] = {u"Word", u"Excel", u"PowerPoint", u"Visio"};
+const char16_t* const programNames[OP_Count] = {u"Microsoft Word", u"Microsoft Excel", u"Microsoft PowerPoint",
+                                                u"Microsoft Visio"};
+// The collection and the active-document member of each program.
+const char16_t* const collectionNames[OP_Count] = {u"Documents", u"Workbooks", u"Presentations", u"Documents"};
+
+std::u16string Lower(std::u16string text) {
+    for (char16_t& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+class CApplication;
+
+// A window of a document: the program's one frame for it.
+class CWindow final : public COfficeObject {
+public:
+    CWindow() {
+        AddProperty(
+                u"Visible", [this](VARIANT* result) { return ReturnBool(result, visible); },
+                [this](const VARIANT& value) {
+                    visible = BoolOf(&value);
+                    return S_OK;
+                });
+        AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
+    }
+
+private:
+    bool visible = true;
+};
+
+class CDocument;
+
+// A worksheet of a workbook: prints as its workbook's file.
+class CWorksheet final : public COfficeObject {
+public:
+    explicit CWorksheet(CDocument* workbook);
+    std::u16string PrintFileName() const override;
+
+private:
+    CDocument* workbook;
+};
+
+class CDocument final : public COfficeObject {
+public:
+    CDocument(CApplication* application, TOfficeProgram program, std::u16string path);
+    void Detach() { application = nullptr; }
+    std::u16string PrintFileName() const override { return path; }
+
+    std::u16string path;
+    bool saved = true;
+
+private:
+    CApplication* application;
+    Com::CComPtr<CWindow> window = Make<CWindow>();
+    Com::CComPtr<CWorksheet> sheet;
+};
+
+// One entry of the program's COM add-ins list.
+class CComAddInEntry final : public COfficeObject {
+public:
+    CComAddInEntry(CApplication* application, std::u16string progId, std::u16string description)
+        : progId(std::move(progId)), description(std::move(description)), application(application) {
+        AddInterface(IID_COMAddIn);
+        AddProperty(u"ProgId", [this](VARIANT* result) { return ReturnText(result, this->progId); });
+        AddProperty(u"Description", [this](VARIANT* result) { return ReturnText(result, this->description); });
+        AddProperty(u"Guid", [this](VARIANT* result) {
+            CLSID clsid{};
+            CLSIDFromProgID(this->progId.c_str(), &clsid);
+            return ReturnText(result, Com::GuidToString(clsid));
+        });
+        AddProperty(
+                u"Object", [this](VARIANT* result) { return ReturnObject(result, object.Get()); },
+                [this](const VARIANT& value) {
+                    object = DispatchOf(&value);
+                    return S_OK;
+                });
+        AddProperty(
+                u"Connect", [this](VARIANT* result) { return ReturnBool(result, !addin.IsNull()); },
+                [this](const VARIANT& value) { return BoolOf(&value) ? Connect(ext_cm_AfterStartup) : Disconnect(); });
+    }
+
+    HRESULT Connect(LONG mode);
+    HRESULT Disconnect(LONG mode = ext_dm_UserClosed) {
+        if (addin.IsNull()) {
+            return S_OK;
+        }
+        Com::CComPtr<IDTExtensibility2> leaving = std::move(addin);
+        const HRESULT hr = leaving->OnDisconnection(mode, nullptr);
+        object.Release();
+        return hr;
+    }
+    IDTExtensibility2* Addin() const { return addin.Get(); }
+    void Detach() { application = nullptr; }
+
+    std::u16string progId, description;
+
+private:
+    CApplication* application;
+    Com::CComPtr<IDTExtensibility2> addin;
+    Com::CComPtr<IDispatch> object;
+};
+
+class CApplication final : public COfficeObject {
+public:
+    explicit CApplication(TOfficeProgram program);
+    ~CApplication() override {
+        for (const auto& document : documents) {
+            document->Detach();
+        }
+        for (const auto& entry : addins) {
+            entry->Detach();
+        }
+    }
+
+    // Loads and connects the add-ins the registry lists, then tells them
+    // the start is complete.
+    void Start();
+    // Tells the add-ins, disconnects them and closes the documents.
+    void Shutdown();
+    HRESULT Open(const std::u16string& path, VARIANT* result);
+    void Close(CDocument* document) {
+        for (auto i = documents.begin(); i != documents.end(); ++i) {
+            if (i->Get() == document) {
+                document->Detach();
+                documents.erase(i);
+                return;
+            }
+        }
+    }
+    CDocument* Active() const { return documents.empty() ? nullptr : documents.back().Get(); }
+    void Activate(CDocument* document) {
+        for (auto i = documents.begin(); i != documents.end(); ++i) {
+            if (i->Get() == document) {
+                Com::CComPtr<CDocument> keep = *i;
+                documents.erase(i);
+                documents.push_back(keep);
+                return;
+            }
+        }
+    }
+
+    TOfficeProgram program;
+    Com::CComPtr<CCommandBars> commandBars = Make<CCommandBars>();
+    std::vector<Com::CComPtr<CDocument>> documents;
+    std::vector<Com::CComPtr<CComAddInEntry>> addins;
+    bool quit = false;
+
+private:
+    void AddAddins(HKEY root, std::vector<std::u16string>& seen);
+    bool visible = false;
+    bool screenUpdating = true;
+    bool displayAlerts = true;
+    LONG windowState = 1;
+};
+
+HRESULT CComAddInEntry::Connect(LONG mode) {
+    if (!addin.IsNull()) {
+        return S_OK;
+    }
+    if (application == nullptr) {
+        return Fail(E_FAIL, u"The program has ended.");
+    }
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
+    if (SUCCEEDED(hr)) {
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDTExtensibility2,
+                              reinterpret_cast<void**>(&addin));
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = addin->OnConnection(application, mode, this, nullptr);
+    if (FAILED(hr)) {
+        addin.Release();
+    }
+    return hr;
+}
+
+CWorksheet::CWorksheet(CDocument* workbook) : workbook(workbook) {
+    AddInterface(IID_ExcelWorksheet);
+    AddProperty(u"Name", [](VARIANT* result) { return ReturnText(result, u"Sheet1"); });
+    AddProperty(u"Parent", [this](VARIANT* result) { return ReturnObject(result, this->workbook); });
+    AddProperty(u"Application", [this](VARIANT* result) {
+        Com::CVariant application;
+        Com::CComPtr<IDispatch> book(this->workbook);
+        const HRESULT hr = Com::InvokeByName(book, u"Application", DISPATCH_PROPERTYGET, {}, &application);
+        return FAILED(hr) ? hr : (VariantCopy(result, &application), S_OK);
+    });
+}
+
+std::u16string CWorksheet::PrintFileName() const { return workbook->path; }
+
+CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16string path)
+    : path(std::move(path)), application(application) {
+    const IID documentInterfaces[OP_Count] = {IID_WordDocument, IID_ExcelWorkbook, IID_PowerPointPresentation,
+                                              IID_DiagramDocument};
+    AddInterface(documentInterfaces[program]);
+    if (program == OP_Spreadsheet) {
+        sheet = Make<CWorksheet>(this);
+        AddProperty(u"ActiveSheet", [this](VARIANT* result) { return ReturnObject(result, sheet.Get()); });
+    }
+    AddProperty(u"FullName", [this](VARIANT* result) { return ReturnText(result, this->path); });
+    AddProperty(u"Name", [this](VARIANT* result) {
+        return ReturnText(result, std::filesystem::path(this->path).filename().u16string());
+    });
+    AddProperty(u"Path", [this](VARIANT* result) {
+        return ReturnText(result, std::filesystem::path(this->path).parent_path().u16string());
+    });
+    const CGetter owner = [this](VARIANT* result) {
+        if (this->application == nullptr) {
+            return Fail(E_FAIL, u"The document has been closed.");
+        }
+        return ReturnObject(result, this->application);
+    };
+    AddProperty(u"Application", owner);
+    AddProperty(u"Parent", owner);
+    AddProperty(
+            u"Saved", [this](VARIANT* result) { return ReturnBool(result, saved); },
+            [this](const VARIANT& value) {
+                saved = BoolOf(&value);
+                return S_OK;
+            });
+    AddProperty(u"CommandBars", [this](VARIANT* result) {
+        return ReturnObject(result, this->application != nullptr ? this->application->commandBars.Get() : nullptr);
+    });
+    AddProperty(u"Windows", [this](VARIANT* result) {
+        class CWindows final : public COfficeObject {
+        public:
+            explicit CWindows(CWindow* window) : window(window) {
+                AddProperty(u"Count", [](VARIANT* result) { return ReturnLong(result, 1); });
+                AddMethod(u"Item", [this](const CArguments& arguments, VARIANT* result) {
+                    if (arguments.empty() || LongOf(arguments[0]) != 1) {
+                        return Fail(E_INVALIDARG, u"There is no window at that index.");
+                    }
+                    return ReturnObject(result, this->window.Get());
+                });
+            }
+
+        private:
+            Com::CComPtr<CWindow> window;
+        };
+        return ReturnObject(result, Make<CWindows>(window.Get()).Get());
+    });
+    AddMethod(u"Activate", [this](const CArguments&, VARIANT*) {
+        if (this->application != nullptr) {
+            this->application->Activate(this);
+        }
+        return S_OK;
+    });
+    AddMethod(u"Close", [this](const CArguments&, VARIANT*) {
+        if (this->application != nullptr) {
+            Com::CComPtr<IDispatch> keep(this);
+            this->application->Close(this);
+        }
+        return S_OK;
+    });
+}
+
+CApplication::CApplication(TOfficeProgram program) : program(program) {
+    const IID applicationInterfaces[OP_Count] = {IID_WordApplication, IID_ExcelApplication, IID_PowerPointApplication,
+                                                 IID_IDispatch};
+    AddInterface(applicationInterfaces[program]);
+    AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, programNames[this->program]); });
+    AddProperty(u"Version", [](VARIANT* result) { return ReturnText(result, u"16.0"); });
+    const auto flag = [this](const std::u16string& name, bool& field) {
+        AddProperty(
+                name, [&field](VARIANT* result) { return ReturnBool(result, field); },
+                [&field](const VARIANT& value) {
+                    field = BoolOf(&value);
+                    return S_OK;
+                });
+    };
+    flag(u"Visible", visible);
+    flag(u"ScreenUpdating", screenUpdating);
+    flag(u"DisplayAlerts", displayAlerts);
+    AddProperty(
+            u"WindowState", [this](VARIANT* result) { return ReturnLong(result, windowState); },
+            [this](const VARIANT& value) {
+                windowState = LongOf(&value);
+                return S_OK;
+            });
+    AddProperty(u"CommandBars", [this](VARIANT* result) { return ReturnObject(result, commandBars.Get()); });
+    AddProperty(u"COMAddIns", [this](VARIANT* result) {
+        class CComAddIns final : public COfficeObject {
+        public:
+            explicit CComAddIns(CApplication* application) : application(application) {
+                AddInterface(IID_COMAddIns);
+                AddProperty(u"Count", [this](VARIANT* result) {
+                    return ReturnLong(result, static_cast<LONG>(this->application->addins.size()));
+                });
+                AddMethod(u"Item", [this](const CArguments& arguments, VARIANT* result) {
+                    const auto& entries = this->application->addins;
+                    if (!arguments.empty() && arguments[0]->vt == VT_BSTR) {
+                        for (const auto& entry : entries) {
+                            if (Lower(entry->progId) == Lower(TextOf(arguments[0]))) {
+                                return ReturnObject(result, entry.Get());
+                            }
+                        }
+                        return Fail(E_INVALIDARG, u"There is no add-in of that name.");
+                    }
+                    const LONG index = arguments.empty() ? 0 : LongOf(arguments[0]);
+                    if (index < 1 || static_cast<size_t>(index) > entries.size()) {
+                        return Fail(E_INVALIDARG, u"There is no add-in at that index.");
+                    }
+                    return ReturnObject(result, entries[static_cast<size_t>(index - 1)].Get());
+                });
+            }
+
+        private:
+            Com::CComPtr<CApplication> application;
+        };
+        return ReturnObject(result, Make<CComAddIns>(this).Get());
+    });
+    AddProperty(collectionNames[program], [this](VARIANT* result) {
+        class CDocuments final : public COfficeObject {
+        public:
+            explicit CDocuments(CApplication* application) : application(application) {
+                AddProperty(u"Count", [this](VARIANT* result) {
+                    return ReturnLong(result, static_cast<LONG>(this->application->documents.size()));
+                });
+                AddMethod(u"Item", [this](const CArguments& arguments, VARIANT* result) {
+                    const auto& documents = this->application->documents;
+                    const LONG index = arguments.empty() ? 0 : LongOf(arguments[0]);
+                    if (index < 1 || static_cast<size_t>(index) > documents.size()) {
+                        return Fail(E_INVALIDARG, u"There is no document at that index.");
+                    }
+                    return ReturnObject(result, documents[static_cast<size_t>(index - 1)].Get());
+                });
+                const CMethod open = [this](const CArguments& arguments, VARIANT* result) {
+                    if (arguments.empty()) {
+                        return Fail(DISP_E_PARAMNOTOPTIONAL, u"The file name is missing.");
+                    }
+                    return this->application->Open(TextOf(arguments[0]), result);
+                };
+                AddMethod(u"Open", open);
+                AddMethod(u"OpenEx", open);
+                AddMethod(u"Add", open); // a new document from the file as its template
+            }
+
+        private:
+            Com::CComPtr<CApplication> application;
+        };
+        return ReturnObject(result, Make<CDocuments>(this).Get());
+    });
+    // The active document: the word processor and the presentation program
+    // fail when none is open, the others give none.
+    const char16_t* const activeNames[OP_Count] = {u"ActiveDocument", u"ActiveWorkbook", u"ActivePresentation",
+                                                   u"ActiveDocument"};
+    AddProperty(activeNames[program], [this](VARIANT* result) {
+        CDocument* active = Active();
+        if (active == nullptr && (this->program == OP_WordProcessor || this->program == OP_Presentation)) {
+            return Fail(DISP_E_EXCEPTION, u"This command is not available because no document is open.");
+        }
+        return ReturnObject(result, active);
+    });
+    if (program == OP_Spreadsheet) {
+        AddProperty(u"ActiveSheet", [this](VARIANT* result) {
+            CDocument* active = Active();
+            if (active == nullptr) {
+                return ReturnObject(result, nullptr);
+            }
+            return Com::InvokeByName(active, u"ActiveSheet", DISPATCH_PROPERTYGET, {}, result);
+        });
+    }
+    AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
+    AddMethod(u"Quit", [this](const CArguments&, VARIANT*) {
+        Shutdown();
+        return S_OK;
+    });
+}
+
+void CApplication::AddAddins(HKEY root, std::vector<std::u16string>& seen) {
+    const std::u16string key = AddinsKey(program);
+    HKEY folder = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &folder) != ERROR_SUCCESS) {
+        return;
+    }
+    for (DWORD index = 0;; index++) {
+        char16_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(folder, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        const std::u16string progId(name, length);
+        if (std::find(seen.begin(), seen.end(), Lower(progId)) != seen.end()) {
+            continue; // the user's entry wins over the machine's
+        }
+        seen.push_back(Lower(progId));
+        std::u16string description;
+        Win::RegGetString(root, key + u"\\" + progId, u"Description", description);
+        DWORD behaviour = 0;
+        DWORD size = sizeof(behaviour);
+        HKEY entry = nullptr;
+        if (RegOpenKeyExW(folder, progId.c_str(), 0, KEY_READ, &entry) == ERROR_SUCCESS) {
+            RegQueryValueExW(entry, u"LoadBehavior", nullptr, nullptr, reinterpret_cast<BYTE*>(&behaviour), &size);
+            RegCloseKey(entry);
+        }
+        auto added = Make<CComAddInEntry>(this, progId, description);
+        addins.push_back(added);
+        if ((behaviour & 3) == 3) {
+            added->Connect(ext_cm_Startup); // a failed add-in stays listed, not connected
+        }
+    }
+    RegCloseKey(folder);
+}
+
+void CApplication::Start() {
+    std::vector<std::u16string> seen;
+    AddAddins(HKEY_CURRENT_USER, seen);
+    AddAddins(HKEY_LOCAL_MACHINE, seen);
+    const std::vector<Com::CComPtr<CComAddInEntry>> entries = addins;
+    for (const auto& entry : entries) {
+        if (IDTExtensibility2* addin = entry->Addin()) {
+            addin->OnAddInsUpdate(nullptr);
+        }
+    }
+    for (const auto& entry : entries) {
+        if (IDTExtensibility2* addin = entry->Addin()) {
+            addin->OnStartupComplete(nullptr);
+        }
+    }
+}
+
+void CApplication::Shutdown() {
+    if (quit) {
+        return;
+    }
+    quit = true;
+    Com::CComPtr<IDispatch> keep(this);
+    const std::vector<Com::CComPtr<CComAddInEntry>> entries = addins;
+    for (const auto& entry : entries) {
+        if (IDTExtensibility2* addin = entry->Addin()) {
+            addin->OnBeginShutdown(nullptr);
+        }
+    }
+    for (const auto& entry : entries) {
+        entry->Disconnect(ext_dm_HostShutdown);
+    }
+    for (const auto& document : documents) {
+        document->Detach();
+    }
+    documents.clear();
+}
+
+HRESULT CApplication::Open(const std::u16string& path, VARIANT* result) {
+    std::error_code error;
+    const std::filesystem::path file(Utf8(path));
+    if (path.empty() || !std::filesystem::is_regular_file(file, error)) {
+        return Fail(DISP_E_EXCEPTION, u"The file could not be found: " + path);
+    }
+    const std::u16string full = std::filesystem::absolute(file, error).u16string();
+    auto document = Make<CDocument>(this, program, full);
+    documents.push_back(document);
+    return ReturnObject(result, document.Get());
+}
+
+// The class object of a program: hands out its running application and
+// starts one when none runs.
+class CProgramFactory final : public IClassFactory {
+public:
+    explicit CProgramFactory(TOfficeProgram program) : program(program) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+    TOfficeProgram program;
+    Com::CComPtr<CApplication> running;
+};
+
+HRESULT CProgramFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    if (outer != nullptr) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    if (running.IsNull() || running->quit) {
+        running = Make<CApplication>(program);
+        running->Start();
+    }
+    return running->QueryInterface(iid, object);
+}
+
+// The PDF-printing office add-in: prints a document of this layer onto a
+// printer of the printer layer.
+class CPdfPrintAddin final : public IPdfPrintAddin {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IPdfPrintAddin) {
+            *object = static_cast<IPdfPrintAddin*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return static_cast<ULONG>(++references); }
+    ULONG Release() override {
+        const LONG left = --references;
+        if (left == 0) {
+            delete this;
+        }
+        return static_cast<ULONG>(left);
+    }
+    HRESULT Connect(IDispatch* host) override {
+        if (host == nullptr) {
+            return E_POINTER;
+        }
+        application = host;
+        return S_OK;
+    }
+    HRESULT Disconnect() override {
+        application.Release();
+        return S_OK;
+    }
+    LONG Print(HKEY, BSTR, IDispatch* printObject, IDispatch* printerObject) override {
+        if (application.IsNull()) {
+            return Fail(E_UNEXPECTED, u"The PDF-printing add-in is not connected to an office program.");
+        }
+        COfficeObject* document = COfficeObject::From(printObject);
+        const std::u16string file = document != nullptr ? document->PrintFileName() : std::u16string();
+        if (file.empty()) {
+            return Fail(E_INVALIDARG, u"The object is no document that can be printed.");
+        }
+        const std::shared_ptr<Printer::IVirtualPrinter> printer = PrinterOfObject(printerObject);
+        if (!printer) {
+            return Fail(E_INVALIDARG, u"The printer object is no printer of this system.");
+        }
+        const HRESULT hr = Printer::PrintDocument(printer.get(), file);
+        return FAILED(hr) ? Fail(hr, u"The document could not be handed to the printer.") : 0;
+    }
+
+private:
+    LONG references = 0;
+    Com::CComPtr<IDispatch> application;
+};
+
+class CPrintAddinFactory final : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (outer != nullptr) {
+            return CLASS_E_NOAGGREGATION;
+        }
+        CPdfPrintAddin* addin = new CPdfPrintAddin;
+        addin->AddRef();
+        const HRESULT hr = addin->QueryInterface(iid, object);
+        addin->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+class CPrinterObject final : public COfficeObject {
+public:
+    explicit CPrinterObject(std::shared_ptr<Printer::IVirtualPrinter> printer) : printer(std::move(printer)) {
+        AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, this->printer->GetName()); });
+    }
+    std::shared_ptr<Printer::IVirtualPrinter> printer;
+};
+
+struct CHostState {
+    CProgramFactory* factories[OP_Count] = {};
+    DWORD cookies[OP_Count] = {};
+    CPrintAddinFactory printFactory;
+    DWORD printCookie = 0;
+    // The identifiers this host wrote, removed again when it goes.
+    std::vector<std::u16string> writtenKeys;
+};
+
+CHostState* hostState = nullptr;
+COfficeHost* currentHost = nullptr;
+
+// The document classes of the programs' files, with the commands that open
+// and print them, as an installed office suite registers them.
+void RegisterFileClasses(CHostState& state) {
+    const struct {
+        const char16_t* extension;
+        const char16_t* documentClass;
+    } files[] = {{u".doc", u"Word.Document.8"},     {u".docx", u"Word.Document.12"}, {u".rtf", u"Word.RTF.8"},
+                 {u".xls", u"Excel.Sheet.8"},       {u".xlsx", u"Excel.Sheet.12"},   {u".ppt", u"PowerPoint.Show.8"},
+                 {u".pptx", u"PowerPoint.Show.12"}, {u".vsd", u"Visio.Drawing.11"}};
+    const std::u16string command = u"\"" + Win::Utf8ToUtf16(Win::GetProgramFolder()) + u"/calvex-office\" \"%1\"";
+    for (const auto& file : files) {
+        std::u16string existing;
+        if (Win::RegGetString(HKEY_CLASSES_ROOT, file.extension, u"", existing)) {
+            continue;
+        }
+        Win::RegSetString(HKEY_CLASSES_ROOT, file.extension, u"", file.documentClass);
+        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\open\\command", u"",
+                          command);
+        Win::RegSetString(HKEY_CLASSES_ROOT, std::u16string(file.documentClass) + u"\\shell\\printto\\command", u"",
+                          command);
+        state.writtenKeys.push_back(file.extension);
+        state.writtenKeys.push_back(file.documentClass);
+    }
+}
+
+void RegisterProgId(CHostState& state, const std::u16string& progId, REFCLSID clsid) {
+    CLSID existing{};
+    if (SUCCEEDED(CLSIDFromProgID(progId.c_str(), &existing))) {
+        return;
+    }
+    Win::RegSetString(HKEY_CLASSES_ROOT, progId + u"\\CLSID", u"", Com::GuidToString(clsid));
+    state.writtenKeys.push_back(progId);
+}
+
+} // namespace
+
+const char16_t* ProgramProgId(TOfficeProgram program) { return progIds[program]; }
+
+std::u16string AddinsKey(TOfficeProgram program) {
+    if (program == OP_Diagram) {
+        return u"Software\\Microsoft\\Visio\\AddIns";
+    }
+    return std::u16string(u"Software\\Microsoft\\Office\\") + addinFolders[program] + u"\\AddIns";
+}
+
+TOfficeProgram ProgramOfFile(const std::u16string& path) {
+    const std::u16string extension = Lower(std::filesystem::path(path).extension().u16string());
+    const struct {
+        const char16_t* extension;
+        TOfficeProgram program;
+    } table[] = {{u".doc", OP_WordProcessor}, {u".docx", OP_WordProcessor}, {u".rtf", OP_WordProcessor},
+                 {u".odt", OP_WordProcessor}, {u".xls", OP_Spreadsheet},    {u".xlsx", OP_Spreadsheet},
+                 {u".ods", OP_Spreadsheet},   {u".ppt", OP_Presentation},   {u".pptx", OP_Presentation},
+                 {u".odp", OP_Presentation},  {u".vsd", OP_Diagram},        {u".vsdx", OP_Diagram},
+                 {u".odg", OP_Diagram}};
+    for (const auto& row : table) {
+        if (extension == row.extension) {
+            return row.program;
+        }
+    }
+    return OP_Count;
+}
+
+COfficeHost::COfficeHost() {
+    if (hostState != nullptr) {
+        throw std::logic_error("An office host runs in this process already.");
+    }
+    hostState = new CHostState;
+    for (int i = 0; i < OP_Count; i++) {
+        const TOfficeProgram program = static_cast<TOfficeProgram>(i);
+        hostState->factories[i] = new CProgramFactory(program);
+        RegisterProgId(*hostState, progIds[i], programClasses[i]);
+        CoRegisterClassObject(programClasses[i], hostState->factories[i], CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                              &hostState->cookies[i]);
+    }
+    RegisterProgId(*hostState, PdfPrintAddinProgId, CLSID_PdfPrintAddin);
+    RegisterFileClasses(*hostState);
+    CoRegisterClassObject(CLSID_PdfPrintAddin, &hostState->printFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                          &hostState->printCookie);
+    currentHost = this;
+}
+
+COfficeHost::~COfficeHost() {
+    for (int i = 0; i < OP_Count; i++) {
+        Quit(static_cast<TOfficeProgram>(i));
+        CoRevokeClassObject(hostState->cookies[i]);
+        delete hostState->factories[i];
+    }
+    CoRevokeClassObject(hostState->printCookie);
+    for (const std::u16string& key : hostState->writtenKeys) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    }
+    delete hostState;
+    hostState = nullptr;
+    currentHost = nullptr;
+}
+
+COfficeHost* COfficeHost::Current() { return currentHost; }
+
+Com::CComPtr<IDispatch> COfficeHost::Application(TOfficeProgram program) {
+    Com::CComPtr<IDispatch> application;
+    hostState->factories[program]->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&application));
+    return application;
+}
+
+bool COfficeHost::IsRunning(TOfficeProgram program) const {
+    const auto& running = hostState->factories[program]->running;
+    return !running.IsNull() && !running->quit;
+}
+
+HRESULT COfficeHost::OpenDocument(const std::u16string& path, Com::CComPtr<IDispatch>& document) {
+    const TOfficeProgram program = ProgramOfFile(path);
+    if (program == OP_Count) {
+        return Fail(E_INVALIDARG, u"No office program opens this kind of file: " + path);
+    }
+    Application(program);
+    CApplication* application = hostState->factories[program]->running.Get();
+    Com::CVariant opened;
+    const HRESULT hr = application->Open(path, &opened);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    document = opened.pdispVal;
+    return S_OK;
+}
+
+void COfficeHost::Quit(TOfficeProgram program) {
+    auto& running = hostState->factories[program]->running;
+    if (!running.IsNull()) {
+        running->Shutdown();
+        running.Release();
+    }
+}
+
+Com::CComPtr<IDispatch> CreatePrinterObject(std::shared_ptr<Printer::IVirtualPrinter> printer) {
+    return Com::CComPtr<IDispatch>(Make<CPrinterObject>(std::move(printer)).Get());
+}
+
+std::shared_ptr<Printer::IVirtualPrinter> PrinterOfObject(IDispatch* object) {
+    auto* printer = dynamic_cast<CPrinterObject*>(COfficeObject::From(object));
+    return printer != nullptr ? printer->printer : nullptr;
+}
+
+std::vector<CToolbar> ListToolbars(IDispatch* application) {
+    std::vector<CToolbar> toolbars;
+    auto* program = dynamic_cast<CApplication*>(COfficeObject::From(application));
+    if (program == nullptr) {
+        return toolbars;
+    }
+    for (const auto& bar : program->commandBars->Bars) {
+        if (bar->BuiltIn) {
+            continue;
+        }
+        CToolbar toolbar{bar->Name, bar->Visible, bar->Position, bar->Left, bar->Top, {}};
+        for (const auto& button : bar->Buttons) {
+            toolbar.Buttons.push_back({button->Tag, button->Caption, button->Tooltip, button->Style, button->HasFace});
+        }
+        toolbars.push_back(toolbar);
+    }
+    return toolbars;
+}
+
+bool ClickButton(IDispatch* application, const std::u16string& tagOrCaption) {
+    auto* program = dynamic_cast<CApplication*>(COfficeObject::From(application));
+    if (program == nullptr) {
+        return false;
+    }
+    for (const auto& bar : program->commandBars->Bars) {
+        for (const auto& button : bar->Buttons) {
+            if (button->Tag == tagOrCaption || button->Caption == tagOrCaption) {
+                Com::CComPtr<Detail::CCommandBarButton> keep(button);
+                keep->Click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace Office

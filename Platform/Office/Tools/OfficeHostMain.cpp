@@ -1,0 +1,94 @@
+// calvex-office: opens a document in its office program of this system (which
+// loads the COM add-ins the registry lists for it), lists the program's own
+// toolbars and their buttons, and on request moves a toolbar or clicks a
+// button, as a user of the program would.
+//
+//   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--click TAG-OR-CAPTION]...
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Com/Com.h"
+#include "Office/OfficeHost.h"
+#include "Win/Unicode.h"
+#include <cstdlib>
+
+namespace {
+
+void PrintToolbars(IDispatch* application) {
+    for (const Office::CToolbar& toolbar : Office::ListToolbars(application)) {
+        std::printf("toolbar \"%s\" %s position %ld at %ld, %ld\n", Win::Utf16ToUtf8(toolbar.Name).c_str(),
+                    toolbar.Visible ? "shown" : "hidden", static_cast<long>(toolbar.Position),
+                    static_cast<long>(toolbar.Left), static_cast<long>(toolbar.Top));
+        for (const Office::CToolbarButton& button : toolbar.Buttons) {
+            std::printf("  button %s \"%s\" (%s)\n", Win::Utf16ToUtf8(button.Tag).c_str(),
+                        Win::Utf16ToUtf8(button.Caption).c_str(), Win::Utf16ToUtf8(button.Tooltip).c_str());
+        }
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--click TAG-OR-CAPTION]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        return Usage();
+    }
+    CoInitialize(nullptr);
+    int status = 0;
+    {
+        Office::COfficeHost host;
+        Com::CComPtr<IDispatch> document;
+        const HRESULT hr = host.OpenDocument(Win::Utf8ToUtf16(argv[1]), document);
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "calvex-office: %s\n", Win::Utf16ToUtf8(Com::TakeErrorDescription()).c_str());
+            CoUninitialize();
+            return 1;
+        }
+        Com::CComPtr<IDispatch> application = host.Application(Office::ProgramOfFile(Win::Utf8ToUtf16(argv[1])));
+        PrintToolbars(application);
+        for (int i = 2; i < argc && status == 0; i++) {
+            if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
+                const std::string button = argv[++i];
+                if (!Office::ClickButton(application, Win::Utf8ToUtf16(button))) {
+                    std::fprintf(stderr, "calvex-office: no button \"%s\"\n", button.c_str());
+                    status = 1;
+                } else {
+                    std::printf("clicked %s\n", button.c_str());
+                }
+            } else if (std::strcmp(argv[i], "--move") == 0 && i + 3 < argc) {
+                Com::CVariant bars;
+                Com::InvokeByName(application, u"CommandBars", DISPATCH_PROPERTYGET, {}, &bars);
+                Com::CVariant bar;
+                Com::CVariant name(Com::MakeVariantBStr(Win::Utf8ToUtf16(argv[i + 1])));
+                if (bars.vt != VT_DISPATCH ||
+                    FAILED(Com::InvokeByName(bars.pdispVal, u"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {name},
+                                             &bar))) {
+                    std::fprintf(stderr, "calvex-office: no toolbar \"%s\"\n", argv[i + 1]);
+                    status = 1;
+                    break;
+                }
+                const struct {
+                    const char16_t* name;
+                    LONG value;
+                } moves[] = {{u"Position", 4}, {u"Left", std::atoi(argv[i + 2])}, {u"Top", std::atoi(argv[i + 3])}};
+                for (const auto& move : moves) {
+                    Com::CVariant value(Com::MakeVariantI4(move.value));
+                    Com::InvokeByName(bar.pdispVal, move.name, DISPATCH_PROPERTYPUT, {value}, nullptr);
+                }
+                i += 3;
+            } else {
+                status = Usage();
+            }
+        }
+        if (argc > 2) {
+            PrintToolbars(application);
+        }
+    }
+    CoUninitialize();
+    return status;
+}

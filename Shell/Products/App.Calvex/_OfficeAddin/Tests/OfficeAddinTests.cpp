@@ -1,0 +1,326 @@
+// The office roads as a user meets them: documents written by LibreOffice,
+// opened in the office programs of this system with the product's add-in
+// registered as the registration run leaves it, their toolbars, their
+// buttons handing the document to the main program's automation object, and
+// the print processor making the PDF through the add-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "CallParams.h"
+#include "Com/Com.h"
+#include "IntegrationObjects.h"
+#include "Office/OfficeHost.h"
+#include "Office/OfficeInterfaces.h"
+#include "OxObj/Module.h"
+#include "OxObj/Setup.h"
+#include "PdfTestFiles.h"
+#include "PrintProcessor.h"
+#include "Printer/VirtualPrinter.h"
+#include "Win/Module.h"
+#include "Win/Registry.h"
+#include "Win/Unicode.h"
+
+namespace {
+
+using OxObj::CUnicodeString;
+
+CUnicodeString U(const std::string& text) { return CUnicodeString::FromUtf8(text); }
+
+// The pending requests of the main program, as its application object keeps them.
+class CStore final : public IRequestStore {
+public:
+    CCallParams& GetRunRequest() override { return run; }
+    CPDFCCallParams& GetCreationRequest() override { return creation; }
+    void ShowHelp() override {}
+    CCallParams run;
+    CPDFCCallParams creation;
+};
+
+// The sources of the roads, written once with LibreOffice.
+struct CSources {
+    std::string Folder, Document, Sheet, Slides;
+};
+
+std::string Convert(const std::string& source, const std::string& format, const std::string& target) {
+    std::u16string error;
+    if (FAILED(Printer::ConvertDocument(Win::Utf8ToUtf16(source), format, Win::Utf8ToUtf16(target), error))) {
+        return Win::Utf16ToUtf8(error);
+    }
+    return {};
+}
+
+const CSources& Sources() {
+    static const CSources sources = [] {
+        CSources made;
+        made.Folder = AppTest::RegistryFolder() + "/sources";
+        std::filesystem::create_directories(made.Folder);
+        std::ofstream(made.Folder + "/letter.txt") << "Quarterly letter to the shareholders\nProfits rose.\n";
+        std::ofstream(made.Folder + "/budget.csv") << "Item,Amount\nRentalIncome,1200\nHeating,340\n";
+        std::ofstream(made.Folder + "/talk.fodp")
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                   "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                   "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                   "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                   "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
+                   "<office:body><office:presentation><draw:page draw:name=\"one\">"
+                   "<draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"3cm\"><draw:text-box>"
+                   "<text:p>Roadmap for the harbour project</text:p></draw:text-box></draw:frame>"
+                   "</draw:page></office:presentation></office:body></office:document>\n";
+        made.Document = made.Folder + "/letter.docx";
+        made.Sheet = made.Folder + "/budget.xlsx";
+        made.Slides = made.Folder + "/talk.pptx";
+        EXPECT_EQ(Convert(made.Folder + "/letter.txt", "docx:MS Word 2007 XML", made.Document), "");
+        EXPECT_EQ(Convert(made.Folder + "/budget.csv", "xlsx:Calc MS Excel 2007 XML", made.Sheet), "");
+        EXPECT_EQ(Convert(made.Folder + "/talk.fodp", "pptx:Impress MS PowerPoint 2007 XML", made.Slides), "");
+        return made;
+    }();
+    return sources;
+}
+
+class OfficeRoads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        OxObj::LoadModule(U(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
+    }
+    void SetUp() override {
+        CoInitialize(nullptr);
+        module = Win::LoadLibraryPath(std::string(CALVEX_BIN_DIR) + "/" + Win::ModuleFileName("PDFCVOfficeAddin"));
+        ASSERT_NE(module, nullptr) << Win::LastLoadErrorText();
+        ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+        ASSERT_EQ(RegisterAddin(FALSE, TRUE), S_OK);
+        SetRequestStore(&store);
+        Win::RegSetString(HKEY_CLASSES_ROOT, u"PDFCalvex3.CalvexIntegration.1\\CLSID", u"",
+                          Com::GuidToString(CLSID_CalvexIntegration));
+        ASSERT_EQ(CoRegisterClassObject(CLSID_CalvexIntegration, &integrationFactory, CLSCTX_LOCAL_SERVER,
+                                        REGCLS_MULTIPLEUSE, &integrationCookie),
+                  S_OK);
+        host = std::make_unique<Office::COfficeHost>();
+    }
+    void TearDown() override {
+        host.reset();
+        CoRevokeClassObject(integrationCookie);
+        SetRequestStore(nullptr);
+        EXPECT_EQ(RegisterAddin(FALSE, FALSE), S_OK);
+        EXPECT_EQ(CallExport("DllUnregisterServer"), S_OK);
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    }
+    HRESULT CallExport(const char* name) {
+        auto entry = reinterpret_cast<HRESULT (*)()>(Win::GetProcAddress(module, name));
+        return entry == nullptr ? E_FAIL : entry();
+    }
+    HRESULT RegisterAddin(BOOL perUser, BOOL registering) {
+        auto entry = reinterpret_cast<HRESULT (*)(BOOL, BOOL)>(Win::GetProcAddress(module, "RegisterAddin"));
+        return entry == nullptr ? E_FAIL : entry(perUser, registering);
+    }
+    Com::CComPtr<IDispatch> Open(const std::string& path) {
+        Com::CComPtr<IDispatch> document;
+        EXPECT_EQ(host->OpenDocument(Win::Utf8ToUtf16(path), document), S_OK);
+        return document;
+    }
+    // Prints the document the main program was handed, as its Create task does.
+    std::string PrintHandedDocument(const std::string& output) {
+        CPrintRequest request;
+        request.SourceName = store.creation.GetSourceName();
+        request.OutputPath = U(output);
+        CPrintProcessor processor;
+        if (!processor.Process(request, store.creation.GetSourceObject())) {
+            return "failed: " + processor.GetErrorText().ToUtf8();
+        }
+        return PdfTestFiles::TextOf(output);
+    }
+
+    AppTest::CTempFolder folder;
+    HMODULE module = nullptr;
+    CStore store;
+    // The automation run's loop, which the integration object ends at its final release.
+    CWaitCommandMessageLoop automationLoop;
+    CComClassFactoryExt integrationFactory{&CreateCalvexIntegration};
+    DWORD integrationCookie = 0;
+    std::unique_ptr<Office::COfficeHost> host;
+};
+
+TEST_F(OfficeRoads, EachProgramShowsTheProductsToolbarAndItsCreateButtonMakesThePdf) {
+    const struct {
+        std::string source;
+        Office::TOfficeProgram program;
+        const char16_t* toolbar;
+        const char16_t* create;
+        size_t buttons;
+        const char* text;
+    } cases[] = {
+            {Sources().Document, Office::OP_WordProcessor, u"Zentu PDF Calvex 3.0 Word Toolbar",
+             u"ZENTU_PDFCALVEX3_WORD_Create_Button", 4, "Quarterly letter to the shareholders"},
+            {Sources().Sheet, Office::OP_Spreadsheet, u"Zentu PDF Calvex 3.0 Excel Toolbar",
+             u"ZENTU_PDFCALVEX3_EXCEL_Create_Button", 4, "RentalIncome"},
+            {Sources().Slides, Office::OP_Presentation, u"Zentu PDF Calvex 3.0 Power Point Toolbar",
+             u"ZENTU_PDFCALVEX3_PP_Create_Button", 3, "Roadmap for the harbour project"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.source);
+        Com::CComPtr<IDispatch> document = Open(row.source);
+        ASSERT_FALSE(document.IsNull());
+        const auto toolbars = Office::ListToolbars(host->Application(row.program));
+        ASSERT_EQ(toolbars.size(), 1u);
+        EXPECT_EQ(toolbars[0].Name, row.toolbar);
+        EXPECT_TRUE(toolbars[0].Visible);
+        ASSERT_EQ(toolbars[0].Buttons.size(), row.buttons);
+        EXPECT_EQ(toolbars[0].Buttons[row.buttons - 3].Caption, u"Create PDF");
+
+        store.creation = CPDFCCallParams();
+        ASSERT_TRUE(Office::ClickButton(host->Application(row.program), row.create));
+        EXPECT_EQ(store.creation.SubKind, CPDFCCallParams::SK_Create);
+        ASSERT_NE(store.creation.GetSourceObject(), nullptr);
+        const std::string output = folder.Path() + "/" + std::filesystem::path(row.source).stem().string() + ".pdf";
+        EXPECT_NE(PrintHandedDocument(output).find(row.text), std::string::npos) << PrintHandedDocument(output);
+        store.creation = CPDFCCallParams();
+        host->Quit(row.program);
+    }
+}
+
+TEST_F(OfficeRoads, AnOfficeFileIsPrintedInAFreshlyStartedProgram) {
+    ASSERT_EQ(ClassifyPrintableFile(U(Sources().Document)), PK_WordProcessor);
+    CPrintRequest request;
+    request.SourceName = U(Sources().Document);
+    request.OutputPath = U(folder.Path() + "/letter.pdf");
+    CPrintProcessor processor;
+    ASSERT_TRUE(processor.Process(request, nullptr)) << processor.GetErrorText().ToUtf8();
+    EXPECT_NE(PdfTestFiles::TextOf(folder.Path() + "/letter.pdf").find("Profits rose."), std::string::npos);
+    // The program it started has been quit again.
+    EXPECT_FALSE(host->IsRunning(Office::OP_WordProcessor));
+}
+
+} // namespace
+
+namespace {
+
+std::u16string Value(HKEY root, const std::u16string& key, const std::u16string& name) {
+    std::u16string value;
+    Win::RegGetString(root, key, name, value);
+    return value;
+}
+
+bool KeyExists(HKEY root, const std::u16string& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(opened);
+    return true;
+}
+
+TEST_F(OfficeRoads, RegistrationWritesAndRemovesExactlyTheAddinEntries) {
+    const struct {
+        const char16_t* key;
+        const char16_t* name;
+    } entries[] = {
+            {u"Software\\Microsoft\\Office\\Word\\AddIns\\PDFCalvex3.WordIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSWord COM Add-In"},
+            {u"Software\\Microsoft\\Office\\Excel\\AddIns\\PDFCalvex3.ExcelIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSExcel COM Add-In"},
+            {u"Software\\Microsoft\\Office\\Outlook\\AddIns\\PDFCalvex3.OutlookIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSOutlook COM Add-In"},
+            {u"Software\\Microsoft\\Office\\PowerPoint\\AddIns\\PDFCalvex3.PowerPointIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSPowerPoint COM Add-In"},
+            {u"Software\\Microsoft\\Visio\\AddIns\\PDFCalvex3.VisioIntegration.1",
+             u"Zentu PDF Calvex 3.0 MSVisio COM Add-In"},
+    };
+    ASSERT_EQ(RegisterAddin(TRUE, TRUE), S_OK);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(Win::Utf16ToUtf8(entry.key));
+        EXPECT_EQ(Value(HKEY_CURRENT_USER, entry.key, u"FriendlyName"), entry.name);
+        EXPECT_EQ(Value(HKEY_CURRENT_USER, entry.key, u"Description"), entry.name);
+        DWORD behaviour = 0;
+        DWORD size = sizeof(behaviour);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, entry.key, 0, KEY_READ, &opened), ERROR_SUCCESS);
+        EXPECT_EQ(
+                RegQueryValueExW(opened, u"LoadBehavior", nullptr, nullptr, reinterpret_cast<BYTE*>(&behaviour), &size),
+                ERROR_SUCCESS);
+        RegCloseKey(opened);
+        EXPECT_EQ(behaviour, 3u);
+        // The machine's entries of the fixture stay as they are.
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry.key));
+    }
+    ASSERT_EQ(RegisterAddin(TRUE, FALSE), S_OK);
+    for (const auto& entry : entries) {
+        const std::u16string key = entry.key;
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key.substr(0, key.rfind(u'\\'))));
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
+    }
+    // The classes: identifiers and the in-process server of the library.
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"PDFCalvex3.ExcelIntegration", &clsid), S_OK);
+    EXPECT_EQ(Com::GuidToString(clsid), u"{043F8C4E-D44C-4C2B-B756-7FB945B9FB89}");
+    const std::u16string server =
+            Value(HKEY_CLASSES_ROOT, u"CLSID\\" + Com::GuidToString(clsid) + u"\\InprocServer32", u"");
+    EXPECT_NE(server.find(u"PDFCVOfficeAddin"), std::u16string::npos);
+}
+
+TEST_F(OfficeRoads, ToolbarPlacementSurvivesARestartOfTheProgram) {
+    // The program only opens the workbook here; its contents do not matter.
+    const std::string book = folder.Path() + "/book.xlsx";
+    std::ofstream(book) << "workbook";
+    Open(book);
+    Com::CComPtr<IDispatch> excel = host->Application(Office::OP_Spreadsheet);
+    Com::CVariant bars;
+    ASSERT_EQ(Com::InvokeByName(excel, u"CommandBars", DISPATCH_PROPERTYGET, {}, &bars), S_OK);
+    Com::CVariant bar;
+    ASSERT_EQ(Com::InvokeByName(bars.pdispVal, u"Item", DISPATCH_METHOD,
+                                {Com::MakeVariantBStr(u"Zentu PDF Calvex 3.0 Excel Toolbar")}, &bar),
+              S_OK);
+    // The user drags the toolbar off its dock.
+    for (const auto& move : {std::pair<const char16_t*, LONG>{u"Position", 4}, {u"Left", 300}, {u"Top", 200}}) {
+        ASSERT_EQ(Com::InvokeByName(bar.pdispVal, move.first, DISPATCH_PROPERTYPUT, {Com::MakeVariantI4(move.second)},
+                                    nullptr),
+                  S_OK);
+    }
+    host->Quit(Office::OP_Spreadsheet);
+    const std::u16string section = u"Software\\Zentu\\PDFCalvex\\3.00\\msexcel\\Zentu PDF Calvex 3.0 Excel Toolbar";
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Properties"), u"31");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"Position"), u"Floating");
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, section, u"TopLeft"), u"[300, 200]");
+
+    Open(book);
+    const auto toolbars = Office::ListToolbars(host->Application(Office::OP_Spreadsheet));
+    ASSERT_EQ(toolbars.size(), 1u);
+    EXPECT_EQ(toolbars[0].Position, 4);
+    EXPECT_EQ(toolbars[0].Left, 300);
+    EXPECT_EQ(toolbars[0].Top, 200);
+    EXPECT_TRUE(toolbars[0].Visible);
+}
+
+TEST_F(OfficeRoads, ButtonsWithoutADocumentOrForAnotherCommandCallNothing) {
+    Com::CComPtr<IDispatch> excel = host->Application(Office::OP_Spreadsheet);
+    // No workbook is open: Create does nothing, Convert still asks for the spreadsheet mode.
+    store.run = CCallParams();
+    ASSERT_TRUE(Office::ClickButton(excel, u"ZENTU_PDFCALVEX3_EXCEL_Create_Button"));
+    EXPECT_EQ(store.creation.GetSourceObject(), nullptr);
+    ASSERT_TRUE(Office::ClickButton(excel, u"ZENTU_PDFCALVEX3_EXCEL_Transform_Button"));
+    EXPECT_EQ(store.run.RunMode, CCallParams::RM_Spreadsheet);
+    // The add-in's print bridge answers the main program once the program has started it.
+    Com::CVariant addins;
+    ASSERT_EQ(Com::InvokeByName(excel, u"COMAddIns", DISPATCH_PROPERTYGET, {}, &addins), S_OK);
+    Com::CVariant entry;
+    ASSERT_EQ(Com::InvokeByName(addins.pdispVal, u"Item", DISPATCH_METHOD,
+                                {Com::MakeVariantBStr(u"PDFCalvex3.ExcelIntegration.1")}, &entry),
+              S_OK);
+    Com::CVariant object;
+    ASSERT_EQ(Com::InvokeByName(entry.pdispVal, u"Object", DISPATCH_PROPERTYGET, {}, &object), S_OK);
+    Com::CComPtr<IDispatch> bridge;
+    ASSERT_EQ(object.pdispVal->QueryInterface(Office::IID_ICalvex3Addin, reinterpret_cast<void**>(&bridge)), S_OK);
+    Com::CVariant ready;
+    ASSERT_EQ(Com::InvokeByName(bridge, u"IsReady", DISPATCH_PROPERTYGET, {}, &ready), S_OK);
+    EXPECT_EQ(ready.boolVal, VARIANT_TRUE);
+    // A print of something that is no document fails and the bridge stays usable.
+    EXPECT_TRUE(FAILED(Com::InvokeByName(bridge, u"Print", DISPATCH_METHOD,
+                                         {Com::CVariant(entry), Com::CVariant(entry)}, nullptr)));
+    host->Quit(Office::OP_Spreadsheet);
+}
+
+} // namespace
