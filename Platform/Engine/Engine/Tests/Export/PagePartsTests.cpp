@@ -210,8 +210,10 @@ TEST(PageParts, TwoFacingPagesComeOutEachInItsOwnReadingOrder) {
             EXPECT_FALSE(paragraph.find("Left") != std::string::npos && paragraph.find("Right") != std::string::npos)
                     << paragraph;
         }
-        // With the layout kept the pages are the two columns of one section.
+        // With the layout kept the pages are the two columns of one section,
+        // and the page numbers at their feet stand in frames where they are.
         EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), flowing ? 0 : 1);
+        EXPECT_EQ(Count(document, "<w:framePr"), flowing ? 0 : 2);
         EXPECT_EQ(Count(document, "<w:sectPr>"), 1);
     }
     // The plain text reads the same way.

@@ -58,6 +58,9 @@ constexpr int numberingTextType = 8;
 // column also where the layout did not mark one: at least this many.
 constexpr size_t numberDigits = 3;
 constexpr size_t numberingLines = 3;
+// A line of at most this many characters far below its column's text is a
+// line at the page's foot.
+constexpr size_t footLineLetters = 20;
 
 // Whether every line of the paragraphs is one number alone (the line
 // numbers of a margin), and there are enough of them.
@@ -394,6 +397,7 @@ public:
         if (keepLayout) {
             FrameSideNotes(result.Sections);
             JoinSingleColumnSections(result.Sections);
+            FrameFootLines(result.Sections);
         }
         CPageLayout::Place(result);
         return result;
@@ -682,6 +686,34 @@ private:
             return text.left <= box.left + slack && text.right >= box.right - slack;
         };
         return besideWider && s > 0 && over(s - 1) && over(s + 1);
+    }
+
+    // A short line far below the rest of its column (a page number at the
+    // foot of the page) stands in a frame where it is: set in the flow, the
+    // white above it would carry it over the column's end when the document's
+    // faces set the text a little taller than the page.
+    void FrameFootLines(std::vector<CDocSection>& sections) const {
+        for (CDocSection& section : sections) {
+            for (CDocColumn& column : section.Columns) {
+                int above = -1;
+                for (CDocItem& item : column.Items) {
+                    auto* paragraph = std::get_if<CDocParagraph>(&item);
+                    if (paragraph != nullptr && !paragraph->Frame.IsEmpty()) {
+                        continue;
+                    }
+                    if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                        continue;
+                    }
+                    const OxObj::CRect rect = CPageLayout::RectOf(item);
+                    if (&item == &column.Items.back() && paragraph != nullptr && above >= 0 &&
+                        paragraph->Lines.size() == 1 && paragraph->Text().size() <= footLineLetters &&
+                        rect.top - above > resolution / 2) {
+                        paragraph->Frame = rect;
+                    }
+                    above = std::max(above, rect.bottom);
+                }
+            }
+        }
     }
 
     // Sections of one column each that follow each other are one section:
