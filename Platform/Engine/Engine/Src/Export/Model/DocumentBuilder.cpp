@@ -708,7 +708,10 @@ private:
                     if (&item == &column.Items.back() && paragraph != nullptr && above >= 0 &&
                         paragraph->Lines.size() == 1 && paragraph->Text().size() <= footLineLetters &&
                         rect.top - above > resolution / 2) {
-                        paragraph->Frame = rect;
+                        // As wide again as a letter on either side, for a
+                        // face that sets wider than the page's.
+                        paragraph->Frame = OxObj::CRect(std::max(0, rect.left - rect.Height()), rect.top,
+                                                        rect.right + rect.Height(), rect.bottom);
                     }
                     above = std::max(above, rect.bottom);
                 }
