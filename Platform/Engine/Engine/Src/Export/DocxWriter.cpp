@@ -288,7 +288,9 @@ private:
         const std::string cx = std::to_string(Scaled(picture.Rect.Width(), resolution, emuPerInch));
         const std::string cy = std::to_string(Scaled(picture.Rect.Height(), resolution, emuPerInch));
         const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/>";
-        const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\"/>";
+        // The text the picture shows is its description.
+        const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\" descr=\"" +
+                                       CTextEncoding::Xml(picture.Text) + "\"/>";
         if (picture.Anchored) {
             // At its place on the page, the text around it; the paragraph
             // that holds the anchor takes a single point of height.

@@ -203,7 +203,7 @@ private:
         }
         out += "<p" + place + "><img src=\"" + CTextEncoding::Xml(UrlOf(picturesFolder + "/" + file.Name)) +
                "\" style=\"width:" + Length(picture.Rect.Width()) + ";height:" + Length(picture.Rect.Height()) +
-               "\" alt=\"\"/></p>\n";
+               "\" alt=\"" + CTextEncoding::Xml(picture.Text) + "\"/></p>\n";
         pictures.push_back(std::move(file));
     }
 

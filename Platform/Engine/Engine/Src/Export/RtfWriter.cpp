@@ -284,9 +284,13 @@ private:
         const std::string place = picture.Anchored ? Frame(picture.Rect, true)
                                                    : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
                                                              Number(Twips(picture.LeftIndent, resolution));
-        out += "{\\pard\\plain" + place + "{\\pict\\pngblip\\picw" + Number(picture.Width) + "\\pich" +
-               Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) + "\\pichgoal" +
-               Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
+        // The text the picture shows is its description.
+        const std::string description =
+                picture.Text.empty() ? ""
+                                     : "{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv " + Escaped(picture.Text) + "}}}";
+        out += "{\\pard\\plain" + place + "{\\pict" + description + "\\pngblip\\picw" + Number(picture.Width) +
+               "\\pich" + Number(picture.Height) + "\\picwgoal" + Number(Twips(picture.Rect.Width(), resolution)) +
+               "\\pichgoal" + Number(Twips(picture.Rect.Height(), resolution)) + "\n" + Hex(picture.Png) + "}\\par}\n";
     }
 
     const CExportOptions& options;

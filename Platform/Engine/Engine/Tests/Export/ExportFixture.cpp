@@ -29,12 +29,12 @@ OxObj::CPtr<Image::IRegion> RegionOf(const OxObj::CRect& rect) {
     return region;
 }
 
-// Writes the lines into the host text, one paragraph per line.
-void FillText(IHostText* text, const std::vector<CFixtureLine>& lines) {
+// Writes the lines into the host text, one paragraph per line or all in one.
+void FillText(IHostText* text, const std::vector<CFixtureLine>& lines, bool oneParagraph) {
     auto params = Make<ICharParams>(u"CharParams");
     for (const CFixtureLine& fixture : lines) {
-        if (text->GetLineCount() == 0) {
-            text->InsertEmptyLine({0, 0});
+        if (text->GetLineCount() == 0 || oneParagraph) {
+            text->InsertEmptyLine({text->GetLineCount(), 0}); // at the end, in the last paragraph
         } else {
             text->AppendParagraph();
         }
@@ -104,7 +104,7 @@ OxObj::CArray<OxObj::CPtr<IBatchPage>> CExportFixture::AllPages() {
     return pages;
 }
 
-void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType) {
+void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType, bool oneParagraph) {
     auto block = Make<ILATextBlock>(u"LATextBlock");
     block->SetTextType(textType);
     OxObj::CRect bounds = lines.front().Rect;
@@ -112,7 +112,7 @@ void CExportFixture::AddTextBlock(int page, const std::vector<CFixtureLine>& lin
         bounds.Union(bounds, line.Rect);
     }
     block->SetRegion(RegionOf(bounds).Get());
-    FillText(block->GetText(), lines);
+    FillText(block->GetText(), lines, oneParagraph);
     ILABlockList* list = Page(page)->GetLayoutPage()->GetLayout()->GetBlocks();
     list->InsertAt(list->GetCount(), block.Get());
 }
@@ -144,7 +144,7 @@ void CExportFixture::AddTable(int page, const CFixtureTable& fixture) {
             if (!text.empty()) {
                 const OxObj::CRect rect(fixture.ColumnEdges[c] + 10, fixture.RowEdges[r] + 10,
                                         fixture.ColumnEdges[c + 1] - 10, fixture.RowEdges[r + 1] - 10);
-                FillText(cell->GetText(), {{rect, text}});
+                FillText(cell->GetText(), {{rect, text}}, false);
             }
         }
     }
@@ -278,6 +278,20 @@ int Count(const std::string& text, const std::string& part) {
         count++;
     }
     return count;
+}
+
+std::vector<CPdfWord> PdfWords(const std::string& pdf) {
+    int status = 0;
+    const std::string html = RunProgram({"pdftotext", "-bbox", pdf, "-"}, status);
+    EXPECT_EQ(status, 0);
+    std::vector<CPdfWord> words;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
+                          "</word>");
+    for (std::sregex_iterator match(html.begin(), html.end(), word), end; match != end; ++match) {
+        words.push_back({(*match)[5].str(), std::stod((*match)[1].str()), std::stod((*match)[2].str()),
+                         std::stod((*match)[3].str()), std::stod((*match)[4].str())});
+    }
+    return words;
 }
 
 } // namespace EngineTesting

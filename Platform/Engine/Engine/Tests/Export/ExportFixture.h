@@ -79,8 +79,10 @@ public:
     const std::string& Folder() const { return folder.Path(); }
 
     // Host blocks appended to the page's layout (a text block of the
-    // layout's text type: 0 body, 1-4 a caption above, below, left and right).
-    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType = 0);
+    // layout's text type: 0 body, 1-4 a caption above, below, left and right,
+    // 7 a line inside a picture, 8 the line numbers of pleading paper; its
+    // lines each a paragraph of the host text, or all of them one).
+    void AddTextBlock(int page, const std::vector<CFixtureLine>& lines, int textType = 0, bool oneParagraph = false);
     void AddTable(int page, const CFixtureTable& table);
     void AddPicture(int page, const OxObj::CRect& rect);
 
@@ -123,5 +125,14 @@ std::map<std::string, std::string> ReadPackage(const std::string& path);
 std::string TextsOf(const std::string& xml, const std::string& tag);
 // How often the part occurs in the text.
 int Count(const std::string& text, const std::string& part);
+
+// A word of a PDF file as pdftotext places it.
+struct CPdfWord {
+    std::string Text;
+    double Left, Top, Right, Bottom; // points, from the top left
+};
+
+// The words of a PDF file, page after page.
+std::vector<CPdfWord> PdfWords(const std::string& pdf);
 
 } // namespace EngineTesting

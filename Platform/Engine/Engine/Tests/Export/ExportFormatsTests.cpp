@@ -218,25 +218,6 @@ TEST_F(ExportFormats, OfficeFormatsOpenInLibreOffice) {
 
 namespace {
 
-struct CPdfWord {
-    std::string Text;
-    double Left, Top, Right, Bottom; // points, from the top left
-};
-
-std::vector<CPdfWord> PdfWords(const std::string& pdf) {
-    int status = 0;
-    const std::string html = RunProgram({"pdftotext", "-bbox", pdf, "-"}, status);
-    EXPECT_EQ(status, 0);
-    std::vector<CPdfWord> words;
-    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
-                          "</word>");
-    for (std::sregex_iterator match(html.begin(), html.end(), word), end; match != end; ++match) {
-        words.push_back({(*match)[5].str(), std::stod((*match)[1].str()), std::stod((*match)[2].str()),
-                         std::stod((*match)[3].str()), std::stod((*match)[4].str())});
-    }
-    return words;
-}
-
 // The word's place in pixels at 300 dpi, within two points.
 void ExpectWordAt(const std::vector<CPdfWord>& words, const std::string& text, OxObj::CRect pixels) {
     const double scale = 72.0 / 300;

@@ -5,6 +5,7 @@
 // reading order; the DOCX fills one page in LibreOffice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -170,6 +171,72 @@ TEST_F(PageLook, Html_ColumnsTableWidthsAndPictureFileBeside) {
 
 // A born-digital page whose two columns of words the layout took as one
 // block: the document keeps them as two columns, the left one read first.
+namespace {
+
+// The characters of a text but its white space.
+std::string Letters(const std::string& text) {
+    std::string letters;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(letters),
+                 [](char code) { return !std::isspace(static_cast<unsigned char>(code)) && code != '|'; });
+    return letters;
+}
+
+// The characters an RTF file shows: its groups of fonts and pictures and
+// its control words left out.
+std::string RtfText(std::string rtf) {
+    rtf = std::regex_replace(rtf, std::regex("\\{\\\\fonttbl(\\{[^}]*\\})*\\}"), "");
+    rtf = std::regex_replace(rtf, std::regex("\\{\\\\pict[^}]*\\}"), "");
+    rtf = std::regex_replace(rtf, std::regex("\\\\[a-z]+-?[0-9]* ?"), "");
+    return std::regex_replace(rtf, std::regex("[{}]"), "");
+}
+
+// The characters an HTML file shows: its head and tags left out.
+std::string HtmlText(std::string html) {
+    html = std::regex_replace(html, std::regex("<head>[\\s\\S]*</head>"), "");
+    html = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    return std::regex_replace(html, std::regex("&amp;"), "&");
+}
+
+// The characters that must change to turn one text into the other.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); i++) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); j++) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+// Every format holds the page's text as the DOCX does: at most one
+// character in two hundred differs (white space aside).
+TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
+    const std::string docx = Letters(TextsOf(ReadPackage(Exported(3, "text.docx")).at("word/document.xml"), "w:t"));
+    ASSERT_GT(docx.size(), 100u);
+    std::vector<std::pair<std::string, std::string>> formats = {
+            {"txt", Letters(ReadFile(Exported(10, "text.txt")))},
+            {"rtf", Letters(RtfText(ReadFile(Exported(0, "text.rtf"))))},
+            {"html", Letters(HtmlText(ReadFile(Exported(14, "text.html"))))}};
+    if (HasProgram("pdftotext")) {
+        int status = 0;
+        // The text layer in the order it is written.
+        formats.emplace_back("pdf", Letters(RunProgram({"pdftotext", "-raw", Exported(6, "text.pdf"), "-"}, status)));
+    }
+    for (const auto& [name, letters] : formats) {
+        const double rate = 1.0 * EditDistance(letters, docx) / docx.size();
+        EXPECT_LE(rate, 0.005) << name << ": " << letters << "\n docx: " << docx;
+    }
+}
+
 TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
     CTestPage page{612, 792, "", false};
     for (int column = 0; column < 2; column++) {

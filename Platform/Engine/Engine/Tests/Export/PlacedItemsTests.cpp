@@ -2,7 +2,8 @@
 // anchored where they stand, captions and side notes are put in frames where
 // they stand (DOCX, RTF, HTML with the layout kept); a caption stays with its
 // picture in the reading order also when the text flows. And the text keeps
-// its face: a recognised page of Times, Helvetica and Courier paragraphs.
+// its face and size: a recognised page of Times, Helvetica and Courier
+// paragraphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,6 +191,16 @@ TEST(PlacedItems, RecognisedTextKeepsItsFace) {
         faces.push_back(FaceOf(document.substr(0, at + 5), "river"));
     }
     EXPECT_EQ(faces, (std::vector<std::string>{"default", "Arial", "Courier New"}));
+    // And its size: each face was set at 12 points (half points in the document).
+    const std::regex size("<w:sz w:val=\"([0-9]+)\"/></w:rPr><w:t xml:space=\"preserve\">The river");
+    std::vector<int> sizes;
+    for (std::sregex_iterator match(document.begin(), document.end(), size), end; match != end; ++match) {
+        sizes.push_back(std::stoi((*match)[1].str()));
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    for (size_t f = 0; f < sizes.size(); f++) {
+        EXPECT_NEAR(sizes[f], 24, 1) << "face " << f;
+    }
 }
 
 } // namespace EngineTesting

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "OxObj/Exception.h"
+#include "Host/Layout.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
@@ -48,6 +50,50 @@ constexpr int lastCaptionType = 4;
 // A text block of at most this many lines next to a picture is its caption
 // when nothing says otherwise.
 constexpr size_t captionLines = 3;
+// The text type of a line of text inside a picture, and of the line numbers
+// down the margin of pleading paper.
+constexpr int pictureTextType = 7;
+constexpr int numberingTextType = 8;
+// Lines, each a number of at most this many digits, that make a numbering
+// column also where the layout did not mark one: at least this many.
+constexpr size_t numberDigits = 3;
+constexpr size_t numberingLines = 3;
+// A line of at most this many characters far below its column's text is a
+// line at the page's foot.
+constexpr size_t footLineLetters = 20;
+
+// Whether every line of the paragraphs is one number alone (the line
+// numbers of a margin), and there are enough of them.
+bool IsNumberColumn(const std::vector<CDocParagraph>& paragraphs) {
+    size_t lines = 0;
+    for (const CDocParagraph& paragraph : paragraphs) {
+        for (const CDocLine& line : paragraph.Lines) {
+            if (line.Words.size() != 1 || line.Words.front().Text.size() > numberDigits ||
+                !std::all_of(line.Words.front().Text.begin(), line.Words.front().Text.end(),
+                             [](char16_t code) { return code >= u'0' && code <= u'9'; })) {
+                return false;
+            }
+            lines++;
+        }
+    }
+    return lines >= numberingLines;
+}
+
+// Each line of the paragraphs as a paragraph of its own, with the face and
+// size of the paragraph it was in.
+std::vector<CDocParagraph> OneParagraphPerLine(std::vector<CDocParagraph> paragraphs) {
+    std::vector<CDocParagraph> single;
+    for (CDocParagraph& paragraph : paragraphs) {
+        for (CDocLine& line : paragraph.Lines) {
+            CDocParagraph each = paragraph;
+            each.Rect = line.Rect;
+            each.Lines = {std::move(line)};
+            each.LinePitch = 0;
+            single.push_back(std::move(each));
+        }
+    }
+    return single;
+}
 
 OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     if (a.IsEmpty()) {
@@ -343,10 +389,15 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        KeepPictureTextWithPictures(items);
         KeepCaptionsWithPictures(items);
-        result.Sections = Arrange(std::move(items));
+        const int split = SplitPosition();
+        result.Sections =
+                split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split) : Arrange(std::move(items));
         if (keepLayout) {
             FrameSideNotes(result.Sections);
+            JoinSingleColumnSections(result.Sections);
+            FrameFootLines(result.Sections);
         }
         CPageLayout::Place(result);
         return result;
@@ -385,9 +436,18 @@ private:
     void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
         const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
         if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
-            for (CDocParagraph& paragraph : TextOf(text->GetText(), rect)) {
+            std::vector<CDocParagraph> paragraphs = TextOf(text->GetText(), rect);
+            int type = text->GetTextType();
+            if (type != pictureTextType && (type == numberingTextType || IsNumberColumn(paragraphs))) {
+                ReadNumbering(std::move(paragraphs), rect, index, items);
+                return;
+            }
+            if (type == pictureTextType) {
+                paragraphs = OneParagraphPerLine(std::move(paragraphs));
+            }
+            for (CDocParagraph& paragraph : paragraphs) {
                 const OxObj::CRect at = paragraph.Rect.IsEmpty() ? rect : paragraph.Rect;
-                items.push_back({std::move(paragraph), at, index, text->GetTextType()});
+                items.push_back({std::move(paragraph), at, index, type});
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
             items.push_back({ReadTable(table), rect, index});
@@ -399,6 +459,72 @@ private:
                 items.push_back({CDocBarcode{std::u16string(text.Ptr(), text.Length()), rect}, rect, index});
             }
         }
+    }
+
+    // A column of line numbers (down the margin of pleading paper): one
+    // number a paragraph, out of the text flow so that the body beside it
+    // stays one column. With the layout kept each number stands in a frame
+    // of its own at its height, as wide as the column (and a little wider to
+    // the left, for a face that sets wider), so that no text flows into it.
+    void ReadNumbering(std::vector<CDocParagraph> paragraphs, const OxObj::CRect& rect, int index,
+                       std::vector<CPlacedItem>& items) const {
+        for (CDocParagraph& number : OneParagraphPerLine(std::move(paragraphs))) {
+            const OxObj::CRect at = number.Rect.IsEmpty() ? rect : number.Rect;
+            if (keepLayout) {
+                number.Frame = OxObj::CRect(std::max(0, rect.left - at.Height()), at.top, rect.right, at.bottom);
+            }
+            items.push_back({std::move(number), at, index, numberingTextType, true});
+        }
+    }
+
+    // Lines of text inside a picture belong to it: they follow it in the
+    // reading order, one line a paragraph, and shape no column; with the
+    // layout kept they stand in frames where they are, unless the picture
+    // itself is shown, which shows them too: then they are its alternative
+    // text.
+    void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) const {
+        std::vector<std::vector<size_t>> texts(items.size());
+        std::vector<bool> moved(items.size(), false);
+        for (size_t i = 0; i < items.size(); i++) {
+            if (items[i].TextType != pictureTextType) {
+                continue;
+            }
+            const OxObj::CRect& rect = items[i].Rect;
+            const OxObj::CPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            for (size_t p = 0; p < items.size(); p++) {
+                if (std::holds_alternative<CDocPicture>(items[p].Item) && items[p].Rect.PtInRect(centre)) {
+                    texts[p].push_back(i);
+                    moved[i] = true;
+                    break;
+                }
+            }
+        }
+        std::vector<CPlacedItem> ordered;
+        for (size_t i = 0; i < items.size(); i++) {
+            if (moved[i]) {
+                continue;
+            }
+            auto* picture = std::get_if<CDocPicture>(&items[i].Item);
+            const bool shown = keepLayout && picture != nullptr && !picture->Png.empty();
+            std::vector<CPlacedItem> following;
+            for (size_t t : texts[i]) {
+                auto& paragraph = std::get<CDocParagraph>(items[t].Item);
+                if (shown) {
+                    picture->Text += (picture->Text.empty() ? u"" : u" ") + paragraph.Text();
+                    continue;
+                }
+                if (keepLayout) {
+                    paragraph.Frame = items[t].Rect;
+                }
+                items[t].Floating = true;
+                following.push_back(std::move(items[t]));
+            }
+            ordered.push_back(std::move(items[i]));
+            for (CPlacedItem& item : following) {
+                ordered.push_back(std::move(item));
+            }
+        }
+        items = std::move(ordered);
     }
 
     // The picture whose caption the text block of items[first, end) is, or
@@ -457,7 +583,8 @@ private:
                 while (end < items.size() && items[end].Block == items[i].Block) {
                     end++;
                 }
-                const int picture = items[i].Block >= 0 ? PictureOfCaption(items, i, end) : -1;
+                const bool captionable = items[i].Block >= 0 && !items[i].Floating;
+                const int picture = captionable ? PictureOfCaption(items, i, end) : -1;
                 if (picture >= 0) {
                     captions.push_back({i, end, picture});
                 }
@@ -509,11 +636,14 @@ private:
     }
 
     // A column beside the text that is narrow and short or starts well
-    // below its section's top (a side note, a box beside the text) leaves
-    // the section: its paragraphs are placed in a frame where they stand,
-    // and follow the column on its left in the reading order.
+    // below its section's top (a side note, a box beside the text), or one
+    // clearly narrower than the text beside it that the text above or below
+    // runs over in one column (a box inside the text), leaves the section:
+    // its paragraphs are placed in a frame where they stand, and follow the
+    // column on its left in the reading order.
     void FrameSideNotes(std::vector<CDocSection>& sections) const {
-        for (CDocSection& section : sections) {
+        for (size_t s = 0; s < sections.size(); s++) {
+            CDocSection& section = sections[s];
             std::vector<CDocColumn>& columns = section.Columns;
             for (size_t c = 0; c < columns.size() && columns.size() > 1;) {
                 const CDocColumn& column = columns[c];
@@ -524,7 +654,8 @@ private:
                 const bool low =
                         column.Rect.top - section.Rect.top > std::max(section.Rect.Height() / 4, resolution / 3);
                 const bool shortColumn = column.Rect.Height() * 3 < section.Rect.Height();
-                if (!onlyText || column.Items.empty() || !narrow || !(low || shortColumn)) {
+                const bool sideNote = narrow && (low || shortColumn);
+                if (!onlyText || column.Items.empty() || !(sideNote || IsBoxInText(sections, s, c))) {
                     c++;
                     continue;
                 }
@@ -536,6 +667,120 @@ private:
                 columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(c));
             }
         }
+    }
+
+    // A box set into the text: the column is clearly narrower than a column
+    // beside it, and the sections above and below it are each one column of
+    // text that runs over the whole box.
+    static bool IsBoxInText(const std::vector<CDocSection>& sections, size_t s, size_t c) {
+        const std::vector<CDocColumn>& columns = sections[s].Columns;
+        const OxObj::CRect& box = columns[c].Rect;
+        const auto wider = [&box](const CDocColumn& other) { return box.Width() * 10 < other.Rect.Width() * 7; };
+        const bool besideWider = (c > 0 && wider(columns[c - 1])) || (c + 1 < columns.size() && wider(columns[c + 1]));
+        const auto over = [&sections, &box](size_t other) {
+            if (other >= sections.size() || sections[other].Columns.size() != 1) {
+                return false;
+            }
+            const OxObj::CRect& text = sections[other].Columns.front().Rect;
+            const int slack = box.Width() / 20;
+            return text.left <= box.left + slack && text.right >= box.right - slack;
+        };
+        return besideWider && s > 0 && over(s - 1) && over(s + 1);
+    }
+
+    // A short line far below the rest of its column (a page number at the
+    // foot of the page) stands in a frame where it is: set in the flow, the
+    // white above it would carry it over the column's end when the document's
+    // faces set the text a little taller than the page.
+    void FrameFootLines(std::vector<CDocSection>& sections) const {
+        for (CDocSection& section : sections) {
+            for (CDocColumn& column : section.Columns) {
+                int above = -1;
+                for (CDocItem& item : column.Items) {
+                    auto* paragraph = std::get_if<CDocParagraph>(&item);
+                    if (paragraph != nullptr && !paragraph->Frame.IsEmpty()) {
+                        continue;
+                    }
+                    if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                        continue;
+                    }
+                    const OxObj::CRect rect = CPageLayout::RectOf(item);
+                    if (&item == &column.Items.back() && paragraph != nullptr && above >= 0 &&
+                        paragraph->Lines.size() == 1 && paragraph->Text().size() <= footLineLetters &&
+                        rect.top - above > resolution / 2) {
+                        // As wide again as a letter on either side, for a
+                        // face that sets wider than the page's.
+                        paragraph->Frame = OxObj::CRect(std::max(0, rect.left - rect.Height()), rect.top,
+                                                        rect.right + rect.Height(), rect.bottom);
+                    }
+                    above = std::max(above, rect.bottom);
+                }
+            }
+        }
+    }
+
+    // Sections of one column each that follow each other are one section:
+    // a section's end would set a line of white between them.
+    static void JoinSingleColumnSections(std::vector<CDocSection>& sections) {
+        std::vector<CDocSection> joined;
+        for (CDocSection& section : sections) {
+            if (!joined.empty() && joined.back().Columns.size() == 1 && section.Columns.size() == 1) {
+                CDocColumn& into = joined.back().Columns.front();
+                CDocColumn& from = section.Columns.front();
+                into.Rect = Joined(into.Rect, from.Rect);
+                joined.back().Rect = Joined(joined.back().Rect, section.Rect);
+                std::move(from.Items.begin(), from.Items.end(), std::back_inserter(into.Items));
+                continue;
+            }
+            joined.push_back(std::move(section));
+        }
+        sections = std::move(joined);
+    }
+
+    // The x where the layout divides the page into two facing pages, or -1.
+    int SplitPosition() const {
+        OxObj::CPtr<IExtendedLayoutInfo> info =
+                OxObj::CastObject<IExtendedLayoutInfo>(page->GetLayout()->GetExtendedInfo());
+        return info.IsNull() ? -1 : info->GetSplitPosition();
+    }
+
+    // Two facing pages: each half's items in their own reading order, the
+    // left page's first; each page is one column of a section of two, so that
+    // no line of the left page meets the line of the right one at its height.
+    static std::vector<CDocSection> ArrangeSpread(std::vector<CPlacedItem> items, int split) {
+        std::vector<CPlacedItem> halves[2];
+        int side = 0;
+        for (CPlacedItem& item : items) {
+            if (!item.Rect.IsEmpty()) {
+                side = (item.Rect.left + item.Rect.right) / 2 < split ? 0 : 1;
+            }
+            halves[side].push_back(std::move(item));
+        }
+        CDocSection spread;
+        for (std::vector<CPlacedItem>& half : halves) {
+            CDocColumn page;
+            for (CDocSection& section : Arrange(std::move(half))) {
+                for (CDocColumn& column : section.Columns) {
+                    page.Rect = Joined(page.Rect, column.Rect);
+                    std::move(column.Items.begin(), column.Items.end(), std::back_inserter(page.Items));
+                }
+            }
+            if (page.Items.empty()) {
+                continue;
+            }
+            if (page.Rect.IsEmpty() && !spread.Columns.empty()) {
+                // Only items out of the flow: they join the page before.
+                std::move(page.Items.begin(), page.Items.end(), std::back_inserter(spread.Columns.back().Items));
+                continue;
+            }
+            spread.Rect = Joined(spread.Rect, page.Rect);
+            spread.Columns.push_back(std::move(page));
+        }
+        std::vector<CDocSection> sections;
+        if (!spread.Columns.empty()) {
+            sections.push_back(std::move(spread));
+        }
+        return sections;
     }
 
     CDocTable ReadTable(ILATableBlock* block) {

@@ -94,7 +94,10 @@ struct CDocPicture {
     int LeftIndent = 0;    // from the column's left edge
     int SpaceBefore = 0;   // white above the picture
     std::string Png;       // the picture's pixels; empty when pictures are left out
-    int Width = 0;         // pixels of Png
+    // The text the picture shows (its lines joined by spaces), kept as its
+    // alternative text where it is not written beside the picture.
+    std::u16string Text;
+    int Width = 0; // pixels of Png
     int Height = 0;
 };
 
