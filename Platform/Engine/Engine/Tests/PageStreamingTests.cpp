@@ -13,6 +13,7 @@
 #include "Engine/Engine.h"
 #include "OxObj/Module.h"
 #include "EngineHost/EngineHost.h"
+#include "Host/MarkedAreas.h"
 #include "RecordingCallback.h"
 #include "TestPdf.h"
 
@@ -170,6 +171,32 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBefore) {
     EXPECT_EQ(EngineHost::PictureOf(again->GetImageDocument()), EngineHost::PictureOf(first->GetImageDocument()));
     // The reference the caller kept is still whole.
     EXPECT_EQ(first->GetImageDocument()->GetWidth(), 1200);
+}
+
+TEST(PageStreaming, APageWithMarkedAreasKeepsThemWhenTheCacheLetsPagesGo) {
+    CScratchFolder folder;
+    const std::string path = folder.File("marked.pdf");
+    WriteScannedPdf(path, 6);
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(Wide(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+    CMarkedArea redacted;
+    redacted.Kind = MAK_Redacted;
+    redacted.Rect = OxObj::CRect(10, 10, 200, 100);
+    std::vector<CMarkedArea>* marked = MarkedAreasOf(added[0]->GetLayoutPage()->GetLayout());
+    ASSERT_NE(marked, nullptr);
+    marked->push_back(redacted);
+    EXPECT_EQ(added[0]->GetMarks(), DWORD{PM_Redaction});
+    for (int i = 1; i < added.Size(); i++) {
+        added[i]->GetLayoutPage();
+    }
+    // A page rendered anew would have lost what the user marked on it.
+    EXPECT_EQ(MarkedRectsOf(added[0]->GetLayoutPage()->GetLayout(), MAK_Redacted),
+              std::vector<OxObj::CRect>{redacted.Rect});
+    EXPECT_EQ(added[1]->GetMarks(), 0u);
 }
 
 // Each hostile file ends with its named error, at the add or at the render,

@@ -9,6 +9,7 @@
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
+#include "Redaction.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
 
@@ -343,6 +344,8 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        const std::vector<OxObj::CRect> redacted = RedactedRectsOf(page);
+        std::erase_if(items, [&redacted](CPlacedItem& placed) { return !RedactItem(placed.Item, redacted); });
         KeepCaptionsWithPictures(items);
         result.Sections = Arrange(std::move(items));
         if (keepLayout) {
@@ -573,6 +576,9 @@ private:
         if (!raster) {
             Image::IImageDocument* document = page->GetImageDocument();
             raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+            for (const OxObj::CRect& rect : RedactedRectsOf(page)) {
+                raster->Blacken(rect);
+            }
         }
         return *raster;
     }
