@@ -145,7 +145,7 @@ TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
     EXPECT_LT(peaks[1] - peaks[0], growthIfKept / 2);
 }
 
-TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBefore) {
+TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarkedPagesAreKept) {
     CScratchFolder folder;
     const std::string path = folder.File("scan.pdf");
     WriteScannedPdf(path, 6);
@@ -171,31 +171,22 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBefore) {
     EXPECT_EQ(EngineHost::PictureOf(again->GetImageDocument()), EngineHost::PictureOf(first->GetImageDocument()));
     // The reference the caller kept is still whole.
     EXPECT_EQ(first->GetImageDocument()->GetWidth(), 1200);
-}
 
-TEST(PageStreaming, APageWithMarkedAreasKeepsThemWhenTheCacheLetsPagesGo) {
-    CScratchFolder folder;
-    const std::string path = folder.File("marked.pdf");
-    WriteScannedPdf(path, 6);
-    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(Wide(path));
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+    // A page the user marked a redacted area on is kept with it: rendered
+    // anew it would have lost the area.
     CMarkedArea redacted;
     redacted.Kind = MAK_Redacted;
     redacted.Rect = OxObj::CRect(10, 10, 200, 100);
-    std::vector<CMarkedArea>* marked = MarkedAreasOf(added[0]->GetLayoutPage()->GetLayout());
+    const OxObj::CPtr<IAnalysisPage> marking(again);
+    std::vector<CMarkedArea>* marked = MarkedAreasOf(again->GetLayout());
     ASSERT_NE(marked, nullptr);
     marked->push_back(redacted);
     EXPECT_EQ(added[0]->GetMarks(), DWORD{PM_Redaction});
     for (int i = 1; i < added.Size(); i++) {
         added[i]->GetLayoutPage();
     }
-    // A page rendered anew would have lost what the user marked on it.
-    EXPECT_EQ(MarkedRectsOf(added[0]->GetLayoutPage()->GetLayout(), MAK_Redacted),
-              std::vector<OxObj::CRect>{redacted.Rect});
+    EXPECT_EQ(added[0]->GetLayoutPage(), again);
+    EXPECT_EQ(MarkedRectsOf(again->GetLayout(), MAK_Redacted), std::vector<OxObj::CRect>{redacted.Rect});
     EXPECT_EQ(added[1]->GetMarks(), 0u);
 }
 

@@ -44,14 +44,15 @@ bool BuildStampMenu(Tesk::CMenu& menu, const CStampTemplates& templates, int cur
     for (int index = 0; index < count; index++) {
         const UINT position = static_cast<UINT>(menu.GetMenuItemCount() - stampMenuItems);
         const UINT id = ID_FRAME_FIRST_STAMP_TEMPLATE + static_cast<UINT>(index);
-        menu.InsertMenu(position, Tesk::MF_BYPOSITION | Tesk::MF_STRING, id, std::u16string(templates[index]->GetName().Ptr()));
+        menu.InsertMenu(position, Tesk::MF_BYPOSITION | Tesk::MF_STRING, id,
+                        std::u16string(templates[index]->GetName().Ptr()));
         if (index == current && !menu.SetDefaultItem(id, false)) {
             OX_INTERNAL_ERROR_AT(sourceName, 973);
         }
     }
     if (menu.GetMenuItemCount() > stampMenuItems) {
-        menu.InsertMenu(static_cast<UINT>(menu.GetMenuItemCount() - stampMenuItems), Tesk::MF_BYPOSITION | Tesk::MF_SEPARATOR, 0,
-                        u"");
+        menu.InsertMenu(static_cast<UINT>(menu.GetMenuItemCount() - stampMenuItems),
+                        Tesk::MF_BYPOSITION | Tesk::MF_SEPARATOR, 0, u"");
     }
     if (count == 0) {
         menu.DeleteMenu(ID_FRAME_MANAGE_STAMP_TEMPLATES, Tesk::MF_BYCOMMAND);

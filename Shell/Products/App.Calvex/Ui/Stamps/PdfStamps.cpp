@@ -301,8 +301,8 @@ bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CU
 
 bool StampPlacedPdf(const CUnicodeString& path, const std::vector<CPlacedPageStamps>& pages, CUnicodeString& error,
                     IPdfStampWriter& writer) {
-    const bool any = std::any_of(pages.begin(), pages.end(),
-                                 [](const CPlacedPageStamps& page) { return !page.Stamps.empty(); });
+    const bool any =
+            std::any_of(pages.begin(), pages.end(), [](const CPlacedPageStamps& page) { return !page.Stamps.empty(); });
     if (!any) {
         return true;
     }

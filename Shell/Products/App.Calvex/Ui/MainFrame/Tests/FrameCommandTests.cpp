@@ -142,8 +142,8 @@ protected:
     void ClickImage(const QPoint& image) {
         COverViewCmdTarget& target = frame->GetViewsPane().GetGripperPane().GetImageViewPane().GetCmdTarget();
         QWidget* canvas = Tesk::GetWidget(target.GetViewWindow());
-        const OxObj::CRect screen = ImageView().ImageRectToScreen(
-                OxObj::CRect(image.x(), image.y(), image.x() + 1, image.y() + 1));
+        const OxObj::CRect screen =
+                ImageView().ImageRectToScreen(OxObj::CRect(image.x(), image.y(), image.x() + 1, image.y() + 1));
         const QPoint local = canvas->mapFromGlobal(QPoint(screen.left, screen.top));
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
@@ -334,9 +334,8 @@ TEST_F(FrameCommandTest, ARedactedAreaIsBlackInEveryPdfOutputAndItsTextIsInNoOut
         const char* name;
         const char* extension;
         bool pdf;
-    } const cases[] = {{ET_Pdf, "searchable", ".pdf", true},
-                       {ET_PdfA, "archive", ".pdf", true},
-                       {ET_Txt, "plain", ".txt", false}};
+    } const cases[] = {
+            {ET_Pdf, "searchable", ".pdf", true}, {ET_PdfA, "archive", ".pdf", true}, {ET_Txt, "plain", ".txt", false}};
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         // A text file cannot show the areas: the user is asked (the offscreen
