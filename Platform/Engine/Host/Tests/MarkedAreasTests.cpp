@@ -54,7 +54,7 @@ TEST(MarkedAreas, AStraightenedPageKeepsTheTurnedCornersCoveredAndStampsStay) {
     stamp.Kind = MAK_Stamp;
     std::vector<CMarkedArea> areas{Redacted(OxObj::CRect(100, 100, 500, 200)), stamp};
     CoverTurnedRedactions(areas, size, 0, 2.0);
-    // Each corner turned by two degrees either way about the centre lies inside.
+    // The pixel of each corner turned by two degrees either way about the centre lies inside.
     const double radians = 2.0 * 3.14159265358979323846 / 180;
     for (const double sign : {1.0, -1.0}) {
         for (const int x : {100, 500}) {
@@ -62,10 +62,10 @@ TEST(MarkedAreas, AStraightenedPageKeepsTheTurnedCornersCoveredAndStampsStay) {
                 const double dx = x - 500.0;
                 const double dy = y - 500.0;
                 const int turnedX =
-                        static_cast<int>(std::lround(500 + dx * std::cos(radians) - sign * dy * std::sin(radians)));
+                        static_cast<int>(std::floor(500 + dx * std::cos(radians) - sign * dy * std::sin(radians)));
                 const int turnedY =
-                        static_cast<int>(std::lround(500 + sign * dx * std::sin(radians) + dy * std::cos(radians)));
-                EXPECT_TRUE(Covers({areas[0]}, OxObj::CRect(turnedX - 1, turnedY - 1, turnedX, turnedY)))
+                        static_cast<int>(std::floor(500 + sign * dx * std::sin(radians) + dy * std::cos(radians)));
+                EXPECT_TRUE(Covers({areas[0]}, OxObj::CRect(turnedX, turnedY, turnedX + 1, turnedY + 1)))
                         << x << "," << y << " sign " << sign;
             }
         }
