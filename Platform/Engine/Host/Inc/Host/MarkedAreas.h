@@ -34,7 +34,7 @@ struct CMarkedArea {
 class IMarkedAreas : public virtual OxObj::IObject {
 public:
     // The layout's marked areas, in the order they were made.
-    virtual std::vector<CMarkedArea>& GetMarkedAreas() = 0;
+    virtual std::vector<CMarkedArea>& GetMarkedAreas() = 0; // slot 0
 };
 
 // The marked areas of a layout; null for a layout that keeps none.
