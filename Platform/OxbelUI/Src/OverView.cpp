@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace OxbelUI {
 
@@ -407,14 +408,16 @@ public:
     }
     void SetAllowedOperations(DWORD flags) override { allowed = flags; }
     void SetTool(int newTool) override {
-        if (IsBuiltTool(newTool) && (newTool == VT_Scroll || allowed != 0)) {
+        if (IsBuiltTool(newTool) && (newTool == VT_Scroll || allowed != 0) &&
+            (newTool != VT_RedactedArea || redactionOffered)) {
             tool = newTool;
             placingStamp = false;
         }
     }
     int GetTool() const override { return tool; }
     void UpdateTool(Tesk::CCmdUI* cmdUI, int which) override {
-        const bool usable = IsShowing() && IsBuiltTool(which) && (which == VT_Scroll || CanEdit());
+        const bool usable = IsShowing() && IsBuiltTool(which) && (which == VT_Scroll || CanEdit()) &&
+                            (which != VT_RedactedArea || redactionOffered);
         cmdUI->Enable(usable);
         cmdUI->SetCheck(usable && tool == which ? 1 : 0);
     }
@@ -428,7 +431,8 @@ public:
         cmdUI->SetCheck(placingStamp ? 1 : 0);
     }
     void SetAreaKind(int kind) override {
-        if (!CanEdit() || (kind != AK_Text && kind != AK_Picture && kind != AK_Redacted && kind != AK_Table)) {
+        if (!CanEdit() || (kind != AK_Text && kind != AK_Picture && kind != AK_Redacted && kind != AK_Table) ||
+            (kind == AK_Redacted && !redactionOffered)) {
             return;
         }
         OxObj::CPtr<CAreaEdit> edit(new CAreaEdit(page->GetLayout()));
@@ -446,6 +450,11 @@ public:
         }
     }
     void UpdateAreaKind(Tesk::CCmdUI* cmdUI, int kind) override {
+        if (kind == AK_Redacted && !redactionOffered) {
+            cmdUI->Enable(false);
+            cmdUI->SetCheck(0);
+            return;
+        }
         UpdateForSelected(
                 cmdUI, [](const CShownArea& area) { return area.Kind != AK_Stamp; },
                 [kind](const CShownArea& area) { return area.Kind == kind; });
@@ -506,8 +515,44 @@ public:
     }
     void UpdateClearStampStyle(Tesk::CCmdUI* cmdUI) override { cmdUI->Enable(false); }
     void AddStamp(IStampTemplate* stamp) override { stampTemplate = stamp; }
+    void SetStampToPlace(const CMarkedArea& stamp) override { stampToPlace = stamp; }
+    void OfferRedaction(bool offered) override {
+        redactionOffered = offered;
+        if (!offered && tool == VT_RedactedArea) {
+            tool = VT_Scroll;
+        }
+    }
+    bool GetSelectedStamp(CMarkedArea& stamp) const override {
+        if (selected.size() != 1 || selected[0].Kind != AK_Stamp) {
+            return false;
+        }
+        stamp = selected[0].Mark;
+        return true;
+    }
+    void ChangeSelectedStamp(const CMarkedArea& look) override {
+        if (!CanEdit() || selected.size() != 1 || selected[0].Kind != AK_Stamp) {
+            return;
+        }
+        OxObj::CPtr<CAreaEdit> edit(new CAreaEdit(page->GetLayout()));
+        edit->ChangeStamp(selected[0], look);
+        Run(edit);
+    }
+    void SetPreviewStamp(const CMarkedArea* stamp) override {
+        previewStamp = stamp != nullptr ? std::optional<CMarkedArea>(*stamp) : std::nullopt;
+        Repaint();
+    }
+    bool GetPreviewStamp(CMarkedArea& stamp) const override {
+        if (previewStamp) {
+            stamp = *previewStamp;
+        }
+        return previewStamp.has_value();
+    }
+    OxObj::CSize GetPageSize() const override {
+        return IsShowing() ? OxObj::CSize(picture.width(), picture.height()) : OxObj::CSize(0, 0);
+    }
+    int GetPageResolution() const override { return IsShowing() ? resolution : 0; }
     int AddArea(int kind, const OxObj::CRect& rect) override {
-        if (!CanEdit() || rect.IsEmpty()) {
+        if (!CanEdit() || rect.IsEmpty() || (kind == AK_Redacted && !redactionOffered)) {
             return -1;
         }
         OxObj::CRect clipped;
@@ -566,6 +611,54 @@ public:
 
 private:
     enum TDrag { D_None, D_Band, D_Pan, D_Move };
+
+    // A stamp's text in its look inside its rectangle, a border around it
+    // when it has one; a stamp without text shows its kind's name.
+    void PaintStamp(QPainter& painter, const CMarkedArea& stamp, const OxObj::CRect& rect) const {
+        const QRect box = ImageToView(rect);
+        const QColor colour(static_cast<int>(stamp.Color & 0xFF), static_cast<int>((stamp.Color >> 8) & 0xFF),
+                            static_cast<int>((stamp.Color >> 16) & 0xFF));
+        painter.save();
+        QFont font = painter.font();
+        if (!stamp.FontName.IsEmpty()) {
+            font.setFamily(QString::fromUtf16(stamp.FontName.Ptr()));
+        }
+        if (stamp.Size > 0) {
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(stamp.Size * resolution / 72.0 * Factor()))));
+        }
+        font.setBold((stamp.Attributes & MSA_Bold) != 0);
+        font.setItalic((stamp.Attributes & MSA_Italic) != 0);
+        font.setUnderline((stamp.Attributes & MSA_Underline) != 0);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.setBrush(Qt::NoBrush);
+        if ((stamp.Attributes & MSA_Border) != 0) {
+            painter.drawRect(box);
+        }
+        const QString text = stamp.Text.IsEmpty() ? QStringLiteral("STAMP") : QString::fromUtf16(stamp.Text.Ptr());
+        painter.drawText(box, Qt::AlignCenter, text);
+        painter.restore();
+    }
+    // Places the stamp to place with its top left corner at the image point.
+    void PlaceStamp(const QPoint& image) {
+        int width = stampToPlace.Rect.Width();
+        int height = stampToPlace.Rect.Height();
+        if (stampToPlace.Rect.IsEmpty()) {
+            width = resolution * stampWidthInches100 / 100;
+            height = resolution * stampHeightInches100 / 100;
+        }
+        OxObj::CRect rect(image.x(), image.y(), image.x() + width, image.y() + height);
+        // A stamp that would reach past the page's right or bottom edge moves in.
+        rect.Offset(std::min(0, picture.width() - rect.right), std::min(0, picture.height() - rect.bottom));
+        rect.Offset(std::max(0, -rect.left), std::max(0, -rect.top));
+        CMarkedArea stamp = stampToPlace;
+        stamp.Rect = rect;
+        OxObj::CPtr<CAreaEdit> edit(new CAreaEdit(page->GetLayout()));
+        edit->AddStamp(stamp);
+        if (Run(edit)) {
+            SelectNewest(1, AK_Stamp);
+        }
+    }
 
     int Width() const { return canvas.isNull() ? 0 : canvas->width(); }
     int Height() const { return canvas.isNull() ? 0 : canvas->height(); }
@@ -738,7 +831,8 @@ private:
         OxObj::CPtr<CAreaEdit> edit(new CAreaEdit(page->GetLayout()));
         for (const CShownArea& area : areas) {
             if (IsSelected(area) && area.Kind == AK_Stamp) {
-                edit->ChangeStampStyle(area, bold ? !area.Bold : area.Bold, italic ? !area.Italic : area.Italic);
+                edit->ChangeStampStyle(area, bold ? !area.IsBold() : area.IsBold(),
+                                       italic ? !area.IsItalic() : area.IsItalic());
             }
         }
         Run(edit);
@@ -778,6 +872,9 @@ private:
     int tool = VT_Scroll;
     bool placingStamp = false;
     IStampTemplate* stampTemplate = nullptr;
+    CMarkedArea stampToPlace;
+    bool redactionOffered = true;
+    std::optional<CMarkedArea> previewStamp;
     std::vector<CShownArea> areas;
     std::vector<CShownArea> selected;
     TDrag drag = D_None;
@@ -823,12 +920,11 @@ void COverViewObject::Paint(QPainter& painter) {
             painter.drawRect(ImageToView(part));
         }
         if (area.Kind == AK_Stamp) {
-            QFont font = painter.font();
-            font.setBold(area.Bold);
-            font.setItalic(area.Italic);
-            painter.setFont(font);
-            painter.drawText(ImageToView(area.Bounds), Qt::AlignCenter, QStringLiteral("STAMP"));
+            PaintStamp(painter, area.Mark, area.Bounds);
         }
+    }
+    if (previewStamp) {
+        PaintStamp(painter, *previewStamp, previewStamp->Rect);
     }
     if (drag == D_Band) {
         painter.setPen(QPen(ColourOfKind(std::max(0, ToolKind(tool))), 1, Qt::DashLine));
@@ -846,9 +942,7 @@ void COverViewObject::MousePress(QMouseEvent* event) {
     dragStart = dragCurrent = point;
     if (placingStamp && CanEdit()) {
         placingStamp = false;
-        const int width = resolution * stampWidthInches100 / 100;
-        const int height = resolution * stampHeightInches100 / 100;
-        AddArea(AK_Stamp, OxObj::CRect(image.x(), image.y(), image.x() + width, image.y() + height));
+        PlaceStamp(image);
         return;
     }
     const bool drawing = ToolKind(tool) >= 0 || tool == VT_AddPart || tool == VT_CutPart;

@@ -8,16 +8,6 @@ namespace OxbelUI::Detail {
 
 namespace {
 
-struct CExtraStore {
-    OxObj::CPtr<IPageLayout> Layout;
-    std::vector<CExtraArea> Areas;
-};
-
-std::map<const IPageLayout*, CExtraStore>& Stores() {
-    static std::map<const IPageLayout*, CExtraStore> stores;
-    return stores;
-}
-
 int& LastExtraId() {
     static int last = 0;
     return last;
@@ -75,16 +65,16 @@ std::vector<CExtraArea>::iterator FindExtra(std::vector<CExtraArea>& areas, int 
 } // namespace
 
 std::vector<CExtraArea>& ExtraAreasOf(IPageLayout* layout) {
-    CExtraStore& store = Stores()[layout];
-    if (store.Layout.IsNull()) {
-        store.Layout = layout;
+    if (std::vector<CExtraArea>* areas = layout != nullptr ? MarkedAreasOf(layout) : nullptr) {
+        return *areas;
     }
-    return store.Areas;
+    // A layout that keeps no marked areas takes none.
+    static std::vector<CExtraArea> none;
+    none.clear();
+    return none;
 }
 
 int NewExtraAreaId() { return ++LastExtraId(); }
-
-void ResetExtraAreas() { Stores().clear(); }
 
 int RotationOfDirection(int direction) {
     switch (direction) {
@@ -136,18 +126,14 @@ std::vector<CShownArea> ReadAreas(IPageLayout* layout) {
             areas.push_back(area);
         }
     }
-    auto found = Stores().find(layout);
-    if (found != Stores().end()) {
-        for (const CExtraArea& extra : found->second.Areas) {
-            CShownArea area;
-            area.Kind = extra.Kind;
-            area.ExtraId = extra.Id;
-            area.Rects.push_back(extra.Rect);
-            area.Bounds = extra.Rect;
-            area.Bold = extra.Bold;
-            area.Italic = extra.Italic;
-            areas.push_back(area);
-        }
+    for (const CExtraArea& extra : ExtraAreasOf(layout)) {
+        CShownArea area;
+        area.Kind = extra.Kind;
+        area.ExtraId = extra.Id;
+        area.Rects.push_back(extra.Rect);
+        area.Bounds = extra.Rect;
+        area.Mark = extra;
+        areas.push_back(area);
     }
     return areas;
 }
@@ -201,6 +187,13 @@ void CAreaEdit::AddArea(int kind, const std::vector<OxObj::CRect>& rects, int di
     addedBlocks.push_back({block, index});
 }
 
+void CAreaEdit::AddStamp(const CExtraArea& stamp) {
+    CExtraArea added = stamp;
+    added.Id = NewExtraAreaId();
+    added.Kind = AK_Stamp;
+    addedExtras.push_back(added);
+}
+
 void CAreaEdit::ChangeRects(const CShownArea& area, const std::vector<OxObj::CRect>& rects) {
     if (area.Block != nullptr) {
         regionSteps.push_back(
@@ -230,8 +223,23 @@ void CAreaEdit::ChangeStampStyle(const CShownArea& area, bool bold, bool italic)
     auto found = FindExtra(extras, area.ExtraId);
     if (area.Block == nullptr && found != extras.end() && found->Kind == AK_Stamp) {
         CExtraArea after = *found;
-        after.Bold = bold;
-        after.Italic = italic;
+        const DWORD style = (bold ? DWORD{MSA_Bold} : 0) | (italic ? DWORD{MSA_Italic} : 0);
+        after.Attributes = (after.Attributes & ~DWORD{MSA_Bold | MSA_Italic}) | style;
+        extraSteps.push_back({*found, after});
+    }
+}
+
+void CAreaEdit::ChangeStamp(const CShownArea& area, const CExtraArea& look) {
+    std::vector<CExtraArea>& extras = ExtraAreasOf(layout.Get());
+    auto found = FindExtra(extras, area.ExtraId);
+    if (area.Block == nullptr && found != extras.end() && found->Kind == AK_Stamp) {
+        CExtraArea after = look;
+        after.Id = found->Id;
+        after.Kind = AK_Stamp;
+        // The stamp keeps its top left corner; a look with a size brings it.
+        const OxObj::CRect& size = look.Rect.IsEmpty() ? found->Rect : look.Rect;
+        after.Rect = OxObj::CRect(found->Rect.left, found->Rect.top, found->Rect.left + size.Width(),
+                                  found->Rect.top + size.Height());
         extraSteps.push_back({*found, after});
     }
 }

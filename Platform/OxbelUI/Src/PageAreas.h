@@ -1,13 +1,14 @@
 // The areas of a shown page and their edits. Text, table and picture areas
 // are the blocks of the page's layout, so that a conversion reads what the
-// user marked; redacted areas and stamps are kept beside the layout for as
-// long as the layout lives. Every edit is one undo step on the page's undo
+// user marked; redacted areas and stamps are the layout's marked areas,
+// which a conversion leaves out or draws. Every edit is one undo step on the page's undo
 // stack and works on the layout, not on a view, so it can be undone after
 // the page was shown again.
 #pragma once
 
 #include "Engine/Support.h"
 #include "Host/Layout.h"
+#include "Host/MarkedAreas.h"
 #include "OxObj/Geometry.h"
 #include "OxbelUI/OverView.h"
 
@@ -17,20 +18,12 @@
 namespace OxbelUI::Detail {
 
 // A redacted area or a stamp of a page.
-struct CExtraArea {
-    int Id = 0;
-    int Kind = AK_Redacted;
-    OxObj::CRect Rect;
-    bool Bold = false;
-    bool Italic = false;
-};
+using CExtraArea = CMarkedArea;
 
 // The redacted areas and stamps of a layout (an empty list for a layout
-// that has none).
+// that keeps none).
 std::vector<CExtraArea>& ExtraAreasOf(IPageLayout* layout);
 int NewExtraAreaId();
-// Forgets every layout's extra areas (tests).
-void ResetExtraAreas();
 
 // One area as the view shows it: a layout block or an extra area.
 struct CShownArea {
@@ -40,8 +33,10 @@ struct CShownArea {
     ILABlock* Block = nullptr; // null for an extra area
     int ExtraId = 0;
     int Direction = TD_Horizontal;
-    bool Bold = false;
-    bool Italic = false;
+    // A stamp's text and look.
+    CExtraArea Mark;
+    bool IsBold() const { return (Mark.Attributes & MSA_Bold) != 0; }
+    bool IsItalic() const { return (Mark.Attributes & MSA_Italic) != 0; }
 
     bool SameAs(const CShownArea& other) const {
         return Block != nullptr ? Block == other.Block : other.Block == nullptr && ExtraId == other.ExtraId;
@@ -63,12 +58,17 @@ public:
     // Adds a new area of the kind over the rectangles (block kinds get a new
     // block, at the block index or, with -1, after the others).
     void AddArea(int kind, const std::vector<OxObj::CRect>& rects, int direction = TD_Horizontal, int index = -1);
+    // Adds a stamp of that text and look over its rectangle.
+    void AddStamp(const CExtraArea& stamp);
     // The block index of an area (-1 for an extra area).
     int IndexOf(const CShownArea& area) const;
     // The area keeps its place and gets these rectangles.
     void ChangeRects(const CShownArea& area, const std::vector<OxObj::CRect>& rects);
     void ChangeDirection(const CShownArea& area, int direction);
     void ChangeStampStyle(const CShownArea& area, bool bold, bool italic);
+    // The stamp gets the text and look; it keeps its top left corner and
+    // takes the size of the look's rectangle when that is not empty.
+    void ChangeStamp(const CShownArea& area, const CExtraArea& look);
     bool IsEmpty() const;
 
     void Undo() override { Apply(false); }

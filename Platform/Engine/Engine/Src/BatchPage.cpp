@@ -10,6 +10,7 @@
 #include "EngineSettings.h"
 #include "EngineHost/EngineHost.h"
 #include "Host/ImageServices.h"
+#include "Host/MarkedAreas.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "PagePreparation.h"
@@ -38,10 +39,12 @@ OxObj::CPtr<IAnalysisPage> BlankPage(const OxObj::CSize& size, int resolution) {
 
 // Whether a stage has written the page: its layout run, its blocks found, or
 // its image replaced. Such a page cannot be rendered again from the file.
+// A page the user marked redacted areas or stamps on keeps them the same way.
 bool HasWork(IAnalysisPage* page) {
     IPageLayout* layout = page->GetLayout();
+    const std::vector<CMarkedArea>* marked = MarkedAreasOf(layout);
     return layout->GetRunCount() > 0 || layout->GetBlocks()->GetCount() > 0 || page->GetRotationCode() != 0 ||
-           page->GetImageMode() != 0;
+           page->GetImageMode() != 0 || (marked != nullptr && !marked->empty());
 }
 
 // What made a worked page's image from its file's page: enough to make the
@@ -245,6 +248,20 @@ bool CBatchPage::HasOwnText() const {
     OxObj::CPtr<IAnalysisPage> rendered = const_cast<CBatchPage*>(this)->RenderPage();
     IPageObjectSource* objects = rendered.IsNull() ? nullptr : rendered->GetOwnObjects();
     return objects && objects->GetTextBlocks()->GetCount() > 0;
+}
+
+DWORD CBatchPage::GetMarks() const {
+    DWORD result = marks;
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (page.IsNull()) {
+        return result; // a page that is not held has no marked areas (see HasWork)
+    }
+    if (const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout())) {
+        for (const CMarkedArea& area : *marked) {
+            result |= area.Kind == MAK_Redacted ? PM_Redaction : PM_Stamps;
+        }
+    }
+    return result;
 }
 
 DWORD CBatchPage::ModifyMarks(DWORD clear, DWORD set) {

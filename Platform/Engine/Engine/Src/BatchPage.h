@@ -34,7 +34,8 @@ public:
     OxObj::CSize GetSize() const override;
     bool HasOwnText() const override;
     ENGINE_RESERVED_BODY(8)
-    DWORD GetMarks() const override { return marks; }
+    // The marks set, and those of the areas the user marked on the held page.
+    DWORD GetMarks() const override;
     DWORD ModifyMarks(DWORD clear, DWORD set) override;
     ENGINE_RESERVED_BODY(11)
     ENGINE_RESERVED_BODY(12)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Host/ImageServices.h"
+#include "Host/MarkedAreas.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Object.h"
 
@@ -187,7 +188,12 @@ double StraightenPage(IAnalysisPage* page) {
     if (document.IsNull()) {
         return 0;
     }
+    const OxObj::CSize before(image->GetInfo()->GetWidth(), image->GetInfo()->GetHeight());
     page->ReplaceImage(document->GetColorImage(), 0, 0);
+    // What the user marked redacted stays covered on the straightened image.
+    if (std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout())) {
+        CoverTurnedRedactions(*marked, before, 0, skew.degrees);
+    }
     return skew.degrees;
 }
 

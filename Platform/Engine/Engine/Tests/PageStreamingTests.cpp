@@ -13,6 +13,7 @@
 #include "Engine/Engine.h"
 #include "OxObj/Module.h"
 #include "EngineHost/EngineHost.h"
+#include "Host/MarkedAreas.h"
 #include "RecordingCallback.h"
 #include "TestPdf.h"
 
@@ -144,7 +145,7 @@ TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
     EXPECT_LT(peaks[1] - peaks[0], growthIfKept / 2);
 }
 
-TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBefore) {
+TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarkedPagesAreKept) {
     CScratchFolder folder;
     const std::string path = folder.File("scan.pdf");
     WriteScannedPdf(path, 6);
@@ -170,6 +171,23 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBefore) {
     EXPECT_EQ(EngineHost::PictureOf(again->GetImageDocument()), EngineHost::PictureOf(first->GetImageDocument()));
     // The reference the caller kept is still whole.
     EXPECT_EQ(first->GetImageDocument()->GetWidth(), 1200);
+
+    // A page the user marked a redacted area on is kept with it: rendered
+    // anew it would have lost the area.
+    CMarkedArea redacted;
+    redacted.Kind = MAK_Redacted;
+    redacted.Rect = OxObj::CRect(10, 10, 200, 100);
+    const OxObj::CPtr<IAnalysisPage> marking(again);
+    std::vector<CMarkedArea>* marked = MarkedAreasOf(again->GetLayout());
+    ASSERT_NE(marked, nullptr);
+    marked->push_back(redacted);
+    EXPECT_EQ(added[0]->GetMarks(), DWORD{PM_Redaction});
+    for (int i = 1; i < added.Size(); i++) {
+        added[i]->GetLayoutPage();
+    }
+    EXPECT_EQ(added[0]->GetLayoutPage(), again);
+    EXPECT_EQ(MarkedRectsOf(again->GetLayout(), MAK_Redacted), std::vector<OxObj::CRect>{redacted.Rect});
+    EXPECT_EQ(added[1]->GetMarks(), 0u);
 }
 
 // Each hostile file ends with its named error, at the add or at the render,

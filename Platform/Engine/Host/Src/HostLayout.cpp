@@ -197,9 +197,14 @@ void CAnalysisPage::ReplaceImage(Image::IImage* image, int rotationCode, DWORD m
     this->rotationCode = rotationCode;
     imageMode = mode;
     replacements++;
+    const OxObj::CSize before = layout->GetSize();
     OxObj::CPtr<Image::IImageDocument> replaced(new CImageDocument(image));
     std::lock_guard<std::mutex> guard(imageLock);
     Adopt(replaced.Get());
+    // What the user marked redacted stays covered on the turned image.
+    if (rotationCode != 0) {
+        CoverTurnedRedactions(layout->GetMarkedAreas(), before, rotationCode);
+    }
 }
 
 void CAnalysisPage::ReleaseImage(TImageSource value) {

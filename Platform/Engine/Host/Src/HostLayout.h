@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Host/Layout.h"
+#include "Host/MarkedAreas.h"
 
 namespace EngineHost {
 
@@ -99,7 +100,7 @@ private:
     std::vector<OxObj::CPtr<ILayoutSeparator>> separators;
 };
 
-class CPageLayout : public IPageLayout {
+class CPageLayout : public IPageLayout, public IMarkedAreas {
 public:
     OxObj::CSize GetSize() const override { return size; }
     void SetSize(int width, int height) override;
@@ -118,9 +119,11 @@ public:
     void SetPageLevels(int black, int white) override;
     IPageObjectSource* GetPageObjects() override { return pageObjects.Get(); }
     void SetPageObjects(IPageObjectSource* objects) override { pageObjects = objects; }
+    std::vector<CMarkedArea>& GetMarkedAreas() override { return markedAreas; }
 
 private:
     OxObj::CPtr<IPageObjectSource> pageObjects;
+    std::vector<CMarkedArea> markedAreas;
     OxObj::CSize size;
     int resolution = 0;
     OxObj::CRect effectiveRect;

@@ -9,6 +9,7 @@
 #include "OxObj/Array.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
+#include "Host/MarkedAreas.h"
 #include "OxbelUI/Notify.h"
 #include "OxbelUI/Scale.h"
 #include "OxbelUI/ViewFaces.h"
@@ -181,6 +182,28 @@ public:
     virtual int AddArea(int kind, const OxObj::CRect& rect) = 0;
     // Selects the areas that meet the image rectangle (empty: none).
     virtual void SelectAreasAt(const OxObj::CRect& rect) = 0;
+
+    // The stamp that StartPlaceStamp places with the next click: its text,
+    // look and, in its rectangle, its size in page pixels (an empty one
+    // places a stamp of the default size).
+    virtual void SetStampToPlace(const CMarkedArea& stamp) = 0;
+    // Whether redacted areas are offered (the output is a PDF file): when not,
+    // the redacted-area tool and kind are refused and shown disabled.
+    virtual void OfferRedaction(bool offered) = 0;
+    // True when exactly one area is selected and it is a stamp: its text,
+    // look and rectangle.
+    virtual bool GetSelectedStamp(CMarkedArea& stamp) const = 0;
+    // The one selected stamp gets the text and look (one undo step); see
+    // CAreaEdit::ChangeStamp for its rectangle.
+    virtual void ChangeSelectedStamp(const CMarkedArea& look) = 0;
+    // A stamp drawn over the page that is not one of its areas (a preview of
+    // the stamps a conversion adds); null shows none.
+    virtual void SetPreviewStamp(const CMarkedArea* stamp) = 0;
+    // True with the preview stamp while one is shown.
+    virtual bool GetPreviewStamp(CMarkedArea& stamp) const = 0;
+    // The shown page's image size in pixels and its resolution (0 without a page).
+    virtual OxObj::CSize GetPageSize() const = 0;
+    virtual int GetPageResolution() const = 0;
 };
 
 // What the view tells its sinks.

@@ -25,6 +25,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
+#include "PdfStamps.h"
 #include "ProcessCancelCallback.h"
 #include "ProcessDialogImpl.h"
 #include "ShellSettings.h"
@@ -46,6 +47,7 @@
 // Qt after the library's headers: its keyword macros would change their code.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
@@ -331,6 +333,51 @@ bool RenderImagePane(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The main window's page with a stamp placed on it, a redacted area and the
+// Bates number the conversion adds shown as a preview, at fit to width.
+bool RenderMarkedPage(CTransformFrame& frame, const std::filesystem::path& picture) {
+    COverViewCmdTarget& target = frame.GetViewsPane().GetGripperPane().GetImageViewPane().GetCmdTarget();
+    OxbelUI::IBoxImageView* view = target.GetBoxImageView();
+    frame.SendMessage(WM_COMMAND, 40018, 0); // fit width
+    // Redacted areas are offered for PDF outputs.
+    frame.GetConvertPane().SetTarget(ET_Pdf);
+    Tesk::PumpMessages();
+    CStampTemplate stamp(u"Approved");
+    stamp.SetText(u"APPROVED");
+    stamp.SetFontName(u"Helvetica");
+    stamp.SetSize(36);
+    stamp.SetColor(0x2020C0);
+    stamp.SetAttributes(SA_Bold | SA_Border);
+    CStampBlock block;
+    stamp.ApplyTo(block);
+    CMarkedArea placed = PlacedStampOf(block, view->GetPageResolution());
+    placed.Rect.Offset(1500, 300);
+    view->SetStampToPlace(placed);
+    view->AddArea(OxbelUI::AK_Redacted, OxObj::CRect(300, 900, 1600, 1050));
+    OxObj::CPtr<CBatesTemplate> bates(new CBatesTemplate(u"Exhibit"));
+    bates->SetText(u"EXHIBIT <n/>");
+    bates->SetSize(12);
+    bates->SetDigitCount(6);
+    bates->SetPosition(BP_BottomRight);
+    bates->CreateIdentificator();
+    CShellSettings& shell = GetShellSettings();
+    shell.BatesTemplates.Add(bates);
+    shell.CurrentBatesTemplate = shell.BatesTemplates.Size() - 1;
+    shell.EnableBatesStamping = true;
+    frame.UpdateBatesPreview();
+    // The stamp goes where a click would put it.
+    view->StartPlaceStamp();
+    QWidget* canvas = Tesk::GetWidget(target.GetViewWindow());
+    const OxObj::CRect screen = target.GetImageView()->ImageRectToScreen(placed.Rect);
+    const QPoint local = canvas->mapFromGlobal(QPoint(screen.left, screen.top));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), canvas->mapToGlobal(QPointF(local)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    const bool saved = Save(frame, picture);
+    shell.EnableBatesStamping = false;
+    return saved;
+}
+
 // The main window as a user first sees it, then with the scanned sample open,
 // its strip docked on the right and then on the left.
 bool RenderMainWindow(const std::filesystem::path& folder) {
@@ -358,6 +405,7 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         saved = Save(frame, folder / "main-strip-right.png") && saved;
         frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_LEFT, 0);
         saved = Save(frame, folder / "main-strip-left.png") && saved;
+        saved = RenderMarkedPage(frame, folder / "main-stamp-bates.png") && saved;
         GetShellSettings().BatchViewInverse = true;
         frame.DestroyWindow();
     }

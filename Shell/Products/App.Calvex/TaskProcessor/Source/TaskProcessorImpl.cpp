@@ -34,7 +34,10 @@ constexpr int failureImage = 14;
 
 // The style of the question before exporting marked pages: OK and Cancel
 // with a do-not-show-again mark; 1 is the answer to go on.
-constexpr UINT exportQuestionStyle = 0x80002003;
+// The export question: task modal, with its do-not-show-again mark, and OK
+// (answer 1) to go on or Cancel to decline. (Yes, No and Cancel buttons
+// offer no answer 1, so the conversion could never go on.)
+constexpr UINT exportQuestionStyle = 0x80002001;
 constexpr int continueAnswer = 1;
 
 struct CFormatRow {
@@ -507,6 +510,38 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
     return !IsStopped(&context);
 }
 
+namespace {
+
+// The stamps placed on the exported pages (bit n - 1 chooses page n; none
+// set: every page), one entry per page of the result.
+std::vector<CPlacedPageStamps> PlacedStampsOf(IEngine& engine, const OxObj::CDynamicBitSet& selection) {
+    std::vector<CPlacedPageStamps> result;
+    IBatchPages* pages = engine.GetPages();
+    const bool all = selection.IsEmpty();
+    for (int i = 0; pages != nullptr && i < pages->GetCount(); i++) {
+        IBatchPage* page = pages->GetAt(i);
+        if (!all && !selection.Has(page->GetPageNumber() - 1)) {
+            continue;
+        }
+        CPlacedPageStamps placed;
+        placed.Resolution = page->GetResolution();
+        // Only a page with stamps is held with its layout; no other is rendered for this.
+        if ((page->GetMarks() & PM_Stamps) != 0) {
+            if (const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayoutPage()->GetLayout())) {
+                for (const CMarkedArea& area : *marked) {
+                    if (area.Kind == MAK_Stamp) {
+                        placed.Stamps.push_back(area);
+                    }
+                }
+            }
+        }
+        result.push_back(std::move(placed));
+    }
+    return result;
+}
+
+} // namespace
+
 void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index, IProcessContext* context,
                                  CProgressSplitter& splitter) {
     const bool several = !task.Files.IsEmpty();
@@ -589,6 +624,15 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
         return;
     }
     bool exported = ExportResult(resultName, task.FormatCode, context, &splitter);
+    // The stamps the user placed on the pages go onto the written PDF file.
+    if (exported && !IsStopped(context) && toPdf) {
+        CUnicodeString stampError;
+        if (!StampPlacedPdf(resultName, PlacedStampsOf(*engine, several ? OxObj::CDynamicBitSet() : task.SelectedPages),
+                            stampError)) {
+            AddTaskLine(context, stampError, failureImage);
+            exported = false;
+        }
+    }
     // The Bates stamps go onto the written file, numbered from the template's counter.
     if (exported && !IsStopped(context) && toPdf && task.BatesTemplate != nullptr) {
         CUnicodeString stampError;

@@ -1,6 +1,7 @@
 #include "BoxImageViewCmdTarget.h"
 
 #include "OxObj/Exception.h"
+#include "PdfStamps.h"
 #include "ShellSettings.h"
 #include "StampTemplates.h"
 
@@ -219,6 +220,11 @@ void CBoxImageViewCmdTarget::OnAddStamp() {
         }
     }
     view->AddStamp(stamp.Get());
+    // The stamp is placed with its text as it reads now (date fields
+    // expanded), as large as that text is on the page.
+    CStampBlock block;
+    stamp->ApplyTo(block);
+    view->SetStampToPlace(PlacedStampOf(block, view->GetPageResolution()));
     view->StartPlaceStamp();
 }
 

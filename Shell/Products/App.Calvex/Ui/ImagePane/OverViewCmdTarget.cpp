@@ -302,7 +302,11 @@ void COverViewCmdTarget::OnAreasMoving() {
     }
 }
 
-void COverViewCmdTarget::OnPageShown() {}
+void COverViewCmdTarget::OnPageShown() {
+    if (pageShown) {
+        pageShown();
+    }
+}
 
 void COverViewCmdTarget::OnViewScrolled() {
     if (PopupsAllowed()) {

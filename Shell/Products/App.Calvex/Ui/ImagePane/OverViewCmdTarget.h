@@ -10,6 +10,7 @@
 #include "TransparentPopup.h"
 #include "UICategories.h"
 
+#include <functional>
 #include <memory>
 
 class COverViewCmdTarget : public CBoxImageViewCmdTarget,
@@ -29,6 +30,9 @@ public:
 
     void Attach(OxObj::IObject* view) override;
     void Detach() override;
+
+    // Called each time the view has shown a page.
+    void SetPageShownHandler(std::function<void()> handler) { pageShown = std::move(handler); }
 
     void HidePopups();
     bool IsPopupWindow(HWND window) const;
@@ -75,4 +79,5 @@ private:
     std::unique_ptr<CCalvexToolbar> textToolbar;
     std::unique_ptr<CTransparentPopup> textPopup;
     std::unique_ptr<CTransparentPopup> tablePopup;
+    std::function<void()> pageShown;
 };

@@ -151,6 +151,8 @@ void CTransformFrame::OnCreate() {
         OxObj::ThrowUserException();
     }
     taskProcessor->SetPageView(views.GetPageView());
+    // The Bates preview follows the page shown.
+    views.GetImageViewPane().GetCmdTarget().SetPageShownHandler([this] { UpdateBatesPreview(); });
     taskProcessor->SetPagesListener(this);
     if (OxbelUI::IPacketView* strip = views.GetPagesPane().GetStrip()) {
         taskProcessor->SetImageView(dynamic_cast<IBatchView*>(strip));
@@ -422,6 +424,11 @@ void CTransformFrame::OnTargetChanged() {
         return;
     }
     convertPane.SaveData();
+    // Redacted areas are offered for PDF outputs only.
+    const CExportSettings& settings = convertPane.GetSettings();
+    if (OxbelUI::IBoxImageView* view = GetBoxView()) {
+        view->OfferRedaction(IsPdfFormat(settings.GetFormatCode(settings.target)));
+    }
 }
 
 void CTransformFrame::OnResetDefaults() {
@@ -831,5 +838,16 @@ BEGIN_MESSAGE_MAP(CTransformFrame, Tesk::CFrameWindow)
     ON_NOTIFY(CTLN_GETPAGES, pageNumberCommand, OnGetPages)
     ON_NOTIFY_RANGE(CTLN_GETACCELNAME, 0, 0xFFFF, OnGetAccelName)
     ON_UPDATE_COMMAND_UI(pageNumberCommand, OnUpdatePageNumber)
+    ON_NOTIFY_RANGE(TBN_DROPDOWN, 0, 0xFFFF, OnToolbarDropDown)
+    ON_COMMAND_RANGE(ID_FRAME_FIRST_STAMP_TEMPLATE, ID_FRAME_LAST_STAMP_TEMPLATE, OnChooseStampTemplate)
+    ON_COMMAND(ID_FRAME_NEW_STAMP_TEMPLATE, OnNewStampTemplate)
+    ON_COMMAND(ID_FRAME_MANAGE_STAMP_TEMPLATES, OnManageStampTemplates)
+    ON_COMMAND(ID_FRAME_STAMP_PROPERTIES, OnStampProperties)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_STAMP_PROPERTIES, OnUpdateStampProperties)
+    ON_COMMAND(ID_FRAME_BATES_PREVIEW, OnBatesPreview)
+    ON_COMMAND(ID_FRAME_BATES_NUMBERING, OnBatesNumbering)
+    ON_COMMAND(ID_FRAME_SHOW_HELP, OnShowHelp)
+    ON_COMMAND(ID_FRAME_TABLE_STRUCTURE, OnTableStructure)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_TABLE_STRUCTURE, OnUpdateTableStructure)
 END_MESSAGE_MAP()
 // clang-format on

@@ -46,7 +46,22 @@ enum TFrameCommand : UINT {
     ID_FRAME_DELETE_AREAS = 40011,
     ID_FRAME_SHOW_AREAS = 40002,
     ID_FRAME_SHOW_AREAS_MENU = 40057,
+    ID_FRAME_TABLE_STRUCTURE = 40015,
+    ID_FRAME_ADD_STAMP = 40035,
+    ID_FRAME_PAGES_MENU = 40039,
+    ID_FRAME_SHOW_HELP = 40040,
+    ID_FRAME_STAMP_PROPERTIES = 40066,
+    ID_FRAME_NEW_STAMP_TEMPLATE = 40445,
+    ID_FRAME_FIRST_STAMP_TEMPLATE = 40460,
+    ID_FRAME_LAST_STAMP_TEMPLATE = 40479,
+    ID_FRAME_MANAGE_STAMP_TEMPLATES = 40480,
+    ID_FRAME_BATES_PREVIEW = 40481,
+    ID_FRAME_BATES_NUMBERING = 40482,
 };
+
+// The menus of the frame's drop-down buttons.
+constexpr int StampMenuNumber = 116;
+constexpr int PagesMenuNumber = 119;
 
 // The window class of the main window.
 inline constexpr const WCHAR* TransformFrameClass = u"CalvexTransformFrame";
@@ -83,6 +98,12 @@ public:
     void StartConversion(bool selectedPagesOnly);
     // Docks the conversion pane on the named side; the strip follows it.
     void DockOn(bool right);
+    // Opens the Help pop-up at the lower right corner of the help toolbar
+    // pane (the upper toolbar pane while a document is open).
+    void ShowHelpPopup();
+    // Shows the current Bates template on the shown page while Bates stamping
+    // is on (none while it is off).
+    void UpdateBatesPreview();
     // The first window of the pane cycle that has the focus, or -1.
     int FindFocusedPane() const;
     // The next visible and enabled pane of the cycle from the one given (-1:
@@ -166,6 +187,24 @@ private:
     void OnUpdatePageNumber(Tesk::CCmdUI* state);
     void Rotate(bool left);
     void ActivatePane(int index);
+
+    // Stamps, Bates numbers, tables and the drop-down buttons.
+    OxbelUI::IBoxImageView* GetBoxView();
+    void OnToolbarDropDown(UINT id, NMHDR* header, LRESULT* result);
+    void ShowStampMenu(HWND toolbar, const RECT& button);
+    void ShowPagesMenu(HWND toolbar, const RECT& button);
+    void OnChooseStampTemplate(UINT id);
+    void OnNewStampTemplate();
+    void OnManageStampTemplates();
+    void OnStampProperties();
+    void OnUpdateStampProperties(Tesk::CCmdUI* state);
+    void OnBatesPreview();
+    void OnBatesNumbering();
+    void OnShowHelp();
+    void OnTableStructure();
+    void OnUpdateTableStructure(Tesk::CCmdUI* state);
+    // The layout index of the one selected area when it is a table area; -1 otherwise.
+    int SelectedTableBlock();
 
     bool dropTargetRegistered = false;
     bool busy = false;

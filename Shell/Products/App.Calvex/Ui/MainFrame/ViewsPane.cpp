@@ -169,7 +169,14 @@ bool CPacketViewCmdTarget::CreateStrip(HWND parent) {
     settings->SetValue(0, settings->GetDefaultValue());
     settings->SetCaptionValue(1, settings->GetDefaultValue());
     settings->SetFrameWidth(2);
-    return strip->Create(parent, OxObj::CRect(), settings.Get(), this);
+    if (!strip->Create(parent, OxObj::CRect(), settings.Get(), this)) {
+        return false;
+    }
+    constexpr int stripMenuNumber = 115;
+    if (popupMenu.LoadMenu(stripMenuNumber) && popupMenu.GetSubMenu(0) != nullptr) {
+        strip->SetPopupMenus(popupMenu.GetSubMenu(0), popupMenu.GetSubMenu(0));
+    }
+    return true;
 }
 
 void CPacketViewCmdTarget::GoToSinglePage(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, bool current) {

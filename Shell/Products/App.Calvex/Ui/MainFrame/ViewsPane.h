@@ -8,6 +8,7 @@
 #include "DynamicControlSet.h"
 #include "ImageViewPane.h"
 #include "OxbelUI/PacketView.h"
+#include "Tesk/Menu.h"
 #include "OxbelUI/ViewFaces.h"
 #include "Tesk/FrameWindow.h"
 #include "ViewCategories.h"
@@ -80,9 +81,12 @@ class CPacketViewCmdTarget : public Tesk::CCmdTarget, public OxbelUI::IPacketVie
 public:
     explicit CPacketViewCmdTarget(ITaskProcessor* taskProcessor) : taskProcessor(taskProcessor) {}
 
-    // Makes the strip in the parent window. A missing strip class is an internal error.
+    // Makes the strip in the parent window, with menu 115 ("Show Areas",
+    // "Convert Selected Pages") as its pop-up menu on a page and on the
+    // empty strip. A missing strip class is an internal error.
     bool CreateStrip(HWND parent);
     OxbelUI::IPacketView* GetStrip() const { return strip.Get(); }
+    Tesk::CMenu& GetPopupMenu() { return popupMenu; }
 
     void OnPagesActivated(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
     void OnPagesDoubleClicked(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override;
@@ -101,6 +105,7 @@ private:
 
     ITaskProcessor* taskProcessor;
     OxObj::CPtr<OxbelUI::IPacketView> strip;
+    Tesk::CMenu popupMenu;
 };
 
 // The strip's pane: the thumbnails above, a separator line and the

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <sstream>
@@ -296,4 +297,72 @@ bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CU
         stamps.Add(stamp);
     }
     return writer.DrawStamps(path, stamps, error);
+}
+
+bool StampPlacedPdf(const CUnicodeString& path, const std::vector<CPlacedPageStamps>& pages, CUnicodeString& error,
+                    IPdfStampWriter& writer) {
+    const bool any =
+            std::any_of(pages.begin(), pages.end(), [](const CPlacedPageStamps& page) { return !page.Stamps.empty(); });
+    if (!any) {
+        return true;
+    }
+    OxObj::CArray<CStampRect> sizes;
+    if (!writer.ReadPageSizes(path, sizes, error)) {
+        return false;
+    }
+    OxObj::CArray<CPageStamp> stamps;
+    for (size_t index = 0; index < pages.size() && static_cast<int>(index) < sizes.Size(); index++) {
+        const CPlacedPageStamps& page = pages[index];
+        const int resolution = page.Resolution > 0 ? page.Resolution : 72;
+        // Page-image pixels to points from the page's top left corner.
+        const auto points = [resolution](int pixels) { return static_cast<int>(int64_t{pixels} * 72 / resolution); };
+        for (const CMarkedArea& placed : page.Stamps) {
+            CPageStamp stamp;
+            stamp.Page = static_cast<int>(index) + 1;
+            stamp.Block.Text = placed.Text;
+            stamp.Block.FontName = placed.FontName;
+            stamp.Block.Size = placed.Size > 0 ? placed.Size : 12;
+            stamp.Block.Color = placed.Color;
+            stamp.Block.Attributes = placed.Attributes & (SA_Bold | SA_Italic | SA_Underline | SA_Border);
+            stamp.Block.PageWidth = sizes[static_cast<int>(index)].Width();
+            stamp.Block.PageHeight = sizes[static_cast<int>(index)].Height();
+            stamp.Block.Resolution = 72;
+            stamp.Block.Rects.Add(CStampRect{points(placed.Rect.left), points(placed.Rect.top),
+                                             points(placed.Rect.right), points(placed.Rect.bottom)});
+            stamps.Add(stamp);
+        }
+    }
+    return stamps.IsEmpty() || writer.DrawStamps(path, stamps, error);
+}
+
+CMarkedArea PlacedStampOf(const CStampBlock& block, int resolution) {
+    CMarkedArea stamp;
+    stamp.Kind = MAK_Stamp;
+    stamp.Text = block.Text;
+    stamp.FontName = block.FontName;
+    stamp.Size = block.Size;
+    stamp.Color = block.Color;
+    stamp.Attributes = block.Attributes & (SA_Bold | SA_Italic | SA_Underline | SA_Border);
+    int width = 0;
+    int height = 0;
+    MeasureStampText(block, width, height);
+    const int dpi = resolution > 0 ? resolution : 72;
+    // Points to pixels, rounded up so that the text fits.
+    const auto pixels = [dpi](int points) { return static_cast<int>((int64_t{points} * dpi + 71) / 72); };
+    stamp.Rect = OxObj::CRect(0, 0, pixels(width), pixels(height));
+    return stamp;
+}
+
+CStampBlock StampBlockOf(const CMarkedArea& stamp, int pageWidth, int pageHeight, int resolution) {
+    CStampBlock block;
+    block.Text = stamp.Text;
+    block.FontName = stamp.FontName;
+    block.Size = stamp.Size;
+    block.Color = stamp.Color;
+    block.Attributes = stamp.Attributes;
+    block.Rects.Add(CStampRect{stamp.Rect.left, stamp.Rect.top, stamp.Rect.right, stamp.Rect.bottom});
+    block.PageWidth = pageWidth;
+    block.PageHeight = pageHeight;
+    block.Resolution = resolution;
+    return block;
 }

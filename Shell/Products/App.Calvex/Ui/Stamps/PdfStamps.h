@@ -4,6 +4,9 @@
 // beside it, so that a failure leaves it as it was).
 #pragma once
 
+#include <vector>
+
+#include "Host/MarkedAreas.h"
 #include "OxObj/Array.h"
 #include "OxObj/UnicodeString.h"
 #include "StampTemplates.h"
@@ -42,3 +45,23 @@ void MeasureStampText(const CStampBlock& block, int& width, int& height);
 // the following ones): the count may skip, it never repeats.
 bool StampBatesPdf(const OxObj::CUnicodeString& path, IBatesTemplate& batesTemplate, OxObj::CUnicodeString& error,
                    IPdfStampWriter& writer = GetPdfStampWriter());
+
+// The stamps a user placed on one page of a written file, in page-image
+// pixels at the page image's resolution.
+struct CPlacedPageStamps {
+    int Resolution = 0;
+    std::vector<CMarkedArea> Stamps;
+};
+
+// Draws the placed stamps on the file's pages (pages[n - 1] on its page n)
+// where they lie on the page images; nothing to draw leaves the file as it
+// is. False with the reason on failure (the file then stays as it was).
+bool StampPlacedPdf(const OxObj::CUnicodeString& path, const std::vector<CPlacedPageStamps>& pages,
+                    OxObj::CUnicodeString& error, IPdfStampWriter& writer = GetPdfStampWriter());
+
+// A stamp block's text and look as a stamp placed on a page image of that
+// resolution, its rectangle (at the origin) as large as its text in the
+// fonts the writer draws with.
+CMarkedArea PlacedStampOf(const CStampBlock& block, int resolution);
+// A placed stamp as the block of a page image of that size and resolution.
+CStampBlock StampBlockOf(const CMarkedArea& stamp, int pageWidth, int pageHeight, int resolution);

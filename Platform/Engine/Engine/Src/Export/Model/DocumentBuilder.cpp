@@ -11,6 +11,7 @@
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
+#include "Redaction.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
 
@@ -389,6 +390,10 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        // Redacted content goes first: nothing inside a redacted area reaches a
+        // picture's description or a caption either.
+        const std::vector<OxObj::CRect> redacted = RedactedRectsOf(page);
+        std::erase_if(items, [&redacted](CPlacedItem& placed) { return !RedactItem(placed.Item, redacted); });
         KeepPictureTextWithPictures(items);
         KeepCaptionsWithPictures(items);
         const int split = SplitPosition();
@@ -818,6 +823,9 @@ private:
         if (!raster) {
             Image::IImageDocument* document = page->GetImageDocument();
             raster = CPageRaster::Read(document->GetColorImage() ? document->GetColorImage() : document->GetImage());
+            for (const OxObj::CRect& rect : RedactedRectsOf(page)) {
+                raster->Blacken(rect);
+            }
         }
         return *raster;
     }

@@ -74,6 +74,17 @@ bool CPageRaster::IsDark(int x, int y) const {
     return sum < 128 * channels;
 }
 
+void CPageRaster::Blacken(const OxObj::CRect& rect) {
+    const int left = std::clamp(rect.left, 0, width);
+    const int right = std::clamp(rect.right, left, width);
+    const int top = std::clamp(rect.top, 0, height);
+    const int bottom = std::clamp(rect.bottom, top, height);
+    for (int y = top; y < bottom; y++) {
+        unsigned char* row = pixels.data() + (static_cast<size_t>(y) * width + left) * channels;
+        std::fill(row, row + static_cast<size_t>(right - left) * channels, static_cast<unsigned char>(0));
+    }
+}
+
 CPageRaster CPageRaster::Crop(const OxObj::CRect& rect) const {
     const int left = std::clamp(rect.left, 0, width);
     const int right = std::clamp(rect.right, left, width);

@@ -26,6 +26,8 @@ public:
     // Whether the pixel at (x, y) is dark (below the middle grey); a place
     // outside the image is not.
     bool IsDark(int x, int y) const;
+    // Paints the part inside rect (clipped to the image) black.
+    void Blacken(const OxObj::CRect& rect);
     // The part inside rect (clipped to the image).
     CPageRaster Crop(const OxObj::CRect& rect) const;
     // The image resized by numerator/denominator (< 1), each pixel the mean of

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -12,6 +14,8 @@
 #include "OxObj/Exception.h"
 #include "PageTurn.h"
 #include "PdfTextLayer.h"
+#include "Redaction.h"
+#include "SearchablePdfWriter.h"
 
 namespace Engine::Export {
 
@@ -75,6 +79,18 @@ void AddFontResource(QPDFPageObjectHelper& page, const QPDFObjectHandle& font) {
     resources.replaceKey("/Font", fonts);
 }
 
+// Empties a source page that is not written: an outline entry, a link or
+// the structure tree of the source may still point to it, and what it drew
+// must not reach the output through them.
+void EmptySourcePage(QPDF& pdf, QPDFPageObjectHelper page) {
+    QPDFObjectHandle object = page.getObjectHandle();
+    object.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, ""));
+    object.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    object.removeKey("/Annots");
+    object.removeKey("/Thumb");
+    object.removeKey("/PieceInfo");
+}
+
 struct CSource {
     std::unique_ptr<QPDF> Pdf;
     std::vector<QPDFPageObjectHelper> Pages;
@@ -117,6 +133,9 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
             tree.removePage(old);
         }
         const QPDFObjectHandle font = CPdfTextLayer::MakeFont(*output);
+        // Source pages written as images, and those written as they are.
+        std::set<std::pair<CSource*, int>> redactedPages;
+        std::set<std::pair<CSource*, int>> keptPages;
         for (IBatchPage* page : pages) {
             CSource& source = sources[page->GetSource()->GetPath().ToUtf8()];
             const int index = page->GetSource()->GetIndex();
@@ -124,6 +143,18 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 RaiseExportError(ERR_ENGINE_EXPORT_NO_SOURCE_PDF,
                                  OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetPageNumber())));
             }
+            // A page with redacted areas is written as its page image,
+            // black there, so that nothing of the source's drawing or text
+            // under them is kept.
+            if (!RedactedRectsOf(page->GetLayoutPage()).empty()) {
+                CSearchablePdfWriter::AddImagePage(*output, tree, page, font, options);
+                redactedPages.insert({&source, index});
+                if (!progress.Step()) {
+                    return false;
+                }
+                continue;
+            }
+            keptPages.insert({&source, index});
             tree.addPage(source.Pages[index], false);
             QPDFPageObjectHelper added = tree.getAllPages().back();
             const CDocPage document = CDocumentBuilder(false).Build(page);
@@ -140,6 +171,11 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
             }
             if (!progress.Step()) {
                 return false;
+            }
+        }
+        for (const auto& [source, index] : redactedPages) {
+            if (keptPages.count({source, index}) == 0) {
+                EmptySourcePage(*source->Pdf, source->Pages[index]);
             }
         }
         QPDFWriter writer(*output, path.c_str());

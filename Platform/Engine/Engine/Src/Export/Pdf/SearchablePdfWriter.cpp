@@ -14,6 +14,7 @@
 #include "PageTurn.h"
 #include "PdfStreams.h"
 #include "PdfTextLayer.h"
+#include "Redaction.h"
 
 namespace Engine::Export {
 
@@ -30,6 +31,9 @@ std::string Number(double value) {
 QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& options) {
     IBatchPageImage* image = page->GetPageImage();
     CPageRaster raster = CPageRaster::Read(image->GetColorImage() ? image->GetColorImage() : image->GetImage());
+    for (const OxObj::CRect& rect : RedactedRectsOf(page->GetLayoutPage())) {
+        raster.Blacken(rect);
+    }
     const int resolution = page->GetResolution();
     if (options.PdfResolution > 0 && options.PdfResolution < resolution) {
         raster = raster.Reduced(options.PdfResolution, resolution);
@@ -53,8 +57,10 @@ QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& op
     return stream;
 }
 
-void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const QPDFObjectHandle& font,
-             const CExportOptions& options) {
+} // namespace
+
+void CSearchablePdfWriter::AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page,
+                                        const QPDFObjectHandle& font, const CExportOptions& options) {
     const CDocPage document = CDocumentBuilder(false).Build(page);
     const double width = PixelsToPoints(document.Width, document.Resolution);
     const double height = PixelsToPoints(document.Height, document.Resolution);
@@ -79,6 +85,8 @@ void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const Q
     }
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
 }
+
+namespace {
 
 std::string ArchiveMetadata() {
     return std::string("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n") +
@@ -120,7 +128,7 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         QPDFPageDocumentHelper pageTree(pdf);
         const QPDFObjectHandle font = CPdfTextLayer::MakeFont(pdf);
         for (IBatchPage* page : pages) {
-            AddPage(pdf, pageTree, page, font, options);
+            AddImagePage(pdf, pageTree, page, font, options);
             if (!progress.Step()) {
                 return false;
             }

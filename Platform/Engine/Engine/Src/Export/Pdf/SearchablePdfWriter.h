@@ -1,7 +1,8 @@
 // Searchable PDF (format 6) and archive PDF (format 20): each page its page
 // image, with the invisible text layer of its words on top. The image is
 // reduced to the PDF group's resolution when that is lower than the page's.
-// An archive file is PDF 1.7 without object streams, with XMP metadata
+// A page's redacted areas are black in its image and its words there are
+// left out of the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
 // naming it PDF/A-2b, an RGB output intent and every font embedded.
 #pragma once
 
@@ -12,6 +13,10 @@
 #include "ExportParams.h"
 #include "ExportProgress.h"
 
+class QPDF;
+class QPDFObjectHandle;
+class QPDFPageDocumentHelper;
+
 namespace Engine::Export {
 
 class CSearchablePdfWriter {
@@ -20,6 +25,10 @@ public:
     // is then incomplete). A qpdf failure is ERR_ENGINE_EXPORT_PDF_FAILED.
     static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, const std::string& path,
                       CExportProgress& progress);
+    // Appends the page as its page image (black in its redacted areas) with
+    // the text layer of its words; font is the text layer's font.
+    static void AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const QPDFObjectHandle& font,
+                             const CExportOptions& options);
 };
 
 } // namespace Engine::Export
