@@ -84,17 +84,17 @@ CDrawnLetter DrawLetter(CRenderedTextPage& page) {
     CDrawnLetter letter;
     letter.logo = DrawLogo(page, 200, 150);
     letter.letterhead = DrawLines(page, 500, 200, {"Northfield Survey Company"}, 24);
-    letter.sender = DrawLines(page, 500, 330, {"12 Mill Street, Lower Bridge, LB4 7QT"}, 9);
-    letter.recipient = DrawLines(page, 200, 700, {"Ms Ann Walker", "Valley Water Board", "4 Station Road", "Eastham EH2 9LA"},
-                                 11);
+    letter.sender = DrawLines(page, 500, 420, {"12 Mill Street, Lower Bridge, LB4 7QT"}, 9);
+    letter.recipient =
+            DrawLines(page, 200, 700, {"Ms Ann Walker", "Valley Water Board", "4 Station Road", "Eastham EH2 9LA"}, 11);
     letter.date = DrawLines(page, 1750, 1100, {"14 March 2026"}, 11);
     letter.subject = DrawLines(page, 200, 1300, {"Subject: river level survey of the spring season"}, 11);
     int top = 1480;
     for (int paragraph = 0; paragraph < 3; paragraph++) {
-        const CDrawnText part = DrawProse(page, 200, top, 2080, 11, 6, 31 + paragraph);
+        const CDrawnText part = DrawProse(page, 200, top, 2080, 11, 5, 31 + paragraph);
         letter.body.lines.insert(letter.body.lines.end(), part.lines.begin(), part.lines.end());
         letter.body.texts.insert(letter.body.texts.end(), part.texts.begin(), part.texts.end());
-        top += 6 * ProsePitch(11) + 60;
+        top += 5 * ProsePitch(11) + 60;
     }
     letter.closing = DrawLines(page, 200, top + 40, {"Yours sincerely,"}, 11);
     letter.signature = DrawSignature(page, 230, top + 180);
@@ -123,36 +123,44 @@ int PicturesOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& rect
 TEST(LetterPageRoadTest, ALetterIsReadInItsOrderWithLogoAndSignatureAsPictures) {
     CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
     const CDrawnLetter letter = DrawLetter(page);
-    CPtr<IAnalysisPage> host =
-            HostPage(page,
-                     {&letter.letterhead, &letter.sender, &letter.recipient, &letter.date, &letter.subject,
-                      &letter.body, &letter.closing, &letter.name, &letter.footer},
-                     "letter");
+    CPtr<IAnalysisPage> host = HostPage(page,
+                                        {&letter.letterhead, &letter.sender, &letter.recipient, &letter.date,
+                                         &letter.subject, &letter.body, &letter.closing, &letter.name, &letter.footer},
+                                        "letter");
     const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
     EXPECT_GE(PicturesOver(blocks, letter.logo), 1) << "the logo";
     EXPECT_GE(PicturesOver(blocks, letter.signature), 1) << "the signature";
+    const auto [headFirst, headLast] = BlocksOfPart(blocks, letter.letterhead, "letterhead");
+    const auto [senderFirst, senderLast] = BlocksOfPart(blocks, letter.sender, "sender");
     const auto [recipientFirst, recipientLast] = BlocksOfPart(blocks, letter.recipient, "recipient");
     const auto [dateFirst, dateLast] = BlocksOfPart(blocks, letter.date, "date");
+    const auto [subjectFirst, subjectLast] = BlocksOfPart(blocks, letter.subject, "subject");
     const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, letter.body, "body");
+    const auto [closingFirst, closingLast] = BlocksOfPart(blocks, letter.closing, "closing");
     const auto [footerFirst, footerLast] = BlocksOfPart(blocks, letter.footer, "footer");
-    BlocksOfPart(blocks, letter.letterhead, "letterhead");
-    BlocksOfPart(blocks, letter.subject, "subject");
-    ExpectApart(blocks, letter.recipient, letter.body, "recipient and body");
-    ExpectApart(blocks, letter.date, letter.body, "date and body");
-    ExpectApart(blocks, letter.footer, letter.body, "footer and body");
+    // Each part a block of its own: the plain column reading joins the recipient with
+    // the date and the subject and closing with the body.
     ExpectApart(blocks, letter.recipient, letter.date, "recipient and date");
-    // Above the body first, the footer last.
-    EXPECT_LT(recipientLast, bodyFirst);
-    EXPECT_LT(dateLast, bodyFirst);
-    EXPECT_LT(bodyLast, footerFirst);
+    for (const CDrawnText* part : {&letter.recipient, &letter.date, &letter.subject, &letter.closing, &letter.footer}) {
+        ExpectApart(blocks, *part, letter.body, "a block around the body and the body");
+    }
+    // The letterhead, the addresses, the date and the subject before the body; the
+    // closing and the footer after it.
+    EXPECT_LT(headLast, senderFirst);
+    EXPECT_LT(senderLast, recipientFirst);
+    EXPECT_LT(recipientLast, dateFirst);
+    EXPECT_LT(dateLast, subjectFirst);
+    EXPECT_LT(subjectLast, bodyFirst);
+    EXPECT_LT(bodyLast, closingFirst);
+    EXPECT_LT(closingLast, footerFirst);
 }
 
 TEST(LetterPageRoadTest, ADenseArticleInTwoColumnsKeepsItsColumns) {
     CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
-    const CDrawnText left = DrawProse(page, 200, 250, 980, 10, 60, 41);
-    const CDrawnText right = DrawProse(page, 1300, 250, 980, 10, 60, 42);
+    const CDrawnText left = DrawProse(page, 200, 250, 980, 10, 50, 41);
+    const CDrawnText right = DrawProse(page, 1300, 250, 980, 10, 50, 42);
     CPtr<IAnalysisPage> host = HostPage(page, {&left, &right}, "article");
     const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -182,7 +190,7 @@ TEST(LetterPageRoadTest, RecognisedParagraphTextIsRatedByItsMedianScore) {
             {{{-29, 5}}, 25},
             {{{10, 5}}, 1024},
             {{{-10, 5}}, 512},
-            {{{-40, 1}, {10, 9}}, 1024},  // the heavier word decides
+            {{{-40, 1}, {10, 9}}, 1024}, // the heavier word decides
             {{{-40, 9}, {10, 1}}, 0},
     };
     for (const auto& c : cases) {

@@ -46,8 +46,8 @@ TEST(BusinessLetterModel, SeparatorGroupsCostByTheirFreeSeparators) {
         int n;
         int bound;
         int quality;
-    } cases[] = {{1, 0, 1024}, {2, 0, 1024}, {3, 0, 768}, {4, 0, 672}, {5, 0, 588},
-                 {4, 1, 768},  {5, 3, 1024}, {3, 1, 1024}};
+    } cases[] = {{1, 0, 1024}, {2, 0, 1024}, {3, 0, 768},  {4, 0, 672},
+                 {5, 0, 588},  {4, 1, 768},  {5, 3, 1024}, {3, 1, 1024}};
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<int>(CGenerator::RateSeparatorGroup(c.n, c.bound)), c.quality)
                 << c.n << " separators, " << c.bound << " bound";
@@ -152,9 +152,9 @@ TEST(BusinessLetterModel, PictureCandidatesMergeUnlessAParagraphSeparatesThem) {
 // left whatever their tops.
 TEST(BusinessLetterModel, ReadingOrderAroundTheBody) {
     const CRectArray rects = Rects({
-            {1200, 320, 2000, 600}, // recipient, right, starts lower
-            {200, 300, 1000, 560},  // sender, left
-            {200, 100, 2000, 200},  // letterhead
+            {1200, 320, 2000, 600},  // recipient, right, starts lower
+            {200, 300, 1000, 560},   // sender, left
+            {200, 100, 2000, 200},   // letterhead
             {2100, 900, 2400, 2000}, // beside the body
             {200, 3000, 2000, 3100}, // footer
             {100, 800, 180, 3200},   // a rule from above the body to below it

@@ -190,15 +190,18 @@ void CBusinessLetterDocumentModelGenerator::ClusterNoise(OxObj::CArray<CImageObj
         const int dx = std::max(a.left, b.left) - std::min(a.right, b.right);
         return (across && dy < h) || (along && dx < h);
     };
+    // A rectangle that grew is compared again with every other one.
     for (bool changed = true; changed;) {
         changed = false;
-        for (size_t i = 0; i < merged.size() && !changed; i++) {
-            for (size_t j = i + 1; j < merged.size(); j++) {
+        for (size_t i = 0; i < merged.size(); i++) {
+            for (size_t j = i + 1; j < merged.size();) {
                 if (near(merged[i], merged[j])) {
                     merged[i] = CRectangularArea::UnionOf(merged[i], merged[j]);
                     merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(j));
                     changed = true;
-                    break;
+                    j = i + 1;
+                } else {
+                    j++;
                 }
             }
         }

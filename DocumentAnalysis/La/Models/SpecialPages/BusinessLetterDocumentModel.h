@@ -39,8 +39,8 @@ struct CBusinessLetterParts {
 class CBusinessLetterModelInstance : public CBusinessLetterDocumentModelInstance {
 public:
     // Takes the parts over (their arrays are left empty).
-    CBusinessLetterModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store,
-                                 CBusinessLetterParts& parts, CQuality quality);
+    CBusinessLetterModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store, CBusinessLetterParts& parts,
+                                 CQuality quality);
     ~CBusinessLetterModelInstance() override;
 
     const OxObj::CArray<CTextColumnDocumentModelObject*>& GetTextColumns() const override { return parts.BodyColumns; }

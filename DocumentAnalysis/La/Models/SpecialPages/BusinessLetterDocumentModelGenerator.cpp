@@ -259,8 +259,8 @@ bool CBusinessLetterDocumentModelGenerator::ComputeStatistics(const CLetterLineA
             if (simple == nullptr) {
                 continue;
             }
-            densities.Add(DivideRounded(static_cast<std::int64_t>(simple->Statistics().blackPixels) * 1024,
-                                        word->Area()));
+            densities.Add(
+                    DivideRounded(static_cast<std::int64_t>(simple->Statistics().blackPixels) * 1024, word->Area()));
         }
     }
     statistics.InkDensity = densities.IsEmpty() ? 512 : GetMedianValue(densities);
@@ -320,9 +320,10 @@ bool CBusinessLetterDocumentModelGenerator::FindMainTextBlocks(const CLetterLine
             cover(new CBusinessLetterBodyObject(*line, false));
         }
     }
-    std::stable_sort(made.begin(), made.end(), [](const CBusinessLetterBodyObject* a, const CBusinessLetterBodyObject* b) {
-        return a->top != b->top ? a->top < b->top : a->left < b->left;
-    });
+    std::stable_sort(made.begin(), made.end(),
+                     [](const CBusinessLetterBodyObject* a, const CBusinessLetterBodyObject* b) {
+                         return a->top != b->top ? a->top < b->top : a->left < b->left;
+                     });
     OxObj::CList<CBusinessLetterBodyObject> items;
     for (CBusinessLetterBodyObject* object : made) {
         items.AddLast(object);
@@ -385,11 +386,9 @@ CTextColumnDocumentModelObject* CBusinessLetterDocumentModelGenerator::ExtractCo
         return nullptr;
     }
     area.SetRegion(region);
-    CColumnExtractorSettings settings;
-    settings.ModeFlag40 = area.HasMode(0x40);
-    settings.ModeFlag80 = area.HasMode(0x80);
-    settings.CJK = area.IsCJK();
-    settings.ModeFlag100 = area.HasMode(0x100);
+    // The column models' flags, with the letter's own switches: tables and pictures
+    // are sought, paragraphs and contents are not corrected or searched.
+    CColumnExtractorSettings settings = ColumnExtractorSettingsOf(area);
     const bool switches[7] = {false, false, true, true, true, false, area.HasMode(0x200)};
     std::copy(std::begin(switches), std::end(switches), std::begin(settings.Switches));
     CTextColumnExtractor extractor = MakeColumnExtractor(area, settings);
@@ -431,7 +430,8 @@ bool CBusinessLetterDocumentModelGenerator::ExtractColumns(const CRectArray& mai
         return false;
     }
     if (sideColumn) {
-        CRectangularArea u = UnionOfRects(static_cast<const OxObj::CArray<CTextColumnDocumentModelObject*>&>(bodyColumns));
+        CRectangularArea u =
+                UnionOfRects(static_cast<const OxObj::CArray<CTextColumnDocumentModelObject*>&>(bodyColumns));
         if (u.Width() < 2 * sideColumn->Width()) {
             return false;
         }
@@ -497,9 +497,14 @@ CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::BuildInstance(C
             continue;
         }
         const CParagraphArray noParagraphs;
-        const CPictureExtractionParams params{area,           objects,           noParagraphs,
-                                              sources,        context.HasMode(0x40), context.HasMode(0x80),
-                                              context.IsCJK(), context.HasMode(0x100)};
+        const CPictureExtractionParams params{area,
+                                              objects,
+                                              noParagraphs,
+                                              sources,
+                                              context.HasMode(0x40),
+                                              context.HasMode(0x80),
+                                              context.IsCJK(),
+                                              context.HasMode(0x100)};
         CPictureObjectExtractor extractor(params);
         CLineArray lines;
         COwnedParagraphArray paragraphs;

@@ -60,9 +60,8 @@ CBusinessLetterModelInstance::CBusinessLetterModelInstance(const Rgn::CRegion& r
 
 CBusinessLetterModelInstance::~CBusinessLetterModelInstance() = default;
 
-CBusinessLetterModelInstance::CReadingGroups CBusinessLetterModelInstance::OrderAroundBody(const CRectArray& rects,
-                                                                                         int bodyTop,
-                                                                                         int bodyBottom) {
+CBusinessLetterModelInstance::CReadingGroups
+CBusinessLetterModelInstance::OrderAroundBody(const CRectArray& rects, int bodyTop, int bodyBottom) {
     std::vector<int> before;
     std::vector<int> beside;
     std::vector<int> after;

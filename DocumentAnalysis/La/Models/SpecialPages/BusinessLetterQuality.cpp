@@ -152,6 +152,9 @@ CQuality CBusinessLetterDocumentModelGenerator::PictureQuality(const CRectangula
         return CQuality::Maximum;
     }
     CImagesAndObjectsStore& store = *Context().Store;
+    if (store.ImageView.IsNull()) {
+        return CQuality::Maximum;
+    }
     CImageForAnalysis& view = store.GetImageView();
     const CRLEImageData* image = view.GetBinarisedImage();
     const int extraction = store.GetExtractedObjects().ExtractionResolution();
@@ -237,8 +240,8 @@ CQuality CBusinessLetterDocumentModelGenerator::PlacementQuality() const {
         }
         int g = height;
         for (const CTextColumnDocumentModelObject* k : bodyColumns) {
-            const int gap = (p->top + p->bottom) / 2 < (k->top + k->bottom) / 2 ? k->top - p->bottom
-                                                                                 : p->top - k->bottom;
+            const int gap =
+                    (p->top + p->bottom) / 2 < (k->top + k->bottom) / 2 ? k->top - p->bottom : p->top - k->bottom;
             g = std::min(g, gap);
         }
         c5 = LetterTimes(c5, RatePlacementGap(g, d));
@@ -294,8 +297,8 @@ bool CBusinessLetterDocumentModelGenerator::IsBoundSeparator(const CImageObject&
                        [&](const CTextColumnDocumentModelObject* column) { return RectContains(*column, separator); });
 }
 
-CQuality CBusinessLetterDocumentModelGenerator::SeparatorSetQuality(
-        const OxObj::CArray<const CImageObject*>& separators) {
+CQuality
+CBusinessLetterDocumentModelGenerator::SeparatorSetQuality(const OxObj::CArray<const CImageObject*>& separators) {
     std::vector<bool> grouped(static_cast<size_t>(separators.Size()), false);
     CQuality q = CQuality::Maximum;
     for (int i = 0; i < separators.Size(); i++) {
@@ -335,8 +338,7 @@ CQuality CBusinessLetterDocumentModelGenerator::SeparatorQuality() {
 
 CQuality CBusinessLetterDocumentModelGenerator::ColumnTextQuality(const CTextColumnDocumentModelObject& column) {
     CDocumentModelContext& context = Context();
-    std::unique_ptr<CRXYCCoverage> coverage(
-            GetBlockTreeCoverage(context.Page, column.Region(), CQuality::Level(960)));
+    std::unique_ptr<CRXYCCoverage> coverage(GetBlockTreeCoverage(context.Page, column.Region(), CQuality::Level(960)));
     if (!coverage) {
         OX_INTERNAL_ERROR_AT("PtrOwner", 0);
         return CQuality::Minimum;
@@ -393,8 +395,8 @@ CQuality CBusinessLetterDocumentModelGenerator::BodyShapeQuality() const {
     const long long wb = (2 * weighted + heights) / (2 * heights);
     CQuality c = CQuality::Minimum;
     for (const CParagraphDocumentModelObject* p : additionalParagraphs) {
-        const CQuality f = LetterTimes(RisingOver(p->Width(), 2 * wb / 3, 4 * wb / 3),
-                                       RateVerticalGap(*p, u, 2 * h, 8 * h));
+        const CQuality f =
+                LetterTimes(RisingOver(p->Width(), 2 * wb / 3, 4 * wb / 3), RateVerticalGap(*p, u, 2 * h, 8 * h));
         c = CQuality::CombineIndependent(c, f);
     }
     const CQuality width = CQuality::Maximum - c;

@@ -48,4 +48,3 @@ CQuality RisingOver(long long x, long long a, long long b) {
 }
 
 CQuality LetterTimes(CQuality a, CQuality b) { return CQuality::Product(a, b); }
-
