@@ -271,6 +271,33 @@ TEST(ShadeRating, LetterlessBlobsAreEvidenceAndTextColumnsInTheBandAreText) {
     EXPECT_LT(quality, CQuality(900));
 }
 
+TEST(ShadeRating, ALongLineJustAboveTheUnshadedTextIsTextThoughItsLettersAreTall) {
+    // The body from y 300; a heading of tall words just above it in the shade.
+    CRXYCTestPage page;
+    page.Column(400, 300, 2100, 50);
+    for (int x = 400; x < 1400; x += 100) {
+        page.Word(CRectangularArea(x, 230, x + 80, 280));
+    }
+    CShadowDescription description;
+    for (CImageObject* object = page.Objects().Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        description.Objects().Add(object);
+    }
+    description.RegisterObjects();
+    for (CRectangularArea& rect : description.unshadedRects) {
+        rect = CRectangularArea(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height);
+    }
+    const Rgn::CRegion whole = WholePage();
+    CShadowPageFacts facts{page.Objects(), whole, CRectangularArea(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height)};
+    facts.H = CRXYCTestPage::WordHeight;
+    CQuality quality(900);
+    CShadowLinesRating rating;
+    RateLinesInShadow(facts, description, 0, RegionOf(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height),
+                      quality, rating);
+    EXPECT_GE(rating.text, 980LL * 50);
+    EXPECT_EQ(rating.evidence, 0);
+}
+
 TEST(ShadeRating, LettersOnTheLineAreAligned) {
     CRXYCTestPage page;
     OxObj::CArray<const CImageObject*> aligned;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -573,11 +574,17 @@ void CShadeRating::RateMarginLines(bool above) {
     if (strip.IsEmpty()) {
         return;
     }
-    // The part of the strip that tall dark objects reaching into it cover from its outer edge.
+    // The part of the strip that tall dark objects reaching into it cover from its outer
+    // edge. The letters of the text lines are no cover: a tall letter would otherwise
+    // cover its own line.
+    std::unordered_set<const CImageObject*> letters;
+    for (const CLineImageObject* line : badLines) {
+        letters.insert(line->Words.begin(), line->Words.end());
+    }
     int coverEdge = above ? strip.top : strip.bottom;
     for (CImageObject* object = page.objects.Objects().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (object->IsVertical() || object->Height() <= H ||
+        if (object->IsVertical() || object->Height() <= H || letters.count(object) != 0 ||
             Overlap(object->top, object->bottom, strip.top, strip.bottom) == 0 ||
             Overlap(object->left, object->right, strip.left, strip.right) == 0) {
             continue;
