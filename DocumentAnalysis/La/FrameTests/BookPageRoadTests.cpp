@@ -356,6 +356,8 @@ struct CStoredDrawnPage {
     Rgn::CRegion page{CRect(0, 0, PageWidth, PageHeight)};
 
     explicit CStoredDrawnPage(const CRenderedTextPage& drawn) {
+        // The extraction stages the drawn page is read with are the test's alone.
+        const CExtractionStagesKept stages;
         extracted.Extract(drawn, page);
         extracted.store->ImageView = ViewOf(CRenderedTextPage::Resolution, PageWidth, PageHeight);
     }

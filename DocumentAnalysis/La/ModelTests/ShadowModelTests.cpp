@@ -292,8 +292,8 @@ TEST(ShadeRating, ALongLineJustAboveTheUnshadedTextIsTextThoughItsLettersAreTall
     facts.H = CRXYCTestPage::WordHeight;
     CQuality quality(900);
     CShadowLinesRating rating;
-    RateLinesInShadow(facts, description, 0, RegionOf(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height),
-                      quality, rating);
+    RateLinesInShadow(facts, description, 0, RegionOf(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height), quality,
+                      rating);
     EXPECT_GE(rating.text, 980LL * 50);
     EXPECT_EQ(rating.evidence, 0);
 }
@@ -330,27 +330,21 @@ struct CTestLines {
 
 TEST(ShadeColumns, CandidatesStandInAColumnByTheirLeftEdgesTheirRightEdgesOrTheCrossingBand) {
     const OxObj::CArray<CLineImageObject*> none;
-    {
-        // Four lines share a left edge; the fifth starts elsewhere.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> column;
+        std::pair<int, int> stray;
+    } edgeCases[] = {
+            {"four lines share a left edge", {{100, 250}, {100, 330}, {100, 200}, {100, 290}}, {220, 380}},
+            {"short lines end at one right edge", {{200, 350}, {250, 350}, {300, 350}, {180, 350}}, {10, 60}},
+    };
+    for (const auto& c : edgeCases) {
+        SCOPED_TRACE(c.name);
         CTestLines lines;
-        for (const int right : {250, 330, 200, 290}) {
-            lines.Add(100, 100 * lines.lines.Size(), right, 100 * lines.lines.Size() + 30);
+        for (const auto& [left, right] : c.column) {
+            lines.Add(left, 100 * lines.lines.Size(), right, 100 * lines.lines.Size() + 30);
         }
-        CLineImageObject* stray = lines.Add(220, 600, 380, 630);
-        OxObj::CArray<CLineImageObject*> taken;
-        OxObj::CArray<CLineImageObject*> rejected;
-        FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, lines.lines, taken, rejected);
-        EXPECT_EQ(taken.Size(), 4);
-        ASSERT_EQ(rejected.Size(), 1);
-        EXPECT_EQ(rejected[0], stray);
-    }
-    {
-        // Short lines ending at one right edge; their left edges are far apart.
-        CTestLines lines;
-        for (const int left : {200, 250, 300, 180}) {
-            lines.Add(left, 100 * lines.lines.Size(), 350, 100 * lines.lines.Size() + 30);
-        }
-        CLineImageObject* stray = lines.Add(10, 600, 60, 630);
+        CLineImageObject* stray = lines.Add(c.stray.first, 600, c.stray.second, 630);
         OxObj::CArray<CLineImageObject*> taken;
         OxObj::CArray<CLineImageObject*> rejected;
         FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, lines.lines, taken, rejected);
@@ -392,9 +386,8 @@ TEST(ShadeColumns, CandidatesStandInAColumnByTheirLeftEdgesTheirRightEdgesOrTheC
     }
     OxObj::CArray<CLineImageObject*> taken;
     OxObj::CArray<CLineImageObject*> rejected;
-    EXPECT_EQ(InternalErrorSourceOf([&] {
-                  FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, none, taken, rejected);
-              }),
+    EXPECT_EQ(InternalErrorSourceOf(
+                      [&] { FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, none, taken, rejected); }),
               "ShadowDocumentModelGenerator");
 }
 
@@ -428,8 +421,8 @@ struct CTexturedBandPage : CShadedObjectPage {
         facts.imageResolution = imageResolution;
         CQuality quality(900);
         CShadowLinesRating rating;
-        RateLinesInShadow(facts, description, 0, RegionOf(300, 0, CRXYCTestPage::Width, CRXYCTestPage::Height),
-                          quality, rating);
+        RateLinesInShadow(facts, description, 0, RegionOf(300, 0, CRXYCTestPage::Width, CRXYCTestPage::Height), quality,
+                          rating);
         return rating;
     }
 };

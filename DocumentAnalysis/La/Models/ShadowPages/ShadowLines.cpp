@@ -543,9 +543,8 @@ bool CShadeRating::IsIsolatedFromText(const CRectangularArea& strip, const CLine
             continue;
         }
         const bool inMarginLine =
-                std::any_of(marginLines.begin(), marginLines.end(), [&](const CLineImageObject* other) {
-                    return IsRectWithin(object->Rect(), other->Rect());
-                });
+                std::any_of(marginLines.begin(), marginLines.end(),
+                            [&](const CLineImageObject* other) { return IsRectWithin(object->Rect(), other->Rect()); });
         if (inMarginLine) {
             continue;
         }
@@ -664,8 +663,7 @@ void CShadeRating::Run() {
 
 } // namespace
 
-bool HasAlignedLetters(const CRectangularArea& line, const OxObj::CArray<const CImageObject*>& letters,
-                       bool vertical) {
+bool HasAlignedLetters(const CRectangularArea& line, const OxObj::CArray<const CImageObject*>& letters, bool vertical) {
     const int t = vertical ? line.left : line.top;
     const int b = vertical ? line.right : line.bottom;
     const int s = b - t;
