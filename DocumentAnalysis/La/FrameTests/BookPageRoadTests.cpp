@@ -20,8 +20,17 @@
 #include "FrameTests/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "LineTests/RenderedTextPage.h"
+#include "Models/BookPages/TableOfContentsDocumentModel.h"
+#include "Models/OnePicture/OnePictureDocumentModel.h"
+#include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SingleColumn/ColumnExtractionServices.h"
+#include "Models/SingleColumn/ColumnQualityServices.h"
+#include "Models/SingleColumn/TextColumnServices.h"
 #include "RecognitionTestSupport.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Tests/BlankImageViews.h"
 
 namespace {
 
@@ -320,4 +329,71 @@ TEST(BookPageRoadTest, AContentsPageIsOneBlockOfEntriesWithTheirNumbers) {
     EXPECT_EQ(types[titlesFirst], ContentsTextType);
 }
 
+// The body models and the contents model with the services they build on, for the
+// test's lifetime, as the module's start-up connects them.
+class CContentsModelsScope {
+public:
+    CContentsModelsScope() {
+        InstallParagraphRatings();
+        RegisterBodyDocumentModels();
+        RegisterTableOfContentsDocumentModel();
+        ConnectColumnExtractionServices();
+        ConnectColumnQualityServices();
+        ConnectPictureModelServices();
+    }
+    ~CContentsModelsScope() {
+        for (const std::uint32_t kind : {SingleColumn, OnePicture, TableOfContents}) {
+            UnregisterDocumentModelGenerator(kind);
+        }
+        TextColumnServices() = CTextColumnServices();
+        PictureServices() = CPictureServices();
+    }
+};
+
+// The drawn page's objects as the page extraction makes them, in a store over the page.
+struct CStoredDrawnPage {
+    CExtractedStoredPage extracted;
+    Rgn::CRegion page{CRect(0, 0, PageWidth, PageHeight)};
+
+    explicit CStoredDrawnPage(const CRenderedTextPage& drawn) {
+        // The extraction stages the drawn page is read with are the test's alone.
+        const CExtractionStagesKept stages;
+        extracted.Extract(drawn, page);
+        extracted.store->ImageView = ViewOf(CRenderedTextPage::Resolution, PageWidth, PageHeight);
+    }
+    CDocumentModelContext Context(std::uint32_t models) {
+        CDocumentModelContext context;
+        context.SetRegion(page);
+        context.Store = extracted.store.Get();
+        context.AllowedModels = models;
+        return context;
+    }
+};
+
 } // namespace
+
+TEST(BookPageRoadTest, TheContentsModelReadsADrawnContentsPageAndItsReadingWinsOverTheBodyModels) {
+    const CContentsModelsScope models;
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    DrawContents(drawn.Canvas());
+    CStoredDrawnPage stored(drawn);
+
+    // The contents model alone: one reading of every entry.
+    {
+        CLayoutDocumentModelGenerator search(nullptr);
+        search.InitOnce(stored.Context(TableOfContents), nullptr);
+        const CDocumentModelInstancePtr reading = search.GetNextInstance();
+        ASSERT_FALSE(reading.IsNull());
+        auto* contents = dynamic_cast<CTableOfContentsPageInstance*>(FindTableOfContentsInstance(reading.Get()));
+        ASSERT_NE(contents, nullptr);
+        EXPECT_EQ(contents->Contents().Entries().Size(), 12);
+        EXPECT_GT(reading->GetQuality(), CQuality(CQuality::Minimum));
+        EXPECT_TRUE(search.GetNextInstance().IsNull());
+    }
+    // Among the body models the contents reading comes first.
+    CLayoutDocumentModelGenerator search(nullptr);
+    search.InitOnce(stored.Context(SingleColumn | MultyColumn | OnePicture | TableOfContents), nullptr);
+    const CDocumentModelInstancePtr best = search.GetNextInstance();
+    ASSERT_FALSE(best.IsNull());
+    EXPECT_NE(FindTableOfContentsInstance(best.Get()), nullptr);
+}

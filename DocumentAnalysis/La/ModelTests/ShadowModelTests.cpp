@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
 #include "Models/ShadowPages/NonShadowRegion.h"
@@ -173,12 +176,19 @@ struct CShadedObjectPage {
     CRectangularArea unshaded{300, 0, CRXYCTestPage::Width, CRXYCTestPage::Height};
     Rgn::CRegion whole = WholePage();
 
-    explicit CShadedObjectPage(bool textInBand = false) {
+    // bandWordLefts: single words in the band below one another, 400 apart.
+    explicit CShadedObjectPage(bool textInBand = false, int blobRight = 240,
+                               std::initializer_list<int> bandWordLefts = {}) {
         page.Column(400, 300, 2100, 50);
         if (textInBand) {
             page.Column(60, 300, 260, 50, 7);
         } else {
-            page.Word(CRectangularArea(0, 0, 240, CRXYCTestPage::Height), CQuality::Minimum);
+            page.Word(CRectangularArea(0, 0, blobRight, CRXYCTestPage::Height), CQuality::Minimum);
+        }
+        int top = 500;
+        for (const int left : bandWordLefts) {
+            page.Word(CRectangularArea(left, top, left + 60, top + 30));
+            top += 400;
         }
         for (CImageObject* object = page.Objects().Objects().First(); object != nullptr;
              object = CImageObjectList::Next(object)) {
@@ -261,6 +271,33 @@ TEST(ShadeRating, LetterlessBlobsAreEvidenceAndTextColumnsInTheBandAreText) {
     EXPECT_LT(quality, CQuality(900));
 }
 
+TEST(ShadeRating, ALongLineJustAboveTheUnshadedTextIsTextThoughItsLettersAreTall) {
+    // The body from y 300; a heading of tall words just above it in the shade.
+    CRXYCTestPage page;
+    page.Column(400, 300, 2100, 50);
+    for (int x = 400; x < 1400; x += 100) {
+        page.Word(CRectangularArea(x, 230, x + 80, 280));
+    }
+    CShadowDescription description;
+    for (CImageObject* object = page.Objects().Objects().First(); object != nullptr;
+         object = CImageObjectList::Next(object)) {
+        description.Objects().Add(object);
+    }
+    description.RegisterObjects();
+    for (CRectangularArea& rect : description.unshadedRects) {
+        rect = CRectangularArea(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height);
+    }
+    const Rgn::CRegion whole = WholePage();
+    CShadowPageFacts facts{page.Objects(), whole, CRectangularArea(0, 0, CRXYCTestPage::Width, CRXYCTestPage::Height)};
+    facts.H = CRXYCTestPage::WordHeight;
+    CQuality quality(900);
+    CShadowLinesRating rating;
+    RateLinesInShadow(facts, description, 0, RegionOf(300, 300, CRXYCTestPage::Width, CRXYCTestPage::Height), quality,
+                      rating);
+    EXPECT_GE(rating.text, 980LL * 50);
+    EXPECT_EQ(rating.evidence, 0);
+}
+
 TEST(ShadeRating, LettersOnTheLineAreAligned) {
     CRXYCTestPage page;
     OxObj::CArray<const CImageObject*> aligned;
@@ -271,6 +308,144 @@ TEST(ShadeRating, LettersOnTheLineAreAligned) {
     scattered.Add(page.Word(CRectangularArea(0, 60, 40, 90)));
     scattered.Add(page.Word(CRectangularArea(50, 140, 90, 170)));
     EXPECT_FALSE(HasAlignedLetters(CRectangularArea(0, 60, 90, 170), scattered));
+}
+
+namespace {
+
+// Lines of the given rectangles and heights, owned by the list.
+struct CTestLines {
+    CImageObjectList owner;
+    OxObj::CArray<CLineImageObject*> lines;
+
+    CLineImageObject* Add(int left, int top, int right, int bottom) {
+        CLineImageObject* line = CLineImageObject::Create();
+        line->SetRect(CRectangularArea(left, top, right, bottom));
+        owner.AddLast(line);
+        lines.Add(line);
+        return line;
+    }
+};
+
+} // namespace
+
+TEST(ShadeColumns, CandidatesStandInAColumnByTheirLeftEdgesTheirRightEdgesOrTheCrossingBand) {
+    const OxObj::CArray<CLineImageObject*> none;
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> column;
+        std::pair<int, int> stray;
+    } edgeCases[] = {
+            {"four lines share a left edge", {{100, 250}, {100, 330}, {100, 200}, {100, 290}}, {220, 380}},
+            {"short lines end at one right edge", {{200, 350}, {250, 350}, {300, 350}, {180, 350}}, {10, 60}},
+    };
+    for (const auto& c : edgeCases) {
+        SCOPED_TRACE(c.name);
+        CTestLines lines;
+        for (const auto& [left, right] : c.column) {
+            lines.Add(left, 100 * lines.lines.Size(), right, 100 * lines.lines.Size() + 30);
+        }
+        CLineImageObject* stray = lines.Add(c.stray.first, 600, c.stray.second, 630);
+        OxObj::CArray<CLineImageObject*> taken;
+        OxObj::CArray<CLineImageObject*> rejected;
+        FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, lines.lines, taken, rejected);
+        EXPECT_EQ(taken.Size(), 4);
+        ASSERT_EQ(rejected.Size(), 1);
+        EXPECT_EQ(rejected[0], stray);
+    }
+    {
+        // No edge is shared by more than three lines: where most lines cross, a line of
+        // the common height within the band is taken, a taller one and the wide ones not.
+        CTestLines lines;
+        for (const auto& [left, right] :
+             std::vector<std::pair<int, int>>{{100, 900}, {150, 850}, {250, 750}, {300, 700}, {350, 650}, {450, 560}}) {
+            lines.Add(left, 40 * lines.lines.Size(), right, 40 * lines.lines.Size() + 30);
+        }
+        CLineImageObject* narrow = lines.Add(482, 300, 515, 330);
+        lines.Add(485, 400, 510, 490);
+        OxObj::CArray<CLineImageObject*> taken;
+        OxObj::CArray<CLineImageObject*> rejected;
+        FindColumnLines(CRectangularArea(0, 0, 1000, 1000), 300, none, lines.lines, taken, rejected);
+        ASSERT_EQ(taken.Size(), 1);
+        EXPECT_EQ(taken[0], narrow);
+        EXPECT_EQ(rejected.Size(), 7);
+    }
+    // Accepted lines help to find the edge but are not handed out again.
+    {
+        CTestLines known;
+        known.Add(100, 0, 300, 30);
+        known.Add(100, 100, 320, 130);
+        CTestLines candidates;
+        candidates.Add(100, 200, 250, 230);
+        candidates.Add(160, 300, 380, 330);
+        OxObj::CArray<CLineImageObject*> taken;
+        OxObj::CArray<CLineImageObject*> rejected;
+        FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, known.lines, candidates.lines, taken, rejected);
+        ASSERT_EQ(taken.Size(), 1);
+        EXPECT_EQ(taken[0]->left, 100);
+        EXPECT_EQ(rejected.Size(), 1);
+    }
+    OxObj::CArray<CLineImageObject*> taken;
+    OxObj::CArray<CLineImageObject*> rejected;
+    EXPECT_EQ(InternalErrorSourceOf(
+                      [&] { FindColumnLines(CRectangularArea(0, 0, 400, 1000), 30, none, none, taken, rejected); }),
+              "ShadowDocumentModelGenerator");
+}
+
+namespace {
+
+// A shaded page whose band holds a letterless blob at the edge and three short words
+// at the given left edges, all marked as the left shadow band; the band is an erased
+// texture when textured.
+struct CTexturedBandPage : CShadedObjectPage {
+    bool textured;
+
+    CTexturedBandPage(std::initializer_list<int> wordLefts, bool textured)
+        : CShadedObjectPage(false, 100, wordLefts), textured(textured) {
+        for (CImageObject* object : description.Objects()) {
+            if (object->right <= 300) {
+                CShadowDescription::SetSideMark(*description.Lookup(object), SS_Left, true);
+            }
+        }
+    }
+    // The texture runs from the left edge to textureRight in the image's coordinates at
+    // its resolution (the whole band by default).
+    CShadowLinesRating Rate(int imageResolution = 300, int textureRight = -1) {
+        Rgn::CRegion texture;
+        if (textured) {
+            const int scale = imageResolution / 300;
+            texture = RegionOf(0, 0, textureRight >= 0 ? textureRight : 300 * scale,
+                               CRXYCTestPage::Height * std::max(1, scale));
+        }
+        CShadowPageFacts facts = Facts();
+        facts.textureRegion = &texture;
+        facts.imageResolution = imageResolution;
+        CQuality quality(900);
+        CShadowLinesRating rating;
+        RateLinesInShadow(facts, description, 0, RegionOf(300, 0, CRXYCTestPage::Width, CRXYCTestPage::Height), quality,
+                          rating);
+        return rating;
+    }
+};
+
+} // namespace
+
+TEST(ShadeRating, InATexturedShadeOnlyLinesInAColumnOfThreeStayText) {
+    // Scattered words in the band: text, unless a texture lies over them.
+    EXPECT_GT(CTexturedBandPage({130, 190, 150}, false).Rate().text, 0);
+    CTexturedBandPage scattered({130, 190, 150}, true);
+    const CShadowLinesRating rating = scattered.Rate();
+    EXPECT_EQ(rating.text, 0);
+    EXPECT_EQ(rating.evidence, 100LL * CRXYCTestPage::Height + 3 * 60 * 30);
+    // Three words one under another in the texture are a column of text.
+    EXPECT_GT(CTexturedBandPage({130, 130, 130}, true).Rate().text, 0);
+    // A texture in an image of twice or four times the extraction resolution is halved
+    // onto the objects: 300 image pixels are the blob and a sliver of the words at 600 dpi.
+    EXPECT_EQ(CTexturedBandPage({130, 190, 150}, true).Rate(1200).text, 0);
+    EXPECT_GT(CTexturedBandPage({130, 190, 150}, true).Rate(600, 300).text, 0);
+    EXPECT_EQ(CTexturedBandPage({130, 190, 150}, true).Rate(600, 600).text, 0);
+    // At a resolution that halving does not reach it is an internal error.
+    CTexturedBandPage odd({130, 190, 150}, true);
+    EXPECT_EQ(InternalErrorSourceOf([&] { odd.Rate(450); }), "ShadowDocumentModelGenerator");
 }
 
 namespace {
@@ -357,5 +532,30 @@ TEST(ShadowModel, AShadowReadingBesideTextInTheBandKeepsThatText) {
         auto* shadow = dynamic_cast<CShadowPageInstance*>(instance.Get());
         ASSERT_NE(shadow, nullptr);
         EXPECT_LE(shadow->GetUnshadedRect().left, 140) << "the cut loses the band's text";
+    }
+}
+
+TEST(ShadowModel, ADarkBandHoldingTextLinesGivesNoShadowReading) {
+    // A dark panel down the left edge beside the body; with light lines of text on it
+    // the panel is part of the page, without them it is shade.
+    for (const bool withText : {false, true}) {
+        SCOPED_TRACE(withText ? "text in the panel" : "empty panel");
+        CRXYCTestPage page;
+        page.Column(700, 300, 2300, 55);
+        page.Word(CRectangularArea(0, 0, 560, CRXYCTestPage::Height), CQuality::Minimum);
+        if (withText) {
+            for (int i = 0; i < 50; i++) {
+                const int top = 300 + CRXYCTestPage::LinePitch * i;
+                for (int x = 60; x < 480; x += 110) {
+                    page.Objects().WhiteObjects().AddLast(new CTestWord(
+                            CRectangularArea(x, top, x + 90, top + CRXYCTestPage::WordHeight), CQuality::Maximum));
+                }
+            }
+        }
+        CScriptedBodyModel body(page.store.Get());
+        OxObj::CPtr<CRXYCPage> tree;
+        std::unique_ptr<CShadowDocumentModelGenerator> generator = StartShadowModel(page, tree);
+        const CDocumentModelInstancePtr instance = generator->GetNextInstance();
+        EXPECT_EQ(instance.IsNull(), withText);
     }
 }

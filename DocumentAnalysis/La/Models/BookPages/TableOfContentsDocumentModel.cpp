@@ -121,12 +121,19 @@ CDocumentModelInstancePtr CTableOfContentsDocumentModelGenerator::BuildInstance(
     }
 
     // The contents rectangle rated as a text column: how much of what lies in it the
-    // contents leave unexplained.
+    // contents leave unexplained. The rectangle takes in the heading and footing lines,
+    // which the contents explain as well as their entries.
     CTextColumnQualityCalculator calculator;
     calculator.Init(objects, context.IsCJK(), context.HasMode(0x100));
     Rgn::CRegion column;
     Rgn::Intersect(column, context.Region, Rgn::CRegion(contents->Rect().ToRect()));
-    const CQuality columnQuality = calculator.CalculateUncoveredObjectsQuality(column, contents->Region(), -1);
+    Rgn::CRegion explained = contents->Region();
+    for (const OxObj::CArray<CLineDocumentModelObject*>* lines : {&contents->HeaderLines(), &contents->FooterLines()}) {
+        for (const CLineDocumentModelObject* line : *lines) {
+            explained.AddRect(line->Rect().ToRect());
+        }
+    }
+    const CQuality columnQuality = calculator.CalculateUncoveredObjectsQuality(column, explained, -1);
 
     // The extractor's lines and objects live with the instance; the first extraction's
     // lines and objects go when this call ends, after the contents took what it needs.

@@ -22,6 +22,12 @@ struct CShadowPageFacts {
     int resolution = 300;
     int H = 1;
     bool isCJK = false;
+    // The textures erased from the analysed image, in its coordinates at imageResolution
+    // (none when null or empty).
+    const Rgn::CRegion* textureRegion = nullptr;
+    int imageResolution = 300;
+    // The shadow expert's rectangle of the page's main text.
+    CRectangularArea textKernelRect;
 
     int Points(int points) const;
 };

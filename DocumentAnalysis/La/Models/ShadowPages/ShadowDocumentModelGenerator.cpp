@@ -6,6 +6,7 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Models/ShadowPages/ShadowDocumentModelInstance.h"
+#include "Page/Images/ImageForAnalysis.h"
 #include "Models/ShadowPages/ShadowLines.h"
 #include "Stages/Shadows/ShadowExpert.h"
 #include "Stages/Shadows/ShadowTools.h"
@@ -35,12 +36,6 @@ CQuality CShadowCandidate::GetQualityBound() const {
 CShadowDocumentModelGenerator::CShadowDocumentModelGenerator() = default;
 
 CShadowDocumentModelGenerator::~CShadowDocumentModelGenerator() = default;
-
-void CShadowDocumentModelGenerator::Initialize() {
-    if (Context().IsCJK()) {
-        Stop();
-    }
-}
 
 CQuality CShadowDocumentModelGenerator::GetQualityUpperBound() const {
     if (!candidatesCreated) {
@@ -114,6 +109,13 @@ CShadowPageFacts CShadowDocumentModelGenerator::PageFacts() {
     facts.resolution = GetResolution();
     facts.H = MedianHeight();
     facts.isCJK = context.IsCJK();
+    facts.textKernelRect = textKernelRect;
+    if (context.Store != nullptr) {
+        facts.textureRegion = &context.Store->TextureRegion;
+        if (!context.Store->ImageView.IsNull()) {
+            facts.imageResolution = context.Store->ImageView->GetResolution();
+        }
+    }
     return facts;
 }
 

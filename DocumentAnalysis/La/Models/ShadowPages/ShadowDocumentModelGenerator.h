@@ -51,9 +51,8 @@ public:
     bool IsSureShadowFound() const { return sureShadowFound; }
 
 protected:
-    // The text in the shade is rated with the line tests of horizontal scripts only: on
-    // a page with a Chinese, Japanese or Korean language the model stands aside.
-    void Initialize() override;
+    // The candidates are made on the first instance asked for.
+    void Initialize() override {}
     CDocumentModelInstancePtr GenerateNextInstance() override;
     CQuality GetQualityUpperBound() const override;
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "Core/Objects/LineImageObject.h"
 #include "Core/ObjectsMap/LineBuilder.h"
 #include "Export/RoundingDivisions.h"
+#include "Stages/CJK/CJKLineBuilder.h"
 #include "Stages/Shadows/ShadowTools.h"
 
 namespace {
@@ -17,11 +21,49 @@ using TLines = OxObj::CArray<CLineImageObject*>;
 const CQuality textLetterLevel = CQuality::Level(245);
 const CQuality smallLetterClassLevel = CQuality::Level(512);
 const CQuality isolatedLevel = CQuality::Level(341);
+const CQuality lineLetterClassLevel = CQuality::Level(768);
+constexpr const char* sourceName = "ShadowDocumentModelGenerator";
 
 // Overlap of two spans [a0, a1) and [b0, b1); 0 when apart.
 int Overlap(int a0, int a1, int b0, int b1) { return std::max(0, std::min(a1, b1) - std::max(a0, b0)); }
 
 long long AreaOf(const CRectangularArea& rect) { return rect.Area(); }
+
+// Extent along a line's direction and across it.
+int LengthOf(const CImageObject& line) { return line.IsVertical() ? line.Height() : line.Width(); }
+int ThicknessOf(const CImageObject& line) { return line.IsVertical() ? line.Width() : line.Height(); }
+bool IsLong(const CImageObject& line) { return LengthOf(line) >= 2 * ThicknessOf(line); }
+
+// The lower weighted median of the values; -1 without weight.
+int WeightedMedian(std::vector<std::pair<int, int>> valueWeights) {
+    std::sort(valueWeights.begin(), valueWeights.end());
+    long long total = 0;
+    for (const auto& [value, weight] : valueWeights) {
+        total += weight;
+    }
+    long long sum = 0;
+    for (const auto& [value, weight] : valueWeights) {
+        sum += weight;
+        if (2 * sum >= total && total > 0) {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// A letter of a horizontal line lying just off its rectangle: a confident letter of the
+// line's height class, centred on the line and near its ends.
+bool IsLetterOfLine(const CImageObject& object, const CImageObject& line) {
+    const int h = line.Height();
+    if (ShadowMaskQuality(object) < lineLetterClassLevel || object.Width() < std::max<int>(object.Height(), h / 2) ||
+        object.Width() > 3 * h) {
+        return false;
+    }
+    const bool withinRows = object.top >= line.top && object.bottom <= line.bottom;
+    const bool nearEnds = object.left < line.right + 2 * h && object.right > line.left - 2 * h;
+    const int centreShift = std::abs((object.top + object.bottom) - (line.top + line.bottom));
+    return withinRows && nearEnds && centreShift < h;
+}
 
 class CShadeRating {
 public:
@@ -43,11 +85,14 @@ private:
 
     Rgn::CRegion shade;
     CRectangularArea skewRect;
+    bool hasVerticalText = false;
     OxObj::CArray<CImageObject*> black;
     OxObj::CArray<CImageObject*> white;
     TObjects surelyNonText;
     CImageObjectList blackLines;
     CImageObjectList whiteLines;
+    CImageObjectList verticalBlackLines;
+    CImageObjectList verticalWhiteLines;
     TLines badLines;
     TLines goodLines;
     TLines narrowLines;
@@ -55,16 +100,22 @@ private:
     void Collect(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& out) const;
     void MoveNonTextObjects();
     void BuildLines(const OxObj::CArray<CImageObject*>& words, CImageObjectList& lines) const;
+    void BuildCJKLines();
+    bool HasVerticalText() const;
     CRectangularArea GetSkewRect() const;
     void AddSeparators();
-    void ClassifyLines(CImageObjectList& lines);
-    bool IsSmallLetter(const CImageObject& letter) const;
-    bool IsTextLine(const CLineImageObject& line) const;
-    bool MeetsNonTextObjects(const CLineImageObject& line) const;
+    void ClassifyLines(CImageObjectList& horizontal, CImageObjectList& vertical, bool light);
+    bool IsSmallLetter(const CImageObject& letter, bool vertical) const;
+    bool IsTextLine(const CLineImageObject& line, bool light) const;
+    bool MeetsNonTextObjects(const CLineImageObject& line, bool light) const;
+    void ReviewTexturedShadow();
+    void ReviewTexturedComponent(const Rgn::CRegion& component);
+    void ReturnTextLine(CLineImageObject* line);
     void RateSideColumn(int side);
     void RateMarginLines(bool above);
     bool IsAmongNonText(const CLineImageObject& line) const;
-    bool IsIsolatedFromText(const CRectangularArea& strip, const CLineImageObject& line) const;
+    bool IsIsolatedFromText(const CRectangularArea& strip, const CLineImageObject& line,
+                            const TLines& marginLines) const;
 };
 
 void CShadeRating::Collect(CExtractedImageObjectList& list, OxObj::CArray<CImageObject*>& out) const {
@@ -99,6 +150,48 @@ void CShadeRating::BuildLines(const OxObj::CArray<CImageObject*>& words, CImageO
     builder.Build();
 }
 
+// Chinese, Japanese and Korean text may run either way: lines of both directions and
+// both colours, over the objects prepared for each direction.
+void CShadeRating::BuildCJKLines() {
+    OxObj::CArray<CImageObject*> verticalBlack;
+    OxObj::CArray<CImageObject*> verticalWhite;
+    Collect(page.objects.VerticalObjects(), verticalBlack);
+    Collect(page.objects.VerticalWhiteObjects(), verticalWhite);
+    const struct {
+        const OxObj::CArray<CImageObject*>& horizontalSources;
+        const OxObj::CArray<CImageObject*>& verticalSources;
+        CImageObjectList& horizontal;
+        CImageObjectList& vertical;
+    } colours[] = {{black, verticalBlack, blackLines, verticalBlackLines},
+                   {white, verticalWhite, whiteLines, verticalWhiteLines}};
+    for (const auto& colour : colours) {
+        if (colour.horizontalSources.Size() == 0 && colour.verticalSources.Size() == 0) {
+            continue;
+        }
+        CCJKLineBuilder builder(page.objects, colour.horizontalSources, colour.verticalSources, shade,
+                                colour.horizontal, colour.vertical);
+        builder.FilterWeakLines = false;
+        builder.RequireLongLines = false;
+        builder.BuildLines();
+    }
+}
+
+bool CShadeRating::HasVerticalText() const {
+    long long across = 0;
+    for (const CImageObjectList* lines : {&blackLines, &whiteLines}) {
+        for (const CImageObject* line = lines->First(); line != nullptr; line = CImageObjectList::Next(line)) {
+            across += line->Width() / std::max(1, static_cast<int>(line->Height()));
+        }
+    }
+    long long down = 0;
+    for (const CImageObjectList* lines : {&verticalBlackLines, &verticalWhiteLines}) {
+        for (const CImageObject* line = lines->First(); line != nullptr; line = CImageObjectList::Next(line)) {
+            down += line->Height() / std::max(1, static_cast<int>(line->Width()));
+        }
+    }
+    return down != 0 && down >= across / 100;
+}
+
 CRectangularArea CShadeRating::GetSkewRect() const {
     const CRectangularArea& rect = page.objects.PageRect();
     const double t = std::fabs(page.objects.SkewTangent());
@@ -124,13 +217,20 @@ void CShadeRating::AddSeparators() {
     }
 }
 
-bool CShadeRating::IsSmallLetter(const CImageObject& letter) const {
-    return ShadowMaskQuality(letter) >= smallLetterClassLevel && letter.Height() * 3 < 2 * H;
+bool CShadeRating::IsSmallLetter(const CImageObject& letter, bool vertical) const {
+    const int across = vertical ? letter.Width() : letter.Height();
+    return ShadowMaskQuality(letter) >= smallLetterClassLevel && across * 3 < 2 * H;
 }
 
-bool CShadeRating::MeetsNonTextObjects(const CLineImageObject& line) const {
-    const bool shortLine = line.Width() < 2 * line.Height();
+bool CShadeRating::MeetsNonTextObjects(const CLineImageObject& line, bool light) const {
+    const bool vertical = line.IsVertical();
+    const bool shortLine = !IsLong(line);
+    const int thickness = ThicknessOf(line);
     for (const CImageObject* object : surelyNonText) {
+        // A dark area holding a line of light letters is the line's background.
+        if (light && IsRectWithin(line.Rect(), object->Rect())) {
+            continue;
+        }
         const int across = Overlap(object->top, object->bottom, line.top, line.bottom);
         if (Overlap(object->left, object->right, line.left, line.right) == 0 ||
             across * 2 <= std::min(object->Height(), line.Height())) {
@@ -138,6 +238,18 @@ bool CShadeRating::MeetsNonTextObjects(const CLineImageObject& line) const {
         }
         if (object->GetIntersectionArea(line.Rect()) * 3 > line.Rect().Area()) {
             return true;
+        }
+        // On CJK pages a thick blob reaching well past the line's edges beside the main
+        // text is no part of the line's letters.
+        if (page.isCJK && !object->Rect().Intersects(page.textKernelRect) &&
+            (vertical ? object->Width() : object->Height()) > page.Points(10)) {
+            const int reach = std::max(thickness / 4, page.Points(8));
+            const int nearEdge = vertical ? std::abs(object->left - line.left) : std::abs(object->top - line.top);
+            const int farEdge =
+                    vertical ? std::abs(object->right - line.right) : std::abs(object->bottom - line.bottom);
+            if (nearEdge > reach || farEdge > reach) {
+                return true;
+            }
         }
         const int grow = std::max(3, line.Height() / 3);
         const CRectangularArea widened(line.left - grow, line.top - grow, line.right + grow, line.bottom + grow);
@@ -149,13 +261,23 @@ bool CShadeRating::MeetsNonTextObjects(const CLineImageObject& line) const {
     return false;
 }
 
-bool CShadeRating::IsTextLine(const CLineImageObject& line) const {
+bool CShadeRating::IsTextLine(const CLineImageObject& line, bool light) const {
     if (skewRect.Height() <= 9 && skewRect.Width() <= 9) {
         return false;
     }
+    const bool vertical = line.IsVertical();
+    if (page.isCJK) {
+        if (std::max(line.Width(), line.Height()) < std::min(2 * H / 3, page.Points(7))) {
+            return false;
+        }
+        // A single flat letter, as the CJK sign for one.
+        if (!vertical && 2 * line.Width() < 3 * H && 4 * line.Height() < H && line.Words.Size() == 1) {
+            return true;
+        }
+    }
     TObjects letters;
     for (const CImageObject* word : line.Words) {
-        if (!IsSmallLetter(*word)) {
+        if (!IsSmallLetter(*word, vertical)) {
             letters.Add(word);
         }
     }
@@ -163,8 +285,7 @@ bool CShadeRating::IsTextLine(const CLineImageObject& line) const {
         return false;
     }
     const CRectangularArea within(skewRect.left - 2, skewRect.top, skewRect.right + 2, skewRect.bottom);
-    const bool shortLine = line.Width() < 2 * line.Height();
-    if (!IsRectWithin(line.Rect(), within) || (shortLine && line.Words.Size() > 4)) {
+    if (!IsRectWithin(line.Rect(), within) || (!IsLong(line) && line.Words.Size() > 4)) {
         return false;
     }
     if (!page.isCJK) {
@@ -176,20 +297,98 @@ bool CShadeRating::IsTextLine(const CLineImageObject& line) const {
             return false;
         }
     }
-    return HasAlignedLetters(line.Rect(), letters) && !MeetsNonTextObjects(line);
+    return HasAlignedLetters(line.Rect(), letters, vertical) && !MeetsNonTextObjects(line, light);
 }
 
-void CShadeRating::ClassifyLines(CImageObjectList& lines) {
-    for (CImageObject* object = lines.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+void CShadeRating::ClassifyLines(CImageObjectList& horizontal, CImageObjectList& vertical, bool light) {
+    for (CImageObject* object = horizontal.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         auto* line = dynamic_cast<CLineImageObject*>(object);
         if (line == nullptr) {
             continue;
         }
-        if (IsTextLine(*line)) {
-            (line->Width() >= 2 * line->Height() ? badLines : goodLines).Add(line);
+        if (IsTextLine(*line, light)) {
+            (IsLong(*line) ? badLines : goodLines).Add(line);
         } else {
             narrowLines.Add(line);
         }
+    }
+    // Vertical lines count only as long text lines.
+    for (CImageObject* object = vertical.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        auto* line = dynamic_cast<CLineImageObject*>(object);
+        if (line != nullptr && IsLong(*line) && IsTextLine(*line, light)) {
+            badLines.Add(line);
+        }
+    }
+}
+
+void CShadeRating::ReturnTextLine(CLineImageObject* line) { (IsLong(*line) ? badLines : goodLines).Add(line); }
+
+// Textures erased from the image leave broken marks that the line builder may join into
+// line-like rows: inside a texture only lines that stand in a column count as text.
+void CShadeRating::ReviewTexturedShadow() {
+    if (page.textureRegion == nullptr || page.textureRegion->IsEmpty()) {
+        return;
+    }
+    Rgn::CRegion texture = *page.textureRegion;
+    int resolution = std::max(1, page.imageResolution);
+    while (resolution > page.resolution) {
+        texture.HalveResolution();
+        resolution /= 2;
+    }
+    if (resolution != page.resolution) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2881);
+        return;
+    }
+    Rgn::CRegion textured;
+    Rgn::Intersect(textured, shade, texture);
+    OxObj::CArray<Rgn::CRegion> components;
+    textured.SplitIntoComponents(components);
+    for (const Rgn::CRegion& component : components) {
+        ReviewTexturedComponent(component);
+    }
+}
+
+void CShadeRating::ReviewTexturedComponent(const Rgn::CRegion& component) {
+    auto inside = [&](const CImageObject& line) { return component.IntersectionAreaWithRect(line.Rect().ToRect()); };
+    long long nonText = 0;
+    for (const CImageObject* object : surelyNonText) {
+        nonText += object->GetIntersectionArea(component);
+    }
+    for (const CLineImageObject* line : narrowLines) {
+        nonText += inside(*line);
+    }
+    long long text = 0;
+    for (const TLines* lines : {&badLines, &goodLines}) {
+        for (const CLineImageObject* line : *lines) {
+            text += inside(*line);
+        }
+    }
+    if (text >= 4 * nonText) {
+        return;
+    }
+    TLines taken;
+    for (TLines* lines : {&badLines, &goodLines}) {
+        for (int i = lines->Size() - 1; i >= 0; i--) {
+            if (3LL * inside(*(*lines)[i]) > 2 * AreaOf((*lines)[i]->Rect())) {
+                taken.Add((*lines)[i]);
+                lines->DeleteAt(i);
+            }
+        }
+    }
+    if (taken.Size() == 0) {
+        return;
+    }
+    const TLines none;
+    TLines column;
+    FindColumnLines(CRectangularArea::FromRect(component.GetBoundingRect()), H, none, taken, column, narrowLines);
+    if (column.Size() < 3) {
+        for (CLineImageObject* line : column) {
+            narrowLines.Add(line);
+        }
+        return;
+    }
+    for (CLineImageObject* line : column) {
+        ReturnTextLine(line);
     }
 }
 
@@ -249,10 +448,16 @@ void CShadeRating::RateSideColumn(int side) {
             rating.evidence += AreaOf(line->Rect());
         }
     }
-    // Short lines of text height count as text only when they stand one over another.
+    // Short lines of text height count as text only when they stand in a column.
     if (candidates.Size() > 1) {
-        for (CLineImageObject* line : candidates) {
-            column.Add(line);
+        const TLines known = column;
+        TLines rejected;
+        FindColumnLines(sideRect, H, known, candidates, column, rejected);
+        if (column.Size() - known.Size() + rejected.Size() != candidates.Size()) {
+            OX_INTERNAL_ERROR_AT(sourceName, 2377);
+        }
+        for (const CLineImageObject* line : rejected) {
+            rating.evidence += AreaOf(line->Rect());
         }
     } else if (candidates.Size() == 1) {
         rating.evidence += AreaOf(candidates[0]->Rect());
@@ -266,7 +471,9 @@ void CShadeRating::RateSideColumn(int side) {
     if (area <= 0) {
         return;
     }
-    const double d = std::min(1.0, 16.0 * united.Width() / std::max(1, unshaded.Width()));
+    // A column of vertical text is text however narrow; a narrow column at the page
+    // edge is more likely the shade's own marks.
+    const double d = hasVerticalText ? 0.0 : std::min(1.0, 16.0 * united.Width() / std::max(1, unshaded.Width()));
     const int distance = left ? united.left - outerEdge : outerEdge - united.right;
     const int f = std::min(1, std::max(0, distance) / H);
     const double h = (1.0 - d + f) / 2.0;
@@ -316,27 +523,28 @@ bool CShadeRating::IsAmongNonText(const CLineImageObject& line) const {
     return sum * 3 > AreaOf(line.Rect()) * 2;
 }
 
-bool CShadeRating::IsIsolatedFromText(const CRectangularArea& strip, const CLineImageObject& line) const {
+bool CShadeRating::IsIsolatedFromText(const CRectangularArea& strip, const CLineImageObject& line,
+                                      const TLines& marginLines) const {
     const int W = strip.Width();
-    const int length = line.Width();
+    const int length = LengthOf(line);
     CQuality lengthQuality = CQuality::Maximum;
     if (length <= W / 10) {
         lengthQuality = CQuality::Minimum;
     } else if (length < W / 5) {
         lengthQuality = CQuality::FromRatio(length - W / 10, std::max(1, W / 5 - W / 10));
     }
-    const int grow = 4 * line.Height() / 5;
+    const int grow = 4 * ThicknessOf(line) / 5;
     const CRectangularArea widened(line.left - grow, line.top - grow, line.right + grow, line.bottom + grow);
     long long u = 0;
     int c = CQuality::Maximum;
     for (CImageObject* object = page.objects.Objects().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (!object->Intersects(widened) || object->Intersects(line.Rect())) {
+        if (!object->Intersects(widened) || object->Intersects(line.Rect()) || IsLetterOfLine(*object, line)) {
             continue;
         }
-        const bool inMarginLine = std::any_of(badLines.begin(), badLines.end(), [&](const CLineImageObject* other) {
-            return IsRectWithin(object->Rect(), other->Rect());
-        });
+        const bool inMarginLine =
+                std::any_of(marginLines.begin(), marginLines.end(),
+                            [&](const CLineImageObject* other) { return IsRectWithin(object->Rect(), other->Rect()); });
         if (inMarginLine) {
             continue;
         }
@@ -365,11 +573,17 @@ void CShadeRating::RateMarginLines(bool above) {
     if (strip.IsEmpty()) {
         return;
     }
-    // The part of the strip that tall dark objects reaching into it cover from its outer edge.
+    // The part of the strip that tall dark objects reaching into it cover from its outer
+    // edge. The letters of the text lines are no cover: a tall letter would otherwise
+    // cover its own line.
+    std::unordered_set<const CImageObject*> letters;
+    for (const CLineImageObject* line : badLines) {
+        letters.insert(line->Words.begin(), line->Words.end());
+    }
     int coverEdge = above ? strip.top : strip.bottom;
     for (CImageObject* object = page.objects.Objects().First(); object != nullptr;
          object = CImageObjectList::Next(object)) {
-        if (object->IsVertical() || object->Height() <= H ||
+        if (object->IsVertical() || object->Height() <= H || letters.count(object) != 0 ||
             Overlap(object->top, object->bottom, strip.top, strip.bottom) == 0 ||
             Overlap(object->left, object->right, strip.left, strip.right) == 0) {
             continue;
@@ -377,12 +591,15 @@ void CShadeRating::RateMarginLines(bool above) {
         coverEdge = above ? std::max<int>(coverEdge, std::min<int>(object->bottom, strip.bottom))
                           : std::min<int>(coverEdge, std::max<int>(object->top, strip.top));
     }
-    for (const CLineImageObject* line : badLines) {
-        if (!line->Rect().Intersects(strip)) {
-            continue;
+    TLines marginLines;
+    for (CLineImageObject* line : badLines) {
+        if (line->Rect().Intersects(strip)) {
+            marginLines.Add(line);
         }
-        const int t = line->Height();
-        const int length = line->Width();
+    }
+    for (const CLineImageObject* line : marginLines) {
+        const int t = ThicknessOf(*line);
+        const int length = LengthOf(*line);
         const int covered = above ? Overlap(line->top, line->bottom, strip.top, coverEdge)
                                   : Overlap(line->top, line->bottom, coverEdge, strip.bottom);
         const int gap = std::max(0, above ? strip.bottom - line->bottom : line->top - strip.top);
@@ -392,7 +609,7 @@ void CShadeRating::RateMarginLines(bool above) {
         } else if ((gap < 2 * t && length * 4 > strip.Width()) || (gap * 2 < t && length * 8 > strip.Width())) {
             rating.text += area;
         } else if (!IsAmongNonText(*line)) {
-            if (gap < 2 * t || !IsIsolatedFromText(strip, *line)) {
+            if (gap < 2 * t || !IsIsolatedFromText(strip, *line, marginLines)) {
                 rating.text += area;
             } else {
                 rating.evidence += area;
@@ -411,12 +628,18 @@ void CShadeRating::Run() {
     Collect(page.objects.Objects(), black);
     Collect(page.objects.WhiteObjects(), white);
     MoveNonTextObjects();
-    BuildLines(white, whiteLines);
-    BuildLines(black, blackLines);
+    if (page.isCJK) {
+        BuildCJKLines();
+        hasVerticalText = HasVerticalText();
+    } else {
+        BuildLines(white, whiteLines);
+        BuildLines(black, blackLines);
+    }
     skewRect = GetSkewRect();
     AddSeparators();
-    ClassifyLines(blackLines);
-    ClassifyLines(whiteLines);
+    ClassifyLines(blackLines, verticalBlackLines, false);
+    ClassifyLines(whiteLines, verticalWhiteLines, true);
+    ReviewTexturedShadow();
     auto byPosition = [](const CLineImageObject* a, const CLineImageObject* b) {
         return a->top != b->top ? a->top < b->top : a->left < b->left;
     };
@@ -440,9 +663,9 @@ void CShadeRating::Run() {
 
 } // namespace
 
-bool HasAlignedLetters(const CRectangularArea& line, const OxObj::CArray<const CImageObject*>& letters) {
-    const int t = line.top;
-    const int b = line.bottom;
+bool HasAlignedLetters(const CRectangularArea& line, const OxObj::CArray<const CImageObject*>& letters, bool vertical) {
+    const int t = vertical ? line.left : line.top;
+    const int b = vertical ? line.right : line.bottom;
     const int s = b - t;
     if (letters.Size() == 0 || s <= 0) {
         return false;
@@ -451,12 +674,94 @@ bool HasAlignedLetters(const CRectangularArea& line, const OxObj::CArray<const C
     const CQualityTrapezoid<int> bottoms(b - 2 * s / 3, b - s / 2, b, b + s / 3);
     OxObj::CArray<CWeightedQuality> pairs;
     for (const CImageObject* letter : letters) {
-        const int rated =
-                static_cast<int>(tops.GetQuality(letter->top)) * static_cast<int>(bottoms.GetQuality(letter->bottom)) >>
-                10;
+        const int top = vertical ? letter->left : letter->top;
+        const int bottom = vertical ? letter->right : letter->bottom;
+        const int rated = static_cast<int>(tops.GetQuality(top)) * static_cast<int>(bottoms.GetQuality(bottom)) >> 10;
         pairs.Add(CWeightedQuality{rated, std::max(1, letter->Area())});
     }
     return CQuality::WeightedMean(pairs) >= textLetterLevel;
+}
+
+void FindColumnLines(const CRectangularArea& rect, int H, const OxObj::CArray<CLineImageObject*>& accepted,
+                     const OxObj::CArray<CLineImageObject*>& candidates, OxObj::CArray<CLineImageObject*>& taken,
+                     OxObj::CArray<CLineImageObject*>& rejected) {
+    if (candidates.Size() == 0) {
+        OX_INTERNAL_ERROR_AT(sourceName, 2274);
+        return;
+    }
+    H = std::max(1, H);
+    const int cells = std::max(1, rect.Width() + 1);
+    auto cell = [&](int x) { return std::clamp(x - static_cast<int>(rect.left), 0, cells - 1); };
+    std::vector<long long> lefts(cells, 0);
+    std::vector<long long> rights(cells, 0);
+    std::vector<long long> cover(cells + 1, 0);
+    auto profile = [&](const CLineImageObject& line) {
+        const long long weight = std::max(1, line.Width() / (3 * H));
+        const int right = std::min<int>(line.right, rect.right);
+        lefts[cell(line.left)] += weight;
+        rights[cell(right)] += weight;
+        cover[cell(line.left)] += 1;
+        cover[cell(right)] -= 1;
+    };
+    for (const CLineImageObject* line : accepted) {
+        profile(*line);
+    }
+    for (const CLineImageObject* line : candidates) {
+        profile(*line);
+    }
+    const int w = std::max(2, H / 8);
+    auto smooth = [&](const std::vector<long long>& raw) {
+        std::vector<long long> out(cells, 0);
+        for (int k = 0; k < cells; k++) {
+            for (int j = std::max(0, k - w + 1); j <= std::min(cells - 1, k + w); j++) {
+                out[k] += raw[j];
+            }
+        }
+        return out;
+    };
+    auto firstMaximum = [](const std::vector<long long>& values) {
+        return static_cast<int>(std::max_element(values.begin(), values.end()) - values.begin());
+    };
+    const int n = accepted.Size() + candidates.Size();
+    const long long threshold = n >= 8 ? 3 : n / 2;
+    auto sortBy = [&](auto accepts) {
+        for (CLineImageObject* line : candidates) {
+            (accepts(*line) ? taken : rejected).Add(line);
+        }
+    };
+    const std::vector<long long> leftEdges = smooth(lefts);
+    const int leftPeak = firstMaximum(leftEdges);
+    if (leftEdges[leftPeak] > threshold) {
+        const int x = rect.left + leftPeak;
+        sortBy([&](const CLineImageObject& line) { return std::abs(line.left - x) <= w; });
+        return;
+    }
+    const std::vector<long long> rightEdges = smooth(rights);
+    const int rightPeak = firstMaximum(rightEdges);
+    if (rightEdges[rightPeak] > threshold) {
+        const int x = rect.left + rightPeak;
+        sortBy([&](const CLineImageObject& line) { return std::abs(std::min<int>(line.right, rect.right) - x) <= w; });
+        return;
+    }
+    for (int k = 1; k < cells; k++) {
+        cover[k] += cover[k - 1];
+    }
+    cover.pop_back();
+    const int x0 = rect.left + firstMaximum(cover);
+    std::vector<std::pair<int, int>> heights;
+    auto crossing = [&](const OxObj::CArray<CLineImageObject*>& lines, int weight) {
+        for (const CLineImageObject* line : lines) {
+            if (line->left <= x0 && x0 < line->right) {
+                heights.emplace_back(line->Height(), weight);
+            }
+        }
+    };
+    crossing(accepted, 2);
+    crossing(candidates, 1);
+    const int D = 2 * static_cast<int>(heights.size()) < n ? -1 : WeightedMedian(heights);
+    sortBy([&](const CLineImageObject& line) {
+        return D != -1 && 4 * std::abs(line.Height() - D) <= D && line.left >= x0 - w && line.right <= x0 + w;
+    });
 }
 
 void RateLinesInShadow(const CShadowPageFacts& page, const CShadowDescription& description, int variant,
