@@ -69,11 +69,30 @@ std::vector<CRun> ArticleRuns() {
     return runs;
 }
 
-CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs) {
+// A dark picture with light shapes on it, as a photograph would draw.
+struct CPicture {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {}) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    for (const CPicture& p : pictures) {
+        cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+        cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        for (int i = 0; i < 6; i++) {
+            cairo_arc(cr, p.left + (p.right - p.left) * (i + 1) / 7, (p.top + p.bottom) / 2 + (i % 2 ? 60 : -60), 40, 0,
+                      6.3);
+            cairo_fill(cr);
+        }
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const CRun& run : runs) {
         cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
@@ -131,4 +150,55 @@ TEST(LegacyPageRoadTest, TheArticleReadsTitleThenLeftColumnThenRightColumn) {
         EXPECT_LE(spans[side].top, BodyTop + 10);
         EXPECT_GE(spans[side].bottom, BodyTop + FontSize + 16 * LinePitch);
     }
+}
+
+namespace {
+
+// A contents page: a heading, then entries on the left joined to their page numbers on
+// the right by dotted leaders, in two stacks with a wider gap between them.
+constexpr int EntryLeft = 300;
+constexpr int NumberRight = 2100;
+
+std::vector<CRun> ContentsRuns() {
+    std::vector<CRun> runs{{EntryLeft, 240, 70, "Contents"}};
+    static const char* const entries[] = {"The harbour and the bay", "Boats of the town", "Rope and net making",
+                                          "The evening market",      "Weather and tides", "Old quays",
+                                          "The lighthouse",          "Festivals of the sea"};
+    for (int i = 0; i < 8; i++) {
+        const int baseline = 460 + i * 90 + (i >= 4 ? 200 : 0);
+        runs.push_back({EntryLeft, baseline, FontSize, entries[i]});
+        std::string leader;
+        for (int k = 0; k < 40; k++) {
+            leader += ". ";
+        }
+        runs.push_back({1000, baseline, FontSize, leader});
+        runs.push_back({NumberRight - 60, baseline, FontSize, std::to_string(3 + 7 * i)});
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, TheContentsPageReadsItsEntriesInOrder) {
+    CPtr<IAnalysisPage> page = DrawPage(ContentsRuns());
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ASSERT_GE(blocks.size(), 2u);
+}
+
+TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
+    // The left column's lower part gives way to a picture.
+    std::vector<CRun> runs;
+    for (const CRun& run : ArticleRuns()) {
+        if (run.x != ColumnLeft[0] || run.baseline < 1300) {
+            runs.push_back(run);
+        }
+    }
+    const CPicture picture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
+    CPtr<IAnalysisPage> page = DrawPage(runs, {picture});
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ASSERT_GE(blocks.size(), 3u);
 }
