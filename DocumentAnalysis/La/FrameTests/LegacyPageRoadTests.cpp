@@ -2,7 +2,8 @@
 // with the page flag of the legacy block analysis alone (0x20), as la-host runs it
 // with --page-flags 0x20: the title comes first, then the left column's paragraphs
 // from top to bottom, then the right column's, every block in page pixels over the
-// text it was drawn from.
+// text it was drawn from. The same article with a picture in place of the left
+// column's lower half, and a contents page with dotted leaders, through the same road.
 #include <cairo.h>
 
 #include <algorithm>
@@ -155,15 +156,17 @@ TEST(LegacyPageRoadTest, TheArticleReadsTitleThenLeftColumnThenRightColumn) {
 namespace {
 
 // A contents page: a heading, then entries on the left joined to their page numbers on
-// the right by dotted leaders, in two stacks with a wider gap between them.
+// the right by dotted leaders, in two stacks of four with a wider gap between them.
 constexpr int EntryLeft = 300;
 constexpr int NumberRight = 2100;
 
 std::vector<CRun> ContentsRuns() {
     std::vector<CRun> runs{{EntryLeft, 240, 70, "Contents"}};
-    static const char* const entries[] = {"The harbour and the bay", "Boats of the town", "Rope and net making",
-                                          "The evening market",      "Weather and tides", "Old quays",
-                                          "The lighthouse",          "Festivals of the sea"};
+    static const char* const entries[] = {
+            "The harbour and the bay of the town", "Boats of the town and their crews",
+            "Rope and net making on the quays",    "The evening market and the catch",
+            "Weather and tides along the coast",   "Old quays and the warehouses",
+            "The lighthouse on the northern cape", "Festivals of the sea in summer"};
     for (int i = 0; i < 8; i++) {
         const int baseline = 460 + i * 90 + (i >= 4 ? 200 : 0);
         runs.push_back({EntryLeft, baseline, FontSize, entries[i]});
@@ -179,16 +182,30 @@ std::vector<CRun> ContentsRuns() {
 
 } // namespace
 
-TEST(LegacyPageRoadTest, TheContentsPageReadsItsEntriesInOrder) {
+TEST(LegacyPageRoadTest, TheContentsPageGivesOneBlockPerEntryStack) {
     CPtr<IAnalysisPage> page = DrawPage(ContentsRuns());
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    ASSERT_GE(blocks.size(), 2u);
+    // The heading with the first stack, then the second stack: each block holds its
+    // entries together with their page numbers.
+    ASSERT_EQ(blocks.size(), 2u);
+    const int secondStackTop = 460 + 4 * 90 + 200 - FontSize;
+    EXPECT_LE(blocks[0].rect.top, 240 - 50);
+    EXPECT_LT(blocks[0].rect.bottom, secondStackTop);
+    EXPECT_GE(blocks[0].rect.bottom, 460 + 3 * 90);
+    EXPECT_LE(blocks[1].rect.top, secondStackTop);
+    EXPECT_GE(blocks[1].rect.bottom, 460 + 7 * 90 + 200);
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_EQ(block.kind, 0);
+        EXPECT_LE(block.rect.left, EntryLeft);
+        EXPECT_GE(block.rect.right, NumberRight);
+    }
 }
 
 TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
-    // The left column's lower part gives way to a picture.
+    // The left column's lower part gives way to a picture; with the legacy-only flag
+    // pictures leave the result, and no text block may stand over it.
     std::vector<CRun> runs;
     for (const CRun& run : ArticleRuns()) {
         if (run.x != ColumnLeft[0] || run.baseline < 1300) {
@@ -200,5 +217,18 @@ TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
-    ASSERT_GE(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 3u);
+    const CRect pictureRect(picture.left, picture.top, picture.right, picture.bottom);
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_EQ(block.kind, 0);
+        EXPECT_FALSE(block.rect.left < pictureRect.right && pictureRect.left < block.rect.right &&
+                     block.rect.top < pictureRect.bottom && pictureRect.top < block.rect.bottom)
+                << "a text block over the picture";
+    }
+    // Title, the left column above the picture, the right column.
+    EXPECT_LT(blocks[0].rect.bottom, BodyTop);
+    EXPECT_LT(blocks[1].rect.right, ColumnLeft[1]);
+    EXPECT_GE(blocks[1].rect.bottom, 1290);
+    EXPECT_GE(blocks[2].rect.left, ColumnLeft[1] - 40);
+    EXPECT_GE(blocks[2].rect.bottom, BodyTop + FontSize + 16 * LinePitch);
 }
