@@ -162,11 +162,10 @@ constexpr int NumberRight = 2100;
 
 std::vector<CRun> ContentsRuns() {
     std::vector<CRun> runs{{EntryLeft, 240, 70, "Contents"}};
-    static const char* const entries[] = {
-            "The harbour and the bay of the town", "Boats of the town and their crews",
-            "Rope and net making on the quays",    "The evening market and the catch",
-            "Weather and tides along the coast",   "Old quays and the warehouses",
-            "The lighthouse on the northern cape", "Festivals of the sea in summer"};
+    static const char* const entries[] = {"The harbour and the bay of the town", "Boats of the town and their crews",
+                                          "Rope and net making on the quays",    "The evening market and the catch",
+                                          "Weather and tides along the coast",   "Old quays and the warehouses",
+                                          "The lighthouse on the northern cape", "Festivals of the sea in summer"};
     for (int i = 0; i < 8; i++) {
         const int baseline = 460 + i * 90 + (i >= 4 ? 200 : 0);
         runs.push_back({EntryLeft, baseline, FontSize, entries[i]});

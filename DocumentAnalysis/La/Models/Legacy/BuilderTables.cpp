@@ -213,8 +213,8 @@ void BuildTables(CLA7BlocksModelGenerator& generator, const CBuilderSwitches& sw
     CollectTableCandidates(root.objects, root.separators, OxObj::rational(f, r), candidates);
     CTableObjectArray tables;
     {
-        CTableObjectExtractor extractor(context.Region, *context.Store, candidates, switches.firstTableOption,
-                                        false, switches.secondTableOption);
+        CTableObjectExtractor extractor(context.Region, *context.Store, candidates, switches.firstTableOption, false,
+                                        switches.secondTableOption);
         extractor.Extract(tables);
     }
     int made = 0;

@@ -483,8 +483,7 @@ void MergeDottedRulesIntoParagraphs(CRXYCBlock& root, CImageObjectList& rules) {
     const int t = ScaleByResolution(1, 25);
     const int alignment = ScaleByResolution(1, 50);
     CImageObject* cursor = rules.First();
-    for (CImageObject* object = root.objects.First(); object != nullptr && cursor != nullptr;
-         object = object->Next()) {
+    for (CImageObject* object = root.objects.First(); object != nullptr && cursor != nullptr; object = object->Next()) {
         auto* p = dynamic_cast<COldImageObject*>(object);
         if (p == nullptr || !p->ClassBits().HasAny(TextBlockMask)) {
             continue;
@@ -502,8 +501,8 @@ void MergeDottedRulesIntoParagraphs(CRXYCBlock& root, CImageObjectList& rules) {
                 r = next;
                 continue;
             }
-            const bool beside = rule->left - t < p->right && p->left < rule->right + t &&
-                                rule->left < (p->left + p->right) / 2;
+            const bool beside =
+                    rule->left - t < p->right && p->left < rule->right + t && rule->left < (p->left + p->right) / 2;
             const int parts = rule->Parts().NumberOfChildren();
             if (beside && parts > 0 && p->Parts().NumberOfChildren() >= parts &&
                 PartsAlign(rule->Parts(), p->Parts(), alignment)) {
@@ -732,8 +731,8 @@ void MoveUnsupportedObjects(CLA7BlocksModelGenerator& generator) {
 void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
     CRXYCBlock& tree = generator.XYTree();
     CDocumentModelContext& context = generator.Context();
-    const CBuilderSwitches switches =
-            MakeBuilderSwitches(context.ModeFlags, context.GetRegionRect(), context.Store->ExtractedObjects->PageRect());
+    const CBuilderSwitches switches = MakeBuilderSwitches(context.ModeFlags, context.GetRegionRect(),
+                                                          context.Store->ExtractedObjects->PageRect());
     CImageObjectList smallObjects;
     CImageObjectList framedObjects;
     CImageObjectList dropped;

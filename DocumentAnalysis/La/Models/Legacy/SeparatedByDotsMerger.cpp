@@ -69,8 +69,8 @@ CDocumentObject* SingleNearest(const std::vector<CDocumentObject*>& candidates, 
 }
 
 bool ColumnsCompatible(const CDocumentObject& r, const CDocumentObject& l, const CDocumentObject& s) {
-    return &r != &l && r.bottom >= l.bottom - l.LineHeight() / 2 && 2 * r.Height() >= l.Height() &&
-           s.top >= r.top && s.bottom <= r.bottom && 3 * r.Width() >= l.Width() && 5 * l.Width() >= r.Width() &&
+    return &r != &l && r.bottom >= l.bottom - l.LineHeight() / 2 && 2 * r.Height() >= l.Height() && s.top >= r.top &&
+           s.bottom <= r.bottom && 3 * r.Width() >= l.Width() && 5 * l.Width() >= r.Width() &&
            3 * l.LineHeight() >= 2 * r.LineHeight() && 3 * r.LineHeight() >= 2 * l.LineHeight() &&
            std::max(r.Width(), l.Width()) >= HorizontalGap(r.Rect(), l.Rect());
 }

@@ -90,7 +90,7 @@ TEST_F(LegacyBuilder, DottedRuleJoinsTheParagraphWhoseLinesItsDotsSitOn) {
         LA7::CImageParagraph* paragraph = Paragraph({{100, 900}, {100, 900}, {100, 900}, {100, 900}}, 100);
         block.objects.AddLast(paragraph);
         CImageObjectList rules;
-        COldImageObject* rule = Old(CRectangularArea(300, 105, 310, 105 + 45 * dots), 0x8 | 0x40);
+        COldImageObject* rule = Old(CRectangularArea(300, 110, 310, 75 + 45 * dots), 0x8 | 0x40);
         for (int i = 0; i < dots; i++) {
             rule->Parts().AddLast(Old(CRectangularArea(300, 110 + 45 * i, 310, 120 + 45 * i), 0x40));
         }
@@ -146,8 +146,8 @@ TEST_F(LegacyBuilder, TableStickerDeletesFragmentsOnTheTable) {
     objects.AddLast(fragment);
     LA7::CTableSticker(objects).Build();
     // The word inside is gone; of the fragment only its part outside the table is left.
-    EXPECT_EQ(RectsOf(objects),
-              (std::vector<CRectangularArea>{CRectangularArea(100, 100, 500, 500), CRectangularArea(550, 310, 690, 390)}));
+    EXPECT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{CRectangularArea(100, 100, 500, 500),
+                                                               CRectangularArea(550, 310, 690, 390)}));
 }
 
 TEST_F(LegacyBuilder, FlatPicturesInTheMarginsLeaveOnlyAtPageEdges) {

@@ -134,7 +134,8 @@ TEST_F(LegacyRegions, OverlappingPicturesMergeOnlyWhenTheUnionDoesNotGrow) {
         CDocumentObject page(LA7::DOK_Group);
         const std::vector<OxObj::CRect> full{{100, 100, 400, 400}};
         const std::vector<OxObj::CRect> lShaped{{100, 100, 400, 200}, {100, 200, 200, 400}};
-        CDocumentObject* first = Shaped(LA7::DOK_Picture, CRectangularArea(100, 100, 400, 400), notched ? lShaped : full);
+        CDocumentObject* first =
+                Shaped(LA7::DOK_Picture, CRectangularArea(100, 100, 400, 400), notched ? lShaped : full);
         page.AddChild(first);
         page.AddChild(Shaped(LA7::DOK_Picture, CRectangularArea(300, 100, 550, 400), {{300, 100, 550, 400}}));
         LA7::CBlockRegionFormer former(page, loose, invertedZones);
