@@ -231,3 +231,25 @@ TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
     EXPECT_GE(blocks[2].rect.left, ColumnLeft[1] - 40);
     EXPECT_GE(blocks[2].rect.bottom, BodyTop + FontSize + 16 * LinePitch);
 }
+
+TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
+    // One wide column under the title: the page the single-column settings are for.
+    std::vector<CRun> runs{{ColumnLeft[0], TitleBaseline, 70, "The Harbour Town Report"}};
+    for (int row = 0; row < 24; row++) {
+        runs.push_back({ColumnLeft[0], BodyTop + FontSize + row * LinePitch, FontSize,
+                        ProseLine(row) + " " + ProseLine(row + 40)});
+    }
+    CPtr<IAnalysisPage> page = DrawPage(runs);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ASSERT_GE(blocks.size(), 2u);
+    int lastTop = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        EXPECT_EQ(block.kind, 0);
+        EXPECT_GE(block.rect.top, lastTop);
+        lastTop = block.rect.top;
+        EXPECT_LE(block.rect.left, ColumnLeft[0]);
+    }
+    EXPECT_GE(blocks.back().rect.bottom, BodyTop + FontSize + 23 * LinePitch);
+}
