@@ -103,12 +103,13 @@ TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllThe
             EXPECT_GE(rect.top, LidBottom + 10) << "block " << i << " reaches into the lid shadow";
         }
     }
-    // Without the shadow model the speckles of the band join the text.
+    // Without the shadow model the page is still read whole: the legacy block model,
+    // whose page-edge shadow filter and margin cleaner keep the band's speckles out of
+    // its text, rates itself above the readings that take them in.
     const std::vector<CFoundBlock> unguarded = Analyse(host.Get(), true);
     SCOPED_TRACE(DescribeLayoutBlocks(unguarded));
-    EXPECT_TRUE(std::any_of(unguarded.begin(), unguarded.end(), [](const CFoundBlock& block) {
-        return block.kind == TextKind && block.rect.left < BandRight;
-    }));
+    ExpectRead(unguarded, title, "title without the shadow model");
+    ExpectRead(unguarded, body, "body without the shadow model");
 }
 
 TEST(ShadowPageRoadTest, ADarkBandHoldingTextLinesIsReadNotCutOff) {

@@ -84,6 +84,8 @@ CDocumentModelInstancePtr CLA7BlocksModelGenerator::GenerateNextInstance() {
 
     LA7::BuildXYTree(*this);
     LA7::RunBuilderStage(*this);
+    LA7::CleanMargins(*this);
+    LA7::RunSingDetPass(*this);
     LA7::BuildDocumentTree(*this);
     const bool liftTextObjects = LA7::TestSessionParamsFlag() || context.HasMode(LiftTextObjectsMode);
     if (liftTextObjects) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
@@ -10,11 +11,23 @@
 #include "Legacy/La7/LineBuilder.h"
 #include "Legacy/La7/SingDet.h"
 #include "Legacy/La7/UnderlineRemover.h"
+#include "Legacy/La7/WordMerger.h"
+#include "Legacy/La7Cuts/DropCapFinder.h"
 #include "Legacy/La7Cuts/ParagraphBuilder.h"
+#include "Legacy/La7Pictures/FramedObjectExtractor.h"
+#include "Legacy/La7Pictures/PicBuild.h"
+#include "Legacy/La7Pictures/ShadowExp.h"
 #include "Models/Legacy/AfterAllMerger.h"
+#include "Models/Legacy/BlockRegionFormer.h"
+#include "Models/Legacy/BuilderPostBuild.h"
+#include "Models/Legacy/BuilderTables.h"
 #include "Models/Legacy/ColumnBuilder.h"
+#include "Models/Legacy/DocumentCorrectorByXObjects.h"
+#include "Models/Legacy/LinkMerger.h"
 #include "Models/Legacy/NeighbourFinder.h"
+#include "Models/Legacy/SeparatedByDotsMerger.h"
 #include "OxObj/Exception.h"
+#include "Page/La7Blocks/MarginCleaner.h"
 #include "Page/La7Blocks/RXYCCutter.h"
 
 namespace LA7 {
@@ -290,7 +303,8 @@ void MakePicture(COldImageObject& o) {
     o.ClassBitsForUpdate() = CImageObjectClassBits((o.ClassBits() & 0x42800040u) | 0x1u);
 }
 
-// Large objects that are no text, and tall text objects, become pictures.
+} // namespace
+
 void ReclassifyAsPictures(CRXYCBlock& root, int a, int b) {
     const int d = std::max(Dpi() / 3, MaxLineHeight(root.objects));
     for (CImageObject* object = root.objects.First(); object != nullptr; object = object->Next()) {
@@ -313,6 +327,8 @@ void ReclassifyAsPictures(CRXYCBlock& root, int a, int b) {
         }
     }
 }
+
+namespace {
 
 void RemoveSmallInvertedText(CRXYCBlock& root, CImageObjectList& target) {
     const int dpi = Dpi();
@@ -388,6 +404,7 @@ void AdjustParagraphParameters(const CRXYCBlock& b, CParagraphBuilderParams& p) 
     } else if (IsShortWideBlock(b)) {
         floor = floor * 9 / 8;
         factor = Times(factor, OxObj::rational(9, 8));
+        floor = std::max(floor, NarrowColumnGap(b));
     }
     if (b.IsRegularColumn()) {
         floor = floor * 3 / 2;
@@ -410,7 +427,9 @@ void AdjustParagraphParameters(const CRXYCBlock& b, CParagraphBuilderParams& p) 
     }
 }
 
-void BuildBlockParagraphs(CRXYCBlock& b) {
+} // namespace
+
+void BuildParagraphs(CRXYCBlock& b) {
     CUnderlineRemover(b.objects).Run(b.separators, INT_MAX);
     CParagraphBuilderParams params = CParagraphBuilderParams::LeafBlockParameters();
     AdjustParagraphParameters(b, params);
@@ -424,7 +443,111 @@ void BuildBlockParagraphs(CRXYCBlock& b) {
     SortObjectsByTopLeft(b.objects);
 }
 
+namespace {
+
+int Middle(const CImageObject& o) { return o.top / 2 + o.bottom / 2; }
+
+// Whether the rule's parts sit on the paragraph's lines, one line each, at a steady
+// distance from their middles.
+bool PartsAlign(const CImageObjectList& a, const CImageObjectList& b, int tolerance) {
+    const CImageObject* cursor = b.First();
+    int k = 0;
+    long long sum = 0;
+    int lo = 32767;
+    int hi = 0;
+    for (const CImageObject* x = a.First(); x != nullptr && cursor != nullptr; x = x->Next()) {
+        k++;
+        int d = std::abs(Middle(*cursor) - Middle(*x));
+        for (const CImageObject* n = cursor->Next(); n != nullptr && std::abs(Middle(*n) - Middle(*x)) <= d;
+             n = n->Next()) {
+            if (std::max(x->left - n->right, n->left - x->right) < n->Height()) {
+                d = std::abs(Middle(*n) - Middle(*x));
+            }
+            cursor = n;
+        }
+        cursor = cursor->Next();
+        sum += d;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    if (k == 0 || k != a.NumberOfChildren()) {
+        return false;
+    }
+    const long long average = sum / k;
+    return hi - average < tolerance && average - lo < tolerance;
+}
+
 } // namespace
+
+void MergeDottedRulesIntoParagraphs(CRXYCBlock& root, CImageObjectList& rules) {
+    const int t = ScaleByResolution(1, 25);
+    const int alignment = ScaleByResolution(1, 50);
+    CImageObject* cursor = rules.First();
+    for (CImageObject* object = root.objects.First(); object != nullptr && cursor != nullptr; object = object->Next()) {
+        auto* p = dynamic_cast<COldImageObject*>(object);
+        if (p == nullptr || !p->ClassBits().HasAny(TextBlockMask)) {
+            continue;
+        }
+        CImageObject* r = cursor;
+        while (r != nullptr && r->top <= p->bottom) {
+            CImageObject* next = r->Next();
+            auto* rule = dynamic_cast<COldImageObject*>(r);
+            if (rule == nullptr || !rule->ClassBits().HasAny(0x20000028) || !rule->ClassBits().HasAny(0x40)) {
+                r = next;
+                continue;
+            }
+            if (rule->bottom <= p->top) {
+                cursor = next;
+                r = next;
+                continue;
+            }
+            const bool beside =
+                    rule->left - t < p->right && p->left < rule->right + t && rule->left < (p->left + p->right) / 2;
+            const int parts = rule->Parts().NumberOfChildren();
+            if (beside && parts > 0 && p->Parts().NumberOfChildren() >= parts &&
+                PartsAlign(rule->Parts(), p->Parts(), alignment)) {
+                p->Parts().AddListLast(rule->Parts());
+                SortObjectsByTopLeft(p->Parts());
+                p->SetRect(CRectangularArea::UnionOf(p->Rect(), rule->Rect()));
+                CComponentStatistics statistics = p->Statistics();
+                statistics.Merge(rule->Statistics());
+                p->SetStatistics(statistics);
+                if (cursor == r) {
+                    cursor = next;
+                }
+                delete rule;
+                CWordMerger(p->Parts()).Build();
+                SortObjectsByTopLeft(p->Parts());
+            }
+            r = next;
+        }
+    }
+}
+
+int NarrowColumnGap(const CRXYCBlock& b) {
+    int n = 0;
+    long long s = 0;
+    int m = INT_MAX;
+    for (const CImageObject* x = b.objects.First(); x != nullptr; x = x->Next()) {
+        const auto* o = dynamic_cast<const COldImageObject*>(x);
+        if (o == nullptr || !o->ClassBits().HasAny(0x6400) || o->Width() >= 16 * o->Height()) {
+            continue;
+        }
+        n++;
+        s += o->Height();
+        const long long limit = 2 * s / n;
+        const int half = o->Height() / 2;
+        for (const CImageObject* y = x->Next(); y != nullptr; y = y->Next()) {
+            if (y->bottom > o->top + half && y->top < o->bottom - half) {
+                const int d = std::max(y->left - o->right, o->left - y->right);
+                if (d < limit) {
+                    m = std::min(m, d);
+                }
+            }
+        }
+    }
+    return n > 4 && m < 2 * s / n ? m * 12 / 10 : 0;
+}
 
 CRectangularArea LegacyAnalysisRect(CLA7BlocksModelGenerator& generator) {
     const int k = generator.ScaleFactor();
@@ -508,42 +631,214 @@ void BuildXYTree(CLA7BlocksModelGenerator& generator) {
         Intersect(region, Rgn::CRegion(region), Rgn::CRegion(rect.ToRect()));
     }
     CRXYCCutter cutter(&objects, generator.CutObjects(), CRXYCCutParams::Standard(), rect, region);
+    // Text inside frames waits outside the cuts, so that the frames cut alone.
+    CImageObjectList framed;
+    if (cutter.GetTree() != nullptr) {
+        CFramedObjectExtractorParams framedParams;
+        framedParams.otherObjectLimit = 1;
+        CFramedObjectExtractor(framed, framedParams).Run(cutter.GetTree()->objects);
+    }
     CGlobalContext& context = CGlobalContext::Current();
     if (context.singDetDetection && cutter.GetTree() != nullptr) {
         CSingleColumnDetector detector(cutter.GetTree());
         context.singDetFlag = detector.Detect();
     }
+    if (context.singDetFlag) {
+        cutter.Parameters().vertical.minimumGap =
+                context.singDetDetection ? ScaleByResolution(2, 3) : ScaleByResolution(2, 1);
+        cutter.Parameters().vertical.wideGap = ScaleByResolution(5, 1);
+    }
     cutter.Run();
     generator.SetXYTree(cutter.DetachTree());
     RedecideSingDet(generator.XYTree());
+    generator.XYTree().objects.AddListLast(framed);
 }
+
+CBuilderSwitches MakeBuilderSwitches(std::uint32_t m, const CRectangularArea& r, const CRectangularArea& e) {
+    CBuilderSwitches switches;
+    switches.moveUnsupported = (m & 0x20) == 0;
+    switches.tables = (m & 0x4) == 0;
+    switches.firstTableOption = (m & 0x10) == 0;
+    switches.secondTableOption = (m & 0x200) != 0;
+    switches.leftEdge = r.left <= e.left;
+    switches.topEdge = r.top <= e.top;
+    switches.rightEdge = e.right <= r.right;
+    switches.bottomEdge = e.bottom <= r.bottom;
+    return switches;
+}
+
+namespace {
+
+// The framed text of every block, depth first, into the list.
+void ExtractFramedObjects(CRXYCBlock& tree, CImageObjectList& framed) {
+    const CFramedObjectExtractorParams params;
+    ForEachBlock(tree, [&](CRXYCBlock& block) { CFramedObjectExtractor(framed, params).Run(block.objects); });
+}
+
+// A large dense object mostly covered by the page's inverted zones.
+bool IsCoveredByRegionPieces(const COldImageObject& o, const CImageObjectList& zones) {
+    const long long area = static_cast<long long>(o.Width()) * o.Height();
+    const long long black = o.Statistics().blackPixels;
+    if (o.MaxSide() < Dpi() || 2 * black < area) {
+        return false;
+    }
+    long long s = 0;
+    for (const CImageObject* p = zones.First(); p != nullptr && p->top < o.bottom; p = p->Next()) {
+        if (p != &o && p->bottom > o.top) {
+            s += o.Rect().GetIntersectionArea(p->Rect(), 0, 0);
+        }
+    }
+    return (5 * s > 3 * area && 4 * s > 3 * black) || 8 * s > 7 * black;
+}
+
+void MakeUnsupported(COldImageObject& o) {
+    o.ClassBitsForUpdate() = CImageObjectClassBits((o.ClassBits() & 0x42800040u) | 0x2u);
+}
+
+// Page-edge shadows and the rules in the page's edge bands leave the tree.
+void MoveUnsupportedObjects(CLA7BlocksModelGenerator& generator) {
+    CRXYCBlock& root = generator.XYTree();
+    const CImageSrc& source = generator.ImageSourceObjects().ImageSource();
+    const CRectangularArea page(0, 0, source.ReducedWidth(), source.ReducedHeight());
+    const CShadowFilterParams params;
+    const CShadowFilter filter(page, root.separators, source, params);
+    const CImageObjectList& zones = generator.ImageSourceObjects().List(9);
+    CImageObject* object = root.objects.First();
+    while (object != nullptr) {
+        CImageObject* next = object->Next();
+        auto* o = dynamic_cast<COldImageObject*>(object);
+        if (o != nullptr && !o->ClassBits().HasAny(0x40000000) && filter.IsShadow(*o) &&
+            !IsCoveredByRegionPieces(*o, zones)) {
+            MakeUnsupported(*o);
+            generator.LooseObjects().AddLast(o);
+        }
+        object = next;
+    }
+    object = root.separators.First();
+    while (object != nullptr) {
+        CImageObject* next = object->Next();
+        auto* s = dynamic_cast<COldImageObject*>(object);
+        if (s != nullptr && s->ClassBits().HasAny(0xc) && filter.IsInEdgeBand(*s, 0, 0)) {
+            MakeUnsupported(*s);
+            generator.LooseObjects().AddLast(s);
+        }
+        object = next;
+    }
+}
+
+} // namespace
 
 void RunBuilderStage(CLA7BlocksModelGenerator& generator) {
     CRXYCBlock& tree = generator.XYTree();
+    CDocumentModelContext& context = generator.Context();
+    const CBuilderSwitches switches = MakeBuilderSwitches(context.ModeFlags, context.GetRegionRect(),
+                                                          context.Store->ExtractedObjects->PageRect());
     CImageObjectList smallObjects;
+    CImageObjectList framedObjects;
     CImageObjectList dropped;
+
+    // Text.
     TakeOutBoxes(tree, generator.LooseObjects());
-    const CLineBuilderParameters record;
-    BuildLines(tree, record);
-    SortOutSmallObjects(tree, smallObjects, dropped);
-    ForEachBlock(tree, [](CRXYCBlock& block) {
-        if (block.First() == nullptr) {
-            BuildBlockParagraphs(block);
-        }
-    });
+    ExtractFramedObjects(tree, framedObjects);
+    {
+        CDropCapFinder dropCaps(&tree);
+        dropCaps.Collect(false);
+        const CLineBuilderParameters record;
+        BuildLines(tree, record);
+        SortOutSmallObjects(tree, smallObjects, dropped);
+        ForEachBlock(tree, [](CRXYCBlock& block) {
+            if (block.First() == nullptr) {
+                BuildParagraphs(block);
+            }
+        });
+        dropCaps.Attach();
+    }
     ForEachBlock(tree, [&](CRXYCBlock& block) {
         if (&block != &tree) {
             tree.objects.AddListLast(block.objects);
         }
     });
     SortObjectsByTopLeft(tree.objects);
+    if (switches.moveUnsupported) {
+        MoveUnsupportedObjects(generator);
+    }
     TakeOutBoxes(tree, generator.LooseObjects());
-    // Pictures: the non-text objects by size, then the small objects given back.
-    const int seedSide = ScaleByResolution(1, 5);
-    ReclassifyAsPictures(tree, seedSide, seedSide);
+
+    BuildTables(generator, switches);
+
+    // Pictures: the non-text objects by size, the objects taken out given back, the
+    // picture builder over them.
+    CPictureBuilderParams pictureParams;
+    ReclassifyAsPictures(tree, pictureParams.minimumSeedWidth, pictureParams.minimumSeedHeight);
     RemoveSmallInvertedText(tree, generator.LooseObjects());
     CUnderlineRemover(tree.objects).Run(tree.separators, INT_MAX);
     ReturnTakenObjects(smallObjects, tree.objects);
+    ReturnTakenObjects(framedObjects, tree.objects);
+    if (tree.charHeight != 0) {
+        pictureParams.smallStep = tree.charHeight;
+    }
+    if (tree.lineGap != 0) {
+        pictureParams.smallSize = tree.lineGap;
+    }
+    CPictureBuilder(generator.ImageSourceObjects(), tree.objects, tree.separators, generator.LooseObjects(),
+                    pictureParams)
+            .Build();
+    CTableSticker(tree.objects).Build();
+    SortObjectsByTopLeft(tree.objects);
+    PostBuild(tree, generator.LooseObjects(), dropped, switches);
+
+    SortObjectsByTopLeft(tree.separators);
+    MergeDottedRulesIntoParagraphs(tree, tree.separators);
+    CImageObjectList& firstList = generator.ImageSourceObjects().List(1);
+    SortObjectsByTopLeft(firstList);
+    MergeDottedRulesIntoParagraphs(tree, firstList);
+}
+
+void CleanMargins(CLA7BlocksModelGenerator& generator) {
+    const CMarginCleanerParameters parameters;
+    CMarginCleaner cleaner(parameters, generator.LooseObjects(), generator.ImageSourceObjects().ImageSource());
+    cleaner.Run(generator.XYTree());
+}
+
+void RunSingDetPass(CLA7BlocksModelGenerator& generator) {
+    if (!CGlobalContext::Current().singDetFlag) {
+        return;
+    }
+    CRXYCBlock& root = generator.XYTree();
+    CImageObject* object = root.objects.First();
+    while (object != nullptr) {
+        CImageObject* next = object->Next();
+        auto* o = dynamic_cast<COldImageObject*>(object);
+        if (o != nullptr && o->ClassBits().HasAll(TextBlockMask)) {
+            while (CImageObject* part = o->Parts().First()) {
+                root.objects.AddFirst(part);
+            }
+            delete o;
+        }
+        object = next;
+    }
+    SortObjectsByTopLeft(root.objects);
+    CDropCapFinder dropCaps(&root);
+    dropCaps.Collect(true);
+    CImageObjectList rules;
+    CloneObjectsOfClass(root.separators, rules, 0x20);
+    CLineBuilderParameters record;
+    record.lineReach = ScaleByResolution(10, 1);
+    record.wordGapLimit = ScaleByResolution(10, 1);
+    record.wordGapRatio = OxObj::rational(10, 1);
+    CLineBuilder(root.objects, root.separators, rules, record).Build();
+    SortObjectsByTopLeft(root.objects);
+    CUnderlineRemover(root.objects).Run(root.separators, INT_MAX);
+    const CParagraphBuilderParams params = CParagraphBuilderParams::WholePageParameters(record.wordGapLimit);
+    CloneObjectsOfClass(root.separators, root.objects, 0x4);
+    SortObjectsByTopLeft(root.objects);
+    CImageObjectList held;
+    MoveObjectsOfClass(root.objects, held, 0x40);
+    CParagraphBuilder builder;
+    builder.Init(root.objects, root.separators, params);
+    builder.Run();
+    MoveObjectsOfClass(root.objects, held, SeparatorMask);
+    dropCaps.Attach();
 }
 
 void BuildDocumentTree(CLA7BlocksModelGenerator& generator) {
@@ -557,8 +852,20 @@ void BuildDocumentTree(CLA7BlocksModelGenerator& generator) {
     const CColumnParameters columnParameters{ScaleByResolution(2, 3), ScaleByResolution(1, 15)};
     CColumnBuilder columns(columnParameters, root);
     CAfterAllMerger merger(&root, generator.ImageSourceObjects().List(3));
+    const CLinkMergeParameters mergeParameters;
+    const CRectangularArea pageRect = root.Rect();
+    CLinkMerger linkMerger(pageRect, mergeParameters);
+    const bool legacyOnly = TestSessionParamsFlag();
     for (int pass = 0; pass < 2; pass++) {
         columns.BuildColumns();
+        for (CDocumentObject* top = root.First(); top != nullptr; top = top->Next()) {
+            for (CDocumentObject* g = top->First(); g != nullptr; g = g->Next()) {
+                linkMerger.MergeAlongLinks(*g);
+                if (legacyOnly) {
+                    MergeDotSeparatedColumns(*g);
+                }
+            }
+        }
         merger.Run();
         columns.Flatten();
         finder.RecomputeLinks(root);
@@ -741,6 +1048,12 @@ void CorrectDocument(CLA7BlocksModelGenerator& generator) {
             t = next;
         }
     }
+    CImageObjectList supplied;
+    MoveObjectsOfClass(generator.LooseObjects(), supplied, 0x40000000);
+    CDocumentCorrectorByXObjects corrector(supplied);
+    corrector.Correct(&root);
+    CBlockRegionFormer former(root, generator.LooseObjects(), generator.ImageSourceObjects().List(9));
+    former.Run();
 }
 
 bool ClipDocumentObject(CDocumentObject& node, const CRectangularArea& a) {

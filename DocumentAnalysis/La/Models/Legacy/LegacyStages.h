@@ -20,8 +20,45 @@ CRectangularArea LegacyAnalysisRect(CLA7BlocksModelGenerator& generator);
 // The X-Y tree of the interpreted region; settles the SingDet flag where the session
 // left it open.
 void BuildXYTree(CLA7BlocksModelGenerator& generator);
-// Lines, boxes and small objects of the tree's blocks.
+// The builder's switches and page-edge flags, all set when made.
+struct CBuilderSwitches {
+    // Objects no text supports (page-edge shadows, rules in the edge bands) leave the tree.
+    bool moveUnsupported = true;
+    bool tables = true;
+    bool firstTableOption = true;
+    bool secondTableOption = true;
+    // Whether the model's region reaches the page's objects on each side.
+    bool leftEdge = true;
+    bool topEdge = true;
+    bool rightEdge = true;
+    bool bottomEdge = true;
+};
+// The switches from the context's mode flags, the edge flags from the region's
+// bounding rectangle and the rectangle of the page's objects.
+CBuilderSwitches MakeBuilderSwitches(std::uint32_t modeFlags, const CRectangularArea& regionRect,
+                                     const CRectangularArea& objectsRect);
+
+// Lines, paragraphs, boxes, framed and small objects, pictures of the tree's blocks,
+// then the dotted rules joined to the paragraphs beside them.
 void RunBuilderStage(CLA7BlocksModelGenerator& generator);
+// Noise in the page margins leaves the tree root for the loose objects.
+void CleanMargins(CLA7BlocksModelGenerator& generator);
+// With the SingDet flag: the root's paragraphs dissolved and built again, page-wide.
+void RunSingDetPass(CLA7BlocksModelGenerator& generator);
+
+// Large objects that are no text, and tall text objects, become pictures (a and b:
+// the smallest picture seed's width and height).
+void ReclassifyAsPictures(CRXYCBlock& root, int a, int b);
+// The paragraphs of a block's lines, with the parameters adjusted to its statistics.
+void BuildParagraphs(CRXYCBlock& block);
+
+// The vertical dotted rules of the list (sorted by top) whose dots sit on the lines of
+// a paragraph beside them join that paragraph.
+void MergeDottedRulesIntoParagraphs(CRXYCBlock& root, CImageObjectList& rules);
+
+// The smallest horizontal gap between side-by-side lines of the block that is below
+// twice their mean height, times 12/10, when more than four lines were seen; else 0.
+int NarrowColumnGap(const CRXYCBlock& block);
 
 // The SingDet decision on a cut tree.
 bool IsTwoColumnSplit(const CRXYCBlock& node);

@@ -85,6 +85,8 @@ public:
     // One pass over the leaves; true when it cut anything.
     bool CuttingPass();
     const CRXYCCutParams& Parameters() const { return params; }
+    // The values the next run cuts with.
+    CRXYCCutParams& Parameters() { return params; }
 
 private:
     struct CCut {
