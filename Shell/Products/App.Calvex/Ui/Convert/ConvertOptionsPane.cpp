@@ -3,6 +3,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "SaveToDialog.h"
+#include "ShellSettings.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "SharedToolset/UrlText.h"
 #include "StartupTables.h"
@@ -206,14 +207,36 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     exportPane.CreateSubPanes(formatMask);
     PlacePaneAtControl(*this, &exportPane, 1134);
     ShowSectionPane(exportPane, optionsShown, true);
+    languagePane.CreatePane(GetSafeHwnd());
+    languagePane.ShowWindow(SW_HIDE);
+    PlacePaneAtControl(*this, &languagePane, 1136);
+    ShowSectionPane(languagePane, languagesShown, true);
     // The tips section shows once the news banner has started.
-    for (int id : {1118, 1116}) {
-        ::ShowWindow(GetDlgItem(id), SW_HIDE);
-    }
+    tipsPane.CreatePane(GetSafeHwnd());
+    PlacePaneAtControl(*this, &tipsPane, 1117);
+    ShowTipsSection(false);
     const bool result = CTransDialogPane::OnInitDialog(focus);
     SelectComboTarget(settings.target);
     SelectTarget(settings.target);
     return result;
+}
+
+void CConvertOptionsPane::ShowTipsSection(bool show) {
+    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), tipsPane.GetSafeHwnd()}) {
+        ::ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void CConvertOptionsPane::StartBanner() {
+    if (bannerStarted) {
+        return;
+    }
+    bannerStarted = true;
+    if (!IsWindow() || !GetShellSettings().ShowTips) {
+        return;
+    }
+    ShowTipsSection(true);
+    tipsPane.StartBanner();
 }
 
 void CConvertOptionsPane::ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show) {

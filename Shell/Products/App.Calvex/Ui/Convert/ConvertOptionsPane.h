@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ExportOptionPanes.h"
+#include "LanguageAndTipsPanes.h"
 
 // The output document: its file name and folder, chosen with the save dialog.
 class COutputOptionsPane : public CTransDialogPane {
@@ -63,6 +64,12 @@ public:
     void SetTarget(int target);
     COutputOptionsPane& GetOutputPane() { return outputPane; }
     CExportOptionsPane& GetExportPane() { return exportPane; }
+    CLanguageOptionsPane& GetLanguagePane() { return languagePane; }
+    CTipsOptionsPane& GetTipsPane() { return tipsPane; }
+    // The first call starts the news banner and shows the tips section (when
+    // the user wants tips); later calls do nothing.
+    void StartBanner();
+    bool IsBannerStarted() const { return bannerStarted; }
 
     bool OnInitDialog(HWND focus) override;
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
@@ -77,11 +84,16 @@ private:
     void SelectComboTarget(int target);
     // Shows or hides a section's pane, moving the sections below, when it changes.
     void ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show);
+    void ShowTipsSection(bool show);
 
     CExportSettings settings;
     int formatMask = 0xFB;
     COutputOptionsPane outputPane;
     CExportOptionsPane exportPane;
+    CLanguageOptionsPane languagePane;
+    CTipsOptionsPane tipsPane;
+    bool bannerStarted = false;
+    bool languagesShown = false;
     bool outputShown = false;
     bool optionsShown = false;
 };

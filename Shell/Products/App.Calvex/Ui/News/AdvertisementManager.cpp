@@ -1,5 +1,6 @@
 #include "AdvertisementManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "AdvertisementMessages.h"
@@ -112,6 +113,10 @@ void CAdvertisementManager::Initialize() {
         if (processor == nullptr || finder == nullptr) {
             OX_INTERNAL_ERROR();
         }
+        const OxObj::CUnicodeString folder = OxObj::FileSystem::GetDrivePath(GetMessagesFilePath());
+        if (!OxObj::FileSystem::AccessDir(folder)) {
+            OxObj::FileSystem::CreateDir(folder);
+        }
         CNewsLock lock;
         LoadStore();
     } catch (OxObj::CException* exception) {
@@ -127,7 +132,6 @@ void CAdvertisementManager::Initialize() {
 void CAdvertisementManager::LoadStore() {
     const OxObj::CUnicodeString path = GetMessagesFilePath();
     if (!OxObj::FileSystem::Exists(path)) {
-        OxObj::FileSystem::CreateDir(OxObj::FileSystem::GetDrivePath(path));
         WriteDefaultMessagesFile(path);
     }
     try {
@@ -265,7 +269,19 @@ void CAdvertisementManager::Merge(const OxObj::CUnicodeString& text) {
         return;
     }
     MergeAdvertisementStore(store, downloaded);
+    // The reset makes the finder forget what it has shown: those messages
+    // are read, so the banner does not offer them a second time.
+    MarkShownRead();
     Publish(true);
+}
+
+void CAdvertisementManager::MarkShownRead() {
+    const std::vector<int> shown = finder->GetShownIds();
+    for (OxbelUI::CAdvertisementMessage& message : store.Messages) {
+        if (std::find(shown.begin(), shown.end(), message.Id) != shown.end()) {
+            message.Read = 1;
+        }
+    }
 }
 
 void CAdvertisementManager::SaveStore() {
@@ -291,14 +307,7 @@ void CAdvertisementManager::Shutdown() {
     }
     Stop();
     enabled = false;
-    const std::vector<int> shown = finder->GetShownIds();
-    for (OxbelUI::CAdvertisementMessage& message : store.Messages) {
-        for (int id : shown) {
-            if (message.Id == id) {
-                message.Read = 1;
-            }
-        }
-    }
+    MarkShownRead();
     try {
         CNewsLock lock;
         SaveStore();

@@ -64,6 +64,8 @@ private:
     void Release();
     void Stop();
     void Publish(bool reset);
+    // Sets the read flag of the messages the finder has shown.
+    void MarkShownRead();
     void LoadStore();
     void SaveStore();
     void StartDownload();
