@@ -7,6 +7,7 @@
 #include "SharedToolset/FileSystemTools.h"
 #include "SharedToolset/UrlText.h"
 #include "StartupTables.h"
+#include "TextHelpers.h"
 #include "Tesk/Controls.h"
 
 namespace {
@@ -107,15 +108,34 @@ void COutputOptionsPane::ChangeOutput() {
     }
 }
 
+bool COutputOptionsPane::OnInitDialog(HWND focus) {
+    toolTip.Create(GetSafeHwnd());
+    for (int id : {1153, 1164}) {
+        if (HWND label = GetDlgItem(id)) {
+            toolTip.AddTool(label, u"");
+        }
+    }
+    return CTransDialogPane::OnInitDialog(focus);
+}
+
+void COutputOptionsPane::ShowPathInLabel(int id, const OxObj::CUnicodeString& text) {
+    HWND label = GetDlgItem(id);
+    if (label == nullptr) {
+        return;
+    }
+    const std::u16string shown(FitPathToControl(text, label, true).View());
+    if (GetDlgItemText(id) != shown) {
+        SetDlgItemText(id, shown);
+    }
+    const std::u16string full(text.View());
+    if (toolTip.GetText(label) != full) {
+        toolTip.UpdateTipText(full, label);
+    }
+}
+
 void COutputOptionsPane::DoUpdateUI() {
-    const std::u16string name(OxObj::FileSystem::GetNameExt(outputPath).View());
-    const std::u16string folder(OxObj::FileSystem::GetDrivePath(outputPath).View());
-    if (GetDlgItemText(1153) != name) {
-        SetDlgItemText(1153, name);
-    }
-    if (GetDlgItemText(1164) != folder) {
-        SetDlgItemText(1164, folder);
-    }
+    ShowPathInLabel(1153, OxObj::FileSystem::GetNameExt(outputPath));
+    ShowPathInLabel(1164, OxObj::FileSystem::GetDrivePath(outputPath));
     CTransDialogPane::DoUpdateUI();
 }
 

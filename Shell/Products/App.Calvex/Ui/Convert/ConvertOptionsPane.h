@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "Tesk/ToolTip.h"
+
 #include "ExportOptionPanes.h"
 #include "LanguageAndTipsPanes.h"
 
@@ -29,12 +31,16 @@ public:
     void ChangeOutput();
 
     void DoUpdateUI() override;
+    bool OnInitDialog(HWND focus) override;
+    const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
 protected:
     bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
 
 private:
     void Recompute();
+    // Shows the text shortened to the label, and in full in its tooltip.
+    void ShowPathInLabel(int id, const OxObj::CUnicodeString& text);
 
     CExportSettings* settings;
     int formatCode = 1;
@@ -42,6 +48,7 @@ private:
     OxObj::CUnicodeString outputPath;
     bool singleFormat = false;
     std::function<void(int)> targetChanged;
+    Tesk::CToolTipCtrl toolTip;
 };
 
 // The output path of a base path (folder and name without extension) for a

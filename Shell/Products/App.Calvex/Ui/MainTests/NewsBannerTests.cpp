@@ -177,7 +177,7 @@ protected:
         host.DestroyWindow();
         server.reset();
         CAsyncDownloader::SetTrustedCertificates("");
-        newsAddress.SetDefault();
+        newsAddress.RemoveValue();
         OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming, CUnicodeString());
         Tesk::ResetMessageQueue();
         AppTest::CProgramResourceModulesTest::TearDown();
