@@ -1,5 +1,7 @@
 #include "ConvertOptionsPane.h"
 
+#include "ControlNotifications.h"
+
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "SaveToDialog.h"
@@ -48,6 +50,19 @@ HWND CommandWindow(HWND pane) {
         window = parent;
     }
     return window;
+}
+
+// A big button's tooltip: its text and the key of its command as the main window names it.
+std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
+    OxObj::CUnicodeString tip = text.GetText();
+    NMCTLTEXT accelerator;
+    accelerator.hdr = NMHDR{nullptr, command, CTLN_GETACCELNAME};
+    SendControlNotify(dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(CommandWindow(pane))),
+                      accelerator.hdr);
+    if (!accelerator.Text.IsEmpty()) {
+        tip += OxObj::CUnicodeString::Format(u" (%s)", accelerator.Text.Ptr());
+    }
+    return std::u16string(tip.View());
 }
 
 } // namespace
@@ -235,6 +250,9 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     tipsPane.CreatePane(GetSafeHwnd());
     PlacePaneAtControl(*this, &tipsPane, 1117);
     ShowTipsSection(false);
+    toolTip.Create(GetSafeHwnd());
+    toolTip.AddTool(GetDlgItem(1165), ButtonTip(GetSafeHwnd(), MSG_CV_OPEN_TIP, openCommand));
+    toolTip.AddTool(GetDlgItem(1166), ButtonTip(GetSafeHwnd(), MSG_CV_SAVE_TIP, convertCommand));
     const bool result = CTransDialogPane::OnInitDialog(focus);
     SelectComboTarget(settings.target);
     SelectTarget(settings.target);

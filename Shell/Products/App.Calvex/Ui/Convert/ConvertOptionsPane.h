@@ -77,6 +77,8 @@ public:
     // the user wants tips); later calls do nothing.
     void StartBanner();
     bool IsBannerStarted() const { return bannerStarted; }
+    // The tooltips of the Open and Convert buttons.
+    const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
     bool OnInitDialog(HWND focus) override;
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
@@ -101,6 +103,7 @@ private:
     CTipsOptionsPane tipsPane;
     bool bannerStarted = false;
     bool languagesShown = false;
+    Tesk::CToolTipCtrl toolTip;
     bool outputShown = false;
     bool optionsShown = false;
 };

@@ -249,6 +249,9 @@ TEST_F(ConvertPaneTest, TheLanguageSectionHostsTheBoundLanguageCombo) {
     EXPECT_GT(combo.top, title.bottom - 1);
     EXPECT_GT(Tesk::CWindow(pane.GetDlgItem(1133)).GetWindowRect().top, languages.GetWindowRect().bottom - 1);
     EXPECT_EQ(languages.GetToolTip().GetToolCount(), 1);
+    // The big buttons say what they do (no main window names their keys here).
+    EXPECT_EQ(pane.GetToolTip().GetText(pane.GetDlgItem(1165)), u"Opens PDF file to convert");
+    EXPECT_EQ(pane.GetToolTip().GetText(pane.GetDlgItem(1166)), u"Starts conversion");
     // The tips section waits for the banner.
     EXPECT_FALSE(Visible(pane.GetDlgItem(1118)));
     EXPECT_FALSE(pane.IsBannerStarted());
