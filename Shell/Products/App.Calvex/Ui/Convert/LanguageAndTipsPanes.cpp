@@ -14,8 +14,8 @@ Tesk::CCmdTarget* MainCommandTarget(HWND pane) {
     return dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(window));
 }
 
-constexpr DWORD languageComboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST |
-                                     CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+constexpr DWORD languageComboStyle =
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
 // The height of the combo box with its dropped list.
 constexpr int droppedHeight = 512;
 

@@ -121,8 +121,9 @@ private:
             }
         }
         ++requests;
-        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
         for (size_t sent = 0; sent < answer.size();) {
             const int written = SSL_write(ssl, answer.data() + sent, static_cast<int>(answer.size() - sent));
             if (written <= 0) {
@@ -148,9 +149,9 @@ std::string NewsPage(int lastId, const std::string& messages) {
            "</messages><messages_to_delete id=\"0\"></messages_to_delete></advertisement></xml></page>";
 }
 
-const std::string oneMessage = NewsPage(
-        3, "<message id=\"3\"><heading>Version 2 is out</heading><body>Faster recognition of tables.</body>"
-           "<link>https://www.zentu.example/new</link></message>");
+const std::string oneMessage =
+        NewsPage(3, "<message id=\"3\"><heading>Version 2 is out</heading><body>Faster recognition of tables.</body>"
+                    "<link>https://www.zentu.example/new</link></message>");
 
 class NewsBannerTest : public AppTest::CProgramResourceModulesTest {
 protected:
@@ -244,9 +245,9 @@ TEST_F(NewsBannerTest, ServedNewsAppearInTheBannerOnce) {
         EXPECT_EQ(manager.GetStore().Messages.size(), 1u);
 
         // A malformed and an oversized answer add nothing either.
-        server->SetBodies({"<page><xml><advertisement><messages id=\"9\"><message id=\"9\">",
-                           NewsPage(9, "<message id=\"9\"><body>" + std::string(2 * 1024 * 1024, 'x') +
-                                               "</body></message>")});
+        server->SetBodies(
+                {"<page><xml><advertisement><messages id=\"9\"><message id=\"9\">",
+                 NewsPage(9, "<message id=\"9\"><body>" + std::string(2 * 1024 * 1024, 'x') + "</body></message>")});
         ASSERT_TRUE(Download(manager));
         ASSERT_TRUE(Download(manager));
         EXPECT_EQ(manager.GetStore().Messages.size(), 1u);

@@ -153,8 +153,7 @@ TEST_F(OpenDialogTest, PagesShowAsPlaceholdersThenPicturesThatStayForPagingBack)
 
 TEST_F(OpenDialogTest, AUserPreviewsFilesSwitchesThePreviewAndOpensOne) {
     const CUnicodeString locked = folder.File("locked.pdf");
-    ASSERT_EQ(PdfTestFiles::Run({"qpdf", "--encrypt", "user", "owner", "256", "--", onePage.ToUtf8(),
-                                 locked.ToUtf8()}),
+    ASSERT_EQ(PdfTestFiles::Run({"qpdf", "--encrypt", "user", "owner", "256", "--", onePage.ToUtf8(), locked.ToUtf8()}),
               0);
     ToolsetTest::WriteBytes(folder.File("notes.txt"), "not a PDF");
     shell.TransformOpenPath = CUnicodeString::FromUtf8(folder.Path());

@@ -27,7 +27,8 @@ constexpr int sixHoursMilliseconds = 21600000;
 OxObj::CUnicodeString LanguageCode() { return OxObj::CUnicodeString::Format(u"%d", OxObj::GetCurrentLanguageCode()); }
 
 OxObj::CSetup<OxObj::CUnicodeString> WorkedIdsSetting() {
-    return OxObj::CSetup<OxObj::CUnicodeString>(u"Advertising", OxObj::CUnicodeString(u"WorkedOneTime") + LanguageCode(),
+    return OxObj::CSetup<OxObj::CUnicodeString>(u"Advertising",
+                                                OxObj::CUnicodeString(u"WorkedOneTime") + LanguageCode(),
                                                 OxObj::CUnicodeString(), OxObj::ST_User);
 }
 
@@ -106,8 +107,8 @@ void CAdvertisementManager::Initialize() {
         return;
     }
     try {
-        processor = OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(
-                OxbelUI::XMLAdvertisementProcessorClassName);
+        processor =
+                OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(OxbelUI::XMLAdvertisementProcessorClassName);
         finder = OxObj::CreateObject<OxbelUI::INewAdvertisementMessageFinder>(
                 OxbelUI::NewAdvertisementMessageFinderClassName);
         if (processor == nullptr || finder == nullptr) {
@@ -215,12 +216,10 @@ void CAdvertisementManager::StartDownload() {
     if (!notifyWindow.IsWindow()) {
         notifyWindow.Create(u"AdvertisementDownloadFinished", u"", WS_POPUP, RECT{0, 0, 0, 0});
     }
-    downloader.Start(notifyWindow, BuildNewsAddress(store.LastMessageId, store.LastDeletedId), u"xml",
-                     downloadTimeout);
+    downloader.Start(notifyWindow, BuildNewsAddress(store.LastMessageId, store.LastDeletedId), u"xml", downloadTimeout);
 }
 
-LRESULT CAdvertisementManager::CDownloadFinshedNotifyWindow::WindowProc(UINT message, WPARAM wParam,
-                                                                        LPARAM lParam) {
+LRESULT CAdvertisementManager::CDownloadFinshedNotifyWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     static const UINT finished = RegisterWindowMessageW(DownloadFinishedMessageName);
     if (message == finished) {
         manager.OnDownloadFinished(wParam == 1);

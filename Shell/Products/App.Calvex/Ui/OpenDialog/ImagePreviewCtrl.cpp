@@ -114,7 +114,7 @@ int CImagePreviewCtrl::GetPictureCount() const { return pictures != nullptr ? Im
 
 OxObj::CUnicodeString CImagePreviewCtrl::GetPageLabel() const {
     return MSG_CV_NUMBER_COUNT_PAGES_DELIMETER.SubstParam(OxObj::CUnicodeString::Format(u"%d", currentPage + 1),
-                                                         OxObj::CUnicodeString::Format(u"%d", GetPageCount()));
+                                                          OxObj::CUnicodeString::Format(u"%d", GetPageCount()));
 }
 
 OxObj::CRect CImagePreviewCtrl::GetPagesRect() const {
@@ -322,9 +322,8 @@ int CImagePreviewCtrl::AddPicture(const CPreviewPicture& picture) {
     }
     HBITMAP imageBitmap = MakeBitmap(cellWidth, cellHeight, image);
     HBITMAP maskBitmap = MakeBitmap(cellWidth, cellHeight, mask);
-    const int index = imageBitmap != nullptr && maskBitmap != nullptr
-                              ? ImageList_Add(pictures, imageBitmap, maskBitmap)
-                              : -1;
+    const int index =
+            imageBitmap != nullptr && maskBitmap != nullptr ? ImageList_Add(pictures, imageBitmap, maskBitmap) : -1;
     DeleteObject(imageBitmap);
     DeleteObject(maskBitmap);
     if (index < 0) {

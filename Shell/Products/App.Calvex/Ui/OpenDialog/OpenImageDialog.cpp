@@ -16,8 +16,8 @@ const char* const sourceName = "Ui\\OpenDialog\\OpenImageDialog";
 constexpr int previewPlaceId = 1003;
 constexpr int showPreviewId = 1004;
 
-constexpr DWORD openFlags = Tesk::OFN_HIDEREADONLY | Tesk::OFN_FILEMUSTEXIST | Tesk::OFN_EXPLORER |
-                            Tesk::OFN_ENABLESIZING;
+constexpr DWORD openFlags =
+        Tesk::OFN_HIDEREADONLY | Tesk::OFN_FILEMUSTEXIST | Tesk::OFN_EXPLORER | Tesk::OFN_ENABLESIZING;
 
 OxObj::CRect ToCRect(const RECT& rect) { return OxObj::CRect(rect.left, rect.top, rect.right, rect.bottom); }
 
