@@ -57,7 +57,7 @@ std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
     OxObj::CUnicodeString tip = text.GetText();
     NMCTLTEXT accelerator;
     accelerator.hdr = NMHDR{nullptr, command, CTLN_GETACCELNAME};
-    SendControlNotify(dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(CommandWindow(pane))), accelerator.hdr);
+    SendControlNotify(GetPaneCommandTarget(pane), accelerator.hdr);
     if (!accelerator.Text.IsEmpty()) {
         tip += OxObj::CUnicodeString::Format(u" (%s)", accelerator.Text.Ptr());
     }

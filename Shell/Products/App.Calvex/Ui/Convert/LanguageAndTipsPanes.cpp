@@ -5,21 +5,20 @@
 
 namespace {
 
-// The window that answers the controls' questions: the top of the pane's parents.
-Tesk::CCmdTarget* MainCommandTarget(HWND pane) {
-    HWND window = pane;
-    while (HWND parent = ::GetParent(window)) {
-        window = parent;
-    }
-    return dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(window));
-}
-
 constexpr DWORD languageComboStyle =
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
 // The height of the combo box with its dropped list.
 constexpr int droppedHeight = 512;
 
 } // namespace
+
+Tesk::CCmdTarget* GetPaneCommandTarget(HWND pane) {
+    HWND window = pane;
+    while (HWND parent = ::GetParent(window)) {
+        window = parent;
+    }
+    return dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(window));
+}
 
 CLanguageOptionsPane::CLanguageOptionsPane()
     : CTransDialogPane(u"IDD_CV_CONVERT_LANGUAGE"), combo(u"Russian and English", 0x11F) {}
@@ -32,7 +31,7 @@ bool CLanguageOptionsPane::OnInitDialog(HWND focus) {
         ::DestroyWindow(placeholder);
     }
     if (combo.CreateControl(GetSafeHwnd(), ComboId, languageComboStyle)) {
-        combo.NotifyTarget = MainCommandTarget(GetSafeHwnd());
+        combo.NotifyTarget = GetPaneCommandTarget(GetSafeHwnd());
         combo.IdleUpdate = true;
         combo.UpdateFromHandler();
         const RECT own = combo.GetWindowRect();

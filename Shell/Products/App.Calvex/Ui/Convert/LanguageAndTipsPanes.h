@@ -10,6 +10,10 @@
 #include "OxbelUI/Banner.h"
 #include "Tesk/ToolTip.h"
 
+// The window that answers the questions of a pane's controls: the top of
+// the pane's parents (the main window), as a command target; null when it is none.
+Tesk::CCmdTarget* GetPaneCommandTarget(HWND pane);
+
 class CLanguageOptionsPane : public CTransDialogPane {
 public:
     static constexpr int ComboId = 1127;
