@@ -131,7 +131,8 @@ public:
             }
             const WPARAM wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(distance)));
             Detail::CallGuarded([=] { ::SendMessageW(handle, WM_MOUSEWHEEL, wParam, 0); });
-            return true;
+            // The widget's own handling (and a scrolling parent's) goes on.
+            return false;
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
