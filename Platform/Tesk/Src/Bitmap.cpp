@@ -63,6 +63,12 @@ void MapThreeDColours(QImage& image) {
 DWORD GetSysColor(int index) {
     QPalette::ColorRole role = QPalette::NoRole;
     switch (index) {
+    case COLOR_WINDOW:
+        role = QPalette::Base;
+        break;
+    case COLOR_WINDOWTEXT:
+        role = QPalette::Text;
+        break;
     case COLOR_BTNFACE:
         role = QPalette::Button;
         break;

@@ -32,18 +32,43 @@ public:
 
 class CDialogLoop : public CMessageLoop {
 public:
-    explicit CDialogLoop(const bool& done) : m_done(done) {}
+    explicit CDialogLoop(const bool& done, std::function<void()> idle = {}) : m_done(done), m_idle(std::move(idle)) {}
     bool Continue() override { return CMessageLoop::Continue() && !m_done; }
+    bool OnIdle(LONG idleCount) override {
+        if (idleCount == 0 && m_idle) {
+            Detail::CallGuarded(m_idle);
+        }
+        return CMessageLoop::OnIdle(idleCount);
+    }
 
 private:
     const bool& m_done;
+    std::function<void()> m_idle;
 };
 
-// "Description (*.pdf *.xps)" from a format's description and its patterns.
+// The dialog's own window handle, registered on first use.
+HWND HostOf(QFileDialog& dialog) {
+    HWND host = Detail::HandleOf(&dialog);
+    if (host == nullptr) {
+        Detail::CWindowRecord record;
+        record.ClassName = u"#32770";
+        host = Detail::RegisterWindow(&dialog, record);
+    }
+    return host;
+}
+
+// "Description (*.pdf *.xps)" from a format's description and its patterns;
+// patterns the description names already at its end ("PDF document
+// (*.pdf)") give way to the format's own, so they show once.
 QString FilterOf(const CFileDialogFormat& format) {
     QString patterns = Detail::ToQString(format.Filter);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return Detail::ToQString(format.Description) + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
+    QString description = Detail::ToQString(format.Description).trimmed();
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && description.endsWith(QLatin1Char(')')) && description.indexOf(QLatin1Char('*'), open) > open) {
+        description = description.left(open).trimmed();
+    }
+    return description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
 std::vector<std::u16string> PathsOf(const QStringList& files) {
@@ -104,12 +129,7 @@ int CFileDialog::DoModal() {
         delete m_childPane;
         m_childPane = new CDialog(*m_childTemplate);
         auto* layout = qobject_cast<QGridLayout*>(dialog.layout());
-        HWND host = Detail::HandleOf(&dialog);
-        if (host == nullptr) {
-            Detail::CWindowRecord record;
-            record.ClassName = u"#32770";
-            host = Detail::RegisterWindow(&dialog, record);
-        }
+        HWND host = HostOf(dialog);
         if (layout != nullptr && m_childPane->Create(host)) {
             QWidget* pane = Detail::WidgetOf(m_childPane->GetSafeHwnd());
             pane->setMinimumSize(pane->size());
@@ -121,6 +141,11 @@ int CFileDialog::DoModal() {
         m_paths = {Detail::FromQString(path)};
         Detail::CallGuarded([this] { OnFileNameChange(); });
     });
+    // A name typed into the name box is a change of the file name as well.
+    if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(box, &QLineEdit::textChanged,
+                         [this](const QString&) { Detail::CallGuarded([this] { OnFileNameChange(); }); });
+    }
     QObject::connect(&dialog, &QFileDialog::directoryEntered,
                      [this](const QString&) { Detail::CallGuarded([this] { OnFolderChange(); }); });
     QObject::connect(&dialog, &QFileDialog::filterSelected, [this, &dialog, filters](const QString& filter) {
@@ -143,7 +168,7 @@ int CFileDialog::DoModal() {
     m_shown = &dialog;
     dialog.show();
     Detail::CallGuarded([this] { OnInitDone(); });
-    CDialogLoop loop(done);
+    CDialogLoop loop(done, [this] { OnIdleUpdate(); });
     loop.DoMessageLoop();
     m_shown = nullptr;
 
@@ -188,6 +213,37 @@ int CFileDialog::GetCurrentFormatIndex() const {
     auto* dialog = static_cast<QFileDialog*>(m_shown);
     return static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
 }
+
+std::u16string CFileDialog::GetFolderPath() const {
+    if (m_shown == nullptr) {
+        return {};
+    }
+    return Detail::FromQString(static_cast<QFileDialog*>(m_shown)->directory().absolutePath());
+}
+
+HWND CFileDialog::GetDialogWindow() const {
+    return m_shown != nullptr ? HostOf(*static_cast<QFileDialog*>(m_shown)) : nullptr;
+}
+
+bool CFileDialog::PlaceSidePane(HWND pane) {
+    QWidget* widget = Detail::WidgetOf(pane);
+    if (m_shown == nullptr || widget == nullptr || widget->parentWidget() != static_cast<QFileDialog*>(m_shown)) {
+        return false;
+    }
+    auto* dialog = static_cast<QFileDialog*>(m_shown);
+    auto* layout = qobject_cast<QGridLayout*>(dialog->layout());
+    if (layout == nullptr) {
+        return false;
+    }
+    const int width = widget->width();
+    widget->setMinimumSize(widget->size());
+    layout->addWidget(widget, 0, layout->columnCount(), layout->rowCount(), 1);
+    widget->show();
+    dialog->resize(dialog->width() + width, dialog->height());
+    return true;
+}
+
+void CFileDialog::OnIdleUpdate() {}
 
 void CFileDialog::OnInitDone() {}
 

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ QRect ToQRect(const RECT& rect) {
 int QtTextFlags(UINT format) {
     int flags = (format & DT_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft;
     flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
-    if ((format & DT_WORDBREAK) != 0) {
+    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
         flags |= Qt::TextWordWrap;
     }
     return flags;
@@ -123,6 +124,16 @@ public:
             // A push button still clicks on its release.
             return false;
         }
+        case QEvent::Wheel: {
+            const int distance = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (distance == 0) {
+                return false;
+            }
+            const WPARAM wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(distance)));
+            Detail::CallGuarded([=] { ::SendMessageW(handle, WM_MOUSEWHEEL, wParam, 0); });
+            // The widget's own handling (and a scrolling parent's) goes on.
+            return false;
+        }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             const WORD virtualKey = ArrowKeyOf(key->key());
@@ -174,6 +185,21 @@ void CPainter::DrawImage(HIMAGELIST list, int index, int x, int y) {
     }
 }
 
+void CPainter::DrawImage(HIMAGELIST list, int index, int x, int y, const RECT& clip, bool blended, COLORREF blend) {
+    const QImage image = GetImageListImage(list, index);
+    if (image.isNull()) {
+        return;
+    }
+    painter.save();
+    painter.setClipRect(ToQRect(clip));
+    if (blended) {
+        painter.fillRect(QRect(QPoint(x, y), image.size()).intersected(ToQRect(clip)), ToQColor(blend));
+        painter.setOpacity(0.5);
+    }
+    painter.drawImage(QPoint(x, y), image);
+    painter.restore();
+}
+
 void CPainter::SelectFont(const CFontSpec& spec) {
     QFont font;
     if (QWidget* widget = Detail::WidgetOf(window)) {
@@ -195,7 +221,14 @@ void CPainter::DrawText(const std::u16string& text, const RECT& rect, UINT forma
     painter.save();
     painter.setClipRect(ToQRect(rect));
     painter.setPen(ToQColor(colour));
-    painter.drawText(ToQRect(rect), QtTextFlags(format), DrawnText(text, format));
+    QString shown = DrawnText(text, format);
+    if ((format & DT_SINGLELINE) != 0) {
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if ((format & DT_END_ELLIPSIS) != 0) {
+            shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, std::max<LONG>(0, rect.right - rect.left));
+        }
+    }
+    painter.drawText(ToQRect(rect), QtTextFlags(format), shown);
     painter.restore();
 }
 
@@ -203,6 +236,11 @@ int CPainter::MeasureTextHeight(const std::u16string& text, int width, UINT form
     const QRect bounds = painter.fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), 100000),
                                                             QtTextFlags(format), DrawnText(text, format));
     return bounds.height();
+}
+
+SIZE CPainter::MeasureText(const std::u16string& text) {
+    const QFontMetrics metrics = painter.fontMetrics();
+    return SIZE{metrics.horizontalAdvance(Detail::ToQString(text)), metrics.height()};
 }
 
 bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler) {

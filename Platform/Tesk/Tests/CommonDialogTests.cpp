@@ -170,7 +170,8 @@ TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType) {
     const std::filesystem::path folder = FreshFolder("TeskFiles");
     WriteFile(folder / "report.pdf", "%PDF-1.4");
     CFileDialogContext context;
-    context.Formats = {{0, u"PDF documents", u"*.pdf", u"pdf"}, {1, u"XPS documents", u"*.xps;*.oxps", u"xps"}};
+    // A description that names its pattern already shows it once, as the type's own patterns.
+    context.Formats = {{0, u"PDF documents (*.pdf)", u"*.pdf", u"pdf"}, {1, u"XPS documents", u"*.xps;*.oxps", u"xps"}};
     context.SelectedIndex = 0;
     const std::string start = folder.string();
     context.InitialFolder = std::u16string(start.begin(), start.end());
@@ -186,7 +187,8 @@ TEST_F(CommonDialogTest, FileDialogReturnsTheChosenFileAndType) {
         if (dialog == nullptr || ++attempts > 100) {
             return;
         }
-        EXPECT_EQ(dialog->nameFilters().at(1), QStringLiteral("XPS documents (*.xps *.oxps)"));
+        EXPECT_EQ(dialog->nameFilters(), QStringList({QStringLiteral("PDF documents (*.pdf)"),
+                                                      QStringLiteral("XPS documents (*.xps *.oxps)")}));
         auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (nameBox == nullptr) {
             ADD_FAILURE() << "the file dialog has no name box";

@@ -15,7 +15,9 @@ constexpr BYTE GetRValue(COLORREF colour) { return static_cast<BYTE>(colour); }
 constexpr BYTE GetGValue(COLORREF colour) { return static_cast<BYTE>(colour >> 8); }
 constexpr BYTE GetBValue(COLORREF colour) { return static_cast<BYTE>(colour >> 16); }
 
-// System colours of three-dimensional controls.
+// System colours of windows and three-dimensional controls.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_3DLIGHT = 22;

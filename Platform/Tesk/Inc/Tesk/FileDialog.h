@@ -63,14 +63,25 @@ public:
     std::u16string GetFileNameText() const;
     void SetFileNameText(const std::u16string& text);
     int GetCurrentFormatIndex() const;
+    // While the dialog is up: the folder it shows, its own window (for panes
+    // made as its children; null otherwise), and the placing of such a pane
+    // at the right of the file list over the dialog's whole height, the
+    // dialog widened by the pane's width (false when the pane is no child of
+    // the dialog).
+    std::u16string GetFolderPath() const;
+    HWND GetDialogWindow() const;
+    bool PlaceSidePane(HWND pane);
 
 protected:
     virtual void OnInitDone();
+    // The current file of the list or the text of the name box changed.
     virtual void OnFileNameChange();
     virtual void OnFolderChange();
     // Return false to keep the dialog open (the name is refused).
     virtual bool OnFileNameOK();
     virtual void OnTypeChange();
+    // The idle pass of the dialog's loop (when no message waits).
+    virtual void OnIdleUpdate();
 
 private:
     bool m_open;

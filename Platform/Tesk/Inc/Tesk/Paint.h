@@ -3,7 +3,9 @@
 // pictures of image lists and text), and the window's left-button presses,
 // moves with the button held, releases and double clicks and its key releases
 // reach its window object as WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
-// WM_LBUTTONDBLCLK and WM_KEYUP (mouse positions in client coordinates).
+// WM_LBUTTONDBLCLK and WM_KEYUP (mouse positions in client coordinates), its
+// wheel turns as WM_MOUSEWHEEL (the distance in the high word of wParam,
+// positive away from the user, WHEEL_DELTA a notch).
 #pragma once
 
 #include "Tesk/Bitmap.h"
@@ -29,7 +31,11 @@ constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_VCENTER = 0x0004;
 constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+
+constexpr int WHEEL_DELTA = 120;
 
 namespace Tesk {
 
@@ -57,13 +63,19 @@ public:
     void FillRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight, COLORREF colour);
     // The picture of the list at the point; nothing for an unknown picture.
     void DrawImage(HIMAGELIST list, int index, int x, int y);
+    // As DrawImage, clipped to the rectangle; a blended picture is drawn half
+    // transparent over the blend colour (as a disabled picture shows).
+    void DrawImage(HIMAGELIST list, int index, int x, int y, const RECT& clip, bool blended, COLORREF blend);
     // Selects the font the text below is drawn and measured in.
     void SelectFont(const CFontSpec& font);
     // Draws the text in the rectangle, clipped to it, in the colour (DT_ flags;
-    // line breaks of the text are kept).
+    // line breaks of the text are kept; with DT_SINGLELINE and DT_END_ELLIPSIS
+    // a text too wide ends in "...").
     void DrawText(const std::u16string& text, const RECT& rect, UINT format, COLORREF colour);
     // The height the text takes drawn in the width with the flags.
     int MeasureTextHeight(const std::u16string& text, int width, UINT format);
+    // The width and height of the text on one line.
+    SIZE MeasureText(const std::u16string& text);
 
 private:
     QPainter& painter;

@@ -16,6 +16,11 @@ constexpr int pollMilliseconds = 100;
 
 size_t Collect(char* data, size_t size, size_t count, void* user);
 
+std::string& TrustedCertificates() {
+    static std::string path;
+    return path;
+}
+
 const xmlNode* FindElement(const xmlNode* node, const std::string& tag) {
     for (; node != nullptr; node = node->next) {
         if (node->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(node->name)) {
@@ -61,6 +66,8 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
+void CAsyncDownloader::SetTrustedCertificates(const std::string& pemPath) { TrustedCertificates() = pemPath; }
+
 CAsyncDownloader::CAsyncDownloader() = default;
 
 CAsyncDownloader::~CAsyncDownloader() { Cancel(); }
@@ -98,6 +105,9 @@ void CAsyncDownloader::Start(HWND notify_, const OxObj::CUnicodeString& address_
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!TrustedCertificates().empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, TrustedCertificates().c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxDownloadSize));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->body);

@@ -37,6 +37,11 @@ public:
     // empty when the text is no XML or holds no such element.
     static std::string ExtractElement(const std::string& xml, const std::string& tag);
 
+    // The authorities a server's certificate is checked against: the
+    // system's (an empty path, the default) or those of one PEM file, as a
+    // test's own authority. The checks themselves always stay on.
+    static void SetTrustedCertificates(const std::string& pemPath);
+
 protected:
     void OnTimer() override;
 

@@ -1,7 +1,8 @@
 // render-ui: draws the main window's toolbar panes, the process dialog at its
 // smallest and at twice that size, a resizable dialog with anchored controls,
 // the digits-only edit with its balloon, the conversion pane for a
-// word-processor and a PDF target, and the stamp and Bates dialogs with
+// word-processor and a PDF target, the open dialog with its page preview,
+// the conversion pane with a news message in its banner, the stamp and Bates dialogs with
 // their previews, the page image pane with the scanned sample at 100 % and fit
 // to width, and the main window empty and with the scanned sample open (the
 // thumbnail strip on the right and on the left), offscreen, into PNG pictures.
@@ -19,9 +20,12 @@
 #include "BatesDialogs.h"
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
+#include "AdvertisementManager.h"
 #include "ConvertOptionsPane.h"
 #include "Engine/Support.h"
 #include "ImageViewPane.h"
+#include "OpenImageDialog.h"
+#include "OxObj/FileSystem.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
@@ -46,8 +50,10 @@
 
 // Qt after the library's headers: its keyword macros would change their code.
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 
@@ -212,6 +218,90 @@ bool RenderConversionPane(const std::filesystem::path& folder) {
     saved = Save(pane, folder / "conversion-pdf.png") && saved;
     pane.DestroyWindow();
     frame.DestroyWindow();
+    return saved;
+}
+
+// The open dialog in the samples folder with the born-digital sample under
+// the cursor, once its preview shows the first page's picture.
+bool RenderOpenDialog(const std::filesystem::path& folder) {
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
+    GetShellSettings().TransformOpenPath = OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR);
+    GetShellSettings().ShowOpenImagePreview = true;
+    COpenImageDialog dialog(nullptr);
+    bool saved = false;
+    int steps = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QFileDialog* shown = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate != nullptr && candidate->isVisible()) {
+                shown = candidate;
+            }
+        }
+        if (shown == nullptr) {
+            return;
+        }
+        if (++steps == 1) {
+            shown->resize(900, 560);
+            shown->selectFile(QStringLiteral(CALVEX_SAMPLES_DIR "/born-digital.pdf"));
+            return;
+        }
+        CImagePreviewCtrl& preview = dialog.GetPreviewPane().GetPreview();
+        if (preview.HasPicture(0) || steps > 200) {
+            saved = Save(dialog.GetDialogWindow(), folder / "open-dialog.png");
+            shown->reject();
+        }
+    });
+    user.start(30);
+    dialog.DoModal();
+    return saved;
+}
+
+// The conversion pane with a news message in its banner.
+bool RenderBanner(const std::filesystem::path& folder) {
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    const std::filesystem::path data = folder / "news-data";
+    std::filesystem::create_directories(data);
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming,
+                                              OxObj::CUnicodeString::FromUtf8(data.string()));
+    OxbelUI::CAdvertisementStore store;
+    store.LastMessageId = 1;
+    OxbelUI::CAdvertisementMessage message;
+    message.Id = 1;
+    message.Heading = u"Tables come out as tables";
+    message.Body = u"The new version keeps the rows and columns of scanned tables in the spreadsheet.";
+    message.Link = u"https://www.zentu.example/tables";
+    store.Messages.push_back(message);
+    OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(OxbelUI::XMLAdvertisementProcessorClassName)
+            ->Save(CAdvertisementManager::GetMessagesFilePath(), store);
+    CAdvertisementManager manager;
+    manager.Initialize();
+    Tesk::CFrameWindow frame;
+    frame.CreateEx(u"RenderUiFrame", u"Tips", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 640});
+    CConvertOptionsPane pane;
+    bool saved = false;
+    if (manager.IsReady() && manager.HasNewMessage() && pane.CreatePane(frame)) {
+        const RECT size = pane.GetWindowRect();
+        ::MoveWindow(frame, 0, 0, size.right - size.left, 760, TRUE);
+        ::MoveWindow(pane, 0, 0, size.right - size.left, 760, TRUE);
+        pane.ShowWindow(SW_SHOW);
+        pane.StartBanner();
+        pane.GetOutputPane().SetOutputPath(OxObj::CUnicodeString::FromUtf8(
+                data.string() + "/Annual reports of the regional offices/2026/North-west region/summary.pdf"));
+        pane.GetOutputPane().DoUpdateUI();
+        saved = Save(pane, folder / "conversion-tips.png");
+        pane.DestroyWindow();
+    }
+    frame.DestroyWindow();
+    manager.Shutdown();
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming, OxObj::CUnicodeString());
     return saved;
 }
 
@@ -424,12 +514,14 @@ int Render(const std::filesystem::path& folder) {
     const bool process = RenderProcessDialog(folder);
     const bool balloon = RenderDigitBalloon(folder);
     const bool conversion = RenderConversionPane(folder);
+    const bool open = RenderOpenDialog(folder);
+    const bool banner = RenderBanner(folder);
     const bool stamps = RenderStampDialogs(folder);
     const bool pages = RenderImagePane(folder);
     Pump();
     const bool mainWindow = RenderMainWindow(folder);
     Pump();
-    return toolbars && process && balloon && conversion && stamps && pages && mainWindow ? 0 : 1;
+    return toolbars && process && balloon && conversion && open && banner && stamps && pages && mainWindow ? 0 : 1;
 }
 
 } // namespace

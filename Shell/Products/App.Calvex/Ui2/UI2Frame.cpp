@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "BatesDialogs.h"
+#include "BatesOptionsPane.h"
 #include "HelpSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "OxbelWindowTools.h"
+#include "ShellSettings.h"
 #include "StartupTables.h"
 #include "Tesk/Menu.h"
 
@@ -24,6 +27,31 @@ std::u16string HelpAcceleratorName() {
             table.Load(u"IDR_CV_HELP") ? GetCommandKeyName(&table, CUI2Frame::ShowHelpCommand) : std::u16string();
     return name.empty() ? u"F1" : name;
 }
+
+// The Bates profile dialogs of the task windows' panes are the stamp dialogs.
+// A new profile confirmed there is listed by the dialog itself; the pane
+// lists the profile it gave, so the dialog's entry leaves the list again and
+// its values go into the pane's profile.
+bool EditTaskBatesProfile(HWND owner, CBatesTemplate& profile, bool newProfile) {
+    CBatesTemplates& profiles = GetShellSettings().BatesTemplates;
+    if (!newProfile) {
+        return EditBatesTemplate(owner, profile.GetName());
+    }
+    const CBatesTemplates before = profiles;
+    if (!EditBatesTemplate(owner, profile.GetName())) {
+        return false;
+    }
+    for (int i = 0; i < profiles.Size(); ++i) {
+        if (before.Find(profiles[i]) < 0) {
+            profile.CopyFrom(*profiles[i]);
+            profiles.DeleteAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ManageTaskBatesProfiles(HWND owner) { RunBatesTemplateManager(owner, CUnicodeString()); }
 
 } // namespace
 
@@ -58,6 +86,10 @@ std::u16string CUI2Frame::LoadTipText(int id) const {
 }
 
 bool CUI2Frame::OnInitDialog(HWND focus) {
+    CBatesProfileDialogs batesDialogs;
+    batesDialogs.EditProfile = EditTaskBatesProfile;
+    batesDialogs.ManageProfiles = ManageTaskBatesProfiles;
+    SetBatesProfileDialogs(batesDialogs);
     caption = CUnicodeString(GetWindowText().c_str());
     okText = CUnicodeString(GetDlgItemText(IDOK).c_str());
     Tesk::CAcceleratorTable help;

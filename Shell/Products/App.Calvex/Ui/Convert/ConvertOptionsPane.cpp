@@ -1,11 +1,15 @@
 #include "ConvertOptionsPane.h"
 
+#include "ControlNotifications.h"
+
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "SaveToDialog.h"
+#include "ShellSettings.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "SharedToolset/UrlText.h"
 #include "StartupTables.h"
+#include "TextHelpers.h"
 #include "Tesk/Controls.h"
 
 namespace {
@@ -46,6 +50,18 @@ HWND CommandWindow(HWND pane) {
         window = parent;
     }
     return window;
+}
+
+// A big button's tooltip: its text and the key of its command as the main window names it.
+std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
+    OxObj::CUnicodeString tip = text.GetText();
+    NMCTLTEXT accelerator;
+    accelerator.hdr = NMHDR{nullptr, command, CTLN_GETACCELNAME};
+    SendControlNotify(GetPaneCommandTarget(pane), accelerator.hdr);
+    if (!accelerator.Text.IsEmpty()) {
+        tip += OxObj::CUnicodeString::Format(u" (%s)", accelerator.Text.Ptr());
+    }
+    return std::u16string(tip.View());
 }
 
 } // namespace
@@ -106,15 +122,34 @@ void COutputOptionsPane::ChangeOutput() {
     }
 }
 
+bool COutputOptionsPane::OnInitDialog(HWND focus) {
+    toolTip.Create(GetSafeHwnd());
+    for (int id : {1153, 1164}) {
+        if (HWND label = GetDlgItem(id)) {
+            toolTip.AddTool(label, u"");
+        }
+    }
+    return CTransDialogPane::OnInitDialog(focus);
+}
+
+void COutputOptionsPane::ShowPathInLabel(int id, const OxObj::CUnicodeString& text) {
+    HWND label = GetDlgItem(id);
+    if (label == nullptr) {
+        return;
+    }
+    const std::u16string shown(FitPathToControl(text, label, true).View());
+    if (GetDlgItemText(id) != shown) {
+        SetDlgItemText(id, shown);
+    }
+    const std::u16string full(text.View());
+    if (toolTip.GetText(label) != full) {
+        toolTip.UpdateTipText(full, label);
+    }
+}
+
 void COutputOptionsPane::DoUpdateUI() {
-    const std::u16string name(OxObj::FileSystem::GetNameExt(outputPath).View());
-    const std::u16string folder(OxObj::FileSystem::GetDrivePath(outputPath).View());
-    if (GetDlgItemText(1153) != name) {
-        SetDlgItemText(1153, name);
-    }
-    if (GetDlgItemText(1164) != folder) {
-        SetDlgItemText(1164, folder);
-    }
+    ShowPathInLabel(1153, OxObj::FileSystem::GetNameExt(outputPath));
+    ShowPathInLabel(1164, OxObj::FileSystem::GetDrivePath(outputPath));
     CTransDialogPane::DoUpdateUI();
 }
 
@@ -206,14 +241,39 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     exportPane.CreateSubPanes(formatMask);
     PlacePaneAtControl(*this, &exportPane, 1134);
     ShowSectionPane(exportPane, optionsShown, true);
+    languagePane.CreatePane(GetSafeHwnd());
+    languagePane.ShowWindow(SW_HIDE);
+    PlacePaneAtControl(*this, &languagePane, 1136);
+    ShowSectionPane(languagePane, languagesShown, true);
     // The tips section shows once the news banner has started.
-    for (int id : {1118, 1116}) {
-        ::ShowWindow(GetDlgItem(id), SW_HIDE);
-    }
+    tipsPane.CreatePane(GetSafeHwnd());
+    PlacePaneAtControl(*this, &tipsPane, 1117);
+    ShowTipsSection(false);
+    toolTip.Create(GetSafeHwnd());
+    toolTip.AddTool(GetDlgItem(1165), ButtonTip(GetSafeHwnd(), MSG_CV_OPEN_TIP, openCommand));
+    toolTip.AddTool(GetDlgItem(1166), ButtonTip(GetSafeHwnd(), MSG_CV_SAVE_TIP, convertCommand));
     const bool result = CTransDialogPane::OnInitDialog(focus);
     SelectComboTarget(settings.target);
     SelectTarget(settings.target);
     return result;
+}
+
+void CConvertOptionsPane::ShowTipsSection(bool show) {
+    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), tipsPane.GetSafeHwnd()}) {
+        ::ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void CConvertOptionsPane::StartBanner() {
+    if (bannerStarted) {
+        return;
+    }
+    bannerStarted = true;
+    if (!IsWindow() || !GetShellSettings().ShowTips) {
+        return;
+    }
+    ShowTipsSection(true);
+    tipsPane.StartBanner();
 }
 
 void CConvertOptionsPane::ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show) {

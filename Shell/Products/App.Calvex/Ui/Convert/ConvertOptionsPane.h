@@ -6,7 +6,10 @@
 
 #include <functional>
 
+#include "Tesk/ToolTip.h"
+
 #include "ExportOptionPanes.h"
+#include "LanguageAndTipsPanes.h"
 
 // The output document: its file name and folder, chosen with the save dialog.
 class COutputOptionsPane : public CTransDialogPane {
@@ -28,12 +31,16 @@ public:
     void ChangeOutput();
 
     void DoUpdateUI() override;
+    bool OnInitDialog(HWND focus) override;
+    const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
 protected:
     bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
 
 private:
     void Recompute();
+    // Shows the text shortened to the label, and in full in its tooltip.
+    void ShowPathInLabel(int id, const OxObj::CUnicodeString& text);
 
     CExportSettings* settings;
     int formatCode = 1;
@@ -41,6 +48,7 @@ private:
     OxObj::CUnicodeString outputPath;
     bool singleFormat = false;
     std::function<void(int)> targetChanged;
+    Tesk::CToolTipCtrl toolTip;
 };
 
 // The output path of a base path (folder and name without extension) for a
@@ -63,6 +71,14 @@ public:
     void SetTarget(int target);
     COutputOptionsPane& GetOutputPane() { return outputPane; }
     CExportOptionsPane& GetExportPane() { return exportPane; }
+    CLanguageOptionsPane& GetLanguagePane() { return languagePane; }
+    CTipsOptionsPane& GetTipsPane() { return tipsPane; }
+    // The first call starts the news banner and shows the tips section (when
+    // the user wants tips); later calls do nothing.
+    void StartBanner();
+    bool IsBannerStarted() const { return bannerStarted; }
+    // The tooltips of the Open and Convert buttons.
+    const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
     bool OnInitDialog(HWND focus) override;
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
@@ -77,11 +93,17 @@ private:
     void SelectComboTarget(int target);
     // Shows or hides a section's pane, moving the sections below, when it changes.
     void ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show);
+    void ShowTipsSection(bool show);
 
     CExportSettings settings;
     int formatMask = 0xFB;
     COutputOptionsPane outputPane;
     CExportOptionsPane exportPane;
+    CLanguageOptionsPane languagePane;
+    CTipsOptionsPane tipsPane;
+    bool bannerStarted = false;
+    bool languagesShown = false;
+    Tesk::CToolTipCtrl toolTip;
     bool outputShown = false;
     bool optionsShown = false;
 };

@@ -9,13 +9,12 @@
 #include "Engine/Support.h"
 #include "EnvironmentTexts.h"
 #include "ExportOptions.h"
-#include "FileDialogExt.h"
 #include "FilePasswords.h"
+#include "OpenImageDialog.h"
 #include "OxbelUI/PacketView.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
-#include "PrintFileDialogs.h"
 #include "ShellSettings.h"
 #include "StartupTables.h"
 #include "TaskProcessor.h"
@@ -42,8 +41,6 @@ constexpr int zoomComboCommand = 40020;
 // A top-level window with a title bar, a sizing border and the three buttons.
 constexpr DWORD mainWindowStyle =
         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-// The open dialog's flags: one existing file.
-constexpr DWORD openDialogFlags = 0x881004;
 
 // Marks an operation as running for as long as the guard lives, also when
 // an exception leaves it.
@@ -330,7 +327,7 @@ void CTransformFrame::OnOpen() {
         return;
     }
     CReentryFlagGuard guard(&busy);
-    CFileDialogExt dialog(true, m_hWnd, openDialogFlags, &GetPdfFilesContext(), u"");
+    COpenImageDialog dialog(m_hWnd);
     if (dialog.DoModal() != IDOK) {
         return;
     }

@@ -5,6 +5,8 @@
 
 #include "AppTestSupport.h"
 #include "ConvertOptionsPane.h"
+
+#include <filesystem>
 #include "OxObj/Exception.h"
 #include "ProgramResourceModules.h"
 #include "ShellSettings.h"
@@ -217,10 +219,42 @@ TEST_F(ConvertPaneTest, OutputNamesAreFreeNamesOfTheTargetsFormat) {
     EXPECT_EQ(output.GetOutputPath(), folder.File("report.txt"));
     output.DoUpdateUI();
     EXPECT_EQ(output.GetDlgItemText(1153), u"report.txt");
+    // A folder too long for its label is shortened there and shown in full by its tooltip.
+    const std::string deep = folder.Path() + "/a rather long folder name/and another one/Quarterly reports 2026";
+    std::filesystem::create_directories(deep);
+    output.SetOutputPath(CUnicodeString::FromUtf8(deep + "/report.pdf"));
+    output.DoUpdateUI();
+    const std::u16string shown = output.GetDlgItemText(1164);
+    EXPECT_NE(shown.find(u"..."), std::u16string::npos) << CUnicodeString(shown.c_str()).ToUtf8();
+    EXPECT_NE(shown.find(u"/Quarterly reports 2026/"), std::u16string::npos);
+    EXPECT_EQ(output.GetToolTip().GetText(output.GetDlgItem(1164)), CUnicodeString::FromUtf8(deep + "/").View());
     output.SetOutputPath(CUnicodeString());
     output.DoUpdateUI();
     EXPECT_EQ(output.GetDlgItemText(1153), u"");
     EXPECT_EQ(output.GetDlgItemText(1164), u"");
+}
+
+TEST_F(ConvertPaneTest, TheLanguageSectionHostsTheBoundLanguageCombo) {
+    CConvertOptionsPane pane;
+    ASSERT_TRUE(pane.CreatePane(host));
+    pane.ShowWindow(SW_SHOW);
+    CLanguageOptionsPane& languages = pane.GetLanguagePane();
+    ASSERT_TRUE(languages.IsWindow());
+    EXPECT_TRUE(Visible(languages.GetSafeHwnd()));
+    EXPECT_EQ(languages.GetDlgItem(CLanguageOptionsPane::ComboId), languages.GetCombo().GetSafeHwnd());
+    EXPECT_TRUE(languages.GetCombo().IdleUpdate);
+    // Its place is under the section's title, and the sections below moved down.
+    const RECT title = Tesk::CWindow(pane.GetDlgItem(1135)).GetWindowRect();
+    const RECT combo = languages.GetCombo().GetWindowRect();
+    EXPECT_GT(combo.top, title.bottom - 1);
+    EXPECT_GT(Tesk::CWindow(pane.GetDlgItem(1133)).GetWindowRect().top, languages.GetWindowRect().bottom - 1);
+    EXPECT_EQ(languages.GetToolTip().GetToolCount(), 1);
+    // The big buttons say what they do (no main window names their keys here).
+    EXPECT_EQ(pane.GetToolTip().GetText(pane.GetDlgItem(1165)), u"Opens PDF file to convert");
+    EXPECT_EQ(pane.GetToolTip().GetText(pane.GetDlgItem(1166)), u"Starts conversion");
+    // The tips section waits for the banner.
+    EXPECT_FALSE(Visible(pane.GetDlgItem(1118)));
+    EXPECT_FALSE(pane.IsBannerStarted());
 }
 
 } // namespace

@@ -45,6 +45,11 @@ TEST(NewsMessagesTest, DeletedAndWorkedMessagesAreNoLongerOfferedAndDownloadsMer
     EXPECT_EQ(store.LastMessageId, 7);
     EXPECT_EQ(store.LastDeletedId, 2);
     EXPECT_EQ(Ids(GetOfferedMessages(store, {4})), (std::vector<int>{1, 6, 7}));
+
+    // The same download again (a service that ignores the ids it is told) adds nothing.
+    MergeAdvertisementStore(store, downloaded);
+    EXPECT_EQ(Ids(store.Messages), (std::vector<int>{1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(store.IdsToDelete, (std::vector<int>{2, 5}));
 }
 
 TEST(NewsMessagesTest, WorkedIdsTextForm) {

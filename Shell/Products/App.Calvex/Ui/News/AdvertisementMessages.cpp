@@ -24,8 +24,18 @@ std::vector<OxbelUI::CAdvertisementMessage> GetOfferedMessages(const OxbelUI::CA
 }
 
 void MergeAdvertisementStore(OxbelUI::CAdvertisementStore& store, const OxbelUI::CAdvertisementStore& downloaded) {
-    store.Messages.insert(store.Messages.end(), downloaded.Messages.begin(), downloaded.Messages.end());
-    store.IdsToDelete.insert(store.IdsToDelete.end(), downloaded.IdsToDelete.begin(), downloaded.IdsToDelete.end());
+    // A message or deletion known already (a service that sends it again) is kept once.
+    for (const OxbelUI::CAdvertisementMessage& message : downloaded.Messages) {
+        if (std::none_of(store.Messages.begin(), store.Messages.end(),
+                         [&](const OxbelUI::CAdvertisementMessage& known) { return known.Id == message.Id; })) {
+            store.Messages.push_back(message);
+        }
+    }
+    for (int id : downloaded.IdsToDelete) {
+        if (!Contains(store.IdsToDelete, id)) {
+            store.IdsToDelete.push_back(id);
+        }
+    }
     store.LastMessageId = std::max(store.LastMessageId, downloaded.LastMessageId);
     store.LastDeletedId = std::max(store.LastDeletedId, downloaded.LastDeletedId);
 }

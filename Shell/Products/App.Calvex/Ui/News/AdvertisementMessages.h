@@ -13,8 +13,8 @@
 std::vector<OxbelUI::CAdvertisementMessage> GetOfferedMessages(const OxbelUI::CAdvertisementStore& store,
                                                                const std::vector<int>& workedIds);
 
-// Appends the downloaded messages and ids to delete; the last ids become the
-// larger of both.
+// Appends the downloaded messages and ids to delete that the store does not
+// hold yet; the last ids become the larger of both.
 void MergeAdvertisementStore(OxbelUI::CAdvertisementStore& store, const OxbelUI::CAdvertisementStore& downloaded);
 
 // Whether the id belongs to a message of the store and is not to be deleted.

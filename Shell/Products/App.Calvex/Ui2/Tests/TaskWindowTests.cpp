@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AppendFrame.h"
+#include "BatesDialogs.h"
 #include "CreateFrame.h"
 #include "EMailFrame.h"
 #include "MergeFrame.h"
@@ -289,6 +290,30 @@ TEST_F(TaskWindowTest, CreateFromATextFileWithAnOpenPasswordAndBatesGivesOneStam
     EXPECT_NE(text.find("EX-0007"), std::string::npos) << text;
     EXPECT_EQ(Opened(), output + "\n");
     EXPECT_TRUE(LeftInTemporaryFolder().empty());
+}
+
+TEST_F(TaskWindowTest, ANewBatesProfileOfThePrintPaneIsMadeInTheBatesDialogAndListedOnce) {
+    UseBatesProfile();
+    const std::string source = WriteText("notes.txt", "Notes\n");
+    CCreateFrame window;
+    window.CreateTaskWindow(0, Names({source}));
+    window.ShowWindow(SW_SHOW);
+    // The user confirms the Bates dialog with the name it proposes.
+    CUserAnswer confirming([](QWidget* shown) {
+        auto* dialog = dynamic_cast<CBatesPropertiesDialog*>(Tesk::CWindow::FromHandle(Tesk::GetHandle(shown)));
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->DoUpdateUI();
+        Tesk::CButton(::GetDlgItem(dialog->GetSafeHwnd(), IDOK)).Click();
+        return true;
+    });
+    window.GetPrintPane().GetBatesPane().NewProfile();
+    EXPECT_TRUE(confirming.Done());
+    ASSERT_EQ(settings->BatesTemplates.Size(), 2);
+    EXPECT_EQ(settings->BatesTemplates[0]->GetName(), u"New profile");
+    EXPECT_EQ(settings->BatesTemplates[1]->GetName(), u"Exhibit");
+    window.DestroyWindow();
 }
 
 TEST_F(TaskWindowTest, AFailedCreateShowsItsReasonKeepsTheWindowAndLeavesNoOutput) {
