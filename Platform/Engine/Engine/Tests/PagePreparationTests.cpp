@@ -18,6 +18,7 @@
 #include "Export/ExportFixture.h"
 #include "Host/ImageServices.h"
 #include "Pdf/TakeAllPagesCallback.h"
+#include "PagePixels.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {

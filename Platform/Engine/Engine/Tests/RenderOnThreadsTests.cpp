@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "PdfFile.h"
+#include "PagePixels.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {

@@ -2,13 +2,11 @@
 // folder per test.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Host/ImageServices.h"
 #include "Pdf/TestPdfWriter.h"
 
 #include "OxObj/Exception.h"
@@ -19,10 +17,6 @@ namespace EngineTesting {
 // Encrypts a PDF with qpdf (AES-256); false when qpdf is missing.
 bool EncryptPdf(const std::string& source, const std::string& target, const std::string& userPassword,
                 const std::string& ownerPassword);
-
-// The pixels of a document's grey or colour image, row after row; of a
-// black-and-white document, its picture.
-std::vector<uint8_t> PixelsOf(Image::IImageDocument* document);
 
 // A fresh folder under the build's temporary folder, removed at the end.
 class CScratchFolder {
