@@ -69,12 +69,12 @@ TEST_F(ServerRunTest, InstallRegistersTheClassesAndDeinstallRemovesThem) {
     CLSID clsid{};
     EXPECT_EQ(CLSIDFromProgID(u"PDFCalvex3.CalvexIntegration.1", &clsid), S_OK);
     EXPECT_TRUE(clsid == CLSID_CalvexIntegration);
-    // The installation log names every step; the missing add-in library
-    // only fails its own step, the context-menu library registers.
+    // The installation log names every step; the office add-in library and
+    // the context-menu library both register.
     const std::string log = InstallLog();
     EXPECT_NE(log.find("Starting installation (install = true)"), std::string::npos) << log;
     EXPECT_NE(log.find("Finished font cache action"), std::string::npos) << log;
-    EXPECT_NE(log.find("Starting register addin action failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting register addin action success"), std::string::npos) << log;
     EXPECT_NE(log.find("Starting register shell action success"), std::string::npos) << log;
     EXPECT_TRUE(ClassRegistered(u"PDFCalvex3.PDFCVContextMenu"));
 
@@ -101,12 +101,9 @@ TEST_F(ServerRunTest, InstallLoadsTheExtensionModulesOnlyFromTheProgramFolder) {
     OxObj::CSetup<bool>(ProductDebugKey, u"WriteInstallLog", false, OxObj::ST_MachineAbsolute).Set(false);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const std::string log = InstallLog();
-    // The add-in is not in the program folder: its step fails before any
-    // call; the context menu registers the program folder's library.
-    EXPECT_NE(log.find("Starting register addin action failed"), std::string::npos) << log;
-    EXPECT_LT(log.find("Starting register addin action failed"),
-              log.find("Starting register dll module action prepare"))
-            << log;
+    // Both libraries register from the program folder, not the working
+    // folder's look-alikes (which hold no registration of their own).
+    EXPECT_NE(log.find("Starting register addin action success"), std::string::npos) << log;
     EXPECT_NE(log.find("Starting register shell action success"), std::string::npos) << log;
     std::u16string module;
     EXPECT_TRUE(Win::RegGetString(HKEY_CLASSES_ROOT, u"CLSID\\{2DC8E5F2-C89C-4730-82C9-19120DEE5B0A}\\InprocServer32",

@@ -8,6 +8,9 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 
 #include <sstream>
@@ -156,6 +159,18 @@ protected:
     std::string ConvertTo(int target, const std::string& name, const std::string& extension) {
         PickTarget(target);
         frame->GetConvertPane().GetOutputPane().SetOutputPath(U(folder.Path() + "/" + name));
+        // On a real display a question the conversion asks (the warning that
+        // stamps and redacted areas stay out of a non-PDF output) is a real
+        // box: it gets its default answer, as it does without a display.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QAbstractButton* button = box->defaultButton()) {
+                    button->click();
+                }
+            }
+        });
+        answer.start(100);
         frame->SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
         return folder.Path() + "/" + name + extension;
     }
