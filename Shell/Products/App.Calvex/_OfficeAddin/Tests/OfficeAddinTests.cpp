@@ -5,8 +5,11 @@
 // the print processor making the PDF through the add-in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "CallParams.h"
@@ -84,6 +87,13 @@ const CSources& Sources() {
 class OfficeRoads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The integration object this process serves is published in a
+        // runtime folder of its own, so that programs other tests start at
+        // the same time never reach it in place of their own server.
+        const std::string runtime = "/tmp/calvex-office-tests-" + std::to_string(::getpid());
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         OxObj::LoadModule(U(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
     }
     void SetUp() override {
