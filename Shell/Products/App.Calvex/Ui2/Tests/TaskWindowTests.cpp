@@ -47,6 +47,7 @@
 #include "Tesk/QtAccess.h"
 #include "TestFolder.h"
 #include "Win/Module.h"
+#include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
 using namespace PdfTestFiles;
@@ -531,7 +532,12 @@ TEST_F(TaskWindowTest, CancelInTheMergeProgressEndsTheRunningJobAndLeavesNoTarge
             return false;
         }
         pictured = SavePicture(*progress, "merge-progress.png");
-        EXPECT_EQ(progress->GetWindowText(), u"Combining files into one PDF document: 2 files left");
+        // The job may have moved on to its second file by the time the
+        // dialog is seen; either way a file is still left to combine.
+        const std::u16string title = progress->GetWindowText();
+        EXPECT_TRUE(title == u"Combining files into one PDF document: 2 files left" ||
+                    title == u"Combining files into one PDF document: 1 files left")
+                << Win::Utf16ToUtf8(title);
         Tesk::CButton(progress->GetDlgItem(CMergeProcessDialog::CancelId)).Click();
         return true;
     });
