@@ -16,6 +16,7 @@
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
 #include "SharedToolset/ComSupport.h"
+#include "SharedToolset/ComponentModule.h"
 #include "SharedToolset/FileLog.h"
 #include "Win/Module.h"
 #include "Win/Threads.h"
@@ -38,15 +39,6 @@ CALVEX_VERSION_INFO("FileDescription=Zentu PDF Calvex Office Add-In", "FileVersi
 
 namespace {
 
-const OxObj::CError ERR_CV_NO_LANGUAGES(u"ERR_CV_NO_LANGUAGES", 0,
-                                        u"No resource modules. Please reinstal Zentu PDF Calvex 3.0 to fix this "
-                                        u"problem.");
-const OxObj::CMessage MSG_CV_PRODUCT_NAME(u"MSG_CV_PRODUCT_NAME", 0, u"Zentu PDF Calvex 3.0");
-const OxObj::CSetup<bool> WriteLog(u"Software\\Zentu\\PDFCalvex\\3.00\\Debug", u"WriteLog", false,
-                                   OxObj::ST_UserAbsolute);
-const OxObj::CSetup<int> userInterfaceLanguage(u"Oxbel Objects", u"InterfaceLanguage", -1, OxObj::ST_User);
-const OxObj::CSetup<int> machineInterfaceLanguage(u"Oxbel Objects", u"InterfaceLanguage", -1, OxObj::ST_Machine);
-constexpr int englishLanguage = 0;
 
 // The class's identifiers, its in-process server and its place among the
 // programmable classes.
@@ -132,61 +124,14 @@ const char16_t VisioAddinScript[] = uR"(
 
 // ---- module start and end ----
 
-HINSTANCE sharedResources = nullptr;
-
-void SelectInterfaceLanguage() {
-    int language = userInterfaceLanguage.Get();
-    if (language == -1) {
-        language = machineInterfaceLanguage.Get();
-    }
-    if (language == -1 || OxObj::FindLanguageIndex(language) < 0) {
-        if (OxObj::FindLanguageIndex(englishLanguage) >= 0) {
-            language = englishLanguage;
-        } else if (OxObj::NumberOfLanguages() < 1) {
-            OxObj::GenerateCheck(ERR_CV_NO_LANGUAGES);
-        } else {
-            language = OxObj::GetLanguageCode(0);
-        }
-    }
-    GetTraceLog() << CUnicodeString::Format(u"\r\n\r\nIU = %d\r\n\r\n", language) << u"\r\n";
-    if (OxObj::FindLanguageIndex(language) < 0) {
-        OxObj::GenerateCheck(ERR_CV_NO_LANGUAGES);
-    }
-    OxObj::SetCurrentLanguageCode(language);
-}
-
-void StartModule() {
-    InstallComErrorInfoOperations();
-    OxObj::SetApplicationName(u"Zentu PDF Calvex 3.0");
-    OxObj::FileSystem::SetRelativeApplicationDataPath(u"Zentu\\PDFCalvex\\3.00");
-    if (WriteLog.Get() && !IsTraceLogOpen()) {
-        OpenComponentLog(GetTraceLogPath(OxObj::GetModuleInstance(), false));
-    }
-    // The resource modules beside this library, not beside the program that loaded it.
-    const CUnicodeString folder =
-            OxObj::FileSystem::GetDrivePath(OxObj::FileSystem::GetModuleFileNameW(OxObj::GetModuleInstance()));
-    const CUnicodeString shared =
-            OxObj::FileSystem::MergePath(folder, CUnicodeString::FromUtf8(Win::ModuleFileName("Res.Shared.Calvex")));
-    if (OxObj::FileSystem::Exists(shared)) {
-        sharedResources = OxObj::AddResourceModule(shared);
-    }
-    OxObj::AddResourcePrefix(folder.Ptr(), u"Res.Calvex");
-    OxObj::SetApplicationName(MSG_CV_PRODUCT_NAME.UnicodeStr());
-    OxObj::SetDebugFlags(0x80);
-    SelectInterfaceLanguage();
-}
+void StartModule() { SharedToolset::StartComponentModule(); }
 
 void EndModule() {
-    if (sharedResources != nullptr) {
-        OxObj::RemoveResourceModule(sharedResources);
-        sharedResources = nullptr;
-    }
-    if (IsTraceLogOpen()) {
-        try {
-            CloseTraceLog();
-        } catch (OxObj::CFileException* exception) {
-            exception->Delete();
-        }
+    try {
+        SharedToolset::EndComponentModule();
+    } catch (OxObj::CFileException* exception) {
+        // A log that cannot be closed any more does not stop the office program's unloading.
+        exception->Delete();
     }
 }
 
