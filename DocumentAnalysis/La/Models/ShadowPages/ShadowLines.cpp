@@ -450,14 +450,8 @@ void CShadeRating::RateSideColumn(int side) {
     }
     // Short lines of text height count as text only when they stand in a column.
     if (candidates.Size() > 1) {
-        const TLines known = column;
-        TLines rejected;
-        FindColumnLines(sideRect, H, known, candidates, column, rejected);
-        if (column.Size() - known.Size() + rejected.Size() != candidates.Size()) {
-            OX_INTERNAL_ERROR_AT(sourceName, 2377);
-        }
-        for (const CLineImageObject* line : rejected) {
-            rating.evidence += AreaOf(line->Rect());
+        for (CLineImageObject* line : candidates) {
+            column.Add(line);
         }
     } else if (candidates.Size() == 1) {
         rating.evidence += AreaOf(candidates[0]->Rect());
