@@ -76,10 +76,15 @@ void DeleteOwned(CImageObjectList& objects) {
     }
 }
 
-// The binarised page image at the store's reduction.
+// The ink of the whole analysed page at the extraction's reduction. The store's
+// own binarised image holds only the region left to the image analysis (on a
+// page of reliable own words next to nothing), while the words are fitted to the
+// ink wherever they stand.
 OxObj::CPtr<CRLEImageBody> ReducedPageImage(const CImagesAndObjectsStore& store) {
-    return CImageReader::Reduce(BodyOfImageData(*store.GetImageView().GetBinarisedImage()), 0,
-                                store.GetReductionPower());
+    Image::IImage* image = store.GetImageDocument()->GetImage();
+    OxObj::CArray<OxObj::CRect> whole;
+    whole.Add(OxObj::CRect(0, 0, image->GetInfo()->GetWidth(), image->GetInfo()->GetHeight()));
+    return CImageReader::Read(image, whole, 0, store.GetReductionPower());
 }
 
 // Each word's rectangle becomes the union of the components it holds, within the old one.
@@ -315,17 +320,27 @@ void CXObjectsSet::ApplyWordsAndImages(CImagesAndObjectsStore& store) const {
     }
     confirmed.AddListLast(undecided);
 
-    // Words tightened to their ink, outside the black separators.
+    // Words tightened to their ink, outside the black separators: those found in
+    // the image and the page's own rules. The ink of a drawn rule spreads a pixel
+    // beyond its drawn width where the rendering smooths it; without that pixel a
+    // ruled table's grid would be one component meeting every word in its cells.
     if (!confirmed.IsEmpty() || !white.IsEmpty()) {
-        Rgn::CRegion allowed(set.PageRect().ToRect());
+        Rgn::CRegion separators;
         for (CImageObject* separator = set.BlackSeparators().First(); separator != nullptr;
              separator = CImageObjectList::Next(separator)) {
             Rgn::CRegion shape;
             separator->GetRegion(shape);
-            Rgn::CRegion rest;
-            Rgn::Subtract(rest, allowed, shape);
-            allowed = rest;
+            separators.Combine(shape, Rgn::UniteRuns);
         }
+        for (const auto& record : BlackSeparators) {
+            CRectangularArea rect;
+            if (MapToExtraction(store, record->GetRect(), rect)) {
+                rect.Inflate(1, 1);
+                separators.Combine(Rgn::CRegion(rect.ToRect()), Rgn::UniteRuns);
+            }
+        }
+        Rgn::CRegion allowed;
+        Rgn::Subtract(allowed, Rgn::CRegion(set.PageRect().ToRect()), separators);
         OxObj::CPtr<CRLEImageBody> image = ReducedPageImage(store);
         CRLEImage::ClipToRegion(image, allowed);
         FitWords(confirmed, image, e);

@@ -50,6 +50,16 @@ CRectangularArea RealPart(const CXTextObject& word) {
     return part;
 }
 
+// Whether the rule runs through the word's middle along its own length. A
+// word's box reaches from the font's ascent to its descent, beyond the ink: the
+// rules of a table set directly under a paragraph or over a line meet the boxes
+// of that line's words with their ends only, and do not cross them.
+bool RunsThroughMiddle(const CRectangularArea& rule, const CRectangularArea& word, bool vertical) {
+    const int middle2 = vertical ? word.top + word.bottom : word.left + word.right;
+    return vertical ? 2 * rule.top < middle2 && middle2 < 2 * rule.bottom
+                    : 2 * rule.left < middle2 && middle2 < 2 * rule.right;
+}
+
 } // namespace
 
 void CXSeparatorsImagesExtractorBase::Extract(CXObjectsSet& set) const {
@@ -106,7 +116,7 @@ void CXSeparatorsImagesExtractorBase::FilterRules(std::vector<CPiece>& pieces) c
             heights += WordHeight(*record->word);
             const int direction = record->word->Direction();
             const bool across = vertical ? (direction == 0 || direction == 2) : (direction == 1 || direction == 3);
-            if (across) {
+            if (across && RunsThroughMiddle(r, *record, vertical)) {
                 crossing++;
             }
         }

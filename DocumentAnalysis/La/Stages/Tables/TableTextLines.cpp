@@ -24,7 +24,13 @@ CQuality GetClassQuality(const CImageObject& object) {
 
 bool IsGoodWord(const CImageObject& word) {
     const auto* w = dynamic_cast<const CWordImageObject*>(&word);
-    return w != nullptr && w->GetLetterQuality() >= 512 && w->GetBit15Quality() >= 512;
+    if (w == nullptr || w->GetLetterQuality() < 512) {
+        return false;
+    }
+    // A word of the page's own text is a word whatever its shape: it has no
+    // second, shape-based quality (that is always the minimum), and only the
+    // reliable ones reach the analysis with their quality.
+    return word.Kind() == IOK_XText || w->GetBit15Quality() >= 512;
 }
 
 
