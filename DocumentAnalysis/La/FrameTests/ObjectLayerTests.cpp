@@ -301,6 +301,33 @@ TEST_F(ObjectLayerTest, RulesAndShadedBoxesBecomeSeparatorImages) {
     }
 }
 
+TEST_F(ObjectLayerTest, AColumnRuleOfATableBetweenTwoLinesIsARuleUnlessItCrossesTheirWords) {
+    // A line of words above the table (boxes 100-140) and one below it
+    // (400-440); the boxes reach beyond the letters, so a table's rule set
+    // right under the first line and over the second meets both boxes.
+    struct Case {
+        const char* name;
+        int top;
+        int bottom;
+        size_t black;
+    };
+    const Case cases[] = {
+            {"its ends in the boxes' margins", 134, 406, 1},
+            {"through the middle of both lines", 110, 430, 0},
+            {"through the middle of one line", 110, 406, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<IPageObjectSource> source =
+                SourceOf({TextRun(u"paragraph", 100, 100, 20, 40, 1), TextRun(u"closing", 100, 400, 20, 40, 2)});
+        source->GetDrawings()->Add(Drawing(0x1, {Move(150, c.top), LineTo(150, c.bottom)}, 2).Get());
+        CXObjectsExtractor extractor(source.Get(), page, dpi);
+        CXObjectsSet set;
+        extractor.Extract(Rgn::CRegion(page.ToRect()), set);
+        EXPECT_EQ(set.BlackSeparators.size(), c.black);
+    }
+}
+
 TEST_F(ObjectLayerTest, TouchingRasterPiecesThatFillTheirUnionMerge) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -87,6 +88,15 @@ bool CExportRecorder::PumpAndContinue() {
 
 CExportFixture::CExportFixture(const std::vector<CTestPage>& pages) : sourcePdf(folder.File("source.pdf")) {
     WritePdf(sourcePdf, pages);
+    AddSource();
+}
+
+CExportFixture::CExportFixture(const std::string& pdf) : sourcePdf(folder.File("source.pdf")) {
+    std::filesystem::copy_file(pdf, sourcePdf);
+    AddSource();
+}
+
+void CExportFixture::AddSource() {
     batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
     OxObj::CArray<OxObj::CUnicodeString> paths;
     paths.Add(OxObj::CUnicodeString::FromUtf8(sourcePdf));

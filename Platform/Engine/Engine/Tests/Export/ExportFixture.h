@@ -70,6 +70,8 @@ class CExportFixture {
 public:
     // A batch with the pages of the PDF written from pages.
     explicit CExportFixture(const std::vector<CTestPage>& pages);
+    // A batch with the pages of a PDF made elsewhere (copied into the folder).
+    explicit CExportFixture(const std::string& pdf);
 
     IBatch* Batch() { return batch.Get(); }
     IBatchPage* Page(int index) { return batch->GetPages()->GetAt(index); }
@@ -99,6 +101,9 @@ public:
                  std::u16string* error = nullptr);
 
 private:
+    // Adds the pages of the source PDF to a new batch.
+    void AddSource();
+
     CScratchFolder folder;
     std::string sourcePdf;
     OxObj::CPtr<IBatch> batch;
