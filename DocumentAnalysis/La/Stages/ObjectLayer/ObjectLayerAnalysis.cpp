@@ -51,6 +51,14 @@ CObjectLayerPreparation PrepareObjectLayer(IPageObjectSource* source, const Rgn:
         }
     }
     set.BuildRegion(preparation.AnalysisRegion);
+    // The page's own rules are looked at in the image too: bars drawn as rules
+    // may be a barcode, which only the image analysis reads.
+    for (const auto& rule : set.BlackSeparators) {
+        const CRectangularArea rect = rule->GetRect();
+        if (!rect.IsEmpty()) {
+            preparation.AnalysisRegion.Combine(Rgn::CRegion(rect.ToRect()), Rgn::UniteRuns);
+        }
+    }
     preparation.AnalysisRegion.Combine(region, Rgn::IntersectRuns);
     preparation.AllWordsSuspicious = set.HasNoUsableTextObjects();
     preparation.ReplacePreprocessingData = !(preparation.AllWordsSuspicious && !set.RasterImages.empty());
