@@ -424,8 +424,10 @@ TEST_F(ObjectLayerTest, BornDigitalPageIsAnalysedFromItsWordsAndDrawings) {
             PrepareObjectLayer(source.Get(), Rgn::CRegion(pageRect), dpi, true, set);
     EXPECT_FALSE(preparation.AllWordsSuspicious);
     EXPECT_TRUE(preparation.ReplacePreprocessingData);
-    EXPECT_FALSE(preparation.SecondPreparation);                                        // no raster image
-    EXPECT_EQ(preparation.AnalysisRegion.GetBoundingRect(), CRect(298, 398, 502, 602)); // only the picture
+    EXPECT_FALSE(preparation.SecondPreparation); // no raster image
+    // The picture and the rule (rules are read in the image too: bars of a barcode).
+    EXPECT_EQ(preparation.AnalysisRegion.GetBoundingRect(), CRect(100, 198, 600, 602));
+    EXPECT_FALSE(preparation.AnalysisRegion.IntersectsRect(CRect(90, 100, 282, 164))); // not the words
     EXPECT_EQ(ObjectLayerModelMask(0x40003fff, preparation.AllWordsSuspicious), 0x40003ffau);
     ASSERT_EQ(set.BlackSeparators.size(), 1u);
     ASSERT_EQ(set.VectorImages.size(), 1u);
