@@ -2,7 +2,7 @@
 // with thin lines set directly below it and a line directly below the table.
 // Rendered, the rules are light grey one-pixel lines that the page image's
 // black and white does not keep; the table is found from the page's own words
-// and drawn rules, and its cells reach the DOCX as a table.
+// and drawn rules, and its cells reach the DOCX as a table ruled as drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,6 +115,10 @@ TEST(BornDigitalTable, AThinRuledTableBetweenParagraphsIsADocxTableOfItsCells) {
             }
         }
         EXPECT_EQ(TextsOf(table, "w:t"), texts);
+        // The table is ruled all round every cell, as drawn, the grey rule too.
+        for (const char* side : {"top", "left", "bottom", "right"}) {
+            EXPECT_EQ(Count(table, "<w:" + std::string(side) + " w:val=\"single\""), 12) << side;
+        }
         // The paragraph and the closing line stay outside the table, in order.
         const std::string outside = xml.substr(0, start) + xml.substr(start + table.size());
         ExpectInOrder(outside, {"The quarterly report", "before this letter was sent.", closing});

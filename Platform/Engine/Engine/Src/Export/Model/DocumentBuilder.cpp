@@ -831,15 +831,16 @@ private:
     }
 
     // Whether the page draws a rule from `from` to `to` along the line at
-    // `at` (a row edge when horizontal, else a column edge): dark pixels near
-    // the line along most of its length.
+    // `at` (a row edge when horizontal, else a column edge): inked pixels near
+    // the line along most of its length. A half-point grey rule renders lighter
+    // than the middle grey, so any ink counts, not only dark pixels.
     bool IsRuled(int from, int to, int at, bool horizontal) {
         const CPageRaster& pixels = Raster();
         const int band = std::max(2, resolution / ruleBandPerInch);
         int dark = 0;
         for (int along = from; along < to; along++) {
             for (int across = at - band; across <= at + band; across++) {
-                if (horizontal ? pixels.IsDark(along, across) : pixels.IsDark(across, along)) {
+                if (horizontal ? pixels.IsInked(along, across) : pixels.IsInked(across, along)) {
                     dark++;
                     break;
                 }

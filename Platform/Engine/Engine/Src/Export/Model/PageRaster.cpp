@@ -62,7 +62,7 @@ CPageRaster CPageRaster::Read(Image::IImage* image) {
     return raster;
 }
 
-bool CPageRaster::IsDark(int x, int y) const {
+bool CPageRaster::IsBelow(int x, int y, int level) const {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return false;
     }
@@ -71,8 +71,12 @@ bool CPageRaster::IsDark(int x, int y) const {
     for (int c = 0; c < channels; c++) {
         sum += pixels[at + c];
     }
-    return sum < 128 * channels;
+    return sum < level * channels;
 }
+
+bool CPageRaster::IsDark(int x, int y) const { return IsBelow(x, y, 128); }
+
+bool CPageRaster::IsInked(int x, int y) const { return IsBelow(x, y, 192); }
 
 void CPageRaster::Blacken(const OxObj::CRect& rect) {
     const int left = std::clamp(rect.left, 0, width);

@@ -26,6 +26,9 @@ public:
     // Whether the pixel at (x, y) is dark (below the middle grey); a place
     // outside the image is not.
     bool IsDark(int x, int y) const;
+    // Whether the pixel at (x, y) holds ink, however light (below three
+    // quarters of white): a thin grey rule renders lighter than the middle grey.
+    bool IsInked(int x, int y) const;
     // Paints the part inside rect (clipped to the image) black.
     void Blacken(const OxObj::CRect& rect);
     // The part inside rect (clipped to the image).
@@ -38,6 +41,9 @@ public:
     std::string PackedBits() const;
 
 private:
+    // Whether the pixel's mean channel value is below level; outside the image it is not.
+    bool IsBelow(int x, int y, int level) const;
+
     int width = 0;
     int height = 0;
     int channels = 1;
