@@ -3,7 +3,9 @@
 // with --page-flags 0x20: the title comes first, then the left column's paragraphs
 // from top to bottom, then the right column's, every block in page pixels over the
 // text it was drawn from. The same article with a picture in place of the left
-// column's lower half, and a contents page with dotted leaders, through the same road.
+// column's lower half, and a contents page with dotted leaders, through the same road;
+// a ruled table with the legacy model alone but outside its legacy-only mode (page
+// flag 0x4000), where its table stage runs.
 #include <cairo.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
+#include "Host/Blocks.h"
 #include "HostTestSupport.h"
 
 namespace {
@@ -78,7 +81,11 @@ struct CPicture {
     int bottom;
 };
 
-CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {}) {
+// Black rectangles drawn over the page (the rules of a table).
+using CBars = std::vector<CRect>;
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {},
+                             const CBars& bars = {}) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -95,6 +102,10 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CP
         }
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const CRect& bar : bars) {
+        cairo_rectangle(cr, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+        cairo_fill(cr);
+    }
     for (const CRun& run : runs) {
         cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
                                run.size > FontSize ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -252,4 +263,89 @@ TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
         EXPECT_LE(block.rect.left, ColumnLeft[0]);
     }
     EXPECT_GE(blocks.back().rect.bottom, BodyTop + FontSize + 23 * LinePitch);
+}
+
+namespace {
+
+// A ruled grid of five rows and three columns with a word or a number in every cell,
+// between two paragraphs of prose.
+constexpr int GridX[] = {300, 900, 1400, 1900};
+constexpr int GridTop = 900;
+constexpr int GridRowHeight = 100;
+constexpr int GridRows = 5;
+
+std::vector<CRun> TablePageRuns(CBars& rules) {
+    std::vector<CRun> runs;
+    for (int row = 0; row < 6; row++) {
+        runs.push_back({GridX[0], 300 + row * LinePitch, FontSize, ProseLine(row) + " " + ProseLine(row + 9)});
+        runs.push_back({GridX[0], 1600 + row * LinePitch, FontSize, ProseLine(row + 30) + " " + ProseLine(row + 50)});
+    }
+    static const char* const cells[GridRows][3] = {{"Region", "Sales", "Profit"},
+                                                   {"North", "1250", "310"},
+                                                   {"South", "980", "205"},
+                                                   {"West", "1420", "388"},
+                                                   {"East", "1105", "263"}};
+    for (int row = 0; row < GridRows; row++) {
+        for (int column = 0; column < 3; column++) {
+            runs.push_back({GridX[column] + 40, GridTop + row * GridRowHeight + 66, FontSize, cells[row][column]});
+        }
+    }
+    const int bottom = GridTop + GridRows * GridRowHeight;
+    for (int row = 0; row <= GridRows; row++) {
+        const int y = GridTop + row * GridRowHeight;
+        rules.emplace_back(GridX[0] - 2, y - 2, GridX[3] + 2, y + 2);
+    }
+    for (const int x : GridX) {
+        rules.emplace_back(x - 2, GridTop - 2, x + 2, bottom + 2);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ARuledTableGivesATableBlockWithItsCells) {
+    // Page flag 0x4000 leaves the legacy model alone in the search without its
+    // legacy-only mode, so its table stage runs (page flag 0x8 asks for tables).
+    CBars rules;
+    const std::vector<CRun> runs = TablePageRuns(rules);
+    CPtr<IAnalysisPage> page = DrawPage(runs, {}, rules);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | 0x4000).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ILABlockList* layout = page->GetLayout()->GetBlocks();
+    ILATableBlock* table = nullptr;
+    int texts = 0;
+    for (int i = 0; i < layout->GetCount(); i++) {
+        ILABlock* block = layout->GetItem(i);
+        if (block->GetKind() == LBK_Table) {
+            ASSERT_EQ(table, nullptr) << "a second table block";
+            table = dynamic_cast<ILATableBlock*>(block);
+        } else if (block->GetKind() == LBK_Text) {
+            const CRect rect = block->GetRegion()->GetBoundingRect();
+            EXPECT_TRUE(rect.bottom <= GridTop + 10 || rect.top >= GridTop + GridRows * GridRowHeight - 10)
+                    << "a text block over the table";
+            texts++;
+        }
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_GE(texts, 2) << "the paragraphs above and below";
+    const CRect rect = table->GetRegion()->GetBoundingRect();
+    EXPECT_NEAR(rect.left, GridX[0], 30);
+    EXPECT_NEAR(rect.right, GridX[3], 30);
+    EXPECT_NEAR(rect.top, GridTop, 30);
+    EXPECT_NEAR(rect.bottom, GridTop + GridRows * GridRowHeight, 30);
+    // The grid of the drawing: five rows, three columns, one cell at every position.
+    EXPECT_EQ(table->GetHorizontalLines()->GetCount() - 1, GridRows);
+    EXPECT_EQ(table->GetVerticalLines()->GetCount() - 1, 3);
+    ASSERT_EQ(table->GetCells()->GetCount(), GridRows * 3);
+    for (int row = 0; row < GridRows; row++) {
+        for (int column = 0; column < 3; column++) {
+            int covering = 0;
+            for (int c = 0; c < table->GetCells()->GetCount(); c++) {
+                const CRect cell = table->GetCells()->GetItem(c)->GetGridRect();
+                covering += cell.left <= column && column < cell.right && cell.top <= row && row < cell.bottom;
+            }
+            EXPECT_EQ(covering, 1) << "row " << row << ", column " << column;
+        }
+    }
 }
