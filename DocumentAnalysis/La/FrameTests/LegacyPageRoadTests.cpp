@@ -81,15 +81,39 @@ struct CPicture {
     int bottom;
 };
 
-// Black rectangles drawn over the page (the rules of a table).
+// Black rectangles drawn over the page (the rules of a table, specks of dirt).
 using CBars = std::vector<CRect>;
 
+// Shade as a scanner leaves it down the left edge when the binding is not pressed
+// flat: nearly black at the edge, lightening towards a ragged inner border at
+// bandRight, speckled with the paper's grain.
+void DrawBindingBand(cairo_surface_t* surface, int bandRight) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint32_t state = 12345u;
+    for (int y = 0; y < PageHeight; y++) {
+        state = state * 1103515245u + 12345u;
+        const int edge = bandRight - 12 + static_cast<int>((state >> 16) % 24);
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < edge; x++) {
+            state = state * 1103515245u + 12345u;
+            const std::uint32_t grey = std::min(255u, 20u + 120u * x / edge + (state >> 16) % 90);
+            row[x] = grey << 16 | grey << 8 | grey;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
 CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {},
-                             const CBars& bars = {}) {
+                             const CBars& bars = {}, int bandRight = 0) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    if (bandRight > 0) {
+        DrawBindingBand(surface, bandRight);
+    }
     for (const CPicture& p : pictures) {
         cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
         cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
@@ -171,14 +195,19 @@ namespace {
 constexpr int EntryLeft = 300;
 constexpr int NumberRight = 2100;
 
-std::vector<CRun> ContentsRuns() {
+const char* const LongEntries[] = {"The harbour and the bay of the town", "Boats of the town and their crews",
+                                   "Rope and net making on the quays",    "The evening market and the catch",
+                                   "Weather and tides along the coast",   "Old quays and the warehouses",
+                                   "The lighthouse on the northern cape", "Festivals of the sea in summer"};
+const char* const ShortEntries[] = {"Boats",   "Rope",      "Nets",   "The market",
+                                    "Weather", "Old quays", "Lights", "Festivals"};
+
+int EntryBaseline(int i) { return 460 + i * 90 + (i >= 4 ? 200 : 0); }
+
+std::vector<CRun> ContentsRuns(const char* const (&entries)[8] = LongEntries) {
     std::vector<CRun> runs{{EntryLeft, 240, 70, "Contents"}};
-    static const char* const entries[] = {"The harbour and the bay of the town", "Boats of the town and their crews",
-                                          "Rope and net making on the quays",    "The evening market and the catch",
-                                          "Weather and tides along the coast",   "Old quays and the warehouses",
-                                          "The lighthouse on the northern cape", "Festivals of the sea in summer"};
     for (int i = 0; i < 8; i++) {
-        const int baseline = 460 + i * 90 + (i >= 4 ? 200 : 0);
+        const int baseline = EntryBaseline(i);
         runs.push_back({EntryLeft, baseline, FontSize, entries[i]});
         std::string leader;
         for (int k = 0; k < 40; k++) {
@@ -347,5 +376,41 @@ TEST(LegacyPageRoadTest, ARuledTableGivesATableBlockWithItsCells) {
             }
             EXPECT_EQ(covering, 1) << "row " << row << ", column " << column;
         }
+    }
+}
+
+
+TEST(LegacyPageRoadTest, AContentsPageOfShortEntriesKeepsEveryEntryAndNumberAndLosesTheShade) {
+    // Short entries leave the leaders apart from them: the entries stand in a narrow
+    // stack at the left edge of the text and the page numbers in a narrow column at
+    // the right, each lined up row by row with the other. A binding band down the left
+    // edge and specks of dirt in the margins are noise.
+    const int bandRight = 180;
+    const CBars specks{
+            {2300, 400, 2306, 406}, {2330, 1500, 2335, 1504}, {1200, 2250, 1205, 2256}, {700, 2300, 704, 2303}};
+    CPtr<IAnalysisPage> page = DrawPage(ContentsRuns(ShortEntries), {}, specks, bandRight);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const auto holds = [&](int x, int y) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+            return block.kind == 0 && std::any_of(block.rects.begin(), block.rects.end(), [&](const CRect& r) {
+                       return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+                   });
+        });
+    };
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        const int middle = EntryBaseline(i) - FontSize / 3;
+        EXPECT_TRUE(holds(EntryLeft + 20, middle)) << "the entry is in no text block";
+        EXPECT_TRUE(holds(NumberRight - 40, middle)) << "the page number is in no text block";
+    }
+    for (const CLayoutBlockFound& block : blocks) {
+        for (const CRect& r : block.rects) {
+            EXPECT_GE(r.left, bandRight + 12) << "a block reaches into the binding band";
+        }
+    }
+    for (const CRect& speck : specks) {
+        EXPECT_FALSE(holds(speck.left + 2, speck.top + 2)) << "a speck at " << speck.left << "," << speck.top;
     }
 }
