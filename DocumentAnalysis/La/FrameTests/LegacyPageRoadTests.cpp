@@ -272,14 +272,22 @@ TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
     EXPECT_GE(blocks[2].rect.bottom, BodyTop + FontSize + 16 * LinePitch);
 }
 
-TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
-    // One wide column under the title: the page the single-column settings are for.
+namespace {
+
+// One wide column under the title: the page the single-column settings are for.
+std::vector<CRun> SingleColumnRuns() {
     std::vector<CRun> runs{{ColumnLeft[0], TitleBaseline, 70, "The Harbour Town Report"}};
     for (int row = 0; row < 24; row++) {
         runs.push_back({ColumnLeft[0], BodyTop + FontSize + row * LinePitch, FontSize,
                         ProseLine(row) + " " + ProseLine(row + 40)});
     }
-    CPtr<IAnalysisPage> page = DrawPage(runs);
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
+    CPtr<IAnalysisPage> page = DrawPage(SingleColumnRuns());
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -413,4 +421,27 @@ TEST(LegacyPageRoadTest, AContentsPageOfShortEntriesKeepsEveryEntryAndNumberAndL
     for (const CRect& speck : specks) {
         EXPECT_FALSE(holds(speck.left + 2, speck.top + 2)) << "a speck at " << speck.left << "," << speck.top;
     }
+}
+
+TEST(LegacyPageRoadTest, TheLegacyModelLosesTheCleanSingleColumnPage) {
+    // Without page flags the comparison of the models' readings prefers another
+    // model's reading of the clean page: the page's reading is not the one the legacy
+    // model gives alone (page flag 0x4000), whose blocks reach a little further out.
+    CPtr<IAnalysisPage> alone = DrawPage(SingleColumnRuns());
+    const std::vector<CLayoutBlockFound> legacy =
+            AnalyseLayoutBlocks(alone.Get(), EnglishPageParams(0x18 | 0x4000).Get());
+    CPtr<IAnalysisPage> page = DrawPage(SingleColumnRuns());
+    const std::vector<CLayoutBlockFound> chosen = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(legacy));
+    SCOPED_TRACE(DescribeLayoutBlocks(chosen));
+    ASSERT_EQ(chosen.size(), 2u);
+    ASSERT_EQ(legacy.size(), 2u);
+    for (std::size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(chosen[i].kind, 0);
+        EXPECT_NE(chosen[i].rect, legacy[i].rect) << "the legacy reading won block " << i;
+    }
+    // The chosen reading: the title, then the body whole.
+    EXPECT_LT(chosen[0].rect.bottom, BodyTop);
+    EXPECT_LE(chosen[1].rect.top, BodyTop + 10);
+    EXPECT_GE(chosen[1].rect.bottom, BodyTop + FontSize + 23 * LinePitch);
 }

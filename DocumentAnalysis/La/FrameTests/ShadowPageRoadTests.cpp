@@ -112,6 +112,34 @@ TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllThe
     ExpectRead(unguarded, body, "body without the shadow model");
 }
 
+TEST(ShadowPageRoadTest, WithoutTheShadowModelTheLegacyBlockModelWinsTheShadedPage) {
+    // With the shadow model forbidden no other model's reading of the shaded scan is
+    // preferred to the legacy block model's: the chosen reading is, block for block,
+    // the one the legacy model gives alone (page flag 0x4000), and it is sound.
+    std::vector<CFoundBlock> readings[2];
+    for (int pass = 0; pass < 2; pass++) {
+        CRenderedTextPage page(PageWidth, PageHeight);
+        DrawBindingBand(page.Canvas(), BandRight);
+        DrawLidShadow(page.Canvas(), LidBottom);
+        const CDrawnText title = DrawProse(page, 450, 400, 1500, 20, 1, 1);
+        const CDrawnText body = DrawProse(page, 450, 600, 1700, 11, 40, 2);
+        CPtr<IAnalysisPage> host = HostPage(page, {&title, &body}, "shadow");
+        readings[pass] = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(pass == 0 ? 0x40018 : 0x44018).Get());
+        ExpectRead(readings[pass], title, "title");
+        ExpectRead(readings[pass], body, "body");
+    }
+    SCOPED_TRACE(DescribeLayoutBlocks(readings[0]));
+    SCOPED_TRACE(DescribeLayoutBlocks(readings[1]));
+    ASSERT_EQ(readings[0].size(), readings[1].size());
+    for (std::size_t i = 0; i < readings[0].size(); i++) {
+        EXPECT_EQ(readings[0][i].kind, readings[1][i].kind);
+        EXPECT_EQ(readings[0][i].rects, readings[1][i].rects);
+        EXPECT_EQ(readings[0][i].kind, TextKind);
+        EXPECT_GE(readings[0][i].rect.left, BandRight + 12);
+        EXPECT_GE(readings[0][i].rect.top, LidBottom + 10);
+    }
+}
+
 TEST(ShadowPageRoadTest, ADarkBandHoldingTextLinesIsReadNotCutOff) {
     CRenderedTextPage page(PageWidth, PageHeight);
     // A dark side panel with light text, beside the body.
