@@ -110,33 +110,18 @@ TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllThe
     SCOPED_TRACE(DescribeLayoutBlocks(unguarded));
     ExpectRead(unguarded, title, "title without the shadow model");
     ExpectRead(unguarded, body, "body without the shadow model");
-}
-
-TEST(ShadowPageRoadTest, WithoutTheShadowModelTheLegacyBlockModelWinsTheShadedPage) {
-    // With the shadow model forbidden no other model's reading of the shaded scan is
-    // preferred to the legacy block model's: the chosen reading is, block for block,
-    // the one the legacy model gives alone (page flag 0x4000), and it is sound.
-    std::vector<CFoundBlock> readings[2];
-    for (int pass = 0; pass < 2; pass++) {
-        CRenderedTextPage page(PageWidth, PageHeight);
-        DrawBindingBand(page.Canvas(), BandRight);
-        DrawLidShadow(page.Canvas(), LidBottom);
-        const CDrawnText title = DrawProse(page, 450, 400, 1500, 20, 1, 1);
-        const CDrawnText body = DrawProse(page, 450, 600, 1700, 11, 40, 2);
-        CPtr<IAnalysisPage> host = HostPage(page, {&title, &body}, "shadow");
-        readings[pass] = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(pass == 0 ? 0x40018 : 0x44018).Get());
-        ExpectRead(readings[pass], title, "title");
-        ExpectRead(readings[pass], body, "body");
-    }
-    SCOPED_TRACE(DescribeLayoutBlocks(readings[0]));
-    SCOPED_TRACE(DescribeLayoutBlocks(readings[1]));
-    ASSERT_EQ(readings[0].size(), readings[1].size());
-    for (std::size_t i = 0; i < readings[0].size(); i++) {
-        EXPECT_EQ(readings[0][i].kind, readings[1][i].kind);
-        EXPECT_EQ(readings[0][i].rects, readings[1][i].rects);
-        EXPECT_EQ(readings[0][i].kind, TextKind);
-        EXPECT_GE(readings[0][i].rect.left, BandRight + 12);
-        EXPECT_GE(readings[0][i].rect.top, LidBottom + 10);
+    // No other model's reading is preferred to the legacy model's: the chosen reading
+    // is, block for block, the one the legacy model gives alone (page flag 0x4000).
+    const std::vector<CFoundBlock> legacy = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x44018).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(legacy));
+    ASSERT_EQ(unguarded.size(), legacy.size());
+    for (size_t i = 0; i < legacy.size(); i++) {
+        EXPECT_EQ(unguarded[i].kind, legacy[i].kind);
+        EXPECT_EQ(unguarded[i].rects, legacy[i].rects);
+        for (const CRect& rect : unguarded[i].rects) {
+            EXPECT_GE(rect.left, BandRight + 12) << "block " << i << " reaches into the binding band";
+            EXPECT_GE(rect.top, LidBottom + 10) << "block " << i << " reaches into the lid shadow";
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Models/Legacy/BuilderPostBuild.h"
 #include "Models/Legacy/LegacyStages.h"
 #include "Tests/ComponentStatisticsOf.h"
+#include "Tests/OldObjectOf.h"
 #include "Tests/ObjectRectsOf.h"
 #include "Tests/SessionWithPageFlags.h"
 
@@ -23,28 +24,24 @@ constexpr std::uint32_t WordBits = 0x1000;
 constexpr std::uint32_t FragmentBits = 0x800;
 constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
 
-COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits, const CComponentStatistics& statistics) {
-    auto* object = new COldImageObject(rect);
-    object->ClassBitsForUpdate() = classBits;
-    object->SetStatistics(statistics);
-    return object;
-}
-
 // A text line piece 200 x 40 with two runs a row.
 COldImageObject* LinePiece(int left, int top = 0) {
-    return Old(CRectangularArea(left, top, left + 200, top + 40), LineBits,
-               ComponentStatisticsOf(3000, 80, 300, 0, 12));
+    return OldObjectOf(CRectangularArea(left, top, left + 200, top + 40), LineBits,
+                       ComponentStatisticsOf(3000, 80, 300, 0, 12));
 }
 // A word 200 x 40, and a fragment of text 190 x 40 to put a gap to its right.
 COldImageObject* Word(int left) {
-    return Old(CRectangularArea(left, 0, left + 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12));
+    return OldObjectOf(CRectangularArea(left, 0, left + 200, 40), WordBits,
+                       ComponentStatisticsOf(3000, 300, 300, 0, 12));
 }
 COldImageObject* Fragment(int left) {
-    return Old(CRectangularArea(left, 2, left + 190, 42), FragmentBits, ComponentStatisticsOf(2800, 280, 280, 0, 12));
+    return OldObjectOf(CRectangularArea(left, 2, left + 190, 42), FragmentBits,
+                       ComponentStatisticsOf(2800, 280, 280, 0, 12));
 }
 // A built line 400 x 42.
 COldImageObject* Line(int left) {
-    return Old(CRectangularArea(left, 0, left + 400, 42), LineBits, ComponentStatisticsOf(5800, 580, 580, 0, 12));
+    return OldObjectOf(CRectangularArea(left, 0, left + 400, 42), LineBits,
+                       ComponentStatisticsOf(5800, 580, 580, 0, 12));
 }
 
 // The legacy context at 144 dpi: the default line reach is 72, the post-build's 144.
@@ -78,8 +75,8 @@ TEST_F(LegacyPostBuild, DroppedPiecesComeBackAndJoinAcrossTheWiderReach) {
     dropped.AddLast(Fragment(310));
     dropped.AddLast(Word(0));
     // A word the line builder leaves unfinished goes to the loose objects.
-    COldImageObject* unfinished =
-            Old(CRectangularArea(0, 600, 200, 640), WordBits | 0x8000, ComponentStatisticsOf(3000, 300, 300, 0, 12));
+    COldImageObject* unfinished = OldObjectOf(CRectangularArea(0, 600, 200, 640), WordBits | 0x8000,
+                                              ComponentStatisticsOf(3000, 300, 300, 0, 12));
     dropped.AddLast(unfinished);
     LA7::RebuildDroppedLines(root, loose, dropped);
     EXPECT_TRUE(dropped.IsEmpty());
@@ -95,7 +92,7 @@ TEST_F(LegacyPostBuild, PiecesOnOneRowJoinUnlessAVerticalRuleStandsBetween) {
         block.objects.AddLast(Line(440));
         if (rule) {
             block.separators.AddLast(
-                    Old(CRectangularArea(418, 0, 422, 200), 0x8, ComponentStatisticsOf(560, 200, 4, 0, 4)));
+                    OldObjectOf(CRectangularArea(418, 0, 422, 200), 0x8, ComponentStatisticsOf(560, 200, 4, 0, 4)));
         }
         LA7::JoinLinePieces(block);
         const std::vector<CRectangularArea> joined{CRectangularArea(0, 0, 840, 42)};
@@ -110,7 +107,7 @@ TEST_F(LegacyPostBuild, MarksLeaveTheRootForTheLooseObjects) {
     COldImageObject* word = LinePiece(100, 100);
     root.objects.AddLast(word);
     // A speck far from any text: a mark.
-    COldImageObject* speck = Old(CRectangularArea(700, 600, 703, 603), 0, ComponentStatisticsOf(9, 3, 3, 0, 3));
+    COldImageObject* speck = OldObjectOf(CRectangularArea(700, 600, 703, 603), 0, ComponentStatisticsOf(9, 3, 3, 0, 3));
     root.objects.AddLast(speck);
     LA7::SortObjectsByTopLeft(root.objects);
     LA7::SortOutMarks(root, loose);
@@ -127,11 +124,12 @@ TEST_F(LegacyPostBuild, InLegacyOnlyModeABlotStaysUnlessItSitsOnAVerticalRule) {
         SCOPED_TRACE(onRule ? "on a rule" : "off any rule");
         LA7::CRXYCBlock block(CRectangularArea(0, 0, 1200, 1600));
         block.charHeight = 40;
-        COldImageObject* blot = Old(CRectangularArea(500, 300, 506, 303), 0x1, ComponentStatisticsOf(18, 3, 6, 0, 6));
+        COldImageObject* blot =
+                OldObjectOf(CRectangularArea(500, 300, 506, 303), 0x1, ComponentStatisticsOf(18, 3, 6, 0, 6));
         block.objects.AddLast(blot);
         if (onRule) {
             block.separators.AddLast(
-                    Old(CRectangularArea(502, 301, 504, 302), 0x8, ComponentStatisticsOf(2, 1, 2, 0, 2)));
+                    OldObjectOf(CRectangularArea(502, 301, 504, 302), 0x8, ComponentStatisticsOf(2, 1, 2, 0, 2)));
         }
         CImageObjectList marks;
         LA7::SortOutMarks(block, marks);
@@ -144,15 +142,15 @@ TEST_F(LegacyPostBuild, AParagraphBesideALargeObjectSplitsWhereItsEdgesChange) {
     // Six lines at x 0, four at x 600; an object 2 inches square overlaps the block.
     std::vector<COldImageObject*> lines;
     for (int i = 0; i < 10; i++) {
-        lines.push_back(Old(CRectangularArea(i < 6 ? 0 : 600, i * 30, (i < 6 ? 0 : 600) + 300, i * 30 + 20), LineBits,
-                            ComponentStatisticsOf(1500, 300, 400, 1, 30)));
+        lines.push_back(OldObjectOf(CRectangularArea(i < 6 ? 0 : 600, i * 30, (i < 6 ? 0 : 600) + 300, i * 30 + 20),
+                                    LineBits, ComponentStatisticsOf(1500, 300, 400, 1, 30)));
     }
     auto* block = new LA7::CImageParagraph(lines[0], lines[1]);
     for (std::size_t i = 2; i < lines.size(); i++) {
         block->AppendLineBelow(lines[i]);
     }
     root.objects.AddLast(block);
-    root.objects.AddLast(Old(CRectangularArea(300, 0, 588, 288), 0x2000, ComponentStatisticsOf(0, 0, 0, 0, 0)));
+    root.objects.AddLast(OldObjectOf(CRectangularArea(300, 0, 588, 288), 0x2000, ComponentStatisticsOf(0, 0, 0, 0, 0)));
     LA7::SplitParagraphs(root);
     std::vector<int> lineCounts;
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
@@ -217,11 +215,11 @@ TEST(LegacyReclassifyAsPictures, LargeShapesAndTallTextBecomePictures) {
         LA7::CRXYCBlock root(CRectangularArea(0, 0, 2400, 3000));
         if (c.withLines) {
             for (int i = 0; i < 4; i++) {
-                root.objects.AddLast(Old(CRectangularArea(0, 40 * i, 600, 40 * i + 30), LineBits,
-                                         ComponentStatisticsOf(0, 0, 0, 0, 0)));
+                root.objects.AddLast(OldObjectOf(CRectangularArea(0, 40 * i, 600, 40 * i + 30), LineBits,
+                                                 ComponentStatisticsOf(0, 0, 0, 0, 0)));
             }
         }
-        COldImageObject* o = Old(c.rect, c.classBits | 0x40, ComponentStatisticsOf(0, 0, 0, 0, 0));
+        COldImageObject* o = OldObjectOf(c.rect, c.classBits | 0x40, ComponentStatisticsOf(0, 0, 0, 0, 0));
         root.objects.AddLast(o);
         LA7::ReclassifyAsPictures(root, 60, 60);
         const std::uint32_t bits = o->ClassBits();
