@@ -3,7 +3,9 @@
 // with --page-flags 0x20: the title comes first, then the left column's paragraphs
 // from top to bottom, then the right column's, every block in page pixels over the
 // text it was drawn from. The same article with a picture in place of the left
-// column's lower half, and a contents page with dotted leaders, through the same road.
+// column's lower half, and a contents page with dotted leaders, through the same road;
+// a ruled table with the legacy model alone but outside its legacy-only mode (page
+// flag 0x4000), where its table stage runs.
 #include <cairo.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
+#include "Host/Blocks.h"
 #include "HostTestSupport.h"
 
 namespace {
@@ -78,11 +81,39 @@ struct CPicture {
     int bottom;
 };
 
-CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {}) {
+// Black rectangles drawn over the page (the rules of a table, specks of dirt).
+using CBars = std::vector<CRect>;
+
+// Shade as a scanner leaves it down the left edge when the binding is not pressed
+// flat: nearly black at the edge, lightening towards a ragged inner border at
+// bandRight, speckled with the paper's grain.
+void DrawBindingBand(cairo_surface_t* surface, int bandRight) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint32_t state = 12345u;
+    for (int y = 0; y < PageHeight; y++) {
+        state = state * 1103515245u + 12345u;
+        const int edge = bandRight - 12 + static_cast<int>((state >> 16) % 24);
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < edge; x++) {
+            state = state * 1103515245u + 12345u;
+            const std::uint32_t grey = std::min(255u, 20u + 120u * x / edge + (state >> 16) % 90);
+            row[x] = grey << 16 | grey << 8 | grey;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {},
+                             const CBars& bars = {}, int bandRight = 0) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    if (bandRight > 0) {
+        DrawBindingBand(surface, bandRight);
+    }
     for (const CPicture& p : pictures) {
         cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
         cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
@@ -95,6 +126,10 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CP
         }
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const CRect& bar : bars) {
+        cairo_rectangle(cr, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+        cairo_fill(cr);
+    }
     for (const CRun& run : runs) {
         cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
                                run.size > FontSize ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -160,14 +195,19 @@ namespace {
 constexpr int EntryLeft = 300;
 constexpr int NumberRight = 2100;
 
-std::vector<CRun> ContentsRuns() {
+const char* const LongEntries[] = {"The harbour and the bay of the town", "Boats of the town and their crews",
+                                   "Rope and net making on the quays",    "The evening market and the catch",
+                                   "Weather and tides along the coast",   "Old quays and the warehouses",
+                                   "The lighthouse on the northern cape", "Festivals of the sea in summer"};
+const char* const ShortEntries[] = {"Boats",   "Rope",      "Nets",   "The market",
+                                    "Weather", "Old quays", "Lights", "Festivals"};
+
+int EntryBaseline(int i) { return 460 + i * 90 + (i >= 4 ? 200 : 0); }
+
+std::vector<CRun> ContentsRuns(const char* const (&entries)[8] = LongEntries) {
     std::vector<CRun> runs{{EntryLeft, 240, 70, "Contents"}};
-    static const char* const entries[] = {"The harbour and the bay of the town", "Boats of the town and their crews",
-                                          "Rope and net making on the quays",    "The evening market and the catch",
-                                          "Weather and tides along the coast",   "Old quays and the warehouses",
-                                          "The lighthouse on the northern cape", "Festivals of the sea in summer"};
     for (int i = 0; i < 8; i++) {
-        const int baseline = 460 + i * 90 + (i >= 4 ? 200 : 0);
+        const int baseline = EntryBaseline(i);
         runs.push_back({EntryLeft, baseline, FontSize, entries[i]});
         std::string leader;
         for (int k = 0; k < 40; k++) {
@@ -232,14 +272,22 @@ TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
     EXPECT_GE(blocks[2].rect.bottom, BodyTop + FontSize + 16 * LinePitch);
 }
 
-TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
-    // One wide column under the title: the page the single-column settings are for.
+namespace {
+
+// One wide column under the title: the page the single-column settings are for.
+std::vector<CRun> SingleColumnRuns() {
     std::vector<CRun> runs{{ColumnLeft[0], TitleBaseline, 70, "The Harbour Town Report"}};
     for (int row = 0; row < 24; row++) {
         runs.push_back({ColumnLeft[0], BodyTop + FontSize + row * LinePitch, FontSize,
                         ProseLine(row) + " " + ProseLine(row + 40)});
     }
-    CPtr<IAnalysisPage> page = DrawPage(runs);
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
+    CPtr<IAnalysisPage> page = DrawPage(SingleColumnRuns());
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -252,4 +300,148 @@ TEST(LegacyPageRoadTest, ASingleColumnPageReadsTopToBottom) {
         EXPECT_LE(block.rect.left, ColumnLeft[0]);
     }
     EXPECT_GE(blocks.back().rect.bottom, BodyTop + FontSize + 23 * LinePitch);
+}
+
+namespace {
+
+// A ruled grid of five rows and three columns with a word or a number in every cell,
+// between two paragraphs of prose.
+constexpr int GridX[] = {300, 900, 1400, 1900};
+constexpr int GridTop = 900;
+constexpr int GridRowHeight = 100;
+constexpr int GridRows = 5;
+
+std::vector<CRun> TablePageRuns(CBars& rules) {
+    std::vector<CRun> runs;
+    for (int row = 0; row < 6; row++) {
+        runs.push_back({GridX[0], 300 + row * LinePitch, FontSize, ProseLine(row) + " " + ProseLine(row + 9)});
+        runs.push_back({GridX[0], 1600 + row * LinePitch, FontSize, ProseLine(row + 30) + " " + ProseLine(row + 50)});
+    }
+    static const char* const cells[GridRows][3] = {{"Region", "Sales", "Profit"},
+                                                   {"North", "1250", "310"},
+                                                   {"South", "980", "205"},
+                                                   {"West", "1420", "388"},
+                                                   {"East", "1105", "263"}};
+    for (int row = 0; row < GridRows; row++) {
+        for (int column = 0; column < 3; column++) {
+            runs.push_back({GridX[column] + 40, GridTop + row * GridRowHeight + 66, FontSize, cells[row][column]});
+        }
+    }
+    const int bottom = GridTop + GridRows * GridRowHeight;
+    for (int row = 0; row <= GridRows; row++) {
+        const int y = GridTop + row * GridRowHeight;
+        rules.emplace_back(GridX[0] - 2, y - 2, GridX[3] + 2, y + 2);
+    }
+    for (const int x : GridX) {
+        rules.emplace_back(x - 2, GridTop - 2, x + 2, bottom + 2);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ARuledTableGivesATableBlockWithItsCells) {
+    // Page flag 0x4000 leaves the legacy model alone in the search without its
+    // legacy-only mode, so its table stage runs (page flag 0x8 asks for tables).
+    CBars rules;
+    const std::vector<CRun> runs = TablePageRuns(rules);
+    CPtr<IAnalysisPage> page = DrawPage(runs, {}, rules);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | 0x4000).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ILABlockList* layout = page->GetLayout()->GetBlocks();
+    ILATableBlock* table = nullptr;
+    int texts = 0;
+    for (int i = 0; i < layout->GetCount(); i++) {
+        ILABlock* block = layout->GetItem(i);
+        if (block->GetKind() == LBK_Table) {
+            ASSERT_EQ(table, nullptr) << "a second table block";
+            table = dynamic_cast<ILATableBlock*>(block);
+        } else if (block->GetKind() == LBK_Text) {
+            const CRect rect = block->GetRegion()->GetBoundingRect();
+            EXPECT_TRUE(rect.bottom <= GridTop + 10 || rect.top >= GridTop + GridRows * GridRowHeight - 10)
+                    << "a text block over the table";
+            texts++;
+        }
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_GE(texts, 2) << "the paragraphs above and below";
+    const CRect rect = table->GetRegion()->GetBoundingRect();
+    EXPECT_NEAR(rect.left, GridX[0], 30);
+    EXPECT_NEAR(rect.right, GridX[3], 30);
+    EXPECT_NEAR(rect.top, GridTop, 30);
+    EXPECT_NEAR(rect.bottom, GridTop + GridRows * GridRowHeight, 30);
+    // The grid of the drawing: five rows, three columns, one cell at every position.
+    EXPECT_EQ(table->GetHorizontalLines()->GetCount() - 1, GridRows);
+    EXPECT_EQ(table->GetVerticalLines()->GetCount() - 1, 3);
+    ASSERT_EQ(table->GetCells()->GetCount(), GridRows * 3);
+    for (int row = 0; row < GridRows; row++) {
+        for (int column = 0; column < 3; column++) {
+            int covering = 0;
+            for (int c = 0; c < table->GetCells()->GetCount(); c++) {
+                const CRect cell = table->GetCells()->GetItem(c)->GetGridRect();
+                covering += cell.left <= column && column < cell.right && cell.top <= row && row < cell.bottom;
+            }
+            EXPECT_EQ(covering, 1) << "row " << row << ", column " << column;
+        }
+    }
+}
+
+
+TEST(LegacyPageRoadTest, AContentsPageOfShortEntriesKeepsEveryEntryAndNumberAndLosesTheShade) {
+    // Short entries leave the leaders apart from them: the entries stand in a narrow
+    // stack at the left edge of the text and the page numbers in a narrow column at
+    // the right, each lined up row by row with the other. A binding band down the left
+    // edge and specks of dirt in the margins are noise.
+    const int bandRight = 180;
+    const CBars specks{
+            {2300, 400, 2306, 406}, {2330, 1500, 2335, 1504}, {1200, 2250, 1205, 2256}, {700, 2300, 704, 2303}};
+    CPtr<IAnalysisPage> page = DrawPage(ContentsRuns(ShortEntries), {}, specks, bandRight);
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const auto holds = [&](int x, int y) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const CLayoutBlockFound& block) {
+            return block.kind == 0 && std::any_of(block.rects.begin(), block.rects.end(), [&](const CRect& r) {
+                       return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+                   });
+        });
+    };
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        const int middle = EntryBaseline(i) - FontSize / 3;
+        EXPECT_TRUE(holds(EntryLeft + 20, middle)) << "the entry is in no text block";
+        EXPECT_TRUE(holds(NumberRight - 40, middle)) << "the page number is in no text block";
+    }
+    for (const CLayoutBlockFound& block : blocks) {
+        for (const CRect& r : block.rects) {
+            EXPECT_GE(r.left, bandRight + 12) << "a block reaches into the binding band";
+        }
+    }
+    for (const CRect& speck : specks) {
+        EXPECT_FALSE(holds(speck.left + 2, speck.top + 2)) << "a speck at " << speck.left << "," << speck.top;
+    }
+}
+
+TEST(LegacyPageRoadTest, TheLegacyModelLosesTheCleanSingleColumnPage) {
+    // Without page flags the comparison of the models' readings prefers another
+    // model's reading of the clean page: the page's reading is not the one the legacy
+    // model gives alone (page flag 0x4000), whose blocks reach a little further out.
+    CPtr<IAnalysisPage> alone = DrawPage(SingleColumnRuns());
+    const std::vector<CLayoutBlockFound> legacy =
+            AnalyseLayoutBlocks(alone.Get(), EnglishPageParams(0x18 | 0x4000).Get());
+    CPtr<IAnalysisPage> page = DrawPage(SingleColumnRuns());
+    const std::vector<CLayoutBlockFound> chosen = AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(legacy));
+    SCOPED_TRACE(DescribeLayoutBlocks(chosen));
+    ASSERT_EQ(chosen.size(), 2u);
+    ASSERT_EQ(legacy.size(), 2u);
+    for (std::size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(chosen[i].kind, 0);
+        EXPECT_NE(chosen[i].rect, legacy[i].rect) << "the legacy reading won block " << i;
+    }
+    // The chosen reading: the title, then the body whole.
+    EXPECT_LT(chosen[0].rect.bottom, BodyTop);
+    EXPECT_LE(chosen[1].rect.top, BodyTop + 10);
+    EXPECT_GE(chosen[1].rect.bottom, BodyTop + FontSize + 23 * LinePitch);
 }

@@ -110,6 +110,19 @@ TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllThe
     SCOPED_TRACE(DescribeLayoutBlocks(unguarded));
     ExpectRead(unguarded, title, "title without the shadow model");
     ExpectRead(unguarded, body, "body without the shadow model");
+    // No other model's reading is preferred to the legacy model's: the chosen reading
+    // is, block for block, the one the legacy model gives alone (page flag 0x4000).
+    const std::vector<CFoundBlock> legacy = AnalyseLayoutBlocks(host.Get(), EnglishPageParams(0x44018).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(legacy));
+    ASSERT_EQ(unguarded.size(), legacy.size());
+    for (size_t i = 0; i < legacy.size(); i++) {
+        EXPECT_EQ(unguarded[i].kind, legacy[i].kind);
+        EXPECT_EQ(unguarded[i].rects, legacy[i].rects);
+        for (const CRect& rect : unguarded[i].rects) {
+            EXPECT_GE(rect.left, BandRight + 12) << "block " << i << " reaches into the binding band";
+            EXPECT_GE(rect.top, LidBottom + 10) << "block " << i << " reaches into the lid shadow";
+        }
+    }
 }
 
 TEST(ShadowPageRoadTest, ADarkBandHoldingTextLinesIsReadNotCutOff) {

@@ -1,6 +1,7 @@
 #include "Page/La7Blocks/MarginCleaner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Core/Objects/OldObjectLists.h"
@@ -89,6 +90,39 @@ bool HasDensePartMeeting(const COldImageObject& guard, const CRectangularArea& x
     return false;
 }
 
+// The lines of a text block: its parts, or the block itself without parts.
+template <class TVisit>
+void ForEachLine(const COldImageObject& o, TVisit visit) {
+    if (o.Parts().IsEmpty()) {
+        visit(o.Rect());
+    }
+    for (const CImageObject* p = o.Parts().First(); p != nullptr; p = CImageObjectList::Next(p)) {
+        visit(p->Rect());
+    }
+}
+
+// The line shares its row with a line of another text object beside it: top and
+// bottom within half a line height, no horizontal overlap.
+bool HasLineInRow(const CImageObjectList& objects, const CImageObject* self, const CRectangularArea& line, int lh) {
+    const int tolerance = std::max(1, lh / 2);
+    for (const CImageObject* other = objects.First(); other != nullptr; other = CImageObjectList::Next(other)) {
+        if (other == self || !Old(other).ClassBits().HasAny(TextOrBlockMask) || other->bottom <= line.top ||
+            line.bottom <= other->top) {
+            continue;
+        }
+        bool found = false;
+        ForEachLine(Old(other), [&](const CRectangularArea& q) {
+            found = found ||
+                    (std::abs(q.top - line.top) <= tolerance && std::abs(q.bottom - line.bottom) <= tolerance &&
+                     (q.right <= line.left || line.right <= q.left));
+        });
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CMarginCleanerParameters::CMarginCleanerParameters() : margin(ScaleByResolution(4, 72)) {}
@@ -98,8 +132,28 @@ CMarginCleaner::CMarginCleaner(const CMarginCleanerParameters& parameters, CImag
     : params(parameters), rejected(rejectedList), source(imageSource), width(imageSource.ReducedWidth()),
       height(imageSource.ReducedHeight()) {}
 
+bool CMarginCleaner::HasLinesAlignedWithText(const CImageObjectList& objects, const COldImageObject& o) {
+    if (!IsBlock(o) || o.Parts().NumberOfChildren() < 3) {
+        return false;
+    }
+    const int lh = LineHeightOf(o);
+    int lines = 0;
+    int aligned = 0;
+    ForEachLine(o, [&](const CRectangularArea& line) {
+        lines++;
+        aligned += HasLineInRow(objects, &o, line, lh) ? 1 : 0;
+    });
+    return aligned >= 3 && 4 * aligned >= 3 * lines;
+}
+
 void CMarginCleaner::Run(CRXYCBlock& root) {
     typicalWidth = params.margin * 3;
+    alignedBlocks.clear();
+    for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
+        if (HasLinesAlignedWithText(root.objects, Old(o))) {
+            alignedBlocks.insert(o);
+        }
+    }
     CRectangularArea area;
     for (const CImageObject* o = root.objects.First(); o != nullptr; o = CImageObjectList::Next(o)) {
         area.Union(area, o->Rect());
@@ -170,7 +224,17 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
     }
     if (IsBlock(o)) {
         const int lh = LineHeightOf(o);
-        if (m >= lh || w < 3 * lh || 4 * o.Statistics().horizontalRuns < 3 * h) {
+        if (m >= lh || 4 * o.Statistics().horizontalRuns < 3 * h) {
+            return true;
+        }
+        // A narrow stack whose lines stand row by row beside other text (the entries
+        // and the page numbers of a contents page, a column of figures) is part of the
+        // text however narrow or near the edge it is; speckles and shade do not line
+        // up with the text's rows.
+        if (alignedBlocks.contains(&o)) {
+            return false;
+        }
+        if (w < 3 * lh) {
             return true;
         }
         const bool withinArea = o.left - lh >= area.left && o.right + lh <= area.right;
@@ -317,7 +381,12 @@ void CMarginCleaner::FindContentArea(const CImageObjectList& objects, const CRec
         const bool narrowed = o.ClassBits().HasAny(PictureBit) || InMargin(o);
         const CRectangularArea reach(narrowed ? o.left + w / 4 : o.left, block ? o.top : centre,
                                      narrowed ? o.right - w / 4 : o.right, block ? o.bottom : centre);
-        if (!(reach.left >= content.left && reach.right <= content.right && reach.top >= content.top &&
+        // A speck smaller than the margin both ways is not content, whatever its class:
+        // the grain of a binding shadow would otherwise stretch the content over the
+        // shadow and shelter its noise.
+        const bool speck = w < params.margin && o.Height() < params.margin;
+        if (speck ||
+            !(reach.left >= content.left && reach.right <= content.right && reach.top >= content.top &&
               reach.bottom <= content.bottom) ||
             IsNoise(o, area)) {
             continue;

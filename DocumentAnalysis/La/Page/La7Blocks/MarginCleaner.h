@@ -6,12 +6,14 @@
 // objects, and separators outside the page frame are destroyed. The cleaner first
 // finds the page frame (the inner edges of border lines, else the page edges), the
 // text area and the content area; guards (the loose objects that are outlines or
-// crowded by noise) decide what goes of the rest.
+// crowded by noise) decide what goes of the rest. A text block whose lines stand row
+// by row beside other text is kept however narrow it is.
 //
 // Lengths are pixels of the legacy image source; W and H are the size of its reduced
 // image; px, rr and cr are an object's black-pixel, row-run and column-run counts.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "Core/Objects/ImageObjectLegacy.h"
 #include "Legacy/La7/LA7RXYCBlock.h"
@@ -57,12 +59,17 @@ public:
     bool IsNoise(const COldImageObject& object, const CRectangularArea& area) const;
     static bool IsFrameLike(const COldImageObject& object);
     static bool IsLineLike(std::uint32_t classBits);
+    // A text block of three lines or more, at least three quarters of which share
+    // their row with a line of another text object of the list beside them.
+    static bool HasLinesAlignedWithText(const CImageObjectList& objects, const COldImageObject& block);
 
 private:
     const CMarginCleanerParameters& params;
     CImageObjectList& rejected;
     const CImageSrc& source;
     CImageObjectList guards;
+    // The text blocks of the root whose lines line up with other text: never noise.
+    std::unordered_set<const CImageObject*> alignedBlocks;
     CMarginRect frame{-32768, -32768, 32767, 32767};
     CMarginRect content{-32768, -32768, 32767, 32767};
     int typicalWidth = 0;

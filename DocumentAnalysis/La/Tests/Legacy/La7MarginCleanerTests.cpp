@@ -26,10 +26,10 @@ COldImageObject* Object(const CRectangularArea& rect, std::uint32_t bits, int ro
     return object;
 }
 
-// A text block of ten 20-pixel lines, 30 apart, with many strokes a row.
-LA7::CImageParagraph* TextBlock(int left, int top, int right) {
+// A text block of 20-pixel lines (ten unless told), 30 apart, with many strokes a row.
+LA7::CImageParagraph* TextBlock(int left, int top, int right, int count = 10) {
     std::vector<COldImageObject*> lines;
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < count; i++) {
         lines.push_back(Object(CRectangularArea(left, top + 30 * i, right, top + 30 * i + 20), LineBits,
                                20 * (right - left) / 8));
     }
@@ -177,4 +177,36 @@ TEST(La7MarginCleaner, FrameLikeAndLineLikeShapes) {
     EXPECT_TRUE(LA7::CMarginCleaner::IsLineLike(0x40000000 | 0x1200));
     EXPECT_FALSE(LA7::CMarginCleaner::IsLineLike(0x40000000 | 0x1000));
     EXPECT_FALSE(LA7::CMarginCleaner::IsLineLike(0x1000));
+}
+
+TEST(La7MarginCleaner, NarrowStacksLinedUpRowByRowStayAndAStackOffTheRowsGoes) {
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    // Below the body, a contents list: short entries at the text's left edge and
+    // their page numbers at the right, each narrower than three line heights, on the
+    // same rows. In the left margin a stack of marks between those rows.
+    COldImageObject* entries = page.Add(TextBlock(100, 850, 150, 4));
+    COldImageObject* numbers = page.Add(TextBlock(1110, 850, 1140, 4));
+    COldImageObject* marks = page.Add(TextBlock(20, 865, 50, 4));
+    page.Clean();
+    EXPECT_TRUE(page.Kept(entries));
+    EXPECT_TRUE(page.Kept(numbers));
+    EXPECT_TRUE(page.Rejected(marks));
+    EXPECT_EQ(page.content.bottom, 850 + 3 * 30 + 20);
+    EXPECT_TRUE(LA7::CMarginCleaner::HasLinesAlignedWithText(page.root.objects, *entries));
+    EXPECT_FALSE(LA7::CMarginCleaner::HasLinesAlignedWithText(page.root.objects, *marks));
+}
+
+TEST(La7MarginCleaner, SpecksBesideTheTextDoNotStretchTheContentOverTheirNoise) {
+    LA7::CGlobalContextScope context(150);
+    CleanPage page;
+    // The grain of a binding shadow left of the text: specks of a few pixels, and a
+    // stroke among them that reads as a broken letter.
+    for (int y = 200; y < 800; y += 100) {
+        page.Add(Object(CRectangularArea(30, y, 33, y + 3), 0x1, 3));
+    }
+    COldImageObject* stroke = page.Add(Object(CRectangularArea(35, 450, 60, 460), 0x4000 | 0x200 | 0x80, 20));
+    page.Clean();
+    EXPECT_EQ(page.content.left, 100);
+    EXPECT_TRUE(page.Rejected(stroke));
 }

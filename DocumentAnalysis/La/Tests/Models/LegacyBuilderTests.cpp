@@ -10,6 +10,7 @@
 #include "Models/Legacy/BuilderPostBuild.h"
 #include "Models/Legacy/BuilderTables.h"
 #include "Models/Legacy/LegacyStages.h"
+#include "Page/Interpretation/TableModelStructure.h"
 
 namespace {
 
@@ -132,6 +133,65 @@ TEST_F(LegacyBuilder, TableCandidatesCoverTheirWidthEvenly) {
     EXPECT_FALSE(LA7::IsSplitByRule(separators, *p, rows));
     separators.AddLast(Old(CRectangularArea(448, 0, 452, 200), 0x8));
     EXPECT_TRUE(LA7::IsSplitByRule(separators, *p, rows));
+}
+
+namespace {
+
+// A found table known only by its rectangle and flag word.
+class CFoundTableDouble : public CTableModelStructure {
+public:
+    CFoundTableDouble(const CRectangularArea& rect, std::uint32_t flags) : rect(rect), flags(flags) {}
+    CRectangularArea GetRect() const override { return rect; }
+    int GetSizeCount() const override { return 1; }
+    std::uint32_t GetFlags() const override { return flags; }
+    CSplitPoint* GetBorder(TTableBorderSide) const override { return nullptr; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetHorizontalSplitPoints() const override { return none; }
+    const OxObj::CArray<OxObj::CPtr<CSplitPoint>>& GetVerticalSplitPoints() const override { return none; }
+    void GetCells(OxObj::CArray<CTableModelCell>&) const override {}
+    OxObj::CPtr<CTableModelStructure> AnalyzeAgain(CExtractedImageObjects&) const override { return nullptr; }
+
+private:
+    CRectangularArea rect;
+    std::uint32_t flags;
+    OxObj::CArray<OxObj::CPtr<CSplitPoint>> none;
+};
+
+} // namespace
+
+TEST_F(LegacyBuilder, TableObjectTakesTheObjectsInsideAndReplacesTheParagraphsItMeets) {
+    // The found table at twice the legacy scale: (200,200,1000,800) is (100,100,500,400)
+    // here. A word inside, a word over its lower edge within a letter height of it, and
+    // a paragraph with one line on the table and one below it.
+    for (const std::uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        LA7::CRXYCBlock block(CRectangularArea(0, 0, 2400, 3000));
+        block.charHeight = 30;
+        block.objects.AddLast(Old(CRectangularArea(150, 150, 250, 180), WordClass));
+        block.objects.AddLast(Old(CRectangularArea(300, 390, 400, 420), WordClass));
+        LA7::CImageParagraph* paragraph = Paragraph({{120, 480}, {120, 480}, {120, 480}, {120, 480}}, 300);
+        block.objects.AddLast(paragraph);
+        OxObj::CPtr<CFoundTableDouble> found(new CFoundTableDouble(CRectangularArea(200, 200, 1000, 800), flags));
+        LA7::MakeTableObject(block, *found, 1, 2);
+
+        const bool grows = flags == 1;
+        const CRectangularArea table(100, 100, 500, grows ? 420 : 400);
+        std::vector<CRectangularArea> expected{table};
+        if (!grows) {
+            expected.push_back(CRectangularArea(300, 390, 400, 420));
+        }
+        // The paragraph is gone: its lines on the table with it, those off it back in the root.
+        expected.push_back(CRectangularArea(120, 435, 480, 465));
+        EXPECT_EQ(RectsOf(block.objects), expected);
+        auto* object = dynamic_cast<LA7::CTableImageObject*>(block.objects.First());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetTable(), found.Get());
+        EXPECT_TRUE(object->ClassBits().HasAll(LA7::TableBit));
+        std::vector<CRectangularArea> parts{CRectangularArea(150, 150, 250, 180)};
+        if (grows) {
+            parts.push_back(CRectangularArea(300, 390, 400, 420));
+        }
+        EXPECT_EQ(RectsOf(object->Parts()), parts);
+    }
 }
 
 TEST_F(LegacyBuilder, TableStickerDeletesFragmentsOnTheTable) {

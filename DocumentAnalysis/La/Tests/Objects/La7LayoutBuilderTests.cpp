@@ -9,6 +9,7 @@
 #include "Legacy/La7/LayoutBuilder.h"
 #include "Legacy/La7/LineBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
+#include "Tests/OldObjectOf.h"
 #include "Tests/ObjectRectsOf.h"
 
 namespace {
@@ -17,19 +18,12 @@ constexpr std::uint32_t WordBits = 0x1000;
 constexpr std::uint32_t FragmentBits = 0x800;
 constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
 
-COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits, const CComponentStatistics& statistics) {
-    auto* object = new COldImageObject(rect);
-    object->ClassBitsForUpdate() = classBits;
-    object->SetStatistics(statistics);
-    return object;
-}
-
 // A word of 200 x 40 at (left, top) and a fragment of its stroke beside it.
 void WordWithFragment(CImageObjectList& objects, int left, int top) {
-    objects.AddLast(Old(CRectangularArea(left, top, left + 200, top + 40), WordBits,
-                        ComponentStatisticsOf(3000, 300, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(left + 210, top + 2, left + 400, top + 42), FragmentBits,
-                        ComponentStatisticsOf(2800, 280, 280, 0, 12)));
+    objects.AddLast(OldObjectOf(CRectangularArea(left, top, left + 200, top + 40), WordBits,
+                                ComponentStatisticsOf(3000, 300, 300, 0, 12)));
+    objects.AddLast(OldObjectOf(CRectangularArea(left + 210, top + 2, left + 400, top + 42), FragmentBits,
+                                ComponentStatisticsOf(2800, 280, 280, 0, 12)));
 }
 
 // The legacy context at 144 dpi (gap limit 28, line reach 72) and a page of old
@@ -43,20 +37,23 @@ protected:
         WordWithFragment(objects, 1000, 0); // the second column
         WordWithFragment(objects, 0, 100);
         WordWithFragment(objects, 460, 100);
-        separators.AddLast(Old(CRectangularArea(428, 60, 432, 200), 0x8, ComponentStatisticsOf(560, 140, 4, 0, 4)));
-        WordWithFragment(objects, 0, 200);
-        objects.AddLast(Old(CRectangularArea(800, 202, 1000, 242), WordBits | FragmentBits,
-                            ComponentStatisticsOf(2800, 290, 290, 0, 12)));
         separators.AddLast(
-                Old(CRectangularArea(410, 232, 790, 236), 0x4 | 0x40, ComponentStatisticsOf(400, 40, 40, 0, 4)));
-        objects.AddLast(Old(CRectangularArea(0, 300, 100, 340), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
-        objects.AddLast(Old(CRectangularArea(105, 330, 115, 340), 0, ComponentStatisticsOf(78, 20, 15, 0, 10)));
-        objects.AddLast(Old(CRectangularArea(0, 400, 100, 440), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
-        objects.AddLast(Old(CRectangularArea(103, 425, 111, 441), 0, ComponentStatisticsOf(60, 16, 10, 0, 8)));
-        objects.AddLast(Old(CRectangularArea(40, 508, 50, 518), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
-        objects.AddLast(Old(CRectangularArea(0, 520, 100, 550), WordBits | 0x8000,
-                            ComponentStatisticsOf(1500, 60, 150, 0, 10)));
-        objects.AddLast(Old(CRectangularArea(40, 546, 50, 552), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
+                OldObjectOf(CRectangularArea(428, 60, 432, 200), 0x8, ComponentStatisticsOf(560, 140, 4, 0, 4)));
+        WordWithFragment(objects, 0, 200);
+        objects.AddLast(OldObjectOf(CRectangularArea(800, 202, 1000, 242), WordBits | FragmentBits,
+                                    ComponentStatisticsOf(2800, 290, 290, 0, 12)));
+        separators.AddLast(OldObjectOf(CRectangularArea(410, 232, 790, 236), 0x4 | 0x40,
+                                       ComponentStatisticsOf(400, 40, 40, 0, 4)));
+        objects.AddLast(
+                OldObjectOf(CRectangularArea(0, 300, 100, 340), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
+        objects.AddLast(OldObjectOf(CRectangularArea(105, 330, 115, 340), 0, ComponentStatisticsOf(78, 20, 15, 0, 10)));
+        objects.AddLast(
+                OldObjectOf(CRectangularArea(0, 400, 100, 440), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
+        objects.AddLast(OldObjectOf(CRectangularArea(103, 425, 111, 441), 0, ComponentStatisticsOf(60, 16, 10, 0, 8)));
+        objects.AddLast(OldObjectOf(CRectangularArea(40, 508, 50, 518), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
+        objects.AddLast(OldObjectOf(CRectangularArea(0, 520, 100, 550), WordBits | 0x8000,
+                                    ComponentStatisticsOf(1500, 60, 150, 0, 10)));
+        objects.AddLast(OldObjectOf(CRectangularArea(40, 546, 50, 552), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
         LA7::SortObjectsByTopLeft(objects);
     }
 
@@ -119,33 +116,33 @@ TEST_F(La7LayoutBuilder, PiecesOfTooDifferentHeightsOrInvertedNeverJoin) {
                           {30, 11, 30, false}}; // the last overlaps by less than 2/3 of the union
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " beside " << c.otherHeight << " at " << c.otherTop);
-        std::unique_ptr<COldImageObject> p(Old(CRectangularArea(0, 0, 100, c.height), LineBits, {}));
+        std::unique_ptr<COldImageObject> p(OldObjectOf(CRectangularArea(0, 0, 100, c.height), LineBits, {}));
         std::unique_ptr<COldImageObject> n(
-                Old(CRectangularArea(110, c.otherTop, 200, c.otherTop + c.otherHeight), LineBits, {}));
+                OldObjectOf(CRectangularArea(110, c.otherTop, 200, c.otherTop + c.otherHeight), LineBits, {}));
         EXPECT_EQ(builder.ContinuesLine(*p, *n, 50), c.joins);
         EXPECT_EQ(builder.ContinuesLine(*p, *n, 9), false); // beyond the gap
     }
 
     CImageObjectList pieces;
-    pieces.AddLast(Old(CRectangularArea(0, 0, 100, 30), LineBits, {}));
-    pieces.AddLast(Old(CRectangularArea(110, 0, 200, 30), LineBits | 0x800000, {}));
+    pieces.AddLast(OldObjectOf(CRectangularArea(0, 0, 100, 30), LineBits, {}));
+    pieces.AddLast(OldObjectOf(CRectangularArea(110, 0, 200, 30), LineBits | 0x800000, {}));
     LA7::CLayoutBuilder(pieces, none, params).Build();
     EXPECT_EQ(pieces.NumberOfChildren(), 2);
 }
 
 TEST_F(La7LayoutBuilder, ATextBlockTakesInAPieceContinuingOneOfItsLines) {
     CImageObjectList pieces;
-    auto* block = new LA7::CImageParagraph(Old(CRectangularArea(0, 0, 300, 30), LineBits, {}),
-                                           Old(CRectangularArea(0, 45, 300, 75), LineBits, {}), 45);
+    auto* block = new LA7::CImageParagraph(OldObjectOf(CRectangularArea(0, 0, 300, 30), LineBits, {}),
+                                           OldObjectOf(CRectangularArea(0, 45, 300, 75), LineBits, {}), 45);
     pieces.AddLast(block);
-    pieces.AddLast(Old(CRectangularArea(320, 46, 420, 76), LineBits, {}));
-    pieces.AddLast(Old(CRectangularArea(0, 400, 300, 430), LineBits, {}));
+    pieces.AddLast(OldObjectOf(CRectangularArea(320, 46, 420, 76), LineBits, {}));
+    pieces.AddLast(OldObjectOf(CRectangularArea(0, 400, 300, 430), LineBits, {}));
     CImageObjectList rules;
     const LA7::CLayoutBuilderParameters params;
     {
         CImageObjectList copy;
         CloneObjectsOfClass(pieces, copy, AllClassBits);
-        rules.AddLast(Old(CRectangularArea(308, 0, 312, 100), 0x8, {})); // a rule over both rows
+        rules.AddLast(OldObjectOf(CRectangularArea(308, 0, 312, 100), 0x8, {})); // a rule over both rows
         LA7::CLayoutBuilder(copy, rules, params).Build();
         EXPECT_EQ(copy.NumberOfChildren(), 3);
     }

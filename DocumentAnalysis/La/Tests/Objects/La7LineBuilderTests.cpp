@@ -6,6 +6,7 @@
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/LineBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
+#include "Tests/OldObjectOf.h"
 #include "Tests/ObjectRectsOf.h"
 
 namespace {
@@ -14,16 +15,10 @@ constexpr std::uint32_t WordBits = 0x1000;
 constexpr std::uint32_t LineBits = 0x2000 | 0x1000;
 constexpr std::uint32_t FragmentBits = 0x800;
 
-COldImageObject* Old(const CRectangularArea& rect, std::uint32_t classBits, const CComponentStatistics& statistics) {
-    auto* object = new COldImageObject(rect);
-    object->ClassBitsForUpdate() = classBits;
-    object->SetStatistics(statistics);
-    return object;
-}
-
 // A text line piece 200 x 40 with two runs a row.
 COldImageObject* LinePiece(int left, std::uint32_t classBits = LineBits) {
-    return Old(CRectangularArea(left, 0, left + 200, 40), classBits, ComponentStatisticsOf(3000, 80, 300, 0, 12));
+    return OldObjectOf(CRectangularArea(left, 0, left + 200, 40), classBits,
+                       ComponentStatisticsOf(3000, 80, 300, 0, 12));
 }
 
 const COldImageObject& OldAt(const CImageObjectList& list) {
@@ -67,7 +62,7 @@ TEST_F(La7LineBuilder, OnlyATallVerticalSeparatorKeepsPiecesApart) {
     std::unique_ptr<COldImageObject> q(LinePiece(0));
     std::unique_ptr<COldImageObject> o(LinePiece(230));
     // A horizontal rule (bit 0x4) in the gap: not a rule of the rule list, nothing separates.
-    separators.AddLast(Old(CRectangularArea(205, 10, 225, 12), 0x4, ComponentStatisticsOf(40, 2, 20, 0, 20)));
+    separators.AddLast(OldObjectOf(CRectangularArea(205, 10, 225, 12), 0x4, ComponentStatisticsOf(40, 2, 20, 0, 20)));
     {
         CImageObjectList objects;
         const LA7::CLineBuilder builder(objects, separators, rules, params);
@@ -81,8 +76,8 @@ TEST_F(La7LineBuilder, OnlyATallVerticalSeparatorKeepsPiecesApart) {
     for (const Case c : {Case{79, false}, Case{80, true}}) {
         SCOPED_TRACE(c.height);
         CImageObjectList verticals;
-        verticals.AddLast(
-                Old(CRectangularArea(214, -20, 216, -20 + c.height), 0x8, ComponentStatisticsOf(160, 80, 2, 0, 2)));
+        verticals.AddLast(OldObjectOf(CRectangularArea(214, -20, 216, -20 + c.height), 0x8,
+                                      ComponentStatisticsOf(160, 80, 2, 0, 2)));
         CImageObjectList objects;
         const LA7::CLineBuilder builder(objects, verticals, rules, params);
         EXPECT_EQ(builder.NoVerticalRuleBetween(*q, *o), !c.separates);
@@ -92,10 +87,12 @@ TEST_F(La7LineBuilder, OnlyATallVerticalSeparatorKeepsPiecesApart) {
 
 TEST_F(La7LineBuilder, AlignedFragmentInReachJoinsAndTheWordBecomesALine) {
     CImageObjectList objects;
-    objects.AddLast(Old(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 2, 400, 42), FragmentBits, ComponentStatisticsOf(2800, 280, 280, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 300, 400, 340), FragmentBits,
-                        ComponentStatisticsOf(2800, 280, 280, 0, 12))); // far below: stays
+    objects.AddLast(
+            OldObjectOf(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
+    objects.AddLast(
+            OldObjectOf(CRectangularArea(210, 2, 400, 42), FragmentBits, ComponentStatisticsOf(2800, 280, 280, 0, 12)));
+    objects.AddLast(OldObjectOf(CRectangularArea(210, 300, 400, 340), FragmentBits,
+                                ComponentStatisticsOf(2800, 280, 280, 0, 12))); // far below: stays
     LA7::CLineBuilder(objects, separators, rules, params).Build();
     ASSERT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{{0, 0, 400, 42}, {210, 300, 400, 340}}));
     EXPECT_TRUE(OldAt(objects).ClassBits().HasAll(0x2000)); // 3h < w and w < rr < 3w, cr < 3w
@@ -103,9 +100,10 @@ TEST_F(La7LineBuilder, AlignedFragmentInReachJoinsAndTheWordBecomesALine) {
 
 TEST_F(La7LineBuilder, InvertedAndNormalPiecesNeverJoin) {
     CImageObjectList objects;
-    objects.AddLast(Old(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(210, 2, 400, 42), FragmentBits | 0x800000,
-                        ComponentStatisticsOf(2800, 280, 280, 0, 12)));
+    objects.AddLast(
+            OldObjectOf(CRectangularArea(0, 0, 200, 40), WordBits, ComponentStatisticsOf(3000, 300, 300, 0, 12)));
+    objects.AddLast(OldObjectOf(CRectangularArea(210, 2, 400, 42), FragmentBits | 0x800000,
+                                ComponentStatisticsOf(2800, 280, 280, 0, 12)));
     LA7::CLineBuilder(objects, separators, rules, params).Build();
     EXPECT_EQ(objects.NumberOfChildren(), 2);
 }
@@ -120,9 +118,9 @@ TEST(La7LineBuilderMarks, ADotAttachesUpToTwoFifthsOfAnInchHigh) {
         CImageObjectList objects;
         const LA7::CLineBuilder builder(objects, none, none, params);
         std::unique_ptr<COldImageObject> word(
-                Old(CRectangularArea(0, 0, 100, 40), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
+                OldObjectOf(CRectangularArea(0, 0, 100, 40), WordBits, ComponentStatisticsOf(1200, 80, 200, 0, 10)));
         std::unique_ptr<COldImageObject> dot(
-                Old(CRectangularArea(105, 30, 115, 40), 0, ComponentStatisticsOf(78, 20, 15, 0, 10)));
+                OldObjectOf(CRectangularArea(105, 30, 115, 40), 0, ComponentStatisticsOf(78, 20, 15, 0, 10)));
         EXPECT_EQ(builder.AttachMark(*word, *dot), dpi == 25);
     }
 }
@@ -131,9 +129,9 @@ TEST_F(La7LineBuilder, ThaiMarksAboveAWordAreTakenInOnlyWithThai) {
     for (const bool thai : {false, true}) {
         SCOPED_TRACE(thai);
         CImageObjectList objects;
-        objects.AddLast(Old(CRectangularArea(40, 0, 50, 12), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
-        objects.AddLast(
-                Old(CRectangularArea(0, 20, 100, 50), WordBits | 0x8000, ComponentStatisticsOf(1500, 60, 150, 0, 10)));
+        objects.AddLast(OldObjectOf(CRectangularArea(40, 0, 50, 12), 0, ComponentStatisticsOf(0, 0, 0, 0, 0)));
+        objects.AddLast(OldObjectOf(CRectangularArea(0, 20, 100, 50), WordBits | 0x8000,
+                                    ComponentStatisticsOf(1500, 60, 150, 0, 10)));
         LA7::CLineBuilder builder(objects, separators, rules, params);
         builder.SetLanguages(false, thai);
         builder.Build();
@@ -149,10 +147,10 @@ TEST_F(La7LineBuilder, ThaiMarksAboveAWordAreTakenInOnlyWithThai) {
 TEST_F(La7LineBuilder, WordHeightIsTheWidthWeightedMedian) {
     CImageObjectList objects;
     EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), -1);
-    objects.AddLast(Old(CRectangularArea(0, 0, 100, 30), WordBits, {}));             // weight 200
-    objects.AddLast(Old(CRectangularArea(0, 50, 150, 60), FragmentBits, {}));        // weight 150
-    objects.AddLast(Old(CRectangularArea(0, 70, 500, 90), WordBits | 0x1, {}));      // a picture: left out
-    objects.AddLast(Old(CRectangularArea(0, 90, 500, 190), WordBits | 0x40000, {})); // blocked: left out
+    objects.AddLast(OldObjectOf(CRectangularArea(0, 0, 100, 30), WordBits, {}));             // weight 200
+    objects.AddLast(OldObjectOf(CRectangularArea(0, 50, 150, 60), FragmentBits, {}));        // weight 150
+    objects.AddLast(OldObjectOf(CRectangularArea(0, 70, 500, 90), WordBits | 0x1, {}));      // a picture: left out
+    objects.AddLast(OldObjectOf(CRectangularArea(0, 90, 500, 190), WordBits | 0x40000, {})); // blocked: left out
     EXPECT_EQ(LA7::CLineBuilder::EstimateWordHeight(objects), 30);
 }
 
@@ -182,7 +180,7 @@ TEST_F(La7LineBuilder, MarkFilterMovesMarksAndSmallWordsAndMakesPictures) {
         SCOPED_TRACE(c.name);
         CImageObjectList objects;
         CImageObjectList target;
-        objects.AddLast(Old(c.rect, c.bits, c.statistics));
+        objects.AddLast(OldObjectOf(c.rect, c.bits, c.statistics));
         LA7::CMarkFilter(target, filterParams).Filter(objects);
         const CImageObjectList& holder = c.moves ? target : objects;
         ASSERT_EQ(holder.NumberOfChildren(), 1);
@@ -194,9 +192,11 @@ TEST_F(La7LineBuilder, AWordBesideALineOfItsHeightIsKept) {
     const LA7::CMarkFilterParameters filterParams;
     CImageObjectList objects;
     CImageObjectList target;
-    objects.AddLast(Old(CRectangularArea(0, 0, 300, 20), LineBits, ComponentStatisticsOf(3000, 80, 300, 0, 12)));
-    objects.AddLast(Old(CRectangularArea(305, 0, 315, 20), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
-    objects.AddLast(Old(CRectangularArea(305, 200, 315, 220), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
+    objects.AddLast(
+            OldObjectOf(CRectangularArea(0, 0, 300, 20), LineBits, ComponentStatisticsOf(3000, 80, 300, 0, 12)));
+    objects.AddLast(OldObjectOf(CRectangularArea(305, 0, 315, 20), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
+    objects.AddLast(
+            OldObjectOf(CRectangularArea(305, 200, 315, 220), WordBits, ComponentStatisticsOf(100, 20, 10, 0, 5)));
     LA7::CMarkFilter(target, filterParams).Filter(objects);
     EXPECT_EQ(RectsOf(objects), (std::vector<CRectangularArea>{{0, 0, 300, 20}, {305, 0, 315, 20}}));
     EXPECT_EQ(RectsOf(target), (std::vector<CRectangularArea>{{305, 200, 315, 220}}));
