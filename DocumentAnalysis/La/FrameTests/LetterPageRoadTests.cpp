@@ -132,8 +132,8 @@ void ExpectWhole(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText&
 
 // The letter's texts in reading order.
 std::vector<CDrawnText*> PartsOf(CDrawnLetter& letter) {
-    return {&letter.letterhead, &letter.sender, &letter.recipient, &letter.date, &letter.subject,
-            &letter.body,       &letter.closing, &letter.name,     &letter.footer};
+    return {&letter.letterhead, &letter.sender,  &letter.recipient, &letter.date,  &letter.subject,
+            &letter.body,       &letter.closing, &letter.name,      &letter.footer};
 }
 
 std::vector<const CDrawnText*> TextsOf(CDrawnLetter& letter) {
