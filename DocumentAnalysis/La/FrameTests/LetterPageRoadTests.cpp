@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTransform>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -118,18 +121,94 @@ int PicturesOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& rect
     return count;
 }
 
+// The text block holding the start of a line holds its end too: the line is not cut.
+void ExpectWhole(const std::vector<CLayoutBlockFound>& blocks, const CDrawnText& part, const char* name) {
+    for (const CRect& line : part.lines) {
+        const int index = BlockOf(blocks, line);
+        const CRect end(line.right - 30, line.top, line.right, line.bottom);
+        EXPECT_TRUE(index >= 0 && Holds(blocks[index], end)) << name << ": the line at y " << line.top << " is cut";
+    }
+}
+
+// The letter's texts in reading order.
+std::vector<CDrawnText*> PartsOf(CDrawnLetter& letter) {
+    return {&letter.letterhead, &letter.sender,  &letter.recipient, &letter.date,  &letter.subject,
+            &letter.body,       &letter.closing, &letter.name,      &letter.footer};
+}
+
+std::vector<const CDrawnText*> TextsOf(CDrawnLetter& letter) {
+    const std::vector<CDrawnText*> parts = PartsOf(letter);
+    return {parts.begin(), parts.end()};
+}
+
+// The letter as a scan: the page turned by the angle about its centre, with grey
+// speckle over it; the drawn rectangles follow the turn.
+QImage Scanned(const QImage& drawn, double degrees, CDrawnLetter& letter) {
+    QTransform turn;
+    turn.translate(drawn.width() / 2.0, drawn.height() / 2.0);
+    turn.rotate(degrees);
+    turn.translate(-drawn.width() / 2.0, -drawn.height() / 2.0);
+    QImage scan(drawn.size(), QImage::Format_Grayscale8);
+    scan.fill(255);
+    {
+        QPainter painter(&scan);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(turn);
+        painter.drawImage(0, 0, drawn.convertToFormat(QImage::Format_Grayscale8));
+    }
+    std::mt19937 random(60);
+    std::normal_distribution<double> speckle(0.0, 18.0);
+    for (int y = 0; y < scan.height(); y++) {
+        uchar* row = scan.scanLine(y);
+        for (int x = 0; x < scan.width(); x++) {
+            row[x] = static_cast<uchar>(std::clamp(row[x] + static_cast<int>(speckle(random)), 0, 255));
+        }
+    }
+    auto follow = [&turn](CRect& rect) {
+        const QRect turned = turn.mapRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+        rect = CRect(turned.left(), turned.top(), turned.right() + 1, turned.bottom() + 1);
+    };
+    for (CDrawnText* part : PartsOf(letter)) {
+        for (CRect& line : part->lines) {
+            follow(line);
+        }
+    }
+    follow(letter.logo);
+    follow(letter.signature);
+    return scan;
+}
+
+void ExpectLetterReading(const std::vector<CLayoutBlockFound>& blocks, const CDrawnLetter& letter);
+
 } // namespace
 
 TEST(LetterPageRoadTest, ALetterIsReadInItsOrderWithLogoAndSignatureAsPictures) {
     CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
-    const CDrawnLetter letter = DrawLetter(page);
-    CPtr<IAnalysisPage> host = HostPage(page,
-                                        {&letter.letterhead, &letter.sender, &letter.recipient, &letter.date,
-                                         &letter.subject, &letter.body, &letter.closing, &letter.name, &letter.footer},
-                                        "letter");
+    CDrawnLetter letter = DrawLetter(page);
+    CPtr<IAnalysisPage> host = HostPage(page, TextsOf(letter), "letter");
     const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ExpectLetterReading(blocks, letter);
+}
 
+// The same letter scanned a little askew, with speckle: read as well.
+TEST(LetterPageRoadTest, AScannedLetterTurnedHalfADegreeReadsAsWell) {
+    CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+    CDrawnLetter letter = DrawLetter(page);
+    const QImage scan = Scanned(page.Image(), 0.5, letter);
+    std::vector<QString> texts;
+    for (const CDrawnText* part : TextsOf(letter)) {
+        texts.insert(texts.end(), part->texts.begin(), part->texts.end());
+    }
+    CPtr<IAnalysisPage> host = HostPageOfGray(scan, texts, "letter-scan");
+    const std::vector<CLayoutBlockFound> blocks = AnalyseDrawnPage(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    ExpectLetterReading(blocks, letter);
+}
+
+namespace {
+
+void ExpectLetterReading(const std::vector<CLayoutBlockFound>& blocks, const CDrawnLetter& letter) {
     EXPECT_GE(PicturesOver(blocks, letter.logo), 1) << "the logo";
     EXPECT_GE(PicturesOver(blocks, letter.signature), 1) << "the signature";
     const auto [headFirst, headLast] = BlocksOfPart(blocks, letter.letterhead, "letterhead");
@@ -139,7 +218,22 @@ TEST(LetterPageRoadTest, ALetterIsReadInItsOrderWithLogoAndSignatureAsPictures) 
     const auto [subjectFirst, subjectLast] = BlocksOfPart(blocks, letter.subject, "subject");
     const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, letter.body, "body");
     const auto [closingFirst, closingLast] = BlocksOfPart(blocks, letter.closing, "closing");
+    const auto [nameFirst, nameLast] = BlocksOfPart(blocks, letter.name, "signer's name");
     const auto [footerFirst, footerLast] = BlocksOfPart(blocks, letter.footer, "footer");
+    // A white gap under a short word of a line rises into the line's descenders; it
+    // must not cut the letterhead inside its last word nor the subject before its last.
+    ExpectWhole(blocks, letter.letterhead, "letterhead");
+    ExpectWhole(blocks, letter.subject, "subject");
+    EXPECT_EQ(headFirst, headLast);
+    EXPECT_EQ(subjectFirst, subjectLast);
+    // The address keeps its lines: each is a block of its own, so that the document
+    // does not run them together as one paragraph.
+    for (size_t i = 1; i < letter.recipient.lines.size(); i++) {
+        EXPECT_NE(BlockOf(blocks, letter.recipient.lines[i - 1]), BlockOf(blocks, letter.recipient.lines[i]))
+                << "recipient lines " << i - 1 << " and " << i;
+    }
+    ExpectApart(blocks, letter.name, letter.closing, "the signer's name and the closing");
+    ExpectApart(blocks, letter.name, letter.footer, "the signer's name and the footer");
     // Each part a block of its own: the plain column reading joins the recipient with
     // the date and the subject and closing with the body.
     ExpectApart(blocks, letter.recipient, letter.date, "recipient and date");
@@ -154,8 +248,11 @@ TEST(LetterPageRoadTest, ALetterIsReadInItsOrderWithLogoAndSignatureAsPictures) 
     EXPECT_LT(dateLast, subjectFirst);
     EXPECT_LT(subjectLast, bodyFirst);
     EXPECT_LT(bodyLast, closingFirst);
-    EXPECT_LT(closingLast, footerFirst);
+    EXPECT_LT(closingLast, nameFirst);
+    EXPECT_LT(nameLast, footerFirst);
 }
+
+} // namespace
 
 TEST(LetterPageRoadTest, ADenseArticleInTwoColumnsKeepsItsColumns) {
     CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);

@@ -165,3 +165,21 @@ TEST(BusinessLetterModel, ReadingOrderAroundTheBody) {
     EXPECT_EQ(groups.Beside, (std::vector<int>{3}));
     EXPECT_EQ(groups.After, (std::vector<int>{5, 6, 4}));
 }
+
+// The lines of an address, a closing or a footer keep their breaks: a paragraph of
+// several lines narrower than two thirds of the body is written a block a line; a
+// single line, or a paragraph with a line of running-text width, stays one block.
+TEST(BusinessLetterModel, ParagraphsOfShortLinesAreSetLineByLine) {
+    struct {
+        CRectArray lines;
+        bool lineByLine;
+    } cases[] = {
+            {Rects({{200, 700, 530, 745}, {200, 770, 625, 820}, {200, 840, 525, 880}, {200, 910, 600, 950}}), true},
+            {Rects({{200, 700, 530, 745}}), false},
+            {Rects({{200, 3280, 1386, 3325}, {200, 3330, 1100, 3375}}), true},
+            {Rects({{200, 700, 1580, 745}, {200, 770, 900, 820}}), false}, // 1380 of a 2070 body
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CBusinessLetterModelInstance::IsSetLineByLine(c.lines, 2070), c.lineByLine) << c.lines.Size();
+    }
+}

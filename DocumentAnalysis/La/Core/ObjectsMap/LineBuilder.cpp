@@ -450,8 +450,13 @@ bool CLineBuilder::AnchorSeparates(const CImageObject* line, const CImageObject*
     OxObj::CArray<CImageObject*> found;
     anchorsMap->FindObjects(gapRegion.ToRect(), found);
     const int threshold = static_cast<int>(RationalTimesInt(anchorFactor, gapInLineTerms.Height()));
+    const int middle = (std::max(a.top, b.top) + std::min(a.bottom, b.bottom)) / 2;
     for (const CImageObject* anchor : found) {
-        if (InLineTerms(*anchor).Height() > threshold && anchor->Intersects(gapRegion)) {
+        const CRectangularArea across = InLineTerms(*anchor);
+        if (across.Height() <= threshold || !anchor->Intersects(gapRegion)) {
+            continue;
+        }
+        if (!anchorsThroughLines || (across.top <= middle && middle < across.bottom)) {
             return true;
         }
     }

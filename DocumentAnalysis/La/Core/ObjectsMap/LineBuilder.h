@@ -47,6 +47,10 @@ public:
     void SetSquareCharacters(bool value) { squareCharacters = value; }
     // Wider diacritic zones and diacritic lines of several words.
     void SetDiacriticVariant(bool value) { diacriticVariant = value; }
+    // An anchor keeps two lines apart only when it reaches through the middle of the
+    // band they share across: a white gap below or above a line that rises into its
+    // descenders or ascenders does not cut it.
+    void SetAnchorsThroughLines(bool value) { anchorsThroughLines = value; }
 
     void Build() override;
 
@@ -78,6 +82,7 @@ private:
     bool weakText = false;
     bool squareCharacters = false;
     bool diacriticVariant = false;
+    bool anchorsThroughLines = false;
     int mode = Mode_Lines;
     std::unordered_map<const CImageObject*, CEndWords> endWords;
 

@@ -88,6 +88,9 @@ void CBusinessLetterDocumentModelGenerator::FindAdditionalBlocks(const CRectArra
         CLineBuilder builder(GetResolution(), built, sources, anchors, true);
         builder.SetShiftFactor(OxObj::rational(3, 2));
         builder.SetDiacriticVariant(context.HasMode(0x40));
+        // The white gap under a short word of the letterhead rises to its baseline:
+        // it must not cut the line at the word's ends.
+        builder.SetAnchorsThroughLines(true);
         builder.Build();
     }
     std::vector<CImageObject*> order;

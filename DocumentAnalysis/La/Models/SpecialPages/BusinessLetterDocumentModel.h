@@ -60,6 +60,11 @@ public:
         std::vector<int> After;
     };
     static CReadingGroups OrderAroundBody(const CRectArray& rects, int bodyTop, int bodyBottom);
+    // Whether a paragraph of these lines around a body of that width was set line by
+    // line (an address, a closing, a footer): more than one line, none as wide as two
+    // thirds of the body. Such a paragraph is written one text block a line, so that
+    // its lines stay apart in the document.
+    static bool IsSetLineByLine(const CRectArray& lines, int bodyWidth);
 
 protected:
     CQuality CalculateQuality() override { return quality; }

@@ -6,6 +6,7 @@
 
 #include "Models/SpecialPages/BusinessLetterDocumentModel.h"
 #include "Stages/ResultCreation/DocumentAnalysisResultCreator.h"
+#include "Stages/ResultCreation/TextBlockFormation.h"
 
 namespace {
 
@@ -42,7 +43,42 @@ std::vector<int> ReadingOrder(const CRectArray& rects, std::vector<int> group) {
     return order;
 }
 
+// The text blocks of a paragraph set line by line: one block per line, each formed
+// around its line inside the region.
+CRectArray LineRects(const CParagraphDocumentModelObject& paragraph) {
+    CRectArray rects;
+    for (const CLineDocumentModelObject* line : paragraph.Lines()) {
+        rects.Add(line->Rect());
+    }
+    return rects;
+}
+
+OxObj::CPtr<CDocumentAnalysisResult> LineBlocks(const CParagraphDocumentModelObject& paragraph,
+                                                const Rgn::CRegion& region, int resolution) {
+    OxObj::CPtr<CDocumentAnalysisResult> result(new CDocumentAnalysisResult());
+    for (CLineDocumentModelObject* line : paragraph.Lines()) {
+        OxObj::CArray<CDocumentModelObject*> objects;
+        objects.Add(line);
+        const Rgn::CRegion formed =
+                FormTextRegion(line->Rect(), objects, {}, {}, region, resolution, std::max(1, line->BandHeight()));
+        AddTextBlocksForRegion(formed, 0, paragraph.IsLightOnDark(), *result);
+    }
+    return result;
+}
+
 } // namespace
+
+bool CBusinessLetterModelInstance::IsSetLineByLine(const CRectArray& lines, int bodyWidth) {
+    if (lines.Size() < 2) {
+        return false;
+    }
+    for (const CRectangularArea& line : lines) {
+        if (3 * line.Width() >= 2 * bodyWidth) {
+            return false;
+        }
+    }
+    return true;
+}
 
 CBusinessLetterModelInstance::CBusinessLetterModelInstance(const Rgn::CRegion& region, CImagesAndObjectsStore* store,
                                                            CBusinessLetterParts& given, CQuality quality)
@@ -94,9 +130,16 @@ OxObj::CPtr<CDocumentAnalysisResult> CBusinessLetterModelInstance::CreateAnalysi
     }
     const CReadingGroups groups = OrderAroundBody(rects, u.top, u.bottom);
     CDocumentAnalysisResultCreator creator(GetStore()->GetExtractedObjects());
+    const int resolution = GetStore()->GetExtractedObjects().ExtractionResolution();
     auto add = [&](const std::vector<int>& group) {
         for (int index : group) {
-            creator.AddModelObject(around[index], Region());
+            const auto* paragraph = dynamic_cast<const CParagraphDocumentModelObject*>(around[index]);
+            if (paragraph != nullptr && paragraph->DropCap() == nullptr &&
+                IsSetLineByLine(LineRects(*paragraph), u.Width())) {
+                creator.PassResult(LineBlocks(*paragraph, Region(), resolution));
+            } else {
+                creator.AddModelObject(around[index], Region());
+            }
         }
     };
     const CTextColumnDocumentModelObject* side = parts.SideColumn.get();

@@ -144,6 +144,31 @@ TEST(LineBuilder, TallAnchorKeepsColumnsApart) {
     }
 }
 
+// A tall white gap below a short word rises to its baseline, into the descenders of
+// the words beside it. As an anchor it cuts the line there; with anchors that must
+// reach through the lines it does not, while a gap through the middle still does.
+TEST(LineBuilder, AnchorsThroughLinesCutOnlyAcrossTheMiddle) {
+    struct Case {
+        CRectangularArea anchor;
+        bool throughLines;
+        size_t lines;
+    };
+    const Case cases[] = {
+            {{158, 142, 175, 600}, false, 2},
+            {{158, 142, 175, 600}, true, 1},
+            {{158, 60, 162, 600}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor.top + c.throughLines);
+        LineBuilderPage page;
+        page.Word({100, 100, 140, 140}, SureLetter);
+        page.Word({180, 110, 220, 150}, SureLetter);
+        page.Anchor(c.anchor);
+        EXPECT_EQ(page.Build([&](CLineBuilder& builder) { builder.SetAnchorsThroughLines(c.throughLines); }).size(),
+                  c.lines);
+    }
+}
+
 TEST(LineBuilder, LinesOfDifferentInversionNeverMerge) {
     LineBuilderPage page;
     page.Word({100, 100, 300, 140}, SureLetter);
