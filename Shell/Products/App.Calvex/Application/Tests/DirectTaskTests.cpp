@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "Printer/VirtualPrinter.h"
 #include "ProgramRun.h"
 #include "TestPdfWriter.h"
+#include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -109,4 +111,31 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     ASSERT_NE(notes, std::string::npos) << text;
     ASSERT_NE(cover, std::string::npos) << text;
     EXPECT_LT(notes, cover);
+}
+
+TEST_F(DirectTaskTest, CreateWithOkPrintsAnOfficeDocumentInsideItsProgramThroughTheAddin) {
+    // A letter the user wrote with LibreOffice.
+    const std::string written = Text("letter.txt", "Quarterly letter to the shareholders\nProfits rose.\n");
+    std::u16string error;
+    ASSERT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(folder.Path() + "/" + written), "docx:MS Word 2007 XML",
+                                       Win::Utf8ToUtf16(folder.Path() + "/letter.docx"), error),
+              S_OK)
+            << Win::Utf16ToUtf8(error);
+    fs::remove(folder.Path() + "/letter.txt");
+    // The product as its installation leaves it, in a registry of its own:
+    // the office add-in is listed for the office programs.
+    std::vector<std::string> environment = Environment();
+    environment.push_back("CALVEX_REGISTRY_DIR=" + home.Path() + "/registry");
+    fs::create_directories(home.Path() + "/registry");
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, environment).ExitCode, 0);
+
+    const ProgramTest::CProgramResult run =
+            ProgramTest::RunCalvex({"letter.docx", "-C", "-OK"}, environment, {folder.Path(), {}});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string output = folder.Path() + "/letter.pdf";
+    const std::string text = PdfText(output);
+    EXPECT_NE(text.find("Quarterly letter to the shareholders"), std::string::npos) << text;
+    EXPECT_NE(text.find("Profits rose."), std::string::npos) << text;
+    EXPECT_EQ(Read(home.Path() + "/opened"), output + "\n");
+    EXPECT_TRUE(TemporaryFolderEmpty());
 }

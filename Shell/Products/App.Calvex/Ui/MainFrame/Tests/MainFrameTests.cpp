@@ -347,19 +347,25 @@ TEST_F(MainFrameTest, AStoredPlacementOutsideTheScreensIsClippedAndAMinimisedOne
     EXPECT_EQ(GetShellSettings().FrameCmdShow, SW_SHOWMAXIMIZED);
 }
 
-TEST_F(MainFrameTest, FrameModesOfTheOfficeAddInStopWithAMessage) {
-    for (int mode : {1, 3}) {
+TEST_F(MainFrameTest, TheOfficeFrameModesOpenTheWindowAndAMessageWithoutPdfAttachmentsStops) {
+    // The word-processor and spreadsheet modes open the window with their targets.
+    for (int mode : {1, 2}) {
         CTransformFrame window(processor.Get());
-        bool stopped = false;
-        try {
-            window.SetFrameMode(mode);
-        } catch (OxObj::CCheckException* exception) {
-            stopped = exception->GetError().GetName() == std::u16string(u"ERR_CV_FRAME_MODE_NOT_AVAILABLE");
-            exception->Delete();
-        }
-        EXPECT_TRUE(stopped) << mode;
-        EXPECT_FALSE(window.IsWindow());
+        window.SetFrameMode(mode);
+        EXPECT_TRUE(window.IsWindow()) << mode;
+        window.DestroyWindow();
     }
+    // The mail mode needs a message with a PDF attachment.
+    CTransformFrame window(processor.Get());
+    bool stopped = false;
+    try {
+        window.SetFrameMode(3);
+    } catch (OxObj::CCheckException* exception) {
+        stopped = exception->GetError().GetName() == std::u16string(u"ERR_CV_INVALID_MAIL");
+        exception->Delete();
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window.IsWindow());
 }
 
 } // namespace
