@@ -113,15 +113,25 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     EXPECT_LT(notes, cover);
 }
 
+// A letter the user wrote with LibreOffice, made once for the tests that need it.
+const std::string& LetterDocument() {
+    static const std::string path = [] {
+        static AppTest::CTempFolder sources;
+        const std::string text = sources.Path() + "/letter.txt";
+        std::ofstream(text) << "Quarterly letter to the shareholders\nProfits rose.\n";
+        const std::string document = sources.Path() + "/letter.docx";
+        std::u16string error;
+        EXPECT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(text), "docx:MS Word 2007 XML",
+                                           Win::Utf8ToUtf16(document), error),
+                  S_OK)
+                << Win::Utf16ToUtf8(error);
+        return document;
+    }();
+    return path;
+}
+
 TEST_F(DirectTaskTest, CreateWithOkPrintsAnOfficeDocumentInsideItsProgramThroughTheAddin) {
-    // A letter the user wrote with LibreOffice.
-    const std::string written = Text("letter.txt", "Quarterly letter to the shareholders\nProfits rose.\n");
-    std::u16string error;
-    ASSERT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(folder.Path() + "/" + written), "docx:MS Word 2007 XML",
-                                       Win::Utf8ToUtf16(folder.Path() + "/letter.docx"), error),
-              S_OK)
-            << Win::Utf16ToUtf8(error);
-    fs::remove(folder.Path() + "/letter.txt");
+    fs::copy_file(LetterDocument(), folder.Path() + "/letter.docx");
     // The product as its installation leaves it, in a registry of its own:
     // the office add-in is listed for the office programs.
     std::vector<std::string> environment = Environment();
@@ -138,4 +148,17 @@ TEST_F(DirectTaskTest, CreateWithOkPrintsAnOfficeDocumentInsideItsProgramThrough
     EXPECT_NE(text.find("Profits rose."), std::string::npos) << text;
     EXPECT_EQ(Read(home.Path() + "/opened"), output + "\n");
     EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(DirectTaskTest, WithoutTheInstalledAddinAnOfficeDocumentFailsWithItsReasonAndTheRunEnds) {
+    fs::copy_file(LetterDocument(), folder.Path() + "/letter.docx");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("CALVEX_REGISTRY_DIR=" + home.Path() + "/registry");
+    fs::create_directories(home.Path() + "/registry");
+    const ProgramTest::CProgramResult run =
+            ProgramTest::RunCalvex({"letter.docx", "-C", "-OK"}, environment, {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("Cannot find the add-on."), std::string::npos) << run.Errors;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/letter.pdf"));
+    EXPECT_TRUE(fs::exists(folder.Path() + "/letter.docx"));
 }
