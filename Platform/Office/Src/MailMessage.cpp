@@ -143,7 +143,8 @@ std::string Parameter(const std::string& value, const std::string& name) {
             }
             std::string text = value.substr(at + key.size());
             if (!text.empty() && text[0] == '"') {
-                text = text.substr(1, text.find('"', 1) == std::string::npos ? std::string::npos : text.find('"', 1) - 1);
+                text = text.substr(1,
+                                   text.find('"', 1) == std::string::npos ? std::string::npos : text.find('"', 1) - 1);
             } else {
                 text = Trim(text.substr(0, text.find(';')));
             }

@@ -32,7 +32,8 @@ struct CScriptedWord {
         flag(*document, u"Saved", saved);
         flag(*window, u"Visible", visible);
         application->AddInterface(Office::IID_WordApplication);
-        application->AddProperty(u"Options", [this](VARIANT* result) { return Office::ReturnObject(result, options.Get()); });
+        application->AddProperty(u"Options",
+                                 [this](VARIANT* result) { return Office::ReturnObject(result, options.Get()); });
         application->AddProperty(u"Selection",
                                  [this](VARIANT* result) { return Office::ReturnObject(result, selection.Get()); });
         application->AddMethod(u"Activate", [this](const Office::CArguments&, VARIANT*) {
@@ -45,7 +46,8 @@ struct CScriptedWord {
         document->AddInterface(Office::IID_WordDocument);
         document->AddProperty(u"Application",
                               [this](VARIANT* result) { return Office::ReturnObject(result, application.Get()); });
-        document->AddProperty(u"Windows", [this](VARIANT* result) { return Office::ReturnObject(result, windows.Get()); });
+        document->AddProperty(u"Windows",
+                              [this](VARIANT* result) { return Office::ReturnObject(result, windows.Get()); });
         windows->AddProperty(u"Count", [](VARIANT* result) { return Office::ReturnLong(result, 1); });
         windows->AddMethod(u"Item", [this](const Office::CArguments&, VARIANT* result) {
             return Office::ReturnObject(result, window.Get());
@@ -75,4 +77,3 @@ struct CScriptedWord {
                             windows = Office::Make<CScripted>(), window = Office::Make<CScripted>(),
                             range = Office::Make<CScripted>();
 };
-

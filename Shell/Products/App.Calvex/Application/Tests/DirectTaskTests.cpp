@@ -121,8 +121,8 @@ const std::string& LetterDocument() {
         std::ofstream(text) << "Quarterly letter to the shareholders\nProfits rose.\n";
         const std::string document = sources.Path() + "/letter.docx";
         std::u16string error;
-        EXPECT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(text), "docx:MS Word 2007 XML",
-                                           Win::Utf8ToUtf16(document), error),
+        EXPECT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(text), "docx:MS Word 2007 XML", Win::Utf8ToUtf16(document),
+                                           error),
                   S_OK)
                 << Win::Utf16ToUtf8(error);
         return document;

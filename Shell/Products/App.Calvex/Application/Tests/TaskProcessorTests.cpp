@@ -267,8 +267,8 @@ TEST_F(WordHandOverTest, TheResultGoesIntoTheRangeWithScreenAndQuestionsOffMeanw
     CScriptedWord word;
     const CTaskDescription task = Run(word.range.Get());
     EXPECT_EQ(task.FailedFiles, 0);
-    const std::vector<std::string> expected = {"insert " + result.ToUtf8() + " silently still",
-                                               "activate window", "activate program"};
+    const std::vector<std::string> expected = {"insert " + result.ToUtf8() + " silently still", "activate window",
+                                               "activate program"};
     EXPECT_EQ(word.calls, expected);
     // Both switches are back, the document asks to be saved and shows.
     EXPECT_TRUE(word.screenUpdating);

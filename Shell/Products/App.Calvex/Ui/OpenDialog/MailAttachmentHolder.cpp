@@ -11,7 +11,9 @@ using namespace DispatchCalls;
 
 namespace {
 
-bool IsPdfAttachmentName(const CUnicodeString& name) { return OxObj::FileSystem::GetExt(name).CompareNoCase(u".pdf") == 0; }
+bool IsPdfAttachmentName(const CUnicodeString& name) {
+    return OxObj::FileSystem::GetExt(name).CompareNoCase(u".pdf") == 0;
+}
 
 // The mail program's name for an attachment may carry folders of either
 // system: only the last part is a file name the program may use.

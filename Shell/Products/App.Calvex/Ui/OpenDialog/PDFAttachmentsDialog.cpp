@@ -26,9 +26,8 @@ CPDFAttachmentsDialog::~CPDFAttachmentsDialog() = default;
 bool CPDFAttachmentsDialog::OnInitDialog(HWND focus) {
     // The list shows the names in ascending order, as a sorted list view does.
     CPdfAttachments sorted = attachments;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CPdfAttachment& a, const CPdfAttachment& b) {
-        return a.Name.CompareNoCase(b.Name) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CPdfAttachment& a, const CPdfAttachment& b) { return a.Name.CompareNoCase(b.Name) < 0; });
     CAttachmentList list(*this);
     for (const CPdfAttachment& attachment : sorted) {
         const int item = list.InsertItem(list.GetItemCount(), attachment.Name.Ptr(), 0);
