@@ -6,7 +6,6 @@
 #pragma once
 
 #include "PrintPane.h"
-#include "Tesk/App.h"
 #include "UI2Frame.h"
 
 class CSourceFrame : public CUI2Frame {
@@ -41,8 +40,8 @@ protected:
     void StoreChoices();
     // OK's run: nothing while one is under way; the choices are stored, the
     // step runs, and the task ends when it returns true. When it raises the
-    // window shows again and the error is reported. Without a display nobody
-    // could try again: a failed step ends the task as cancelled.
+    // window shows again and the error is reported; in a run nobody
+    // attends the task ends as cancelled.
     template <class Step>
     void RunOkStep(Step step);
 
@@ -68,7 +67,7 @@ void CSourceFrame::RunOkStep(Step step) {
     }
     if (done) {
         EndTask(IDOK);
-    } else if (Tesk::IsHeadless()) {
+    } else if (EndsOnFailure()) {
         EndTask(IDCANCEL);
     }
 }

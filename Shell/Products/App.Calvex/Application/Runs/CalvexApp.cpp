@@ -413,6 +413,8 @@ bool CCalvexApp::RunDirectTask() {
     ::SetForegroundWindow(*shown);
     shown->StartTask();
     if (parser.HasSwitch(u"OK")) {
+        // Without a display nobody could try again after a failure.
+        shown->SetEndOnFailure(Tesk::IsHeadless());
         shown->PostMessage(WM_COMMAND, IDOK, 0);
     }
     return true;

@@ -14,7 +14,11 @@
 #include "Office/MailMessage.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
+#include "PDFAttachmentsDialog.h"
+#include "ProgramResourceModules.h"
 #include "SharedToolset/DispatchCalls.h"
+#include "Tesk/App.h"
+#include "Tesk/Controls.h"
 #include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +178,37 @@ TEST_F(MailAttachmentTest, AMessageWithoutPdfsOneThatChangesAndOneThatIsGoneAreR
         EXPECT_NE(text.ToUtf8().find("The message has been moved or deleted."), std::string::npos) << text.ToUtf8();
         EXPECT_EQ(ErrorOf([&] { holder.GetAttachmentFile(true, nullptr); }), u"ERR_CV_INVALID_MAIL");
         EXPECT_TRUE(holder.shown.empty());
+    }
+}
+
+class AttachmentChooserTest : public AppTest::CProgramResourceModulesTest {};
+
+TEST_F(AttachmentChooserTest, TheListShowsTheNamesInOrderAndOpenTakesTheMarkedAttachment) {
+    Tesk::EnsureApplication();
+    const CPdfAttachments attachments = {{2, u"zeta.pdf"}, {4, u"Alpha.pdf"}, {5, u"beta.pdf"}};
+    CPDFAttachmentsDialog dialog(attachments);
+    ASSERT_TRUE(dialog.Create(nullptr));
+    Tesk::CListCtrl list;
+    list.Attach(dialog.GetDlgItem(CPDFAttachmentsDialog::ListId));
+    ASSERT_EQ(list.GetItemCount(), 3);
+    const char* names[] = {"Alpha.pdf", "beta.pdf", "zeta.pdf"};
+    const int indexes[] = {4, 5, 2};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(Win::Utf16ToUtf8(list.GetItemText(i, 0)), names[i]);
+        EXPECT_EQ(list.GetItemData(i), indexes[i]);
+    }
+    // The first entry is marked at the start; without a mark Open takes nothing.
+    EXPECT_EQ(list.GetNextSelectedItem(), 0);
+    list.SetItemSelected(0, false);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetChosenIndex(), -1);
+    // Open takes the marked one.
+    list.SetItemSelected(2, true);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetChosenIndex(), 2);
+    list.Detach();
+    if (dialog.IsWindow()) {
+        dialog.DestroyWindow();
     }
 }
 

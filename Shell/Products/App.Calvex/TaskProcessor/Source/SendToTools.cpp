@@ -144,6 +144,10 @@ bool SendByAutomation(const CUnicodeString& path) {
     if (application.IsNull()) {
         const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_WordApplication,
                                             reinterpret_cast<void**>(&application));
+        // An identifier left behind with no program to serve it is no word processor either.
+        if (hr == REGDB_E_CLASSNOTREG) {
+            return false;
+        }
         if (FAILED(hr)) {
             ThrowComErrorWithInfo(hr);
         }

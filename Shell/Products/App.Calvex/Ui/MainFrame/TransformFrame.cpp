@@ -334,9 +334,13 @@ void CTransformFrame::OpenStartAttachment() {
         OX_INTERNAL_ERROR_AT(sourceName, 304);
     }
     CReentryFlagGuard guard(&busy);
+    OpenMailAttachment(false);
+}
+
+void CTransformFrame::OpenMailAttachment(bool forceChooser) {
     CUnicodeString file;
     try {
-        file = mailAttachments.GetAttachmentFile(false, m_hWnd);
+        file = mailAttachments.GetAttachmentFile(forceChooser, m_hWnd);
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
@@ -358,20 +362,7 @@ void CTransformFrame::OnOpen() {
     CReentryFlagGuard guard(&busy);
     if (frameMode == 3) {
         // The message's PDF attachments, always through the chooser.
-        CUnicodeString file;
-        try {
-            file = mailAttachments.GetAttachmentFile(true, m_hWnd);
-        } catch (OxObj::CException* exception) {
-            OxObj::Warning(exception);
-            exception->Delete();
-            if (!HasDocument()) {
-                PostQuitMessage(0);
-            }
-            OxObj::ThrowUserException();
-        }
-        if (!file.IsEmpty()) {
-            OpenFile(file, mailAttachments.GetAttachmentName());
-        }
+        OpenMailAttachment(true);
         return;
     }
     COpenImageDialog dialog(m_hWnd);

@@ -104,6 +104,10 @@ public:
     bool ConfirmDiscardChanges();
     // Replaces the open document by the file; every caller holds the busy flag.
     void OpenFile(const OxObj::CUnicodeString& path, const OxObj::CUnicodeString& displayName);
+    // Mode 3: opens a PDF attachment of the message (the chooser always when
+    // forced); a failure is shown, ends the program when no document is
+    // open, and ends the command.
+    void OpenMailAttachment(bool forceChooser);
     // Converts the open document (or its selected pages) as the conversion pane says.
     void StartConversion(bool selectedPagesOnly);
     // Docks the conversion pane on the named side; the strip follows it.

@@ -46,11 +46,6 @@ int CPDFAttachmentsDialog::MarkedItem() const {
 
 void CPDFAttachmentsDialog::DoDataExchange(Tesk::CDataExchange& exchange) {
     Tesk::CDialog::DoDataExchange(exchange);
-    if (exchange.Status == Tesk::UDS_Validate && MarkedItem() < 0) {
-        // Nothing marked: the dialog stays open with the focus on the list.
-        GotoDlgCtrl(GetDlgItem(ListId));
-        OxObj::ThrowUserException();
-    }
     if (exchange.Status == Tesk::UDS_Save) {
         const int marked = MarkedItem();
         if (marked < 0) {
@@ -65,6 +60,15 @@ void CPDFAttachmentsDialog::DoDataExchange(Tesk::CDataExchange& exchange) {
         }
         chosenIndex = static_cast<int>(index);
     }
+}
+
+void CPDFAttachmentsDialog::OnOK() {
+    if (MarkedItem() < 0) {
+        // Nothing marked: the dialog stays open with the focus on the list.
+        GotoDlgCtrl(GetDlgItem(ListId));
+        return;
+    }
+    Tesk::CDialog::OnOK();
 }
 
 void CPDFAttachmentsDialog::DoUpdateUI() {

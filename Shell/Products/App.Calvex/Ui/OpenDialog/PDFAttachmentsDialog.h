@@ -19,6 +19,8 @@ public:
     bool OnInitDialog(HWND focus) override;
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
     void DoUpdateUI() override;
+    // Open: takes the marked attachment; without a mark the dialog stays open.
+    void OnOK() override;
 
 protected:
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
