@@ -659,6 +659,15 @@ void RegisterFileClasses(CHostState& state) {
     for (const auto& file : files) {
         std::u16string existing;
         if (Win::RegGetString(HKEY_CLASSES_ROOT, file.extension, u"", existing)) {
+            // Left behind by a host that was killed: this host owns it again,
+            // so that its end removes it. Another program's class stays.
+            std::u16string opens;
+            if (existing == file.documentClass &&
+                Win::RegGetString(HKEY_CLASSES_ROOT, existing + u"\\shell\\open\\command", u"", opens) &&
+                opens == command) {
+                state.writtenKeys.push_back(file.extension);
+                state.writtenKeys.push_back(file.documentClass);
+            }
             continue;
         }
         Win::RegSetString(HKEY_CLASSES_ROOT, file.extension, u"", file.documentClass);
@@ -674,6 +683,14 @@ void RegisterFileClasses(CHostState& state) {
 void RegisterProgId(CHostState& state, const std::u16string& progId, REFCLSID clsid) {
     CLSID existing{};
     if (SUCCEEDED(CLSIDFromProgID(progId.c_str(), &existing))) {
+        // The same class with no server of its own was left by a killed host:
+        // owned again, so that this host's end removes it.
+        std::u16string server;
+        const std::u16string classKey = u"CLSID\\" + Com::GuidToString(clsid);
+        if (existing == clsid && !Win::RegGetString(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"", server) &&
+            !Win::RegGetString(HKEY_CLASSES_ROOT, classKey + u"\\LocalServer32", u"", server)) {
+            state.writtenKeys.push_back(progId);
+        }
         return;
     }
     Win::RegSetString(HKEY_CLASSES_ROOT, progId + u"\\CLSID", u"", Com::GuidToString(clsid));

@@ -81,7 +81,7 @@ public:
 
 class CSendToSupport : public ISendToSupport, public OxObj::CObject {
 public:
-    bool CanInsert(OxObj::IObject*) const override { return false; }
+    bool CanSendTo(int way) const override { return way == 0; }
 };
 
 class CInstallSupport : public IInstallSupport, public OxObj::CObject {

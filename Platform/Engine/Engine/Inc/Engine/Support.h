@@ -86,12 +86,12 @@ public:
     virtual OxObj::CUnicodeString GetUriList(const OxObj::CUnicodeString& path) const = 0;
 };
 
-// "SendToSupport": hands a result file to a word processor's document.
+// "SendToSupport": asked before a result file goes to a word processor.
 class ISendToSupport : public virtual OxObj::IObject {
 public:
-    // slot 0: whether a document range can take the file's content; this
-    // engine knows no word processor and answers false.
-    virtual bool CanInsert(OxObj::IObject* range) const = 0;
+    // slot 0: whether results may be handed over in that way (0: into a
+    // word-processor document); this engine allows way 0 and no other.
+    virtual bool CanSendTo(int way) const = 0;
 };
 
 // "InstallSupportClass".

@@ -11,6 +11,7 @@
 #include "EMailFrame.h"
 #include "EnvironmentTexts.h"
 #include "MergeFrame.h"
+#include "Office/OfficeHost.h"
 #include "ExportOptions.h"
 #include "FilePasswords.h"
 #include "PrintProcessor.h"
@@ -20,6 +21,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "ProcessDialogImpl.h"
+#include "Com/Com.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
 #include "StartupTables.h"
@@ -38,10 +40,10 @@ namespace {
 const WCHAR* const productDisplayName = u"Zentu PDF Calvex 3.0";
 const WCHAR* const relativeApplicationDataPath = u"Zentu\\PDFCalvex\\3.00";
 
-// The windows of the runs that open one; their parts are not in this program yet.
-const OxObj::CError ERR_CV_WINDOW_NOT_AVAILABLE(u"ERR_CV_WINDOW_NOT_AVAILABLE", 1,
-                                                u"This program cannot open %0 yet: it is not part of this build. "
-                                                u"Give two or more PDF files to convert them without a window.");
+// The object of the interface, with its own reference; null for none.
+void* QueryOfficeObject(IUnknown* object, REFIID iid) {
+    return object != nullptr ? QueryInterfaceOrNull(object, iid) : nullptr;
+}
 
 bool closeRequested = false;
 
@@ -120,6 +122,7 @@ CCalvexApp::CCalvexApp(const OxObj::CArray<CUnicodeString>* commandLine) {
 
 CCalvexApp::~CCalvexApp() {
     mainFrame.reset();
+    officeHost.reset();
     SetRequestStore(nullptr);
     creationRequest = CPDFCCallParams();
     taskProcessor.Release();
@@ -223,28 +226,29 @@ bool CCalvexApp::StartInteractiveSession() {
     }
     SetHelpContext(HC_Conversion);
     InitHelpFile();
-    // The word-processor and mail-attachment runs belong to the office add-in.
-    if (runRequest.RunMode == CCallParams::RM_WordRange) {
-        return ReportMissingWindow(u"a word-processor document");
-    }
-    if (runRequest.RunMode == CCallParams::RM_MailAttachments) {
-        return ReportMissingWindow(u"mail attachments");
-    }
     if (Tesk::IsHeadless()) {
         CProcessDialog::SetWaitWhenFinished(false);
     }
     mainFrame = std::make_unique<CTransformFrame>(taskProcessor.Get());
-    mainFrame->SetFrameMode(runRequest.RunMode == CCallParams::RM_Spreadsheet ? CCallParams::RM_Spreadsheet
-                                                                              : CCallParams::RM_MainWindow);
-    if (!runRequest.Names.IsEmpty()) {
+    // The office add-in's objects: the word-processor range a conversion goes
+    // into, the attachments of an e-mail message.
+    Com::CComPtr<IDispatch> range;
+    range.Attach(static_cast<IDispatch*>(QueryOfficeObject(runRequest.GetWordRange(), IID_WordRange)));
+    Com::CComPtr<IDispatch> attachments;
+    attachments.Attach(
+            static_cast<IDispatch*>(QueryOfficeObject(runRequest.GetMailAttachments(), IID_OutlookAttachments)));
+    mainFrame->SetOfficeObjects(range.Get(), attachments.Get());
+    const int mode = runRequest.RunMode;
+    mainFrame->SetFrameMode(mode == CCallParams::RM_WordRange || mode == CCallParams::RM_Spreadsheet ||
+                                            mode == CCallParams::RM_MailAttachments
+                                    ? mode
+                                    : CCallParams::RM_MainWindow);
+    if (mode == CCallParams::RM_MailAttachments) {
+        mainFrame->OpenStartAttachment();
+    } else if (!runRequest.Names.IsEmpty()) {
         mainFrame->OpenStartFile(runRequest.Names[0]);
     }
     return true;
-}
-
-bool CCalvexApp::ReportMissingWindow(const WCHAR* window) {
-    OxObj::GenerateCheck(ERR_CV_WINDOW_NOT_AVAILABLE, window);
-    return false;
 }
 
 namespace {
@@ -353,7 +357,20 @@ bool CCalvexApp::RunSilentTask() {
     return exitCode == 0;
 }
 
+void CCalvexApp::StartOfficePrograms() {
+    // The office programs live in this process: documents and printers pass
+    // between them, their add-ins and the print processor as interface
+    // pointers, which the COM layer does not carry to another process.
+    if (officeHost == nullptr && Office::COfficeHost::Current() == nullptr) {
+        CoInitialize(nullptr);
+        officeHost = std::make_unique<Office::COfficeHost>();
+    }
+}
+
 bool CCalvexApp::RunDirectTask() {
+    // A task window prints office documents inside their office program, and
+    // which files count as printable depends on the programs being there.
+    StartOfficePrograms();
     if (!creationRequest.HasSourceObject()) {
         for (int i = creationRequest.Names.Size(); i-- > 0;) {
             if (OxObj::FileSystem::GetExt(creationRequest.Names[i]).CompareNoCase(u".pdf") != 0 &&
@@ -396,6 +413,8 @@ bool CCalvexApp::RunDirectTask() {
     ::SetForegroundWindow(*shown);
     shown->StartTask();
     if (parser.HasSwitch(u"OK")) {
+        // Without a display nobody could try again after a failure.
+        shown->SetEndOnFailure(Tesk::IsHeadless());
         shown->PostMessage(WM_COMMAND, IDOK, 0);
     }
     return true;
@@ -459,6 +478,11 @@ int CCalvexApp::ExitInstance() {
         // A task window belongs to a pending PDF-creation request of any kind
         // but 6 (none): context-menu requests (kind 5) release theirs too.
         DestroyTaskWindow();
+    }
+    // The office programs quit (their add-ins are told) before COM ends.
+    if (officeHost != nullptr) {
+        officeHost.reset();
+        CoUninitialize();
     }
     shellSettings.Store();
     Tesk::TeskOleExit();

@@ -19,6 +19,10 @@
 
 class CTransformFrame;
 
+namespace Office {
+class COfficeHost;
+}
+
 // The hidden window another part of the program asks to close.
 class CClassHolderWindow : public Tesk::CWindow {
 public:
@@ -68,10 +72,11 @@ private:
     bool StartInteractiveSession();
     bool RunSilentTask();
     bool RunDirectTask();
-    // A window this build does not have: the run stops with a message naming it.
-    bool ReportMissingWindow(const WCHAR* window);
     // Destroys the task window of a direct task run and forgets it.
     void DestroyTaskWindow();
+    // Starts the office programs in this process for the runs that print
+    // office documents through them (once; the host registers them).
+    void StartOfficePrograms();
 
     int instanceMutex = -1;
     CClassHolderWindow applicationWindow;
@@ -84,6 +89,8 @@ private:
     Tesk::CWindow* taskWindow = nullptr;
     // The main window of the interactive run (none in the other runs).
     std::unique_ptr<CTransformFrame> mainFrame;
+    // The office programs of a run that prints office documents (none in the other runs).
+    std::unique_ptr<Office::COfficeHost> officeHost;
     int exitCode = 0;
 };
 

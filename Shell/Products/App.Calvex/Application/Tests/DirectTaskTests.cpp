@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "Printer/VirtualPrinter.h"
 #include "ProgramRun.h"
 #include "TestPdfWriter.h"
+#include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -109,4 +111,54 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     ASSERT_NE(notes, std::string::npos) << text;
     ASSERT_NE(cover, std::string::npos) << text;
     EXPECT_LT(notes, cover);
+}
+
+// A letter the user wrote with LibreOffice, made once for the tests that need it.
+const std::string& LetterDocument() {
+    static const std::string path = [] {
+        static AppTest::CTempFolder sources;
+        const std::string text = sources.Path() + "/letter.txt";
+        std::ofstream(text) << "Quarterly letter to the shareholders\nProfits rose.\n";
+        const std::string document = sources.Path() + "/letter.docx";
+        std::u16string error;
+        EXPECT_EQ(Printer::ConvertDocument(Win::Utf8ToUtf16(text), "docx:MS Word 2007 XML", Win::Utf8ToUtf16(document),
+                                           error),
+                  S_OK)
+                << Win::Utf16ToUtf8(error);
+        return document;
+    }();
+    return path;
+}
+
+TEST_F(DirectTaskTest, CreateWithOkPrintsAnOfficeDocumentInsideItsProgramThroughTheAddin) {
+    fs::copy_file(LetterDocument(), folder.Path() + "/letter.docx");
+    // The product as its installation leaves it, in a registry of its own:
+    // the office add-in is listed for the office programs.
+    std::vector<std::string> environment = Environment();
+    environment.push_back("CALVEX_REGISTRY_DIR=" + home.Path() + "/registry");
+    fs::create_directories(home.Path() + "/registry");
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, environment).ExitCode, 0);
+
+    const ProgramTest::CProgramResult run =
+            ProgramTest::RunCalvex({"letter.docx", "-C", "-OK"}, environment, {folder.Path(), {}});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string output = folder.Path() + "/letter.pdf";
+    const std::string text = PdfText(output);
+    EXPECT_NE(text.find("Quarterly letter to the shareholders"), std::string::npos) << text;
+    EXPECT_NE(text.find("Profits rose."), std::string::npos) << text;
+    EXPECT_EQ(Read(home.Path() + "/opened"), output + "\n");
+    EXPECT_TRUE(TemporaryFolderEmpty());
+}
+
+TEST_F(DirectTaskTest, WithoutTheInstalledAddinAnOfficeDocumentFailsWithItsReasonAndTheRunEnds) {
+    fs::copy_file(LetterDocument(), folder.Path() + "/letter.docx");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("CALVEX_REGISTRY_DIR=" + home.Path() + "/registry");
+    fs::create_directories(home.Path() + "/registry");
+    const ProgramTest::CProgramResult run =
+            ProgramTest::RunCalvex({"letter.docx", "-C", "-OK"}, environment, {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("Cannot find the add-on."), std::string::npos) << run.Errors;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/letter.pdf"));
+    EXPECT_TRUE(fs::exists(folder.Path() + "/letter.docx"));
 }

@@ -10,6 +10,11 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
+#include "Office/OfficeHost.h"
+#include "Office/OfficeInterfaces.h"
+#include "ScriptedWordProcessor.h"
+#include "SharedToolset/DispatchCalls.h"
+#include "Win/Unicode.h"
 #include "ProcessDialogImpl.h"
 #include "ProgramResourceModules.h"
 #include "ShellSettings.h"
@@ -229,22 +234,110 @@ TEST_F(TaskTest, AFileThatCannotBeOpenedIsLoggedAndTheNextIsConverted) {
     EXPECT_EQ(task.ResultPaths[0].ToUtf8(), folder.Path() + "/good.rtf");
 }
 
-TEST_F(TaskTest, AResultNoWordProcessorTakesIsAFailureAndStaysAsAFile) {
-    Open(Pdf("page.pdf"));
-    CExportSettings export_;
-    const CUnicodeString temporary = OxObj::TempFile::New(u"sendto");
-    CTaskDescription task(OF_WordDocument, &export_, temporary, OxObj::CDynamicBitSet());
-    task.OverwriteExisting = true;
-    task.Recognize = false;
-    OxObj::CPtr<OxObj::IObject> range(new OxObj::CObject);
-    task.WordRange = range.Get();
-    processor->RunTask(nullptr, task);
-    EXPECT_EQ(task.FailedFiles, 1);
-    EXPECT_EQ(task.ResultPath, temporary);
-    // Kept: no longer a temporary file that the program's end deletes.
-    EXPECT_FALSE(OxObj::TempFile::IsTempFile(temporary));
-    EXPECT_TRUE(fs::exists(temporary.ToUtf8()));
-    fs::remove(temporary.ToUtf8());
+class WordHandOverTest : public TaskTest {
+protected:
+    void SetUp() override {
+        TaskTest::SetUp();
+        CoInitialize(nullptr);
+        Open(Pdf("page.pdf"));
+        result = OxObj::TempFile::New(u"sendto");
+    }
+    void TearDown() override {
+        if (!OxObj::TempFile::IsTempFile(result)) {
+            fs::remove(result.ToUtf8());
+        }
+        CoUninitialize();
+        TaskTest::TearDown();
+    }
+    // Converts the open page into the word processor through the range.
+    CTaskDescription Run(IDispatch* range) {
+        CTaskDescription task(OF_WordDocument, &exportSettings, result, OxObj::CDynamicBitSet());
+        task.OverwriteExisting = true;
+        task.Recognize = false;
+        task.WordRange = range;
+        processor->RunTask(nullptr, task);
+        return task;
+    }
+
+    CExportSettings exportSettings;
+    CUnicodeString result;
+};
+
+TEST_F(WordHandOverTest, TheResultGoesIntoTheRangeWithScreenAndQuestionsOffMeanwhile) {
+    CScriptedWord word;
+    const CTaskDescription task = Run(word.range.Get());
+    EXPECT_EQ(task.FailedFiles, 0);
+    const std::vector<std::string> expected = {"insert " + result.ToUtf8() + " silently still", "activate window",
+                                               "activate program"};
+    EXPECT_EQ(word.calls, expected);
+    // Both switches are back, the document asks to be saved and shows.
+    EXPECT_TRUE(word.screenUpdating);
+    EXPECT_TRUE(word.confirmConversions);
+    EXPECT_FALSE(word.saved);
+    EXPECT_TRUE(word.visible);
+    // The word processor read the file; the program's end removes it.
+    EXPECT_TRUE(OxObj::TempFile::IsTempFile(result));
+}
+
+TEST_F(WordHandOverTest, ARangeThatCannotTakeTheTextGivesANewDocumentOfTheWordProcessor) {
+    const struct {
+        const char* name;
+        bool focusInMailHeader, selectionInMail, parentIsDocument;
+    } cases[] = {{"cursor in a mail header", true, false, true},
+                 {"selection in an e-mail message", false, true, true},
+                 {"range outside any document", false, false, false}};
+    Office::COfficeHost host;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CScriptedWord word;
+        word.focusInMailHeader = row.focusInMailHeader;
+        word.selectionInMail = row.selectionInMail;
+        word.parentIsDocument = row.parentIsDocument;
+        const CTaskDescription task = Run(word.range.Get());
+        EXPECT_EQ(task.FailedFiles, 0);
+        EXPECT_TRUE(word.calls.empty()) << word.calls[0];
+        // Automation started the word processor: the result is its new, unsaved document.
+        ASSERT_TRUE(host.IsRunning(Office::OP_WordProcessor));
+        Com::CComPtr<IDispatch> documents =
+                DispatchCalls::GetObject(host.Application(Office::OP_WordProcessor), u"Documents");
+        ASSERT_EQ(DispatchCalls::LongOf(DispatchCalls::Get(documents, u"Count")), 1);
+        Com::CVariant document = DispatchCalls::Call(documents, u"Item", {DispatchCalls::Long(1)});
+        EXPECT_EQ(DispatchCalls::TextOf(DispatchCalls::Get(document.pdispVal, u"FullName")), result);
+        EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(document.pdispVal, u"Saved")));
+        host.Quit(Office::OP_WordProcessor);
+    }
+}
+
+TEST_F(WordHandOverTest, WithoutAWordProcessorTheShellOpensTheFileAndAFailedOpenIsAFailure) {
+    // No word processor is registered and no document class is known: the
+    // shell's opener gets the file; the test's opener records it, or refuses.
+    AppTest::CTempFolder tools;
+    const std::string opened = tools.Path() + "/opened";
+    const char* oldPath = std::getenv("PATH");
+    const std::string path = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
+    ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        std::ofstream(tools.Path() + "/xdg-open")
+                << "#!/bin/sh\necho \"$1\" >> \"" << opened << "\"\nexit " << answer << "\n";
+        fs::permissions(tools.Path() + "/xdg-open", fs::perms::owner_all);
+        fs::remove(opened);
+        CScriptedWord word;
+        word.focusInMailHeader = true;
+        const CTaskDescription task = Run(word.range.Get());
+        // Opened or not, the result stays on disk, no longer a temporary file.
+        EXPECT_FALSE(OxObj::TempFile::IsTempFile(result));
+        EXPECT_TRUE(fs::exists(result.ToUtf8()));
+        std::ifstream record(opened);
+        std::string line;
+        std::getline(record, line);
+        EXPECT_EQ(line, result.ToUtf8());
+        // A refused open is a failure, not "sent".
+        EXPECT_EQ(task.FailedFiles, answer == 0 ? 0 : 1);
+        fs::remove(result.ToUtf8());
+        result = OxObj::TempFile::New(u"sendto");
+    }
+    ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(TaskTest, SplitterGivesEachStageItsSliceOfThreeFiles) {

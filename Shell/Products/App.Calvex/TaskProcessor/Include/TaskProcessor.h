@@ -5,6 +5,7 @@
 // the class name TaskProcessorClassName.
 #pragma once
 
+#include "Com/Dispatch.h"
 #include "OxObj/AnsiString.h"
 #include "OxObj/Array.h"
 #include "OxObj/BitSet.h"
@@ -75,7 +76,10 @@ public:
     OxObj::CArray<OxObj::CUnicodeString> Files;
     OxObj::CArray<OxObj::CString> Passwords;
     IBatesTemplate* BatesTemplate = nullptr; // not owned; PDF formats only
-    OxObj::IObject* WordRange = nullptr;     // not owned; format 22 with a temporary path
+    // The word-processor range the result goes into (not owned; format 22
+    // with a temporary path); the result opens as a new document when the
+    // range cannot take it.
+    IDispatch* WordRange = nullptr;
     // The source document of the open pages (format 21 rebuilds it).
     OxObj::CUnicodeString SourceName;
     bool Recognize = true;

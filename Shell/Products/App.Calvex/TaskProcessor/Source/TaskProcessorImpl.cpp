@@ -13,6 +13,7 @@
 #include "Tesk/App.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "Shell/ShellExecute.h"
+#include "SendToTools.h"
 #include "ShellSettings.h"
 #include "PdfStamps.h"
 #include "StampTemplates.h"
@@ -657,21 +658,10 @@ void CTaskProcessor::ReportResult(CTaskDescription& task, const CUnicodeString& 
                                   IProcessContext* context) {
     task.ResultPath = result;
     task.ResultPaths.Add(result);
-    if (task.WordRange != nullptr) {
-        CPtr<OxObj::IObject> range(task.WordRange);
-        CPtr<ISendToSupport> sendTo = OxObj::CreateObject<ISendToSupport>(u"SendToSupport");
-        if (sendTo->CanInsert(range.Get())) {
-            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_SENDTO.UnicodeStr(), resultImage);
-            return;
-        }
-        // No word processor took the text: that is a failure, and the result
-        // stays as a file the log line opens, so nothing is lost.
-        OxObj::TempFile::MakePermanent(result, result);
-        AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
-        HTREEITEM line = AddTaskLine(context, MSG_CV_PROCESS_EXPORT_RESULT.SubstParam(result), resultImage);
-        context->GetDialog()->BindItemToFile(line, result);
-        context->GetAttributes()->ModifyAttributes(0, PA_WarningLogged);
-        task.FailedFiles++;
+    // The open word-processor document's target: the result goes to the word
+    // processor, into the range when one was handed over.
+    if (task.WordRange != nullptr || task.FormatCode == OF_WordDocument) {
+        SendResultToWordProcessor(task, result, context);
         return;
     }
     if (!task.ReportResult) {
@@ -684,6 +674,42 @@ void CTaskProcessor::ReportResult(CTaskDescription& task, const CUnicodeString& 
     } else {
         context->GetAttributes()->ModifyAttributes(0, PA_WarningLogged);
     }
+}
+
+void CTaskProcessor::SendResultToWordProcessor(CTaskDescription& task, const CUnicodeString& result,
+                                               IProcessContext* context) {
+    CUnicodeString failure;
+    try {
+        bool inserted = false;
+        if (task.WordRange != nullptr) {
+            task.WordRange->AddRef(); // the insertion releases its own reference
+            inserted = InsertIntoWordRange(result, task.WordRange);
+        }
+        if (inserted || SendToWordProcessor(result) == STR_NewDocument) {
+            AddTaskLine(context, MSG_CV_PROCESS_EXPORT_SENDTO.UnicodeStr(), resultImage);
+            return;
+        }
+    } catch (OxObj::CException* exception) {
+        failure = exception->GetErrorText();
+        exception->Delete();
+    }
+    HTREEITEM line = nullptr;
+    if (failure.IsEmpty()) {
+        // The shell opened the file itself: it stays where the log line shows it.
+        line = AddTaskLine(context, MSG_CV_PROCESS_EXPORT_RESULT.SubstParam(result), resultImage);
+    } else {
+        // No word processor took the text: that is a failure, and the result
+        // stays as a file the log line opens, so nothing is lost.
+        if (OxObj::TempFile::IsTempFile(result)) {
+            OxObj::TempFile::MakePermanent(result, result);
+        }
+        AddTaskLine(context, failure, failureImage);
+        AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+        line = AddTaskLine(context, MSG_CV_PROCESS_EXPORT_RESULT.SubstParam(result), resultImage);
+        task.FailedFiles++;
+    }
+    context->GetDialog()->BindItemToFile(line, result);
+    context->GetAttributes()->ModifyAttributes(0, PA_WarningLogged);
 }
 
 void CTaskProcessor::SelectPagesOf(const OxObj::CArray<CPtr<IBatchPage>>& pages) {

@@ -101,6 +101,10 @@ private:
     // One pass of RunTask over file index (or the open pages when index is -1).
     void RunTaskPass(HWND parent, CTaskDescription& task, int index, IProcessContext* context,
                      CProgressSplitter& splitter);
+    // The result of a task with a word-processor range: into the range, else
+    // into a new document; a failure keeps the file and logs it.
+    void SendResultToWordProcessor(CTaskDescription& task, const OxObj::CUnicodeString& result,
+                                   IProcessContext* context);
     void ReportResult(CTaskDescription& task, const OxObj::CUnicodeString& result, bool single,
                       IProcessContext* context);
     void SelectPagesOf(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages);

@@ -26,10 +26,6 @@ using OxObj::CArray;
 using OxObj::CPtr;
 using OxObj::CUnicodeString;
 
-const OxObj::CError ERR_CV_FRAME_MODE_NOT_AVAILABLE(
-        u"ERR_CV_FRAME_MODE_NOT_AVAILABLE", 1,
-        u"This program cannot open %0 yet: it is not part of this build. Open the PDF file in the program itself.");
-
 namespace {
 
 constexpr const char* sourceName = "Ui\\TransformFrame";
@@ -104,19 +100,28 @@ CTransformFrame::~CTransformFrame() {
 
 // ---- creation ----
 
+void CTransformFrame::SetOfficeObjects(IDispatch* range, IDispatch* attachments) {
+    wordRange = range;
+    pendingAttachments = attachments;
+}
+
 bool CTransformFrame::SetFrameMode(int mode) {
-    if (mode == 1) {
-        OxObj::GenerateCheck(ERR_CV_FRAME_MODE_NOT_AVAILABLE, u"a word-processor document");
-    }
     if (mode == 3) {
-        OxObj::GenerateCheck(ERR_CV_FRAME_MODE_NOT_AVAILABLE, u"mail attachments");
+        mailAttachments.SetAttachments(pendingAttachments);
     }
     frameMode = mode;
     CExportSettings settings;
     settings.mode = mode;
     settings.LoadTarget();
-    if (mode == 2) {
-        convertPane.SetFormatMask(0x4);
+    if (mode == 1) {
+        // The word-processor file, and the open word-processor document when
+        // the add-in handed over where its cursor is.
+        convertPane.SetFormatMask(wordRange.IsNull() ? 0x1 : 0x5);
+        if (settings.target != ET_Doc && (wordRange.IsNull() || settings.target != ET_WordDocument)) {
+            settings.target = wordRange.IsNull() ? ET_Doc : ET_WordDocument;
+        }
+    } else if (mode == 2) {
+        convertPane.SetFormatMask(0x8);
         settings.target = ET_Xls;
     }
     convertPane.SetSettings(settings);
@@ -321,12 +326,45 @@ void CTransformFrame::OpenStartFile(const CUnicodeString& path) {
     OpenFile(path, path);
 }
 
+void CTransformFrame::OpenStartAttachment() {
+    if (busy) {
+        OX_INTERNAL_ERROR_AT(sourceName, 300);
+    }
+    if (frameMode != 3) {
+        OX_INTERNAL_ERROR_AT(sourceName, 304);
+    }
+    CReentryFlagGuard guard(&busy);
+    OpenMailAttachment(false);
+}
+
+void CTransformFrame::OpenMailAttachment(bool forceChooser) {
+    CUnicodeString file;
+    try {
+        file = mailAttachments.GetAttachmentFile(forceChooser, m_hWnd);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        if (!HasDocument()) {
+            PostQuitMessage(0);
+        }
+        OxObj::ThrowUserException();
+    }
+    if (!file.IsEmpty()) {
+        OpenFile(file, mailAttachments.GetAttachmentName());
+    }
+}
+
 void CTransformFrame::OnOpen() {
     if (busy) {
         OX_INTERNAL_ERROR_AT(sourceName, 263);
         return;
     }
     CReentryFlagGuard guard(&busy);
+    if (frameMode == 3) {
+        // The message's PDF attachments, always through the chooser.
+        OpenMailAttachment(true);
+        return;
+    }
     COpenImageDialog dialog(m_hWnd);
     if (dialog.DoModal() != IDOK) {
         return;
@@ -364,10 +402,11 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     CReentryFlagGuard guard(&busy);
     convertPane.SaveData();
     CExportSettings settings = convertPane.GetSettings();
-    if (settings.target == ET_WordDocument) {
-        OxObj::GenerateCheck(ERR_CV_FRAME_MODE_NOT_AVAILABLE, u"the word-processor document");
-    }
-    const CUnicodeString output = convertPane.GetOutputPane().GetOutputPath();
+    // Into the open word-processor document: the result is made in a
+    // temporary file and then goes into that document.
+    const bool intoWordDocument = settings.target == ET_WordDocument;
+    const CUnicodeString output =
+            intoWordDocument ? OxObj::TempFile::New(u"p3d") : convertPane.GetOutputPane().GetOutputPath();
     const int formatCode = settings.GetFormatCode(settings.target);
     // A result another program holds open would fail at the very end: find it first.
     if (OxObj::FileSystem::AccessFile(output, OxObj::FileSystem::AccessExists)) {
@@ -394,6 +433,10 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     task.BatesTemplate = bates;
     // A second conversion to the name this run wrote replaces that result.
     task.OverwriteExisting = !writtenOutput.IsEmpty() && writtenOutput.Compare(output) == 0;
+    if (intoWordDocument) {
+        task.WordRange = wordRange.Get();
+        task.OverwriteExisting = true;
+    }
     if (formatCode == OF_PdfWithText) {
         task.SourceName = displayName;
     }

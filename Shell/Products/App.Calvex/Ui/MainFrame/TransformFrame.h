@@ -12,6 +12,7 @@
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
 #include "FilesDropTarget.h"
+#include "MailAttachmentHolder.h"
 #include "OxObj/Object.h"
 #include "PagesChangesNotificationCallback.h"
 #include "Tesk/FrameWindow.h"
@@ -72,13 +73,22 @@ public:
     explicit CTransformFrame(ITaskProcessor* taskProcessor);
     ~CTransformFrame() override;
 
+    // The office objects of the office add-in's request, before the mode is
+    // set: the word-processor range a conversion to the open word-processor
+    // document goes into, and the attachments of an e-mail message.
+    void SetOfficeObjects(IDispatch* wordRange, IDispatch* mailAttachments);
     // Creates the window at its stored placement and applies the run mode
-    // (0 normal, 2 spreadsheet only; 1 and 3 belong to the office add-in and
-    // stop with a user error before the window is made). True when the frame
-    // came to the foreground.
+    // (0 normal; 1 for a word-processor document: word-processor targets
+    // only; 2 spreadsheet only; 3 the PDF attachments of an e-mail message,
+    // ERR_CV_INVALID_MAIL when it has none). True when the frame came to the
+    // foreground.
     bool SetFrameMode(int mode);
     // Opens the file given on the command line (internal error while busy).
     void OpenStartFile(const OxObj::CUnicodeString& path);
+    // Mode 3: opens the message's PDF attachment (the user chooses when
+    // there are several); a failure is shown and, with no document open,
+    // ends the program.
+    void OpenStartAttachment();
     // One idle step of the panes; true while they have more to do.
     bool DoIdleWork();
     // Closing skips the unsaved-changes question.
@@ -94,6 +104,10 @@ public:
     bool ConfirmDiscardChanges();
     // Replaces the open document by the file; every caller holds the busy flag.
     void OpenFile(const OxObj::CUnicodeString& path, const OxObj::CUnicodeString& displayName);
+    // Mode 3: opens a PDF attachment of the message (the chooser always when
+    // forced); a failure is shown, ends the program when no document is
+    // open, and ends the command.
+    void OpenMailAttachment(bool forceChooser);
     // Converts the open document (or its selected pages) as the conversion pane says.
     void StartConversion(bool selectedPagesOnly);
     // Docks the conversion pane on the named side; the strip follows it.
@@ -222,9 +236,9 @@ private:
     bool modified = false;
     bool closeWithoutAsking = false;
     int frameMode = 0;
+    Com::CComPtr<IDispatch> wordRange;
+    Com::CComPtr<IDispatch> pendingAttachments;
+    CMailAttachmentHolder mailAttachments;
     // The result this run wrote last: converting to it again replaces it.
     OxObj::CUnicodeString writtenOutput;
 };
-
-// The user error of the frame modes that belong to the office add-in.
-extern const OxObj::CError ERR_CV_FRAME_MODE_NOT_AVAILABLE;

@@ -5,6 +5,13 @@
 // window placement kept from one start to the next.
 #include "MainFrameFixture.h"
 
+#include <fstream>
+
+#include "Mapi/MessageFile.h"
+#include "Office/MailMessage.h"
+#include "ScriptedWordProcessor.h"
+#include "SharedToolset/DispatchCalls.h"
+
 namespace {
 
 // ---- the user's road ----
@@ -347,18 +354,76 @@ TEST_F(MainFrameTest, AStoredPlacementOutsideTheScreensIsClippedAndAMinimisedOne
     EXPECT_EQ(GetShellSettings().FrameCmdShow, SW_SHOWMAXIMIZED);
 }
 
-TEST_F(MainFrameTest, FrameModesOfTheOfficeAddInStopWithAMessage) {
-    for (int mode : {1, 3}) {
+TEST_F(MainFrameTest, TheOfficeFrameModesOpenTheWindowAndAMessageWithoutPdfAttachmentsStops) {
+    // The word-processor and spreadsheet modes open the window with their targets.
+    for (int mode : {1, 2}) {
         CTransformFrame window(processor.Get());
-        bool stopped = false;
-        try {
-            window.SetFrameMode(mode);
-        } catch (OxObj::CCheckException* exception) {
-            stopped = exception->GetError().GetName() == std::u16string(u"ERR_CV_FRAME_MODE_NOT_AVAILABLE");
-            exception->Delete();
-        }
-        EXPECT_TRUE(stopped) << mode;
-        EXPECT_FALSE(window.IsWindow());
+        window.SetFrameMode(mode);
+        EXPECT_TRUE(window.IsWindow()) << mode;
+        window.DestroyWindow();
+    }
+    // The mail mode needs a message with a PDF attachment.
+    CTransformFrame window(processor.Get());
+    bool stopped = false;
+    try {
+        window.SetFrameMode(3);
+    } catch (OxObj::CCheckException* exception) {
+        stopped = exception->GetError().GetName() == std::u16string(u"ERR_CV_INVALID_MAIL");
+        exception->Delete();
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window.IsWindow());
+}
+
+TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    std::ofstream(folder.Path() + "/notes.txt") << "notes";
+    std::string paths[] = {folder.Path() + "/notes.txt", offer};
+    std::string names[] = {"notes.txt", "Offer 2024.pdf"};
+    MapiFileDesc files[2] = {};
+    for (int i = 0; i < 2; i++) {
+        files[i].nPosition = static_cast<unsigned long>(-1);
+        files[i].lpszPathName = paths[i].data();
+        files[i].lpszFileName = names[i].data();
+    }
+    MapiMessage message{};
+    message.nFileCount = 2;
+    message.lpFiles = files;
+    unsigned long result = 0;
+    const std::string stored = folder.Path() + "/message.eml";
+    std::ofstream(stored, std::ios::binary) << Mapi::BuildMessageFile(message, "=_frame_test", result);
+    Com::CComPtr<IDispatch> opened;
+    ASSERT_EQ(Office::OpenMailMessage(Win::Utf8ToUtf16(stored), opened), S_OK);
+
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(nullptr, DispatchCalls::GetObject(opened, u"Attachments"));
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    Pump();
+    // The single PDF attachment opened at once, shown under the attachment's name.
+    EXPECT_TRUE(frame->HasDocument());
+    EXPECT_EQ(frame->GetDocumentDisplayName().ToUtf8(), "Offer 2024.pdf");
+    EXPECT_NE(Title().find(u"Offer 2024.pdf"), std::u16string::npos);
+}
+
+TEST_F(MainFrameTest, ConvertingIntoTheWordProcessorDocumentPutsTheResultAtItsCursor) {
+    const std::string source = Pdf("letter.pdf", "Letter text");
+    CScriptedWord word;
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(word.range.Get(), nullptr);
+    frame->SetFrameMode(1);
+    frame->OpenStartFile(U(source));
+    Pump();
+    PickTarget(ET_WordDocument);
+    frame->StartConversion(false);
+    // The result was made in a temporary file and inserted at the range; no
+    // file appears beside the source.
+    ASSERT_EQ(word.calls.size(), 3u);
+    EXPECT_EQ(word.calls[0].rfind("insert ", 0), 0u) << word.calls[0];
+    EXPECT_NE(word.calls[0].find(" silently still"), std::string::npos) << word.calls[0];
+    EXPECT_FALSE(word.saved);
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        EXPECT_EQ(entry.path().filename(), "letter.pdf");
     }
 }
 

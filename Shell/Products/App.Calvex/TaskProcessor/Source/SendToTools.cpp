@@ -1,0 +1,282 @@
+#include "SendToTools.h"
+
+#include "Engine/Support.h"
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "OxObj/Object.h"
+#include "Shell/ShellExecute.h"
+#include "SharedToolset/ComSupport.h"
+#include "SharedToolset/DispatchCalls.h"
+#include "Win/Registry.h"
+
+using OxObj::CUnicodeString;
+using namespace DispatchCalls;
+
+namespace {
+
+// The word processor's object model.
+constexpr IID IID_WordApplication = {0x00020970, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_WordDocument = {0x0002096B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// Selection.Information: whether the selection lies in an e-mail message.
+constexpr LONG wdInEmailMessage = 37;
+constexpr int sendToWordDocument = 0;
+
+// The outside components must allow handing results to a word processor.
+void CheckSendToSupport() {
+    OxObj::CPtr<ISendToSupport> support = OxObj::CreateObject<ISendToSupport>(u"SendToSupport");
+    if (!support->CanSendTo(sendToWordDocument)) {
+        OX_INTERNAL_ERROR();
+    }
+}
+
+// The interface of the object, or null when it does not answer it.
+Com::CComPtr<IDispatch> QueryDispatch(IDispatch* object, REFIID iid) {
+    Com::CComPtr<IDispatch> answer;
+    answer.Attach(static_cast<IDispatch*>(QueryInterfaceOrNull(object, iid)));
+    return answer;
+}
+
+CUnicodeString ClassOfExtension(const char16_t* extension) {
+    std::u16string value;
+    Win::RegGetString(HKEY_CLASSES_ROOT, extension, u"", value);
+    return CUnicodeString(value.c_str());
+}
+
+// The document lives inside another program (an e-mail being edited, an
+// embedded object).
+bool IsEmbedded(IDispatch* document) { return IsDocumentHosted(document); }
+
+bool IsBusyWithMail(IDispatch* application) {
+    try {
+        if (BoolOf(Get(application, u"FocusInMailHeader"))) {
+            return true;
+        }
+        Com::CComPtr<IDispatch> selection = GetObject(application, u"Selection");
+        return !selection.IsNull() && LongOf(Call(selection, u"Information", {Long(wdInEmailMessage)})) != 0;
+    } catch (OxObj::CException* exception) {
+        exception->Delete();
+        return true;
+    }
+}
+
+bool IsApplicationBusy(IDispatch* application) {
+    if (IsBusyWithMail(application)) {
+        return true;
+    }
+    try {
+        Com::CComPtr<IDispatch> active = GetObject(application, u"ActiveDocument");
+        return !active.IsNull() && IsEmbedded(active);
+    } catch (OxObj::CException* exception) {
+        exception->Delete();
+        return false;
+    }
+}
+
+bool IsDocumentBusy(IDispatch* document) {
+    try {
+        Com::CComPtr<IDispatch> application = GetObject(document, u"Application");
+        return application.IsNull() || IsBusyWithMail(application) || IsEmbedded(document);
+    } catch (OxObj::CException* exception) {
+        HandleComException(exception);
+        return true;
+    }
+}
+
+// Every window of the document made visible, the last one activated, then its program.
+void ShowDocument(IDispatch* document) {
+    if (document == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    try {
+        Com::CComPtr<IDispatch> windows = GetObject(document, u"Windows");
+        const LONG count = windows.IsNull() ? 0 : LongOf(Get(windows, u"Count"));
+        for (LONG i = 1; i <= count; i++) {
+            Com::CVariant window = Call(windows, u"Item", {Long(i)});
+            if (window.vt != VT_DISPATCH || window.pdispVal == nullptr) {
+                break;
+            }
+            Put(window.pdispVal, u"Visible", Bool(true));
+            if (i == count) {
+                Call(window.pdispVal, u"Activate");
+            }
+        }
+    } catch (OxObj::CCOMException* exception) {
+        exception->Delete();
+    }
+    Call(GetObject(document, u"Application"), u"Activate");
+}
+
+// A new document from the result used as its template, marked unsaved so
+// that its user is asked to save it, and shown.
+void OpenAsNewDocument(IDispatch* application, const CUnicodeString& path) {
+    if (application == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    Com::CComPtr<IDispatch> documents = GetObject(application, u"Documents");
+    Com::CVariant added = Call(documents, u"Add", {Text(path), Bool(false)});
+    Com::CComPtr<IDispatch> document(added.vt == VT_DISPATCH ? added.pdispVal : nullptr);
+    if (document.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    Put(document, u"Saved", Bool(false));
+    ShowDocument(document);
+}
+
+// Automation of a running word processor, or of a new one.
+bool SendByAutomation(const CUnicodeString& path) {
+    CLSID clsid{};
+    // A word processor that is not registered: not this way.
+    if (FAILED(CLSIDFromProgID(u"Word.Application", &clsid))) {
+        return false;
+    }
+    Com::CComPtr<IDispatch> application;
+    IUnknown* running = nullptr;
+    if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running != nullptr) {
+        const HRESULT hr = running->QueryInterface(IID_WordApplication, reinterpret_cast<void**>(&application));
+        running->Release();
+        if (FAILED(hr) && hr != E_NOINTERFACE) {
+            ThrowComErrorWithInfo(hr);
+        }
+        if (!application.IsNull() && IsApplicationBusy(application)) {
+            return false;
+        }
+    }
+    if (application.IsNull()) {
+        const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_WordApplication,
+                                            reinterpret_cast<void**>(&application));
+        // An identifier left behind with no program to serve it is no word processor either.
+        if (hr == REGDB_E_CLASSNOTREG) {
+            return false;
+        }
+        if (FAILED(hr)) {
+            ThrowComErrorWithInfo(hr);
+        }
+    }
+    OpenAsNewDocument(application, path);
+    return true;
+}
+
+// An empty document opened through the shell and found again among the
+// running objects by its file name. The running-object table of this
+// system holds objects by class only (no file monikers), so a document the
+// shell opened in another program cannot be found again: this way is
+// never taken here, and the next one follows.
+bool SendThroughEmptyDocument(const CUnicodeString&) { return false; }
+
+void RaiseShellFailure() {
+    const DWORD code = GetLastError();
+    if (code == ERROR_NOT_ENOUGH_MEMORY) {
+        OxObj::ThrowMemoryException();
+    }
+    OxObj::GenerateCheckLastError(code);
+}
+
+// The shell's verbs: a new document from the result as template when the
+// template class is known (true); otherwise the result file itself is
+// opened (false: it is not a new document).
+bool SendThroughShellVerbs(const CUnicodeString& path) {
+    const CUnicodeString templateClass = ClassOfExtension(u".dot");
+    const CUnicodeString documentClass = ClassOfExtension(u".doc");
+    if (!templateClass.IsEmpty()) {
+        if (!RunShellVerb(path, templateClass, u"New")) {
+            RaiseShellFailure();
+        }
+        return true;
+    }
+    if (!RunShellVerb(path, documentClass, u"Open")) {
+        RaiseShellFailure();
+    }
+    return false;
+}
+
+} // namespace
+
+CPropertySwitcher::CPropertySwitcher(IDispatch* object, const CUnicodeString& name, bool value)
+    : name(name), object(object) {
+    if (object == nullptr) {
+        return;
+    }
+    const VARIANT wanted = Com::MakeVariantBool(value);
+    if (FAILED(GetDispatchProperty(object, name, saved)) || FAILED(PutDispatchProperty(object, name, wanted))) {
+        this->object.Release(); // nothing to restore
+    }
+}
+
+CPropertySwitcher::~CPropertySwitcher() {
+    if (!object.IsNull()) {
+        PutDispatchProperty(object, name, saved);
+        object.Release();
+    }
+    VariantClear(&saved);
+}
+
+bool InsertIntoWordRange(const CUnicodeString& path, IDispatch* range) {
+    if (range == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    Com::CComPtr<IDispatch> held;
+    held.Attach(range); // the caller's reference, released with it
+    if (!OxObj::TempFile::IsTempFile(path)) {
+        OX_INTERNAL_ERROR();
+    }
+    Com::CComPtr<IDispatch> document;
+    try {
+        Com::CComPtr<IDispatch> application = GetObject(range, u"Application");
+        Com::CComPtr<IDispatch> parent = GetObject(range, u"Parent");
+        if (application.IsNull() || parent.IsNull()) {
+            return false;
+        }
+        document = QueryDispatch(parent, IID_WordDocument);
+        if (document.IsNull() || IsEmbedded(document)) {
+            return false;
+        }
+        Com::CVariant owner;
+        if (FAILED(GetDispatchProperty(parent, u"Application", owner)) || owner.vt != VT_DISPATCH ||
+            owner.pdispVal == nullptr) {
+            return false;
+        }
+    } catch (OxObj::CException* exception) {
+        HandleComException(exception);
+        return false;
+    }
+    if (IsDocumentBusy(document)) {
+        return false;
+    }
+    CheckSendToSupport();
+    Com::CComPtr<IDispatch> application = GetObject(document, u"Application");
+    Com::CComPtr<IDispatch> options = GetObject(application, u"Options");
+    {
+        // The user sees no flicker and no conversion question; both come
+        // back however the insertion ends.
+        CPropertySwitcher screen(application, u"ScreenUpdating", false);
+        CPropertySwitcher confirm(options, u"ConfirmConversions", false);
+        Call(range, u"InsertFile", {Text(path), Missing(), Bool(false), Missing(), Missing()});
+    }
+    Put(document, u"Saved", Bool(false));
+    ShowDocument(document);
+    return true;
+}
+
+TSendToResult SendToWordProcessor(const CUnicodeString& path) {
+    CheckSendToSupport();
+    if (!OxObj::TempFile::IsTempFile(path)) {
+        OX_INTERNAL_ERROR();
+    }
+    if (SendByAutomation(path) || SendThroughEmptyDocument(path) || SendThroughShellVerbs(path)) {
+        return STR_NewDocument;
+    }
+    // The program the shell started has the file itself open: it stays.
+    OxObj::TempFile::MakePermanent(path, path);
+    return STR_FileOpened;
+}
+
+bool RunShellVerb(const CUnicodeString& path, const CUnicodeString& className, const CUnicodeString& verb) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_CLASSNAME | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = verb.Ptr();
+    info.lpFile = path.Ptr();
+    info.lpClass = className.Ptr();
+    info.nShow = 5; // shown
+    return ShellExecuteExW(&info) != FALSE;
+}
