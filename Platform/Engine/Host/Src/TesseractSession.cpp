@@ -245,31 +245,39 @@ bool IsLeaderOfLine(const CRect& leader, const CRect& line) {
 
 const WORD leaderDot = u'.';
 
-// A leader as a word of dots, one dot for each stretch of the leader as long
-// as it is high times three (the usual spacing of leader dots), at least three.
-void AddLeaderWord(IRecognizedLine* line, const CRect& leader) {
-    const int pitch = std::max(1, 3 * leader.Height());
-    const int dots = std::max(3, leader.Width() / pitch);
+// A word the recogniser did not read as a whole (a leader, a number read
+// again) appended to the line: its characters spread evenly over its box,
+// all read at one confidence, scored as FillWord scores.
+void AddEvenWord(IRecognizedLine* line, const CRect& rect, const std::u16string& codes, int type, int confidence,
+                 WORD language, int baseLine) {
     CPtr<IRecognizedWord> word = line->AddWord();
-    word->SetRect(leader);
-    word->SetType(12);
+    word->SetRect(rect);
+    word->SetType(type);
     CPtr<IRecognizedVariant> variant = word->AddVariant();
-    variant->SetBaseLine(leader.bottom);
-    for (int i = 0; i < dots; i++) {
+    variant->SetBaseLine(baseLine);
+    const int n = static_cast<int>(codes.size());
+    for (int i = 0; i < n; i++) {
         CRecognizedChar character{};
-        character.Code = leaderDot;
-        character.Confidence = 100;
-        character.Flags = sureFlag;
-        const int left = leader.left + leader.Width() * i / dots;
-        const int right = leader.left + leader.Width() * (i + 1) / dots;
-        character.Rect = CRect(left, leader.top, std::max(left + 1, right), leader.bottom);
+        character.Code = codes[i];
+        character.Confidence = static_cast<int16_t>(confidence);
+        character.Reserved = language;
+        character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
+        const int left = rect.left + rect.Width() * i / n;
+        character.Rect = CRect(left, rect.top, std::max(left + 1, rect.left + rect.Width() * (i + 1) / n), rect.bottom);
         variant->AddChar(character);
     }
     variant->ModifyAttributes(0, variantHasChars | variantHasRects);
-    variant->SetFurtherValue(dots);
-    variant->SetScore(0, 0);
-    variant->SetScore(1, 0);
-    variant->SetScore(2, 4);
+    variant->SetFurtherValue(n);
+    variant->SetScore(0, n * ((confidence - 100) / 5));
+    variant->SetScore(1, (confidence - 100) / 5);
+    variant->SetScore(2, (confidence - sureConfidence) / 5);
+}
+
+// A leader as a word of dots, one dot for each stretch of the leader as long
+// as it is high times three (the usual spacing of leader dots), at least three.
+void AddLeaderWord(IRecognizedLine* line, const CRect& leader, WORD language) {
+    const int dots = std::max(3, leader.Width() / std::max(1, 3 * leader.Height()));
+    AddEvenWord(line, leader, std::u16string(dots, leaderDot), 12, 100, language, leader.bottom);
 }
 
 // A page number has at most this many characters.
@@ -471,7 +479,7 @@ void CTesseractSession::FillText(const CInstalled& settings, const std::vector<C
     auto placeLeaders = [&](int x) {
         for (size_t i = 0; !line.IsNull() && i < leaders.size(); i++) {
             if (!placed[i] && leaders[i].left < x && IsLeaderOfLine(leaders[i], line->GetRect())) {
-                AddLeaderWord(line.Get(), leaders[i]);
+                AddLeaderWord(line.Get(), leaders[i], settings.firstLanguage);
                 placed[i] = true;
             }
         }
@@ -530,27 +538,7 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
                                       ? static_cast<WORD>(number->GetVariant(0)->GetChar(0)->Reserved)
                                       : settings.firstLanguage;
         line->RemoveWord(count - 1);
-        CPtr<IRecognizedWord> word = line->AddWord();
-        word->SetRect(rect);
-        word->SetType(4);
-        CPtr<IRecognizedVariant> variant = word->AddVariant();
-        variant->SetBaseLine(baseLine);
-        const int n = static_cast<int>(digits.size());
-        for (int i = 0; i < n; i++) {
-            CRecognizedChar character{};
-            character.Code = digits[i];
-            character.Confidence = static_cast<int16_t>(confidence);
-            character.Reserved = language;
-            character.Flags = confidence >= sureConfidence ? sureFlag : 0;
-            character.Rect = CRect(rect.left + rect.Width() * i / n, rect.top, rect.left + rect.Width() * (i + 1) / n,
-                                   rect.bottom);
-            variant->AddChar(character);
-        }
-        variant->ModifyAttributes(0, variantHasChars | variantHasRects);
-        variant->SetFurtherValue(n);
-        variant->SetScore(0, n * ((confidence - 100) / 5));
-        variant->SetScore(1, (confidence - 100) / 5);
-        variant->SetScore(2, (confidence - sureConfidence) / 5);
+        AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
     }
 }
 
