@@ -274,9 +274,10 @@ void AddEvenWord(IRecognizedLine* line, const CRect& rect, const std::u16string&
 }
 
 // A leader as a word of dots, one dot for each stretch of the leader as long
-// as it is high times three (the usual spacing of leader dots), at least three.
+// as it is high times three (the usual spacing of leader dots), at least four
+// (more than an ellipsis).
 void AddLeaderWord(IRecognizedLine* line, const CRect& leader, WORD language) {
-    const int dots = std::max(3, leader.Width() / std::max(1, 3 * leader.Height()));
+    const int dots = std::max(4, leader.Width() / std::max(1, 3 * leader.Height()));
     AddEvenWord(line, leader, std::u16string(dots, leaderDot), 12, 100, language, leader.bottom);
 }
 

@@ -203,7 +203,7 @@ TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits)
         ASSERT_GE(line->GetWordCount(), 3);
         IRecognizedWord* leader = line->GetWord(line->GetWordCount() - 2);
         const std::string dotsRead = leader->GetVariant(0)->GetText().ToUtf8();
-        EXPECT_GE(dotsRead.size(), 3u);
+        EXPECT_GE(dotsRead.size(), 4u);
         EXPECT_EQ(dotsRead.find_first_not_of('.'), std::string::npos);
         EXPECT_EQ(leader->GetRect(), leaders[l]);
         EXPECT_EQ(words, entries[l].first + " " + dotsRead + " " + entries[l].second);

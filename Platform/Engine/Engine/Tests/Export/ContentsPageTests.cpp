@@ -82,4 +82,20 @@ TEST_F(ContentsPage, Rtf_DottedRightTabAndTheOtherFormatsKeepTheDots) {
     }
 }
 
+// Running text whose lines end in an ellipsis before their last word is no
+// table of contents: no tab, the ellipsis stays in the text.
+TEST(ContentsPageProse, AnEllipsisBeforeALinesLastWordIsNoLeader) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0,
+                         {{{300, 450, 2100, 498}, "the water rose and rose and kept on rising ... then"},
+                          {{300, 525, 2100, 573}, "it fell again in the night and rose once more ... until"},
+                          {{300, 600, 1500, 648}, "the mill stood dry"}},
+                         0, true);
+    const std::string path = fixture.File("prose.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:tab "), 0);
+    EXPECT_NE(document.find("rising ... then"), std::string::npos);
+}
+
 } // namespace EngineTesting

@@ -64,6 +64,8 @@ std::u16string CDocParagraph::Text() const {
 }
 
 bool IsLeaderWord(const CDocWord& word) {
+    // More than the three dots of an ellipsis in running text.
+    constexpr size_t leaderDots = 4;
     size_t dots = 0;
     for (char16_t code : word.Text) {
         if (code == u'.') {
@@ -74,7 +76,7 @@ bool IsLeaderWord(const CDocWord& word) {
             return false;
         }
     }
-    return dots >= 3;
+    return dots >= leaderDots;
 }
 
 std::u16string CDocParagraph::EntryTitle() const {

@@ -66,7 +66,7 @@ struct CDocParagraph {
     std::u16string EntryNumber() const;
 };
 
-// A word of leader dots: at least three full stops (or ellipses), nothing else.
+// A word of leader dots: at least four full stops (an ellipsis counts three), nothing else.
 bool IsLeaderWord(const CDocWord& word);
 
 struct CDocCell {
