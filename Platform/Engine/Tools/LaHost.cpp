@@ -425,6 +425,9 @@ void PrintPage(const std::string& path, IAnalysisPage* page, bool withLines, con
         json += "    {\"kind\": \"" + std::string(KindName(block->GetKind())) +
                 "\", \"status\": " + std::to_string(block->GetStatus()) +
                 ", \"rect\": " + JsonRect(block->GetRegion()->GetBoundingRect());
+        if (auto* text = dynamic_cast<ILATextBlock*>(block); text != nullptr) {
+            json += ", \"textType\": " + std::to_string(text->GetTextType());
+        }
         if (auto* text = dynamic_cast<ILATextBlock*>(block); text != nullptr && text->GetText()->GetLineCount() > 0) {
             json += ", \"text\": " + JsonString(text->GetText()->GetPlainText().ToUtf8());
         }

@@ -1,7 +1,9 @@
 #include "TesseractSession.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -205,6 +207,103 @@ void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels) {
     ClearRules(block->GetVerticalSeparators(), pixels);
 }
 
+const int dottedKind = 2;
+// A dotted separator this many times as long as it is high is a row of
+// dots along a line (a leader), not a cluster of marks.
+const int leaderLengthPerHeight = 4;
+
+// The dotted leaders of the block (its horizontal dotted separators), whose
+// dots are painted white: read with the text, a long row of dots turns into
+// letters ("cceeee") and drags the page number after it into letters too
+// ("LO" for "10"). Each leader comes back as a word of dots where it stood.
+std::vector<CRect> ClearLeaders(IRecognizerBlock* block, CGrayPixels& pixels) {
+    std::vector<CRect> leaders;
+    IArray<ISeparatorDescription>* separators = block->GetHorizontalSeparators();
+    for (int i = 0; separators != nullptr && i < separators->GetCount(); i++) {
+        ISeparatorDescription* separator = separators->GetItem(i);
+        Image::IRegion* region = separator == nullptr ? nullptr : separator->GetRegion();
+        if (region == nullptr || separator->GetKind() != dottedKind || region->IsEmpty()) {
+            continue;
+        }
+        const CRect rect = region->GetBoundingRect();
+        if (rect.Width() < leaderLengthPerHeight * std::max(1, rect.Height())) {
+            continue;
+        }
+        pixels.ClearRegion(*region);
+        leaders.push_back(rect);
+    }
+    std::sort(leaders.begin(), leaders.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+    return leaders;
+}
+
+// A leader belongs to the line whose box holds its middle row.
+bool IsLeaderOfLine(const CRect& leader, const CRect& line) {
+    const int middle = (leader.top + leader.bottom) / 2;
+    return middle >= line.top && middle < line.bottom && leader.left < line.right + line.Height() * 8 &&
+           leader.right > line.left - line.Height() * 8;
+}
+
+const WORD leaderDot = u'.';
+
+// A word the recogniser did not read as a whole (a leader, a number read
+// again) appended to the line: its characters spread evenly over its box,
+// all read at one confidence, scored as FillWord scores.
+void AddEvenWord(IRecognizedLine* line, const CRect& rect, const std::u16string& codes, int type, int confidence,
+                 WORD language, int baseLine) {
+    CPtr<IRecognizedWord> word = line->AddWord();
+    word->SetRect(rect);
+    word->SetType(type);
+    CPtr<IRecognizedVariant> variant = word->AddVariant();
+    variant->SetBaseLine(baseLine);
+    const int n = static_cast<int>(codes.size());
+    for (int i = 0; i < n; i++) {
+        CRecognizedChar character{};
+        character.Code = codes[i];
+        character.Confidence = static_cast<int16_t>(confidence);
+        character.Reserved = language;
+        character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
+        const int left = rect.left + rect.Width() * i / n;
+        character.Rect = CRect(left, rect.top, std::max(left + 1, rect.left + rect.Width() * (i + 1) / n), rect.bottom);
+        variant->AddChar(character);
+    }
+    variant->ModifyAttributes(0, variantHasChars | variantHasRects);
+    variant->SetFurtherValue(n);
+    variant->SetScore(0, n * ((confidence - 100) / 5));
+    variant->SetScore(1, (confidence - 100) / 5);
+    variant->SetScore(2, (confidence - sureConfidence) / 5);
+}
+
+// A leader as a word of dots, one dot for each stretch of the leader as long
+// as it is high times three (the usual spacing of leader dots), at least four
+// (more than an ellipsis).
+void AddLeaderWord(IRecognizedLine* line, const CRect& leader, WORD language) {
+    const int dots = std::max(4, leader.Width() / std::max(1, 3 * leader.Height()));
+    AddEvenWord(line, leader, std::u16string(dots, leaderDot), 12, 100, language, leader.bottom);
+}
+
+// A page number has at most this many characters.
+const int maxNumberLength = 4;
+
+// Whether every letter of a word could be a misread digit: a page number the
+// recogniser read as letters ("LO", "2A", "GL", "OD").
+bool LooksLikeMisreadNumber(const OxObj::CUnicodeString& text) {
+    static const std::u16string lookAlikes = u"0123456789OoQDLlIiJj|!SsBGgAZzTtbe]){}";
+    bool misread = false;
+    for (int i = 0; i < text.Length(); i++) {
+        const char16_t code = text[i];
+        if (lookAlikes.find(code) == std::u16string::npos) {
+            return false;
+        }
+        misread = misread || !IsDigit(code);
+    }
+    return misread && text.Length() > 0 && text.Length() <= maxNumberLength;
+}
+
+// The best variant's text of a word.
+OxObj::CUnicodeString WordText(IRecognizedWord* word) {
+    return word->GetVariantCount() > 0 ? word->GetVariant(0)->GetText() : OxObj::CUnicodeString();
+}
+
 // The textured zones the layout library found in the block (a speckled
 // screen, a halftone band behind a heading), in the block image's
 // coordinates, each with its limits: a dark component within them is a
@@ -338,9 +437,11 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     // Tesseract take the ruled box for one large shape and lose the words
     // inside it. In a light-on-dark image (attribute 0x4) the rules are of
     // the dark ground and stay.
+    std::vector<CRect> leaders;
     if ((image->GetAttributes() & 0x4) == 0) {
         ClearBlockRules(block, pixels);
         EraseBlockTextures(block, pixels);
+        leaders = ClearLeaders(block, pixels);
     }
     if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
         text->SetState(2);
@@ -361,30 +462,133 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         engine.Clear();
         return false;
     }
-    FillText(blockSettings, pixels, image->GetResolution(), text);
+    FillText(blockSettings, leaders, text);
     engine.Clear();
+    if (!leaders.empty()) {
+        ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
+    }
     return true;
 }
 
-void CTesseractSession::FillText(const CInstalled& settings, const CGrayPixels&, int, IRecognizerText* text) {
+void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, IRecognizerText* text) {
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     CPtr<IRecognizedLine> line;
+    std::vector<bool> placed(leaders.size(), false);
+    // The leaders of the line that lie left of x (all of them: x = INT_MAX),
+    // as words in their places.
+    auto placeLeaders = [&](int x) {
+        for (size_t i = 0; !line.IsNull() && i < leaders.size(); i++) {
+            if (!placed[i] && leaders[i].left < x && IsLeaderOfLine(leaders[i], line->GetRect())) {
+                AddLeaderWord(line.Get(), leaders[i], settings.firstLanguage);
+                placed[i] = true;
+            }
+        }
+    };
     if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
         do {
             if (iterator->Empty(tesseract::RIL_WORD)) {
                 continue;
             }
             if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                placeLeaders(std::numeric_limits<int>::max());
                 line = text->InsertLine(text->GetLineCount());
                 const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE);
                 line->SetRect(lineRect);
                 line->SetHeight(lineRect.Height());
             }
+            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD).left);
             FillWord(*iterator, line.Get(), settings.firstLanguage);
         } while (iterator->Next(tesseract::RIL_WORD));
+        placeLeaders(std::numeric_limits<int>::max());
     }
     text->SetState(text->GetLineCount() > 0 ? 1 : 2);
+}
+
+void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                                IRecognizerText* text) {
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        const int count = line->GetWordCount();
+        if (count < 2 || WordText(line->GetWord(count - 2)).Length() == 0 ||
+            WordText(line->GetWord(count - 2))[0] != leaderDot || line->GetWord(count - 2)->GetType() != 12) {
+            continue;
+        }
+        IRecognizedWord* number = line->GetWord(count - 1);
+        // A reading of digit look-alikes gives way to a sure enough reading
+        // as digits; any other short reading (a number read as digits, or as
+        // signs) only to a surer one, so that a word (a roman page number)
+        // keeps its letters.
+        const OxObj::CUnicodeString read = WordText(number);
+        const bool lookAlike = LooksLikeMisreadNumber(read);
+        if (!lookAlike && read.Length() > maxNumberLength) {
+            continue;
+        }
+        std::u16string digits;
+        int confidence = 0;
+        const int readConfidence = 100 + 5 * number->GetVariant(0)->GetScore(1);
+        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence) ||
+            confidence < doubtfulConfidence || (!lookAlike && confidence <= readConfidence)) {
+            continue;
+        }
+        // The word keeps its place; its reading becomes the digits, spread
+        // over its box.
+        const CRect rect = number->GetRect();
+        const int baseLine = number->GetVariant(0)->GetBaseLine();
+        const WORD language = number->GetVariant(0)->GetCharCount() > 0
+                                      ? static_cast<WORD>(number->GetVariant(0)->GetChar(0)->Reserved)
+                                      : settings.firstLanguage;
+        line->RemoveWord(count - 1);
+        AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+    }
+}
+
+bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                   const CRect& rect, std::u16string& digits, int& confidence) {
+    // The word alone, black on white at the middle grey (the light noise of
+    // a scan gone), with a white border of its own height: read alone and
+    // clean, a number reads as one.
+    const int margin = std::max(2, rect.Height() / 8);
+    const int border = std::max(8, rect.Height());
+    const int left = std::max(0, rect.left - margin);
+    const int top = std::max(0, rect.top - margin);
+    const int right = std::min(pixels.Width(), rect.right + margin);
+    const int bottom = std::min(pixels.Height(), rect.bottom + margin);
+    if (left >= right || top >= bottom) {
+        return false;
+    }
+    CGrayPixels word(right - left + 2 * border, bottom - top + 2 * border);
+    for (int y = top; y < bottom; y++) {
+        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
+        uint8_t* target = word.Row(y - top + border) + border;
+        for (int x = left; x < right; x++) {
+            target[x - left] = source[x] < 128 ? 0 : 255;
+        }
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    engine.SetVariable("tessedit_char_whitelist", "0123456789");
+    engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
+    engine.SetSourceResolution(std::max(70, resolution));
+    bool read = false;
+    if (engine.Recognize(nullptr) == 0) {
+        std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
+        const OxObj::CUnicodeString result = OxObj::CUnicodeString::FromUtf8(utf8 == nullptr ? "" : utf8.get());
+        digits.clear();
+        for (int i = 0; i < result.Length(); i++) {
+            if (IsDigit(result[i])) {
+                digits.push_back(result[i]);
+            } else if (result[i] != u' ' && result[i] != u'\n') {
+                digits.clear();
+                break;
+            }
+        }
+        confidence = std::clamp(engine.MeanTextConf(), 0, 100);
+        read = !digits.empty();
+    }
+    engine.Clear();
+    engine.SetVariable("tessedit_char_whitelist", "");
+    return read;
 }
 
 void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {

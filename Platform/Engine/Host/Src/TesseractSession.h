@@ -5,8 +5,9 @@
 // of each block (a handle per block), Recognize all blocks in one call,
 // ReleaseParams each handle. Each block is recognised alone: its image (grey
 // when it has one, else black-and-white) with everything outside its region
-// and the pixels of its grid lines and solid rules (its separators of kinds
-// 0 and 1; dotted ones stay) painted white, as one uniform block of text
+// and the pixels of its grid lines, solid rules and dotted leaders (its
+// separators of kinds 0 and 1, and its horizontal ones of kind 2 at least
+// four times as long as high) painted white, as one uniform block of text
 // (Tesseract's page segmentation mode 6), by the calling thread's Tesseract
 // instance for the block's language set (CTesseractEngines).
 //
@@ -17,7 +18,11 @@
 //   line       one per Tesseract text line, top to bottom; rectangle = the
 //              line's box, height = its height.
 //   word       one per Tesseract word; rectangle = the word's box; one
-//              variant (Tesseract's best reading). Word types:
+//              variant (Tesseract's best reading). A leader lying on a
+//              line is a word of its own in its place: full stops spread
+//              over the leader's box, type 12, confidence 100. The last
+//              word after a leader is read again alone as digits when it
+//              reads as letters that look like digits. Word types:
 //                0  letters, a dictionary word
 //                1  letters, not in the dictionary
 //                4  digits only (a number)
@@ -44,6 +49,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Host/Recognition.h"
 
@@ -84,7 +90,17 @@ private:
     };
 
     bool RecognizeBlock(IRecognizerBlock* block);
-    void FillText(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+    // Tesseract's lines and words, with a word of dots in the place of each
+    // leader (in block-image pixels) that lies on a line.
+    void FillText(const CInstalled& settings, const std::vector<OxObj::CRect>& leaders, IRecognizerText* text);
+    // A line's last word right after a leader is a page number: when it
+    // reads as letters that look like digits, it is read again alone, as
+    // digits, and takes that reading when the recogniser is not unsure of it.
+    void ReadNumbersAfterLeaders(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                 IRecognizerText* text);
+    // The digits of the pixels in the rectangle read alone; false when none were read.
+    bool ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution, const OxObj::CRect& rect,
+                    std::u16string& digits, int& confidence);
 
     std::map<DWORD, CInstalled> installed;
     DWORD nextHandle = 1;

@@ -154,6 +154,62 @@ TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
     }
 }
 
+// A contents page: titles, leaders of dots and page numbers. The leaders the
+// layout found (dotted separators) are no letters: each comes back as one
+// word of dots between its title and its number, which reads as digits.
+TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits) {
+    const std::vector<std::pair<std::string, std::string>> entries = {{"Introduction", "3"},
+                                                                      {"The river and its valley", "10"},
+                                                                      {"Stations along the banks", "17"},
+                                                                      {"Measuring the water level", "24"},
+                                                                      {"Spring floods of the year", "31"},
+                                                                      {"Maps of the stations", "59"}};
+    const int size = 42;
+    const int leaderLeft = 760;
+    const int leaderRight = 1480;
+    std::vector<CTextDrawing> drawings;
+    std::vector<CRect> dots;
+    std::vector<CRect> leaders;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const int top = 20 + static_cast<int>(i) * 100;
+        CTextDrawing title{{entries[i].first}, 40, top, size};
+        CTextDrawing number{{entries[i].second}, leaderRight + 30, top, size};
+        title.Noise = number.Noise = 30;
+        drawings.push_back(title);
+        drawings.push_back(number);
+        const int baseLine = top + size;
+        for (int x = leaderLeft; x + 7 <= leaderRight; x += 21) {
+            dots.emplace_back(x, baseLine - 7, x + 7, baseLine);
+        }
+        leaders.emplace_back(leaderLeft, baseLine - 7, dots.back().right, baseLine);
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(1700, 40 + static_cast<int>(entries.size()) * 100, drawings, dots);
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+    for (const CRect& leader : leaders) {
+        block->horizontalSeparators->Add(leader, 2);
+    }
+    IRecognizerBlock* blocks[] = {block.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    IRecognizerText* text = block->text.Get();
+    ASSERT_EQ(text->GetLineCount(), static_cast<int>(entries.size()))
+            << OxObj::CUnicodeString(TextOf(text).c_str()).ToUtf8();
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        std::string words;
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            words += (w == 0 ? "" : " ") + line->GetWord(w)->GetVariant(0)->GetText().ToUtf8();
+        }
+        SCOPED_TRACE(words);
+        ASSERT_GE(line->GetWordCount(), 3);
+        IRecognizedWord* leader = line->GetWord(line->GetWordCount() - 2);
+        const std::string dotsRead = leader->GetVariant(0)->GetText().ToUtf8();
+        EXPECT_GE(dotsRead.size(), 4u);
+        EXPECT_EQ(dotsRead.find_first_not_of('.'), std::string::npos);
+        EXPECT_EQ(leader->GetRect(), leaders[l]);
+        EXPECT_EQ(words, entries[l].first + " " + dotsRead + " " + entries[l].second);
+    }
+}
+
 TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
     CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
     CPtr<CDocumentBlock> block = Recognize(page.Get(), english);

@@ -92,6 +92,10 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) 
         }
         properties += "/>";
     }
+    if (paragraph.LeaderTab > 0) {
+        properties += "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"" +
+                      Twips(paragraph.LeaderTab, resolution) + "\"/></w:tabs>";
+    }
     return properties + "<w:jc w:val=\"" + AlignmentValue(paragraph.Alignment) + "\"/></w:pPr>";
 }
 
@@ -223,6 +227,12 @@ private:
             run += "<w:i/>";
         }
         run += "<w:sz w:val=\"" + std::to_string(std::lround(paragraph.FontSize * 2)) + "\"/></w:rPr>";
+        if (paragraph.LeaderTab > 0) {
+            // The entry's title, the tab whose leader draws the dots, its number.
+            run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.EntryTitle()) + "</w:t><w:tab/><w:t>" +
+                   CTextEncoding::Xml(paragraph.EntryNumber()) + "</w:t></w:r></w:p>";
+            return run;
+        }
         run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.Text()) + "</w:t></w:r></w:p>";
         return run;
     }

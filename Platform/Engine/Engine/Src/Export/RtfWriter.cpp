@@ -136,6 +136,15 @@ private:
                 }
                 WriteItems(section.Columns[c]);
             }
+            // A frame that ends a section is lost by readers that anchor a
+            // frame to the paragraph after it (LibreOffice drops the right
+            // column of a two-column page, and its picture, when the table
+            // below starts a new section): a paragraph of a point ends the
+            // section in the text flow.
+            if (endsInFrame) {
+                out += "\\pard\\plain\\fs2\\par\n";
+                endsInFrame = false;
+            }
             out += "\\sect\n";
         }
     }
@@ -170,11 +179,17 @@ private:
         for (const CDocItem& item : column.Items) {
             if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                 WriteParagraph(*paragraph, false);
+                endsInFrame = !paragraph->Frame.IsEmpty();
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
+                endsInFrame = false;
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
                 WritePicture(*picture);
+                if (!picture->Png.empty()) { // a picture left out writes nothing
+                    endsInFrame = picture->Anchored;
+                }
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
+                endsInFrame = false;
                 out += "{\\pard\\plain\\fs20 " + Escaped(barcode->Text) + "\\par}\n";
             }
         }
@@ -217,6 +232,10 @@ private:
             // A positive line spacing is the least height of a line.
             out += "\\sl" + Number(Twips(paragraph.LinePitch, resolution)) + "\\slmult0";
         }
+        if (paragraph.LeaderTab > 0) {
+            // A right tab whose leader draws the dots up to the entry's number.
+            out += "\\tqr\\tldot\\tx" + Number(Twips(paragraph.LeaderTab, resolution));
+        }
         out += "\\f" + Number(static_cast<int>(paragraph.Family));
         out += "\\fs" + std::to_string(static_cast<int>(std::lround(paragraph.FontSize * 2)));
         if (paragraph.Bold) {
@@ -225,7 +244,11 @@ private:
         if (paragraph.Italic) {
             out += "\\i";
         }
-        out += " " + Escaped(paragraph.Text());
+        if (paragraph.LeaderTab > 0) {
+            out += " " + Escaped(paragraph.EntryTitle()) + "\\tab " + Escaped(paragraph.EntryNumber());
+        } else {
+            out += " " + Escaped(paragraph.Text());
+        }
         out += inTable ? "\\par\n" : "\\par}\n";
     }
 
@@ -296,6 +319,7 @@ private:
     const CExportOptions& options;
     int resolution = 300;
     std::string out;
+    bool endsInFrame = false; // the last thing written stands in a frame
 };
 
 } // namespace

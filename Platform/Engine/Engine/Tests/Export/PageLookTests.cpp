@@ -151,6 +151,31 @@ TEST_F(PageLook, Rtf_ColumnsTableWidthsAndPictureOnOnePage) {
     ExpectWithin(pictureWidth[0], Twips(pictureRect.Width()), 0.05);
 }
 
+// What LibreOffice shows of the RTF: the right column (its picture and the
+// text below it, both in frames ending the section before the table) on the
+// one page, beside the left column.
+TEST_F(PageLook, Rtf_RightColumnAndPictureShowInLibreOffice) {
+    const std::string path = Exported(0, "shown.rtf");
+    if (!CResultRenderer::CanRender(path) || !HasProgram("pdfimages")) {
+        GTEST_SKIP() << "LibreOffice or pdfimages is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("shown"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    double leftColumnX = -1;
+    double rightColumnX = -1;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        leftColumnX = word.Text == "Left" ? word.Left : leftColumnX;
+        rightColumnX = word.Text == "Right" ? word.Left : rightColumnX;
+    }
+    ASSERT_GE(leftColumnX, 0);
+    ASSERT_GE(rightColumnX, 0) << "the right column is missing";
+    EXPECT_NEAR(rightColumnX - leftColumnX, (rightColumn - leftColumn) * 72.0 / 300, 18);
+    int status = 0;
+    const std::string images = RunProgram({"pdfimages", "-list", result.Pdf}, status);
+    EXPECT_GE(Count(images, " image "), 1) << images;
+}
+
 TEST_F(PageLook, Html_ColumnsTableWidthsAndPictureFileBeside) {
     const std::string path = Exported(14, "look.html");
     const std::string html = ReadFile(path);

@@ -297,4 +297,33 @@ TEST(PageParts, ABoxInsideTheTextIsAFrameWithTheTextAroundIt) {
     ExpectInOrder(TextsOf(document, "w:t"), {"Above0", "Beside3", "Box heading", "Below0"});
 }
 
+// Two columns of 60 and 40 % of the text's width, as long as each other,
+// with text across the page above and below: two columns, not a box.
+TEST(PageParts, ANarrowColumnAsLongAsItsNeighbourStaysAColumn) {
+    CExportFixture fixture({{612, 792, "", false}});
+    std::vector<CFixtureLine> above;
+    std::vector<CFixtureLine> wide;
+    std::vector<CFixtureLine> narrow;
+    std::vector<CFixtureLine> below;
+    for (int i = 0; i < 4; i++) {
+        above.push_back({{300, 450 + i * 75, 2250, 498 + i * 75}, "Above" + std::to_string(i) + " " + prose[i % 3]});
+        below.push_back({{300, 1350 + i * 75, 2250, 1398 + i * 75}, "Below" + std::to_string(i) + " " + prose[i % 3]});
+    }
+    for (int i = 0; i < 6; i++) {
+        wide.push_back({{300, 800 + i * 75, 1420, 848 + i * 75}, "Wide" + std::to_string(i) + " " + prose[i % 3]});
+        narrow.push_back(
+                {{1520, 800 + i * 75, 2250, 848 + i * 75}, "Narrow" + std::to_string(i) + " the parties agree"});
+    }
+    fixture.AddTextBlock(0, above, 0, true);
+    fixture.AddTextBlock(0, wide, 0, true);
+    fixture.AddTextBlock(0, narrow, 0, true);
+    fixture.AddTextBlock(0, below, 0, true);
+    const std::string path = fixture.File("sixty.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    EXPECT_EQ(Count(document, "<w:framePr"), 0);
+    ExpectInOrder(TextsOf(document, "w:t"), {"Above3", "Wide0", "Wide5", "Narrow0", "Narrow5", "Below0"});
+}
+
 } // namespace EngineTesting

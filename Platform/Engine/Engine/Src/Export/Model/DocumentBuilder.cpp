@@ -96,6 +96,76 @@ std::vector<CDocParagraph> OneParagraphPerLine(std::vector<CDocParagraph> paragr
     return single;
 }
 
+// A line of a contents entry: its title, a leader of dots, then one last
+// word (the page number).
+bool IsEntryLine(const CDocLine& line) {
+    const std::vector<CDocWord>& words = line.Words;
+    return words.size() >= 3 && IsLeaderWord(words[words.size() - 2]) && !IsLeaderWord(words.back());
+}
+
+// The lines without their leaders: the evenly spaced dots of a leader are
+// no letters of the face (they would pass for the pitch of a typewriter face).
+std::vector<CDocLine> WithoutLeaders(std::vector<CDocLine> lines) {
+    for (CDocLine& line : lines) {
+        line.Words.erase(std::remove_if(line.Words.begin(), line.Words.end(), IsLeaderWord), line.Words.end());
+    }
+    return lines;
+}
+
+// A block that holds at least this many entry lines is (or holds) a table of contents.
+constexpr size_t contentsEntries = 2;
+
+OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b);
+
+// The entries of a table of contents each a paragraph of their own, their
+// numbers at one tab stop where the block's numbers end (the right edge of
+// the widest); the block's other lines (a heading, a title that runs over
+// two lines) stay in paragraphs as they were.
+std::vector<CDocParagraph> SplitContentsEntries(std::vector<CDocParagraph> paragraphs) {
+    size_t entries = 0;
+    int numbersRight = 0;
+    for (const CDocParagraph& paragraph : paragraphs) {
+        for (const CDocLine& line : paragraph.Lines) {
+            if (IsEntryLine(line)) {
+                entries++;
+                numbersRight = std::max(numbersRight, Joined(line.Words.back().Rect, line.Rect).right);
+            }
+        }
+    }
+    if (entries < contentsEntries) {
+        return paragraphs;
+    }
+    std::vector<CDocParagraph> split;
+    for (CDocParagraph& paragraph : paragraphs) {
+        CDocParagraph rest = paragraph;
+        rest.Lines.clear();
+        rest.Rect = OxObj::CRect();
+        auto flush = [&]() {
+            if (!rest.Lines.empty()) {
+                split.push_back(rest);
+                rest.Lines.clear();
+                rest.Rect = OxObj::CRect();
+            }
+        };
+        for (CDocLine& line : paragraph.Lines) {
+            if (!IsEntryLine(line)) {
+                rest.Rect = Joined(rest.Rect, line.Rect);
+                rest.Lines.push_back(std::move(line));
+                continue;
+            }
+            flush();
+            CDocParagraph entry = paragraph;
+            entry.Rect = line.Rect;
+            entry.Lines = {std::move(line)};
+            entry.LinePitch = 0;
+            entry.LeaderRight = numbersRight;
+            split.push_back(std::move(entry));
+        }
+        flush();
+    }
+    return split;
+}
+
 OxObj::CRect Joined(const OxObj::CRect& a, const OxObj::CRect& b) {
     if (a.IsEmpty()) {
         return b;
@@ -428,7 +498,7 @@ private:
         if (findFaces) {
             for (CDocParagraph& paragraph : paragraphs) {
                 const CFontFamilyFinder::CFace face =
-                        CFontFamilyFinder::OfLines(paragraph.Lines, &Raster(), resolution);
+                        CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &Raster(), resolution);
                 paragraph.Family = face.Family;
                 if (face.Points > 0) {
                     paragraph.FontSize = face.Points;
@@ -441,7 +511,7 @@ private:
     void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
         const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
         if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
-            std::vector<CDocParagraph> paragraphs = TextOf(text->GetText(), rect);
+            std::vector<CDocParagraph> paragraphs = SplitContentsEntries(TextOf(text->GetText(), rect));
             int type = text->GetTextType();
             if (type != pictureTextType && (type == numberingTextType || IsNumberColumn(paragraphs))) {
                 ReadNumbering(std::move(paragraphs), rect, index, items);
@@ -674,13 +744,17 @@ private:
         }
     }
 
-    // A box set into the text: the column is clearly narrower than a column
-    // beside it, and the sections above and below it are each one column of
-    // text that runs over the whole box.
+    // A box set into the text: the column is clearly narrower and clearly
+    // shorter than a column beside it (the text runs on beside the box; a
+    // narrow column as long as its neighbour is a column of a page of
+    // columns of unequal widths), and the sections above and below it are
+    // each one column of text that runs over the whole box.
     static bool IsBoxInText(const std::vector<CDocSection>& sections, size_t s, size_t c) {
         const std::vector<CDocColumn>& columns = sections[s].Columns;
         const OxObj::CRect& box = columns[c].Rect;
-        const auto wider = [&box](const CDocColumn& other) { return box.Width() * 10 < other.Rect.Width() * 7; };
+        const auto wider = [&box](const CDocColumn& other) {
+            return box.Width() * 10 < other.Rect.Width() * 7 && box.Height() * 3 < other.Rect.Height() * 2;
+        };
         const bool besideWider = (c > 0 && wider(columns[c - 1])) || (c + 1 < columns.size() && wider(columns[c + 1]));
         const auto over = [&sections, &box](size_t other) {
             if (other >= sections.size() || sections[other].Columns.size() != 1) {

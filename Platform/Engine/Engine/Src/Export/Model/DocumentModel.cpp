@@ -63,6 +63,38 @@ std::u16string CDocParagraph::Text() const {
     return text;
 }
 
+bool IsLeaderWord(const CDocWord& word) {
+    // More than the three dots of an ellipsis in running text.
+    constexpr size_t leaderDots = 4;
+    size_t dots = 0;
+    for (char16_t code : word.Text) {
+        if (code == u'.') {
+            dots++;
+        } else if (code == 0x2026) {
+            dots += 3;
+        } else {
+            return false;
+        }
+    }
+    return dots >= leaderDots;
+}
+
+std::u16string CDocParagraph::EntryTitle() const {
+    std::u16string title;
+    if (Lines.empty()) {
+        return title;
+    }
+    const std::vector<CDocWord>& words = Lines.front().Words;
+    for (size_t i = 0; i + 2 < words.size(); i++) {
+        title += (title.empty() ? u"" : u" ") + words[i].Text;
+    }
+    return title;
+}
+
+std::u16string CDocParagraph::EntryNumber() const {
+    return Lines.empty() || Lines.front().Words.empty() ? std::u16string() : Lines.front().Words.back().Text;
+}
+
 std::u16string CDocCell::Text() const { return Join(Paragraphs, u"\n"); }
 
 const CDocCell* CDocTable::CellAt(int row, int column) const {

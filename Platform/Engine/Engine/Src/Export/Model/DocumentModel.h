@@ -50,12 +50,24 @@ struct CDocParagraph {
     // side note), in a frame of this rectangle on the page; consecutive
     // paragraphs of one rectangle share the frame.
     OxObj::CRect Frame;
+    // A contents entry (a title, a leader of dots, its page number, on one
+    // line): the x on the page where the page numbers end, and the right-
+    // aligned tab stop there from the column's left edge, which the leader's
+    // dots fill; 0 for other paragraphs.
+    int LeaderRight = 0;
+    int LeaderTab = 0;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen
     // keeps it and is joined without a space.
     std::u16string Text() const;
+    // Of a contents entry: the words before the leader, and the page number.
+    std::u16string EntryTitle() const;
+    std::u16string EntryNumber() const;
 };
+
+// A word of leader dots: at least four full stops (an ellipsis counts three), nothing else.
+bool IsLeaderWord(const CDocWord& word);
 
 struct CDocCell {
     int Row = 0;

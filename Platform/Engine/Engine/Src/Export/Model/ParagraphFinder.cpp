@@ -190,8 +190,17 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     paragraph.LeftIndent = 0;
     paragraph.RightIndent = 0;
     paragraph.FirstLineIndent = 0;
+    paragraph.LeaderTab = 0;
     const std::vector<CDocLine>& lines = paragraph.Lines;
     if (lines.empty() || columnRight <= columnLeft) {
+        return;
+    }
+    // A contents entry starts where its title does; its number ends at the
+    // tab stop, within the column.
+    if (paragraph.LeaderRight > 0) {
+        paragraph.LeftIndent = std::max(0, lines.front().Rect.left - columnLeft);
+        paragraph.LeaderTab =
+                std::clamp(paragraph.LeaderRight, columnLeft + paragraph.LeftIndent + 1, columnRight) - columnLeft;
         return;
     }
     const double tolerance = edgeToleranceShare * EmPixels(paragraph.FontSize, resolution);
