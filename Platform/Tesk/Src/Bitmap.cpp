@@ -78,6 +78,18 @@ DWORD GetSysColor(int index) {
     case COLOR_3DLIGHT:
         role = QPalette::Midlight;
         break;
+    case COLOR_HIGHLIGHT:
+        role = QPalette::Highlight;
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+        role = QPalette::HighlightedText;
+        break;
+    case COLOR_BTNHIGHLIGHT:
+        role = QPalette::Light;
+        break;
+    case COLOR_HOTLIGHT:
+        role = QPalette::Link;
+        break;
     case COLOR_GRAYTEXT: {
         const QPalette palette = qGuiApp != nullptr ? QGuiApplication::palette() : QPalette();
         const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
