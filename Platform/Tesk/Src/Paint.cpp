@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWheelEvent>
@@ -398,6 +399,12 @@ bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler) {
     }
     widget->update();
     return true;
+}
+
+int GetScreenBitsPerPixel() {
+    EnsureApplication();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->depth() : 32;
 }
 
 std::vector<std::u16string> GetFontFamilies() {

@@ -133,6 +133,9 @@ int GetGlyphHeight(HWND window, const std::u16string& text);
 // window that is not live.
 bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler);
 
+// The colour depth of the screen in bits per pixel.
+int GetScreenBitsPerPixel();
+
 // The font families the screen offers, as the font list shows them.
 std::vector<std::u16string> GetFontFamilies();
 
