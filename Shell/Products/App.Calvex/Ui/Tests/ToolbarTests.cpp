@@ -9,7 +9,9 @@
 #include "ViewCategories.h"
 #include "UiTestSupport.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QWidget>
 
@@ -178,7 +180,67 @@ TEST_F(ToolbarPanes, UpPaneKeepsTheUndoBarAtTheRightEdge) {
 
 namespace {
 
+TEST_F(ToolbarPanes, KeyboardMovesAlongTheBarAndClicksWithEnter) {
+    CCalvexToolbar& area = up->GetInnerPane().GetAreaBar();
+    ASSERT_EQ(area.CommandToIndex(40002), 0);
+    UiTest::Focus(area);
+    int last = area.GetButtonCount() - 1;
+    while (last > 0 && !area.FocusItem(last)) {
+        --last;
+    }
+    ASSERT_GT(last, 0);
+    int second = 1;
+    while (second < last && !area.FocusItem(second)) {
+        ++second;
+    }
+    // Right from the last button wraps to the first; Enter clicks it.
+    ASSERT_TRUE(area.FocusItem(last));
+    UiTest::PressKey(area, Qt::Key_Right);
+    EXPECT_EQ(area.GetFocusedItem(), 0);
+    UiTest::PressKey(area, Qt::Key_Return);
+    EXPECT_EQ(frame.Commands, std::vector<int>{40002});
+    UiTest::PressKey(area, Qt::Key_Right);
+    EXPECT_EQ(area.GetFocusedItem(), second);
+    UiTest::PressKey(area, Qt::Key_Left);
+    UiTest::PressKey(area, Qt::Key_Left);
+    EXPECT_EQ(area.GetFocusedItem(), last);
+}
+
 class ViewToolbar : public UiTest::CUiTest {};
+
+TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
+    UiTest::CTestFrame frame;
+    ASSERT_TRUE(frame.Create(600, 100));
+    CViewCategories views;
+    views.SetOwner(&frame);
+    CCalvexToolbar bar(&views.GetCategories());
+    ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+    ::MoveWindow(bar, 0, 0, 600, 40, TRUE);
+    UiTest::Focus(bar);
+    const int zoomIndex = bar.CommandToIndex(40020);
+    ASSERT_GE(zoomIndex, 0);
+    // From the item before the zoom box, Tab goes into it.
+    int before = zoomIndex - 1;
+    while (before >= 0 && !bar.FocusItem(before)) {
+        --before;
+    }
+    int start = before >= 0 ? before : bar.GetButtonCount() - 1;
+    while (!bar.FocusItem(start)) {
+        --start;
+    }
+    ASSERT_NE(start, zoomIndex);
+    UiTest::PressKey(bar, Qt::Key_Tab);
+    EXPECT_EQ(bar.GetFocusedItem(), zoomIndex);
+    // Arrows in the zoom box belong to it.
+    UiTest::PressKey(bar, Qt::Key_Right);
+    EXPECT_EQ(bar.GetFocusedItem(), zoomIndex);
+    // Shift+Tab goes back to where the focus came from.
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &backTab);
+    UiTest::Pump();
+    EXPECT_EQ(bar.GetFocusedItem(), start);
+    frame.DestroyWindow();
+}
 
 TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
     UiTest::CTestFrame frame;
