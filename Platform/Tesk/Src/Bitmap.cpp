@@ -1,4 +1,5 @@
 #include "Tesk/Bitmap.h"
+#include "Tesk/OwnerDraw.h"
 
 #include "BitmapObjects.h"
 #include "Tesk/Paint.h"

@@ -352,19 +352,12 @@ LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
         return Detail::ReflectOwnerDraw(m_hWnd, message, lParam);
-    case OCM_DRAWITEM:
-        return lParam != 0 && DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
-    case OCM_MEASUREITEM:
-        return lParam != 0 && MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     default:
         break;
     }
     return DefWindowProc(message, wParam, lParam);
 }
 
-bool CWindow::DrawItem(DRAWITEMSTRUCT* /*item*/) { return false; }
-
-bool CWindow::MeasureItem(MEASUREITEMSTRUCT* /*item*/) { return false; }
 
 LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd);

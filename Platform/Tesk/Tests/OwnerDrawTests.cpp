@@ -26,7 +26,7 @@ namespace {
 constexpr COLORREF drawnColour = RGB(200, 30, 40);
 
 // A button that records each draw call and paints itself red.
-class CRecordingButton : public Tesk::CButton {
+class CRecordingButton : public Tesk::COwnerDrawControl<Tesk::CButton> {
 public:
     std::vector<UINT> States;
     std::vector<HWND> Windows;
@@ -41,7 +41,7 @@ public:
 };
 
 // A combo box that measures its items by index and records what it draws.
-class CRecordingCombo : public Tesk::CComboBox {
+class CRecordingCombo : public Tesk::COwnerDrawControl<Tesk::CComboBox> {
 public:
     std::vector<UINT> Measured;
     std::vector<UINT> DrawnItems;

@@ -18,14 +18,9 @@ constexpr BYTE GetBValue(COLORREF colour) { return static_cast<BYTE>(colour >> 1
 // System colours of windows and three-dimensional controls.
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
-constexpr int COLOR_HIGHLIGHT = 13;
-constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_BTNSHADOW = 16;
-constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_3DLIGHT = 22;
-// The colour of links and hot-tracked items.
-constexpr int COLOR_HOTLIGHT = 26;
 
 // The current colour of a system colour index, from the desktop's palette;
 // 0 for an index this library does not know.

@@ -4,7 +4,8 @@
 // CBS_OWNERDRAWVARIABLE) sends WM_DRAWITEM, and a combo box WM_MEASUREITEM
 // for its list items, to its parent with the item's record. The default
 // handling of a parent passes both back to the control's own window object
-// (OCM_DRAWITEM, OCM_MEASUREITEM), whose DrawItem and MeasureItem answer them.
+// (OCM_DRAWITEM, OCM_MEASUREITEM); COwnerDrawControl turns them into calls
+// of its DrawItem and MeasureItem.
 // The record's device context is a painting context: PainterOf gives the
 // painter it draws through. A draw call nobody answers leaves the control its
 // own look.
@@ -22,10 +23,30 @@
 #include "Tesk/DeviceContext.h"
 #include "Tesk/ImageList.h"
 #include "Tesk/Paint.h"
+#include "Tesk/Window.h"
 
 #include <string>
 
 class QImage;
+
+// Button styles of the content's layout.
+constexpr DWORD BS_LEFTTEXT = 0x20;
+constexpr DWORD BS_LEFT = 0x100;
+constexpr DWORD BS_RIGHT = 0x200;
+constexpr DWORD BS_CENTER = 0x300;
+constexpr DWORD BS_TOP = 0x400;
+constexpr DWORD BS_BOTTOM = 0x800;
+constexpr DWORD BS_VCENTER = 0xC00;
+constexpr DWORD BS_PUSHLIKE = 0x1000;
+// Static control styles of pictures.
+constexpr DWORD SS_CENTERIMAGE = 0x0200;
+constexpr DWORD SS_REALSIZEIMAGE = 0x0800;
+
+// System colours of selections, lights and links (GetSysColor).
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_HOTLIGHT = 26;
 
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
@@ -143,6 +164,27 @@ int SelectClipRgn(HDC dc, HRGN region);
 BOOL FrameRgn(HDC dc, HRGN region, COLORREF colour, int width, int height);
 
 namespace Tesk {
+
+// A control class whose window object draws and measures its owner-drawn
+// items: the parent's WM_DRAWITEM and WM_MEASUREITEM come back to it as
+// OCM_DRAWITEM and OCM_MEASUREITEM and reach DrawItem and MeasureItem,
+// which answer true when they drew or measured (the defaults do nothing).
+template <class TControl>
+class COwnerDrawControl : public TControl {
+public:
+    using TControl::TControl;
+    virtual bool DrawItem(DRAWITEMSTRUCT* /*item*/) { return false; }
+    virtual bool MeasureItem(MEASUREITEMSTRUCT* /*item*/) { return false; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == OCM_DRAWITEM) {
+            return lParam != 0 && DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+        }
+        if (message == OCM_MEASUREITEM) {
+            return lParam != 0 && MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+        }
+        return TControl::WindowProc(message, wParam, lParam);
+    }
+};
 
 // The painter of a painting context of an owner-draw call, or null.
 CPainter* PainterOf(HDC dc);

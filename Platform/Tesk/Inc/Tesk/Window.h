@@ -6,9 +6,6 @@
 
 #include <string>
 
-struct DRAWITEMSTRUCT;
-struct MEASUREITEMSTRUCT;
-
 namespace Tesk {
 
 class CAcceleratorTable;
@@ -73,9 +70,7 @@ public:
     const CAcceleratorTable* GetAccelerators() const;
 
     // Window procedure: the default handles WM_COMMAND (OnCommand), WM_NOTIFY
-    // (OnNotify), WM_TIMER (OnTimer), WM_CLOSE (OnClose) and WM_DESTROY
-    // (OnDestroy); it passes WM_DRAWITEM and WM_MEASUREITEM on to the control
-    // they name (OCM_DRAWITEM, OCM_MEASUREITEM: DrawItem, MeasureItem).
+    // (OnNotify), WM_TIMER (OnTimer), WM_CLOSE (OnClose) and WM_DESTROY (OnDestroy).
     // A window object that is also a command target first looks the message
     // up in its message map (WM_COMMAND through OnCmdMsg, WM_NOTIFY through
     // OnMsgNotify); WM_IDLEUPDATECMDUI calls OnIdleUpdateCmdUI.
@@ -88,13 +83,6 @@ public:
     virtual bool PreTranslateMessage(MSG& message);
     // The idle pass: a window updates the state of what it shows.
     virtual void OnIdleUpdateCmdUI();
-
-    // An owner-drawn control draws an item (its parent's WM_DRAWITEM passed
-    // back to it) and measures a list item (WM_MEASUREITEM); true when it
-    // did. The defaults do nothing and answer false: the control keeps its
-    // own look and size.
-    virtual bool DrawItem(DRAWITEMSTRUCT* item);
-    virtual bool MeasureItem(MEASUREITEMSTRUCT* item);
 
     // Makes this object receive the messages of an existing window (a control
     // of a dialog) without owning it, then calls OnAttach. False for a window

@@ -106,20 +106,20 @@ void CButtonExt::SetImage(HIMAGELIST list, int index) {
 LRESULT CButtonExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_MOUSEMOVE: {
-        const LRESULT result = Tesk::CButton::WindowProc(message, wParam, lParam);
+        const LRESULT result = Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
         TrackHotOnMouseMove(m_hWnd, hot);
         return result;
     }
     case WM_MOUSELEAVE:
         ClearHotOnMouseLeave(m_hWnd, hot);
-        return Tesk::CButton::WindowProc(message, wParam, lParam);
+        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
         if (ownsIcon) {
             DestroyButtonIcon(m_hWnd);
         }
-        return Tesk::CButton::WindowProc(message, wParam, lParam);
+        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
     default:
-        return Tesk::CButton::WindowProc(message, wParam, lParam);
+        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
     }
 }
 

@@ -26,7 +26,7 @@ bool ClearHotOnMouseLeave(HWND button, bool& hot);
 // button's icon (for links only with BS_ICON), else nothing.
 OxObj::CSize GetButtonImageSize(HWND button, HIMAGELIST list, bool iconNeedsStyle);
 
-class CButtonExt : public Tesk::CButton {
+class CButtonExt : public Tesk::COwnerDrawControl<Tesk::CButton> {
 public:
     explicit CButtonExt(bool ownsIcon);
 

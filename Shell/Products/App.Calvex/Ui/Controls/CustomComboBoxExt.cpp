@@ -5,7 +5,7 @@
 #include <algorithm>
 
 CCustomComboBoxExt::CCustomComboBoxExt(const OxObj::CUnicodeString& text, DWORD flags)
-    : CComboBoxExt(text), flags(flags) {
+    : Tesk::COwnerDrawControl<CComboBoxExt>(text), flags(flags) {
     if ((flags & CCB_UPPER_ASCENT) != 0 && (flags & CCB_UPPER_LL) == 0) {
         OX_INTERNAL_ERROR_AT("CustomComboBoxExt", 35);
     }
@@ -166,5 +166,5 @@ LRESULT CCustomComboBoxExt::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     default:
         break;
     }
-    return CComboBoxExt::WindowProc(message, wParam, lParam);
+    return Tesk::COwnerDrawControl<CComboBoxExt>::WindowProc(message, wParam, lParam);
 }

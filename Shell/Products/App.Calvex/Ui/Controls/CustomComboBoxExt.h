@@ -18,7 +18,7 @@ constexpr DWORD CCB_HALF_LOWER = 0x20;
 constexpr DWORD CCB_LIST_ITEMS_TOO = 0x40;
 constexpr DWORD CCB_FREE_TEXT = 0x100;
 
-class CCustomComboBoxExt : public CComboBoxExt {
+class CCustomComboBoxExt : public Tesk::COwnerDrawControl<CComboBoxExt> {
 public:
     // Flag 2 without flag 1 and flag 8 without flag 4 are internal errors.
     CCustomComboBoxExt(const OxObj::CUnicodeString& text, DWORD flags);

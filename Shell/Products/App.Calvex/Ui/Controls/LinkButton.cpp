@@ -101,7 +101,7 @@ LRESULT CLinkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_MOUSEMOVE: {
-        const LRESULT result = Tesk::CButton::WindowProc(message, wParam, lParam);
+        const LRESULT result = Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
         TrackHotOnMouseMove(m_hWnd, hot);
         return result;
     }
@@ -121,7 +121,7 @@ LRESULT CLinkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return Tesk::CButton::WindowProc(message, wParam, lParam);
+    return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
 }
 
 void CLinkButton::DrawHighlight(HDC dc, const OxObj::CRect& rect) const {

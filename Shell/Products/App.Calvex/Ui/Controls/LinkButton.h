@@ -7,7 +7,7 @@
 #include "Tesk/Controls.h"
 #include "Tesk/OwnerDraw.h"
 
-class CLinkButton : public Tesk::CButton {
+class CLinkButton : public Tesk::COwnerDrawControl<Tesk::CButton> {
 public:
     explicit CLinkButton(bool ownsIcon);
     ~CLinkButton() override;

@@ -36,7 +36,7 @@ protected:
 };
 
 // A button that runs a drawing step of the test inside its draw call.
-class CDrawProbe : public Tesk::CButton {
+class CDrawProbe : public Tesk::COwnerDrawControl<Tesk::CButton> {
 public:
     std::function<void(HDC, const RECT&)> Step;
     bool DrawItem(DRAWITEMSTRUCT* item) override {
