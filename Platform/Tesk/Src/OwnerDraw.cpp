@@ -97,9 +97,8 @@ LRESULT SendOwnerDraw(QPainter& qtPainter, DRAWITEMSTRUCT& item) {
     item.hDC = &painter;
     LRESULT answer = 0;
     const HWND parent = ::GetParent(item.hwndItem);
-    Tesk::Detail::CallGuarded([&] {
-        answer = ::SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-    });
+    Tesk::Detail::CallGuarded(
+            [&] { answer = ::SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)); });
     Painters().erase(&painter);
     return answer;
 }
@@ -210,8 +209,11 @@ protected:
             if (isDefault()) {
                 state |= ODS_DEFAULT;
             }
-            DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(::GetDlgCtrlID(handle)), 0, ODA_DRAWENTIRE, state,
-                                handle, nullptr, ToRect(rect()), 0};
+            DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(::GetDlgCtrlID(handle)),
+                                0,          ODA_DRAWENTIRE,
+                                state,      handle,
+                                nullptr,    ToRect(rect()),
+                                0};
             answer = SendOwnerDraw(qtPainter, item);
         }
         if (answer == 0) {
@@ -223,7 +225,8 @@ protected:
 // Measures and draws a combo box's list items through its owner.
 class COwnerDrawDelegate : public QStyledItemDelegate {
 public:
-    COwnerDrawDelegate(QComboBox* combo_, bool variable_) : QStyledItemDelegate(combo_), combo(combo_), variable(variable_) {}
+    COwnerDrawDelegate(QComboBox* combo_, bool variable_)
+        : QStyledItemDelegate(combo_), combo(combo_), variable(variable_) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QSize base = QStyledItemDelegate::sizeHint(option, index);
@@ -243,9 +246,8 @@ public:
                                static_cast<std::uintptr_t>(index.data(ItemDataRole).toLongLong())};
         LRESULT answer = 0;
         const HWND parent = ::GetParent(handle);
-        Tesk::Detail::CallGuarded([&] {
-            answer = ::SendMessageW(parent, WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-        });
+        Tesk::Detail::CallGuarded(
+                [&] { answer = ::SendMessageW(parent, WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)); });
         const int height = answer != 0 ? static_cast<int>(item.itemHeight) : base.height();
         if (!variable) {
             fixedHeight = height;
@@ -567,9 +569,10 @@ LRESULT ReflectOwnerDraw(HWND parent, UINT message, LPARAM lParam) {
         return 0;
     }
     // A measured item names its control by its identifier only.
-    const HWND control = message == WM_DRAWITEM
-                                 ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem
-                                 : ::GetDlgItem(parent, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+    const HWND control =
+            message == WM_DRAWITEM
+                    ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem
+                    : ::GetDlgItem(parent, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
     CWindowRecord* record = FindWindowRecord(control);
     if (record == nullptr || record->Object == nullptr) {
         return 0;

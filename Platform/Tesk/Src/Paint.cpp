@@ -36,7 +36,9 @@ QRect ToQRect(const RECT& rect) {
 }
 
 int QtTextFlags(UINT format) {
-    int flags = (format & DT_CENTER) != 0 ? Qt::AlignHCenter : (format & DT_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft;
+    int flags = (format & DT_CENTER) != 0  ? Qt::AlignHCenter
+                : (format & DT_RIGHT) != 0 ? Qt::AlignRight
+                                           : Qt::AlignLeft;
     flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : (format & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop;
     if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
         flags |= Qt::TextWordWrap;

@@ -429,18 +429,8 @@ const Tesk::CDialogControl buttonControls[] = {
         {Tesk::ComboBoxClass, 107, u"", 6, 42, 110, 60,
          WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0},
 };
-const Tesk::CDialogTemplate buttonsTemplate = {u"RENDER_BUTTONS",
-                                               u"Buttons",
-                                               u"MS Shell Dlg",
-                                               8,
-                                               0,
-                                               0,
-                                               280,
-                                               70,
-                                               WS_POPUP | WS_CAPTION,
-                                               0,
-                                               buttonControls,
-                                               7};
+const Tesk::CDialogTemplate buttonsTemplate = {u"RENDER_BUTTONS",     u"Buttons", u"MS Shell Dlg", 8, 0, 0, 280, 70,
+                                               WS_POPUP | WS_CAPTION, 0,          buttonControls,  7};
 
 // Link and push buttons drawn by the program, icon buttons enabled and
 // disabled, and a combo box showing a free text.

@@ -170,8 +170,8 @@ OxObj::CRect CButtonExt::DrawImage(HDC dc, const OxObj::CRect& block) {
     const DWORD style = ::GetWindowStyle(m_hWnd);
     const bool pushLike = (style & BS_PUSHLIKE) != 0;
     const bool after = (style & BS_LEFTTEXT) != 0;
-    const UINT boxFlags = pushLike ? (after ? AR_CENTER | AR_BOTTOM : AR_CENTER)
-                                   : (after ? AR_RIGHT | AR_VCENTER : AR_VCENTER);
+    const UINT boxFlags =
+            pushLike ? (after ? AR_CENTER | AR_BOTTOM : AR_CENTER) : (after ? AR_RIGHT | AR_VCENTER : AR_VCENTER);
     OxObj::CRect box;
     if (!AlignRect(block, image, box, boxFlags)) {
         OX_INTERNAL_ERROR_AT("ButtonExt", 242);

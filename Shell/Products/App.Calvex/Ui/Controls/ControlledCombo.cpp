@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsSeparator(const OxObj::CUnicodeString& value) { return value == OxObj::CUnicodeString(ControlledComboSeparator); }
+bool IsSeparator(const OxObj::CUnicodeString& value) {
+    return value == OxObj::CUnicodeString(ControlledComboSeparator);
+}
 
 } // namespace
 

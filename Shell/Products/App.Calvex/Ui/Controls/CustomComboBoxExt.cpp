@@ -72,8 +72,7 @@ bool CCustomComboBoxExt::DrawItem(DRAWITEMSTRUCT* item) {
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     TextColour = GetSysColor(!IsWindowEnabled() ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     FillColour = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    DrawItemContent(field ? SelectionField : static_cast<int>(item->itemID), item->hDC, item->rcItem,
-                    item->itemState);
+    DrawItemContent(field ? SelectionField : static_cast<int>(item->itemID), item->hDC, item->rcItem, item->itemState);
     return true;
 }
 
@@ -97,7 +96,8 @@ void CCustomComboBoxExt::DrawItemContent(int index, HDC dc, const RECT& rect, UI
         return;
     }
     const std::u16string text = index == SelectionField ? GetWindowText() : GetLBText(index);
-    const LONG cellTop = textRect.top + (textRect.bottom - textRect.top - height) / 2 + CalcTextOffset(m_hWnd, itemFlags);
+    const LONG cellTop =
+            textRect.top + (textRect.bottom - textRect.top - height) / 2 + CalcTextOffset(m_hWnd, itemFlags);
     const RECT cell{textRect.left, cellTop, textRect.right, cellTop + Tesk::GetWindowFontMetrics(m_hWnd).Height};
     painter->DrawText(text, cell, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, TextColour);
     if (index != SelectionField && (state & ODS_FOCUS) != 0 && GetDroppedState()) {

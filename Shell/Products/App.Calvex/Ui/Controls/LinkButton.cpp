@@ -39,8 +39,8 @@ OxObj::CSize CLinkButton::GetImageSize() const { return GetButtonImageSize(m_hWn
 
 OxObj::CSize CLinkButton::MeasureLinkText(int maxWidth, const std::u16string& text) const {
     const bool multiline = (::GetWindowStyle(m_hWnd) & BS_MULTILINE) != 0;
-    const SIZE size = Tesk::MeasureWindowText(m_hWnd, text, maxWidth,
-                                              multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS);
+    const SIZE size =
+            Tesk::MeasureWindowText(m_hWnd, text, maxWidth, multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS);
     return OxObj::CSize(std::min(static_cast<int>(size.cx), maxWidth), static_cast<int>(size.cy));
 }
 
@@ -209,8 +209,7 @@ bool CLinkButton::DrawItem(DRAWITEMSTRUCT* item) {
     if (!textRect.IsEmpty()) {
         const bool multiline = (::GetWindowStyle(m_hWnd) & BS_MULTILINE) != 0;
         painter->DrawText(text, ToRect(textRect),
-                          multiline ? DT_WORDBREAK | DT_VCENTER : DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
-                          colour);
+                          multiline ? DT_WORDBREAK | DT_VCENTER : DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER, colour);
     }
     if ((item->itemState & ODS_FOCUS) != 0 && FocusRectangle) {
         painter->DrawFocusRect(RECT{content.left, content.top, content.right - 1, content.bottom - 1});

@@ -17,8 +17,7 @@ public:
     // Shows the picture named by the bitmap resource (the deep-colour one
     // on a screen of more than 8 bits per pixel) with the caption. A picture
     // no resource module holds, or that cannot be read, is an internal error.
-    bool Show(const std::u16string& lowColourName, const std::u16string& deepColourName,
-              const std::u16string& caption);
+    bool Show(const std::u16string& lowColourName, const std::u16string& deepColourName, const std::u16string& caption);
     bool IsDeepColour() const { return deepColour; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -60,8 +60,8 @@ protected:
     }
     // Makes an owner-drawn button of the object at the rectangle.
     void MakeButton(Tesk::CButton& button, const std::u16string& text, DWORD style, const RECT& rect, int id) {
-        ASSERT_TRUE(button.CreateControlWindow(Tesk::ButtonClass, text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | style,
-                                               0, rect, parent, static_cast<UINT>(id)));
+        ASSERT_TRUE(button.CreateControlWindow(Tesk::ButtonClass, text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | style, 0,
+                                               rect, parent, static_cast<UINT>(id)));
     }
     static QImage Grab(HWND window) { return Tesk::GetWidget(window)->grab().toImage(); }
     static void Enter(HWND window) {
@@ -166,7 +166,9 @@ TEST_F(ButtonTest, LinkFitsToItsContentKeepingItsAlignedEdge) {
         const OxObj::CRect placed = GetChildRect(parent, link);
         EXPECT_EQ(placed.Width(), ideal.cx);
         EXPECT_EQ(placed.Height(), 30);
-        const int left = each.style == BS_LEFT ? 20 : each.style == BS_CENTER ? 20 + (200 - ideal.cx) / 2 : 220 - ideal.cx;
+        const int left = each.style == BS_LEFT     ? 20
+                         : each.style == BS_CENTER ? 20 + (200 - ideal.cx) / 2
+                                                   : 220 - ideal.cx;
         EXPECT_EQ(placed.left, left);
         link.DestroyWindow();
     }
@@ -311,16 +313,18 @@ TEST_F(ButtonTest, IconStaticShowsItsDisabledIconOnlyAfterTheUpdate) {
 
 TEST_F(ButtonTest, FreeTextComboShowsAndAnswersATextThatIsNoItem) {
     CCustomComboBoxExt combo(u"Russian and English", CCB_UPPER_LL | CCB_LOWER | CCB_MARGIN | CCB_FREE_TEXT);
-    ASSERT_TRUE(combo.CreateControlWindow(Tesk::ComboBoxClass, u"",
-                                          WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                          0, RECT{10, 10, 200, 200}, parent, 50));
+    ASSERT_TRUE(combo.CreateControlWindow(
+            Tesk::ComboBoxClass, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+            RECT{10, 10, 200, 200}, parent, 50));
     combo.AddString(u"English");
     combo.AddString(u"German");
     struct Case {
         const char16_t* set;
         int selected;
         const char16_t* read;
-    } cases[] = {{u"German", 1, u"German"}, {u"Russian and English", -1, u"Russian and English"}, {u"English", 0, u"English"}};
+    } cases[] = {{u"German", 1, u"German"},
+                 {u"Russian and English", -1, u"Russian and English"},
+                 {u"English", 0, u"English"}};
     for (const Case& each : cases) {
         combo.SetWindowText(each.set);
         EXPECT_EQ(combo.GetCurSel(), each.selected);
@@ -334,9 +338,9 @@ TEST_F(ButtonTest, FreeTextComboShowsAndAnswersATextThatIsNoItem) {
 
     // Without free-text mode a text that is no item leaves nothing to read.
     CCustomComboBoxExt plain(u"Sample", 0);
-    ASSERT_TRUE(plain.CreateControlWindow(Tesk::ComboBoxClass, u"",
-                                          WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                          0, RECT{10, 40, 200, 200}, parent, 51));
+    ASSERT_TRUE(plain.CreateControlWindow(
+            Tesk::ComboBoxClass, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+            RECT{10, 40, 200, 200}, parent, 51));
     plain.AddString(u"English");
     plain.SetWindowText(u"Elsewhere");
     EXPECT_EQ(plain.GetCurSel(), -1);

@@ -128,9 +128,9 @@ TEST_F(ControlledList, SeparatorsShowOnlyWhileDroppedAndChoicesReachTheHandler) 
     target.Items = {{u"English", u"en"}, {u"", ControlledComboSeparator}, {u"German", u"de"}};
     CControlledCombo combo(u"English", 0);
     combo.NotifyTarget = &target;
-    ASSERT_TRUE(combo.CreateControlWindow(Tesk::ComboBoxClass, u"",
-                                          WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                          0, RECT{10, 10, 200, 200}, frame, 60));
+    ASSERT_TRUE(combo.CreateControlWindow(
+            Tesk::ComboBoxClass, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+            RECT{10, 10, 200, 200}, frame, 60));
     combo.Refresh(false);
     EXPECT_EQ(combo.GetCount(), 2);
     EXPECT_EQ(combo.GetValues().GetSize(), 3);
