@@ -59,24 +59,31 @@ void DrawDisabledIcon(HDC dc, const OxObj::CPoint& at, HICON icon) {
     }
 }
 
-bool TrackHotOnMouseMove(HWND button, bool& hot) {
-    if (hot) {
-        return false;
+void TrackButtonMessage(HWND button, UINT message, bool& hot, bool ownsIcon) {
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        if (hot) {
+            return;
+        }
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, button, 0};
+        if (TrackMouseEvent(&track)) {
+            hot = true;
+            ::InvalidateRect(button, nullptr, TRUE);
+        }
+        return;
     }
-    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, button, 0};
-    if (!TrackMouseEvent(&track)) {
-        return false;
+    case WM_MOUSELEAVE:
+        hot = false;
+        ::InvalidateRect(button, nullptr, TRUE);
+        return;
+    case WM_DESTROY:
+        if (ownsIcon) {
+            DestroyButtonIcon(button);
+        }
+        return;
+    default:
+        return;
     }
-    hot = true;
-    ::InvalidateRect(button, nullptr, TRUE);
-    return true;
-}
-
-bool ClearHotOnMouseLeave(HWND button, bool& hot) {
-    const bool changed = hot;
-    hot = false;
-    ::InvalidateRect(button, nullptr, TRUE);
-    return changed;
 }
 
 OxObj::CSize GetButtonImageSize(HWND button, HIMAGELIST list, bool iconNeedsStyle) {
@@ -104,23 +111,8 @@ void CButtonExt::SetImage(HIMAGELIST list, int index) {
 }
 
 LRESULT CButtonExt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_MOUSEMOVE: {
-        const LRESULT result = Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
-        TrackHotOnMouseMove(m_hWnd, hot);
-        return result;
-    }
-    case WM_MOUSELEAVE:
-        ClearHotOnMouseLeave(m_hWnd, hot);
-        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
-    case WM_DESTROY:
-        if (ownsIcon) {
-            DestroyButtonIcon(m_hWnd);
-        }
-        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
-    default:
-        return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
-    }
+    TrackButtonMessage(m_hWnd, message, hot, ownsIcon);
+    return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
 }
 
 CButtonExt::CMargins CButtonExt::GetMargins() const {

@@ -16,11 +16,12 @@ UINT GetButtonAlignFlags(DWORD style, bool measuring);
 // icon is an internal error.
 void DrawDisabledIcon(HDC dc, const OxObj::CPoint& at, HICON icon);
 
-// Hot tracking of owner-drawn buttons: the first mouse move sets hot once
+// What the program's owner-drawn buttons do alike before the default
+// handling of a message: hot tracking (the first mouse move sets hot once
 // the leave report is granted, the mouse leaving clears it; each change
-// repaints the button. True when hot changed.
-bool TrackHotOnMouseMove(HWND button, bool& hot);
-bool ClearHotOnMouseLeave(HWND button, bool& hot);
+// repaints the button) and, with ownsIcon, destroying the button's icon
+// with its window.
+void TrackButtonMessage(HWND button, UINT message, bool& hot, bool ownsIcon);
 
 // The size of the button's picture: the image list's pictures, else the
 // button's icon (for links only with BS_ICON), else nothing.

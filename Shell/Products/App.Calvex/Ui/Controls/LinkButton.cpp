@@ -94,33 +94,14 @@ bool CLinkButton::OnSetCursor() {
 }
 
 LRESULT CLinkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_SETCURSOR:
-        if (OnSetCursor()) {
-            return TRUE;
-        }
-        break;
-    case WM_MOUSEMOVE: {
-        const LRESULT result = Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
-        TrackHotOnMouseMove(m_hWnd, hot);
-        return result;
+    if (message == WM_SETCURSOR && OnSetCursor()) {
+        return TRUE;
     }
-    case WM_MOUSELEAVE:
-        ClearHotOnMouseLeave(m_hWnd, hot);
-        break;
-    case WM_ERASEBKGND:
+    if (message == WM_ERASEBKGND) {
+        // The drawing fills the background.
         return 1;
-    case WM_DESTROY:
-        if (ownsIcon) {
-            if (auto icon = reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON))) {
-                SendMessage(BM_SETIMAGE, IMAGE_ICON, 0);
-                DestroyIcon(icon);
-            }
-        }
-        break;
-    default:
-        break;
     }
+    TrackButtonMessage(m_hWnd, message, hot, ownsIcon);
     return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
 }
 

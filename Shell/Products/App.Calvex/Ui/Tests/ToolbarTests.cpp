@@ -206,15 +206,25 @@ TEST_F(ToolbarPanes, KeyboardMovesAlongTheBarAndClicksWithEnter) {
     EXPECT_EQ(area.GetFocusedItem(), last);
 }
 
-class ViewToolbar : public UiTest::CUiTest {};
+// The zoom bar of the view family in a frame.
+class ViewToolbar : public UiTest::CUiTest {
+protected:
+    void SetUp() override {
+        CUiTest::SetUp();
+        ASSERT_TRUE(frame.Create(600, 100));
+        views.SetOwner(&frame);
+        ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+    }
+    void TearDown() override {
+        frame.DestroyWindow();
+        CUiTest::TearDown();
+    }
+    UiTest::CTestFrame frame;
+    CViewCategories views;
+    CCalvexToolbar bar{&views.GetCategories()};
+};
 
 TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
-    UiTest::CTestFrame frame;
-    ASSERT_TRUE(frame.Create(600, 100));
-    CViewCategories views;
-    views.SetOwner(&frame);
-    CCalvexToolbar bar(&views.GetCategories());
-    ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
     ::MoveWindow(bar, 0, 0, 600, 40, TRUE);
     UiTest::Focus(bar);
     const int zoomIndex = bar.CommandToIndex(40020);
@@ -239,16 +249,9 @@ TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
     QApplication::sendEvent(QApplication::focusWidget(), &backTab);
     UiTest::Pump();
     EXPECT_EQ(bar.GetFocusedItem(), start);
-    frame.DestroyWindow();
 }
 
 TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
-    UiTest::CTestFrame frame;
-    ASSERT_TRUE(frame.Create(600, 100));
-    CViewCategories views;
-    views.SetOwner(&frame);
-    CCalvexToolbar bar(&views.GetCategories());
-    ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
     const CCommandsSet set(u"IDR_CV_VIEWS_ZOOM");
     ASSERT_EQ(bar.GetButtonCount(), static_cast<int>(set.GetIds().size()));
     const int zoomIndex = bar.CommandToIndex(40020);
@@ -265,7 +268,6 @@ TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
     EXPECT_EQ(bar.RequestToolTipText(zoomIndex), std::u16string(command->GetTooltip().Ptr()));
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateControl(40018, bar); }));
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateScaleCombo(nullptr); }));
-    frame.DestroyWindow();
 }
 
 } // namespace
