@@ -12,6 +12,8 @@
 #include "TextHelpers.h"
 #include "Tesk/Controls.h"
 
+#include <utility>
+
 namespace {
 
 // The main window's commands the two big buttons give and a target change posts.
@@ -173,6 +175,62 @@ CConvertOptionsPane::CConvertOptionsPane()
     outputPane.SetTargetChangedHandler([this](int target) { SetTarget(target); });
 }
 
+CConvertOptionsPane::~CConvertOptionsPane() {
+    // The buttons go before the pane's window: they stop receiving its messages.
+    for (CButtonExt* button : {&openButton, &convertButton}) {
+        if (button->GetSafeHwnd() != nullptr) {
+            button->UnsubclassWindow();
+        }
+    }
+    for (const auto& [id, icon] : icons) {
+        DestroyIcon(icon);
+    }
+}
+
+HICON CConvertOptionsPane::Icon(int id) {
+    auto found = icons.find(id);
+    if (found == icons.end()) {
+        found = icons.emplace(id,
+                              LoadIconResource(u"#" + std::u16string(OxObj::CUnicodeString::Format(u"%d", id).View()),
+                                               48, 48))
+                        .first;
+    }
+    return found->second;
+}
+
+int CConvertOptionsPane::GetConvertIconId() const {
+    if (convertButton.GetSafeHwnd() != nullptr && !convertButton.IsWindowEnabled()) {
+        return 146;
+    }
+    switch (settings.target) {
+    case ET_Doc:
+        return settings.doc.Mode == 1 ? 137 : 138;
+    case ET_Rtf:
+        return 143;
+    case ET_Xls:
+        return settings.xls.Mode == 4 ? 139 : 140;
+    case ET_Txt:
+        return 144;
+    case ET_Html:
+        return 145;
+    case ET_WordDocument:
+        return 149;
+    case ET_Pdf:
+        return 141;
+    case ET_PdfA:
+        return 142;
+    default:
+        return 147;
+    }
+}
+
+void CConvertOptionsPane::UpdateConvertIcon() {
+    if (convertButton.GetSafeHwnd() != nullptr) {
+        convertButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(Icon(GetConvertIconId())));
+        ::InvalidateRect(convertButton, nullptr, TRUE);
+    }
+}
+
 void CConvertOptionsPane::SetFormatMask(int mask) {
     if (IsWindow() || (mask & 0xFB) == 0) {
         OX_INTERNAL_ERROR();
@@ -225,6 +283,15 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
                 combo.SetItemData(index, item.Target);
             }
         }
+    }
+    // The Open and Convert buttons show their icons beside centred texts.
+    for (const auto& [button, id] : {std::pair{&openButton, 1165}, std::pair{&convertButton, 1166}}) {
+        if (HWND window = GetDlgItem(id); window != nullptr && button->SubclassWindow(window)) {
+            ::SetWindowStyle(window, ::GetWindowStyle(window) | BS_ICON | BS_CENTER | BS_VCENTER);
+        }
+    }
+    if (openButton.GetSafeHwnd() != nullptr) {
+        openButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(Icon(136)));
     }
     for (int label : {1130, 1135, 1133, 1118}) {
         if (HWND window = GetDlgItem(label)) {
@@ -297,6 +364,7 @@ void CConvertOptionsPane::SelectTarget(int target) {
         ::ShowWindow(GetDlgItem(id), withOptions ? SW_SHOWNA : SW_HIDE);
         ::EnableWindow(GetDlgItem(id), withOptions);
     }
+    UpdateConvertIcon();
     ::PostMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, targetChangedCommand, 0);
 }
 
