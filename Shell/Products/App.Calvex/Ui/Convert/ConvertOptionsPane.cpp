@@ -3,6 +3,7 @@
 #include "ControlNotifications.h"
 
 #include "OxObj/Exception.h"
+#include "OxbelWindowTools.h"
 #include "OxObj/FileSystem.h"
 #include "SaveToDialog.h"
 #include "ShellSettings.h"
@@ -198,6 +199,25 @@ HICON CConvertOptionsPane::Icon(int id) {
     return found->second;
 }
 
+void CConvertOptionsPane::CreateSectionIcons() {
+    constexpr int side = 16;
+    // Each label moves right by the icon and a third of it; the icon takes its place.
+    const std::pair<CIconStatic*, std::pair<int, int>> sections[] = {{&outputIcon, {1130, 1160}},
+                                                                     {&optionsIcon, {1133, 1161}},
+                                                                     {&languagesIcon, {1135, 1158}},
+                                                                     {&tipsIcon, {1118, 1142}}};
+    for (const auto& [icon, ids] : sections) {
+        HWND label = GetDlgItem(ids.first);
+        if (label == nullptr) {
+            continue;
+        }
+        const OxObj::CRect place = GetChildRect(GetSafeHwnd(), label);
+        ::MoveWindow(label, place.left + side + side / 3, place.top, place.Width(), place.Height(), TRUE);
+        const int top = place.top + (place.Height() - side) / 2;
+        icon->Create(GetSafeHwnd(), RECT{place.left, top, place.left + side, top + side}, ids.second);
+    }
+}
+
 int CConvertOptionsPane::GetConvertIconId() const {
     if (convertButton.GetSafeHwnd() != nullptr && !convertButton.IsWindowEnabled()) {
         return 146;
@@ -298,6 +318,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
             GetBoldFont().ApplyTo(window);
         }
     }
+    CreateSectionIcons();
     // Each section's pane takes its placeholder's place and pushes the sections below down.
     outputPane.CreatePane(GetSafeHwnd());
     outputPane.ShowWindow(SW_HIDE);
@@ -326,7 +347,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
 }
 
 void CConvertOptionsPane::ShowTipsSection(bool show) {
-    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), tipsPane.GetSafeHwnd()}) {
+    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), GetDlgItem(1142), tipsPane.GetSafeHwnd()}) {
         ::ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
     }
 }
@@ -356,14 +377,15 @@ void CConvertOptionsPane::SelectTarget(int target) {
     const bool withOutput = target != ET_WordDocument;
     const bool withOptions = target != ET_Txt;
     ShowSectionPane(outputPane, outputShown, withOutput);
-    for (int id : {1130}) {
+    for (int id : {1130, 1160}) {
         ::ShowWindow(GetDlgItem(id), withOutput ? SW_SHOWNA : SW_HIDE);
     }
     ShowSectionPane(exportPane, optionsShown, withOptions);
-    for (int id : {1133, 1087}) {
+    for (int id : {1133, 1087, 1161}) {
         ::ShowWindow(GetDlgItem(id), withOptions ? SW_SHOWNA : SW_HIDE);
         ::EnableWindow(GetDlgItem(id), withOptions);
     }
+    optionsIcon.UpdateEnabledIcon();
     UpdateConvertIcon();
     ::PostMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, targetChangedCommand, 0);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "ButtonExt.h"
+#include "CursorStatic.h"
 #include "Tesk/ToolTip.h"
 
 #include "ExportOptionPanes.h"
@@ -116,6 +117,12 @@ private:
     // The Open and Convert buttons draw their icons and texts themselves.
     CButtonExt openButton{false};
     CButtonExt convertButton{false};
+    // The section icons of output, languages, advanced options and tips.
+    CIconStatic outputIcon{125, 133, 16};
+    CIconStatic languagesIcon{127, 134, 16};
+    CIconStatic optionsIcon{126, 135, 16};
+    CIconStatic tipsIcon{152, 153, 16};
+    void CreateSectionIcons();
     // The buttons' 48-pixel icons by resource, loaded once.
     std::map<int, HICON> icons;
     HICON Icon(int id);

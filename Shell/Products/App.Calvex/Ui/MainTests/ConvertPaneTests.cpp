@@ -280,6 +280,17 @@ TEST_F(ConvertPaneTest, TheConvertButtonShowsTheTargetsIcon) {
         EXPECT_EQ(pane.GetConvertIconId(), each.icon);
         EXPECT_NE(::SendMessageW(pane.GetDlgItem(1166), BM_GETIMAGE, IMAGE_ICON, 0), 0);
     }
+    // Each section has its icon before its title; the output section's goes
+    // with its title for a target without output file.
+    for (int id : {1160, 1158, 1161, 1142}) {
+        EXPECT_NE(::SendMessageW(pane.GetDlgItem(id), STM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+    }
+    const RECT icon = Tesk::CWindow(pane.GetDlgItem(1160)).GetWindowRect();
+    EXPECT_LE(icon.right, Tesk::CWindow(pane.GetDlgItem(1130)).GetWindowRect().left);
+    pane.SetTarget(ET_WordDocument);
+    EXPECT_FALSE(::IsWindowVisible(pane.GetDlgItem(1160)));
+    pane.SetTarget(ET_Txt);
+    EXPECT_FALSE(::IsWindowVisible(pane.GetDlgItem(1161)));
     // A disabled Convert button shows the disabled icon.
     ::EnableWindow(pane.GetDlgItem(1166), FALSE);
     pane.UpdateConvertIcon();
