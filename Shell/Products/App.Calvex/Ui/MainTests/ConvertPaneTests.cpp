@@ -287,10 +287,14 @@ TEST_F(ConvertPaneTest, TheConvertButtonShowsTheTargetsIcon) {
     }
     const RECT icon = Tesk::CWindow(pane.GetDlgItem(1160)).GetWindowRect();
     EXPECT_LE(icon.right, Tesk::CWindow(pane.GetDlgItem(1130)).GetWindowRect().left);
+    pane.ShowWindow(SW_SHOW);
+    pane.SetTarget(ET_Doc);
+    EXPECT_TRUE(Visible(pane.GetDlgItem(1160)));
+    EXPECT_TRUE(Visible(pane.GetDlgItem(1161)));
     pane.SetTarget(ET_WordDocument);
-    EXPECT_FALSE(::IsWindowVisible(pane.GetDlgItem(1160)));
+    EXPECT_FALSE(Visible(pane.GetDlgItem(1160)));
     pane.SetTarget(ET_Txt);
-    EXPECT_FALSE(::IsWindowVisible(pane.GetDlgItem(1161)));
+    EXPECT_FALSE(Visible(pane.GetDlgItem(1161)));
     // A disabled Convert button shows the disabled icon.
     ::EnableWindow(pane.GetDlgItem(1166), FALSE);
     pane.UpdateConvertIcon();
