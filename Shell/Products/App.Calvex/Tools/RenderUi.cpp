@@ -406,6 +406,10 @@ bool RenderResizedDialogs(const std::filesystem::path& folder) {
     bool saved = SaveSmallestAndDouble(properties, folder, "bates");
     properties.DestroyWindow();
 
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
     CMergeFrame merge;
     OxObj::CArray<OxObj::CUnicodeString> names;
     for (const char* sample : {"born-digital.pdf", "scanned.pdf"}) {

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 using UiTest::CTestFrame;
@@ -212,19 +214,25 @@ protected:
     void SetUp() override {
         CUiTest::SetUp();
         ASSERT_TRUE(frame.Create(600, 100));
-        views.SetOwner(&frame);
-        ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+        // The family is read from the resource modules the set-up loads.
+        family = std::make_unique<CViewCategories>();
+        family->SetOwner(&frame);
+        toolbar = std::make_unique<CCalvexToolbar>(&family->GetCategories());
+        ASSERT_TRUE(toolbar->Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
     }
     void TearDown() override {
         frame.DestroyWindow();
+        toolbar.reset();
+        family.reset();
         CUiTest::TearDown();
     }
     UiTest::CTestFrame frame;
-    CViewCategories views;
-    CCalvexToolbar bar{&views.GetCategories()};
+    std::unique_ptr<CViewCategories> family;
+    std::unique_ptr<CCalvexToolbar> toolbar;
 };
 
 TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
+    CCalvexToolbar& bar = *toolbar;
     ::MoveWindow(bar, 0, 0, 600, 40, TRUE);
     UiTest::Focus(bar);
     const int zoomIndex = bar.CommandToIndex(40020);
@@ -252,6 +260,8 @@ TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
 }
 
 TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
+    CCalvexToolbar& bar = *toolbar;
+    CViewCategories& views = *family;
     const CCommandsSet set(u"IDR_CV_VIEWS_ZOOM");
     ASSERT_EQ(bar.GetButtonCount(), static_cast<int>(set.GetIds().size()));
     const int zoomIndex = bar.CommandToIndex(40020);
