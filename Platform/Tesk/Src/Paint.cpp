@@ -331,8 +331,11 @@ void CPainter::DrawText(const std::u16string& text, const RECT& rect, UINT forma
     QString shown = DrawnText(text, format);
     if ((format & DT_SINGLELINE) != 0) {
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if ((format & DT_END_ELLIPSIS) != 0) {
-            shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, std::max<LONG>(0, rect.right - rect.left));
+        // A text as wide as its measured width fits: Qt's eliding works in
+        // fractions of a pixel and would cut a text measured to fit.
+        const int width = std::max<LONG>(0, rect.right - rect.left);
+        if ((format & DT_END_ELLIPSIS) != 0 && painter.fontMetrics().horizontalAdvance(shown) > width) {
+            shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, width);
         }
     }
     painter.drawText(ToQRect(rect), QtTextFlags(format), shown);
@@ -352,16 +355,23 @@ SIZE CPainter::MeasureText(const std::u16string& text) {
 
 namespace {
 
+// The window's font and its metrics on the window itself, as its painter
+// measures them (the screen's resolution alone may differ from the window's).
 QFont WindowFont(HWND window) {
     EnsureApplication();
     QWidget* widget = Detail::WidgetOf(window);
     return widget != nullptr ? widget->font() : QApplication::font();
 }
 
+QFontMetrics WindowFontMetrics(HWND window) {
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr ? QFontMetrics(widget->font(), widget) : QFontMetrics(WindowFont(window));
+}
+
 } // namespace
 
 SIZE MeasureWindowText(HWND window, const std::u16string& text, int width, UINT format) {
-    const QFontMetrics metrics(WindowFont(window));
+    const QFontMetrics metrics = WindowFontMetrics(window);
     const QString shown = DrawnText(text, format);
     if ((format & DT_SINGLELINE) != 0 || (format & DT_WORDBREAK) == 0 || width <= 0) {
         QString line = shown;
@@ -373,13 +383,18 @@ SIZE MeasureWindowText(HWND window, const std::u16string& text, int width, UINT 
 }
 
 CFontMetrics GetWindowFontMetrics(HWND window) {
-    const QFontMetrics metrics(WindowFont(window));
+    const QFontMetrics metrics = WindowFontMetrics(window);
     return CFontMetrics{metrics.ascent(), metrics.descent(), metrics.height()};
 }
 
 int GetGlyphHeight(HWND window, const std::u16string& text) {
+    QFont font = WindowFont(window);
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        // The outline in the window's own resolution.
+        font = QFont(font, widget);
+    }
     QPainterPath path;
-    path.addText(0, 0, WindowFont(window), Detail::ToQString(text));
+    path.addText(0, 0, font, Detail::ToQString(text));
     const QRectF bounds = path.boundingRect();
     return bounds.isEmpty() ? 0 : static_cast<int>(std::ceil(bounds.bottom()) - std::floor(bounds.top()));
 }
