@@ -1,4 +1,5 @@
 #include "Tesk/Bitmap.h"
+#include "Tesk/OwnerDraw.h"
 
 #include "BitmapObjects.h"
 #include "Tesk/Paint.h"
@@ -77,6 +78,18 @@ DWORD GetSysColor(int index) {
         break;
     case COLOR_3DLIGHT:
         role = QPalette::Midlight;
+        break;
+    case COLOR_HIGHLIGHT:
+        role = QPalette::Highlight;
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+        role = QPalette::HighlightedText;
+        break;
+    case COLOR_BTNHIGHLIGHT:
+        role = QPalette::Light;
+        break;
+    case COLOR_HOTLIGHT:
+        role = QPalette::Link;
         break;
     case COLOR_GRAYTEXT: {
         const QPalette palette = qGuiApp != nullptr ? QGuiApplication::palette() : QPalette();

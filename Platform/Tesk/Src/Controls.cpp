@@ -1,4 +1,6 @@
 #include "Tesk/Controls.h"
+
+#include "OwnerDrawWidgets.h"
 #include "Tesk/DialogTemplate.h"
 
 #include "UpDownWidget.h"
@@ -231,6 +233,10 @@ QWidget* GetEditBalloon(HWND edit) {
 
 namespace Detail {
 
+QPixmap LoadResourcePicture(const std::u16string& name, DWORD style, const QSize& box) {
+    return LoadStaticPicture(name, style, box);
+}
+
 std::u16string ReadWindowText(CWindowRecord& record) {
     QWidget* widget = record.Widget.data();
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -283,6 +289,9 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text) {
 
 LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
     QWidget* widget = record.Widget.data();
+    if (LRESULT answer = 0; PictureControlProc(window, record, message, wParam, lParam, answer)) {
+        return answer;
+    }
     switch (message) {
     case WM_SETTEXT:
         WriteWindowText(record,

@@ -5,6 +5,7 @@
 #include "GroupBoxStyle.h"
 #include "InterfaceLanguage.h"
 #include "ItemToolTips.h"
+#include "OwnerDrawWidgets.h"
 #include "UpDownWidget.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTimer>
@@ -173,6 +176,8 @@ class CComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
     bool IsDropped() const { return m_dropped; }
+    // The selection field of a drop-down list is drawn by the owner too.
+    void SetOwnerDrawn(bool ownerDrawn) { m_ownerDrawn = ownerDrawn; }
     void showPopup() override {
         SendReflected(this, CBN_DROPDOWN);
         m_dropped = true;
@@ -194,8 +199,29 @@ public:
         }
     }
 
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!m_ownerDrawn || isEditable()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QString text = option.currentText;
+        option.currentText.clear();
+        option.currentIcon = QIcon();
+        QStylePainter painter(this);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        if (!DrawOwnerDrawnComboField(this, painter, field)) {
+            option.currentText = text;
+            painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        }
+    }
+
 private:
     bool m_dropped = false;
+    bool m_ownerDrawn = false;
 };
 
 // Enter in a list or tree view is NM_RETURN to the parent.
@@ -218,7 +244,8 @@ QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind
     const DWORD style = control.Style;
     if (kind == CK_Icon) {
         auto* label = new QLabel(parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        WatchCursor(label);
         return label;
     }
     if (kind == CK_Frame || kind == CK_EtchedLine) {
@@ -253,6 +280,9 @@ QWidget* MakeStatic(QWidget* parent, const CDialogControl& control, TControlKind
         break;
     }
     label->setAlignment(alignment);
+    if ((style & SS_NOTIFY) != 0) {
+        WatchCursor(label);
+    }
     label->setWordWrap((style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP && (style & SS_ENDELLIPSIS) == 0);
     if ((style & (SS_SUNKEN | WS_BORDER)) != 0) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -279,11 +309,10 @@ QWidget* MakeButton(QWidget* parent, const CDialogControl& control, TControlKind
         button->setAutoExclusive(false);
         break;
     default: {
-        auto* push = new QPushButton(parent);
+        // Owner-drawn buttons (links, pictures) are drawn by the program.
+        auto* push = kind == CK_OwnerDrawnButton ? MakeOwnerDrawnButton(parent) : new QPushButton(parent);
         push->setAutoDefault(false);
         push->setDefault(kind == CK_DefaultPushButton);
-        // Owner-drawn buttons (links, pictures) are drawn by the program; flat here.
-        push->setFlat(kind == CK_OwnerDrawnButton);
         button = push;
         break;
     }
@@ -337,6 +366,10 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
     case CK_DropDownCombo: {
         auto* combo = new CComboWidget(parent);
         combo->setEditable(kind == CK_DropDownCombo);
+        if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0) {
+            MakeComboOwnerDrawn(combo, (style & CBS_OWNERDRAWVARIABLE) != 0);
+            combo->SetOwnerDrawn(true);
+        }
         // A choice ends the selection with OK (the list closes up after it).
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendReflected(combo, CBN_SELENDOK); });
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendCommand(combo, CBN_SELCHANGE); });

@@ -1,8 +1,11 @@
 #include "Tesk/Paint.h"
 
 #include "Tesk/App.h"
+#include "Tesk/OwnerDraw.h"
+#include "BitmapObjects.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,10 +14,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace Tesk {
@@ -29,8 +36,10 @@ QRect ToQRect(const RECT& rect) {
 }
 
 int QtTextFlags(UINT format) {
-    int flags = (format & DT_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft;
-    flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
+    int flags = (format & DT_CENTER) != 0  ? Qt::AlignHCenter
+                : (format & DT_RIGHT) != 0 ? Qt::AlignRight
+                                           : Qt::AlignLeft;
+    flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : (format & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop;
     if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
         flags |= Qt::TextWordWrap;
     }
@@ -200,6 +209,104 @@ void CPainter::DrawImage(HIMAGELIST list, int index, int x, int y, const RECT& c
     painter.restore();
 }
 
+void CPainter::DrawDisabledImage(HIMAGELIST list, int index, int x, int y) {
+    const QImage image = GetImageListImage(list, index);
+    if (!image.isNull()) {
+        painter.drawImage(QPoint(x, y), MakeDisabledPicture(image));
+    }
+}
+
+void CPainter::DrawIcon(CIconBody* icon, int x, int y, bool disabled) {
+    const QImage image = GetIconImage(icon);
+    if (!image.isNull()) {
+        painter.drawImage(QPoint(x, y), disabled ? MakeDisabledPicture(image) : image);
+    }
+}
+
+void CPainter::BlendRect(const RECT& rect, COLORREF colour, BYTE opacity) {
+    if (opacity == 0) {
+        return;
+    }
+    QColor blended = ToQColor(colour);
+    blended.setAlpha(opacity);
+    painter.fillRect(ToQRect(rect), blended);
+}
+
+void CPainter::FillBackground(const RECT& rect) {
+    QWidget* widget = Detail::WidgetOf(window);
+    const QColor colour = widget != nullptr ? widget->palette().color(widget->backgroundRole())
+                                            : QColor(ToQColor(GetSysColor(COLOR_BTNFACE)));
+    painter.fillRect(ToQRect(rect), colour);
+}
+
+void CPainter::DrawBitmap(HBITMAP bitmap, int x, int y) {
+    QImage image;
+    if (Detail::GetBitmapImage(bitmap, image)) {
+        painter.drawImage(QPoint(x, y), image);
+    }
+}
+
+void CPainter::DrawFocusRect(const RECT& rect) {
+    const QRect box = ToQRect(rect);
+    if (box.width() < 2 || box.height() < 2) {
+        return;
+    }
+    painter.save();
+    QPen pen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
+    pen.setStyle(Qt::DotLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+RECT CPainter::DrawPushButtonFrame(const RECT& rect, UINT state) {
+    QWidget* widget = Detail::WidgetOf(window);
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    QStyleOptionButton option;
+    if (widget != nullptr) {
+        option.initFrom(widget);
+    }
+    option.rect = ToQRect(rect);
+    option.state = QStyle::State_None;
+    if ((state & ODS_DISABLED) == 0) {
+        option.state |= QStyle::State_Enabled;
+    }
+    option.state |= (state & ODS_SELECTED) != 0 ? QStyle::State_Sunken : QStyle::State_Raised;
+    if ((state & ODS_HOTLIGHT) != 0) {
+        option.state |= QStyle::State_MouseOver;
+    }
+    if ((state & ODS_FOCUS) != 0) {
+        option.state |= QStyle::State_HasFocus;
+    }
+    if ((state & (ODS_DEFAULT | ODS_FOCUS)) != 0) {
+        option.features |= QStyleOptionButton::DefaultButton;
+    }
+    style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, widget);
+    const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, widget);
+    return RECT{contents.left(), contents.top(), contents.right() + 1, contents.bottom() + 1};
+}
+
+void CPainter::DrawEtchedBottomLine(const RECT& rect) {
+    const QRect box = ToQRect(rect);
+    if (box.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+    painter.drawLine(box.left(), box.bottom() - 1, box.right(), box.bottom() - 1);
+    painter.setPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    painter.drawLine(box.left(), box.bottom(), box.right(), box.bottom());
+    painter.restore();
+}
+
+void CPainter::SelectWindowFont() {
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        painter.setFont(widget->font());
+    }
+}
+
 void CPainter::SelectFont(const CFontSpec& spec) {
     QFont font;
     if (QWidget* widget = Detail::WidgetOf(window)) {
@@ -224,8 +331,11 @@ void CPainter::DrawText(const std::u16string& text, const RECT& rect, UINT forma
     QString shown = DrawnText(text, format);
     if ((format & DT_SINGLELINE) != 0) {
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if ((format & DT_END_ELLIPSIS) != 0) {
-            shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, std::max<LONG>(0, rect.right - rect.left));
+        // A text as wide as its measured width fits: Qt's eliding works in
+        // fractions of a pixel and would cut a text measured to fit.
+        const int width = std::max<LONG>(0, rect.right - rect.left);
+        if ((format & DT_END_ELLIPSIS) != 0 && painter.fontMetrics().horizontalAdvance(shown) > width) {
+            shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, width);
         }
     }
     painter.drawText(ToQRect(rect), QtTextFlags(format), shown);
@@ -241,6 +351,52 @@ int CPainter::MeasureTextHeight(const std::u16string& text, int width, UINT form
 SIZE CPainter::MeasureText(const std::u16string& text) {
     const QFontMetrics metrics = painter.fontMetrics();
     return SIZE{metrics.horizontalAdvance(Detail::ToQString(text)), metrics.height()};
+}
+
+namespace {
+
+// The window's font and its metrics on the window itself, as its painter
+// measures them (the screen's resolution alone may differ from the window's).
+QFont WindowFont(HWND window) {
+    EnsureApplication();
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr ? widget->font() : QApplication::font();
+}
+
+QFontMetrics WindowFontMetrics(HWND window) {
+    QWidget* widget = Detail::WidgetOf(window);
+    return widget != nullptr ? QFontMetrics(widget->font(), widget) : QFontMetrics(WindowFont(window));
+}
+
+} // namespace
+
+SIZE MeasureWindowText(HWND window, const std::u16string& text, int width, UINT format) {
+    const QFontMetrics metrics = WindowFontMetrics(window);
+    const QString shown = DrawnText(text, format);
+    if ((format & DT_SINGLELINE) != 0 || (format & DT_WORDBREAK) == 0 || width <= 0) {
+        QString line = shown;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return SIZE{metrics.horizontalAdvance(line), metrics.height()};
+    }
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 100000), QtTextFlags(format), shown);
+    return SIZE{bounds.width(), std::max(bounds.height(), metrics.height())};
+}
+
+CFontMetrics GetWindowFontMetrics(HWND window) {
+    const QFontMetrics metrics = WindowFontMetrics(window);
+    return CFontMetrics{metrics.ascent(), metrics.descent(), metrics.height()};
+}
+
+int GetGlyphHeight(HWND window, const std::u16string& text) {
+    QFont font = WindowFont(window);
+    if (QWidget* widget = Detail::WidgetOf(window)) {
+        // The outline in the window's own resolution.
+        font = QFont(font, widget);
+    }
+    QPainterPath path;
+    path.addText(0, 0, font, Detail::ToQString(text));
+    const QRectF bounds = path.boundingRect();
+    return bounds.isEmpty() ? 0 : static_cast<int>(std::ceil(bounds.bottom()) - std::floor(bounds.top()));
 }
 
 bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler) {
@@ -260,6 +416,12 @@ bool SetPaintHandler(HWND window, std::function<void(CPainter&)> handler) {
     }
     widget->update();
     return true;
+}
+
+int GetScreenBitsPerPixel() {
+    EnsureApplication();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->depth() : 32;
 }
 
 std::vector<std::u16string> GetFontFamilies() {

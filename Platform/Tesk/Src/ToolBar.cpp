@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionToolButton>
+#include <QApplication>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWidget>
@@ -349,6 +350,40 @@ bool CToolBar::IsItemShown(int index) const {
     }
     const CItem& item = *m_items[static_cast<size_t>(index)];
     return (item.Button.fsState & TBSTATE_HIDDEN) == 0 && !item.Clipped;
+}
+
+int CToolBar::GetFocusedItem() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        return -1;
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const CItem& item = *m_items[i];
+        const QWidget* control = item.Control != nullptr ? Detail::WidgetOf(item.Control) : nullptr;
+        if ((item.Widget != nullptr && item.Widget == focus) ||
+            (control != nullptr && (control == focus || control->isAncestorOf(focus)))) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool CToolBar::FocusItem(int index) {
+    if (!IsItemShown(index)) {
+        return false;
+    }
+    CItem& item = *m_items[static_cast<size_t>(index)];
+    if (item.Control == nullptr &&
+        ((item.Button.fsStyle & BTNS_SEP) != 0 || (item.Button.fsState & TBSTATE_ENABLED) == 0)) {
+        return false;
+    }
+    QWidget* target = item.Control != nullptr ? Detail::WidgetOf(item.Control) : item.Widget.data();
+    if (target == nullptr || !target->isEnabled() || !target->isVisibleTo(target->window())) {
+        return false;
+    }
+    // Buttons take the focus only from the keyboard moves of the bar.
+    target->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 HWND CToolBar::GetButtonControl(int index) const {

@@ -3,6 +3,7 @@
 #include "Tesk/App.h"
 #include "Tesk/Menu.h"
 
+#include "OwnerDrawWidgets.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
 
@@ -348,11 +349,15 @@ LRESULT CWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         OnDestroy();
         return 0;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return Detail::ReflectOwnerDraw(m_hWnd, message, lParam);
     default:
         break;
     }
     return DefWindowProc(message, wParam, lParam);
 }
+
 
 LRESULT CWindow::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(m_hWnd);
@@ -500,7 +505,18 @@ BOOL SetWindowTextW(HWND window, const WCHAR* text) {
 
 std::u16string GetWindowTextW(HWND window) {
     Detail::CWindowRecord* record = Detail::FindWindowRecord(window);
-    return record != nullptr ? Detail::ReadWindowText(*record) : std::u16string();
+    if (record == nullptr) {
+        return std::u16string();
+    }
+    if (record->Object == nullptr) {
+        return Detail::ReadWindowText(*record);
+    }
+    // A window object may answer with a text of its own.
+    const LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+    const LRESULT copied = ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, static_cast<LRESULT>(text.size()) - 1)));
+    return text;
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {

@@ -164,6 +164,11 @@ public:
     // Whether the chevron shows (some items do not fit) and its rectangle.
     bool IsChevronShown() const;
     RECT GetChevronRect() const;
+    // Keyboard focus of the items: the item whose button or embedded control
+    // has the focus (-1: none), and giving it to an item that shows, is
+    // enabled and is no separator (false for any other).
+    int GetFocusedItem() const;
+    bool FocusItem(int index);
     // Clicks the chevron as the user does.
     void ClickChevron();
     // Clicks the command's button (or its drop-down part) as the user does.

@@ -18,6 +18,10 @@
 #include <string>
 
 #include "BatesDialogs.h"
+#include "ButtonExt.h"
+#include "CustomComboBoxExt.h"
+#include "LinkButton.h"
+#include "MergeFrame.h"
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "AdvertisementManager.h"
@@ -374,6 +378,108 @@ bool RenderStampDialogs(const std::filesystem::path& folder) {
     return saved;
 }
 
+// Saves a resizable dialog at its smallest size and at twice that size.
+bool SaveSmallestAndDouble(CDynamicLayoutDialog& dialog, const std::filesystem::path& folder, const std::string& name) {
+    const SIZE smallest = dialog.GetMinSize();
+    const RECT at = dialog.GetWindowRect();
+    ::MoveWindow(dialog, static_cast<int>(at.left), static_cast<int>(at.top), static_cast<int>(smallest.cx),
+                 static_cast<int>(smallest.cy), TRUE);
+    Pump();
+    bool saved = Save(dialog, folder / (name + "-smallest.png"));
+    ::MoveWindow(dialog, 0, 0, static_cast<int>(2 * smallest.cx), static_cast<int>(2 * smallest.cy), TRUE);
+    Pump();
+    saved = Save(dialog, folder / (name + "-double.png")) && saved;
+    return saved;
+}
+
+// The Bates profile and merge windows at their smallest and at twice that size.
+bool RenderResizedDialogs(const std::filesystem::path& folder) {
+    CBatesTemplates bates;
+    OxObj::CPtr<CBatesTemplate> exhibit(new CBatesTemplate(u"Exhibit"));
+    exhibit->SetText(u"Smith v. Jones EX-<n/> page <p/>");
+    bates.Add(exhibit);
+    CBatesPropertiesDialog properties(bates, *exhibit, false, 41);
+    if (!properties.Create(nullptr)) {
+        return false;
+    }
+    properties.ShowWindow(SW_SHOW);
+    bool saved = SaveSmallestAndDouble(properties, folder, "bates");
+    properties.DestroyWindow();
+
+    std::unique_ptr<CShellSettings> shell;
+    if (!HasShellSettings()) {
+        shell = std::make_unique<CShellSettings>();
+    }
+    CMergeFrame merge;
+    OxObj::CArray<OxObj::CUnicodeString> names;
+    for (const char* sample : {"born-digital.pdf", "scanned.pdf"}) {
+        names.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) + "/" + sample));
+    }
+    merge.CreateTaskWindow(0, names);
+    merge.ShowWindow(SW_SHOW);
+    merge.StartTask();
+    saved = SaveSmallestAndDouble(merge, folder, "merge") && saved;
+    merge.DestroyWindow();
+    return saved;
+}
+
+const Tesk::CDialogControl buttonControls[] = {
+        {Tesk::ButtonClass, 101, u"Open the output folder", 6, 6, 110, 12, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0},
+        {Tesk::ButtonClass, 102, u"Disabled link", 6, 22, 110, 12, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0},
+        {Tesk::ButtonClass, 103, u"Convert", 124, 6, 70, 28, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP, 0},
+        {Tesk::ButtonClass, 104, u"Convert", 200, 6, 70, 28, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0},
+        {Tesk::ButtonClass, 105, u"", 124, 40, 24, 22, WS_CHILD | WS_VISIBLE, 0},
+        {Tesk::ButtonClass, 106, u"", 152, 40, 24, 22, WS_CHILD | WS_VISIBLE, 0},
+        {Tesk::ComboBoxClass, 107, u"", 6, 42, 110, 60,
+         WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0},
+};
+const Tesk::CDialogTemplate buttonsTemplate = {u"RENDER_BUTTONS",     u"Buttons", u"MS Shell Dlg", 8, 0, 0, 280, 70,
+                                               WS_POPUP | WS_CAPTION, 0,          buttonControls,  7};
+
+// Link and push buttons drawn by the program, icon buttons enabled and
+// disabled, and a combo box showing a free text.
+bool RenderButtons(const std::filesystem::path& folder) {
+    Tesk::CDialog dialog(buttonsTemplate);
+    if (!dialog.Create(nullptr)) {
+        return false;
+    }
+    CLinkButton link(false);
+    CLinkButton greyLink(false);
+    CButtonExt push(false);
+    CButtonExt greyPush(false);
+    CCustomComboBoxExt combo(u"Russian and English", CCB_UPPER_LL | CCB_LOWER | CCB_MARGIN | CCB_FREE_TEXT);
+    link.SubclassWindow(dialog.GetDlgItem(101));
+    greyLink.SubclassWindow(dialog.GetDlgItem(102));
+    push.SubclassWindow(dialog.GetDlgItem(103));
+    greyPush.SubclassWindow(dialog.GetDlgItem(104));
+    combo.SubclassWindow(dialog.GetDlgItem(107));
+    link.HoverHighlight = true;
+    HICON icon = LoadIconResource(u"#150", 24, 24);
+    HICON small = LoadIconResource(u"#125", 16, 16);
+    for (HWND button : {push.GetSafeHwnd(), greyPush.GetSafeHwnd()}) {
+        ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    }
+    for (int id : {105, 106}) {
+        ::SendMessageW(dialog.GetDlgItem(id), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(small));
+    }
+    greyLink.EnableWindow(false);
+    greyPush.EnableWindow(false);
+    ::EnableWindow(dialog.GetDlgItem(106), FALSE);
+    combo.AddString(u"English");
+    combo.AddString(u"German");
+    combo.SetWindowText(u"Russian and English");
+    dialog.ShowWindow(SW_SHOW);
+    Pump();
+    const bool saved = Save(dialog, folder / "buttons.png");
+    for (Tesk::CWindow* each : std::initializer_list<Tesk::CWindow*>{&link, &greyLink, &push, &greyPush, &combo}) {
+        each->UnsubclassWindow();
+    }
+    dialog.DestroyWindow();
+    DestroyIcon(icon);
+    DestroyIcon(small);
+    return saved;
+}
+
 // The page image pane over the first page of the scanned sample, as the
 // main window shows it, at 100 % and fit to width.
 bool RenderImagePane(const std::filesystem::path& folder) {
@@ -517,11 +623,16 @@ int Render(const std::filesystem::path& folder) {
     const bool open = RenderOpenDialog(folder);
     const bool banner = RenderBanner(folder);
     const bool stamps = RenderStampDialogs(folder);
+    const bool resized = RenderResizedDialogs(folder);
+    const bool buttons = RenderButtons(folder);
     const bool pages = RenderImagePane(folder);
     Pump();
     const bool mainWindow = RenderMainWindow(folder);
     Pump();
-    return toolbars && process && balloon && conversion && open && banner && stamps && pages && mainWindow ? 0 : 1;
+    return toolbars && process && balloon && conversion && open && banner && stamps && resized && buttons && pages &&
+                           mainWindow
+                   ? 0
+                   : 1;
 }
 
 } // namespace

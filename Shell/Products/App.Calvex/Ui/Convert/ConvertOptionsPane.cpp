@@ -3,6 +3,7 @@
 #include "ControlNotifications.h"
 
 #include "OxObj/Exception.h"
+#include "OxbelWindowTools.h"
 #include "OxObj/FileSystem.h"
 #include "SaveToDialog.h"
 #include "ShellSettings.h"
@@ -11,6 +12,8 @@
 #include "StartupTables.h"
 #include "TextHelpers.h"
 #include "Tesk/Controls.h"
+
+#include <utility>
 
 namespace {
 
@@ -173,6 +176,81 @@ CConvertOptionsPane::CConvertOptionsPane()
     outputPane.SetTargetChangedHandler([this](int target) { SetTarget(target); });
 }
 
+CConvertOptionsPane::~CConvertOptionsPane() {
+    // The buttons go before the pane's window: they stop receiving its messages.
+    for (CButtonExt* button : {&openButton, &convertButton}) {
+        if (button->GetSafeHwnd() != nullptr) {
+            button->UnsubclassWindow();
+        }
+    }
+    for (const auto& [id, icon] : icons) {
+        DestroyIcon(icon);
+    }
+}
+
+HICON CConvertOptionsPane::Icon(int id) {
+    auto found = icons.find(id);
+    if (found == icons.end()) {
+        found = icons.emplace(id,
+                              LoadIconResource(u"#" + std::u16string(OxObj::CUnicodeString::Format(u"%d", id).View()),
+                                               48, 48))
+                        .first;
+    }
+    return found->second;
+}
+
+void CConvertOptionsPane::CreateSectionIcons() {
+    constexpr int side = 16;
+    // Each label moves right by the icon and a third of it; the icon takes its place.
+    const std::pair<CIconStatic*, std::pair<int, int>> sections[] = {{&outputIcon, {1130, 1160}},
+                                                                     {&optionsIcon, {1133, 1161}},
+                                                                     {&languagesIcon, {1135, 1158}},
+                                                                     {&tipsIcon, {1118, 1142}}};
+    for (const auto& [icon, ids] : sections) {
+        HWND label = GetDlgItem(ids.first);
+        if (label == nullptr) {
+            continue;
+        }
+        const OxObj::CRect place = GetChildRect(GetSafeHwnd(), label);
+        ::MoveWindow(label, place.left + side + side / 3, place.top, place.Width(), place.Height(), TRUE);
+        const int top = place.top + (place.Height() - side) / 2;
+        icon->Create(GetSafeHwnd(), RECT{place.left, top, place.left + side, top + side}, ids.second);
+    }
+}
+
+int CConvertOptionsPane::GetConvertIconId() const {
+    if (convertButton.GetSafeHwnd() != nullptr && !convertButton.IsWindowEnabled()) {
+        return 146;
+    }
+    switch (settings.target) {
+    case ET_Doc:
+        return settings.doc.Mode == 1 ? 137 : 138;
+    case ET_Rtf:
+        return 143;
+    case ET_Xls:
+        return settings.xls.Mode == 4 ? 139 : 140;
+    case ET_Txt:
+        return 144;
+    case ET_Html:
+        return 145;
+    case ET_WordDocument:
+        return 149;
+    case ET_Pdf:
+        return 141;
+    case ET_PdfA:
+        return 142;
+    default:
+        return 147;
+    }
+}
+
+void CConvertOptionsPane::UpdateConvertIcon() {
+    if (convertButton.GetSafeHwnd() != nullptr) {
+        convertButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(Icon(GetConvertIconId())));
+        ::InvalidateRect(convertButton, nullptr, TRUE);
+    }
+}
+
 void CConvertOptionsPane::SetFormatMask(int mask) {
     if (IsWindow() || (mask & 0xFB) == 0) {
         OX_INTERNAL_ERROR();
@@ -226,11 +304,21 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
             }
         }
     }
+    // The Open and Convert buttons show their icons beside centred texts.
+    for (const auto& [button, id] : {std::pair{&openButton, 1165}, std::pair{&convertButton, 1166}}) {
+        if (HWND window = GetDlgItem(id); window != nullptr && button->SubclassWindow(window)) {
+            ::SetWindowStyle(window, ::GetWindowStyle(window) | BS_ICON | BS_CENTER | BS_VCENTER);
+        }
+    }
+    if (openButton.GetSafeHwnd() != nullptr) {
+        openButton.SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(Icon(136)));
+    }
     for (int label : {1130, 1135, 1133, 1118}) {
         if (HWND window = GetDlgItem(label)) {
             GetBoldFont().ApplyTo(window);
         }
     }
+    CreateSectionIcons();
     // Each section's pane takes its placeholder's place and pushes the sections below down.
     outputPane.CreatePane(GetSafeHwnd());
     outputPane.ShowWindow(SW_HIDE);
@@ -259,7 +347,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
 }
 
 void CConvertOptionsPane::ShowTipsSection(bool show) {
-    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), tipsPane.GetSafeHwnd()}) {
+    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), GetDlgItem(1142), tipsPane.GetSafeHwnd()}) {
         ::ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
     }
 }
@@ -289,14 +377,16 @@ void CConvertOptionsPane::SelectTarget(int target) {
     const bool withOutput = target != ET_WordDocument;
     const bool withOptions = target != ET_Txt;
     ShowSectionPane(outputPane, outputShown, withOutput);
-    for (int id : {1130}) {
+    for (int id : {1130, 1160}) {
         ::ShowWindow(GetDlgItem(id), withOutput ? SW_SHOWNA : SW_HIDE);
     }
     ShowSectionPane(exportPane, optionsShown, withOptions);
-    for (int id : {1133, 1087}) {
+    for (int id : {1133, 1087, 1161}) {
         ::ShowWindow(GetDlgItem(id), withOptions ? SW_SHOWNA : SW_HIDE);
         ::EnableWindow(GetDlgItem(id), withOptions);
     }
+    optionsIcon.UpdateEnabledIcon();
+    UpdateConvertIcon();
     ::PostMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, targetChangedCommand, 0);
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
+#include "ButtonExt.h"
+#include "CursorStatic.h"
 #include "Tesk/ToolTip.h"
 
 #include "ExportOptionPanes.h"
@@ -61,6 +64,9 @@ OxObj::CUnicodeString MakeOutputPath(const OxObj::CUnicodeString& basePath, int 
 class CConvertOptionsPane : public CTransDialogPane {
 public:
     CConvertOptionsPane();
+    ~CConvertOptionsPane() override;
+    CConvertOptionsPane(const CConvertOptionsPane&) = delete;
+    CConvertOptionsPane& operator=(const CConvertOptionsPane&) = delete;
 
     // Before the window exists only (internal error otherwise); a mask
     // without any bit of 0xFB is an internal error.
@@ -77,6 +83,10 @@ public:
     // the user wants tips); later calls do nothing.
     void StartBanner();
     bool IsBannerStarted() const { return bannerStarted; }
+    // The icon the Convert button shows: the target's, or the disabled one.
+    int GetConvertIconId() const;
+    // Shows the Convert button's icon for its state and the target.
+    void UpdateConvertIcon();
     // The tooltips of the Open and Convert buttons.
     const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
@@ -104,6 +114,18 @@ private:
     bool bannerStarted = false;
     bool languagesShown = false;
     Tesk::CToolTipCtrl toolTip;
+    // The Open and Convert buttons draw their icons and texts themselves.
+    CButtonExt openButton{false};
+    CButtonExt convertButton{false};
+    // The section icons of output, languages, advanced options and tips.
+    CIconStatic outputIcon{125, 133, 16};
+    CIconStatic languagesIcon{127, 134, 16};
+    CIconStatic optionsIcon{126, 135, 16};
+    CIconStatic tipsIcon{152, 153, 16};
+    void CreateSectionIcons();
+    // The buttons' 48-pixel icons by resource, loaded once.
+    std::map<int, HICON> icons;
+    HICON Icon(int id);
     bool outputShown = false;
     bool optionsShown = false;
 };

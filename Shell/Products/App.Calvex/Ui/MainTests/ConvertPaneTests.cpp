@@ -257,4 +257,48 @@ TEST_F(ConvertPaneTest, TheLanguageSectionHostsTheBoundLanguageCombo) {
     EXPECT_FALSE(pane.IsBannerStarted());
 }
 
+TEST_F(ConvertPaneTest, TheConvertButtonShowsTheTargetsIcon) {
+    CConvertOptionsPane pane;
+    ASSERT_TRUE(pane.CreatePane(host));
+    EXPECT_NE(::SendMessageW(pane.GetDlgItem(1165), BM_GETIMAGE, IMAGE_ICON, 0), 0);
+    CExportSettings settings = pane.GetSettings();
+    struct Case {
+        int target;
+        int docMode;
+        int xlsMode;
+        int icon;
+    } cases[] = {{ET_Doc, 1, 5, 137},  {ET_Doc, 3, 5, 138}, {ET_Xls, 3, 4, 139},
+                 {ET_Xls, 3, 5, 140},  {ET_Rtf, 3, 5, 143}, {ET_Txt, 3, 5, 144},
+                 {ET_Html, 3, 5, 145}, {ET_Pdf, 3, 5, 141}, {ET_PdfA, 3, 5, 142}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.icon);
+        settings.doc.Mode = each.docMode;
+        settings.xls.Mode = each.xlsMode;
+        settings.target = each.target;
+        pane.SetSettings(settings);
+        pane.SetTarget(each.target);
+        EXPECT_EQ(pane.GetConvertIconId(), each.icon);
+        EXPECT_NE(::SendMessageW(pane.GetDlgItem(1166), BM_GETIMAGE, IMAGE_ICON, 0), 0);
+    }
+    // Each section has its icon before its title; the output section's goes
+    // with its title for a target without output file.
+    for (int id : {1160, 1158, 1161, 1142}) {
+        EXPECT_NE(::SendMessageW(pane.GetDlgItem(id), STM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+    }
+    const RECT icon = Tesk::CWindow(pane.GetDlgItem(1160)).GetWindowRect();
+    EXPECT_LE(icon.right, Tesk::CWindow(pane.GetDlgItem(1130)).GetWindowRect().left);
+    pane.ShowWindow(SW_SHOW);
+    pane.SetTarget(ET_Doc);
+    EXPECT_TRUE(Visible(pane.GetDlgItem(1160)));
+    EXPECT_TRUE(Visible(pane.GetDlgItem(1161)));
+    pane.SetTarget(ET_WordDocument);
+    EXPECT_FALSE(Visible(pane.GetDlgItem(1160)));
+    pane.SetTarget(ET_Txt);
+    EXPECT_FALSE(Visible(pane.GetDlgItem(1161)));
+    // A disabled Convert button shows the disabled icon.
+    ::EnableWindow(pane.GetDlgItem(1166), FALSE);
+    pane.UpdateConvertIcon();
+    EXPECT_EQ(pane.GetConvertIconId(), 146);
+}
+
 } // namespace

@@ -1,7 +1,12 @@
 // "Don't show again" is remembered per message text and cleared by the reset.
 #include "OxObj/Setup.h"
 #include "OxbelMessageBox.h"
+#include "SplashScreen.h"
+#include "Tesk/QtAccess.h"
 #include "UiTestSupport.h"
+
+#include <QImage>
+#include <QWidget>
 
 namespace {
 
@@ -40,3 +45,30 @@ TEST_F(MarkedMessageBoxes, AMarkThatDoesNotReadAsABooleanCountsAsNotSet) {
 }
 
 } // namespace
+
+// The splash screen shows its picture centred on the screen and closes with
+// its object; a picture no module holds is refused.
+TEST_F(MarkedMessageBoxes, SplashScreenShowsCentredAndClosesWithItsObject) {
+    HWND shown = nullptr;
+    {
+        CSplashScreen splash;
+        ASSERT_TRUE(splash.Show(u"#101", u"IDR_CV_OPEN_PDF_ICON", u"Calvex"));
+        shown = splash;
+        EXPECT_TRUE(splash.IsWindowVisible());
+        EXPECT_EQ(splash.GetWindowText(), u"Calvex");
+        const RECT rect = splash.GetWindowRect();
+        // The deep-colour picture on this screen: 256 pixels square, centred.
+        ASSERT_TRUE(splash.IsDeepColour());
+        EXPECT_EQ(rect.right - rect.left, 256);
+        EXPECT_EQ(rect.bottom - rect.top, 256);
+        EXPECT_EQ(rect.left, (::GetSystemMetrics(SM_CXSCREEN) - 256) / 2);
+        EXPECT_EQ(rect.top, (::GetSystemMetrics(SM_CYSCREEN) - 256) / 2);
+        // Its picture is painted: not a plain background.
+        const QImage picture = Tesk::GetWidget(splash)->grab().toImage();
+        EXPECT_NE(picture.pixel(128, 128), picture.pixel(1, 1));
+    }
+    EXPECT_FALSE(::IsWindow(shown));
+    CSplashScreen missing;
+    EXPECT_ANY_THROW(missing.Show(u"#101", u"NO_SUCH_PICTURE", u"Calvex"));
+    EXPECT_FALSE(missing.IsWindow());
+}

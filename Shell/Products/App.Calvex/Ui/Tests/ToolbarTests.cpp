@@ -9,9 +9,13 @@
 #include "ViewCategories.h"
 #include "UiTestSupport.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -178,15 +182,86 @@ TEST_F(ToolbarPanes, UpPaneKeepsTheUndoBarAtTheRightEdge) {
 
 namespace {
 
-class ViewToolbar : public UiTest::CUiTest {};
+TEST_F(ToolbarPanes, KeyboardMovesAlongTheBarAndClicksWithEnter) {
+    CCalvexToolbar& area = up->GetInnerPane().GetAreaBar();
+    ASSERT_EQ(area.CommandToIndex(40002), 0);
+    UiTest::Focus(area);
+    int last = area.GetButtonCount() - 1;
+    while (last > 0 && !area.FocusItem(last)) {
+        --last;
+    }
+    ASSERT_GT(last, 0);
+    int second = 1;
+    while (second < last && !area.FocusItem(second)) {
+        ++second;
+    }
+    // Right from the last button wraps to the first; Enter clicks it.
+    ASSERT_TRUE(area.FocusItem(last));
+    UiTest::PressKey(area, Qt::Key_Right);
+    EXPECT_EQ(area.GetFocusedItem(), 0);
+    UiTest::PressKey(area, Qt::Key_Return);
+    EXPECT_EQ(frame.Commands, std::vector<int>{40002});
+    UiTest::PressKey(area, Qt::Key_Right);
+    EXPECT_EQ(area.GetFocusedItem(), second);
+    UiTest::PressKey(area, Qt::Key_Left);
+    UiTest::PressKey(area, Qt::Key_Left);
+    EXPECT_EQ(area.GetFocusedItem(), last);
+}
+
+// The zoom bar of the view family in a frame.
+class ViewToolbar : public UiTest::CUiTest {
+protected:
+    void SetUp() override {
+        CUiTest::SetUp();
+        ASSERT_TRUE(frame.Create(600, 100));
+        // The family is read from the resource modules the set-up loads.
+        family = std::make_unique<CViewCategories>();
+        family->SetOwner(&frame);
+        toolbar = std::make_unique<CCalvexToolbar>(&family->GetCategories());
+        ASSERT_TRUE(toolbar->Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+    }
+    void TearDown() override {
+        frame.DestroyWindow();
+        toolbar.reset();
+        family.reset();
+        CUiTest::TearDown();
+    }
+    UiTest::CTestFrame frame;
+    std::unique_ptr<CViewCategories> family;
+    std::unique_ptr<CCalvexToolbar> toolbar;
+};
+
+TEST_F(ViewToolbar, TabReachesTheEmbeddedZoomBoxWhoseArrowsStayItsOwn) {
+    CCalvexToolbar& bar = *toolbar;
+    ::MoveWindow(bar, 0, 0, 600, 40, TRUE);
+    UiTest::Focus(bar);
+    const int zoomIndex = bar.CommandToIndex(40020);
+    ASSERT_GE(zoomIndex, 0);
+    // From the item before the zoom box, Tab goes into it.
+    int before = zoomIndex - 1;
+    while (before >= 0 && !bar.FocusItem(before)) {
+        --before;
+    }
+    int start = before >= 0 ? before : bar.GetButtonCount() - 1;
+    while (!bar.FocusItem(start)) {
+        --start;
+    }
+    ASSERT_NE(start, zoomIndex);
+    UiTest::PressKey(bar, Qt::Key_Tab);
+    EXPECT_EQ(bar.GetFocusedItem(), zoomIndex);
+    // Arrows in the zoom box belong to it.
+    UiTest::PressKey(bar, Qt::Key_Right);
+    EXPECT_EQ(bar.GetFocusedItem(), zoomIndex);
+    // Shift+Tab goes back to where the focus came from.
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &backTab);
+    UiTest::Pump();
+    EXPECT_EQ(bar.GetFocusedItem(), start);
+}
 
 TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
-    UiTest::CTestFrame frame;
-    ASSERT_TRUE(frame.Create(600, 100));
-    CViewCategories views;
-    views.SetOwner(&frame);
-    CCalvexToolbar bar(&views.GetCategories());
-    ASSERT_TRUE(bar.Create(u"IDR_CV_VIEWS_ZOOM", frame, frame, false));
+    CCalvexToolbar& bar = *toolbar;
+    CViewCategories& views = *family;
     const CCommandsSet set(u"IDR_CV_VIEWS_ZOOM");
     ASSERT_EQ(bar.GetButtonCount(), static_cast<int>(set.GetIds().size()));
     const int zoomIndex = bar.CommandToIndex(40020);
@@ -203,7 +278,6 @@ TEST_F(ViewToolbar, ZoomBarEmbedsTheZoomBoxFromTheViewFamily) {
     EXPECT_EQ(bar.RequestToolTipText(zoomIndex), std::u16string(command->GetTooltip().Ptr()));
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateControl(40018, bar); }));
     EXPECT_TRUE(AppTest::RaisesInternalError([&] { views.CreateScaleCombo(nullptr); }));
-    frame.DestroyWindow();
 }
 
 } // namespace

@@ -237,6 +237,46 @@ bool CCommandBar::IsVertical() const {
     return (GetStyle() & CCS_VERT) != 0;
 }
 
+bool CCommandBar::PreTranslateMessage(MSG& message) {
+    if (Tesk::CToolBar::PreTranslateMessage(message)) {
+        return true;
+    }
+    if (message.message != WM_KEYDOWN || !IsWindow()) {
+        return false;
+    }
+    const int focused = GetFocusedItem();
+    if (focused < 0) {
+        return false;
+    }
+    const bool onButton = GetButtonControl(focused) == nullptr;
+    const auto key = static_cast<WORD>(message.wParam);
+    const bool vertical = IsVertical();
+    int step = 0;
+    if (key == VK_TAB) {
+        step = ::GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    } else if (onButton && (key == (vertical ? VK_DOWN : VK_RIGHT))) {
+        step = 1;
+    } else if (onButton && (key == (vertical ? VK_UP : VK_LEFT))) {
+        step = -1;
+    } else if (onButton && key == VK_RETURN) {
+        TBBUTTON button{};
+        if (GetButton(focused, button) && IsButtonEnabled(button.idCommand)) {
+            ClickButton(button.idCommand);
+        }
+        return true;
+    } else {
+        return false;
+    }
+    const int count = GetButtonCount();
+    for (int moved = 1; moved < count; ++moved) {
+        const int index = ((focused + step * moved) % count + count) % count;
+        if (FocusItem(index)) {
+            break;
+        }
+    }
+    return true;
+}
+
 void CCommandBar::OnToolTipText(UINT id, NMHDR* header, LRESULT* result) {
     if (header->code != TTN_GETDISPINFOW && header->code != TTN_GETDISPINFOA) {
         OX_INTERNAL_ERROR_AT(sourceName, 216);

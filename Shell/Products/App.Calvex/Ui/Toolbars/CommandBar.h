@@ -36,6 +36,11 @@ public:
     // Destroys the window and creates it again from the stored list.
     virtual void Recreate();
     bool IsVertical() const;
+    // Dialog-style keyboard moves over the bar: Tab and Shift+Tab go to the
+    // next and previous item that can take the focus (buttons and embedded
+    // controls, wrapping); the arrow keys along the bar do the same from a
+    // button; Enter clicks the focused button.
+    bool PreTranslateMessage(MSG& message) override;
 
     // The overflow menu of the buttons that do not show whole; the ids it
     // lists in order (0 for a separator).
