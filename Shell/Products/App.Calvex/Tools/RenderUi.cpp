@@ -476,6 +476,25 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         shell = std::make_unique<CShellSettings>();
     }
     GetShellSettings().BatchViewInverse = true;
+    // One unread message of the maker's news: the window starts its banner at idle.
+    const std::filesystem::path news = folder / "main-news";
+    std::filesystem::remove_all(news);
+    std::filesystem::create_directories(news);
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming,
+                                              OxObj::CUnicodeString::FromUtf8(news.string()));
+    {
+        OxbelUI::CAdvertisementStore store;
+        store.LastMessageId = 2;
+        OxbelUI::CAdvertisementMessage message;
+        message.Id = 2;
+        message.Heading = u"Copy straight from the page";
+        message.Body = u"Mark an area and press Ctrl+C: its text or picture goes to the clipboard.";
+        store.Messages.push_back(message);
+        OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(OxbelUI::XMLAdvertisementProcessorClassName)
+                ->Save(CAdvertisementManager::GetMessagesFilePath(), store);
+    }
+    GetShellSettings().ReceiveAdvertising = true;
+    GetShellSettings().ShowTips = true;
     OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
     LinkTaskProcessorClasses();
     OxObj::CreateObject<IUserSession>(u"UserSession")->Open();
@@ -486,6 +505,7 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         frame.SetFrameMode(0);
         frame.ShowWindow(SW_SHOWNORMAL);
         ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
+        frame.OnIdleUpdateCmdUI();
         saved = Save(frame, folder / "main-empty.png");
         frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
         // The idle passes of the message loop: the buttons' states and the thumbnails.
@@ -497,9 +517,13 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         saved = Save(frame, folder / "main-strip-left.png") && saved;
         saved = RenderMarkedPage(frame, folder / "main-stamp-bates.png") && saved;
         GetShellSettings().BatchViewInverse = true;
+        // A taller window: the tips stay at the bottom of the pane.
+        ::MoveWindow(frame, 0, 0, 1100, 1000, TRUE);
+        saved = Save(frame, folder / "main-tall.png") && saved;
         frame.DestroyWindow();
     }
     processor.Release();
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming, OxObj::CUnicodeString());
     return saved;
 }
 
