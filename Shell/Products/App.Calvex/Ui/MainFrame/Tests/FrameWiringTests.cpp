@@ -119,6 +119,10 @@ TEST_F(FrameWiringTest, TheFrameShowsTheStoredNewsAndKeepsThemReadForTheNextRun)
 TEST_F(FrameWiringTest, TheLanguageBoxShowsTheCurrentLanguagesAndListsTheChoices) {
     CTransformFrame& window = OpenFrame();
     CControlledCombo& combo = window.GetConvertPane().GetLanguagePane().GetCombo();
+    // The box fits in its section, so its text shows.
+    const RECT box = combo.GetWindowRect();
+    const RECT section = window.GetConvertPane().GetLanguagePane().GetClientRect();
+    EXPECT_LE(box.bottom - box.top, section.bottom - section.top);
     // No page: nothing to recognise, the box is off.
     combo.UpdateFromHandler();
     EXPECT_FALSE(combo.IsWindowEnabled());
