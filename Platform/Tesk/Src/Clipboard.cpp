@@ -39,7 +39,7 @@ QImage PictureOfPackedBitmap(const std::vector<unsigned char>& packed) {
         return QImage();
     }
     const std::uint32_t headerSize = ReadLittleEndian(packed, 0);
-    const std::uint32_t bitsPerPixel = static_cast<std::uint32_t>(packed[14]) | static_cast<std::uint32_t>(packed[15]) << 8;
+    const auto bitsPerPixel = static_cast<std::uint32_t>(packed[14] | packed[15] << 8);
     std::uint32_t colours = ReadLittleEndian(packed, 32);
     if (colours == 0 && bitsPerPixel <= 8) {
         colours = 1u << bitsPerPixel;

@@ -431,8 +431,8 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
         return TRUE;
     case CB_SETCUEBANNER:
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            combo->setPlaceholderText(
-                    lParam != 0 ? ToQString(std::u16string(reinterpret_cast<const WCHAR*>(lParam))) : QString());
+            combo->setPlaceholderText(lParam != 0 ? ToQString(std::u16string(reinterpret_cast<const WCHAR*>(lParam)))
+                                                  : QString());
             return TRUE;
         }
         return FALSE;

@@ -132,8 +132,8 @@ TEST_F(FrameWiringTest, TheLanguageBoxShowsTheCurrentLanguagesAndListsTheChoices
     combo.UpdateFromHandler();
     EXPECT_TRUE(combo.IsWindowEnabled());
     // The current choice shows, as an item or as the box's own text.
-    const std::u16string shown = combo.GetCurSel() >= 0 ? combo.GetLBText(combo.GetCurSel())
-                                                        : std::u16string(combo.GetFreeText().View());
+    const std::u16string shown =
+            combo.GetCurSel() >= 0 ? combo.GetLBText(combo.GetCurSel()) : std::u16string(combo.GetFreeText().View());
     EXPECT_FALSE(shown.empty());
 
     // Dropped, the list holds the choices with their separators; "More languages..." last.
