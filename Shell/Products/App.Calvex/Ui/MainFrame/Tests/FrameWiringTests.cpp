@@ -64,8 +64,11 @@ TEST_F(FrameWiringTest, TheProgramsMessageLoopRunsADueTimerByItself) {
     OpenFrame();
     CQuittingTimer timer;
     timer.SetTimeout(150);
-    // Ends the loop should the timer never fire.
-    QTimer::singleShot(5000, [] { PostQuitMessage(1); });
+    // Ends the loop should the timer never fire (and goes with the test).
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(1); });
+    guard.start(5000);
     Tesk::CMessageLoop loop;
     EXPECT_EQ(loop.DoMessageLoop(), 7);
     EXPECT_TRUE(timer.Fired);
