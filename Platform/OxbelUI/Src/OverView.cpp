@@ -494,10 +494,22 @@ public:
                 cmdUI, [](const CShownArea& area) { return area.Kind == AK_Text || area.Kind == AK_Table; },
                 [direction](const CShownArea& area) { return area.Direction == direction; });
     }
-    // The cell structure of tables is the engine's; these have nothing to
-    // act on in a view of areas.
-    void SplitCells() override {}
-    void MergeCells() override {}
+    // The selected table areas: every cell of their grid apart, or all one
+    // cell (one undo step).
+    void SplitCells() override { ChangeCells(true); }
+    void MergeCells() override { ChangeCells(false); }
+    void ChangeCells(bool split) {
+        if (!CanEdit()) {
+            return;
+        }
+        OxObj::CPtr<CAreaEdit> edit(new CAreaEdit(page->GetLayout()));
+        for (const CShownArea& area : areas) {
+            if (IsSelected(area) && area.Kind == AK_Table) {
+                edit->ChangeCells(area, split);
+            }
+        }
+        Run(edit);
+    }
     void CellsAsPicture() override { SetAreaKind(AK_Picture); }
     void SetBold() override { ChangeStampStyle(true, false); }
     void SetItalic() override { ChangeStampStyle(false, true); }

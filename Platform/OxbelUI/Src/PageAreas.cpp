@@ -244,9 +244,65 @@ void CAreaEdit::ChangeStamp(const CShownArea& area, const CExtraArea& look) {
     }
 }
 
+namespace {
+
+// The grid rectangles of a table's cells, in the cells' order.
+std::vector<OxObj::CRect> CellRectsOf(ILATableBlock* table) {
+    std::vector<OxObj::CRect> rects;
+    ITableCellList* cells = table->GetCells();
+    for (int i = 0; i < cells->GetCount(); i++) {
+        rects.push_back(cells->GetItem(i)->GetGridRect());
+    }
+    return rects;
+}
+
+// The cells of a table become those of the rectangles (which do not overlap
+// and cover its grid): one cell over the grid first, then each rectangle
+// replaces what it overlaps.
+void SetCellRects(ILATableBlock* table, const std::vector<OxObj::CRect>& rects) {
+    const int columns = std::max(table->GetVerticalLines()->GetCount() - 1, 1);
+    const int rows = std::max(table->GetHorizontalLines()->GetCount() - 1, 1);
+    ITableCellList* cells = table->GetCells();
+    cells->AddCell(OxObj::CRect(0, 0, columns, rows));
+    for (const OxObj::CRect& rect : rects) {
+        cells->AddCell(rect);
+    }
+}
+
+} // namespace
+
+void CAreaEdit::ChangeCells(const CShownArea& area, bool split) {
+    auto* table = dynamic_cast<ILATableBlock*>(area.Block);
+    if (table == nullptr) {
+        return;
+    }
+    const int columns = std::max(table->GetVerticalLines()->GetCount() - 1, 1);
+    const int rows = std::max(table->GetHorizontalLines()->GetCount() - 1, 1);
+    std::vector<OxObj::CRect> after;
+    if (split) {
+        for (int row = 0; row < rows; row++) {
+            for (int column = 0; column < columns; column++) {
+                after.emplace_back(column, row, column + 1, row + 1);
+            }
+        }
+    } else {
+        after.emplace_back(0, 0, columns, rows);
+    }
+    std::vector<OxObj::CRect> before = CellRectsOf(table);
+    auto order = [](const OxObj::CRect& a, const OxObj::CRect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    };
+    std::vector<OxObj::CRect> sortedBefore = before;
+    std::sort(sortedBefore.begin(), sortedBefore.end(), order);
+    if (sortedBefore == after) {
+        return;
+    }
+    cellSteps.push_back({OxObj::CPtr<ILATableBlock>(table), std::move(before), std::move(after)});
+}
+
 bool CAreaEdit::IsEmpty() const {
     return removedBlocks.empty() && addedBlocks.empty() && removedExtras.empty() && addedExtras.empty() &&
-           regionSteps.empty() && extraSteps.empty() && directionSteps.empty();
+           regionSteps.empty() && extraSteps.empty() && directionSteps.empty() && cellSteps.empty();
 }
 
 void CAreaEdit::Apply(bool forward) {
@@ -269,6 +325,9 @@ void CAreaEdit::Apply(bool forward) {
     }
     for (const CDirectionStep& step : directionSteps) {
         PropertiesOf(step.Block.Get())->SetRotation(RotationOfDirection(forward ? step.After : step.Before));
+    }
+    for (const CCellStep& step : cellSteps) {
+        SetCellRects(step.Table.Get(), forward ? step.After : step.Before);
     }
     std::vector<CExtraArea>& extras = ExtraAreasOf(layout.Get());
     for (const CExtraArea& gone : forward ? removedExtras : addedExtras) {

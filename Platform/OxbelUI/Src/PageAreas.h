@@ -65,6 +65,10 @@ public:
     // The area keeps its place and gets these rectangles.
     void ChangeRects(const CShownArea& area, const std::vector<OxObj::CRect>& rects);
     void ChangeDirection(const CShownArea& area, int direction);
+    // A table area's cells: split gives every box of its grid a cell of its
+    // own, merging makes one cell of the whole grid. Nothing for other areas
+    // or when the cells stay as they are.
+    void ChangeCells(const CShownArea& area, bool split);
     void ChangeStampStyle(const CShownArea& area, bool bold, bool italic);
     // The stamp gets the text and look; it keeps its top left corner and
     // takes the size of the look's rectangle when that is not empty.
@@ -88,6 +92,11 @@ private:
         CExtraArea Before;
         CExtraArea After;
     };
+    struct CCellStep {
+        OxObj::CPtr<ILATableBlock> Table;
+        std::vector<OxObj::CRect> Before;
+        std::vector<OxObj::CRect> After;
+    };
     struct CDirectionStep {
         OxObj::CPtr<ILABlock> Block;
         int Before;
@@ -103,6 +112,7 @@ private:
     std::vector<CRegionStep> regionSteps;
     std::vector<CExtraStep> extraSteps;
     std::vector<CDirectionStep> directionSteps;
+    std::vector<CCellStep> cellSteps;
 };
 
 // The rotation of text written in a direction, and back.

@@ -438,6 +438,13 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
             }
         }
         return TRUE;
+    case CB_SETCUEBANNER:
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            combo->setPlaceholderText(lParam != 0 ? ToQString(std::u16string(reinterpret_cast<const WCHAR*>(lParam)))
+                                                  : QString());
+            return TRUE;
+        }
+        return FALSE;
     case CB_SETDROPPEDWIDTH:
         if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->view() != nullptr) {
             combo->view()->setMinimumWidth(static_cast<int>(wParam));

@@ -248,6 +248,38 @@ void WatchPendingCalls() {
     notifier = created;
 }
 
+// The descriptors that modules asked the loops to watch, with their
+// handlers; each gets its notifier once the window system's dispatcher runs.
+struct CWatchedDescriptor {
+    void (*Handler)() = nullptr;
+    QPointer<QSocketNotifier> Notifier;
+};
+
+std::map<int, CWatchedDescriptor>& WatchedDescriptors() {
+    static std::map<int, CWatchedDescriptor> watched;
+    return watched;
+}
+
+void WatchRequestedDescriptors() {
+    for (auto& [descriptor, watch] : WatchedDescriptors()) {
+        if (watch.Notifier != nullptr) {
+            continue;
+        }
+        auto* created = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+        const int watchedDescriptor = descriptor;
+        QObject::connect(created, &QSocketNotifier::activated, created, [watchedDescriptor] {
+            auto found = WatchedDescriptors().find(watchedDescriptor);
+            if (found == WatchedDescriptors().end() || found->second.Handler == nullptr) {
+                return;
+            }
+            void (*handler)() = found->second.Handler;
+            // An exception of the handler is raised again in the loop that runs, outside Qt.
+            Detail::CallGuarded([handler] { handler(); });
+        });
+        watch.Notifier = created;
+    }
+}
+
 // Processes window-system events; true when some were processed.
 bool ProcessWindowSystemEvents(bool wait, bool paintOnly) {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -255,6 +287,7 @@ bool ProcessWindowSystemEvents(bool wait, bool paintOnly) {
         return false;
     }
     WatchPendingCalls();
+    WatchRequestedDescriptors();
     QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
     if (paintOnly) {
         flags |= QEventLoop::ExcludeUserInputEvents;
@@ -376,6 +409,24 @@ bool CMessageLoop::OnIdle(LONG idleCount) {
     return false;
 }
 
+void WatchDescriptor(int descriptor, void (*handler)()) {
+    if (descriptor < 0) {
+        return;
+    }
+    auto& watched = WatchedDescriptors();
+    auto found = watched.find(descriptor);
+    if (handler == nullptr) {
+        if (found != watched.end()) {
+            delete found->second.Notifier.data();
+            watched.erase(found);
+        }
+        return;
+    }
+    watched[descriptor].Handler = handler;
+    // A loop that waits now should take the new descriptor into its wait.
+    WakeUp();
+}
+
 bool IsQuitPosted() { return Queue().QuitPosted.load(); }
 
 int GetQuitCode() { return Queue().QuitCode.load(); }
@@ -409,6 +460,8 @@ void KillWindowTimers(HWND window) {
 } // namespace Detail
 
 } // namespace Tesk
+
+extern "C" void TeskWatchDescriptor(int descriptor, void (*handler)()) { Tesk::WatchDescriptor(descriptor, handler); }
 
 using namespace Tesk;
 

@@ -11,6 +11,9 @@
 #include "OxObj/Exception.h"
 #include "PdfReader.h"
 #include "SafeFolder.h"
+#include "Export/ExportParams.h"
+#include "Export/Model/DocumentBuilder.h"
+#include "Export/TextWriter.h"
 
 namespace Engine {
 
@@ -213,5 +216,25 @@ bool CInstallSupport::Install() {
 }
 
 void CInstallSupport::Uninstall() { std::remove(GetFontCachePath().ToUtf8().c_str()); }
+
+OxObj::CUnicodeString CDataObjectSupport::GetAreaText(IBatchPage* page, int block, IExportParams* params) const {
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+        return {};
+    }
+    const int count = page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount();
+    if (block < 0 || block >= count) {
+        OX_INTERNAL_ERROR();
+        return {};
+    }
+    // Text of the clipboard: no pictures, the block as the text export writes it.
+    Export::CDocumentBuilder::COptions options;
+    options.KeepPictures = false;
+    options.OnlyBlock = block;
+    Export::CDocument document;
+    document.Pages.push_back(Export::CDocumentBuilder(options).Build(page));
+    const std::u16string text = Export::CTextWriter::Text(document, Export::CExportOptions::For(8, params));
+    return OxObj::CUnicodeString(text);
+}
 
 } // namespace Engine

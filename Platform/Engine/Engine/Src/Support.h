@@ -77,6 +77,7 @@ public:
 class CDataObjectSupport : public IDataObjectSupport, public OxObj::CObject {
 public:
     OxObj::CUnicodeString GetUriList(const OxObj::CUnicodeString& path) const override;
+    OxObj::CUnicodeString GetAreaText(IBatchPage* page, int block, IExportParams* params) const override;
 };
 
 class CSendToSupport : public ISendToSupport, public OxObj::CObject {

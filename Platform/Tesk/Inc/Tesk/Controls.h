@@ -10,6 +10,9 @@
 using HTREEITEM = void*;
 inline HTREEITEM const TVI_ROOT = nullptr;
 
+// The text a combo box shows while none of its items is selected (lParam: the text).
+constexpr UINT CB_SETCUEBANNER = 0x1703;
+
 namespace Tesk {
 
 constexpr int CB_ERR = -1;

@@ -46,4 +46,16 @@ int GetQuitCode();
 // Forgets a posted quit message and every queued message (between test cases).
 void ResetMessageQueue();
 
+// Every message loop of the thread (the program's own, modal dialogs,
+// message boxes and pumps) watches the descriptor and runs the handler when
+// it becomes readable: so timers and other sources of a module that keeps
+// its own descriptor advance while any loop runs. One handler per
+// descriptor, the last one given; a null handler ends the watch. The
+// handler is called again while the descriptor stays readable.
+void WatchDescriptor(int descriptor, void (*handler)());
+
 } // namespace Tesk
+
+// The same, by a name that modules which do not link the window library look
+// up at run time ("TeskWatchDescriptor").
+extern "C" void TeskWatchDescriptor(int descriptor, void (*handler)());

@@ -265,6 +265,26 @@ bool RenderOpenDialog(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The application data of the news goes to a fresh folder whose messages
+// file holds one unread message.
+void StoreOneNewsMessage(const std::filesystem::path& data, int id, const char16_t* heading, const char16_t* body,
+                         const char16_t* link) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming,
+                                              OxObj::CUnicodeString::FromUtf8(data.string()));
+    OxbelUI::CAdvertisementStore store;
+    store.LastMessageId = id;
+    OxbelUI::CAdvertisementMessage message;
+    message.Id = id;
+    message.Heading = heading;
+    message.Body = body;
+    message.Link = link;
+    store.Messages.push_back(message);
+    OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(OxbelUI::XMLAdvertisementProcessorClassName)
+            ->Save(CAdvertisementManager::GetMessagesFilePath(), store);
+}
+
 // The conversion pane with a news message in its banner.
 bool RenderBanner(const std::filesystem::path& folder) {
     std::unique_ptr<CShellSettings> shell;
@@ -272,19 +292,9 @@ bool RenderBanner(const std::filesystem::path& folder) {
         shell = std::make_unique<CShellSettings>();
     }
     const std::filesystem::path data = folder / "news-data";
-    std::filesystem::create_directories(data);
-    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming,
-                                              OxObj::CUnicodeString::FromUtf8(data.string()));
-    OxbelUI::CAdvertisementStore store;
-    store.LastMessageId = 1;
-    OxbelUI::CAdvertisementMessage message;
-    message.Id = 1;
-    message.Heading = u"Tables come out as tables";
-    message.Body = u"The new version keeps the rows and columns of scanned tables in the spreadsheet.";
-    message.Link = u"https://www.zentu.example/tables";
-    store.Messages.push_back(message);
-    OxObj::CreateObject<OxbelUI::IXMLAdvertisementProcessor>(OxbelUI::XMLAdvertisementProcessorClassName)
-            ->Save(CAdvertisementManager::GetMessagesFilePath(), store);
+    StoreOneNewsMessage(data, 1, u"Tables come out as tables",
+                        u"The new version keeps the rows and columns of scanned tables in the spreadsheet.",
+                        u"https://www.zentu.example/tables");
     CAdvertisementManager manager;
     manager.Initialize();
     Tesk::CFrameWindow frame;
@@ -582,6 +592,11 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         shell = std::make_unique<CShellSettings>();
     }
     GetShellSettings().BatchViewInverse = true;
+    // One unread message of the maker's news: the window starts its banner at idle.
+    StoreOneNewsMessage(folder / "main-news", 2, u"Copy straight from the page",
+                        u"Mark an area and press Ctrl+C: its text or picture goes to the clipboard.", u"");
+    GetShellSettings().ReceiveAdvertising = true;
+    GetShellSettings().ShowTips = true;
     OxObj::LoadModule(OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName("Engine")));
     LinkTaskProcessorClasses();
     OxObj::CreateObject<IUserSession>(u"UserSession")->Open();
@@ -592,6 +607,7 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         frame.SetFrameMode(0);
         frame.ShowWindow(SW_SHOWNORMAL);
         ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
+        frame.OnIdleUpdateCmdUI();
         saved = Save(frame, folder / "main-empty.png");
         frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
         // The idle passes of the message loop: the buttons' states and the thumbnails.
@@ -603,9 +619,13 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         saved = Save(frame, folder / "main-strip-left.png") && saved;
         saved = RenderMarkedPage(frame, folder / "main-stamp-bates.png") && saved;
         GetShellSettings().BatchViewInverse = true;
+        // A taller window: the tips stay at the bottom of the pane.
+        ::MoveWindow(frame, 0, 0, 1100, 1000, TRUE);
+        saved = Save(frame, folder / "main-tall.png") && saved;
         frame.DestroyWindow();
     }
     processor.Release();
+    OxObj::FileSystem::SetApplicationDataPath(OxObj::FileSystem::ADPT_Roaming, OxObj::CUnicodeString());
     return saved;
 }
 

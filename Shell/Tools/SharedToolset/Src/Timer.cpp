@@ -11,6 +11,8 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Win/Errors.h"
+#include "Win/Module.h"
+#include "Win/ResourceData.h"
 #include "Win/Time.h"
 
 namespace {
@@ -21,6 +23,11 @@ constexpr LONG minimumSystemDelay = 100;
 constexpr LONG lateTolerance = 100;
 
 LONG Remaining(DWORD due, DWORD now) { return static_cast<LONG>(due - now); }
+
+// The window library and its call that lets every message loop watch a descriptor,
+// looked up by name: modules without windows link this toolset too.
+const WCHAR* const windowLibraryName = u"Tesk";
+const char* const watchDescriptorName = "TeskWatchDescriptor";
 
 } // namespace
 
@@ -52,8 +59,31 @@ struct CTimerList {
     bool EnsureDescriptor() {
         if (descriptor < 0) {
             descriptor = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            if (descriptor >= 0) {
+                WatchInMessageLoops(descriptor);
+            }
         }
         return descriptor >= 0;
+    }
+
+    // The message loops of the window library, when this process has it,
+    // run the timers of this module whenever the descriptor fires.
+    static void WatchInMessageLoops(int watched) {
+        HMODULE windowLibrary = GetModuleHandleW(windowLibraryName);
+        if (windowLibrary == nullptr) {
+            return;
+        }
+        using TWatch = void (*)(int, void (*)());
+        if (auto watch = reinterpret_cast<TWatch>(Win::GetProcAddress(windowLibrary, watchDescriptorName))) {
+            watch(watched, &OnDescriptorReadable);
+        }
+    }
+
+    static void OnDescriptorReadable() {
+        if (!ProcessDueTimers()) {
+            // Nothing was due for this list: the descriptor must not stay readable.
+            Get().DrainDescriptor();
+        }
     }
 
     void KillSystemTimer() {

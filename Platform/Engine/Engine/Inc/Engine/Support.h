@@ -84,6 +84,12 @@ public:
     // slot 0: the file's URI list for the clipboard ("file://" and the
     // percent-encoded absolute path); an empty path is an internal error.
     virtual OxObj::CUnicodeString GetUriList(const OxObj::CUnicodeString& path) const = 0;
+    // slot 1: the text of one block of the page's layout as the text export
+    // writes it with the parameters (paragraphs, or lines with the keep-lines
+    // option; table cells apart by tabs): a born-digital page's own words
+    // inside the block, else its recognised text. A missing page or a block
+    // index outside the layout is an internal error.
+    virtual OxObj::CUnicodeString GetAreaText(IBatchPage* page, int block, IExportParams* params) const = 0;
 };
 
 // "SendToSupport": asked before a result file goes to a word processor.

@@ -9,6 +9,7 @@
 #include "OxObj/AnsiString.h"
 #include "OxObj/Array.h"
 #include "OxObj/BitSet.h"
+#include "OxObj/Geometry.h"
 #include "OxObj/Object.h"
 #include "OxObj/UnicodeString.h"
 #include "Tesk/WinUser.h"
@@ -95,6 +96,10 @@ public:
     bool ErrorsLogged = false;
 };
 
+// The clipboard format of a copied picture's resolution: {16, 0, resolution,
+// resolution} as four 32-bit numbers.
+inline constexpr const WCHAR* ImageInfoClipboardFormat = u"LexomarImageInfo";
+
 class ITaskProcessor : public virtual OxObj::IObject {
 public:
     virtual bool OpenFiles(HWND parent, const OxObj::CArray<OxObj::CUnicodeString>& files,
@@ -123,6 +128,17 @@ public:
     virtual bool OnIdle(const OxObj::CUnicodeString& text) = 0;                                                // 21
     virtual bool ForwardBatchOperation51() = 0;                                                                // 22
     virtual void RotatePages(HWND parent, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, bool left) = 0; // 23
+    // 24: puts the text of one block of the current page's layout on the
+    // clipboard, as the text export with the settings writes it (a
+    // born-digital page's own words inside it, else its recognised text).
+    // False when it gives no text (the clipboard keeps what it held); no
+    // current page is an internal error.
+    virtual bool CopyText(HWND parent, const CExportSettings& settings, int block) = 0;
+    // 25: puts the current page's image inside the rectangles (page-image
+    // pixels; white between them, cut to their bounds) on the clipboard as a
+    // picture with its resolution. False when nothing could be copied (the
+    // failure is reported as a warning).
+    virtual bool CopyImage(const OxObj::CArray<OxObj::CRect>& rects) = 0;
 };
 
 // Keeps the task processor's classes ("TaskProcessorClass", "EngineClass")

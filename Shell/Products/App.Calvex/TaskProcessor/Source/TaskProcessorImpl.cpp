@@ -1,6 +1,8 @@
 #include "TaskProcessorImpl.h"
 
+#include "Engine/Engine.h"
 #include "Engine/Support.h"
+#include "Host/ImageServices.h"
 #include "EnvironmentTexts.h"
 #include "ExportOptions.h"
 #include "FileAssociations.h"
@@ -11,6 +13,7 @@
 #include "OxObj/RegistryKey.h"
 #include "ProcessContextImpl.h"
 #include "Tesk/App.h"
+#include "Tesk/Clipboard.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "Shell/ShellExecute.h"
 #include "SendToTools.h"
@@ -20,6 +23,10 @@
 #include "StartupTables.h"
 #include "OxbelMessageBox.h"
 #include "Win/Registry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 using OxObj::CPtr;
 using OxObj::CUnicodeString;
@@ -773,6 +780,146 @@ void CTaskProcessor::ShowTableStructure(int block) {
     }
     CLongOperation operation(CUnicodeString(), true, 0);
     page->ShowTableStructure(block);
+}
+
+bool CTaskProcessor::CopyText(HWND, const CExportSettings& settings, int block) {
+    IBatchPage* page = pageSwitcher.GetCurrentPage();
+    if (page == nullptr) {
+        OX_INTERNAL_ERROR();
+        return false;
+    }
+    // The text takes the options of a text export.
+    IExportParams* params = GetEngine().GetBatchOptions()->GetExportParams();
+    ApplyExportOptions(params, OF_ClipboardUnicodeText, settings, CUnicodeString(), OxObj::CString());
+    CLongOperation operation(CUnicodeString(), true, 0);
+    page->PrepareTextCopy();
+    const CUnicodeString text =
+            OxObj::CreateObject<IDataObjectSupport>(Engine::DataObjectSupportName)->GetAreaText(page, block, params);
+    if (text.IsEmpty()) {
+        return false;
+    }
+    Tesk::CClipboardContent content;
+    content.Text = std::u16string(text.View());
+    content.HasText = true;
+    return Tesk::SetClipboardContent(content);
+}
+
+namespace {
+
+void PutLittleEndian(std::vector<unsigned char>& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+// The image as a packed device-independent bitmap of 24 bits per pixel:
+// the 40-byte information header, no colour table, the rows bottom-up, each
+// a multiple of 4 bytes. Pixels outside the rectangles (relative to the
+// image) are white.
+std::vector<unsigned char> PackedBitmapOf(Image::IImage* image, const std::vector<OxObj::CRect>& inside) {
+    Image::IImageInfo* info = image->GetInfo();
+    const int width = info->GetWidth();
+    const int height = info->GetHeight();
+    const OxObj::CPtr<Image::IImageReader> held = image->GetReader();
+    auto* reader = dynamic_cast<Image::IRGBImageReader*>(held.Get());
+    if (reader == nullptr || width <= 0 || height <= 0) {
+        return {};
+    }
+    const std::uint32_t rowSize = ((static_cast<std::uint32_t>(width) * 24 + 7) / 8 + 3) & ~3u;
+    // Pixels per metre of the resolution in dots per inch.
+    const std::uint32_t perMetre = static_cast<std::uint32_t>(info->GetHorizontalResolution() * 10000 / 254);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(40 + rowSize * static_cast<size_t>(height));
+    PutLittleEndian(bytes, 40, 4);
+    PutLittleEndian(bytes, static_cast<std::uint32_t>(width), 4);
+    PutLittleEndian(bytes, static_cast<std::uint32_t>(height), 4);
+    PutLittleEndian(bytes, 1, 2);
+    PutLittleEndian(bytes, 24, 2);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, rowSize * static_cast<std::uint32_t>(height), 4);
+    PutLittleEndian(bytes, perMetre, 4);
+    PutLittleEndian(bytes, perMetre, 4);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        const Image::CRGBColor* row = reader->GetRow(y);
+        const size_t start = bytes.size();
+        for (int x = 0; x < width; ++x) {
+            const bool shown = std::any_of(inside.begin(), inside.end(), [x, y](const OxObj::CRect& rect) {
+                return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            });
+            bytes.push_back(shown ? row[x].Blue : 255);
+            bytes.push_back(shown ? row[x].Green : 255);
+            bytes.push_back(shown ? row[x].Red : 255);
+        }
+        reader->ReleaseRow(y);
+        bytes.resize(start + rowSize, 0);
+    }
+    return bytes;
+}
+
+} // namespace
+
+bool CTaskProcessor::CopyImage(const OxObj::CArray<OxObj::CRect>& rects) {
+    CLongOperation operation(CUnicodeString(), true, 0);
+    try {
+        IBatchPage* page = pageSwitcher.GetCurrentPage();
+        if (page == nullptr) {
+            OX_INTERNAL_ERROR();
+            return false;
+        }
+        Image::IImage* image = page->GetPageImage()->GetColorImage();
+        if (image == nullptr) {
+            image = page->GetPageImage()->GetImage();
+        }
+        if (image == nullptr) {
+            return false;
+        }
+        Image::IImageInfo* info = image->GetInfo();
+        if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
+            OX_INTERNAL_ERROR();
+            return false;
+        }
+        const OxObj::CRect pageRect(0, 0, info->GetWidth(), info->GetHeight());
+        OxObj::CRect bounds;
+        for (const OxObj::CRect& rect : rects) {
+            OxObj::CRect on;
+            if (on.Intersect(rect, pageRect)) {
+                bounds.Union(bounds, on);
+            }
+        }
+        if (bounds.IsEmpty()) {
+            return false;
+        }
+        std::vector<OxObj::CRect> inside;
+        for (const OxObj::CRect& rect : rects) {
+            inside.emplace_back(rect.left - bounds.left, rect.top - bounds.top, rect.right - bounds.left,
+                                rect.bottom - bounds.top);
+        }
+        auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+        OxObj::CPtr<Image::IImage> cut;
+        services->CropImage(cut, image, bounds);
+        OxObj::CPtr<Image::IImage> colour;
+        services->ConvertImage(colour, cut.Get(), Image::CK_Color);
+        Tesk::CClipboardContent content;
+        content.PackedBitmap = PackedBitmapOf(colour.Get(), inside);
+        if (content.PackedBitmap.empty()) {
+            return false;
+        }
+        // The picture's resolution for programs of this product: {16, 0, resolution, resolution}.
+        std::vector<unsigned char> imageInfo;
+        for (const int value : {16, 0, info->GetHorizontalResolution(), info->GetVerticalResolution()}) {
+            PutLittleEndian(imageInfo, static_cast<std::uint32_t>(value), 4);
+        }
+        if (::RegisterClipboardFormatW(ImageInfoClipboardFormat) != 0) {
+            content.NamedFormats.emplace_back(ImageInfoClipboardFormat, std::move(imageInfo));
+        }
+        return Tesk::SetClipboardContent(content);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
 }
 
 bool CTaskProcessor::OnIdle(const CUnicodeString& text) { return GetEngine().OnIdle(text); }

@@ -78,6 +78,8 @@ public:
     bool OnIdle(const OxObj::CUnicodeString& text) override;
     bool ForwardBatchOperation51() override;
     void RotatePages(HWND parent, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, bool left) override;
+    bool CopyText(HWND parent, const CExportSettings& settings, int block) override;
+    bool CopyImage(const OxObj::CArray<OxObj::CRect>& rects) override;
 
     IOverView* GetOverview() override;
     void ShowPage(IBatchPage* page) override;

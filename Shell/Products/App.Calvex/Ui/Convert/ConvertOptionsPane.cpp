@@ -1,5 +1,7 @@
 #include "ConvertOptionsPane.h"
 
+#include <algorithm>
+
 #include "ControlNotifications.h"
 
 #include "OxObj/Exception.h"
@@ -73,8 +75,7 @@ OxObj::CUnicodeString MakeOutputPath(const OxObj::CUnicodeString& basePath, int 
     if (basePath.IsEmpty()) {
         return {};
     }
-    const Tesk::CFileDialogContext& formats =
-            GetSaveFormats(singleFormat ? CExportSettings::GetTargetIndex(formatCode) : -1);
+    const Tesk::CFileDialogContext& formats = GetSaveFormats(GetSaveFormatsTarget(formatCode, singleFormat));
     // The base has no extension of its own: a point in its name stays (scan.2024 becomes scan.2024.doc).
     const OxObj::CUnicodeString name = GetOutputFileName(formats, basePath, formatCode, false);
     return name.IsEmpty() ? name : MakeUniquePath(name);
@@ -101,8 +102,9 @@ void COutputOptionsPane::SetFormat(int target) {
 void COutputOptionsPane::ChangeOutput() {
     const int target = CExportSettings::GetTargetIndex(formatCode);
     formatCode = settings->GetFormatCode(target);
-    CSaveToDialog dialog(GetSafeHwnd(), singleFormat ? target : -1);
-    SetSaveDialogFile(GetSaveFormats(singleFormat ? target : -1), outputPath, formatCode);
+    const int listed = GetSaveFormatsTarget(formatCode, singleFormat);
+    CSaveToDialog dialog(GetSafeHwnd(), listed);
+    SetSaveDialogFile(GetSaveFormats(listed), outputPath, formatCode);
     if (dialog.DoModal() != IDOK) {
         return;
     }
@@ -337,6 +339,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     tipsPane.CreatePane(GetSafeHwnd());
     PlacePaneAtControl(*this, &tipsPane, 1117);
     ShowTipsSection(false);
+    reservedTipsHeight = static_cast<int>(GetChildRect(GetSafeHwnd(), tipsPane.GetSafeHwnd()).bottom) - 5;
     toolTip.Create(GetSafeHwnd());
     toolTip.AddTool(GetDlgItem(1165), ButtonTip(GetSafeHwnd(), MSG_CV_OPEN_TIP, openCommand));
     toolTip.AddTool(GetDlgItem(1166), ButtonTip(GetSafeHwnd(), MSG_CV_SAVE_TIP, convertCommand));
@@ -350,6 +353,35 @@ void CConvertOptionsPane::ShowTipsSection(bool show) {
     for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), GetDlgItem(1142), tipsPane.GetSafeHwnd()}) {
         ::ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
     }
+}
+
+void CConvertOptionsPane::LayoutTipsSection() {
+    if (reservedTipsHeight == 0 || !tipsPane.IsWindow()) {
+        return;
+    }
+    const RECT client = GetClientRect();
+    const int bottom = std::max(static_cast<int>(client.bottom - client.top), reservedTipsHeight);
+    const int shift = bottom - static_cast<int>(GetChildRect(GetSafeHwnd(), tipsPane.GetSafeHwnd()).bottom);
+    if (shift == 0) {
+        return;
+    }
+    // The label, its line, its icon (when there is one) and the pane move as one.
+    for (HWND window : {GetDlgItem(1118), GetDlgItem(1116), GetDlgItem(1142), tipsPane.GetSafeHwnd()}) {
+        if (window == nullptr) {
+            continue;
+        }
+        const OxObj::CRect place = GetChildRect(GetSafeHwnd(), window);
+        ::SetWindowPos(window, nullptr, place.left, place.top + shift, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+LRESULT CConvertOptionsPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CTransDialogPane::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE) {
+        LayoutTipsSection();
+    }
+    return result;
 }
 
 void CConvertOptionsPane::StartBanner() {
@@ -368,6 +400,8 @@ void CConvertOptionsPane::ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool
     if (shown != show) {
         LocateDialogPane(GetSafeHwnd(), &pane, show);
         shown = show;
+        // The sections below moved; the tips go back to the bottom.
+        LayoutTipsSection();
     }
 }
 

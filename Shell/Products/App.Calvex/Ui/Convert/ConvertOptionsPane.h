@@ -94,6 +94,10 @@ public:
     void DoDataExchange(Tesk::CDataExchange& exchange) override;
     // The pane's own controls are enabled by the frame, not by the update pass.
     void DoUpdateUI() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Keeps the tips section at the bottom of a pane taller than the
+    // template, never above its place in the template.
+    void LayoutTipsSection();
 
 protected:
     bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
@@ -112,6 +116,8 @@ private:
     CLanguageOptionsPane languagePane;
     CTipsOptionsPane tipsPane;
     bool bannerStarted = false;
+    // The lowest the tips pane's bottom may be placed (0 before the dialog is made).
+    int reservedTipsHeight = 0;
     bool languagesShown = false;
     Tesk::CToolTipCtrl toolTip;
     // The Open and Convert buttons draw their icons and texts themselves.

@@ -36,7 +36,11 @@ bool CLanguageOptionsPane::OnInitDialog(HWND focus) {
         combo.UpdateFromHandler();
         const RECT own = combo.GetWindowRect();
         const int width = placeholder != nullptr ? place.Width() : static_cast<int>(own.right - own.left);
-        combo.MoveWindow(RECT{place.left, place.top, place.left + width, place.top + droppedHeight});
+        // The window system drops the list at its own height: the box keeps
+        // the height of the template's (a box as high as its list would show
+        // its text far below the pane's edge).
+        const int height = placeholder != nullptr && place.Height() > 0 ? place.Height() : droppedHeight;
+        combo.MoveWindow(RECT{place.left, place.top, place.left + width, place.top + height});
         controls.Add(&combo, DCS_STRETCH_RIGHT);
         toolTip.Create(GetSafeHwnd());
         toolTip.AddTool(combo, combo.GetWindowText());

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "AdvertisementManager.h"
-#include "CustomComboBoxExt.h"
+#include "ControlledCombo.h"
 #include "DynamicControlSet.h"
 #include "ExportOptionPanes.h"
 #include "OxbelUI/Banner.h"
@@ -19,7 +19,7 @@ public:
     static constexpr int ComboId = 1127;
 
     CLanguageOptionsPane();
-    CCustomComboBoxExt& GetCombo() { return combo; }
+    CControlledCombo& GetCombo() { return combo; }
     const Tesk::CToolTipCtrl& GetToolTip() const { return toolTip; }
 
     bool OnInitDialog(HWND focus) override;
@@ -27,7 +27,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CCustomComboBoxExt combo;
+    CControlledCombo combo;
     Tesk::CToolTipCtrl toolTip;
     CDynamicControlSet controls;
 };

@@ -113,7 +113,8 @@ void CTransformFrame::ShowPagesMenu(HWND toolbar, const RECT& button) {
 void CTransformFrame::ShowHelpPopup() {
     CToolbarPaneFrame& anchor = helpPane.IsWindowVisible() ? static_cast<CToolbarPaneFrame&>(helpPane) : upperPane;
     const RECT rect = anchor.GetWindowRect();
-    ShowHelpMenu(POINT{rect.right, rect.bottom}, m_hWnd, false, false);
+    // The tips item only while a news message can be shown over an open document.
+    ShowHelpMenu(POINT{rect.right, rect.bottom}, m_hWnd, HasNewsMessage() && HasDocument(), false);
 }
 
 void CTransformFrame::OnShowHelp() { ShowHelpPopup(); }
@@ -239,7 +240,9 @@ void CTransformFrame::OnBatesNumbering() {
 
 // ---- table areas ----
 
-int CTransformFrame::SelectedTableBlock() {
+int CTransformFrame::SelectedTableBlock() { return SelectedBlock(OxbelUI::AK_Table); }
+
+int CTransformFrame::SelectedBlock(int kind, OxObj::CArray<OxObj::CRect>* rects) {
     OxbelUI::IBoxImageView* view = GetBoxView();
     IBatchPage* page = taskProcessor->GetCurrentPage();
     if (view == nullptr || page == nullptr) {
@@ -247,20 +250,22 @@ int CTransformFrame::SelectedTableBlock() {
     }
     OxObj::CArray<OxObj::CPtr<OxbelUI::IViewArea>> areas;
     view->GetSelectedAreas(areas);
-    if (areas.Size() != 1 || areas[0]->GetKind() != OxbelUI::AK_Table) {
+    if (areas.Size() != 1 || areas[0]->GetKind() != kind) {
         return -1;
     }
-    OxObj::CArray<OxObj::CRect> rects;
-    areas[0]->GetRects(rects);
+    OxObj::CArray<OxObj::CRect> own;
+    OxObj::CArray<OxObj::CRect>& shape = rects != nullptr ? *rects : own;
+    areas[0]->GetRects(shape);
     OxObj::CRect bounds;
-    for (const OxObj::CRect& rect : rects) {
+    for (const OxObj::CRect& rect : shape) {
         bounds.Union(bounds, rect);
     }
-    // The table block the area shows: the one of its place.
+    const int blockKind = kind == OxbelUI::AK_Table ? LBK_Table : kind == OxbelUI::AK_Picture ? LBK_Picture : LBK_Text;
+    // The block the area shows: the one of its kind at its place.
     ILABlockList* blocks = page->GetLayoutPage()->GetLayout()->GetBlocks();
     for (int index = 0; index < blocks->GetCount(); index++) {
         ILABlock* block = blocks->GetItem(index);
-        if (block->GetKind() == LBK_Table && block->GetRegion()->GetBoundingRect() == bounds) {
+        if (block->GetKind() == blockKind && block->GetRegion()->GetBoundingRect() == bounds) {
             return index;
         }
     }

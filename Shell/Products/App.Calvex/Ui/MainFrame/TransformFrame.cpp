@@ -145,6 +145,13 @@ bool CTransformFrame::SetFrameMode(int mode) {
 }
 
 void CTransformFrame::OnCreate() {
+    // The maker's news: loaded now, the first download after a random delay.
+    if (GetShellSettings().ReceiveAdvertising) {
+        advertisementManager.Initialize();
+        if (advertisementManager.IsReady()) {
+            advertisementManager.Enable(true, StartupSettings::AdvertisementDownloadTimeout.Get());
+        }
+    }
     OxObj::SetMainWindow(m_hWnd);
     controlFactory.SetOwner(this);
     CreatePanes();
@@ -755,6 +762,14 @@ void CTransformFrame::OnIdleUpdateCmdUI() {
     const bool document = HasDocument();
     ::EnableWindow(convertPane.GetDlgItem(convertButtonId), document && !busy);
     ::EnableWindow(convertPane.GetDlgItem(openButtonId), !busy);
+    if (!bannerShown && HasNewsMessage()) {
+        bannerShown = true;
+        convertPane.StartBanner();
+    }
+}
+
+bool CTransformFrame::HasNewsMessage() const {
+    return advertisementManager.IsReady() && advertisementManager.HasNewMessage();
 }
 
 bool CTransformFrame::DoIdleWork() {
@@ -827,6 +842,10 @@ void CTransformFrame::OnDestroy() {
         Revoke();
         dropTargetRegistered = false;
     }
+    // The shown messages are stored as read for the next run.
+    if (advertisementManager.IsReady()) {
+        advertisementManager.Shutdown();
+    }
     CFrameWindow::OnDestroy();
 }
 
@@ -887,6 +906,11 @@ BEGIN_MESSAGE_MAP(CTransformFrame, Tesk::CFrameWindow)
     ON_COMMAND(ID_FRAME_BATES_PREVIEW, OnBatesPreview)
     ON_COMMAND(ID_FRAME_BATES_NUMBERING, OnBatesNumbering)
     ON_COMMAND(ID_FRAME_SHOW_HELP, OnShowHelp)
+    ON_COMMAND(ID_FRAME_COPY, OnCopy)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_COPY, OnUpdateCopy)
+    ON_UPDATE_COMMAND_UI(languageComboId, OnUpdateLanguages)
+    ON_NOTIFY(CTLN_GETLIST, languageComboId, OnGetLanguageList)
+    ON_NOTIFY(CTLN_SELECT, languageComboId, OnSelectLanguage)
     ON_COMMAND(ID_FRAME_TABLE_STRUCTURE, OnTableStructure)
     ON_UPDATE_COMMAND_UI(ID_FRAME_TABLE_STRUCTURE, OnUpdateTableStructure)
 END_MESSAGE_MAP()

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "AdvertisementManager.h"
 #include "CalvexDownPane.h"
 #include "CalvexUpPane.h"
 #include "ConvertOptionsPane.h"
@@ -58,6 +59,7 @@ enum TFrameCommand : UINT {
     ID_FRAME_MANAGE_STAMP_TEMPLATES = 40480,
     ID_FRAME_BATES_PREVIEW = 40481,
     ID_FRAME_BATES_NUMBERING = 40482,
+    ID_FRAME_COPY = 40054,
 };
 
 // The menus of the frame's drop-down buttons.
@@ -132,6 +134,9 @@ public:
     CCalvexDownPane& GetHelpPane() { return helpPane; }
     CCalvexUpPane& GetUpperPane() { return upperPane; }
     CCalvexDownPane& GetStripToolbarPane() { return stripToolbarPane; }
+    CAdvertisementManager& GetAdvertisementManager() { return advertisementManager; }
+    // Whether the news manager is ready and holds a message to offer.
+    bool HasNewsMessage() const;
 
     // IPagesChangesNotificationCallback
     void PagesAdded() override;
@@ -219,6 +224,16 @@ private:
     void OnUpdateTableStructure(Tesk::CCmdUI* state);
     // The layout index of the one selected area when it is a table area; -1 otherwise.
     int SelectedTableBlock();
+    // The layout index of the one selected area when it is of the kind (a
+    // view area kind); -1 otherwise. Rects receives the area's rectangles.
+    int SelectedBlock(int kind, OxObj::CArray<OxObj::CRect>* rects = nullptr);
+
+    // Copy, and the recognition-language box.
+    void OnCopy();
+    void OnUpdateCopy(Tesk::CCmdUI* state);
+    void OnUpdateLanguages(Tesk::CCmdUI* state);
+    void OnGetLanguageList(NMHDR* header, LRESULT* result);
+    void OnSelectLanguage(NMHDR* header, LRESULT* result);
 
     bool dropTargetRegistered = false;
     bool busy = false;
@@ -241,4 +256,7 @@ private:
     CMailAttachmentHolder mailAttachments;
     // The result this run wrote last: converting to it again replaces it.
     OxObj::CUnicodeString writtenOutput;
+    CAdvertisementManager advertisementManager;
+    // The news message went to the conversion pane once.
+    bool bannerShown = false;
 };

@@ -36,7 +36,9 @@ TEST_F(SaveDialogTest, TargetListsAndTheFullListBuiltAgainAfterASingleOne) {
     ASSERT_EQ(Codes(active), (std::vector<int>{22}));
     EXPECT_EQ(active.Formats[0].Description, u"Microsoft Word document (*.doc)");
     EXPECT_EQ(Codes(GetSaveFormats(7)), (std::vector<int>{20}));
-    EXPECT_TRUE(AppTest::RaisesInternalError([] { GetSaveFormats(8); }));
+    // The PDF with an added text layer has a list of its own; there is no target 9.
+    EXPECT_EQ(Codes(GetSaveFormats(8)), (std::vector<int>{21}));
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { GetSaveFormats(9); }));
 
     Tesk::CFileDialogContext& all = GetSaveFormats(-1);
     EXPECT_EQ(SetSaveDialogFile(all, u"/out/report.xls", 4), 2);

@@ -1,5 +1,6 @@
 #include "SaveToDialog.h"
 
+#include "ExportOptions.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "StartupTables.h"
@@ -28,6 +29,7 @@ const COutputFormat outputFormats[] = {
         {0, &MSG_CV_RTF_FORMAT_DESCRIPTION, u"*.rtf", u"rtf"},
         {10, &MSG_CV_TXT_FORMAT_DESCRIPTION, u"*.txt", u"txt"},
         {14, &MSG_CV_HTML_FORMAT_DESCRIPTION, u"*.htm;*.html", u"html"},
+        {21, &MSG_CV_PDFI_FORMAT_DESCRIPTION, u"*.pdf", u"pdf"},
         {activeDocumentCode, &MSG_CV_DOC_FORMAT_DESCRIPTION, u"*.doc", u"doc"},
 };
 
@@ -52,6 +54,7 @@ const int targetCodes[][10] = {
         {activeDocumentCode, -1},           // open word-processor document
         {6, -1},                            // searchable PDF
         {20, -1},                           // PDF/A
+        {21, -1},                           // PDF with an added text layer
 };
 
 void Fill(Tesk::CFileDialogContext& context, const int* codes) {
@@ -75,7 +78,7 @@ Tesk::CFileDialogContext& GetSaveFormats(int target) {
         if (context.Formats.size() <= 2) {
             Fill(context, targetCodes[0]);
         }
-    } else if (target >= 0 && target <= 7) {
+    } else if (target >= 0 && target <= 8) {
         Fill(context, targetCodes[target + 1]);
     } else {
         OX_INTERNAL_ERROR_AT(sourceName, 85);
@@ -126,6 +129,21 @@ OxObj::CUnicodeString ApplyFormatExtension(const OxObj::CUnicodeString& path, co
     }
     result += formatExtension;
     return result;
+}
+
+int GetSaveFormatsTarget(int code, bool singleFormat) {
+    const int target = CExportSettings::GetTargetIndex(code);
+    if (singleFormat) {
+        return target;
+    }
+    // A code that only its own target's list holds (the PDF with an added
+    // text layer) is named and offered with that list.
+    for (const int* codes = targetCodes[0]; *codes >= 0; ++codes) {
+        if (*codes == code) {
+            return -1;
+        }
+    }
+    return code == activeDocumentCode ? -1 : target;
 }
 
 OxObj::CUnicodeString GetOutputFileName(const Tesk::CFileDialogContext& formats, const OxObj::CUnicodeString& path,

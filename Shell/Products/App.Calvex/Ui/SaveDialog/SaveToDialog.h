@@ -8,9 +8,13 @@
 #include "OxObj/UnicodeString.h"
 
 // The shared file-type list filled for a target index of the export
-// settings (0-7), or for all targets (-1); another index is an internal
+// settings (0-8), or for all targets (-1); another index is an internal
 // error. The chosen type, folder and name stay as the last dialog left them.
 Tesk::CFileDialogContext& GetSaveFormats(int target);
+// The list a format code is named and chosen with: its target's alone in
+// single-format mode, or when the all-targets list lacks it (the PDF with an
+// added text layer); otherwise all targets (-1).
+int GetSaveFormatsTarget(int code, bool singleFormat);
 
 // Prepares the shared list for the next dialog: the name and folder of the
 // path (when not empty), and the type with the code selected. Returns that

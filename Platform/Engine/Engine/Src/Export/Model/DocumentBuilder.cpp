@@ -438,7 +438,7 @@ class CPageReader {
 public:
     CPageReader(IAnalysisPage* page, int resolution, const CDocumentBuilder::COptions& options)
         : page(page), resolution(resolution), keepPictures(options.KeepPictures), keepLayout(options.KeepLayout),
-          findFaces(options.FindFaces),
+          findFaces(options.FindFaces), onlyBlock(options.OnlyBlock),
           ownText(page->GetOwnObjects() != nullptr && page->GetOwnObjects()->GetTextBlocks()->GetCount() > 0) {
         if (ownText) {
             ownWords = OwnWordsOf(page->GetOwnObjects());
@@ -455,7 +455,18 @@ public:
         std::vector<CPlacedItem> items;
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
         for (int i = 0; i < blocks->GetCount(); i++) {
-            ReadBlock(blocks->GetItem(i), i, items);
+            if (onlyBlock < 0 || onlyBlock == i) {
+                ReadBlock(blocks->GetItem(i), i, items);
+            }
+        }
+        if (ownText && onlyBlock >= 0) {
+            // One area alone: of the words no item took (a table without its
+            // cell grid takes none), those inside it stay; the others go.
+            const OxObj::CRect area = blocks->GetItem(onlyBlock)->GetRegion()->GetBoundingRect();
+            const std::vector<COwnWord*> inside = WordsInside(ownWords, area);
+            for (COwnWord& word : ownWords) {
+                word.Used = word.Used || std::find(inside.begin(), inside.end(), &word) == inside.end();
+            }
         }
         if (ownText) {
             AddLooseWords(items);
@@ -1051,6 +1062,7 @@ private:
     bool keepPictures;
     bool keepLayout;
     bool findFaces;
+    int onlyBlock;
     bool ownText;
     std::vector<COwnWord> ownWords;
     std::optional<CPageRaster> raster;

@@ -28,6 +28,9 @@ public:
         // side notes are placed in frames where they stand.
         bool KeepLayout = false;
         bool FindFaces = false; // the face of recognised text is looked for on the page image
+        // With an index of the layout's blocks: that block alone is read, and
+        // no words outside it (a copy of one area).
+        int OnlyBlock = -1;
     };
 
     explicit CDocumentBuilder(bool keepPictures) { options.KeepPictures = keepPictures; }

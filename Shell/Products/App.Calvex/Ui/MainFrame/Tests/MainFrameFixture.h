@@ -149,6 +149,8 @@ protected:
         settings = std::make_unique<CShellSettings>();
         // A window at its own size: tests move it.
         settings->FrameCmdShow = SW_SHOWNORMAL;
+        // No news from the maker's service unless a test serves them.
+        settings->ReceiveAdvertising = false;
         // Word-processor results in the newer format.
         OxObj::CSetup<CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx");
         CProcessDialog::SetWaitWhenFinished(false);

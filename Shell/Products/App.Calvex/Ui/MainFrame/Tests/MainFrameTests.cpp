@@ -338,15 +338,14 @@ TEST_F(MainFrameTest, AStoredPlacementOutsideTheScreensIsClippedAndAMinimisedOne
     const int screenRight = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
     GetShellSettings().FrameRect = OxObj::CRect(screenRight - 300, 10, screenRight + 500, 500);
     GetShellSettings().FrameCmdShow = SW_SHOWMINIMIZED;
-    CTransformFrame& window = OpenFrame();
     Tesk::CWindowPlacement placement;
+    // One main window at a time (it holds the process's news manager).
     frame = std::make_unique<CTransformFrame>(processor.Get());
     frame->SetFrameMode(0);
     ASSERT_TRUE(Tesk::GetWindowPlacement(*frame, placement));
     EXPECT_LE(placement.NormalRect.right, screenRight);
     // A stored minimised state opens with the default show command, not minimised.
     EXPECT_NE(placement.ShowCommand, SW_SHOWMINIMIZED);
-    static_cast<void>(window);
 
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->ShowWindow(SW_SHOWMINIMIZED);
