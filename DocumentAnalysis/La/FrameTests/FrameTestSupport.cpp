@@ -77,9 +77,10 @@ bool CRecordingCallback::OnProgress(int percent) {
     return StopAtReport < 0 || static_cast<int>(Positions.size()) <= StopAtReport;
 }
 
-void CRecordingCallback::OnMessage(int code, const OxObj::CUnicodeString&, int) {
+void CRecordingCallback::OnMessage(int code, const OxObj::CUnicodeString& text, int) {
     Managers.push_back(OxObj::CMemoryManagerSwitcher::CurrentManager());
     MessageCodes.push_back(code);
+    MessageTexts.push_back(text.ToUtf8());
 }
 
 OxObj::CUnicodeString ProgramFolderFile(const char* name) {

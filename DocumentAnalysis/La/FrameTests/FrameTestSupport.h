@@ -48,6 +48,7 @@ public:
 
     std::vector<int> Positions;
     std::vector<int> MessageCodes;
+    std::vector<std::string> MessageTexts;
     // Managers current at each call.
     std::vector<OxObj::IMemoryManager*> Managers;
     // Answer false from this progress report on (-1: never).

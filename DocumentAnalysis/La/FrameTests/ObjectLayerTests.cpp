@@ -499,26 +499,38 @@ TEST(ObjectLayerResults, BestResultIsSoughtWhileTheBoundPromisesMore) {
 namespace {
 
 // A page whose first line is its own words and whose second line lies on a
-// scan placed on the page; the scripted recogniser misreads both lines, so a
-// block's text tells whether it was recognised.
+// scan placed on the page; the scripted recogniser reads the first line as
+// given (by default a misreading), so a block's text tells whether it was
+// recognised.
 struct CBornDigitalPage {
     CPtr<IAnalysisPage> page;
     CPtr<IPageObjectSource> source;
 
-    explicit CBornDigitalPage(const std::u16string& ownWord) {
+    explicit CBornDigitalPage(const std::u16string& ownWord)
+        : CBornDigitalPage({ownWord, u"report"}, "Annual report", u"Amnual rep0rt") {}
+
+    CBornDigitalPage(const std::vector<std::u16string>& ownWords, const std::string& drawn,
+                     const std::u16string& recognised) {
+        std::vector<CPtr<EngineHost::CPageTextRun>> runs;
+        int left = 40;
+        for (const std::u16string& word : ownWords) {
+            runs.push_back(TextRun(word, left, 20, 24, 42, static_cast<int>(runs.size()) + 1));
+            left += 24 * static_cast<int>(word.size()) + 36;
+        }
+        const int width = std::max(720, left + 40);
         EngineHost::Testing::CTextDrawing own;
-        own.Lines = {"Annual report"};
+        own.Lines = {drawn};
         EngineHost::Testing::CTextDrawing scanned;
         scanned.Lines = {"Scanned text"};
         scanned.Top = 240;
-        page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(720, 400, {own, scanned}).Get());
-        source = SourceOf({TextRun(ownWord, 40, 20, 24, 42, 1), TextRun(u"report", 220, 20, 24, 42, 2)});
+        page = EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(width, 400, {own, scanned}).Get());
+        source = SourceOf(runs);
         CPtr<EngineHost::CPageImageObject> scan(new EngineHost::CPageImageObject);
         scan->rect = CRect(20, 220, 700, 300);
         source->GetRasters()->Add(scan.Get());
         page->SetOwnObjects(source.Get());
-        EngineHost::SetRecognizerScript(
-                {{CRect(40, 20, 500, 62), u"Amnual rep0rt"}, {CRect(40, 240, 500, 282), u"Scanned text"}});
+        EngineHost::SetRecognizerScript({{CRect(40, 20, left, 62), OxObj::CUnicodeString(recognised.c_str())},
+                                         {CRect(40, 240, 500, 282), u"Scanned text"}});
     }
 
     std::vector<std::string> BlockTexts() const {
@@ -599,6 +611,55 @@ TEST_F(BornDigitalPass, UnreadableOrRepeatedOwnWordsAreRecognised) {
     Recognize(born.page.Get());
     // The recogniser reads the line the page's own words cannot be trusted for.
     EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{"Amnual rep0rt", "Scanned text"}));
+}
+
+TEST_F(BornDigitalPass, OwnWordsNoDictionaryKnowsAreRecognisedWhereRecognitionReadsWords) {
+    const std::vector<std::u16string> dictionary = {u"The", u"annual", u"report", u"of", u"the", u"company"};
+    const std::vector<std::u16string> proper = {u"The", u"annual", u"report", u"of", u"the", u"company."};
+    // A font whose map gives each glyph the next letter.
+    const std::vector<std::u16string> shifted = {u"Uif", u"boovbm", u"sfqpsu", u"pg", u"uif", u"dpnqboz."};
+    const std::vector<std::u16string> names = {u"Vrana", u"Kelsko", u"Drevnik", u"Ostrava"};
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> own;
+        std::u16string recognised;
+        bool withDictionary;
+        std::string firstBlock;
+        size_t recognisedBlocks;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+            {"words the dictionary knows are the text unasked", proper, u"The amnual rep0rt of the company.", true,
+             "The annual report of the company.", 1, false},
+            {"shifted letters give way to the recognised words", shifted, u"The annual report of the company.", true,
+             "The annual report of the company.", 2, true},
+            {"recognition that finds no dictionary words keeps the own words", names, u"Vrama Ke1sko Drevnik 0strava",
+             true, "Vrana Kelsko Drevnik Ostrava", 2, false},
+            {"without a dictionary the own words are the text", shifted, u"The annual report of the company.", false,
+             "Uif boovbm sfqpsu pg uif dpnqboz.", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHost::CScriptedSessionsScope scripted;
+        CRecognitionTestPreparerScope preparer;
+        CAnalysisStagesScope search(HalvesStages());
+        if (c.withDictionary) {
+            EngineHost::SetDictionaryScript(dictionary);
+        }
+        std::string drawn;
+        for (const std::u16string& word : c.own) {
+            drawn += (drawn.empty() ? "" : " ") + OxObj::CUnicodeString(word.c_str()).ToUtf8();
+        }
+        CBornDigitalPage born(c.own, drawn, c.recognised);
+        callback.MessageTexts.clear();
+        Recognize(born.page.Get());
+        EXPECT_EQ(born.BlockTexts(), (std::vector<std::string>{c.firstBlock, "Scanned text"}));
+        EXPECT_EQ(EngineHost::RecognizedBlockTextureCounts().size(), c.recognisedBlocks);
+        const bool warned =
+                std::any_of(callback.MessageTexts.begin(), callback.MessageTexts.end(),
+                            [](const std::string& text) { return text.find("own text") != std::string::npos; });
+        EXPECT_EQ(warned, c.warned);
+    }
 }
 
 TEST_F(BornDigitalPass, WithoutOwnObjectsThePageIsReadAsAScan) {

@@ -18,7 +18,83 @@ OxObj::CPoint CentreOf(const OxObj::CRect& rect) {
     return OxObj::CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
+// A letter of a word: a Latin letter, or any code from the Latin-1 letters up
+// that is not a sign of the general punctuation block.
+bool IsWordLetter(char16_t code) {
+    if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')) {
+        return true;
+    }
+    return code >= 0xC0 && code != 0xD7 && code != 0xF7 && !(code >= 0x2000 && code <= 0x206F);
+}
+
+// A word of letters only, trimmed of the punctuation around it (a sentence's
+// full stop, quotation marks); empty when fewer than three letters remain or a
+// character inside is not a letter.
+OxObj::CUnicodeString LetterWord(const OxObj::CUnicodeString& text) {
+    int start = 0;
+    int end = text.Length();
+    while (start < end && !IsWordLetter(text.Ptr()[start])) {
+        start++;
+    }
+    while (end > start && !IsWordLetter(text.Ptr()[end - 1])) {
+        end--;
+    }
+    if (end - start < 3) {
+        return OxObj::CUnicodeString();
+    }
+    for (int i = start; i < end; i++) {
+        if (!IsWordLetter(text.Ptr()[i])) {
+            return OxObj::CUnicodeString();
+        }
+    }
+    return OxObj::CUnicodeString(text.Ptr() + start, end - start);
+}
+
 } // namespace
+
+CSpelling SpellOwnWords(const std::vector<const CXTextObject*>& words,
+                        const std::function<int(const OxObj::CUnicodeString&)>& dictionary) {
+    CSpelling spelling;
+    for (const CXTextObject* word : words) {
+        const OxObj::CUnicodeString letters = LetterWord(word->Text());
+        if (letters.IsEmpty()) {
+            continue;
+        }
+        const int answer = dictionary(letters);
+        if (answer < 0) {
+            return CSpelling();
+        }
+        spelling.Asked = true;
+        spelling.Words++;
+        spelling.Known += answer > 0 ? 1 : 0;
+    }
+    return spelling;
+}
+
+CSpelling SpellRecognisedText(IRecognizerText& text) {
+    CSpelling spelling;
+    spelling.Asked = true;
+    for (int l = 0; l < text.GetLineCount(); l++) {
+        IRecognizedLine* line = text.GetLine(l);
+        for (int w = 0; line != nullptr && w < line->GetWordCount(); w++) {
+            IRecognizedWord* word = line->GetWord(w);
+            IRecognizedVariant* variant =
+                    word != nullptr && word->GetVariantCount() > 0 ? word->GetVariant(0) : nullptr;
+            if (variant == nullptr || LetterWord(variant->GetText()).IsEmpty()) {
+                continue;
+            }
+            spelling.Words++;
+            spelling.Known += (variant->GetAttributes() & variantDictionary) != 0 ? 1 : 0;
+        }
+    }
+    return spelling;
+}
+
+bool IsDoubtfulSpelling(const CSpelling& own) { return own.Asked && own.Words >= 4 && own.Known * 5 < own.Words; }
+
+bool RecognitionOutspells(const CSpelling& recognised, const CSpelling& own) {
+    return recognised.Known >= 3 && recognised.Known * 2 >= recognised.Words && recognised.Known > 2 * own.Known;
+}
 
 std::vector<const CXTextObject*> CSuppliedWordsText::WordsOfBlock(const OxObj::CRect& pageRect) const {
     std::vector<const CXTextObject*> inside;

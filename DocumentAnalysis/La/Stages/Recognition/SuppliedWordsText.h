@@ -27,6 +27,30 @@ struct CSuppliedWordsText {
     std::vector<const CXTextObject*> WordsOfBlock(const OxObj::CRect& pageRect) const;
 };
 
+// How many words of a text are words of letters (three or more) and how many
+// of them a dictionary knows; Asked is false when there was no dictionary.
+struct CSpelling {
+    int Words = 0;
+    int Known = 0;
+    bool Asked = false;
+};
+
+// The spelling of the page's own words, each asked of the dictionary (1 known,
+// 0 not, -1 no dictionary).
+CSpelling SpellOwnWords(const std::vector<const CXTextObject*>& words,
+                        const std::function<int(const OxObj::CUnicodeString&)>& dictionary);
+// The spelling of a recognised text: its letter words and those the
+// recogniser marked dictionary words.
+CSpelling SpellRecognisedText(IRecognizerText& text);
+// A font that maps its glyphs to wrong letters gives words no dictionary
+// knows: own words are doubtful when at least four are letter words and fewer
+// than a fifth of them are known.
+bool IsDoubtfulSpelling(const CSpelling& own);
+// The recognised text replaces doubtful own words when the recogniser finds
+// many dictionary words there: at least three, half its letter words, and
+// more than twice as many as the own words had.
+bool RecognitionOutspells(const CSpelling& recognised, const CSpelling& own);
+
 // Fills the text with the words as lines top to bottom, words left to right;
 // toBlock maps a page rectangle into the block's coordinates. The text is
 // marked recognised.

@@ -17,6 +17,12 @@ const char* const sourceName = "TextRecognizer";
 // A block turned a quarter for its vertical text: its own words do not read in its lines.
 constexpr DWORD turnedBlockAttribute = 0x4;
 
+// Said once per recognition run when own words were replaced by recognition.
+const char16_t* const misspelledOwnTextWarning =
+        u"Some of the page's own text does not spell words of its languages; that text is recognised from the page "
+        u"image.";
+constexpr int misspelledOwnTextCode = 16;
+
 TRecognitionStorePreparerFactory& PreparerFactory() {
     static TRecognitionStorePreparerFactory factory;
     return factory;
@@ -396,33 +402,68 @@ void CTextRecognizer::Recognize() {
 
 DWORD CTextRecognizer::RunSession(IRecognizerSession* session) {
     OxObj::CArray<IRecognizerBlock*> interfaces;
+    // Blocks whose own words no dictionary knows are recognised as well; they
+    // get their own words back unless the recogniser reads proper words there.
+    struct CDoubtful {
+        CRecognizerBlock* Block;
+        std::vector<const CXTextObject*> Words;
+        CSpelling Own;
+    };
+    std::vector<CDoubtful> doubtful;
     for (CRecognizerBlock* block : blocks) {
-        if (TakeSuppliedWords(*block)) {
-            continue;
+        std::vector<const CXTextObject*> words = SuppliedWordsOf(*block);
+        if (!words.empty()) {
+            const DWORD handle = block->GetSessionParamsHandle();
+            const CSpelling own = SpellOwnWords(words, [&](const OxObj::CUnicodeString& word) {
+                CCallerMemoryScope callerMemory;
+                return session->IsDictionaryWord(handle, word);
+            });
+            if (!IsDoubtfulSpelling(own)) {
+                FillFromSuppliedWords(*block, words);
+                continue;
+            }
+            doubtful.push_back(CDoubtful{block, std::move(words), own});
         }
         sessionBlocks.Add(block);
         interfaces.Add(block);
     }
-    CCallerMemoryScope callerMemory;
-    return session->Recognize(interfaces.Ptr(), interfaces.Size(), this, nullptr, pageObjects);
+    DWORD result = 0;
+    {
+        CCallerMemoryScope callerMemory;
+        result = session->Recognize(interfaces.Ptr(), interfaces.Size(), this, nullptr, pageObjects);
+    }
+    bool recognisedInstead = false;
+    for (const CDoubtful& entry : doubtful) {
+        IRecognizerText* text = entry.Block->GetRecognizedText();
+        if (text != nullptr && text->HoldsResult() && RecognitionOutspells(SpellRecognisedText(*text), entry.Own)) {
+            recognisedInstead = true;
+            continue;
+        }
+        FillFromSuppliedWords(*entry.Block, entry.Words);
+    }
+    if (recognisedInstead) {
+        monitor.Warn(misspelledOwnTextCode, misspelledOwnTextWarning, 0);
+    }
+    return result;
 }
 
-bool CTextRecognizer::TakeSuppliedWords(CRecognizerBlock& block) {
+std::vector<const CXTextObject*> CTextRecognizer::SuppliedWordsOf(CRecognizerBlock& block) const {
     if (suppliedWords.IsEmpty() || (block.GetAttributes() & turnedBlockAttribute) != 0) {
-        return false;
+        return {};
     }
     const CImagesAndObjectsStore& store = block.GetStore();
-    IRecognizerText* text = block.GetRecognizedText();
-    if (text == nullptr || block.GetRegion() == nullptr || store.GetReductionFactor() != 1) {
-        return false;
+    if (block.GetRecognizedText() == nullptr || block.GetRegion() == nullptr || store.GetReductionFactor() != 1) {
+        return {};
     }
-    const OxObj::CRect blockRect = block.GetRegion()->GetBoundingRect();
-    OxObj::CRect pageRect = blockRect;
+    OxObj::CRect pageRect = block.GetRegion()->GetBoundingRect();
     store.RectToPage(pageRect);
-    const std::vector<const CXTextObject*> words = suppliedWords.WordsOfBlock(pageRect);
-    if (words.empty()) {
-        return false;
-    }
+    return suppliedWords.WordsOfBlock(pageRect);
+}
+
+void CTextRecognizer::FillFromSuppliedWords(CRecognizerBlock& block, const std::vector<const CXTextObject*>& words) {
+    const CImagesAndObjectsStore& store = block.GetStore();
+    IRecognizerText* text = block.GetRecognizedText();
+    const OxObj::CRect blockRect = block.GetRegion()->GetBoundingRect();
     CCallerMemoryScope callerMemory;
     FillTextFromWords(
             words, blockRect,
@@ -432,7 +473,6 @@ bool CTextRecognizer::TakeSuppliedWords(CRecognizerBlock& block) {
                 return mapped;
             },
             *text);
-    return true;
 }
 
 void CTextRecognizer::FinishTextTree() {

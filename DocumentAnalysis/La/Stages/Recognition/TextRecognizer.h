@@ -143,8 +143,10 @@ private:
                            const OxObj::CPtr<CImagesAndObjectsStore>& store, CLATextBlock& node, bool turned,
                            ILABlock* givenBlock);
     DWORD RunSession(IRecognizerSession* session);
-    // Fills the block's text from the page's own words; false when it is to be recognised.
-    bool TakeSuppliedWords(CRecognizerBlock& block);
+    // The page's own words that are the block's text; none when it is to be recognised.
+    std::vector<const CXTextObject*> SuppliedWordsOf(CRecognizerBlock& block) const;
+    // Fills the block's text from those words.
+    static void FillFromSuppliedWords(CRecognizerBlock& block, const std::vector<const CXTextObject*>& words);
     void FinishTextTree();
 };
 

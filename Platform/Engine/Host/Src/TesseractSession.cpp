@@ -418,6 +418,20 @@ DWORD CTesseractSession::Recognize(IRecognizerBlock** blocks, int count, IRecogn
     return result;
 }
 
+int CTesseractSession::IsDictionaryWord(DWORD handle, const OxObj::CUnicodeString& word) {
+    const auto settings = installed.find(handle);
+    if (settings == installed.end() || settings->second.languages.empty() || word.IsEmpty()) {
+        return -1;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings->second.languages);
+    if (engine.IsValidWord(word.ToUtf8().c_str()) != 0) {
+        return 1;
+    }
+    OxObj::CUnicodeString lower = word;
+    lower.MakeLower();
+    return engine.IsValidWord(lower.ToUtf8().c_str()) != 0 ? 1 : 0;
+}
+
 bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     IRecognizerText* text = block->GetRecognizedText();
     Image::IRegion* region = block->GetRegion();

@@ -79,6 +79,9 @@ public:
     int GetInstalledCount() const override { return static_cast<int>(installed.size()); }
     bool IsInstalled(DWORD handle) const override { return installed.count(handle) != 0; }
     void Flush() override {}
+    // Asks the dictionaries of the handle's languages, case as given and then
+    // in small letters (a sentence's first word); -1 for an unknown handle.
+    int IsDictionaryWord(DWORD handle, const OxObj::CUnicodeString& word) override;
 
     // The Tesseract language set of the parameters ("eng+deu"); raises as Install.
     static std::string LanguageSet(IRecognizerParams* params);

@@ -227,6 +227,20 @@ TEST_F(TesseractSessionTest, LanguagesSetTheRecognisedAlphabet) {
     session->ReleaseParams(handle, 1);
 }
 
+TEST_F(TesseractSessionTest, TheDictionaryOfTheInstalledLanguagesKnowsTheirWords) {
+    const DWORD english = session->Install(ParamsOf({"English"}).Get());
+    const DWORD german = session->Install(ParamsOf({"German"}).Get());
+    // A sentence's first word is known in small letters too.
+    EXPECT_EQ(session->IsDictionaryWord(english, u"report"), 1);
+    EXPECT_EQ(session->IsDictionaryWord(english, u"Company"), 1);
+    // The same words with every letter shifted to the next one.
+    EXPECT_EQ(session->IsDictionaryWord(english, u"sfqpsu"), 0);
+    EXPECT_EQ(session->IsDictionaryWord(german, u"Bericht"), 1);
+    EXPECT_EQ(session->IsDictionaryWord(english + german + 7, u"report"), -1);
+    session->ReleaseParams(english, 1);
+    session->ReleaseParams(german, 1);
+}
+
 TEST_F(TesseractSessionTest, ParametersAndHandlesAreChecked) {
     EXPECT_EQ(session->Install(nullptr), 0u);
     // No language, or one the recogniser has no data name for: named errors.

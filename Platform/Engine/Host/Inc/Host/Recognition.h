@@ -140,6 +140,14 @@ public:
     virtual int GetInstalledCount() const = 0;        // slot 7
     virtual bool IsInstalled(DWORD handle) const = 0; // slot 8
     virtual void Flush() = 0;                         // slot 9
+    // slot 10: whether the word is one of the dictionaries of the languages
+    // installed under the handle: 1 it is, 0 it is not, -1 when there is no
+    // dictionary to ask (a recogniser without one, an unknown handle).
+    virtual int IsDictionaryWord(DWORD handle, const OxObj::CUnicodeString& word) {
+        (void)handle;
+        (void)word;
+        return -1;
+    }
 };
 
 // "TypographicRecognizerInfo": what a recognised character code can stand

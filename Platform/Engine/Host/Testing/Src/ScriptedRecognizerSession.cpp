@@ -79,6 +79,32 @@ DWORD CScriptedRecognizerSession::Recognize(IRecognizerBlock** blocks, int count
     return result;
 }
 
+int CScriptedRecognizerSession::IsDictionaryWord(DWORD, const OxObj::CUnicodeString& word) {
+    std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+    if (!CScripts::Get().dictionary) {
+        return -1;
+    }
+    return CScripts::Get().dictionary->count(std::u16string(word.Ptr(), word.Length())) != 0 ? 1 : 0;
+}
+
+void CScriptedRecognizerSession::MarkDictionaryWords(IRecognizerText& text) {
+    std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+    if (!CScripts::Get().dictionary) {
+        return;
+    }
+    for (int l = 0; l < text.GetLineCount(); l++) {
+        IRecognizedLine* line = text.GetLine(l);
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            IRecognizedWord* word = line->GetWord(w);
+            IRecognizedVariant* variant = word->GetVariant(0);
+            const OxObj::CUnicodeString letters = variant->GetText();
+            const bool known = CScripts::Get().dictionary->count(std::u16string(letters.Ptr(), letters.Length())) != 0;
+            word->SetType(known ? 0 : 1);
+            variant->ModifyAttributes(0x10, known ? 0x10 : 0);
+        }
+    }
+}
+
 void CScriptedRecognizerSession::FillBlock(IRecognizerBlock* block) {
     IRecognizerText* text = block->GetRecognizedText();
     Image::IRegion* region = block->GetRegion();
@@ -134,6 +160,7 @@ void CScriptedRecognizerSession::FillBlock(IRecognizerBlock* block) {
             variant->AddChar(character);
         }
     }
+    MarkDictionaryWords(*text);
     text->SetState(lines.empty() ? 2 : 1);
 }
 

@@ -18,9 +18,11 @@ public:
     int GetInstalledCount() const override { return static_cast<int>(installed.size()); }
     bool IsInstalled(DWORD handle) const override { return installed.count(handle) != 0; }
     void Flush() override {}
+    int IsDictionaryWord(DWORD handle, const OxObj::CUnicodeString& word) override;
 
 private:
     void FillBlock(IRecognizerBlock* block);
+    static void MarkDictionaryWords(IRecognizerText& text);
 
     std::set<DWORD> installed;
     DWORD nextHandle = 1;

@@ -58,6 +58,11 @@ void SetRecognizerScript(const std::vector<CScriptedLine>& lines) {
     CScripts::Get().lines = lines;
 }
 
+void SetDictionaryScript(const std::vector<std::u16string>& words) {
+    std::lock_guard<std::mutex> guard(CScripts::Get().lock);
+    CScripts::Get().dictionary = std::set<std::u16string>(words.begin(), words.end());
+}
+
 void ClearRecognizerScript() {
     std::lock_guard<std::mutex> guard(CScripts::Get().lock);
     CScripts::Get().lines.reset();
@@ -89,6 +94,7 @@ void ClearScripts() {
     CScripts::Get().lines.reset();
     CScripts::Get().barcodes.reset();
     CScripts::Get().letters.reset();
+    CScripts::Get().dictionary.reset();
 }
 
 CScriptedSessionsScope::CScriptedSessionsScope() {

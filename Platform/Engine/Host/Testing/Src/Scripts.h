@@ -4,6 +4,8 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "EngineHostTesting/ScriptedSessions.h"
@@ -16,6 +18,7 @@ struct CScripts {
     std::optional<std::vector<CScriptedLine>> lines;
     std::optional<std::vector<CScriptedBarcode>> barcodes;
     std::optional<std::vector<CLetterVariant>> letters;
+    std::optional<std::set<std::u16string>> dictionary;
     std::vector<int> textureCounts;
 
     static CScripts& Get();

@@ -5,6 +5,7 @@
 // outside it those names create the real sessions.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Host/Recognition.h"
@@ -42,6 +43,12 @@ void ClearBarcodeScript();
 // The readings the scripted recogniser's RecognizeLetter gives for any
 // letter image (best first). Without a script it raises ERR_HOST_NO_RECOGNIZER.
 void SetLetterScript(const std::vector<CLetterVariant>& variants);
+
+// The words of the scripted recogniser's dictionary: IsDictionaryWord answers
+// from them, and a recognised word among them is marked a dictionary word
+// (type 0, variant attribute 0x10), any other a word outside it (type 1).
+// Without a dictionary IsDictionaryWord answers -1 and words keep type 0.
+void SetDictionaryScript(const std::vector<std::u16string>& words);
 
 // The number of textured zones each block the scripted recogniser read
 // carried (GetTextureRegions), in reading order; cleared with the scripts.
