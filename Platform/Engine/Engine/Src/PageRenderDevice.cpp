@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include <poppler/GfxState.h>
 #include <poppler/Stream.h>
+#include <poppler/splash/Splash.h>
+#include <poppler/splash/SplashBitmap.h>
+#include <poppler/splash/SplashClip.h>
 
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
+#include "EngineHost/UnsetImages.h"
 #include "Host/ImageServices.h"
 
 namespace Engine {
@@ -130,8 +136,14 @@ bool IsGreyColorSpace(GfxColorSpace* space) {
 // An image's stream data, decoded once: the collector reads its pixels and
 // the renderer draws from it.
 struct CDecodedImage {
-    std::vector<char> bytes;
+    // Room for the image's claim, of which size bytes hold data: the rest is
+    // never written (nor cleared), so the pages of memory behind it are not
+    // taken.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    size_t claimed = 0;
     bool read = false; // false: too large to keep, the renderer reads the stream itself
+    char* Data() const { return bytes.get(); }
 };
 
 CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMap* colors) {
@@ -141,43 +153,39 @@ CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMa
         return decoded;
     }
     const size_t rowBytes = (static_cast<size_t>(width) * colors->getNumPixelComps() * colors->getBits() + 7) / 8;
-    // The buffer grows with the data the stream really holds, not with its claim.
-    const size_t claimed = rowBytes * static_cast<size_t>(height);
+    // The buffer holds the data the stream really holds, not its claim: room
+    // for the claim is allocated but left untouched (and uncleared: every
+    // byte read is written first), so memory is taken as the data comes, and
+    // nothing is copied as it grows (a page scan is tens of megabytes).
+    decoded.claimed = rowBytes * static_cast<size_t>(height);
+    decoded.bytes.reset(new char[decoded.claimed]);
     const size_t chunk = 1 << 16;
-    // Room for the claim is only reserved, not touched: the pages of memory
-    // are taken as the data comes, and a growing buffer is not copied again
-    // and again (a page scan is tens of megabytes).
-    decoded.bytes.reserve(claimed);
     stream->reset();
-    size_t length = 0;
-    while (length < claimed) {
-        const size_t wanted = std::min(claimed - length, chunk);
-        decoded.bytes.resize(length + wanted);
+    while (decoded.size < decoded.claimed) {
+        const size_t wanted = std::min(decoded.claimed - decoded.size, chunk);
         const int got = stream->doGetChars(static_cast<int>(wanted),
-                                           reinterpret_cast<unsigned char*>(decoded.bytes.data() + length));
+                                           reinterpret_cast<unsigned char*>(decoded.Data() + decoded.size));
         if (got <= 0) {
             break; // a short stream: the rest is left to the renderer's own rule
         }
-        length += static_cast<size_t>(got);
+        decoded.size += static_cast<size_t>(got);
     }
     stream->close();
-    decoded.bytes.resize(length);
     decoded.read = true;
     return decoded;
 }
 
 // The decoded image's pixels, grey or colour as its colour space is, one
 // line at a time through the colour map's line conversions.
-OxObj::CPtr<Image::IImage> PixelsOf(Image::IImageServices* services, const CDecodedImage& decoded, int width,
-                                    int height, GfxImageColorMap* colors, int resolution) {
+OxObj::CPtr<Image::IImage> PixelsOf(const CDecodedImage& decoded, int width, int height, GfxImageColorMap* colors,
+                                    int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     const bool grey = IsGreyColorSpace(colors->getColorSpace());
-    OxObj::CPtr<Image::IImageInfo> info;
-    services->CreateImageInfo(info, grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution, resolution);
-    OxObj::CPtr<Image::IImage> image;
-    services->CreateImage(image, info.Get());
+    // Every row is written below, the rows a short stream lacks white.
+    OxObj::CPtr<Image::IImage> image =
+            EngineHost::CreateUnsetImage(grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution);
     OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     const int components = colors->getNumPixelComps();
     ImageStream pixels(&memory, width, components, colors->getBits());
     pixels.reset();
@@ -187,7 +195,20 @@ OxObj::CPtr<Image::IImage> PixelsOf(Image::IImageServices* services, const CDeco
     for (int y = 0; y < height; y++) {
         unsigned char* line = pixels.getLine();
         if (!line) {
-            break; // a short stream: the rest stays white
+            // A short stream: the rest is white.
+            for (; y < height; y++) {
+                if (grey) {
+                    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+                    std::memset(rows->GetRow(y), 255, static_cast<size_t>(width));
+                    rows->CommitRow(y);
+                } else {
+                    auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+                    std::memset(static_cast<void*>(rows->GetRow(y)), 255, static_cast<size_t>(width) * 3);
+                    rows->CommitRow(y);
+                }
+                writer->ReleaseRow(y);
+            }
+            break;
         }
         if (grey) {
             auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
@@ -260,8 +281,7 @@ const long long collectedOverhead = 64;
 } // namespace
 
 CPageRenderDevice::CPageRenderDevice()
-    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper),
-      services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices")) {
+    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper) {
     setFontAntialias(true);
     setVectorAntialias(true);
 }
@@ -278,6 +298,7 @@ void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_,
     collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
+    groupDepth = 0;
     if (limits.timeLimit.count() > 0) {
         deadline = std::chrono::steady_clock::now() + limits.timeLimit;
     }
@@ -488,9 +509,122 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    bool flipped = false;
+    if (maskColors == nullptr && LandsPixelForPixel(state, width, height, flipped) &&
+        WritePixelForPixel(decoded.Data(), decoded.size, width, height, colors, flipped)) {
+        return;
+    }
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
+}
+
+void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blendingColorSpace,
+                                               bool isolated, bool knockout, bool forSoftMask) {
+    groupDepth++;
+    SplashOutputDev::beginTransparencyGroup(state, box, blendingColorSpace, isolated, knockout, forSoftMask);
+}
+
+void CPageRenderDevice::endTransparencyGroup(GfxState* state) {
+    groupDepth = std::max(0, groupDepth - 1);
+    SplashOutputDev::endTransparencyGroup(state);
+}
+
+bool CPageRenderDevice::LandsPixelForPixel(GfxState* state, int width, int height, bool& flipped) {
+    SplashBitmap* page = getBitmap();
+    Splash* painter = getSplash();
+    if (page == nullptr || painter == nullptr || groupDepth > 0 || page->getMode() != splashModeBGR8 ||
+        width != page->getWidth() || height != page->getHeight()) {
+        return false;
+    }
+    if (painter->getSoftMask() != nullptr || painter->getInNonIsolatedGroup() || painter->getFillAlpha() != 1.0 ||
+        state->getFillOpacity() != 1.0 || state->getBlendMode() != gfxBlendNormal || state->getTransfer()[0] != nullptr) {
+        return false;
+    }
+    SplashClip* clip = painter->getClip();
+    if (clip == nullptr || clip->getNumPaths() != 0 || clip->getXMinI() > 0 || clip->getYMinI() > 0 ||
+        clip->getXMaxI() < width - 1 || clip->getYMaxI() < height - 1) {
+        return false;
+    }
+    // The unit square of the image onto the bitmap's corners, to well under
+    // a pixel: the image's first row lies at the square's top (v = 1).
+    const double* matrix = state->getCTM();
+    const auto at = [](double value, double expected) { return std::fabs(value - expected) < 1e-3; };
+    if (!at(matrix[0], width) || !at(matrix[1], 0) || !at(matrix[2], 0) || !at(matrix[4], 0)) {
+        return false;
+    }
+    if (at(matrix[3], -height) && at(matrix[5], height)) {
+        flipped = false;
+        return true;
+    }
+    if (at(matrix[3], height) && at(matrix[5], 0)) {
+        flipped = true;
+        return true;
+    }
+    return false;
+}
+
+bool CPageRenderDevice::WritePixelForPixel(const char* data, size_t size, int width, int height,
+                                           GfxImageColorMap* colors, bool flipped) {
+    const int components = colors->getNumPixelComps();
+    const int bits = colors->getBits();
+    if (!(bits == 8 || (components == 1 && bits < 8))) {
+        return false;
+    }
+    const size_t rowBytes = (static_cast<size_t>(width) * components * bits + 7) / 8;
+    if (size < rowBytes * static_cast<size_t>(height)) {
+        return false;
+    }
+    // One component: the colour of each of its values, looked up, as the
+    // renderer does.
+    std::vector<unsigned char> lookup;
+    if (components == 1) {
+        for (int value = 0; value < (1 << bits); value++) {
+            unsigned char sample = static_cast<unsigned char>(value);
+            GfxRGB color;
+            colors->getRGB(&sample, &color);
+            lookup.insert(lookup.end(), {colToByte(color.r), colToByte(color.g), colToByte(color.b)});
+        }
+    }
+    SplashBitmap* page = getBitmap();
+    MemStream memory(const_cast<char*>(data), 0, static_cast<Goffset>(size), Object(objNull));
+    ImageStream pixels(&memory, width, components, bits);
+    pixels.reset();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; y++) {
+        unsigned char* line = pixels.getLine();
+        if (line == nullptr) {
+            pixels.close();
+            return false; // the renderer draws the whole image again
+        }
+        if (components == 1) {
+            for (int x = 0; x < width; x++) {
+                std::memcpy(&rgb[3 * static_cast<size_t>(x)], &lookup[3 * static_cast<size_t>(line[x])], 3);
+            }
+        } else if (colors->useRGBLine()) {
+            colors->getRGBLine(line, rgb.data(), width);
+        } else {
+            for (int x = 0; x < width; x++) {
+                GfxRGB color;
+                colors->getRGB(line + static_cast<size_t>(x) * components, &color);
+                rgb[3 * x] = colToByte(color.r);
+                rgb[3 * x + 1] = colToByte(color.g);
+                rgb[3 * x + 2] = colToByte(color.b);
+            }
+        }
+        const int target = flipped ? height - 1 - y : y;
+        unsigned char* row = page->getDataPtr() + static_cast<size_t>(target) * page->getRowSize();
+        for (int x = 0; x < width; x++) {
+            row[3 * x] = rgb[3 * x + 2];
+            row[3 * x + 1] = rgb[3 * x + 1];
+            row[3 * x + 2] = rgb[3 * x];
+        }
+        if (unsigned char* alpha = page->getAlphaPtr()) {
+            std::memset(alpha + static_cast<size_t>(target) * page->getAlphaRowSize(), 255, width);
+        }
+    }
+    pixels.close();
+    return true;
 }
 
 // A mask only hides parts of the image: the image is kept whole.
@@ -513,8 +647,8 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
                                          maskHeight, maskInvert, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                      maskHeight, maskInvert, maskInterpolate);
 }
@@ -539,8 +673,8 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskColors, maskInterpolate);
 }

@@ -190,6 +190,41 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarke
     EXPECT_EQ(added[1]->GetMarks(), 0u);
 }
 
+// A worked page the program holds locked (the page it shows while the
+// workers recognise the next ones) when the cache would drop it keeps its
+// image while locked, and lets it go once it is unlocked and the cache moves
+// on: a conversion with several workers no longer keeps such pages' images
+// to its end.
+TEST(PageStreaming, ALockedPageLetsItsImageGoOnceUnlocked) {
+    CScratchFolder folder;
+    const std::string path = folder.File("scan.pdf");
+    WriteScannedPdf(path, 6);
+    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(Wide(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+    ASSERT_EQ(added.Size(), 6);
+    // Worked as a stage works a page: its image turned (the file's page turned again on a remake).
+    IAnalysisPage* shown = added[0]->GetLayoutPage();
+    shown->ReplaceImage(shown->GetImageDocument()->GetColorImage(), 3, 0);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> none;
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> first;
+    first.Add(added[0]);
+    batch->SetLockedPages(first, none);
+    const auto touchTheOthers = [&] {
+        for (int i = 1; i < added.Size(); i++) {
+            added[i]->GetLayoutPage();
+        }
+    };
+    touchTheOthers();
+    EXPECT_FALSE(EngineHost::IsPageImageReleased(shown));
+    batch->SetLockedPages(none, first);
+    touchTheOthers();
+    EXPECT_TRUE(EngineHost::IsPageImageReleased(shown));
+}
+
 // Each hostile file ends with its named error, at the add or at the render,
 // within the memory bound.
 TEST(PageStreaming, HostileFilesEndWithNamedErrorsWithinBounds) {
