@@ -295,8 +295,7 @@ void WriteSettings(const fs::path& folder, int workers) {
 bool SplitInHalves(const std::string& file, int pages, const fs::path& first, const fs::path& second) {
     const std::string middle = std::to_string(pages / 2);
     return Run({"qpdf", "--empty", "--pages", file, "1-" + middle, "--", first.string()}) == 0 &&
-           Run({"qpdf", "--empty", "--pages", file, std::to_string(pages / 2 + 1) + "-z", "--", second.string()}) ==
-                   0;
+           Run({"qpdf", "--empty", "--pages", file, std::to_string(pages / 2 + 1) + "-z", "--", second.string()}) == 0;
 }
 
 void Print(const char* name, const CSide& side) {

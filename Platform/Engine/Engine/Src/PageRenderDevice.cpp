@@ -8,9 +8,6 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/Stream.h>
-#include <poppler/splash/Splash.h>
-#include <poppler/splash/SplashBitmap.h>
-#include <poppler/splash/SplashClip.h>
 
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
@@ -280,8 +277,7 @@ const long long collectedOverhead = 64;
 
 } // namespace
 
-CPageRenderDevice::CPageRenderDevice()
-    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper) {
+CPageRenderDevice::CPageRenderDevice() : SplashOutputDev(splashModeBGR8, 1, false, whitePaper) {
     setFontAntialias(true);
     setVectorAntialias(true);
 }
@@ -298,7 +294,6 @@ void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_,
     collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
-    groupDepth = 0;
     if (limits.timeLimit.count() > 0) {
         deadline = std::chrono::steady_clock::now() + limits.timeLimit;
     }
@@ -510,121 +505,8 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         return;
     }
     AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
-    bool flipped = false;
-    if (maskColors == nullptr && LandsPixelForPixel(state, width, height, flipped) &&
-        WritePixelForPixel(decoded.Data(), decoded.size, width, height, colors, flipped)) {
-        return;
-    }
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
-}
-
-void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blendingColorSpace,
-                                               bool isolated, bool knockout, bool forSoftMask) {
-    groupDepth++;
-    SplashOutputDev::beginTransparencyGroup(state, box, blendingColorSpace, isolated, knockout, forSoftMask);
-}
-
-void CPageRenderDevice::endTransparencyGroup(GfxState* state) {
-    groupDepth = std::max(0, groupDepth - 1);
-    SplashOutputDev::endTransparencyGroup(state);
-}
-
-bool CPageRenderDevice::LandsPixelForPixel(GfxState* state, int width, int height, bool& flipped) {
-    SplashBitmap* page = getBitmap();
-    Splash* painter = getSplash();
-    if (page == nullptr || painter == nullptr || groupDepth > 0 || page->getMode() != splashModeBGR8 ||
-        width != page->getWidth() || height != page->getHeight()) {
-        return false;
-    }
-    if (painter->getSoftMask() != nullptr || painter->getInNonIsolatedGroup() || painter->getFillAlpha() != 1.0 ||
-        state->getFillOpacity() != 1.0 || state->getBlendMode() != gfxBlendNormal || state->getTransfer()[0] != nullptr) {
-        return false;
-    }
-    SplashClip* clip = painter->getClip();
-    if (clip == nullptr || clip->getNumPaths() != 0 || clip->getXMinI() > 0 || clip->getYMinI() > 0 ||
-        clip->getXMaxI() < width - 1 || clip->getYMaxI() < height - 1) {
-        return false;
-    }
-    // The unit square of the image onto the bitmap's corners, to well under
-    // a pixel: the image's first row lies at the square's top (v = 1).
-    const double* matrix = state->getCTM();
-    const auto at = [](double value, double expected) { return std::fabs(value - expected) < 1e-3; };
-    if (!at(matrix[0], width) || !at(matrix[1], 0) || !at(matrix[2], 0) || !at(matrix[4], 0)) {
-        return false;
-    }
-    if (at(matrix[3], -height) && at(matrix[5], height)) {
-        flipped = false;
-        return true;
-    }
-    if (at(matrix[3], height) && at(matrix[5], 0)) {
-        flipped = true;
-        return true;
-    }
-    return false;
-}
-
-bool CPageRenderDevice::WritePixelForPixel(const char* data, size_t size, int width, int height,
-                                           GfxImageColorMap* colors, bool flipped) {
-    const int components = colors->getNumPixelComps();
-    const int bits = colors->getBits();
-    if (!(bits == 8 || (components == 1 && bits < 8))) {
-        return false;
-    }
-    const size_t rowBytes = (static_cast<size_t>(width) * components * bits + 7) / 8;
-    if (size < rowBytes * static_cast<size_t>(height)) {
-        return false;
-    }
-    // One component: the colour of each of its values, looked up, as the
-    // renderer does.
-    std::vector<unsigned char> lookup;
-    if (components == 1) {
-        for (int value = 0; value < (1 << bits); value++) {
-            unsigned char sample = static_cast<unsigned char>(value);
-            GfxRGB color;
-            colors->getRGB(&sample, &color);
-            lookup.insert(lookup.end(), {colToByte(color.r), colToByte(color.g), colToByte(color.b)});
-        }
-    }
-    SplashBitmap* page = getBitmap();
-    MemStream memory(const_cast<char*>(data), 0, static_cast<Goffset>(size), Object(objNull));
-    ImageStream pixels(&memory, width, components, bits);
-    pixels.reset();
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; y++) {
-        unsigned char* line = pixels.getLine();
-        if (line == nullptr) {
-            pixels.close();
-            return false; // the renderer draws the whole image again
-        }
-        if (components == 1) {
-            for (int x = 0; x < width; x++) {
-                std::memcpy(&rgb[3 * static_cast<size_t>(x)], &lookup[3 * static_cast<size_t>(line[x])], 3);
-            }
-        } else if (colors->useRGBLine()) {
-            colors->getRGBLine(line, rgb.data(), width);
-        } else {
-            for (int x = 0; x < width; x++) {
-                GfxRGB color;
-                colors->getRGB(line + static_cast<size_t>(x) * components, &color);
-                rgb[3 * x] = colToByte(color.r);
-                rgb[3 * x + 1] = colToByte(color.g);
-                rgb[3 * x + 2] = colToByte(color.b);
-            }
-        }
-        const int target = flipped ? height - 1 - y : y;
-        unsigned char* row = page->getDataPtr() + static_cast<size_t>(target) * page->getRowSize();
-        for (int x = 0; x < width; x++) {
-            row[3 * x] = rgb[3 * x + 2];
-            row[3 * x + 1] = rgb[3 * x + 1];
-            row[3 * x + 2] = rgb[3 * x];
-        }
-        if (unsigned char* alpha = page->getAlphaPtr()) {
-            std::memset(alpha + static_cast<size_t>(target) * page->getAlphaRowSize(), 255, width);
-        }
-    }
-    pixels.close();
-    return true;
 }
 
 // A mask only hides parts of the image: the image is kept whole.

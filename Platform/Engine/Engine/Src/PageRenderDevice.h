@@ -102,23 +102,8 @@ public:
     void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                              GfxImageColorMap* colors, bool interpolate, Stream* maskStream, int maskWidth,
                              int maskHeight, GfxImageColorMap* maskColors, bool maskInterpolate) override;
-    void beginTransparencyGroup(GfxState* state, const double* box, GfxColorSpace* blendingColorSpace, bool isolated,
-                                bool knockout, bool forSoftMask) override;
-    void endTransparencyGroup(GfxState* state) override;
 
 private:
-    // Whether an image of width x height drawn now lands on the page bitmap
-    // pixel for pixel: its size the bitmap's, placed on it whole without a
-    // turn (upright or upside down, see flipped), opaque, drawn straight onto
-    // the page (no clip path, soft mask, blend mode, transfer function or
-    // group). The renderer's scaling pass would give each pixel its own
-    // colour then, so the pixels are written as they are (a scan drawn at its
-    // own resolution).
-    bool LandsPixelForPixel(GfxState* state, int width, int height, bool& flipped);
-    // Writes the decoded image's colours over the whole page bitmap; false
-    // when the data is short of the image's rows (the renderer draws it then).
-    bool WritePixelForPixel(const char* data, size_t size, int width, int height, GfxImageColorMap* colors,
-                            bool flipped);
     // Counts one painting operation; false (the operation is skipped) once
     // the render has stopped or this operation passes a limit.
     bool Admit();
@@ -141,7 +126,6 @@ private:
     long long collectedBytes = 0;
     TRenderFailure failure = RF_None;
     bool inAnnotations = false;
-    int groupDepth = 0; // transparency groups open
     IObjectCollection* rasters = nullptr;
     IObjectCollection* shadings = nullptr;
     IObjectCollection* drawings = nullptr;

@@ -1,7 +1,8 @@
-// A page that is one image at the size it is rendered at (a scan drawn at
-// its own resolution) has its pixels taken as they are: they must be the
-// pixels poppler's renderer draws for it, and pages that are not such an
-// image must be drawn as before.
+// The engine draws a page through its own device, which collects the page's
+// objects and decodes each image once for itself and the renderer into
+// buffers it does not clear first: the page's pixels must still be the
+// renderer's own, on a page that is one image at the render size (a scan
+// drawn at its own resolution) as on pages drawn otherwise.
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ void WriteImagePage(const std::string& path, const std::string& image, const std
 
 } // namespace
 
-TEST(WholePageImage, PixelsAreTheRenderersOnPagesThatAreOneImageOrNot) {
+TEST(ImagePagePixels, PixelsAreTheRenderersOnPagesThatAreOneImageOrNot) {
     struct CCase {
         const char* name;
         bool colour;
@@ -112,7 +113,7 @@ TEST(WholePageImage, PixelsAreTheRenderersOnPagesThatAreOneImageOrNot) {
         std::string content;
     };
     const std::vector<CCase> cases = {
-            // One image over the whole page at the render size: taken as it is.
+            // One image over the whole page at the render size.
             {"grey image over the page", false, pageWidth, pageHeight, "q 288 0 0 396 0 0 cm /Im1 Do Q"},
             {"colour image over the page", true, pageWidth, pageHeight, "q 288 0 0 396 0 0 cm /Im1 Do Q"},
             {"image upside down", true, pageWidth, pageHeight, "q 288 0 0 -396 0 396 cm /Im1 Do Q"},
@@ -120,14 +121,13 @@ TEST(WholePageImage, PixelsAreTheRenderersOnPagesThatAreOneImageOrNot) {
              "q 288 0 0 396 0 0 cm /Im1 Do Q BT /F1 14 Tf 20 300 Td (Over the scan) Tj ET"},
             {"image after a drawing", true, pageWidth, pageHeight,
              "1 0 0 rg 10 10 100 100 re f q 288 0 0 396 0 0 cm /Im1 Do Q"},
-            // Not such a page: drawn by the renderer as before.
+            // Images drawn otherwise.
             {"image of another size", true, 200, 275, "q 288 0 0 396 0 0 cm /Im1 Do Q"},
             {"image on part of the page", false, pageWidth, pageHeight,
              "BT /F1 12 Tf 10 380 Td (A heading) Tj ET q 144 0 0 198 72 72 cm /Im1 Do Q"},
             {"image shifted", false, pageWidth, pageHeight, "q 288 0 0 396 3.5 0 cm /Im1 Do Q"},
             {"image clipped", true, pageWidth, pageHeight, "q 20 20 200 300 re W n 288 0 0 396 0 0 cm /Im1 Do Q"},
-            {"image half transparent", false, pageWidth, pageHeight,
-             "q /GS1 gs 288 0 0 396 0 0 cm /Im1 Do Q"},
+            {"image half transparent", false, pageWidth, pageHeight, "q /GS1 gs 288 0 0 396 0 0 cm /Im1 Do Q"},
             {"image turned", true, pageHeight, pageWidth, "q 0 396 -288 0 288 0 cm /Im1 Do Q"},
     };
     CScratchFolder folder;
@@ -141,7 +141,7 @@ TEST(WholePageImage, PixelsAreTheRenderersOnPagesThatAreOneImageOrNot) {
 }
 
 // A real scan: the scanned sample's first page, a 300 dpi JPEG over the page.
-TEST(WholePageImage, AScanDrawnAtItsOwnResolutionIsTheRenderersToo) {
+TEST(ImagePagePixels, AScanDrawnAtItsOwnResolutionIsTheRenderersToo) {
     const std::string path = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::vector<uint8_t> plain = PlainRendering(path, 0, 300);
     ASSERT_FALSE(plain.empty());
