@@ -126,6 +126,19 @@ bool ConvertEveryPage(const std::string& path, int expectedPages, int pageWidth)
     return true;
 }
 
+// A batch of a small scanned file's six pages, added (not rendered).
+void AddSixScannedPages(const CScratchFolder& folder, OxObj::CPtr<IBatch>& batch,
+                        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    const std::string path = folder.File("scan.pdf");
+    WriteScannedPdf(path, 6);
+    batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(Wide(path));
+    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+    ASSERT_EQ(added.Size(), 6);
+}
+
 } // namespace
 
 TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
@@ -147,15 +160,9 @@ TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
 
 TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarkedPagesAreKept) {
     CScratchFolder folder;
-    const std::string path = folder.File("scan.pdf");
-    WriteScannedPdf(path, 6);
-    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(Wide(path));
+    OxObj::CPtr<IBatch> batch;
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
-    ASSERT_EQ(added.Size(), 6);
+    ASSERT_NO_FATAL_FAILURE(AddSixScannedPages(folder, batch, added));
     EXPECT_EQ(added[5]->GetSize(), OxObj::CSize(1200, 1650));
     EXPECT_EQ(added[5]->GetResolution(), 300);
 
@@ -197,15 +204,9 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarke
 // to its end.
 TEST(PageStreaming, ALockedPageLetsItsImageGoOnceUnlocked) {
     CScratchFolder folder;
-    const std::string path = folder.File("scan.pdf");
-    WriteScannedPdf(path, 6);
-    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(Wide(path));
+    OxObj::CPtr<IBatch> batch;
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
-    ASSERT_EQ(added.Size(), 6);
+    ASSERT_NO_FATAL_FAILURE(AddSixScannedPages(folder, batch, added));
     // Worked as a stage works a page: its image turned (the file's page turned again on a remake).
     IAnalysisPage* shown = added[0]->GetLayoutPage();
     shown->ReplaceImage(shown->GetImageDocument()->GetColorImage(), 3, 0);
