@@ -5,16 +5,16 @@
 // (make bench installs it), and into word-processor documents through the
 // program's silent run (`Calvex a.pdf b.pdf`, the two halves of the file).
 //
-// A 10-page born-digital PDF (the born-digital sample's page repeated) goes
-// through the silent run to DOCX beside `pdftotext -layout` on the same cores:
+// A 10-page born-digital PDF (the born-digital sample's page repeated), in
+// two halves, goes through the silent run to DOCX beside `pdftotext -layout` on the same cores:
 // pages per minute, their ratio, and how far the DOCX's words agree with the
 // text pdftotext extracts.
 //
 // Each side runs on the same N cores (N = 1, 2 and the cores this process may
 // use): the benchmark pins itself to them before it starts a side, and the
-// side and everything it starts inherit them. Calvex's recognise stage is set
-// to follow the cores of them that other processes leave free (its default
-// is one page at a time). The sides take turns at each N. Prints pages
+// side and everything it starts inherit them. Calvex works on N pages at
+// once (its "RecognitionWorkers" setting), as ocrmypdf -j N runs N jobs,
+// whatever the load of other processes. The sides take turns at each N. Prints pages
 // per minute and the peak resident memory of each side's whole process tree,
 // and their ratios to the peer.
 #include <dirent.h>
@@ -281,6 +281,23 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
     return static_cast<double>(row[text.size()]) / static_cast<double>(reference.size());
 }
 
+// The program's settings: the silent run writes the newer word-processor
+// format, and the recognition works on workers pages at once (0: as many as
+// the cores other processes leave free). Written while no side runs.
+void WriteSettings(const fs::path& folder, int workers) {
+    std::ofstream(folder / "registry" / "user.reg")
+            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
+            << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=sz:\"" << workers << "\"\n";
+}
+
+// Splits a PDF into its first half and the rest: the silent run is given
+// two files (with one it opens the program's window and waits).
+bool SplitInHalves(const std::string& file, int pages, const fs::path& first, const fs::path& second) {
+    const std::string middle = std::to_string(pages / 2);
+    return Run({"qpdf", "--empty", "--pages", file, "1-" + middle, "--", first.string()}) == 0 &&
+           Run({"qpdf", "--empty", "--pages", file, std::to_string(pages / 2 + 1) + "-z", "--", second.string()}) == 0;
+}
+
 void Print(const char* name, const CSide& side) {
     if (!side.ok) {
         std::printf("    %-34s failed\n", name);
@@ -305,10 +322,7 @@ int main() {
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    // The silent run writes the newer word-processor format.
-    std::ofstream(folder / "registry" / "user.reg")
-            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
-            << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=dword:00000000\n";
+    WriteSettings(folder, 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
     std::vector<std::string> join = {"qpdf", "--empty", "--pages"};
@@ -357,6 +371,8 @@ int main() {
     for (const int n : counts) {
         const cpu_set_t chosen = FirstCores(all, n);
         sched_setaffinity(0, sizeof(chosen), &chosen);
+        // Calvex works on N pages at once, as ocrmypdf -j N does.
+        WriteSettings(folder, n);
         std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
         const std::string tag = std::to_string(n);
 
@@ -385,8 +401,7 @@ int main() {
         // The silent run of two files: the halves of the ten pages.
         const fs::path first = folder / ("first" + tag + ".pdf");
         const fs::path second = folder / ("second" + tag + ".pdf");
-        Run({"qpdf", "--empty", "--pages", ten, "1-5", "--", first.string()});
-        Run({"qpdf", "--empty", "--pages", ten, "6-10", "--", second.string()});
+        SplitInHalves(ten, pageCount, first, second);
         const fs::path firstDocx = folder / ("first" + tag + ".docx");
         const fs::path secondDocx = folder / ("second" + tag + ".docx");
         const CSide silent = Measure(
@@ -406,11 +421,14 @@ int main() {
         }
 
         // The born-digital file: the silent run to DOCX beside pdftotext -layout.
-        const fs::path born = folder / ("born" + tag + ".pdf");
-        fs::copy_file(bornTen, born);
-        const fs::path bornDocx = folder / ("born" + tag + ".docx");
+        const fs::path bornFirst = folder / ("born-first" + tag + ".pdf");
+        const fs::path bornSecond = folder / ("born-second" + tag + ".pdf");
+        SplitInHalves(bornTen, pageCount, bornFirst, bornSecond);
+        const fs::path bornFirstDocx = folder / ("born-first" + tag + ".docx");
+        const fs::path bornSecondDocx = folder / ("born-second" + tag + ".docx");
         const CSide bornSide = Measure(
-                {program, born.string()}, [&] { return fs::exists(bornDocx); }, nullptr);
+                {program, bornFirst.string(), bornSecond.string()},
+                [&] { return fs::exists(bornFirstDocx) && fs::exists(bornSecondDocx); }, nullptr);
         Print("Calvex born-digital to DOCX", bornSide);
         failures += bornSide.ok ? 0 : 1;
         if (hasTextPeer) {
@@ -420,8 +438,10 @@ int main() {
                     nullptr);
             Print("pdftotext -layout", textPeer);
             if (bornSide.ok && textPeer.ok) {
-                const double agreement =
-                        WordAgreement(WordsOf(DocxText(bornDocx, folder)), WordsOf(ReadWhole(bornText.string())));
+                std::vector<std::string> words = WordsOf(DocxText(bornFirstDocx, folder));
+                const std::vector<std::string> more = WordsOf(DocxText(bornSecondDocx, folder));
+                words.insert(words.end(), more.begin(), more.end());
+                const double agreement = WordAgreement(words, WordsOf(ReadWhole(bornText.string())));
                 std::printf("    ratio of pages/min born-digital DOCX/pdftotext: %.3f; words agreeing with "
                             "pdftotext, in order: %.1f%%\n",
                             PagesPerMinute(bornSide) / PagesPerMinute(textPeer), 100.0 * agreement);

@@ -91,6 +91,8 @@ public:
     // while it is, the page cache leaves its host page alone.
     void SetInWork(bool value) { inWork = value; }
     bool IsInWork() const { return inWork; }
+    // Whether the program holds the page locked (IBatch::SetLockedPages).
+    bool IsLocked() const;
     bool IsRendered() const;
     // The page could not be rendered (its error was reported): from now on
     // it is a blank page of its size, so the stages after the failed one
@@ -113,7 +115,6 @@ private:
     // than one preparation's straightening and one turn or inversion of the
     // analysis on it (the changes a stage makes), so that it can be made again.
     bool CanRemakeImage();
-    bool IsLocked() const;
 
     CBatch* owner; // the batch holds its pages; it detaches them when it lets them go
     int index = -1;
@@ -137,6 +138,28 @@ private:
     OxObj::CPtr<CBatchPageImage> image;
     OxObj::CPtr<IUndoStack> undoStack;
     std::atomic<bool> inWork{false};
+};
+
+// Marks a batch page as worked on while the object lives (a page of another
+// kind is left as it is): the page cache leaves its image alone meanwhile,
+// so a thread can read it while others render and touch other pages.
+class CPageInWork {
+public:
+    explicit CPageInWork(IBatchPage* page) : page(dynamic_cast<CBatchPage*>(page)) {
+        if (this->page) {
+            this->page->SetInWork(true);
+        }
+    }
+    ~CPageInWork() {
+        if (page) {
+            page->SetInWork(false);
+        }
+    }
+    CPageInWork(const CPageInWork&) = delete;
+    CPageInWork& operator=(const CPageInWork&) = delete;
+
+private:
+    CBatchPage* page;
 };
 
 // The page a stage works on, rendered now when it is not held. A page

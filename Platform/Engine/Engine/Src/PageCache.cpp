@@ -15,12 +15,14 @@ void CPageCache::Touch(CBatchPage* page, int capacity) {
                     pages.end());
         pages.emplace_front(page);
         // The least recently used pages go, but not those a stage is working
-        // on: they stay held (and are let go later, once their work is done),
-        // so that pages worked on in parallel never keep their images for good.
+        // on or the program holds locked (the page it shows): such a page
+        // would refuse to let its image go, so it stays held and is let go
+        // later, once it is free, and pages worked on in parallel never keep
+        // their images for good.
         int excess = static_cast<int>(pages.size()) - capacity;
         for (auto held = pages.end(); excess > 0 && held != pages.begin();) {
             --held;
-            if (!(*held)->IsInWork()) {
+            if (!(*held)->IsInWork() && !(*held)->IsLocked()) {
                 dropped.push_back(*held);
                 held = pages.erase(held);
                 excess--;

@@ -11,8 +11,9 @@ namespace Engine {
 class CBatchPage;
 
 // Most recent first. When a page joins beyond the capacity, the least
-// recently used page that no stage is working on is told to let its image go
-// (CBatchPage::ReleasePage); pages in work stay beyond the capacity.
+// recently used page that no stage is working on and that is not locked is
+// told to let its image go (CBatchPage::ReleasePage); pages in work or locked
+// stay beyond the capacity, until a later page joins when they are free.
 // Locked: the threads of a stage that works on pages in parallel render and
 // touch their pages at the same time.
 class CPageCache {

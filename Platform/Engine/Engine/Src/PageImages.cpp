@@ -12,6 +12,7 @@
 #include "EngineErrors.h"
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
+#include "EngineHost/UnsetImages.h"
 #include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
 #include "PageRenderDevice.h"
@@ -89,15 +90,11 @@ bool IsGrey(const SplashBitmap& bitmap) {
 // grey, else colour (the rows are already the host's blue, green, red).
 OxObj::CPtr<Image::IImageDocument> DocumentOf(const SplashBitmap& bitmap, int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
-    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> document;
     const int width = bitmap.getWidth();
     const bool grey = IsGrey(bitmap);
-    if (grey) {
-        services->CreateGrayDocument(document, width, bitmap.getHeight(), resolution);
-    } else {
-        services->CreateRGBDocument(document, width, bitmap.getHeight(), resolution);
-    }
+    // Every row is written below.
+    OxObj::CPtr<Image::IImageDocument> document = EngineHost::CreateUnsetDocument(
+            grey ? Image::CK_Gray : Image::CK_Color, width, bitmap.getHeight(), resolution);
     OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
     for (int y = 0; y < bitmap.getHeight(); y++) {
         const unsigned char* row = bitmap.getDataPtr() + static_cast<size_t>(y) * bitmap.getRowSize();

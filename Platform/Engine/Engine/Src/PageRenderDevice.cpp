@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include <poppler/GfxState.h>
@@ -9,6 +11,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
+#include "EngineHost/UnsetImages.h"
 #include "Host/ImageServices.h"
 
 namespace Engine {
@@ -130,8 +133,14 @@ bool IsGreyColorSpace(GfxColorSpace* space) {
 // An image's stream data, decoded once: the collector reads its pixels and
 // the renderer draws from it.
 struct CDecodedImage {
-    std::vector<char> bytes;
+    // Room for the image's claim, of which size bytes hold data: the rest is
+    // never written (nor cleared), so the pages of memory behind it are not
+    // taken.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    size_t claimed = 0;
     bool read = false; // false: too large to keep, the renderer reads the stream itself
+    char* Data() const { return bytes.get(); }
 };
 
 CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMap* colors) {
@@ -141,43 +150,39 @@ CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMa
         return decoded;
     }
     const size_t rowBytes = (static_cast<size_t>(width) * colors->getNumPixelComps() * colors->getBits() + 7) / 8;
-    // The buffer grows with the data the stream really holds, not with its claim.
-    const size_t claimed = rowBytes * static_cast<size_t>(height);
+    // The buffer holds the data the stream really holds, not its claim: room
+    // for the claim is allocated but left untouched (and uncleared: every
+    // byte read is written first), so memory is taken as the data comes, and
+    // nothing is copied as it grows (a page scan is tens of megabytes).
+    decoded.claimed = rowBytes * static_cast<size_t>(height);
+    decoded.bytes.reset(new char[decoded.claimed]);
     const size_t chunk = 1 << 16;
-    // Room for the claim is only reserved, not touched: the pages of memory
-    // are taken as the data comes, and a growing buffer is not copied again
-    // and again (a page scan is tens of megabytes).
-    decoded.bytes.reserve(claimed);
     stream->reset();
-    size_t length = 0;
-    while (length < claimed) {
-        const size_t wanted = std::min(claimed - length, chunk);
-        decoded.bytes.resize(length + wanted);
+    while (decoded.size < decoded.claimed) {
+        const size_t wanted = std::min(decoded.claimed - decoded.size, chunk);
         const int got = stream->doGetChars(static_cast<int>(wanted),
-                                           reinterpret_cast<unsigned char*>(decoded.bytes.data() + length));
+                                           reinterpret_cast<unsigned char*>(decoded.Data() + decoded.size));
         if (got <= 0) {
             break; // a short stream: the rest is left to the renderer's own rule
         }
-        length += static_cast<size_t>(got);
+        decoded.size += static_cast<size_t>(got);
     }
     stream->close();
-    decoded.bytes.resize(length);
     decoded.read = true;
     return decoded;
 }
 
 // The decoded image's pixels, grey or colour as its colour space is, one
 // line at a time through the colour map's line conversions.
-OxObj::CPtr<Image::IImage> PixelsOf(Image::IImageServices* services, const CDecodedImage& decoded, int width,
-                                    int height, GfxImageColorMap* colors, int resolution) {
+OxObj::CPtr<Image::IImage> PixelsOf(const CDecodedImage& decoded, int width, int height, GfxImageColorMap* colors,
+                                    int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     const bool grey = IsGreyColorSpace(colors->getColorSpace());
-    OxObj::CPtr<Image::IImageInfo> info;
-    services->CreateImageInfo(info, grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution, resolution);
-    OxObj::CPtr<Image::IImage> image;
-    services->CreateImage(image, info.Get());
+    // Every row is written below, the rows a short stream lacks white.
+    OxObj::CPtr<Image::IImage> image =
+            EngineHost::CreateUnsetImage(grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution);
     OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     const int components = colors->getNumPixelComps();
     ImageStream pixels(&memory, width, components, colors->getBits());
     pixels.reset();
@@ -187,7 +192,20 @@ OxObj::CPtr<Image::IImage> PixelsOf(Image::IImageServices* services, const CDeco
     for (int y = 0; y < height; y++) {
         unsigned char* line = pixels.getLine();
         if (!line) {
-            break; // a short stream: the rest stays white
+            // A short stream: the rest is white.
+            for (; y < height; y++) {
+                if (grey) {
+                    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+                    std::memset(rows->GetRow(y), 255, static_cast<size_t>(width));
+                    rows->CommitRow(y);
+                } else {
+                    auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+                    std::memset(static_cast<void*>(rows->GetRow(y)), 255, static_cast<size_t>(width) * 3);
+                    rows->CommitRow(y);
+                }
+                writer->ReleaseRow(y);
+            }
+            break;
         }
         if (grey) {
             auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
@@ -259,9 +277,7 @@ const long long collectedOverhead = 64;
 
 } // namespace
 
-CPageRenderDevice::CPageRenderDevice()
-    : SplashOutputDev(splashModeBGR8, 1, false, whitePaper),
-      services(OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices")) {
+CPageRenderDevice::CPageRenderDevice() : SplashOutputDev(splashModeBGR8, 1, false, whitePaper) {
     setFontAntialias(true);
     setVectorAntialias(true);
 }
@@ -488,8 +504,8 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
 }
 
@@ -513,8 +529,8 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
                                          maskHeight, maskInvert, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                      maskHeight, maskInvert, maskInterpolate);
 }
@@ -539,8 +555,8 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(services.Get(), decoded, width, height, colors, resolution));
-    MemStream memory(decoded.bytes.data(), 0, static_cast<Goffset>(decoded.bytes.size()), Object(objNull));
+    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskColors, maskInterpolate);
 }

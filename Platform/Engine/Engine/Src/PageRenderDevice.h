@@ -129,7 +129,6 @@ private:
     IObjectCollection* rasters = nullptr;
     IObjectCollection* shadings = nullptr;
     IObjectCollection* drawings = nullptr;
-    OxObj::CPtr<Image::IImageServices> services;
 };
 
 } // namespace Engine

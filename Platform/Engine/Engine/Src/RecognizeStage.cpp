@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <exception>
 #include <filesystem>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -320,8 +321,20 @@ private:
 // How often the calling thread pumps and asks Continue while it waits.
 const std::chrono::milliseconds pollInterval(50);
 
+// The allocator's arenas the process may have. A thread that allocates while
+// another holds its arena moves to another arena, or makes one, and every
+// arena keeps the page-sized buffers freed in it for its own later use: with
+// the allocator's default (eight arenas a core) a long run's workers come to
+// use more and more arenas, and its peak memory grows with its page count
+// (and with the machine's load). Shared arenas cost the workers no time
+// measurably: a page's work is far longer than its allocations.
+const int allocatorArenas = 2;
+
 DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
                     IBatchProcessCallback* callback, bool forConversion, int workerCount) {
+    // Before the workers start: arenas made already stay, no more are made.
+    static std::once_flag arenasCapped;
+    std::call_once(arenasCapped, [] { ::mallopt(M_ARENA_MAX, allocatorArenas); });
     // Everything a worker needs is made here, so that a language error is
     // raised before any page starts.
     std::vector<CWorkerTools> tools(workerCount);

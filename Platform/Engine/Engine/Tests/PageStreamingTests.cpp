@@ -126,6 +126,19 @@ bool ConvertEveryPage(const std::string& path, int expectedPages, int pageWidth)
     return true;
 }
 
+// A batch of a small scanned file's six pages, added (not rendered).
+void AddSixScannedPages(const CScratchFolder& folder, OxObj::CPtr<IBatch>& batch,
+                        OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
+    const std::string path = folder.File("scan.pdf");
+    WriteScannedPdf(path, 6);
+    batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(Wide(path));
+    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
+    ASSERT_EQ(added.Size(), 6);
+}
+
 } // namespace
 
 TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
@@ -147,15 +160,9 @@ TEST(PageStreaming, ScannedPdfPeakMemoryDoesNotGrowWithPageCount) {
 
 TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarkedPagesAreKept) {
     CScratchFolder folder;
-    const std::string path = folder.File("scan.pdf");
-    WriteScannedPdf(path, 6);
-    auto batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
-    OxObj::CPtr<CRecordingCallback> callback(new CRecordingCallback);
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(Wide(path));
+    OxObj::CPtr<IBatch> batch;
     OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    ASSERT_EQ(batch->AddImages(paths, added, callback.Get()), 0u);
-    ASSERT_EQ(added.Size(), 6);
+    ASSERT_NO_FATAL_FAILURE(AddSixScannedPages(folder, batch, added));
     EXPECT_EQ(added[5]->GetSize(), OxObj::CSize(1200, 1650));
     EXPECT_EQ(added[5]->GetResolution(), 300);
 
@@ -188,6 +195,35 @@ TEST(PageStreaming, PagesAreRenderedOnlyWhenAskedAndTheSizeIsKnownBeforeAndMarke
     EXPECT_EQ(added[0]->GetLayoutPage(), again);
     EXPECT_EQ(MarkedRectsOf(again->GetLayout(), MAK_Redacted), std::vector<OxObj::CRect>{redacted.Rect});
     EXPECT_EQ(added[1]->GetMarks(), 0u);
+}
+
+// A worked page the program holds locked (the page it shows while the
+// workers recognise the next ones) when the cache would drop it keeps its
+// image while locked, and lets it go once it is unlocked and the cache moves
+// on: a conversion with several workers no longer keeps such pages' images
+// to its end.
+TEST(PageStreaming, ALockedPageLetsItsImageGoOnceUnlocked) {
+    CScratchFolder folder;
+    OxObj::CPtr<IBatch> batch;
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    ASSERT_NO_FATAL_FAILURE(AddSixScannedPages(folder, batch, added));
+    // Worked as a stage works a page: its image turned (the file's page turned again on a remake).
+    IAnalysisPage* shown = added[0]->GetLayoutPage();
+    shown->ReplaceImage(shown->GetImageDocument()->GetColorImage(), 3, 0);
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> none;
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> first;
+    first.Add(added[0]);
+    batch->SetLockedPages(first, none);
+    const auto touchTheOthers = [&] {
+        for (int i = 1; i < added.Size(); i++) {
+            added[i]->GetLayoutPage();
+        }
+    };
+    touchTheOthers();
+    EXPECT_FALSE(EngineHost::IsPageImageReleased(shown));
+    batch->SetLockedPages(none, first);
+    touchTheOthers();
+    EXPECT_TRUE(EngineHost::IsPageImageReleased(shown));
 }
 
 // Each hostile file ends with its named error, at the add or at the render,

@@ -10,12 +10,33 @@ using OxObj::CPoint;
 using OxObj::CRect;
 using OxObj::CSize;
 
-CImageBuffer::CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution)
-    : colorKind(colorKind), width(width), height(height), xResolution(xResolution), yResolution(yResolution) {
-    if (colorKind < Image::CK_BlackWhite || colorKind > Image::CK_Color || width < 0 || height < 0) {
+CImageBuffer::CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution) {
+    const BYTE white = colorKind == Image::CK_BlackWhite ? 0 : 255;
+    Shape(colorKind, width, height, xResolution, yResolution, &white);
+}
+
+CImageBuffer CImageBuffer::Unset(int colorKind, int width, int height, int xResolution, int yResolution) {
+    CImageBuffer buffer;
+    buffer.Shape(colorKind, width, height, xResolution, yResolution, nullptr);
+    return buffer;
+}
+
+void CImageBuffer::Shape(int colorKind_, int width_, int height_, int xResolution_, int yResolution_,
+                         const BYTE* value) {
+    if (colorKind_ < Image::CK_BlackWhite || colorKind_ > Image::CK_Color || width_ < 0 || height_ < 0) {
         OX_INTERNAL_ERROR();
     }
-    pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel(), colorKind == Image::CK_BlackWhite ? 0 : 255);
+    colorKind = colorKind_;
+    width = width_;
+    height = height_;
+    xResolution = xResolution_;
+    yResolution = yResolution_;
+    const size_t count = static_cast<size_t>(width) * height * BytesPerPixel();
+    if (value != nullptr) {
+        pixels.assign(count, *value);
+    } else {
+        pixels.resize(count);
+    }
 }
 
 int CImageBuffer::Luma(int x, int y) const {
@@ -59,7 +80,7 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
     if (kind == colorKind) {
         return *this;
     }
-    CImageBuffer result(kind, width, height, xResolution, yResolution);
+    CImageBuffer result = Unset(kind, width, height, xResolution, yResolution);
     // One loop per pair of kinds, the luma rule of Luma written inline: a
     // page has millions of pixels.
     const auto convert = [&](auto luma) {
@@ -95,7 +116,7 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
 }
 
 CImageBuffer CImageBuffer::Binarized(int threshold) const {
-    CImageBuffer result(Image::CK_BlackWhite, width, height, xResolution, yResolution);
+    CImageBuffer result = Unset(Image::CK_BlackWhite, width, height, xResolution, yResolution);
     for (int y = 0; y < height; y++) {
         BYTE* target = result.Row(y);
         for (int x = 0; x < width; x++) {
@@ -119,8 +140,9 @@ CImageBuffer CImageBuffer::Rotated(int rotationCode) const {
     }
     const CSize size = RotatedSize(width, height, rotationCode);
     const bool quarter = rotationCode == Image::RC_Turn90 || rotationCode == Image::RC_TurnMinus90;
-    CImageBuffer result(colorKind, size.cx, size.cy, quarter ? yResolution : xResolution,
-                        quarter ? xResolution : yResolution);
+    // Every pixel lands on a pixel of its own: the turned image is written whole.
+    CImageBuffer result = Unset(colorKind, size.cx, size.cy, quarter ? yResolution : xResolution,
+                                quarter ? xResolution : yResolution);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const CPoint target = RotatePoint(CPoint(x, y), width, height, rotationCode);
@@ -133,7 +155,7 @@ CImageBuffer CImageBuffer::Rotated(int rotationCode) const {
 CImageBuffer CImageBuffer::Cropped(const CRect& rect) const {
     CRect clipped;
     clipped.Intersect(rect, CRect(0, 0, width, height));
-    CImageBuffer result(colorKind, clipped.Width(), clipped.Height(), xResolution, yResolution);
+    CImageBuffer result = Unset(colorKind, clipped.Width(), clipped.Height(), xResolution, yResolution);
     for (int y = 0; y < clipped.Height(); y++) {
         std::copy_n(Row(clipped.top + y) + static_cast<size_t>(clipped.left) * BytesPerPixel(),
                     static_cast<size_t>(clipped.Width()) * BytesPerPixel(), result.Row(y));
@@ -150,9 +172,9 @@ CImageBuffer CImageBuffer::Scaled(int numerator, int denominator) const {
     }
     const int newWidth = static_cast<int>(static_cast<int64_t>(width) * numerator / denominator);
     const int newHeight = static_cast<int>(static_cast<int64_t>(height) * numerator / denominator);
-    CImageBuffer result(colorKind, newWidth, newHeight,
-                        static_cast<int>(static_cast<int64_t>(xResolution) * numerator / denominator),
-                        static_cast<int>(static_cast<int64_t>(yResolution) * numerator / denominator));
+    CImageBuffer result = Unset(colorKind, newWidth, newHeight,
+                                static_cast<int>(static_cast<int64_t>(xResolution) * numerator / denominator),
+                                static_cast<int>(static_cast<int64_t>(yResolution) * numerator / denominator));
     const int bytes = BytesPerPixel();
     for (int y = 0; y < newHeight; y++) {
         const int top = static_cast<int>(static_cast<int64_t>(y) * denominator / numerator);

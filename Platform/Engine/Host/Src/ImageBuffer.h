@@ -4,11 +4,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Host/ImageTypes.h"
 
 namespace EngineHost {
+
+// An allocator whose bytes made without a value are left as they are: a
+// buffer that is written whole is not cleared first (a page image is tens of
+// megabytes).
+template <class T>
+struct CUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CUnclearedAllocator<U>;
+    };
+    CUnclearedAllocator() = default;
+    template <class U>
+    CUnclearedAllocator(const CUnclearedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 class CImageBuffer {
 public:
@@ -16,6 +41,9 @@ public:
     // A white image; the size must not be negative and the kind 0, 1 or 2
     // (internal error "ImageBuffer" otherwise).
     CImageBuffer(int colorKind, int width, int height, int xResolution, int yResolution);
+    // An image of the size whose pixels are not set: for a caller that
+    // writes every pixel before any is read.
+    static CImageBuffer Unset(int colorKind, int width, int height, int xResolution, int yResolution);
 
     int ColorKind() const { return colorKind; }
     int Width() const { return width; }
@@ -83,7 +111,11 @@ private:
     int height = 0;
     int xResolution = 0;
     int yResolution = 0;
-    std::vector<BYTE> pixels;
+    // Sets kind, size and resolution, and makes room for the pixels
+    // (filled with value when one is given).
+    void Shape(int colorKind, int width, int height, int xResolution, int yResolution, const BYTE* value);
+
+    std::vector<BYTE, CUnclearedAllocator<BYTE>> pixels;
     uint64_t changes = 0;
 };
 

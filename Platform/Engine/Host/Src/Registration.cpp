@@ -9,7 +9,10 @@
 #include "OxObj/Exception.h"
 
 #include "EngineHost/EngineHost.h"
+#include "EngineHost/UnsetImages.h"
 #include "HostBlocks.h"
+#include "HostImage.h"
+#include "ImageDocument.h"
 #include "HostLayout.h"
 #include "HostParams.h"
 #include "HostRegion.h"
@@ -141,6 +144,17 @@ OxObj::CPtr<IAnalysisPage> CreatePageFromFile(const OxObj::CUnicodeString& path)
     OxObj::CPtr<Image::IImageDocument> document;
     services->LoadDocument(document, path);
     return CreatePage(document.Get());
+}
+
+OxObj::CPtr<Image::IImageDocument> CreateUnsetDocument(int colorKind, int width, int height, int resolution) {
+    if (colorKind != Image::CK_Gray && colorKind != Image::CK_Color) {
+        OX_INTERNAL_ERROR();
+    }
+    return CreatePageDocument(CImageBuffer::Unset(colorKind, width, height, resolution, resolution));
+}
+
+OxObj::CPtr<Image::IImage> CreateUnsetImage(int colorKind, int width, int height, int resolution) {
+    return CHostImage::Create(CImageBuffer::Unset(colorKind, width, height, resolution, resolution));
 }
 
 void ReleasePageImage(IAnalysisPage* page, std::function<OxObj::CPtr<IAnalysisPage>()> source) {

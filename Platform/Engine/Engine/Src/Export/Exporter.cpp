@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 
 #include "AtomicFile.h"
+#include "BatchPage.h"
 #include "DocumentBuilder.h"
 #include "DocxWriter.h"
+#include "EngineSettings.h"
 #include "ExportErrors.h"
 #include "ExportParams.h"
 #include "ExportProgress.h"
 #include "HtmlWriter.h"
 #include "OfficeConverter.h"
+#include "PagesInOrder.h"
 #include "OxObj/Exception.h"
 #include "Pdf/PdfOverlayWriter.h"
 #include "RtfWriter.h"
@@ -70,17 +73,23 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-// The document of every page; false when the caller stopped.
+// The document of every page; false when the caller stopped. A page's build
+// reads its image, which a page the batch has let go of renders again: with
+// several recognition workers, as many pages are built at once, each kept
+// from the page cache while it is read.
 bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder::COptions& builderOptions,
                    CExportProgress& progress, CDocument& document) {
     const CDocumentBuilder builder(builderOptions);
-    for (IBatchPage* page : pages) {
-        document.Pages.push_back(builder.Build(page));
-        if (!progress.Step()) {
-            return false;
-        }
-    }
-    return true;
+    return ForPagesInOrder<CDocPage>(
+            pages.size(), RecognitionWorkers(),
+            [&](size_t i) {
+                const CPageInWork reading(pages[i]);
+                return builder.Build(pages[i]);
+            },
+            [&](size_t, CDocPage& page) {
+                document.Pages.push_back(std::move(page));
+                return progress.Step();
+            });
 }
 
 std::u16string TitleOf(const std::string& path) {

@@ -6,7 +6,9 @@
 
 namespace Engine::Export {
 
-QPDFObjectHandle CPdfStreams::Flate(QPDF& pdf, const std::string& data) {
+QPDFObjectHandle CPdfStreams::Flate(QPDF& pdf, const std::string& data) { return FromPacked(pdf, Packed(data)); }
+
+std::string CPdfStreams::Packed(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
@@ -14,6 +16,10 @@ QPDFObjectHandle CPdfStreams::Flate(QPDF& pdf, const std::string& data) {
         OX_INTERNAL_ERROR();
     }
     packed.resize(size);
+    return packed;
+}
+
+QPDFObjectHandle CPdfStreams::FromPacked(QPDF& pdf, const std::string& packed) {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
     stream.replaceStreamData(packed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     return stream;

@@ -12,6 +12,10 @@ class CPdfStreams {
 public:
     // A new stream of the data, Flate-compressed.
     static QPDFObjectHandle Flate(QPDF& pdf, const std::string& data);
+    // The data Flate-compressed (on any thread), and a new stream of data
+    // compressed so.
+    static std::string Packed(const std::string& data);
+    static QPDFObjectHandle FromPacked(QPDF& pdf, const std::string& packed);
 };
 
 } // namespace Engine::Export

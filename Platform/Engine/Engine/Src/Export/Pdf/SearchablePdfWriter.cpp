@@ -6,11 +6,14 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "BatchPage.h"
 #include "DocumentBuilder.h"
+#include "EngineSettings.h"
 #include "ExportErrors.h"
 #include "IccProfile.h"
 #include "OxObj/Exception.h"
 #include "PageRaster.h"
+#include "PagesInOrder.h"
 #include "PageTurn.h"
 #include "PdfStreams.h"
 #include "PdfTextLayer.h"
@@ -28,7 +31,13 @@ std::string Number(double value) {
     return text;
 }
 
-QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& options) {
+} // namespace
+
+CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* page, const CExportOptions& options) {
+    // Kept from the page cache while it is read: other threads prepare other pages.
+    const CPageInWork reading(page);
+    CPreparedPage prepared;
+    prepared.Document = CDocumentBuilder(false).Build(page);
     IBatchPageImage* image = page->GetPageImage();
     CPageRaster raster = CPageRaster::Read(image->GetColorImage() ? image->GetColorImage() : image->GetImage());
     for (const OxObj::CRect& rect : RedactedRectsOf(page->GetLayoutPage())) {
@@ -38,38 +47,44 @@ QPDFObjectHandle PageImage(QPDF& pdf, IBatchPage* page, const CExportOptions& op
     if (options.PdfResolution > 0 && options.PdfResolution < resolution) {
         raster = raster.Reduced(options.PdfResolution, resolution);
     }
-    QPDFObjectHandle stream;
-    std::string colorSpace = raster.Channels() == 3 ? "/DeviceRGB" : "/DeviceGray";
-    int bits = 8;
+    prepared.ColorSpace = raster.Channels() == 3 ? "/DeviceRGB" : "/DeviceGray";
     if (raster.IsBlackWhite()) {
-        stream = CPdfStreams::Flate(pdf, raster.PackedBits());
-        bits = 1;
+        prepared.PackedImage = CPdfStreams::Packed(raster.PackedBits());
+        prepared.Bits = 1;
     } else {
-        stream = CPdfStreams::Flate(pdf, std::string(raster.Pixels().begin(), raster.Pixels().end()));
+        prepared.PackedImage = CPdfStreams::Packed(std::string(raster.Pixels().begin(), raster.Pixels().end()));
     }
-    QPDFObjectHandle dictionary = stream.getDict();
-    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(raster.Width()));
-    dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(raster.Height()));
-    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
-    dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(bits));
-    return stream;
+    prepared.ImageWidth = raster.Width();
+    prepared.ImageHeight = raster.Height();
+    prepared.TurnDegrees = SourceTurnDegrees(page);
+    return prepared;
 }
-
-} // namespace
 
 void CSearchablePdfWriter::AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page,
                                         const QPDFObjectHandle& font, const CExportOptions& options) {
-    const CDocPage document = CDocumentBuilder(false).Build(page);
+    AddPrepared(pdf, pages, Prepare(page, options), font);
+}
+
+void CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
+                                       const QPDFObjectHandle& font) {
+    const CDocPage& document = prepared.Document;
     const double width = PixelsToPoints(document.Width, document.Resolution);
     const double height = PixelsToPoints(document.Height, document.Resolution);
     std::string content = "q " + Number(width) + " 0 0 " + Number(height) + " 0 0 cm /Im0 Do Q\n";
     content += CPdfTextLayer::Content(document);
 
+    QPDFObjectHandle stream = CPdfStreams::FromPacked(pdf, prepared.PackedImage);
+    QPDFObjectHandle dictionary = stream.getDict();
+    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(prepared.ImageWidth));
+    dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(prepared.ImageHeight));
+    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(prepared.ColorSpace));
+    dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(prepared.Bits));
+
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle images = QPDFObjectHandle::newDictionary();
-    images.replaceKey("/Im0", PageImage(pdf, page, options));
+    images.replaceKey("/Im0", stream);
     resources.replaceKey("/XObject", images);
     QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
     fonts.replaceKey(CPdfTextLayer::FontResourceName, font);
@@ -80,8 +95,8 @@ void CSearchablePdfWriter::AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages
     pageObject.replaceKey("/Resources", resources);
     pageObject.replaceKey("/Contents", CPdfStreams::Flate(pdf, content));
     // A page read turned upright is shown as it lay, its text layer with it.
-    if (const int turn = SourceTurnDegrees(page); turn != 0) {
-        pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger(turn));
+    if (prepared.TurnDegrees != 0) {
+        pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger(prepared.TurnDegrees));
     }
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
 }
@@ -127,11 +142,16 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         pdf.emptyPDF();
         QPDFPageDocumentHelper pageTree(pdf);
         const QPDFObjectHandle font = CPdfTextLayer::MakeFont(pdf);
-        for (IBatchPage* page : pages) {
-            AddImagePage(pdf, pageTree, page, font, options);
-            if (!progress.Step()) {
-                return false;
-            }
+        // The pages are prepared by as many threads as the recognition has
+        // workers, and added to the file here in their order.
+        const bool completed = ForPagesInOrder<CPreparedPage>(
+                pages.size(), RecognitionWorkers(), [&](size_t i) { return Prepare(pages[i], options); },
+                [&](size_t, CPreparedPage& prepared) {
+                    AddPrepared(pdf, pageTree, prepared, font);
+                    return progress.Step();
+                });
+        if (!completed) {
+            return false;
         }
         const bool archive = options.PdfKind == EPK_Archive;
         if (archive) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentModel.h"
 #include "Engine/Batch.h"
 #include "ExportParams.h"
 #include "ExportProgress.h"
@@ -29,6 +30,22 @@ public:
     // the text layer of its words; font is the text layer's font.
     static void AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const QPDFObjectHandle& font,
                              const CExportOptions& options);
+
+    // What a page of the file needs that does not touch the file being
+    // written (its document, its image compressed): made on any thread.
+    struct CPreparedPage {
+        CDocPage Document;
+        std::string PackedImage; // Flate-compressed
+        int ImageWidth = 0;
+        int ImageHeight = 0;
+        int Bits = 8;
+        const char* ColorSpace = "/DeviceGray";
+        int TurnDegrees = 0;
+    };
+    static CPreparedPage Prepare(IBatchPage* page, const CExportOptions& options);
+    // Appends the prepared page (see AddImagePage).
+    static void AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
+                            const QPDFObjectHandle& font);
 };
 
 } // namespace Engine::Export
