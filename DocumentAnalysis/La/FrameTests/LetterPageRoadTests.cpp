@@ -3,7 +3,8 @@
 // paragraphs, the closing with a handwritten signature, and a footer. The addresses,
 // the date and the footer must come out as blocks of their own, the logo and the
 // signature as pictures, in the letter's reading order; a dense article in two
-// columns keeps its columns.
+// columns keeps its columns. The letter model on its own proposes a letter only for
+// a page shaped like one.
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -14,7 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "FrameTests/DrawnPages.h"
+#include "LineTests/ExtractedPageLines.h"
 #include "Models/SpecialPages/BusinessLetterDocumentModel.h"
+#include "Stages/BlockSplitting/RXYCPage.h"
+#include "Stages/Lines/WhiteSeparatorStage.h"
+#include "Stages/Paragraphs/ParagraphRatings.h"
+#include "Tests/BlankImageViews.h"
 
 namespace {
 
@@ -108,6 +114,61 @@ CDrawnLetter DrawLetter(CRenderedTextPage& page) {
                               8);
     return letter;
 }
+
+// A letter beside a column of prose of the given width at the page's left margin: the
+// letterhead, the addresses, the body (1000 wide) and the closing stand right of it,
+// the white between them centred less than a third of the page from its left edge.
+void DrawLetterBesideAColumn(CRenderedTextPage& page, int columnWidth) {
+    DrawProse(page, 200, 700, columnWidth, 9, 40, 51);
+    DrawLogo(page, 200, 150);
+    const int left = 860;
+    DrawLines(page, left, 200, {"Northfield Survey"}, 16);
+    DrawLines(page, left, 420, {"12 Mill Street, Lower Bridge, LB4 7QT"}, 9);
+    DrawLines(page, left, 700, {"Ms Ann Walker", "Valley Water Board", "4 Station Road", "Eastham EH2 9LA"}, 11);
+    DrawLines(page, 1750, 1100, {"14 March 2026"}, 11);
+    DrawLines(page, left, 1300, {"Subject: river level survey"}, 11);
+    int top = 1480;
+    for (int paragraph = 0; paragraph < 3; paragraph++) {
+        DrawProse(page, left, top, 1000, 11, 6, 31 + paragraph);
+        top += 6 * ProsePitch(11) + 60;
+    }
+    DrawLines(page, left, top + 40, {"Yours sincerely,"}, 11);
+    DrawSignature(page, left + 30, top + 180);
+    DrawLines(page, left, top + 420, {"John Miller, Survey Manager"}, 11);
+    DrawLines(page, left, 3280, {"Northfield Survey Company Ltd, LB 4471209", "Bank: Lower Bridge Savings"}, 8);
+}
+
+// The letter model alone over a drawn page: its one proposal, or null.
+struct CLetterSearch {
+    CExtractedStoredPage extracted;
+    Rgn::CRegion region{CRect(0, 0, DrawnPageWidth, DrawnPageHeight)};
+    CPtr<CRXYCPage> tree;
+    CBusinessLetterDocumentModelGenerator generator;
+
+    explicit CLetterSearch(const CRenderedTextPage& drawn) {
+        // The paragraph ratings as the module's start-up installs them; the extraction
+        // stages the drawn page is read with are the search's alone.
+        InstallParagraphRatings();
+        const CExtractionStagesKept stages;
+        extracted.Extract(drawn, region);
+        // The white separators between the page's text, as the page preparation adds them.
+        ConnectWhiteSeparatorStage();
+        CImageObjectsExtractor(nullptr).ExtractWhiteSeparators(region, *extracted.objects);
+        extracted.store->ImageView = ViewOf(CRenderedTextPage::Resolution, DrawnPageWidth, DrawnPageHeight);
+        tree = new CRXYCPage(region, extracted.store.Get(), nullptr);
+    }
+    bool ProposesALetter() {
+        CDocumentModelContext context;
+        context.SetRegion(region);
+        context.Store = extracted.store.Get();
+        context.Page = tree.Get();
+        context.AllowedModels = 0x2000;
+        generator.InitOnce(context, nullptr);
+        const bool proposed = !generator.GetNextInstance().IsNull();
+        EXPECT_TRUE(generator.GetNextInstance().IsNull()) << "a second proposal";
+        return proposed;
+    }
+};
 
 // The picture blocks that overlap the rectangle.
 int PicturesOver(const std::vector<CLayoutBlockFound>& blocks, const CRect& rect) {
@@ -303,5 +364,47 @@ TEST(LetterPageRoadTest, RecognisedParagraphTextIsRatedByItsMedianScore) {
         }
         EXPECT_EQ(static_cast<int>(CBusinessLetterDocumentModelGenerator::RateRecognizedText(text.Get())), c.quality)
                 << c.words.size() << " words";
+    }
+}
+
+// The letter model proposes the drawn letter, beside a side column at most half as wide
+// as its body too; a side column more than half as wide as the body (prose about 550
+// wide beside a body about 1000 wide), or a page of body text with neither a signature
+// nor any text around it, is no letter.
+TEST(LetterPageRoadTest, OnlyAPageShapedLikeALetterIsProposedAsOne) {
+    enum class Page { Letter, BodyAlone, BesideNarrowColumn, BesideWideColumn };
+    const struct {
+        Page page;
+        bool letter;
+        bool sideColumn;
+        const char* what;
+    } cases[] = {
+            {Page::Letter, true, false, "the drawn letter"},
+            {Page::BesideNarrowColumn, true, true, "beside a column of 300"},
+            {Page::BesideWideColumn, false, true, "beside a column of 560"},
+            {Page::BodyAlone, false, false, "body paragraphs alone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRenderedTextPage page(DrawnPageWidth, DrawnPageHeight);
+        switch (c.page) {
+        case Page::Letter:
+            DrawLetter(page);
+            break;
+        case Page::BodyAlone:
+            for (int paragraph = 0; paragraph < 3; paragraph++) {
+                DrawProse(page, 200, 1480 + paragraph * (5 * ProsePitch(11) + 60), 2080, 11, 5, 31 + paragraph);
+            }
+            break;
+        case Page::BesideNarrowColumn:
+            DrawLetterBesideAColumn(page, 300);
+            break;
+        case Page::BesideWideColumn:
+            DrawLetterBesideAColumn(page, 560);
+            break;
+        }
+        CLetterSearch search(page);
+        EXPECT_EQ(search.ProposesALetter(), c.letter);
+        EXPECT_EQ(!search.generator.SideColumnRect().IsEmpty(), c.sideColumn);
     }
 }
