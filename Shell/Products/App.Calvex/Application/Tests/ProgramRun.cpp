@@ -144,4 +144,32 @@ std::string ReadDocxText(const std::string& path) {
     return text;
 }
 
+std::string Normalized(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string SampleText(const std::string& name) {
+    std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line != "\\f") {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
 } // namespace ProgramTest

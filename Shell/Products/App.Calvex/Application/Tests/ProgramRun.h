@@ -35,4 +35,10 @@ CProgramResult RunCalvex(const std::vector<std::string>& arguments,
 // one line per paragraph); empty when the file is no such document.
 std::string ReadDocxText(const std::string& path);
 
+// The text with every run of white space made one space, none at its ends.
+std::string Normalized(const std::string& text);
+
+// A text file of the samples folder, its page-break lines left out.
+std::string SampleText(const std::string& name);
+
 } // namespace ProgramTest

@@ -330,36 +330,9 @@ TEST_F(SilentRunTest, AFirstFileInAFolderThatCannotBeWrittenGivesResultsInTheDoc
 
 // ---- the scanned sample ----
 
-std::string Normalized(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (char c : text) {
-        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-        if (space) {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) {
-            out += ' ';
-            blank = false;
-        }
-        out += c;
-    }
-    return out;
-}
-
 using EngineHost::Testing::CharacterErrorRate;
-
-std::string SampleText(const std::string& name) {
-    std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-        if (line != "\\f") {
-            text += line + "\n";
-        }
-    }
-    return text;
-}
+using ProgramTest::Normalized;
+using ProgramTest::SampleText;
 
 TEST_F(SilentRunTest, ScannedSampleConvertsToItsTextInReadingOrder) {
     const std::string scanned = folder.Path() + "/scanned.pdf";

@@ -18,30 +18,13 @@
 #include "FrameStampCommands.h"
 #include "PdfStamps.h"
 #include "StampDialogs.h"
+#include "ModalTestSupport.h"
 #include "Tesk/ModalState.h"
 
 namespace {
 
-HWND CurrentModal() {
-    Tesk::CModalState* state = Tesk::CModalState::GetCurrent();
-    return state != nullptr ? state->GetWindow() : nullptr;
-}
-
-// Runs the actions on the next modal window other than the one given, once it shows.
-void WhenModal(HWND outer, std::function<void(HWND)> actions, int tries = 300) {
-    QTimer::singleShot(5, [=] {
-        const HWND window = CurrentModal();
-        if (window == nullptr || window == outer) {
-            if (tries > 0) {
-                WhenModal(outer, actions, tries - 1);
-            } else {
-                ADD_FAILURE() << "no dialog showed";
-            }
-            return;
-        }
-        actions(window);
-    });
-}
+using AppTest::CurrentModal;
+using AppTest::WhenModal;
 
 void Click(HWND dialog, int id) {
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),

@@ -101,33 +101,8 @@ int Width(HWND window) {
     return static_cast<int>(rect.right - rect.left);
 }
 
-std::string Normalized(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) {
-            out += ' ';
-            blank = false;
-        }
-        out += c;
-    }
-    return out;
-}
-
-std::string SampleText(const std::string& name) {
-    std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-        if (line != "\\f") {
-            text += line + "\n";
-        }
-    }
-    return text;
-}
+using ProgramTest::Normalized;
+using ProgramTest::SampleText;
 
 class CNoopAction : public IUndoAction, public OxObj::CObject {
 public:

@@ -4,6 +4,7 @@
 #include "BatesDialogs.h"
 #include "StampDialogs.h"
 #include "StartupTables.h"
+#include "ModalTestSupport.h"
 #include "Tesk/ModalState.h"
 #include "Tesk/QtAccess.h"
 #include "UiTestSupport.h"
@@ -40,27 +41,8 @@ void TypeSize(HWND dialog, const std::u16string& text) {
 
 std::u16string Text(HWND dialog, int id) { return ::GetWindowTextW(::GetDlgItem(dialog, id)); }
 
-HWND CurrentModal() {
-    Tesk::CModalState* state = Tesk::CModalState::GetCurrent();
-    return state != nullptr ? state->GetWindow() : nullptr;
-}
-
-// Runs the actions on the next modal window other than the one given, once
-// it shows.
-void WhenModal(HWND outer, std::function<void(HWND)> actions, int tries = 300) {
-    QTimer::singleShot(5, [=] {
-        const HWND window = CurrentModal();
-        if (window == nullptr || window == outer) {
-            if (tries > 0) {
-                WhenModal(outer, actions, tries - 1);
-            } else {
-                ADD_FAILURE() << "no dialog showed";
-            }
-            return;
-        }
-        actions(window);
-    });
-}
+using AppTest::CurrentModal;
+using AppTest::WhenModal;
 
 template <typename T>
 T* DialogOf(HWND window) {
