@@ -205,8 +205,8 @@ bool RenderConversionPane(const std::filesystem::path& folder) {
     }
     const RECT size = pane.GetWindowRect();
     // The pane fills the side of the main window: as tall as the window.
-    ::MoveWindow(frame, 0, 0, size.right - size.left, 560, TRUE);
-    ::MoveWindow(pane, 0, 0, size.right - size.left, 560, TRUE);
+    ::MoveWindow(frame, 0, 0, size.right - size.left, 640, TRUE);
+    ::MoveWindow(pane, 0, 0, size.right - size.left, 640, TRUE);
     pane.ShowWindow(SW_SHOW);
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp";
     pane.GetOutputPane().SetOutputPath(OxObj::CUnicodeString::FromUtf8(home + "/Documents/Quarterly report.pdf"));
@@ -217,6 +217,7 @@ bool RenderConversionPane(const std::filesystem::path& folder) {
     auto* pdf = static_cast<CPDFOptionsPane*>(pane.GetExportPane().GetTargetPane(ET_Pdf));
     pdf->CheckDlgButton(1103, BST_CHECKED);
     pdf->FillProfiles(OxObj::CUnicodeString());
+    pdf->RefreshPreview();
     pdf->DoUpdateUI();
     pane.GetOutputPane().DoUpdateUI();
     saved = Save(pane, folder / "conversion-pdf.png") && saved;
@@ -581,6 +582,7 @@ bool RenderMarkedPage(CTransformFrame& frame, const std::filesystem::path& pictu
     QApplication::sendEvent(canvas, &press);
     const bool saved = Save(frame, picture);
     shell.EnableBatesStamping = false;
+    frame.UpdateBatesPreview();
     return saved;
 }
 
@@ -618,7 +620,7 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_LEFT, 0);
         saved = Save(frame, folder / "main-strip-left.png") && saved;
         saved = RenderMarkedPage(frame, folder / "main-stamp-bates.png") && saved;
-        GetShellSettings().BatchViewInverse = true;
+        frame.SendMessage(WM_COMMAND, ID_FRAME_DOCK_RIGHT, 0);
         // A taller window: the tips stay at the bottom of the pane.
         ::MoveWindow(frame, 0, 0, 1100, 1000, TRUE);
         saved = Save(frame, folder / "main-tall.png") && saved;

@@ -48,15 +48,6 @@ public:
     ~CNamedCombo() override { Detach(); }
 };
 
-// The window that takes the pane's commands: the top of its parents.
-HWND CommandWindow(HWND pane) {
-    HWND window = pane;
-    while (HWND parent = GetParent(window)) {
-        window = parent;
-    }
-    return window;
-}
-
 // A big button's tooltip: its text and the key of its command as the main window names it.
 std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
     OxObj::CUnicodeString tip = text.GetText();
@@ -128,6 +119,18 @@ void COutputOptionsPane::ChangeOutput() {
 }
 
 bool COutputOptionsPane::OnInitDialog(HWND focus) {
+    // "Change..." and "View folder..." are links; the names stretch with the pane.
+    for (const auto& [link, id] : {std::pair{&changeLink, 1154}, std::pair{&folderLink, 1155}}) {
+        if (HWND window = GetDlgItem(id); window != nullptr && link->SubclassWindow(window)) {
+            GetUnderlineFont().ApplyTo(window);
+            controls.Add(window, DCS_MOVE_RIGHT_FIXED);
+        }
+    }
+    for (int id : {1153, 1164}) {
+        if (HWND label = GetDlgItem(id)) {
+            controls.Add(label, DCS_STRETCH_RIGHT);
+        }
+    }
     toolTip.Create(GetSafeHwnd());
     for (int id : {1153, 1164}) {
         if (HWND label = GetDlgItem(id)) {
@@ -421,7 +424,7 @@ void CConvertOptionsPane::SelectTarget(int target) {
     }
     optionsIcon.UpdateEnabledIcon();
     UpdateConvertIcon();
-    ::PostMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, targetChangedCommand, 0);
+    PostPaneCommand(GetSafeHwnd(), targetChangedCommand);
 }
 
 void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
@@ -445,7 +448,7 @@ bool CConvertOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
         return true;
     }
     if ((id == 1165 || id == 1166) && notifyCode == BN_CLICKED) {
-        ::SendMessageW(CommandWindow(GetSafeHwnd()), WM_COMMAND, id == 1165 ? openCommand : convertCommand, 0);
+        ::SendMessageW(GetPaneCommandWindow(GetSafeHwnd()), WM_COMMAND, id == 1165 ? openCommand : convertCommand, 0);
         return true;
     }
     return CTransDialogPane::OnCommand(id, notifyCode, control);

@@ -51,6 +51,8 @@ private:
     OxObj::CUnicodeString outputPath;
     bool singleFormat = false;
     std::function<void(int)> targetChanged;
+    CLinkButton changeLink{false};
+    CLinkButton folderLink{false};
     Tesk::CToolTipCtrl toolTip;
 };
 

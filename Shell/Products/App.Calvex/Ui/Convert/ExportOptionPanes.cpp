@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BatesDialogs.h"
 #include "OxObj/Exception.h"
 #include "ShellSettings.h"
 #include "StartupTables.h"
@@ -12,7 +13,16 @@ namespace {
 // The profile controls that show only while Bates stamping is ticked.
 const int batesControls[] = {1098, 1100, 1099, 1001, 1101, 1003};
 
-TNewBatesProfileDialog newProfileDialog = nullptr;
+// The main window's command that shows the current Bates profile on its page.
+constexpr WORD batesPreviewCommand = 40481;
+// How often the Bates preview reads its profile's counter again.
+constexpr int previewRefreshMs = 1000;
+
+// The pictures left of the pictured panes' controls.
+constexpr int sourcePictureId = 1163;
+constexpr int resultPictureId = 1162;
+
+TBatesProfileDialog profileDialog = nullptr;
 TManageBatesProfilesDialog manageProfilesDialog = nullptr;
 
 // A control of a dialog named for a few calls.
@@ -26,11 +36,84 @@ bool Checked(const Tesk::CDialog& dialog, int id) { return dialog.IsDlgButtonChe
 
 void SetBit(DWORD& word, DWORD bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
 
+void Check(Tesk::CDialog& dialog, int id, bool on) { dialog.CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
+
 } // namespace
 
 CPicturedOptionsPane::CPicturedOptionsPane(const std::u16string& templateName, int* format, DWORD* options,
                                            int layoutValue, int flowValue)
     : CTransDialogPane(templateName), format(format), options(options), layoutValue(layoutValue), flowValue(flowValue) {
+}
+
+bool CPicturedOptionsPane::OnInitDialog(HWND focus) {
+    // The template's controls keep their size and follow the right edge, so
+    // that the pictures fit left of them; the open-document pane's box also
+    // follows the bottom edge.
+    const DWORD follow = format != nullptr ? DCS_MOVE_RIGHT_FIXED : DCS_MOVE_RIGHT_STRETCH_DOWN;
+    for (int id : {1120, 1121, 1122}) {
+        if (HWND control = GetDlgItem(id)) {
+            controls.Add(control, follow);
+        }
+    }
+    const CPaneBitmap& source = GetSourceBitmap(false);
+    const CPaneBitmap& result = GetResultBitmap(format == nullptr, false, false);
+    const RECT window = GetWindowRect();
+    const RECT client = GetClientRect();
+    const int grownWidth = source.Width + result.Width;
+    const int grownHeight = std::max(0, source.Height - static_cast<int>(client.bottom - client.top));
+    ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, static_cast<int>(window.right - window.left) + grownWidth,
+                   static_cast<int>(window.bottom - window.top) + grownHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    controls.Layout();
+    sourcePicture.Create(GetSafeHwnd(), 0, 0, sourcePictureId, source);
+    resultPicture.Create(GetSafeHwnd(), source.Width, 0, resultPictureId, result);
+    return CTransDialogPane::OnInitDialog(focus);
+}
+
+void CPicturedOptionsPane::DoUpdateUI() {
+    CTransDialogPane::DoUpdateUI();
+    if (!resultPicture.IsWindow()) {
+        return;
+    }
+    const bool disabled = !IsEnabledWithParents();
+    const bool flow = format == nullptr || !Checked(*this, 1120);
+    const CPaneBitmap& result = GetResultBitmap(flow, Checked(*this, 1122), disabled);
+    if (resultPicture.GetBitmap() != &result) {
+        resultPicture.SetBitmap(result);
+        sourcePicture.SetBitmap(GetSourceBitmap(disabled));
+    }
+}
+
+void CPicturedOptionsPane::StepChoice() {
+    const bool pictures = Checked(*this, 1122);
+    if (format == nullptr) {
+        Check(*this, 1122, !pictures);
+        DoUpdateUI();
+        return;
+    }
+    struct CChoice {
+        bool Layout;
+        bool Pictures;
+    };
+    static const CChoice cycle[] = {{true, false}, {true, true}, {false, true}, {false, false}};
+    const bool layout = Checked(*this, 1120);
+    int at = 0;
+    while (at < 3 && (cycle[at].Layout != layout || cycle[at].Pictures != pictures)) {
+        ++at;
+    }
+    const CChoice& next = cycle[(at + 1) % 4];
+    Check(*this, 1120, next.Layout);
+    Check(*this, 1121, !next.Layout);
+    Check(*this, 1122, next.Pictures);
+    DoUpdateUI();
+}
+
+bool CPicturedOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
+    if ((id == sourcePictureId || id == resultPictureId) && notifyCode == STN_CLICKED) {
+        StepChoice();
+        return true;
+    }
+    return CTransDialogPane::OnCommand(id, notifyCode, control);
 }
 
 void CPicturedOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
@@ -40,6 +123,7 @@ void CPicturedOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
             CheckDlgButton(1121, *format == layoutValue ? BST_UNCHECKED : BST_CHECKED);
         }
         CheckDlgButton(1122, (*options & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
+        DoUpdateUI();
     } else if (exchange.Status == Tesk::UDS_Save) {
         if (format != nullptr) {
             *format = Checked(*this, 1120) ? layoutValue : flowValue;
@@ -60,34 +144,29 @@ void CXLSOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     }
 }
 
-void SetBatesProfileDialogs(TNewBatesProfileDialog newProfile, TManageBatesProfilesDialog manage) {
-    newProfileDialog = newProfile;
+void SetBatesProfileDialogs(TBatesProfileDialog profile, TManageBatesProfilesDialog manage) {
+    profileDialog = profile;
     manageProfilesDialog = manage;
 }
 
 OxObj::CUnicodeString ProposeBatesProfileName() {
-    const OxObj::CUnicodeString base = MSG_CV_BATES_TEMPLATE_NAME.GetText();
-    const CBatesTemplates& templates = GetShellSettings().BatesTemplates;
-    auto taken = [&](const OxObj::CUnicodeString& name) {
-        for (int i = 0; i < templates.GetSize(); ++i) {
-            if (templates[i]->GetName() == name) {
-                return true;
-            }
-        }
-        return false;
-    };
-    OxObj::CUnicodeString name = base;
-    for (int counter = 1; taken(name); ++counter) {
-        name = base + OxObj::CUnicodeString::Format(u" (%d)", counter);
-    }
-    return name;
+    return CManageBatesDialog::ProposeName(GetShellSettings().BatesTemplates);
 }
 
 CPDFOptionsPane::CPDFOptionsPane(CPdfExportOptions* options, bool withCompression)
     : CTransDialogPane(u"IDD_CV_CONVERT_EXPORT_PDF"), options(options), withCompression(withCompression) {}
 
 bool CPDFOptionsPane::OnInitDialog(HWND focus) {
+    if (HWND control = GetDlgItem(1003)) {
+        preview.Attach(control, &previewBlock);
+    }
+    SetTimeout(previewRefreshMs);
+    if (HWND link = GetDlgItem(1001); link != nullptr && newProfileLink.SubclassWindow(link)) {
+        GetUnderlineFont().ApplyTo(link);
+    }
     FillProfiles(OxObj::CUnicodeString());
+    RefreshPreview();
+    PostPaneCommand(GetSafeHwnd(), batesPreviewCommand);
     if (HWND bold = GetDlgItem(1100)) {
         GetBoldFont().ApplyTo(bold);
     }
@@ -105,13 +184,61 @@ bool CPDFOptionsPane::OnInitDialog(HWND focus) {
         CheckDlgButton(1102, BST_UNCHECKED);
     }
     SetDlgItemText(1102, label);
+    // The list and the preview stretch with the pane; the link and the
+    // manager's button stay at its right edge.
+    const std::pair<int, DWORD> anchors[] = {
+            {1099, DCS_STRETCH_RIGHT}, {1003, DCS_STRETCH_RIGHT}, {1001, DCS_MOVE_RIGHT_FIXED}, {1101, DCS_MOVE_RIGHT_FIXED}};
+    for (const auto& [id, flags] : anchors) {
+        if (HWND control = GetDlgItem(id)) {
+            controls.Add(control, flags);
+        }
+    }
     return CTransDialogPane::OnInitDialog(focus);
+}
+
+LRESULT CPDFOptionsPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        SetTimeout(0); // the preview goes with the window
+    }
+    return CTransDialogPane::WindowProc(message, wParam, lParam);
+}
+
+void CPDFOptionsPane::OnTimer() {
+    if (!IsWindow()) {
+        return;
+    }
+    RefreshPreview();
+    SetTimeout(previewRefreshMs);
 }
 
 OxObj::CUnicodeString CPDFOptionsPane::GetComboText() const {
     CNamedCombo combo(*this, 1099);
     const int selected = combo.GetCurSel();
     return selected >= 0 ? OxObj::CUnicodeString(combo.GetLBText(selected)) : OxObj::CUnicodeString();
+}
+
+CBatesTemplate* CPDFOptionsPane::FindShownProfile() const {
+    const OxObj::CUnicodeString name = GetComboText();
+    const CBatesTemplates& templates = GetShellSettings().BatesTemplates;
+    for (int i = 0; i < templates.GetSize(); ++i) {
+        if (templates[i]->GetName() == name) {
+            return templates[i].Get();
+        }
+    }
+    return nullptr;
+}
+
+void CPDFOptionsPane::RefreshPreview() {
+    if (CBatesTemplate* profile = FindShownProfile()) {
+        // The counter is read again: a conversion may have taken numbers.
+        MakeBatesPreviewBlock(previewBlock, *profile, profile->ReadNextNumber());
+    }
+    preview.Repaint();
+}
+
+void CPDFOptionsPane::ChoiceChanged() {
+    RefreshPreview();
+    PostPaneCommand(GetSafeHwnd(), batesPreviewCommand);
 }
 
 void CPDFOptionsPane::FillProfiles(const OxObj::CUnicodeString& keepName) {
@@ -143,6 +270,7 @@ void CPDFOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
         CheckDlgButton(1103, shell.EnableBatesStamping ? BST_CHECKED : BST_UNCHECKED);
         if (shell.CurrentBatesTemplate >= 0 && shell.CurrentBatesTemplate < shell.BatesTemplates.GetSize()) {
             FillProfiles(shell.BatesTemplates[shell.CurrentBatesTemplate]->GetName());
+            ChoiceChanged();
         }
     } else if (exchange.Status == Tesk::UDS_Save) {
         if (withCompression) {
@@ -162,18 +290,25 @@ void CPDFOptionsPane::DoUpdateUI() {
     CTransDialogPane::DoUpdateUI();
     const bool enabled = IsEnabledWithParents();
     const bool ticked = Checked(*this, 1103);
+    const bool active = enabled && ticked;
     ::EnableWindow(GetDlgItem(1103), enabled);
     ::EnableWindow(GetDlgItem(1102), enabled && withCompression);
     for (int id : batesControls) {
-        ::EnableWindow(GetDlgItem(id), enabled && ticked);
+        ::EnableWindow(GetDlgItem(id), active);
         ::ShowWindow(GetDlgItem(id), ticked ? SW_SHOWNA : SW_HIDE);
+    }
+    // Stamping turned on or off: the page's preview follows.
+    if (active != previewActive) {
+        previewActive = active;
+        preview.Repaint();
+        PostPaneCommand(GetSafeHwnd(), batesPreviewCommand);
     }
 }
 
 void CPDFOptionsPane::CreateNewProfile() {
     const OxObj::CUnicodeString name = ProposeBatesProfileName();
     const int before = GetShellSettings().BatesTemplates.GetSize();
-    if (newProfileDialog == nullptr || !newProfileDialog(GetSafeHwnd(), name)) {
+    if (profileDialog == nullptr || !profileDialog(GetSafeHwnd(), name)) {
         return;
     }
     const CBatesTemplates& templates = GetShellSettings().BatesTemplates;
@@ -183,6 +318,7 @@ void CPDFOptionsPane::CreateNewProfile() {
     } else if (templates.GetSize() > 0) {
         FillProfiles(templates[0]->GetName());
     }
+    ChoiceChanged();
 }
 
 void CPDFOptionsPane::ManageProfiles() {
@@ -190,9 +326,21 @@ void CPDFOptionsPane::ManageProfiles() {
         manageProfilesDialog(GetSafeHwnd());
     }
     FillProfiles(OxObj::CUnicodeString());
+    ChoiceChanged();
     if (GetShellSettings().BatesTemplates.GetSize() == 0) {
         CheckDlgButton(1103, BST_UNCHECKED);
     }
+}
+
+void CPDFOptionsPane::EditShownProfile() {
+    const CBatesTemplate* profile = FindShownProfile();
+    if (profile != nullptr && profileDialog != nullptr && profileDialog(GetSafeHwnd(), profile->GetName())) {
+        // A renamed profile stays the choice.
+        FillProfiles(profile->GetName());
+        RefreshPreview();
+    }
+    preview.Repaint();
+    PostPaneCommand(GetSafeHwnd(), batesPreviewCommand);
 }
 
 bool CPDFOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
@@ -202,6 +350,14 @@ bool CPDFOptionsPane::OnCommand(WORD id, WORD notifyCode, HWND control) {
     }
     if (id == 1101 && notifyCode == BN_CLICKED) {
         ManageProfiles();
+        return true;
+    }
+    if (id == 1099 && notifyCode == CBN_SELENDOK) {
+        ChoiceChanged();
+        return true;
+    }
+    if (id == 1003 && notifyCode == STN_CLICKED) {
+        EditShownProfile();
         return true;
     }
     if (id == 1103 && notifyCode == BN_CLICKED && Checked(*this, 1103) &&

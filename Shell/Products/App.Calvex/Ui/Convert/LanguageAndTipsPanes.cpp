@@ -13,11 +13,7 @@ constexpr int droppedHeight = 512;
 } // namespace
 
 Tesk::CCmdTarget* GetPaneCommandTarget(HWND pane) {
-    HWND window = pane;
-    while (HWND parent = ::GetParent(window)) {
-        window = parent;
-    }
-    return dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(window));
+    return dynamic_cast<Tesk::CCmdTarget*>(Tesk::CWindow::FromHandle(GetPaneCommandWindow(pane)));
 }
 
 CLanguageOptionsPane::CLanguageOptionsPane()
@@ -56,14 +52,6 @@ void CLanguageOptionsPane::DoUpdateUI() {
         }
     }
     CTransDialogPane::DoUpdateUI();
-}
-
-LRESULT CLanguageOptionsPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CTransDialogPane::WindowProc(message, wParam, lParam);
-    if (message == WM_SIZE && controls.GetCount() > 0) {
-        controls.Layout();
-    }
-    return result;
 }
 
 CTipsOptionsPane::CTipsOptionsPane() : CTransDialogPane(u"IDD_CV_CONVERT_EXPORT") {

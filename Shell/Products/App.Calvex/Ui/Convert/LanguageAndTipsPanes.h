@@ -24,12 +24,10 @@ public:
 
     bool OnInitDialog(HWND focus) override;
     void DoUpdateUI() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CControlledCombo combo;
     Tesk::CToolTipCtrl toolTip;
-    CDynamicControlSet controls;
 };
 
 class CTipsOptionsPane : public CTransDialogPane {

@@ -69,8 +69,8 @@ RECT PlaceStoredRect(const OxObj::CRect& stored) {
     return placed;
 }
 
-// The conversion pane's Bates profile buttons open the stamp dialogs'.
-bool NewBatesProfile(HWND owner, const CUnicodeString& proposedName) { return EditBatesTemplate(owner, proposedName); }
+// The conversion pane's Bates profile buttons and preview open the stamp dialogs'.
+bool EditBatesProfile(HWND owner, const CUnicodeString& name) { return EditBatesTemplate(owner, name); }
 
 void ManageBatesProfiles(HWND owner) {
     const CShellSettings& shell = GetShellSettings();
@@ -173,7 +173,7 @@ void CTransformFrame::OnCreate() {
 }
 
 void CTransformFrame::CreatePanes() {
-    SetBatesProfileDialogs(NewBatesProfile, ManageBatesProfiles);
+    SetBatesProfileDialogs(EditBatesProfile, ManageBatesProfiles);
     convertPane.CreatePane(m_hWnd);
     convertPane.ShowWindow(SW_SHOW);
     AddDockedPane(convertPane, GetShellSettings().BatchViewInverse ? Tesk::DOCK_RIGHT : Tesk::DOCK_LEFT);

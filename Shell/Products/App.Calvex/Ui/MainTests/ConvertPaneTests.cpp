@@ -3,14 +3,23 @@
 // end in the "Export" section, the Bates profile choice and the output name.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "AppTestSupport.h"
 #include "ConvertOptionsPane.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include "OxObj/Exception.h"
 #include "ProgramResourceModules.h"
+#include "SharedToolset/Timer.h"
 #include "ShellSettings.h"
 #include "Tesk/App.h"
+#include "Tesk/QtAccess.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/Window.h"
@@ -18,6 +27,38 @@
 namespace {
 
 using OxObj::CUnicodeString;
+
+// The pane's parent, noting the commands that reach it.
+class CCommandHost : public Tesk::CWindow {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND) {
+            Commands.push_back(LOWORD(wParam));
+        }
+        return CWindow::WindowProc(message, wParam, lParam);
+    }
+    int Count(WORD command) const { return static_cast<int>(std::count(Commands.begin(), Commands.end(), command)); }
+    std::vector<WORD> Commands;
+};
+
+// A left click in the middle of the control, as the mouse gives it.
+void ClickControl(HWND control) {
+    QWidget* widget = Tesk::GetWidget(control);
+    ASSERT_NE(widget, nullptr);
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT rect = Tesk::CWindow(child).GetWindowRect();
+    const RECT origin = Tesk::CWindow(parent).GetWindowRect();
+    return RECT{rect.left - origin.left, rect.top - origin.top, rect.right - origin.left, rect.bottom - origin.top};
+}
 
 class ConvertPaneTest : public AppTest::CProgramResourceModulesTest {
 protected:
@@ -53,7 +94,7 @@ protected:
     }
 
     CShellSettings shell;
-    Tesk::CWindow host;
+    CCommandHost host;
 };
 
 TEST_F(ConvertPaneTest, EachTargetShowsItsPanes) {
@@ -299,6 +340,199 @@ TEST_F(ConvertPaneTest, TheConvertButtonShowsTheTargetsIcon) {
     ::EnableWindow(pane.GetDlgItem(1166), FALSE);
     pane.UpdateConvertIcon();
     EXPECT_EQ(pane.GetConvertIconId(), 146);
+}
+
+TEST_F(ConvertPaneTest, PicturedPanesShowTheSourceAndTheResultOfTheirChoices) {
+    CExportSettings start;
+    start.ResetToDefaults();
+    start.doc.Format = 1;
+    start.doc.Options = 0;
+    start.rtf.Format = 1;
+    start.rtf.Options = 0;
+    start.html.Format = 2;
+    start.html.Options = 0;
+    start.wordDocument.Options = 0;
+    CConvertOptionsPane pane;
+    pane.SetFormatMask(0xFF);
+    pane.SetSettings(start);
+    ASSERT_TRUE(pane.CreatePane(host));
+    pane.ShowWindow(SW_SHOW);
+
+    // The resource pictures: the source page and four distinct results, their
+    // grey background transparent; a disabled look shares its picture.
+    const CPaneBitmap& source = CTransDialogPane::GetSourceBitmap(false);
+    EXPECT_EQ(source.Width, 70);
+    EXPECT_EQ(source.Height, 60);
+    std::set<HIMAGELIST> lists{source.List};
+    for (bool flow : {false, true}) {
+        for (bool pictures : {false, true}) {
+            const CPaneBitmap& result = CTransDialogPane::GetResultBitmap(flow, pictures, false);
+            const CPaneBitmap& disabled = CTransDialogPane::GetResultBitmap(flow, pictures, true);
+            EXPECT_EQ(result.Width, 50);
+            EXPECT_FALSE(result.Disabled);
+            EXPECT_TRUE(disabled.Disabled);
+            EXPECT_EQ(disabled.List, result.List);
+            lists.insert(result.List);
+        }
+    }
+    EXPECT_EQ(lists.size(), 5u);
+    const QImage picture = Tesk::GetImageListImage(source.List, 0);
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(35, 30)), 255);
+    EXPECT_TRUE(CTransDialogPane::GetSourceBitmap(true).Disabled);
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { CTransDialogPane::GetPreviewBitmap(10); }));
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { CTransDialogPane::GetPreviewBitmap(-1); }));
+
+    struct Case {
+        int Target;
+        bool HasLayout;
+    } cases[] = {{ET_Doc, true}, {ET_Rtf, true}, {ET_Html, true}, {ET_WordDocument, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Target);
+        pane.SetTarget(c.Target);
+        auto* shown = static_cast<CPicturedOptionsPane*>(pane.GetExportPane().GetTargetPane(c.Target));
+        ASSERT_TRUE(shown->GetResultPicture().IsWindow());
+        // The source at the top left, the result beside it, the choices right of both.
+        const RECT sourcePlace = ChildRect(*shown, shown->GetDlgItem(1163));
+        const RECT resultPlace = ChildRect(*shown, shown->GetDlgItem(1162));
+        EXPECT_EQ(sourcePlace.left, 0);
+        EXPECT_EQ(sourcePlace.top, 0);
+        EXPECT_EQ(resultPlace.left, sourcePlace.right);
+        EXPECT_GE(ChildRect(*shown, shown->GetDlgItem(1122)).left, resultPlace.right);
+        EXPECT_GE(shown->GetClientRect().bottom, 60);
+
+        // Clicks on the pictures step through the choices and back to the start.
+        struct Step {
+            bool Layout;
+            bool Pictures;
+        };
+        const std::vector<Step> steps = c.HasLayout
+                                                ? std::vector<Step>{{true, false}, {true, true}, {false, true},
+                                                                    {false, false}, {true, false}}
+                                                : std::vector<Step>{{false, false}, {false, true}, {false, false}};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) {
+                ClickControl(shown->GetDlgItem(i % 2 == 0 ? 1162 : 1163));
+            }
+            if (c.HasLayout) {
+                EXPECT_EQ(shown->IsDlgButtonChecked(1120) == BST_CHECKED, steps[i].Layout);
+                EXPECT_EQ(shown->IsDlgButtonChecked(1121) == BST_CHECKED, !steps[i].Layout);
+            }
+            EXPECT_EQ(shown->IsDlgButtonChecked(1122) == BST_CHECKED, steps[i].Pictures);
+            EXPECT_EQ(shown->GetResultPicture().GetBitmap(),
+                      &CTransDialogPane::GetResultBitmap(!steps[i].Layout, steps[i].Pictures, false));
+            EXPECT_EQ(shown->GetSourcePicture().GetBitmap(), &source);
+        }
+        // A disabled pane shows the disabled looks.
+        ::EnableWindow(pane.GetExportPane(), FALSE);
+        shown->DoUpdateUI();
+        EXPECT_TRUE(shown->GetResultPicture().GetBitmap()->Disabled);
+        EXPECT_TRUE(shown->GetSourcePicture().GetBitmap()->Disabled);
+        ::EnableWindow(pane.GetExportPane(), TRUE);
+        shown->DoUpdateUI();
+        EXPECT_FALSE(shown->GetResultPicture().GetBitmap()->Disabled);
+    }
+    // A choice made with the pictures ends in the settings.
+    pane.SetTarget(ET_Rtf);
+    ClickControl(pane.GetExportPane().GetTargetPane(ET_Rtf)->GetDlgItem(1162));
+    ASSERT_TRUE(pane.SaveData());
+    EXPECT_EQ(pane.GetSettings().rtf.Format, 1);
+    EXPECT_EQ(pane.GetSettings().rtf.Options & 1, 1u);
+}
+
+std::vector<CUnicodeString> editedProfiles;
+
+bool RenameEditedProfile(HWND, const CUnicodeString& name) {
+    editedProfiles.push_back(name);
+    CBatesTemplates& profiles = GetShellSettings().BatesTemplates;
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        if (profiles[i]->GetName() == name) {
+            profiles[i]->SetName(name + u" renamed");
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ConvertPaneTest, ThePdfPanePreviewsTheChosenProfileAndTellsTheWindow) {
+    CBatesTemplates& profiles = GetShellSettings().BatesTemplates;
+    for (const char16_t* name : {u"Exhibit", u"Alpha"}) {
+        OxObj::CPtr<CBatesTemplate> profile(new CBatesTemplate(name));
+        profile->SetText(CUnicodeString(name) + u" <n/>");
+        profile->SetSize(12);
+        profile->SetDigitCount(6);
+        profile->CreateIdentificator();
+        profiles.Add(profile);
+    }
+    profiles[0]->WriteNextNumber(41);
+    GetShellSettings().EnableBatesStamping = true;
+    GetShellSettings().CurrentBatesTemplate = 0;
+    CConvertOptionsPane pane;
+    ASSERT_TRUE(pane.CreatePane(host));
+    pane.ShowWindow(SW_SHOW);
+    pane.SetTarget(ET_Pdf);
+    auto* pdf = static_cast<CPDFOptionsPane*>(pane.GetExportPane().GetTargetPane(ET_Pdf));
+    pdf->DoUpdateUI();
+    Tesk::PumpMessages();
+
+    // "Create new..." is a link; the preview shows the current profile's first number.
+    EXPECT_NE(dynamic_cast<CLinkButton*>(Tesk::CWindow::FromHandle(pdf->GetDlgItem(1001))), nullptr);
+    EXPECT_TRUE(Visible(pdf->GetDlgItem(1003)));
+    EXPECT_EQ(ComboSelection(*pdf, 1099), u"Exhibit");
+    EXPECT_EQ(pdf->GetPreviewBlock().Text, CUnicodeString(u"Exhibit 000041"));
+    EXPECT_GT(host.Count(40481), 0);
+
+    // The counter moved on (a conversion took numbers): the preview follows within a second.
+    profiles[0]->WriteNextNumber(50);
+    for (int wait = 0; wait < 3 && pdf->GetPreviewBlock().Text != CUnicodeString(u"Exhibit 000050"); ++wait) {
+        WaitAndProcessTimers(1500);
+    }
+    EXPECT_EQ(pdf->GetPreviewBlock().Text, CUnicodeString(u"Exhibit 000050"));
+
+    // Choosing another profile shows it and tells the main window.
+    host.Commands.clear();
+    {
+        Tesk::CComboBox combo;
+        combo.Attach(pdf->GetDlgItem(1099));
+        combo.SetCurSel(0);
+        combo.Detach();
+    }
+    pdf->SendMessage(WM_COMMAND, MAKEWPARAM(1099, CBN_SELENDOK), reinterpret_cast<LPARAM>(pdf->GetDlgItem(1099)));
+    Tesk::PumpMessages();
+    EXPECT_EQ(pdf->GetPreviewBlock().Text, CUnicodeString(u"Alpha 000001"));
+    EXPECT_EQ(host.Count(40481), 1);
+
+    // A click on the preview edits the shown profile, which stays the choice under its new name.
+    SetBatesProfileDialogs(&RenameEditedProfile, nullptr);
+    editedProfiles.clear();
+    host.Commands.clear();
+    ClickControl(pdf->GetDlgItem(1003));
+    Tesk::PumpMessages();
+    EXPECT_EQ(editedProfiles, (std::vector<CUnicodeString>{CUnicodeString(u"Alpha")}));
+    EXPECT_EQ(ComboSelection(*pdf, 1099), u"Alpha renamed");
+    EXPECT_EQ(host.Count(40481), 1);
+
+    // The list and the preview stretch with the pane; the link and the button stay at its right edge.
+    const RECT list = ChildRect(*pdf, pdf->GetDlgItem(1099));
+    const RECT manage = ChildRect(*pdf, pdf->GetDlgItem(1101));
+    const RECT link = ChildRect(*pdf, pdf->GetDlgItem(1001));
+    const RECT stamping = ChildRect(*pdf, pdf->GetDlgItem(1103));
+    const RECT size = pdf->GetWindowRect();
+    pdf->MoveWindow(RECT{0, 0, size.right - size.left + 100, size.bottom - size.top});
+    EXPECT_EQ(ChildRect(*pdf, pdf->GetDlgItem(1099)).right, list.right + 100);
+    EXPECT_EQ(ChildRect(*pdf, pdf->GetDlgItem(1101)).left, manage.left + 100);
+    EXPECT_EQ(ChildRect(*pdf, pdf->GetDlgItem(1001)).left, link.left + 100);
+    EXPECT_EQ(ChildRect(*pdf, pdf->GetDlgItem(1103)).right, stamping.right);
+
+    // Turning stamping off hides the profile controls and tells the main window once.
+    host.Commands.clear();
+    pdf->CheckDlgButton(1103, BST_UNCHECKED);
+    pdf->DoUpdateUI();
+    pdf->DoUpdateUI();
+    Tesk::PumpMessages();
+    EXPECT_FALSE(Visible(pdf->GetDlgItem(1003)));
+    EXPECT_EQ(host.Count(40481), 1);
 }
 
 } // namespace

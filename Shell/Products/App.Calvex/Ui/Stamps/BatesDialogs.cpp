@@ -538,16 +538,21 @@ CUnicodeString CManageBatesDialog::ProposeName(const CBatesTemplates& list) {
     return proposed;
 }
 
-void CManageBatesDialog::ShowTemplate(int index) {
-    CBatesTemplate& shown = *list[index];
+void MakeBatesPreviewBlock(CStampBlock& block, CBatesTemplate& profile, int64_t number) {
+    // A letter page in points: the stamp keeps the size it has on paper.
     block.PageWidth = 612;
     block.PageHeight = 792;
     block.Resolution = 72;
     block.Measure = nullptr;
-    shown.ApplyToPage(block, 1, shown.ReadNextNumber());
+    profile.ApplyToPage(block, 1, number);
     // The preview shows the stamp itself, not its place on the page.
     block.Rects[0] = CStampRect{0, 0, block.Rects[0].Width(), block.Rects[0].Height()};
     MeasureStampBlock(block);
+}
+
+void CManageBatesDialog::ShowTemplate(int index) {
+    CBatesTemplate& shown = *list[index];
+    MakeBatesPreviewBlock(block, shown, shown.ReadNextNumber());
 }
 
 void CManageBatesDialog::OnNew() {

@@ -49,6 +49,10 @@ private:
     CSpecialEdit digitEdit;
 };
 
+// The profile's stamp of a first page numbered from the number, as previews
+// show it: the stamp alone, its box at the block's origin.
+void MakeBatesPreviewBlock(CStampBlock& block, CBatesTemplate& profile, int64_t number);
+
 // A padded decimal number ("" for a negative one).
 OxObj::CUnicodeString PaddedNumber(int64_t number, int digits);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Mapi/MessageFile.h"
+#include "OxObj/FileSystem.h"
 #include "Office/MailMessage.h"
 #include "ScriptedWordProcessor.h"
 #include "SharedToolset/DispatchCalls.h"
@@ -117,6 +118,20 @@ TEST_F(MainFrameTest, OneDroppedPdfOpensTwoOpenNothing) {
     EXPECT_EQ(Title(), u"c.pdf - " + emptyTitle);
     EXPECT_EQ(window.GetDocumentDisplayName().ToUtf8(), folder.Path() + "/c.pdf");
     EXPECT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8().rfind(folder.Path() + "/c", 0), 0u);
+}
+
+TEST_F(MainFrameTest, AFileOpenedAtTheStartShowsItsOutputAtTheNextIdlePass) {
+    CTransformFrame& window = OpenFrame();
+    window.OpenStartFile(OxObj::CUnicodeString::FromUtf8(Pdf("start.pdf", "Start", 2)));
+    ASSERT_EQ(processor->GetPageCount(), 2);
+    // The program's idle pass: every window brings what it shows up to date.
+    Tesk::UpdateWindowsAtIdle();
+    COutputOptionsPane& output = window.GetConvertPane().GetOutputPane();
+    const OxObj::CUnicodeString path = output.GetOutputPath();
+    EXPECT_EQ(output.GetDlgItemText(1153), std::u16string(OxObj::FileSystem::GetNameExt(path).View()));
+    EXPECT_EQ(output.GetToolTip().GetText(output.GetDlgItem(1164)),
+              std::u16string(OxObj::FileSystem::GetDrivePath(path).View()));
+    EXPECT_NE(output.GetDlgItemText(1164), u"...");
 }
 
 TEST_F(MainFrameTest, CancellingTheUnsavedChangesQuestionKeepsEverything) {
@@ -293,6 +308,12 @@ TEST_F(MainFrameTest, DockLeftAndDockRightPutThePaneOnTheSideNamed) {
             EXPECT_LT(InParent(views.GetPagesPane()).left, InParent(views.GetImagePane()).left);
         }
         EXPECT_EQ(Width(views.GetPagesPane()), stripWidth) << "the strip keeps its width";
+        // A larger window: the page image takes the room, the strip keeps its side and width.
+        const RECT frame = window.GetWindowRect();
+        ::MoveWindow(window, frame.left, frame.top, frame.right - frame.left + 120, frame.bottom - frame.top + 80, TRUE);
+        Pump();
+        EXPECT_EQ(Width(views.GetPagesPane()), stripWidth) << step.command;
+        EXPECT_EQ(InParent(views.GetPagesPane()).left > InParent(views.GetImagePane()).left, step.right);
     }
 }
 
