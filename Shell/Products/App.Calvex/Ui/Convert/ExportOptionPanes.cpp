@@ -186,8 +186,10 @@ bool CPDFOptionsPane::OnInitDialog(HWND focus) {
     SetDlgItemText(1102, label);
     // The list and the preview stretch with the pane; the link and the
     // manager's button stay at its right edge.
-    const std::pair<int, DWORD> anchors[] = {
-            {1099, DCS_STRETCH_RIGHT}, {1003, DCS_STRETCH_RIGHT}, {1001, DCS_MOVE_RIGHT_FIXED}, {1101, DCS_MOVE_RIGHT_FIXED}};
+    const std::pair<int, DWORD> anchors[] = {{1099, DCS_STRETCH_RIGHT},
+                                             {1003, DCS_STRETCH_RIGHT},
+                                             {1001, DCS_MOVE_RIGHT_FIXED},
+                                             {1101, DCS_MOVE_RIGHT_FIXED}};
     for (const auto& [id, flags] : anchors) {
         if (HWND control = GetDlgItem(id)) {
             controls.Add(control, flags);

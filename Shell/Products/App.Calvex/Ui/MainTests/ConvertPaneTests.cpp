@@ -48,8 +48,8 @@ void ClickControl(HWND control) {
     const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
 }
@@ -406,10 +406,10 @@ TEST_F(ConvertPaneTest, PicturedPanesShowTheSourceAndTheResultOfTheirChoices) {
             bool Layout;
             bool Pictures;
         };
-        const std::vector<Step> steps = c.HasLayout
-                                                ? std::vector<Step>{{true, false}, {true, true}, {false, true},
-                                                                    {false, false}, {true, false}}
-                                                : std::vector<Step>{{false, false}, {false, true}, {false, false}};
+        const std::vector<Step> steps =
+                c.HasLayout
+                        ? std::vector<Step>{{true, false}, {true, true}, {false, true}, {false, false}, {true, false}}
+                        : std::vector<Step>{{false, false}, {false, true}, {false, false}};
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
             if (i > 0) {

@@ -310,7 +310,8 @@ TEST_F(MainFrameTest, DockLeftAndDockRightPutThePaneOnTheSideNamed) {
         EXPECT_EQ(Width(views.GetPagesPane()), stripWidth) << "the strip keeps its width";
         // A larger window: the page image takes the room, the strip keeps its side and width.
         const RECT frame = window.GetWindowRect();
-        ::MoveWindow(window, frame.left, frame.top, frame.right - frame.left + 120, frame.bottom - frame.top + 80, TRUE);
+        ::MoveWindow(window, frame.left, frame.top, frame.right - frame.left + 120, frame.bottom - frame.top + 80,
+                     TRUE);
         Pump();
         EXPECT_EQ(Width(views.GetPagesPane()), stripWidth) << step.command;
         EXPECT_EQ(InParent(views.GetPagesPane()).left > InParent(views.GetImagePane()).left, step.right);
