@@ -331,6 +331,8 @@ TEST_F(SharedModuleTest, BitmapsArePngsOfTheirSizeAndDepth) {
             {u"IDB_CV_POSITION_BC", 60, 80, 32},
             {u"IDB_CV_POSITION_BR", 60, 80, 32},
             {u"IDR_CV_OPEN_PDF_ICON", 256, 256, 32},
+            {u"IDB_CV_SPLASH", 360, 200, 32},
+            {u"IDB_CV_SPLASH_LOW", 360, 200, 8},
             {u"#100", 8, 8, 1},
             {u"#101", 70, 60, 8},
             {u"#102", 50, 60, 8},

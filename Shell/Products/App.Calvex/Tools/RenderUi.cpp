@@ -5,7 +5,8 @@
 // the conversion pane with a news message in its banner, the stamp and Bates dialogs with
 // their previews, the page image pane with the scanned sample at 100 % and fit
 // to width, and the main window empty and with the scanned sample open (the
-// thumbnail strip on the right and on the left), offscreen, into PNG pictures.
+// thumbnail strip on the right and on the left), and the start-up picture,
+// offscreen, into PNG pictures.
 //
 //     render-ui <folder>
 //
@@ -38,6 +39,7 @@
 #include "ProcessDialogImpl.h"
 #include "ShellSettings.h"
 #include "SpecialEdit.h"
+#include "SplashScreen.h"
 #include "StampDialogs.h"
 #include "StartupTables.h"
 #include "TaskProcessor.h"
@@ -491,6 +493,13 @@ bool RenderButtons(const std::filesystem::path& folder) {
     return saved;
 }
 
+// The start-up picture as the program shows it.
+bool RenderSplash(const std::filesystem::path& folder) {
+    CSplashScreen splash;
+    return splash.Show(u"IDB_CV_SPLASH_LOW", u"IDB_CV_SPLASH", u"Zentu PDF Calvex 3.0") &&
+           Save(splash, folder / "splash.png");
+}
+
 // The page image pane over the first page of the scanned sample, as the
 // main window shows it, at 100 % and fit to width.
 bool RenderImagePane(const std::filesystem::path& folder) {
@@ -647,12 +656,13 @@ int Render(const std::filesystem::path& folder) {
     const bool stamps = RenderStampDialogs(folder);
     const bool resized = RenderResizedDialogs(folder);
     const bool buttons = RenderButtons(folder);
+    const bool splash = RenderSplash(folder);
     const bool pages = RenderImagePane(folder);
     Pump();
     const bool mainWindow = RenderMainWindow(folder);
     Pump();
-    return toolbars && process && balloon && conversion && open && banner && stamps && resized && buttons && pages &&
-                           mainWindow
+    return toolbars && process && balloon && conversion && open && banner && stamps && resized && buttons && splash &&
+                           pages && mainWindow
                    ? 0
                    : 1;
 }

@@ -21,6 +21,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "ProcessDialogImpl.h"
+#include "SplashScreen.h"
 #include "Com/Com.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
@@ -38,6 +39,9 @@ using OxObj::CUnicodeString;
 namespace {
 
 const WCHAR* const productDisplayName = u"Zentu PDF Calvex 3.0";
+// The start-up picture of the shared module, and its form for screens of 256 colours or fewer.
+const WCHAR* const splashPicture = u"IDB_CV_SPLASH";
+const WCHAR* const splashLowColourPicture = u"IDB_CV_SPLASH_LOW";
 const WCHAR* const relativeApplicationDataPath = u"Zentu\\PDFCalvex\\3.00";
 
 // The object of the interface, with its own reference; null for none.
@@ -208,18 +212,25 @@ void CCalvexApp::ChooseRunFromCommandLine() {
 }
 
 bool CCalvexApp::StartInteractiveSession() {
-    LoadProgramModule("Engine");
-    if (ProgramModuleExists("OxbelUI")) {
-        LoadProgramModule("OxbelUI");
-    }
     {
-        CPtr<IUserSession> session = OxObj::CreateObject<IUserSession>(u"UserSession");
-        session->Open();
+        // The start-up picture stands while the engine, the interface module,
+        // the user session and the task processor load; it closes before the
+        // run's task or window starts.
+        CSplashScreen splash;
+        splash.Show(splashLowColourPicture, splashPicture, productDisplayName);
+        LoadProgramModule("Engine");
+        if (ProgramModuleExists("OxbelUI")) {
+            LoadProgramModule("OxbelUI");
+        }
+        {
+            CPtr<IUserSession> session = OxObj::CreateObject<IUserSession>(u"UserSession");
+            session->Open();
+        }
+        if (!taskProcessor.IsNull()) {
+            OX_INTERNAL_ERROR();
+        }
+        taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
     }
-    if (!taskProcessor.IsNull()) {
-        OX_INTERNAL_ERROR();
-    }
-    taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
     if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 && !runRequest.Names.IsEmpty()) {
         RunSilentTask();
         return false;

@@ -10,6 +10,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
+#include "OxObj/Setup.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "ScriptedWordProcessor.h"
@@ -123,7 +124,14 @@ TEST_F(SettingsTest, ShellSettingsNeedABatesTemplateToStampAndResetKeepsTheTaskW
     EXPECT_FALSE(StartupSettings::FirstRun.Get());
     EXPECT_FALSE(settings.TransformOpenPath.IsEmpty());
     EXPECT_EQ(settings.FrameCmdShow, 1);
+    // A message marked not to show again shows again after the reset.
+    const auto mark = [] {
+        return OxObj::CSetup<bool>(u"Shell\\OxbelMessageBox", u"A hint marked in the test.", false, OxObj::ST_User);
+    };
+    mark().Set(true);
+    ASSERT_TRUE(mark().Get());
     settings.ResetToDefaults();
+    EXPECT_FALSE(mark().Get());
     EXPECT_EQ(settings.FrameCmdShow, 3);
     EXPECT_EQ(settings.MergeRect, OxObj::CRect(1, 2, 3, 4));
     EXPECT_TRUE(RaisesInternalError([] { CShellSettings second; }));

@@ -14,6 +14,7 @@
 #include "ProcessContextImpl.h"
 #include "Tesk/App.h"
 #include "Tesk/Clipboard.h"
+#include "BitmapTools.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "Shell/ShellExecute.h"
 #include "SendToTools.h"
@@ -827,20 +828,10 @@ std::vector<unsigned char> PackedBitmapOf(Image::IImage* image, const std::vecto
     }
     const std::uint32_t rowSize = ((static_cast<std::uint32_t>(width) * 24 + 7) / 8 + 3) & ~3u;
     // Pixels per metre of the resolution in dots per inch.
-    const std::uint32_t perMetre = static_cast<std::uint32_t>(info->GetHorizontalResolution() * 10000 / 254);
-    std::vector<unsigned char> bytes;
-    bytes.reserve(40 + rowSize * static_cast<size_t>(height));
-    PutLittleEndian(bytes, 40, 4);
-    PutLittleEndian(bytes, static_cast<std::uint32_t>(width), 4);
-    PutLittleEndian(bytes, static_cast<std::uint32_t>(height), 4);
-    PutLittleEndian(bytes, 1, 2);
-    PutLittleEndian(bytes, 24, 2);
-    PutLittleEndian(bytes, 0, 4);
-    PutLittleEndian(bytes, rowSize * static_cast<std::uint32_t>(height), 4);
-    PutLittleEndian(bytes, perMetre, 4);
-    PutLittleEndian(bytes, perMetre, 4);
-    PutLittleEndian(bytes, 0, 4);
-    PutLittleEndian(bytes, 0, 4);
+    const LONG perMetre = info->GetHorizontalResolution() * 10000 / 254;
+    const CBitmapInfo header(OxObj::CSize(width, height), 24, perMetre, perMetre, true);
+    std::vector<unsigned char> bytes = header.GetBlock();
+    bytes.reserve(header.GetSize() + rowSize * static_cast<size_t>(height));
     for (int y = height - 1; y >= 0; --y) {
         const Image::CRGBColor* row = reader->GetRow(y);
         const size_t start = bytes.size();

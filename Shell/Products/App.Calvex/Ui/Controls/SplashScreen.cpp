@@ -2,6 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "Tesk/DialogTemplate.h"
+#include "Tesk/MessageLoop.h"
 #include "Tesk/Paint.h"
 #include "Win/ResourceData.h"
 
@@ -42,6 +43,9 @@ bool CSplashScreen::Show(const std::u16string& lowColourName, const std::u16stri
     Tesk::SetPaintHandler(m_hWnd, [shown](Tesk::CPainter& painter) { painter.DrawBitmap(shown, 0, 0); });
     ShowWindow(SW_SHOW);
     ::UpdateWindow(m_hWnd);
+    // The loading that follows keeps the message loop from running: the
+    // window system gets the picture now (painting only, no user input).
+    Tesk::PumpMessages(m_hWnd, WM_PAINT, WM_PAINT);
     return true;
 }
 

@@ -345,6 +345,10 @@ TEST_F(ButtonTest, FreeTextComboShowsAndAnswersATextThatIsNoItem) {
     plain.SetWindowText(u"Elsewhere");
     EXPECT_EQ(plain.GetCurSel(), -1);
     EXPECT_EQ(plain.GetWindowText(), u"");
+    // Its chosen item reads as its text: the length and the text come from
+    // the combo's own answers, which must agree.
+    plain.SetCurSel(0);
+    EXPECT_EQ(plain.GetWindowText(), u"English");
 }
 
 TEST_F(ButtonTest, ItemHeightsFollowTheFlags) {

@@ -1,5 +1,7 @@
 // Placement rules and resizable dialogs: AlignRect, the parts around a hole,
-// anchored control sets, the resizable dialog base and pane placement.
+// anchored control sets, the resizable dialog base and pane placement; the
+// description block of device-independent bitmaps.
+#include "BitmapTools.h"
 #include "DialogPane.h"
 #include "DynamicLayoutDialog.h"
 #include "OxbelWindowTools.h"
@@ -115,6 +117,61 @@ public:
 };
 
 CRect ChildRect(Tesk::CWindow& dialog, int id) { return GetChildRect(dialog, dialog.GetDlgItem(id)); }
+
+
+TEST(BitmapInfo, HeaderAndColourTableOfEachBitCount) {
+    struct Case {
+        int bits;
+        size_t table;
+        size_t masks;
+    } cases[] = {{1, 8, 0}, {4, 64, 0}, {8, 1024, 0}, {16, 0, 12}, {24, 0, 0}, {32, 0, 0}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.bits);
+        EXPECT_EQ(GetColorTableSize(each.bits), each.table);
+        EXPECT_EQ(GetColorMasksSize(each.bits), each.masks);
+        const CBitmapInfo info(CSize(7, 5), each.bits, 3780, 2835, true);
+        ASSERT_EQ(info.GetSize(), 40 + each.table + each.masks);
+        const BITMAPINFOHEADER header = info.GetHeader();
+        EXPECT_EQ(header.biSize, 40u);
+        EXPECT_EQ(header.biWidth, 7);
+        EXPECT_EQ(header.biHeight, 5);
+        EXPECT_EQ(header.biPlanes, 1);
+        EXPECT_EQ(header.biBitCount, each.bits);
+        EXPECT_EQ(header.biCompression, BI_RGB);
+        EXPECT_EQ(header.biXPelsPerMeter, 3780);
+        EXPECT_EQ(header.biYPelsPerMeter, 2835);
+        EXPECT_EQ(header.biClrUsed, 0u);
+        const std::vector<unsigned char>& block = info.GetBlock();
+        if (each.table > 0) {
+            // Grey levels from white to black, the reserved byte 0.
+            const size_t last = block.size() - 4;
+            EXPECT_EQ(std::vector<unsigned char>(block.begin() + 40, block.begin() + 44),
+                      (std::vector<unsigned char>{255, 255, 255, 0}));
+            EXPECT_EQ(std::vector<unsigned char>(block.begin() + static_cast<long>(last), block.end()),
+                      (std::vector<unsigned char>{0, 0, 0, 0}));
+        }
+    }
+    // The 5-5-5 masks of red, green and blue.
+    const std::vector<unsigned char> masks = CBitmapInfo(CSize(1, 1), 16, 0, 0, true).GetBlock();
+    EXPECT_EQ(std::vector<unsigned char>(masks.begin() + 40, masks.end()),
+              (std::vector<unsigned char>{0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0}));
+    // Rows top-down give a negative height; a header of its own is kept, its size set.
+    EXPECT_EQ(CBitmapInfo(CSize(3, 4), 24, 0, 0, false).GetHeader().biHeight, -4);
+    BITMAPINFOHEADER own{};
+    own.biWidth = 9;
+    own.biHeight = -2;
+    own.biBitCount = 4;
+    own.biClrImportant = 3;
+    const CBitmapInfo copied(own);
+    EXPECT_EQ(copied.GetSize(), 40u + 64u);
+    EXPECT_EQ(copied.GetHeader().biSize, 40u);
+    EXPECT_EQ(copied.GetHeader().biHeight, -2);
+    EXPECT_EQ(copied.GetHeader().biClrImportant, 3u);
+    // An empty size or an unknown bit count is a programming error.
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { CBitmapInfo(CSize(0, 5), 24, 0, 0, true); }));
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { CBitmapInfo(CSize(5, 5), 12, 0, 0, true); }));
+    EXPECT_TRUE(AppTest::RaisesInternalError([] { GetColorTableSize(2); }));
+}
 
 class ResizableDialogs : public UiTest::CUiTest {};
 

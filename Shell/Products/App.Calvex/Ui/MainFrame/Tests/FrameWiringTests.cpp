@@ -194,6 +194,9 @@ TEST_F(FrameWiringTest, CopyPutsTheTextOfATextOrTableAreaAndThePictureOfAPicture
     }
     EXPECT_TRUE(dark);
     const int resolution = BoxView().GetPageResolution();
+    // The picture carries the page's resolution in pixels per metre.
+    EXPECT_EQ(copied.dotsPerMeterX(), resolution * 10000 / 254);
+    EXPECT_EQ(copied.dotsPerMeterY(), resolution * 10000 / 254);
     const std::vector<unsigned char> info = Tesk::GetClipboardFormat(ImageInfoClipboardFormat);
     ASSERT_EQ(info.size(), 16u);
     EXPECT_EQ(info[0], 16);
