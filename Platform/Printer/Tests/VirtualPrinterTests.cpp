@@ -255,3 +255,88 @@ TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
     EXPECT_EQ(InfoField(out, "Title"), "Price list");
     EXPECT_EQ(InfoField(out, "Author"), "Web Author");
 }
+
+namespace {
+
+void SetInt(Printer::IVirtualPrinter& printer, const char16_t* name, INT value) {
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_INT;
+    number.intVal = value;
+    EXPECT_EQ(printer.SetOption(name, number), S_OK) << Win::Utf16ToUtf8(name);
+}
+
+// The picture options as a compressed PDF sets them (colour pictures above
+// 128 ppi to 96, JPEG at quality 80), or all off as an uncompressed one.
+void SetPictureOptions(Printer::IVirtualPrinter& printer, bool compressed) {
+    SetBool(printer, u"Compression.Graphics", compressed);
+    SetInt(printer, u"Compression.Color.Method", 1);
+    SetInt(printer, u"Compression.Color.JPEGQuality", compressed ? 80 : 100);
+    const INT method = compressed ? 2 : 0;
+    SetInt(printer, u"Graphics.Color.Downsample.Method", method);
+    SetInt(printer, u"Graphics.Color.Downsample.To", 96);
+    SetInt(printer, u"Graphics.Color.Downsample.IfAbove", 128);
+    SetInt(printer, u"Graphics.Indexed.Downsample.Method", method);
+    SetInt(printer, u"Graphics.Indexed.Downsample.To", 150);
+    SetInt(printer, u"Graphics.Indexed.Downsample.IfAbove", 150);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.Method", method);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.To", 300);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.IfAbove", 300);
+}
+
+off_t FileSize(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+} // namespace
+
+TEST_F(VirtualPrinter, PictureOptionsResampleAndCompressThePicturesAndKeepTheText) {
+    struct Case {
+        const char* name;
+        bool compressed;
+        int pixelsWide; // drawn 4 inches wide, 3 high
+        bool alpha;
+        int expectedWidth;
+        const char* expectedEncoding;
+    };
+    const Case cases[] = {
+            // 300 ppi is above 128: resampled to 96 ppi and written as JPEG.
+            {"compressed sharp picture", true, 1200, false, 384, "jpeg"},
+            // 120 ppi is below 128: kept at its size, but as the smaller JPEG.
+            {"compressed picture below the limit", true, 480, false, 480, "jpeg"},
+            // The soft mask follows its picture to the new size.
+            {"compressed picture with a soft mask", true, 1200, true, 384, "jpeg"},
+            {"uncompressed sharp picture", false, 1200, false, 1200, "image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        recorder = CRecorder();
+        const std::string source = folder / "photo.pdf";
+        WritePdfWithPicture(source, "Holiday photograph caption", c.pixelsWide, c.pixelsWide * 3 / 4, 4.0, c.alpha);
+        SetPictureOptions(*printer, c.compressed);
+        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+        const std::string out = folder / "out.pdf";
+        EXPECT_TRUE(PassesCheck(out));
+        EXPECT_NE(TextOf(out).find("Holiday photograph caption"), std::string::npos);
+        const std::vector<CListedPicture> pictures = Pictures(out);
+        ASSERT_EQ(pictures.size(), c.alpha ? 2u : 1u);
+        for (const CListedPicture& picture : pictures) {
+            SCOPED_TRACE(picture.Type);
+            EXPECT_EQ(picture.Width, c.expectedWidth);
+            EXPECT_EQ(picture.Height, c.expectedWidth * 3 / 4);
+            EXPECT_EQ(picture.XResolution, c.expectedWidth / 4);
+        }
+        EXPECT_EQ(pictures[0].Type, "image");
+        EXPECT_EQ(pictures[0].Encoding, c.expectedEncoding);
+        if (c.compressed) {
+            EXPECT_LT(FileSize(out), FileSize(source) / 2);
+        } else {
+            EXPECT_GT(FileSize(out), FileSize(source) * 9 / 10);
+        }
+    }
+}

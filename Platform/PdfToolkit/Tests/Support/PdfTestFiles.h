@@ -10,6 +10,22 @@ namespace PdfTestFiles {
 // Writes a PDF with one A4 page per text, each text drawn on its page.
 void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts);
 
+// Writes a one-page PDF with the text above a photograph-like colour
+// picture of the given pixels, drawn widthInches wide (its resolution is
+// pixels over inches); with alpha the picture carries a soft mask.
+void WritePdfWithPicture(const std::string& path, const std::string& text, int pixelsWide, int pixelsHigh,
+                         double widthInches, bool alpha = false);
+
+// A picture as pdfimages -list shows it.
+struct CListedPicture {
+    std::string Type;     // "image", "smask", "mask"
+    int Width = 0;
+    int Height = 0;
+    std::string Encoding; // "jpeg", "image" (Flate), ...
+    int XResolution = 0;  // pixels per inch on the page
+};
+std::vector<CListedPicture> Pictures(const std::string& path);
+
 // Runs the program (found on PATH) with the arguments, standard input from
 // /dev/null; the exit code (-1 when it could not run) and its standard output.
 int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
