@@ -340,3 +340,74 @@ TEST_F(VirtualPrinter, PictureOptionsResampleAndCompressThePicturesAndKeepTheTex
         }
     }
 }
+
+namespace {
+
+std::string StreamObject(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A page with a one-bit mask of 800 × 800 pixels drawn an inch wide (800
+// ppi) and an indexed picture of 600 × 600 drawn two inches wide inside a
+// form that halves it (600 ppi).
+void WriteMaskAndIndexedPdf(const std::string& path) {
+    std::string mask;
+    for (int y = 0; y < 800; y++) {
+        for (int column = 0; column < 100; column++) {
+            mask += static_cast<char>((column + y / 8) % 2 != 0 ? 0xFF : 0x00);
+        }
+    }
+    std::string indexed;
+    for (int y = 0; y < 600; y++) {
+        for (int x = 0; x < 600; x++) {
+            indexed += static_cast<char>((x / 10 + y / 10) % 4);
+        }
+    }
+    WriteObjectsPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+                           "/Resources << /XObject << /M 5 0 R /F 6 0 R >> >> /Contents 4 0 R >>",
+                           StreamObject("", "q 72 0 0 72 100 600 cm /M Do Q q 144 0 0 144 100 300 cm /F Do Q"),
+                           StreamObject("/Type /XObject /Subtype /Image /Width 800 /Height 800 /ImageMask true "
+                                        "/BitsPerComponent 1",
+                                        mask),
+                           StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [0.5 0 0 0.5 0 0] "
+                                        "/Resources << /XObject << /I 7 0 R >> >>",
+                                        "/I Do"),
+                           StreamObject("/Type /XObject /Subtype /Image /Width 600 /Height 600 /BitsPerComponent 8 "
+                                        "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>]",
+                                        indexed)});
+}
+
+} // namespace
+
+TEST_F(VirtualPrinter, MasksAndIndexedPicturesHaveTheirOwnResolutionsAndKeepTheirKind) {
+    struct Case {
+        bool compressed;
+        int maskWidth;
+        int indexedWidth;
+    };
+    // A compressed PDF takes one-bit pictures above 300 ppi to 300 and indexed ones above 150 to 150.
+    for (const Case& c : {Case{true, 300, 150}, Case{false, 800, 600}}) {
+        SCOPED_TRACE(c.compressed ? "compressed" : "uncompressed");
+        SetUp();
+        recorder = CRecorder();
+        const std::string source = folder / "drawing.pdf";
+        WriteMaskAndIndexedPdf(source);
+        SetPictureOptions(*printer, c.compressed);
+        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+        const std::string out = folder / "out.pdf";
+        EXPECT_TRUE(PassesCheck(out));
+        const std::vector<CListedPicture> pictures = Pictures(out);
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_EQ(pictures[0].Type, "stencil");
+        EXPECT_EQ(pictures[0].Bits, 1);
+        EXPECT_EQ(pictures[0].Width, c.maskWidth);
+        EXPECT_EQ(pictures[0].XResolution, c.maskWidth);
+        EXPECT_EQ(pictures[1].Color, "index");
+        EXPECT_EQ(pictures[1].Width, c.indexedWidth);
+        EXPECT_EQ(pictures[1].XResolution, c.indexedWidth);
+    }
+}

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -37,14 +39,14 @@ void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts
     }
 }
 
-void WritePdfWithPicture(const std::string& path, const std::string& text, int pixelsWide, int pixelsHigh,
-                         double widthInches, bool alpha) {
+namespace {
+// Smooth colour waves with a little grain: the kind of picture JPEG is made for.
+cairo_surface_t* Photograph(int pixelsWide, int pixelsHigh, bool alpha) {
     cairo_surface_t* picture =
             cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, pixelsWide, pixelsHigh);
     cairo_surface_flush(picture);
     unsigned char* pixels = cairo_image_surface_get_data(picture);
     const int stride = cairo_image_surface_get_stride(picture);
-    // Smooth colour waves with a little grain: the kind of picture JPEG is made for.
     unsigned grain = 12345;
     for (int y = 0; y < pixelsHigh; y++) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
@@ -62,6 +64,22 @@ void WritePdfWithPicture(const std::string& path, const std::string& text, int p
         }
     }
     cairo_surface_mark_dirty(picture);
+    return picture;
+}
+} // namespace
+
+void WritePngPicture(const std::string& path, int pixelsWide, int pixelsHigh) {
+    cairo_surface_t* picture = Photograph(pixelsWide, pixelsHigh, false);
+    const cairo_status_t written = cairo_surface_write_to_png(picture, path.c_str());
+    cairo_surface_destroy(picture);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void WritePdfWithPicture(const std::string& path, const std::string& text, int pixelsWide, int pixelsHigh,
+                         double widthInches, bool alpha) {
+    cairo_surface_t* picture = Photograph(pixelsWide, pixelsHigh, alpha);
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 595, 842);
     cairo_t* context = cairo_create(surface);
     cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -84,6 +102,29 @@ void WritePdfWithPicture(const std::string& path, const std::string& text, int p
     }
 }
 
+void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects) {
+    std::string file = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t table = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+        file += entry;
+    }
+    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(table) + "\n%%EOF\n";
+    std::ofstream written(path, std::ios::binary);
+    written << file;
+    if (!written) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
 std::vector<CListedPicture> Pictures(const std::string& path) {
     std::string listing;
     std::vector<CListedPicture> pictures;
@@ -98,9 +139,9 @@ std::vector<CListedPicture> Pictures(const std::string& path) {
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         CListedPicture picture;
-        std::string page, number, color, components, bits, interpolate, object, generation;
-        if (fields >> page >> number >> picture.Type >> picture.Width >> picture.Height >> color >> components >>
-            bits >> picture.Encoding >> interpolate >> object >> generation >> picture.XResolution) {
+        std::string page, number, components, interpolate, object, generation;
+        if (fields >> page >> number >> picture.Type >> picture.Width >> picture.Height >> picture.Color >>
+            components >> picture.Bits >> picture.Encoding >> interpolate >> object >> generation >> picture.XResolution) {
             pictures.push_back(picture);
         }
     }

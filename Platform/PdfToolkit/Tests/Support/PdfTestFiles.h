@@ -16,11 +16,21 @@ void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts
 void WritePdfWithPicture(const std::string& path, const std::string& text, int pixelsWide, int pixelsHigh,
                          double widthInches, bool alpha = false);
 
+// Writes that picture (without the soft mask) as a PNG file.
+void WritePngPicture(const std::string& path, int pixelsWide, int pixelsHigh);
+
+// Writes a PDF of the objects given as their text between "N 0 obj" and
+// "endobj" (numbered from 1; object 1 is the catalogue), with its cross
+// references, so a test can draw what cairo does not write.
+void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects);
+
 // A picture as pdfimages -list shows it.
 struct CListedPicture {
-    std::string Type;     // "image", "smask", "mask"
+    std::string Type;     // "image", "smask", "stencil"
     int Width = 0;
     int Height = 0;
+    std::string Color;    // "rgb", "gray", "index", ...
+    int Bits = 0;
     std::string Encoding; // "jpeg", "image" (Flate), ...
     int XResolution = 0;  // pixels per inch on the page
 };
