@@ -26,8 +26,8 @@ namespace {
 // Forms drawn inside forms deeper than this are not followed (a file that
 // draws a form inside itself would otherwise never end).
 constexpr int maxFormDepth = 12;
-// Pictures whose samples would take more memory than this are left alone.
-constexpr size_t maxSampleBytes = size_t{1} << 30;
+// Pictures of more samples than this (a byte each while resampled) are left alone.
+constexpr size_t maxSamples = size_t{1} << 28;
 constexpr double pointsPerInch = 72.0;
 
 // A PDF transformation [a b c d e f].
@@ -35,12 +35,8 @@ struct CMatrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     // This transformation followed by outer (PDF's "this × outer").
     CMatrix Then(const CMatrix& outer) const {
-        return {a * outer.a + b * outer.c,
-                a * outer.b + b * outer.d,
-                c * outer.a + d * outer.c,
-                c * outer.b + d * outer.d,
-                e * outer.a + f * outer.c + outer.e,
-                e * outer.b + f * outer.d + outer.f};
+        return {a * outer.a + b * outer.c, a * outer.b + b * outer.d,           c * outer.a + d * outer.c,
+                c * outer.b + d * outer.d, e * outer.a + f * outer.c + outer.e, e * outer.b + f * outer.d + outer.f};
     }
 };
 
@@ -124,9 +120,8 @@ private:
         if (!width.isInteger() || !height.isInteger() || shownWidth <= 0 || shownHeight <= 0) {
             return;
         }
-        const double resolution =
-                std::min(static_cast<double>(width.getIntValue()) * pointsPerInch / shownWidth,
-                         static_cast<double>(height.getIntValue()) * pointsPerInch / shownHeight);
+        const double resolution = std::min(static_cast<double>(width.getIntValue()) * pointsPerInch / shownWidth,
+                                           static_cast<double>(height.getIntValue()) * pointsPerInch / shownHeight);
         double& sharpest = resolutions[picture.getObjGen()];
         sharpest = std::max(sharpest, resolution);
     }
@@ -164,7 +159,12 @@ CResolutions SurveyPictures(QPDF& pdf) {
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
         std::set<QPDFObjGen> openForms;
         CDrawingWalker walker(resolutions, openForms, page.getAttribute("/Resources", false), CMatrix{}, 0);
-        page.parseContents(&walker);
+        try {
+            page.parseContents(&walker);
+        } catch (const std::exception&) {
+            // A drawing that cannot be read to its end keeps the pictures
+            // it had not reached: they are left as they are.
+        }
     }
     return resolutions;
 }
@@ -269,7 +269,8 @@ std::optional<CPicture> DescribePicture(QPDFObjectHandle dictionary) {
         picture.Kind = space->Indexed ? PK_Indexed : picture.Bits == 1 ? PK_Mono : PK_Color;
         picture.JpegFits = picture.Kind == PK_Color && picture.Bits == 8 && space->GreyOrRgb;
     }
-    if (picture.Components < 1 || picture.DataBytes() > maxSampleBytes) {
+    if (picture.Components < 1 ||
+        static_cast<size_t>(picture.Width) * picture.Height * picture.Components > maxSamples) {
         return std::nullopt;
     }
     return picture;
@@ -419,7 +420,8 @@ void ResampleSoftMask(QPDFObjectHandle dictionary, const CPicture& from, const C
     CPicture resized = *described;
     resized.Width = to.Width;
     resized.Height = to.Height;
-    const std::vector<std::uint8_t> values = Resample(Unpack(*samples, *described), *described, to.Width, to.Height, true);
+    const std::vector<std::uint8_t> values =
+            Resample(Unpack(*samples, *described), *described, to.Width, to.Height, true);
     ReplacePicture(mask, EncodeFlate(Pack(values, resized)), "/FlateDecode", resized);
 }
 
@@ -458,11 +460,10 @@ void ApplyToPicture(QPDFObjectHandle stream, double resolution, const CImageSett
     if (!samples) {
         return;
     }
-    const std::string data =
-            resized ? Pack(Resample(Unpack(*samples, *picture), *picture, target.Width, target.Height,
-                                    picture->Kind != PK_Indexed && resampling.Method != RM_Subsample),
-                           target)
-                    : *samples;
+    const std::string data = resized ? Pack(Resample(Unpack(*samples, *picture), *picture, target.Width, target.Height,
+                                                     picture->Kind != PK_Indexed && resampling.Method != RM_Subsample),
+                                            target)
+                                     : *samples;
     if (asJpeg) {
         const std::string jpeg = EncodeJpeg(data, target, settings.JpegQuality);
         // Unresized pictures only take the JPEG when it is smaller than what they have.
@@ -492,13 +493,12 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
     }
     try {
         for (const auto& [object, resolution] : SurveyPictures(pdf)) {
-            ApplyToPicture(pdf.getObject(object), resolution, settings);
+            try {
+                ApplyToPicture(pdf.getObject(object), resolution, settings);
+            } catch (const std::exception&) {
+                // A picture whose data the toolkit cannot take apart is kept as it is.
+            }
         }
-    } catch (const std::exception& exception) {
-        error = std::string("The pictures of the printed pages cannot be compressed: ") + exception.what();
-        return false;
-    }
-    try {
         QPDFWriter writer(pdf, target.c_str());
         writer.write();
     } catch (const std::exception&) {

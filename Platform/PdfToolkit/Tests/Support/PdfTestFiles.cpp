@@ -141,7 +141,8 @@ std::vector<CListedPicture> Pictures(const std::string& path) {
         CListedPicture picture;
         std::string page, number, components, interpolate, object, generation;
         if (fields >> page >> number >> picture.Type >> picture.Width >> picture.Height >> picture.Color >>
-            components >> picture.Bits >> picture.Encoding >> interpolate >> object >> generation >> picture.XResolution) {
+            components >> picture.Bits >> picture.Encoding >> interpolate >> object >> generation >>
+            picture.XResolution) {
             pictures.push_back(picture);
         }
     }

@@ -26,10 +26,10 @@ void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& ob
 
 // A picture as pdfimages -list shows it.
 struct CListedPicture {
-    std::string Type;     // "image", "smask", "stencil"
+    std::string Type; // "image", "smask", "stencil"
     int Width = 0;
     int Height = 0;
-    std::string Color;    // "rgb", "gray", "index", ...
+    std::string Color; // "rgb", "gray", "index", ...
     int Bits = 0;
     std::string Encoding; // "jpeg", "image" (Flate), ...
     int XResolution = 0;  // pixels per inch on the page
