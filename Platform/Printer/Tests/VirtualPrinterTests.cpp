@@ -289,9 +289,25 @@ off_t FileSize(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
+class PrinterPictures : public VirtualPrinter {
+protected:
+    // Prints the source on a fresh printer with the picture options of a
+    // compressed or an uncompressed PDF into out.pdf.
+    void PrintWithPictureOptions(const std::string& source, bool compressed) {
+        SetUp();
+        recorder = CRecorder();
+        SetPictureOptions(*printer, compressed);
+        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+        EXPECT_TRUE(PassesCheck(folder / "out.pdf"));
+    }
+};
+
 } // namespace
 
-TEST_F(VirtualPrinter, PictureOptionsResampleAndCompressThePicturesAndKeepTheText) {
+TEST_F(PrinterPictures, PictureOptionsResampleAndCompressThePicturesAndKeepTheText) {
     struct Case {
         const char* name;
         bool compressed;
@@ -311,17 +327,13 @@ TEST_F(VirtualPrinter, PictureOptionsResampleAndCompressThePicturesAndKeepTheTex
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        recorder = CRecorder();
         const std::string source = folder / "photo.pdf";
         WritePdfWithPicture(source, "Holiday photograph caption", c.pixelsWide, c.pixelsWide * 3 / 4, 4.0, c.alpha);
-        SetPictureOptions(*printer, c.compressed);
-        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
-        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
-        WaitForJob();
-        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+        PrintWithPictureOptions(source, c.compressed);
+        if (HasFatalFailure()) {
+            return;
+        }
         const std::string out = folder / "out.pdf";
-        EXPECT_TRUE(PassesCheck(out));
         EXPECT_NE(TextOf(out).find("Holiday photograph caption"), std::string::npos);
         const std::vector<CListedPicture> pictures = Pictures(out);
         ASSERT_EQ(pictures.size(), c.alpha ? 2u : 1u);
@@ -380,7 +392,7 @@ void WriteMaskAndIndexedPdf(const std::string& path) {
 
 } // namespace
 
-TEST_F(VirtualPrinter, MasksAndIndexedPicturesHaveTheirOwnResolutionsAndKeepTheirKind) {
+TEST_F(PrinterPictures, MasksAndIndexedPicturesHaveTheirOwnResolutionsAndKeepTheirKind) {
     struct Case {
         bool compressed;
         int maskWidth;
@@ -389,18 +401,13 @@ TEST_F(VirtualPrinter, MasksAndIndexedPicturesHaveTheirOwnResolutionsAndKeepThei
     // A compressed PDF takes one-bit pictures above 300 ppi to 300 and indexed ones above 150 to 150.
     for (const Case& c : {Case{true, 300, 150}, Case{false, 800, 600}}) {
         SCOPED_TRACE(c.compressed ? "compressed" : "uncompressed");
-        SetUp();
-        recorder = CRecorder();
         const std::string source = folder / "drawing.pdf";
         WriteMaskAndIndexedPdf(source);
-        SetPictureOptions(*printer, c.compressed);
-        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
-        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
-        WaitForJob();
-        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
-        const std::string out = folder / "out.pdf";
-        EXPECT_TRUE(PassesCheck(out));
-        const std::vector<CListedPicture> pictures = Pictures(out);
+        PrintWithPictureOptions(source, c.compressed);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::vector<CListedPicture> pictures = Pictures(folder / "out.pdf");
         ASSERT_EQ(pictures.size(), 2u);
         EXPECT_EQ(pictures[0].Type, "stencil");
         EXPECT_EQ(pictures[0].Bits, 1);
