@@ -24,7 +24,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             tesseract-ocr-slk tesseract-ocr-pol tesseract-ocr-ces tesseract-ocr-hun \
             tesseract-ocr-rus tesseract-ocr-jpn tesseract-ocr-jpn-vert \
             libzxing-dev libcairo2-dev \
-            libqpdf-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
+            libqpdf-dev libjpeg-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n libcurl4-openssl-dev libssl-dev openssl fonts-noto-cjk xvfb xauth \
             libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all
 # What make bench needs beyond them: the peer tool of the conversion benchmark.

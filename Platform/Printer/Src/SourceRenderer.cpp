@@ -226,11 +226,27 @@ CRenderResult ToolFailure(TToolResult result, const std::string& tool, int limit
 
 const char* const officeExtensions[] = {".rtf", ".doc",  ".docx", ".odt", ".xls",  ".xlsx", ".ods",
                                         ".ppt", ".pptx", ".odp",  ".vsd", ".vsdx", ".odg"};
-const char* const writerExtensions[] = {".rtf", ".doc", ".docx", ".odt"};
+const char* const sheetExtensions[] = {".xls", ".xlsx", ".ods"};
+const char* const slideExtensions[] = {".ppt", ".pptx", ".odp"};
+const char* const drawingExtensions[] = {".vsd", ".vsdx", ".odg"};
 
 template <size_t N>
 bool IsOneOf(const std::string& extension, const char* const (&list)[N]) {
     return std::find(std::begin(list), std::end(list), extension) != std::end(list);
+}
+
+// The office suite's PDF export of the document's own module, which takes the export options.
+std::string PdfExportFilter(const std::string& extension, bool web) {
+    if (!web && IsOneOf(extension, sheetExtensions)) {
+        return "calc_pdf_Export";
+    }
+    if (!web && IsOneOf(extension, slideExtensions)) {
+        return "impress_pdf_Export";
+    }
+    if (!web && IsOneOf(extension, drawingExtensions)) {
+        return "draw_pdf_Export";
+    }
+    return "writer_pdf_Export";
 }
 
 CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const std::atomic<bool>& stop) {
@@ -242,14 +258,19 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
         return Failure(JF_ToolMissing, "LibreOffice (soffice), which prints this kind of file, is not installed.");
     }
     const std::string extension = Lower(std::filesystem::path(request.Source).extension().string());
-    // A web page is opened as a text document: the web view's own PDF
-    // export of a page opened without a window draws no text.
-    std::string format = request.OfficeFormat.empty() ? "pdf" : request.OfficeFormat;
-    if (request.OfficeFormat.empty() && (web || IsOneOf(extension, writerExtensions))) {
-        format = "pdf:writer_pdf_Export";
-    }
-    if (request.PdfA && format != "pdf") {
-        format += ":{\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"1\"}}";
+    std::string format = request.OfficeFormat;
+    if (format.empty()) {
+        // Pictures keep every pixel and are stored without loss: the
+        // printer's own picture options decide how they are compressed. A
+        // web page is opened as a text document: the web view's own PDF
+        // export of a page opened without a window draws no text.
+        format = "pdf:" + PdfExportFilter(extension, web) +
+                 ":{\"UseLosslessCompression\":{\"type\":\"boolean\",\"value\":\"true\"},"
+                 "\"ReduceImageResolution\":{\"type\":\"boolean\",\"value\":\"false\"}";
+        if (request.PdfA) {
+            format += ",\"SelectPdfVersion\":{\"type\":\"long\",\"value\":\"1\"}";
+        }
+        format += "}";
     }
     const std::string outFolder = request.WorkFolder + "/out";
     std::filesystem::create_directories(outFolder);

@@ -16,6 +16,7 @@
 
 #include "Com/BStr.h"
 #include "Com/HResults.h"
+#include "ImageCompression.h"
 #include "PdfToolkit/PdfToolkit.h"
 #include "SourceRenderer.h"
 #include "ToolRunner.h"
@@ -229,6 +230,24 @@ struct CToolkitDocument {
     bool created = false;
 };
 
+// The picture settings of the job's options; unset options change nothing.
+Detail::CImageSettings ImageSettings(const COptions& options) {
+    Detail::CImageSettings settings;
+    settings.Compress = BoolOption(options, u"Compression.Graphics", false);
+    settings.ColorMethod = NumberOption(options, u"Compression.Color.Method", Detail::CC_Jpeg);
+    settings.JpegQuality = NumberOption(options, u"Compression.Color.JPEGQuality", 100);
+    const auto resampling = [&](const std::u16string& kind) {
+        const std::u16string prefix = u"Graphics." + kind + u".Downsample.";
+        return Detail::CResampling{NumberOption(options, (prefix + u"Method").c_str(), Detail::RM_None),
+                                   NumberOption(options, (prefix + u"To").c_str(), 0),
+                                   NumberOption(options, (prefix + u"IfAbove").c_str(), 0)};
+    };
+    settings.Color = resampling(u"Color");
+    settings.Indexed = resampling(u"Indexed");
+    settings.Mono = resampling(u"MonoAndDrawings");
+    return settings;
+}
+
 struct CFinishResult {
     ULONG Failure = JF_None;
     std::string Text;
@@ -352,6 +371,16 @@ void RunJob(const std::shared_ptr<CJob>& job) {
     if (rendered.Failure != JF_None) {
         Fail(*job, rendered.Failure, rendered.Text);
         return;
+    }
+    const Detail::CImageSettings pictures = ImageSettings(job->Options);
+    if (pictures.ChangesAnything()) {
+        const std::string compressed = folder.path + "/compressed.pdf";
+        std::string error;
+        if (!Detail::ApplyImageSettings(request.SpoolFile, compressed, pictures, error)) {
+            Fail(*job, JF_ConversionFailed, error);
+            return;
+        }
+        request.SpoolFile = compressed;
     }
     if (PostAndWait(*job, EventSpooled, {Number(job->Id)}) == E_ABORT || job->Stop.load()) {
         Post(*job, EventCompleted, {Number(job->Id), Unsigned(JF_Abandoned)});

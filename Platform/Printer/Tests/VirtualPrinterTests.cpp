@@ -255,3 +255,166 @@ TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
     EXPECT_EQ(InfoField(out, "Title"), "Price list");
     EXPECT_EQ(InfoField(out, "Author"), "Web Author");
 }
+
+namespace {
+
+void SetInt(Printer::IVirtualPrinter& printer, const char16_t* name, INT value) {
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_INT;
+    number.intVal = value;
+    EXPECT_EQ(printer.SetOption(name, number), S_OK) << Win::Utf16ToUtf8(name);
+}
+
+// The picture options as a compressed PDF sets them (colour pictures above
+// 128 ppi to 96, JPEG at quality 80), or all off as an uncompressed one.
+void SetPictureOptions(Printer::IVirtualPrinter& printer, bool compressed) {
+    SetBool(printer, u"Compression.Graphics", compressed);
+    SetInt(printer, u"Compression.Color.Method", 1);
+    SetInt(printer, u"Compression.Color.JPEGQuality", compressed ? 80 : 100);
+    const INT method = compressed ? 2 : 0;
+    SetInt(printer, u"Graphics.Color.Downsample.Method", method);
+    SetInt(printer, u"Graphics.Color.Downsample.To", 96);
+    SetInt(printer, u"Graphics.Color.Downsample.IfAbove", 128);
+    SetInt(printer, u"Graphics.Indexed.Downsample.Method", method);
+    SetInt(printer, u"Graphics.Indexed.Downsample.To", 150);
+    SetInt(printer, u"Graphics.Indexed.Downsample.IfAbove", 150);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.Method", method);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.To", 300);
+    SetInt(printer, u"Graphics.MonoAndDrawings.Downsample.IfAbove", 300);
+}
+
+off_t FileSize(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+class PrinterPictures : public VirtualPrinter {
+protected:
+    // Prints the source on a fresh printer with the picture options of a
+    // compressed or an uncompressed PDF into out.pdf.
+    void PrintWithPictureOptions(const std::string& source, bool compressed) {
+        SetUp();
+        recorder = CRecorder();
+        SetPictureOptions(*printer, compressed);
+        ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+        ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+        EXPECT_TRUE(PassesCheck(folder / "out.pdf"));
+    }
+};
+
+} // namespace
+
+TEST_F(PrinterPictures, PictureOptionsResampleAndCompressThePicturesAndKeepTheText) {
+    struct Case {
+        const char* name;
+        bool compressed;
+        int pixelsWide; // drawn 4 inches wide, 3 high
+        bool alpha;
+        int expectedWidth;
+        const char* expectedEncoding;
+    };
+    const Case cases[] = {
+            // 300 ppi is above 128: resampled to 96 ppi and written as JPEG.
+            {"compressed sharp picture", true, 1200, false, 384, "jpeg"},
+            // 120 ppi is below 128: kept at its size, but as the smaller JPEG.
+            {"compressed picture below the limit", true, 480, false, 480, "jpeg"},
+            // The soft mask follows its picture to the new size.
+            {"compressed picture with a soft mask", true, 1200, true, 384, "jpeg"},
+            {"uncompressed sharp picture", false, 1200, false, 1200, "image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder / "photo.pdf";
+        WritePdfWithPicture(source, "Holiday photograph caption", c.pixelsWide, c.pixelsWide * 3 / 4, 4.0, c.alpha);
+        PrintWithPictureOptions(source, c.compressed);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::string out = folder / "out.pdf";
+        EXPECT_NE(TextOf(out).find("Holiday photograph caption"), std::string::npos);
+        const std::vector<CListedPicture> pictures = Pictures(out);
+        ASSERT_EQ(pictures.size(), c.alpha ? 2u : 1u);
+        for (const CListedPicture& picture : pictures) {
+            SCOPED_TRACE(picture.Type);
+            EXPECT_EQ(picture.Width, c.expectedWidth);
+            EXPECT_EQ(picture.Height, c.expectedWidth * 3 / 4);
+            EXPECT_EQ(picture.XResolution, c.expectedWidth / 4);
+        }
+        EXPECT_EQ(pictures[0].Type, "image");
+        EXPECT_EQ(pictures[0].Encoding, c.expectedEncoding);
+        if (c.compressed) {
+            EXPECT_LT(FileSize(out), FileSize(source) / 2);
+        } else {
+            EXPECT_GT(FileSize(out), FileSize(source) * 9 / 10);
+        }
+    }
+}
+
+namespace {
+
+std::string StreamObject(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A page with a one-bit mask of 800 × 800 pixels drawn an inch wide (800
+// ppi) and an indexed picture of 600 × 600 drawn two inches wide inside a
+// form that halves it (600 ppi).
+void WriteMaskAndIndexedPdf(const std::string& path) {
+    std::string mask;
+    for (int y = 0; y < 800; y++) {
+        for (int column = 0; column < 100; column++) {
+            mask += static_cast<char>((column + y / 8) % 2 != 0 ? 0xFF : 0x00);
+        }
+    }
+    std::string indexed;
+    for (int y = 0; y < 600; y++) {
+        for (int x = 0; x < 600; x++) {
+            indexed += static_cast<char>((x / 10 + y / 10) % 4);
+        }
+    }
+    WriteObjectsPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+                           "/Resources << /XObject << /M 5 0 R /F 6 0 R >> >> /Contents 4 0 R >>",
+                           StreamObject("", "q 72 0 0 72 100 600 cm /M Do Q q 144 0 0 144 100 300 cm /F Do Q"),
+                           StreamObject("/Type /XObject /Subtype /Image /Width 800 /Height 800 /ImageMask true "
+                                        "/BitsPerComponent 1",
+                                        mask),
+                           StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [0.5 0 0 0.5 0 0] "
+                                        "/Resources << /XObject << /I 7 0 R >> >>",
+                                        "/I Do"),
+                           StreamObject("/Type /XObject /Subtype /Image /Width 600 /Height 600 /BitsPerComponent 8 "
+                                        "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>]",
+                                        indexed)});
+}
+
+} // namespace
+
+TEST_F(PrinterPictures, MasksAndIndexedPicturesHaveTheirOwnResolutionsAndKeepTheirKind) {
+    struct Case {
+        bool compressed;
+        int maskWidth;
+        int indexedWidth;
+    };
+    // A compressed PDF takes one-bit pictures above 300 ppi to 300 and indexed ones above 150 to 150.
+    for (const Case& c : {Case{true, 300, 150}, Case{false, 800, 600}}) {
+        SCOPED_TRACE(c.compressed ? "compressed" : "uncompressed");
+        const std::string source = folder / "drawing.pdf";
+        WriteMaskAndIndexedPdf(source);
+        PrintWithPictureOptions(source, c.compressed);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::vector<CListedPicture> pictures = Pictures(folder / "out.pdf");
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_EQ(pictures[0].Type, "stencil");
+        EXPECT_EQ(pictures[0].Bits, 1);
+        EXPECT_EQ(pictures[0].Width, c.maskWidth);
+        EXPECT_EQ(pictures[0].XResolution, c.maskWidth);
+        EXPECT_EQ(pictures[1].Color, "index");
+        EXPECT_EQ(pictures[1].Width, c.indexedWidth);
+        EXPECT_EQ(pictures[1].XResolution, c.indexedWidth);
+    }
+}

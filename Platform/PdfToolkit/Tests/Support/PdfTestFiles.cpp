@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -32,6 +37,116 @@ void WritePdf(const std::string& path, const std::vector<std::string>& pageTexts
     if (failed) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+namespace {
+// Smooth colour waves with a little grain: the kind of picture JPEG is made for.
+cairo_surface_t* Photograph(int pixelsWide, int pixelsHigh, bool alpha) {
+    cairo_surface_t* picture =
+            cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, pixelsWide, pixelsHigh);
+    cairo_surface_flush(picture);
+    unsigned char* pixels = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    unsigned grain = 12345;
+    for (int y = 0; y < pixelsHigh; y++) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < pixelsWide; x++) {
+            grain = grain * 1103515245u + 12345u;
+            const int noise = static_cast<int>((grain >> 16) % 9) - 4;
+            const auto channel = [&](double phase) {
+                const double wave = 127.5 + 100 * std::sin(x * 0.013 + phase) * std::cos(y * 0.011 - phase);
+                return static_cast<std::uint32_t>(std::clamp(static_cast<int>(wave) + noise, 0, 255));
+            };
+            const std::uint32_t opacity = alpha ? (x < pixelsWide / 2 ? 255u : 128u) : 255u;
+            const auto premultiplied = [&](std::uint32_t value) { return value * opacity / 255; };
+            row[x] = opacity << 24 | premultiplied(channel(0)) << 16 | premultiplied(channel(1.7)) << 8 |
+                     premultiplied(channel(3.1));
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    return picture;
+}
+} // namespace
+
+void WritePngPicture(const std::string& path, int pixelsWide, int pixelsHigh) {
+    cairo_surface_t* picture = Photograph(pixelsWide, pixelsHigh, false);
+    const cairo_status_t written = cairo_surface_write_to_png(picture, path.c_str());
+    cairo_surface_destroy(picture);
+    if (written != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void WritePdfWithPicture(const std::string& path, const std::string& text, int pixelsWide, int pixelsHigh,
+                         double widthInches, bool alpha) {
+    cairo_surface_t* picture = Photograph(pixelsWide, pixelsHigh, alpha);
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 595, 842);
+    cairo_t* context = cairo_create(surface);
+    cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(context, 18);
+    cairo_move_to(context, 72, 90);
+    cairo_show_text(context, text.c_str());
+    const double scale = widthInches * 72.0 / pixelsWide;
+    cairo_translate(context, 72, 120);
+    cairo_scale(context, scale, scale);
+    cairo_set_source_surface(context, picture, 0, 0);
+    cairo_paint(context);
+    cairo_show_page(context);
+    cairo_destroy(context);
+    cairo_surface_destroy(picture);
+    cairo_surface_finish(surface);
+    const bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (failed) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void WriteObjectsPdf(const std::string& path, const std::vector<std::string>& objects) {
+    std::string file = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t table = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+        file += entry;
+    }
+    file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(table) + "\n%%EOF\n";
+    std::ofstream written(path, std::ios::binary);
+    written << file;
+    if (!written) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::vector<CListedPicture> Pictures(const std::string& path) {
+    std::string listing;
+    std::vector<CListedPicture> pictures;
+    if (Run({"pdfimages", "-list", path}, &listing) != 0) {
+        return pictures;
+    }
+    std::istringstream lines(listing);
+    std::string line;
+    // Two heading lines, then: page num type width height color comp bpc enc interp object ID x-ppi ...
+    for (int heading = 0; heading < 2 && std::getline(lines, line); heading++) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        CListedPicture picture;
+        std::string page, number, components, interpolate, object, generation;
+        if (fields >> page >> number >> picture.Type >> picture.Width >> picture.Height >> picture.Color >>
+            components >> picture.Bits >> picture.Encoding >> interpolate >> object >> generation >>
+            picture.XResolution) {
+            pictures.push_back(picture);
+        }
+    }
+    return pictures;
 }
 
 int Run(const std::vector<std::string>& arguments, std::string* output) {

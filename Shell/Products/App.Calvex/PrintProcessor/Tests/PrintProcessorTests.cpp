@@ -363,6 +363,42 @@ TEST_F(PrintTasks, RichTextAndWebPagesBecomePdfFiles) {
     EXPECT_NE(processor.GetErrorText().ToUtf8().find("absent.html"), std::string::npos);
 }
 
+TEST_F(PrintTasks, TheCompressedSizeResamplesAndCompressesAWebPagesPhotograph) {
+    // 1600 × 1200 pixels shown 4 inches wide: 400 pixels per inch.
+    WritePngPicture(folder / "harbour.png", 1600, 1200);
+    const std::string page = WriteText("album.html", "<html><head><title>Holiday album</title></head><body>"
+                                                     "<p>The harbour at dawn, taken from the hill.</p>"
+                                                     "<img src=\"harbour.png\" style=\"width:4in;height:3in\">"
+                                                     "</body></html>");
+    struct {
+        int size;
+        int width;
+        int resolution;
+        const char* encoding;
+    } const cases[] = {
+            // Colour pictures above 128 ppi go to 96 ppi, as JPEG.
+            {PS_Compressed, 384, 96, "jpeg"},
+            // Every pixel kept, without loss.
+            {PS_NotCompressed, 1600, 400, "image"},
+    };
+    CPrintProcessor processor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        CPrintRequest request;
+        request.SourceName = U(page);
+        request.OutputPath = U(folder / ("album-" + std::to_string(c.size) + ".pdf"));
+        request.Size = c.size;
+        ASSERT_TRUE(processor.Process(request, nullptr)) << processor.GetErrorText().ToUtf8();
+        const std::string out = request.OutputPath.ToUtf8();
+        EXPECT_NE(TextOf(out).find("The harbour at dawn, taken from the hill."), std::string::npos);
+        const std::vector<CListedPicture> pictures = Pictures(out);
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0].Width, c.width);
+        EXPECT_EQ(pictures[0].XResolution, c.resolution);
+        EXPECT_EQ(pictures[0].Encoding, c.encoding);
+    }
+}
+
 TEST_F(PrintTasks, APrinterThatNeverAnswersEndsAtTheTimeLimit) {
     mkdir((folder / "tools").c_str(), 0700);
     {
