@@ -46,7 +46,9 @@ private:
     bool expired = false;
 };
 
-class CPrinterHolder : private Printer::IPrinterEvents {
+// The holder is the printer's event sink; the printer (and a test) hand it
+// events through that interface.
+class CPrinterHolder : public Printer::IPrinterEvents {
 public:
     // Clears the print stop flag and creates the printer control (a failure
     // raises the COM error).

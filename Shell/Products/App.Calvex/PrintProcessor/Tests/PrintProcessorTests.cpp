@@ -446,6 +446,42 @@ TEST_F(PrintTasks, AStopAbandonsASpooledJobAndLeavesNoFile) {
     SetPrintStop(false);
 }
 
+// A job that completes with code 0 is a success only when the printer said
+// Saved first; otherwise the user is told and the file the job began is gone.
+TEST_F(PrintTasks, CompletedWithoutSavedIsAFailureAndRemovesThePartialFile) {
+    const auto number = [](ULONG value) {
+        VARIANT plain{};
+        plain.vt = VT_UI4;
+        plain.ulVal = value;
+        return Com::CVariant(plain);
+    };
+    struct CCase {
+        bool Saved;
+        int State;
+        bool FileKept;
+    };
+    for (const CCase& c : {CCase{false, PST_Failed, false}, CCase{true, PST_Saved, true}}) {
+        SCOPED_TRACE(c.Saved ? "saved first" : "completed only");
+        const std::string output = folder / "partial.pdf";
+        CPrinterHolder holder;
+        CPrintRequest request;
+        request.OutputPath = U(output);
+        holder.CreatePrinter(request);
+        std::ofstream(output) << "%PDF-1.7 half written";
+        Printer::IPrinterEvents& events = holder;
+        if (c.Saved) {
+            EXPECT_EQ(events.Invoke(Printer::EventSaved, {Com::CVariant(), number(1)}), S_OK);
+        }
+        EXPECT_EQ(events.Invoke(Printer::EventCompleted, {number(1), number(0)}), S_OK);
+        EXPECT_EQ(holder.WaitWhilePrinting(), c.State);
+        EXPECT_EQ(holder.GetErrorText().ToUtf8().find("without saving") != std::string::npos, !c.Saved)
+                << holder.GetErrorText().ToUtf8();
+        struct stat status {};
+        EXPECT_EQ(stat(output.c_str(), &status) == 0, c.FileKept);
+        std::remove(output.c_str());
+    }
+}
+
 TEST(CreatePdfOptions, SizeAndFlagsAreStoredByName) {
     CCreatePDFOptions options;
     EXPECT_EQ(options.Size, 1);
