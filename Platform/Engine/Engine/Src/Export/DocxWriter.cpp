@@ -15,6 +15,9 @@ constexpr int marginTwips = 720;
 constexpr int columnGapTwips = 360;
 // The white inside a table cell's left and right borders.
 constexpr int cellMarginTwips = 57;
+// Text flows beside an anchored picture where the room beside it is at least
+// this share (its inverse) of its column's width.
+constexpr int besideShare = 4;
 
 const char* const wordNamespaces =
         " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -207,7 +210,7 @@ private:
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
-                WritePicture(*picture);
+                WritePicture(*picture, column.Rect);
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 body += "<w:p><w:r><w:t xml:space=\"preserve\">" + CTextEncoding::Xml(barcode->Text) +
                         "</w:t></w:r></w:p>";
@@ -289,7 +292,7 @@ private:
         body += "</w:tbl><w:p/>";
     }
 
-    void WritePicture(const CDocPicture& picture) {
+    void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
         if (!options.KeepPictures || picture.Png.empty()) {
             return;
         }
@@ -303,7 +306,13 @@ private:
                                        CTextEncoding::Xml(picture.Text) + "\"/>";
         if (picture.Anchored) {
             // At its place on the page, the text around it; the paragraph
-            // that holds the anchor takes a single point of height.
+            // that holds the anchor takes a single point of height. Text
+            // passes beside the picture only where its column leaves room
+            // for it there: in a narrow strip a line would hold a word or
+            // two.
+            const int room = std::max(picture.Rect.left - column.left, column.right - picture.Rect.right);
+            const char* wrap = room * besideShare >= column.Width() ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
+                                                                    : "<wp:wrapTopAndBottom/>";
             body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr><w:r><w:rPr>"
                     "<w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" "
                     "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
@@ -313,9 +322,8 @@ private:
                     std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +
                     "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" +
                     std::to_string(Scaled(picture.Rect.top, resolution, emuPerInch)) +
-                    "</wp:posOffset></wp:positionV>" + extent +
-                    "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapSquare wrapText=\"bothSides\"/>" +
-                    properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
+                    "</wp:posOffset></wp:positionV>" + extent + "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>" +
+                    wrap + properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
             return;
         }
         body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\"/><w:ind w:left=\"" +

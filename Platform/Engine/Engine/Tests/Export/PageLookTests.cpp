@@ -262,6 +262,40 @@ TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
     }
 }
 
+// A page whose text runs down to its foot, under a heading of capitals (whose
+// ink ends on its base line, well inside the line box a document gives it):
+// in DOCX and RTF it stays one page in LibreOffice. Its body is seven blocks
+// of five lines without descenders, 11 pt at a pitch of 70 pixels; the last
+// ink ends 0.46 in above the page's foot.
+TEST(PageFill, TextDownToThePagesFootStaysOnePage) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 300, 1500, 410}, "NORTHFIELD"}});
+    constexpr int bodyPitch = 70;
+    constexpr int blockPitch = 5 * bodyPitch + 40;
+    constexpr int lastInk = 3300 - 138;
+    const int firstBaseline = lastInk - 6 * blockPitch - 4 * bodyPitch;
+    for (int block = 0; block < 7; block++) {
+        std::vector<CFixtureLine> lines;
+        for (int line = 0; line < 5; line++) {
+            const int baseline = firstBaseline + block * blockPitch + line * bodyPitch;
+            lines.push_back(
+                    {{300, baseline - 34, 2100, baseline}, "the old bank held the bath at the back of the hall"});
+        }
+        fixture.AddTextBlock(0, lines, 0, true);
+    }
+    for (const auto& [format, name] : std::vector<std::pair<int, std::string>>{{3, "fill.docx"}, {0, "fill.rtf"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = fixture.File(name);
+        ASSERT_EQ(fixture.Export(format, path), 0u);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered-" + name));
+        EXPECT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
 TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
     CTestPage page{612, 792, "", false};
     for (int column = 0; column < 2; column++) {
