@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Model/PictureWrap.h"
 #include "TextEncoding.h"
 
 namespace Engine::Export {
@@ -15,9 +16,6 @@ constexpr int marginTwips = 720;
 constexpr int columnGapTwips = 360;
 // The white inside a table cell's left and right borders.
 constexpr int cellMarginTwips = 57;
-// Text flows beside an anchored picture where the room beside it is at least
-// this share (its inverse) of its column's width.
-constexpr int besideShare = 4;
 
 const char* const wordNamespaces =
         " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -305,14 +303,11 @@ private:
         const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\" descr=\"" +
                                        CTextEncoding::Xml(picture.Text) + "\"/>";
         if (picture.Anchored) {
-            // At its place on the page, the text around it; the paragraph
-            // that holds the anchor takes a single point of height. Text
-            // passes beside the picture only where its column leaves room
-            // for it there: in a narrow strip a line would hold a word or
-            // two.
-            const int room = std::max(picture.Rect.left - column.left, column.right - picture.Rect.right);
-            const char* wrap = room * besideShare >= column.Width() ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
-                                                                    : "<wp:wrapTopAndBottom/>";
+            // At its place on the page, the text around it where its column
+            // leaves room; the paragraph that holds the anchor takes a single
+            // point of height.
+            const char* wrap = LeavesRoomBeside(picture.Rect, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
+                                                                      : "<wp:wrapTopAndBottom/>";
             body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr><w:r><w:rPr>"
                     "<w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" "
                     "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +

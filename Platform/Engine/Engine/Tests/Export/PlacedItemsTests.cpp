@@ -126,8 +126,8 @@ TEST(PlacedItems, PicturesAnchoredAndCaptionsAndSideNotesFramedWhereTheyStand) {
 }
 
 // Text passes beside an anchored picture only where its column leaves room
-// for it there: beside a picture as wide as the column a line that a face
-// sets a little lower would wrap a word a line.
+// for it there (DOCX and RTF): beside a picture as wide as the column a line
+// that a face sets a little lower would wrap a word a line.
 TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
     struct Case {
         const char* name;
@@ -151,6 +151,9 @@ TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
         ASSERT_EQ(Count(document, "<wp:anchor"), 1);
         EXPECT_EQ(Count(document, "<wp:wrapTopAndBottom/>"), each.topAndBottom);
         EXPECT_EQ(Count(document, "<wp:wrapSquare"), each.beside);
+        const std::string rtf = fixture.File("wrap.rtf");
+        ASSERT_EQ(fixture.Export(0, rtf), 0u);
+        EXPECT_EQ(Count(ReadFile(rtf), "\\nowrap"), each.topAndBottom);
     }
 }
 
