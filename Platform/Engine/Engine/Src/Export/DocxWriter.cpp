@@ -71,6 +71,18 @@ std::string FrameProperties(const OxObj::CRect& frame, int resolution) {
            Twips(frame.top, resolution) + "\"/>";
 }
 
+// The spacing of a paragraph a single point high.
+const char* const pointLine = "<w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>";
+
+// A paragraph that breaks to the next column or page. Its end stays as an
+// empty line at the head of the next one, so it is a single point high, not
+// a line of the document's default size that would push that column's text
+// down.
+std::string BreakParagraph(const char* type) {
+    return std::string("<w:p><w:pPr>") + pointLine + "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:br w:type=\"" +
+           type + "\"/></w:r></w:p>";
+}
+
 // The paragraph properties of a paragraph's place: its frame, alignment,
 // indents, the white above it and its line pitch.
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
@@ -175,7 +187,7 @@ private:
         pageSize = PageSize(page);
         if (!options.KeepLayout) {
             if (index > 0) {
-                body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+                body += BreakParagraph("page");
             }
             for (const CDocSection& section : page.Sections) {
                 for (const CDocColumn& column : section.Columns) {
@@ -188,12 +200,13 @@ private:
             // A section's properties end it: the previous section's go into
             // a paragraph of their own before this one starts.
             if (!pendingSection.empty()) {
-                body += "<w:p><w:pPr>" + pendingSection + "</w:pPr></w:p>";
+                body += "<w:p><w:pPr>" + std::string(pointLine) + "<w:rPr><w:sz w:val=\"2\"/></w:rPr>" +
+                        pendingSection + "</w:pPr></w:p>";
             }
             const CDocSection& section = page.Sections[s];
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
-                    body += "<w:p><w:r><w:br w:type=\"column\"/></w:r></w:p>";
+                    body += BreakParagraph("column");
                 }
                 WriteItems(section.Columns[c]);
             }
@@ -308,8 +321,9 @@ private:
             // point of height.
             const char* wrap = LeavesRoomBeside(picture.Rect, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
                                                                       : "<wp:wrapTopAndBottom/>";
-            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr><w:r><w:rPr>"
-                    "<w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" "
+            body += std::string("<w:p><w:pPr>") + pointLine +
+                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" "
+                    "distL=\"0\" "
                     "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
                     number +
                     "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "

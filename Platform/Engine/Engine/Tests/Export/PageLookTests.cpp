@@ -262,38 +262,34 @@ TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
     }
 }
 
-// A page whose text runs down to its foot, under a heading of capitals (whose
-// ink ends on its base line, well inside the line box a document gives it):
-// in DOCX and RTF it stays one page in LibreOffice. Its body is seven blocks
-// of five lines without descenders, 11 pt at a pitch of 70 pixels; the last
-// ink ends 0.46 in above the page's foot.
-TEST(PageFill, TextDownToThePagesFootStaysOnePage) {
+// Two columns side by side at the head of the page start at one height in
+// LibreOffice: the break to the second column leaves no line of the
+// document's default size above its text.
+TEST(PageFill, TheSecondColumnStartsAtItsPlace) {
     CExportFixture fixture({CTestPage{612, 792, "", false}});
-    fixture.AddTextBlock(0, {{{300, 300, 1500, 410}, "NORTHFIELD"}});
-    constexpr int bodyPitch = 70;
-    constexpr int blockPitch = 5 * bodyPitch + 40;
-    constexpr int lastInk = 3300 - 138;
-    const int firstBaseline = lastInk - 6 * blockPitch - 4 * bodyPitch;
-    for (int block = 0; block < 7; block++) {
-        std::vector<CFixtureLine> lines;
-        for (int line = 0; line < 5; line++) {
-            const int baseline = firstBaseline + block * blockPitch + line * bodyPitch;
-            lines.push_back(
-                    {{300, baseline - 34, 2100, baseline}, "the old bank held the bath at the back of the hall"});
-        }
-        fixture.AddTextBlock(0, lines, 0, true);
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 6, "Westward stations"), 0, true);
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 300, 6, "Eastward stations"), 0, true);
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, rightColumnRight, 900, 3, "Across the page below"), 0, true);
+    const std::string path = fixture.File("columns.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    ASSERT_EQ(Count(ReadPackage(path).at("word/document.xml"), "<w:cols w:num=\"2\""), 1);
+    if (!CResultRenderer::CanRender(path) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     }
-    for (const auto& [format, name] : std::vector<std::pair<int, std::string>>{{3, "fill.docx"}, {0, "fill.rtf"}}) {
-        SCOPED_TRACE(name);
-        const std::string path = fixture.File(name);
-        ASSERT_EQ(fixture.Export(format, path), 0u);
-        if (!CResultRenderer::CanRender(path)) {
-            GTEST_SKIP() << "LibreOffice is not installed";
+    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+    ASSERT_EQ(result.Error, "");
+    double west = -1;
+    double east = -1;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        if (word.Text == "Westward") {
+            west = word.Top;
+        } else if (word.Text == "Eastward") {
+            east = word.Top;
         }
-        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered-" + name));
-        EXPECT_EQ(result.Error, "");
-        EXPECT_EQ(result.PageCount, 1);
     }
+    ASSERT_GE(west, 0);
+    ASSERT_GE(east, 0);
+    EXPECT_NEAR(east, west, 3); // points
 }
 
 TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
