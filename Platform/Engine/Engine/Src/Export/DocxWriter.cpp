@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Model/PictureWrap.h"
 #include "TextEncoding.h"
 
 namespace Engine::Export {
@@ -68,6 +69,18 @@ std::string FrameProperties(const OxObj::CRect& frame, int resolution) {
            Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"around\" w:hAnchor=\"page\" " +
            "w:vAnchor=\"page\" w:x=\"" + Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" +
            Twips(frame.top, resolution) + "\"/>";
+}
+
+// The spacing of a paragraph a single point high.
+const char* const pointLine = "<w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>";
+
+// A paragraph that breaks to the next column or page. Its end stays as an
+// empty line at the head of the next one, so it is a single point high, not
+// a line of the document's default size that would push that column's text
+// down.
+std::string BreakParagraph(const char* type) {
+    return std::string("<w:p><w:pPr>") + pointLine + "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:br w:type=\"" +
+           type + "\"/></w:r></w:p>";
 }
 
 // The paragraph properties of a paragraph's place: its frame, alignment,
@@ -174,7 +187,7 @@ private:
         pageSize = PageSize(page);
         if (!options.KeepLayout) {
             if (index > 0) {
-                body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+                body += BreakParagraph("page");
             }
             for (const CDocSection& section : page.Sections) {
                 for (const CDocColumn& column : section.Columns) {
@@ -187,12 +200,13 @@ private:
             // A section's properties end it: the previous section's go into
             // a paragraph of their own before this one starts.
             if (!pendingSection.empty()) {
-                body += "<w:p><w:pPr>" + pendingSection + "</w:pPr></w:p>";
+                body += "<w:p><w:pPr>" + std::string(pointLine) + "<w:rPr><w:sz w:val=\"2\"/></w:rPr>" +
+                        pendingSection + "</w:pPr></w:p>";
             }
             const CDocSection& section = page.Sections[s];
             for (size_t c = 0; c < section.Columns.size(); c++) {
                 if (c > 0) {
-                    body += "<w:p><w:r><w:br w:type=\"column\"/></w:r></w:p>";
+                    body += BreakParagraph("column");
                 }
                 WriteItems(section.Columns[c]);
             }
@@ -207,7 +221,7 @@ private:
             } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                 WriteTable(*table);
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
-                WritePicture(*picture);
+                WritePicture(*picture, column.Rect);
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 body += "<w:p><w:r><w:t xml:space=\"preserve\">" + CTextEncoding::Xml(barcode->Text) +
                         "</w:t></w:r></w:p>";
@@ -289,7 +303,7 @@ private:
         body += "</w:tbl><w:p/>";
     }
 
-    void WritePicture(const CDocPicture& picture) {
+    void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
         if (!options.KeepPictures || picture.Png.empty()) {
             return;
         }
@@ -302,10 +316,14 @@ private:
         const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\" descr=\"" +
                                        CTextEncoding::Xml(picture.Text) + "\"/>";
         if (picture.Anchored) {
-            // At its place on the page, the text around it; the paragraph
-            // that holds the anchor takes a single point of height.
-            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:line=\"20\" w:lineRule=\"exact\"/></w:pPr><w:r><w:rPr>"
-                    "<w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" "
+            // At its place on the page, the text around it where its column
+            // leaves room; the paragraph that holds the anchor takes a single
+            // point of height.
+            const char* wrap = LeavesRoomBeside(picture.Rect, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
+                                                                      : "<wp:wrapTopAndBottom/>";
+            body += std::string("<w:p><w:pPr>") + pointLine +
+                    "</w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:anchor distT=\"0\" distB=\"0\" "
+                    "distL=\"0\" "
                     "distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
                     number +
                     "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
@@ -313,9 +331,8 @@ private:
                     std::to_string(Scaled(picture.Rect.left, resolution, emuPerInch)) +
                     "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" +
                     std::to_string(Scaled(picture.Rect.top, resolution, emuPerInch)) +
-                    "</wp:posOffset></wp:positionV>" + extent +
-                    "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapSquare wrapText=\"bothSides\"/>" +
-                    properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
+                    "</wp:posOffset></wp:positionV>" + extent + "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>" +
+                    wrap + properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
             return;
         }
         body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\"/><w:ind w:left=\"" +

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Model/PictureWrap.h"
+
 namespace Engine::Export {
 
 namespace {
@@ -184,7 +186,7 @@ private:
                 WriteTable(*table);
                 endsInFrame = false;
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
-                WritePicture(*picture);
+                WritePicture(*picture, column.Rect);
                 if (!picture->Png.empty()) { // a picture left out writes nothing
                     endsInFrame = picture->Anchored;
                 }
@@ -299,12 +301,14 @@ private:
         out += "\\pard\n";
     }
 
-    void WritePicture(const CDocPicture& picture) {
+    void WritePicture(const CDocPicture& picture, const OxObj::CRect& column) {
         if (picture.Png.empty()) {
             return;
         }
-        // An anchored picture stands in a frame of its own size at its place.
-        const std::string place = picture.Anchored ? Frame(picture.Rect, true)
+        // An anchored picture stands in a frame of its own size at its place,
+        // the text beside it only where its column leaves room.
+        const std::string place = picture.Anchored ? Frame(picture.Rect, true) +
+                                                             (LeavesRoomBeside(picture.Rect, column) ? "" : "\\nowrap")
                                                    : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
                                                              Number(Twips(picture.LeftIndent, resolution));
         // The text the picture shows is its description.

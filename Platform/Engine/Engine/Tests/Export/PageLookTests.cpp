@@ -262,6 +262,36 @@ TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
     }
 }
 
+// Two columns side by side at the head of the page start at one height in
+// LibreOffice: the break to the second column leaves no line of the
+// document's default size above its text.
+TEST(PageFill, TheSecondColumnStartsAtItsPlace) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 300, 6, "Westward stations"), 0, true);
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 300, 6, "Eastward stations"), 0, true);
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, rightColumnRight, 900, 3, "Across the page below"), 0, true);
+    const std::string path = fixture.File("columns.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    ASSERT_EQ(Count(ReadPackage(path).at("word/document.xml"), "<w:cols w:num=\"2\""), 1);
+    if (!CResultRenderer::CanRender(path) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+    ASSERT_EQ(result.Error, "");
+    double west = -1;
+    double east = -1;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        if (word.Text == "Westward") {
+            west = word.Top;
+        } else if (word.Text == "Eastward") {
+            east = word.Top;
+        }
+    }
+    ASSERT_GE(west, 0);
+    ASSERT_GE(east, 0);
+    EXPECT_NEAR(east, west, 3); // points
+}
+
 TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
     CTestPage page{612, 792, "", false};
     for (int column = 0; column < 2; column++) {

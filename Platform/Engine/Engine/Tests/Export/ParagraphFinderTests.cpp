@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Export/Model/FontFamily.h"
 #include "Export/Model/FontSizeMeter.h"
 #include "Export/Model/ParagraphFinder.h"
 
@@ -112,7 +113,9 @@ TEST(ParagraphFinder, ParagraphKeepsItsSizeAndPitch) {
     EXPECT_NEAR(paragraphs[0].FontSize, 12, 0.5);
     EXPECT_EQ(paragraphs[0].LinePitch, pitch);
     EXPECT_EQ(paragraphs[0].Rect.top, 100);
-    EXPECT_EQ(CParagraphFinder::Leading(paragraphs[0], dpi), pitch - lineHeight);
+    // A document sets each line at the pitch: the two lines take two pitches.
+    EXPECT_NEAR(CParagraphFinder::BoxBottom(paragraphs[0], dpi) - CParagraphFinder::BoxTop(paragraphs[0], dpi),
+                2 * pitch, 1);
 }
 
 TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
@@ -195,6 +198,87 @@ TEST(FontSizeMeter, WordsOfEveryKindOfLetterMeasureTheSameSize) {
 TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
     EXPECT_NEAR(CFontSizeMeter::PointsOfLines({Line("2026 1.5", 0, 0, 47)}, dpi), 12, 0.5);
     EXPECT_EQ(CFontSizeMeter::PointsOfLines({}, dpi), 0);
+}
+
+namespace {
+
+// A word whose letters are boxes of the given widths side by side, 20 pixels
+// tall from x.
+CDocWord SetWord(const std::u16string& text, const std::vector<int>& widths, int& x) {
+    CDocWord word;
+    word.Text = text;
+    for (int width : widths) {
+        word.Chars.push_back(OxObj::CRect(x, 0, x + width, 20));
+        word.Rect.Union(word.Rect, word.Chars.back());
+        x += width + 2;
+    }
+    x += 12;
+    return word;
+}
+
+} // namespace
+
+// The figures of most proportional faces are of one width: a line whose even
+// pitches are all between figures is not of a face of one width; one whose
+// letters are is.
+TEST(FontFamilyFinder, FiguresOfOneWidthDoNotMakeAFaceOfOneWidth) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::u16string, std::vector<int>>> words;
+        TDocFontFamily family;
+    };
+    const std::vector<Case> cases = {
+            {"a date",
+             {{u"14", {23, 23}}, {u"March", {36, 23, 15, 21, 23}}, {u"2026", {23, 23, 23, 23}}},
+             TDocFontFamily::Serif},
+            {"an account number",
+             {{u"account", {23, 21, 21, 23, 23, 23, 13}}, {u"0044", {23, 23, 23, 23}}, {u"7120", {23, 23, 23, 23}}},
+             TDocFontFamily::Serif},
+            {"letters of one width",
+             {{u"Bank", {25, 25, 25, 25}}, {u"account", {25, 25, 25, 25, 25, 25, 25}}},
+             TDocFontFamily::Mono},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CDocLine line;
+        int x = 0;
+        for (const auto& [text, widths] : each.words) {
+            line.Words.push_back(SetWord(text, widths, x));
+            line.Rect.Union(line.Rect, line.Words.back().Rect);
+        }
+        EXPECT_EQ(CFontFamilyFinder::OfLines({line}, nullptr, dpi).Family, each.family);
+    }
+}
+
+// A paragraph too short to tell its face takes the face of most of the
+// page's letters; with no face told, every paragraph keeps its own.
+TEST(FontFamilyFinder, UntoldFacesAreThoseOfThePagesText) {
+    auto paragraphOf = [](const std::string& text, TDocFontFamily family, bool found) {
+        CDocParagraph paragraph;
+        paragraph.Lines = {Line(text, 0, 0)};
+        paragraph.Family = family;
+        paragraph.FamilyFound = found;
+        return paragraph;
+    };
+    std::vector<CDocParagraph> page = {
+            paragraphOf("field rose along mark data level valley", TDocFontFamily::Sans, true),
+            paragraphOf("Eastham EH2 9LA", TDocFontFamily::Serif, false),
+            paragraphOf("Bank account", TDocFontFamily::Mono, true),
+            paragraphOf("14 March 2026", TDocFontFamily::Serif, false),
+    };
+    std::vector<CDocParagraph*> pointers;
+    for (CDocParagraph& paragraph : page) {
+        pointers.push_back(&paragraph);
+    }
+    CFontFamilyFinder::GiveUntoldFaces(pointers);
+    EXPECT_EQ(page[0].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[1].Family, TDocFontFamily::Sans);
+    EXPECT_EQ(page[2].Family, TDocFontFamily::Mono);
+    EXPECT_EQ(page[3].Family, TDocFontFamily::Sans);
+
+    std::vector<CDocParagraph> untold = {paragraphOf("4 Station Road", TDocFontFamily::Serif, false)};
+    CFontFamilyFinder::GiveUntoldFaces({&untold[0]});
+    EXPECT_EQ(untold[0].Family, TDocFontFamily::Serif);
 }
 
 TEST(DocParagraph, TextJoinsLinesAndHyphens) {

@@ -125,6 +125,38 @@ TEST(PlacedItems, PicturesAnchoredAndCaptionsAndSideNotesFramedWhereTheyStand) {
     }
 }
 
+// Text passes beside an anchored picture only where its column leaves room
+// for it there (DOCX and RTF): beside a picture as wide as the column a line
+// that a face sets a little lower would wrap a word a line.
+TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
+    struct Case {
+        const char* name;
+        OxObj::CRect picture;
+        int topAndBottom;
+        int beside;
+    };
+    const Case cases[] = {
+            {"a picture across the column", {300, 1200, 2250, 1800}, 1, 0},
+            {"a picture with room beside it", {300, 1200, 900, 1800}, 0, 1},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 2250, 450, 8, 75, "Body above begins"), 0, true);
+        fixture.AddPicture(0, each.picture);
+        fixture.AddTextBlock(0, Lines(300, 2250, 1900, 4, 75, "Body below begins"), 0, true);
+        const std::string path = fixture.File("wrap.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        ASSERT_EQ(Count(document, "<wp:anchor"), 1);
+        EXPECT_EQ(Count(document, "<wp:wrapTopAndBottom/>"), each.topAndBottom);
+        EXPECT_EQ(Count(document, "<wp:wrapSquare"), each.beside);
+        const std::string rtf = fixture.File("wrap.rtf");
+        ASSERT_EQ(fixture.Export(0, rtf), 0u);
+        EXPECT_EQ(Count(ReadFile(rtf), "\\nowrap"), each.topAndBottom);
+    }
+}
+
 TEST(PlacedItems, FlowingTextKeepsACaptionWithItsPictureAndPlacesNothing) {
     CExportFixture fixture({{612, 792, "", false}});
     AddPageWithPlacedItems(fixture);

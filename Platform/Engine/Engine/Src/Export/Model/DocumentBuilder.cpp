@@ -471,6 +471,9 @@ public:
         if (ownText) {
             AddLooseWords(items);
         }
+        if (findFaces) {
+            GiveUntoldFaces(items);
+        }
         // Redacted content goes first: nothing inside a redacted area reaches a
         // picture's description or a caption either.
         const std::vector<OxObj::CRect> redacted = RedactedRectsOf(page);
@@ -490,6 +493,24 @@ public:
     }
 
 private:
+    // Paragraphs whose letters are too few to tell their face (a short line
+    // of an address, a date) take the face of the page's other text.
+    static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
+        std::vector<CDocParagraph*> paragraphs;
+        for (CPlacedItem& placed : items) {
+            if (auto* paragraph = std::get_if<CDocParagraph>(&placed.Item)) {
+                paragraphs.push_back(paragraph);
+            } else if (auto* table = std::get_if<CDocTable>(&placed.Item)) {
+                for (CDocCell& cell : table->Cells) {
+                    for (CDocParagraph& each : cell.Paragraphs) {
+                        paragraphs.push_back(&each);
+                    }
+                }
+            }
+        }
+        CFontFamilyFinder::GiveUntoldFaces(paragraphs);
+    }
+
     std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
         if (ownText) {
             std::vector<COwnWord*> inside = WordsInside(ownWords, rect);
@@ -511,6 +532,7 @@ private:
                 const CFontFamilyFinder::CFace face =
                         CFontFamilyFinder::OfLines(WithoutLeaders(paragraph.Lines), &Raster(), resolution);
                 paragraph.Family = face.Family;
+                paragraph.FamilyFound = face.Found;
                 if (face.Points > 0) {
                     paragraph.FontSize = face.Points;
                 }

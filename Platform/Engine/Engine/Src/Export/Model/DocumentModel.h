@@ -38,6 +38,7 @@ struct CDocParagraph {
     OxObj::CRect Rect;
     double FontSize = 10; // points
     TDocFontFamily Family = TDocFontFamily::Serif;
+    bool FamilyFound = true; // false: its own letters do not tell the face, the page's other text does
     bool Bold = false;
     bool Italic = false;
     TDocAlignment Alignment = TDocAlignment::Left;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "FontSizeMeter.h"
 
@@ -24,6 +25,8 @@ constexpr double serifFoot = 1.6;
 // Stems needed before the serifs decide.
 constexpr size_t leastStems = 3;
 
+bool IsFigure(char16_t code) { return code >= u'0' && code <= u'9'; }
+
 // The pitch of the letters of a face of one width, 0 when the lines are not
 // set in one.
 double MonoPitch(const std::vector<CDocLine>& lines) {
@@ -33,7 +36,8 @@ double MonoPitch(const std::vector<CDocLine>& lines) {
             for (size_t c = 1; c < word.Chars.size(); c++) {
                 const OxObj::CRect& before = word.Chars[c - 1];
                 const OxObj::CRect& after = word.Chars[c];
-                if (before.IsEmpty() || after.IsEmpty()) {
+                if (before.IsEmpty() || after.IsEmpty() ||
+                    (word.Chars.size() == word.Text.size() && IsFigure(word.Text[c - 1]) && IsFigure(word.Text[c]))) {
                     continue;
                 }
                 pitches.push_back((after.left + after.right - before.left - before.right) / 2.0);
@@ -85,7 +89,9 @@ double FootShare(const CPageRaster& page, const OxObj::CRect& letter) {
     return 1.0 * foot / stem;
 }
 
-bool HasSerifs(const std::vector<CDocLine>& lines, const CPageRaster& page) {
+// Whether the stems of the lines' letters end in serifs; nothing when too
+// few stems show.
+std::optional<bool> HasSerifs(const std::vector<CDocLine>& lines, const CPageRaster& page) {
     static const std::u16string stemLetters = u"lIinmhr";
     std::vector<double> feet;
     for (const CDocLine& line : lines) {
@@ -104,7 +110,10 @@ bool HasSerifs(const std::vector<CDocLine>& lines, const CPageRaster& page) {
             }
         }
     }
-    return feet.size() < leastStems || Median(feet) >= serifFoot;
+    if (feet.size() < leastStems) {
+        return std::nullopt;
+    }
+    return Median(feet) >= serifFoot;
 }
 
 bool NameHasAny(const std::string& name, std::initializer_list<const char*> parts) {
@@ -123,10 +132,32 @@ CFontFamilyFinder::CFace CFontFamilyFinder::OfLines(const std::vector<CDocLine>&
     if (const double pitch = MonoPitch(lines); pitch > 0 && resolution > 0) {
         return {TDocFontFamily::Mono, CFontSizeMeter::Rounded(PixelsToPoints(pitch / monoPitchShare, resolution))};
     }
-    if (page != nullptr && !HasSerifs(lines, *page)) {
-        return {TDocFontFamily::Sans};
+    if (page == nullptr) {
+        return {TDocFontFamily::Serif};
     }
-    return {TDocFontFamily::Serif};
+    const std::optional<bool> serifs = HasSerifs(lines, *page);
+    if (!serifs) {
+        return {TDocFontFamily::Serif, 0, false};
+    }
+    return {*serifs ? TDocFontFamily::Serif : TDocFontFamily::Sans};
+}
+
+void CFontFamilyFinder::GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs) {
+    size_t letters[3] = {0, 0, 0};
+    for (const CDocParagraph* paragraph : paragraphs) {
+        if (paragraph->FamilyFound) {
+            letters[static_cast<int>(paragraph->Family)] += paragraph->Text().size();
+        }
+    }
+    if (std::all_of(letters, letters + 3, [](size_t count) { return count == 0; })) {
+        return;
+    }
+    const auto family = static_cast<TDocFontFamily>(std::max_element(letters, letters + 3) - letters);
+    for (CDocParagraph* paragraph : paragraphs) {
+        if (!paragraph->FamilyFound) {
+            paragraph->Family = family;
+        }
+    }
 }
 
 TDocFontFamily CFontFamilyFinder::OfName(const std::string& fontName) {

@@ -6,7 +6,8 @@
 // their size better than the letters' heights, that differ much between
 // them. Serifs: the stems of "l", "I", "i", "n", "m", "h" and "r" end on
 // the base line in a foot clearly wider than the stem itself, which a face
-// without serifs does not have. A face named by the document (born-digital
+// without serifs does not have. Figures do not tell: most proportional
+// faces set them at one width too. A face named by the document (born-digital
 // text) is known by its name.
 #pragma once
 
@@ -23,12 +24,16 @@ public:
     struct CFace {
         TDocFontFamily Family = TDocFontFamily::Serif;
         double Points = 0; // the size a face of one width has by its pitch, 0 for others
+        bool Found = true; // false: the lines have too few letters to tell
     };
 
     // The face of recognised lines at the page's resolution, from their
     // letters' places and, for the serifs, the page's pixels (null: no serifs
-    // are looked for). Serif when the lines do not say.
+    // are looked for). Serif, not found, when the lines do not say.
     static CFace OfLines(const std::vector<CDocLine>& lines, const CPageRaster* page, int resolution);
+    // Paragraphs whose own letters do not tell their face take the face most
+    // letters of the others are found in; with none found they stay as they are.
+    static void GiveUntoldFaces(const std::vector<CDocParagraph*>& paragraphs);
     // The face of a font name ("Helvetica-Bold", "CourierNewPSMT").
     static TDocFontFamily OfName(const std::string& fontName);
 };

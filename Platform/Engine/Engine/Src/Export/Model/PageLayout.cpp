@@ -13,29 +13,56 @@ bool IsFramed(const CDocItem& item) {
     return paragraph != nullptr && !paragraph->Frame.IsEmpty();
 }
 
+// Room the bottom margin leaves for lengths a document rounds (sizes to
+// half points, spacing to twips), as a share of an inch.
+constexpr int roundingRoomPerInch = 10;
+
+// Where an item stands in a document: a paragraph from where the box of its
+// first line starts to where that of its last line ends, which may reach
+// beyond its ink.
+OxObj::CRect WrittenRectOf(const CDocItem& item, int resolution) {
+    OxObj::CRect rect = CPageLayout::RectOf(item);
+    if (const auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !rect.IsEmpty()) {
+        rect.top = std::min(rect.top, CParagraphFinder::BoxTop(*paragraph, resolution));
+        rect.bottom = std::max(rect.bottom, CParagraphFinder::BoxBottom(*paragraph, resolution));
+    }
+    return rect;
+}
+
 // The union of the page's items in the text flow (of all its items when it
-// has only framed ones); the bottom margin is no larger than the top one, so
-// that a page whose text ends high keeps room below it for text that a
-// document's fonts set a little taller.
+// has only framed ones). The bottom margin leaves room for where the
+// document's line boxes end: the top line's box starts at the top margin, so
+// the text stands lower than on the page by what that box reaches above the
+// ink, and the last line's box may reach below the ink. It is no larger than
+// the top margin, so that a page whose text ends high keeps room below it for
+// text that a document's fonts set a little taller, and leaves room for
+// rounding, so that a page whose text fills it stays one page.
 OxObj::CRect BodyOf(const CDocPage& page) {
     OxObj::CRect body;
     OxObj::CRect framed;
+    OxObj::CRect written;
+    OxObj::CRect writtenFramed;
     for (const CDocSection& section : page.Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
-                OxObj::CRect& into = IsFramed(item) ? framed : body;
+                const bool isFramed = IsFramed(item);
+                OxObj::CRect& into = isFramed ? framed : body;
                 into.Union(into, CPageLayout::RectOf(item));
+                OxObj::CRect& boxes = isFramed ? writtenFramed : written;
+                boxes.Union(boxes, WrittenRectOf(item, page.Resolution));
             }
         }
     }
     if (body.IsEmpty()) {
         body = framed;
+        written = writtenFramed;
     }
     if (body.IsEmpty()) {
         return body;
     }
     body.Intersect(body, OxObj::CRect(0, 0, page.Width, page.Height));
-    const int bottomMargin = std::min(page.Height - body.bottom, body.top);
+    const int end = std::max(body.bottom, written.bottom + std::max(0, body.top - written.top));
+    const int bottomMargin = std::min(page.Height - end, body.top) - page.Resolution / roundingRoomPerInch;
     body.bottom = page.Height - std::max(0, bottomMargin);
     return body;
 }
@@ -104,9 +131,9 @@ void CPageLayout::Place(CDocPage& page) {
                         frameAbove = frame.top;
                     }
                     CParagraphFinder::Place(*paragraph, frame.left, frame.right, page.Resolution);
-                    const int gap = rect.top - frameAbove;
-                    paragraph->SpaceBefore = std::max(0, gap - CParagraphFinder::Leading(*paragraph, page.Resolution));
-                    frameAbove = std::max(frameAbove, rect.bottom);
+                    paragraph->SpaceBefore =
+                            std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
+                    frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
                 }
                 if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
@@ -114,8 +141,9 @@ void CPageLayout::Place(CDocPage& page) {
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
-                    const int gap = rect.top - above;
-                    paragraph->SpaceBefore = std::max(0, gap - CParagraphFinder::Leading(*paragraph, page.Resolution));
+                    paragraph->SpaceBefore = std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - above);
+                    above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
+                    continue;
                 } else if (auto* table = std::get_if<CDocTable>(&item)) {
                     PlaceCells(*table, page.Resolution);
                     table->LeftIndent = std::max(0, rect.left - column.Rect.left);

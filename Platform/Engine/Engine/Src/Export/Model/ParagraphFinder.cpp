@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "FontSizeMeter.h"
 
@@ -24,8 +25,28 @@ constexpr double edgeToleranceShare = 0.6;
 constexpr double justifiedToleranceShare = 0.2;
 // An indent of at least this share of the em marks a paragraph's first line.
 constexpr double indentShare = 0.8;
-// The line box of single spacing, as a share of the em.
-constexpr double singleSpacingShare = 1.17;
+// How far the ink of descenders reaches below the base line, as a share of the em.
+constexpr double descenderShare = 0.21;
+// Characters whose ink reaches below the base line.
+constexpr std::u16string_view descending = u"gjpqyQ,;()[]{}|@";
+
+// The line box of the face a document writes for each family, as shares of
+// the em: above the base line its ascent and line gap, below it its descent
+// (Times New Roman, Arial and Courier New, and the fonts of their metrics).
+struct CFaceBox {
+    double Ascent;
+    double Descent;
+};
+CFaceBox FaceBoxOf(TDocFontFamily family) {
+    switch (family) {
+    case TDocFontFamily::Sans:
+        return {0.938, 0.212};
+    case TDocFontFamily::Mono:
+        return {0.833, 0.300};
+    default:
+        return {0.933, 0.216};
+    }
+}
 
 int MedianOf(std::vector<int> values) {
     if (values.empty()) {
@@ -67,6 +88,26 @@ bool IsListMark(const CDocLine& line) {
 
 double SizeOf(const CDocLine& line, int resolution) {
     return line.FontSize > 0 ? line.FontSize : CFontSizeMeter::PointsOfLines({line}, resolution);
+}
+
+// The base line of a line: where the ink of its words without descenders
+// ends (their median), else a descender's depth above the ink's end.
+double BaselineOf(const CDocLine& line, double em) {
+    std::vector<int> bottoms;
+    bool descends = false;
+    for (const CDocWord& word : line.Words) {
+        const bool wordDescends = std::any_of(word.Text.begin(), word.Text.end(), [](char16_t code) {
+            return descending.find(code) != std::u16string_view::npos;
+        });
+        descends = descends || wordDescends;
+        if (!wordDescends && !word.Rect.IsEmpty()) {
+            bottoms.push_back(word.Rect.bottom);
+        }
+    }
+    if (!bottoms.empty()) {
+        return MedianOf(std::move(bottoms));
+    }
+    return descends ? line.Rect.bottom - descenderShare * em : line.Rect.bottom;
 }
 
 class CBlockLines {
@@ -270,15 +311,23 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     }
 }
 
-int CParagraphFinder::Leading(const CDocParagraph& paragraph, int resolution) {
-    std::vector<int> heights;
-    for (const CDocLine& line : paragraph.Lines) {
-        heights.push_back(line.Rect.Height());
+int CParagraphFinder::BoxTop(const CDocParagraph& paragraph, int resolution) {
+    if (paragraph.Lines.empty()) {
+        return paragraph.Rect.top;
     }
-    const int pitch = paragraph.LinePitch > 0
-                              ? paragraph.LinePitch
-                              : static_cast<int>(singleSpacingShare * EmPixels(paragraph.FontSize, resolution));
-    return std::max(0, pitch - MedianOf(heights));
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    const CFaceBox box = FaceBoxOf(paragraph.Family);
+    const double ascent = std::max(box.Ascent * em, paragraph.LinePitch - box.Descent * em);
+    return static_cast<int>(std::lround(BaselineOf(paragraph.Lines.front(), em) - ascent));
+}
+
+int CParagraphFinder::BoxBottom(const CDocParagraph& paragraph, int resolution) {
+    if (paragraph.Lines.empty()) {
+        return paragraph.Rect.bottom;
+    }
+    const double em = EmPixels(paragraph.FontSize, resolution);
+    return static_cast<int>(
+            std::lround(BaselineOf(paragraph.Lines.back(), em) + FaceBoxOf(paragraph.Family).Descent * em));
 }
 
 } // namespace Engine::Export

@@ -32,9 +32,15 @@ public:
     // holds it (its left and right edges).
     static void Place(CDocParagraph& paragraph, int columnLeft, int columnRight, int resolution);
 
-    // The white between one line's bottom and the next one's top inside a
-    // paragraph: the line pitch less the text's height.
-    static int Leading(const CDocParagraph& paragraph, int resolution);
+    // Where a document's box of the paragraph's first line starts and that
+    // of its last line ends, as y on the page. A document stands its lines
+    // on their base lines, and a line's box reaches the written face's
+    // ascent above its base line and its descent below it, wherever the ink
+    // ends: a line without descenders ends on its base line, its box a
+    // descent lower. A line pitch taller than the face's own line adds its
+    // extra white above the line.
+    static int BoxTop(const CDocParagraph& paragraph, int resolution);
+    static int BoxBottom(const CDocParagraph& paragraph, int resolution);
 };
 
 } // namespace Engine::Export
