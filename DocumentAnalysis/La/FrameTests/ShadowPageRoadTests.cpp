@@ -63,6 +63,26 @@ void DrawLidShadow(QImage& image, int bottom) {
     }
 }
 
+// A binding shade as a straightened book scan leaves it: light grey at the top,
+// darkening to nearly black at the foot, grainy, its inner border leaning a little
+// (the page was turned level, the shade with it), white paper on both sides. Over
+// most of the text's height the shade is lighter than the middle grey, so only its
+// lower part turns black.
+void DrawFadingBindingShade(QImage& image, int left, int topRight, int bottomRight) {
+    std::uint32_t state = 4242u;
+    const int height = image.height();
+    for (int y = 0; y < height - 6; y++) {
+        const int right = topRight + (bottomRight - topRight) * y / height;
+        const int level = 170 - 140 * y / height;
+        uchar* row = image.scanLine(y);
+        for (int x = left; x < right && x < image.width(); x++) {
+            state = state * 1103515245u + 12345u;
+            const int noise = static_cast<int>((state >> 16) % 15) - 7;
+            row[x] = static_cast<uchar>(std::clamp(level + noise, 0, 255));
+        }
+    }
+}
+
 using CFoundBlock = CLayoutBlockFound;
 
 
@@ -121,6 +141,45 @@ TEST(ShadowPageRoadTest, BlocksStayOffTheBindingBandAndTheLidShadowAndHoldAllThe
         for (const CRect& rect : unguarded[i].rects) {
             EXPECT_GE(rect.left, BandRight + 12) << "block " << i << " reaches into the binding band";
             EXPECT_GE(rect.top, LidBottom + 10) << "block " << i << " reaches into the lid shadow";
+        }
+    }
+}
+
+namespace {
+
+constexpr int FadingShadeLeft = 14;
+constexpr int FadingShadeTopRight = 268;
+constexpr int FadingShadeBottomRight = 291;
+
+CRenderedTextPage FadingShadePage(int width, int height) {
+    CRenderedTextPage page(width, height);
+    DrawFadingBindingShade(page.Canvas(), FadingShadeLeft, FadingShadeTopRight, FadingShadeBottomRight);
+    return page;
+}
+
+} // namespace
+
+// The grain where the fading shade turns black beside the last paragraph stands in a
+// column along the text; it is the shade's own and must not make the reading without
+// the shade look doubtful, or the shade stays in the page's reading (as junk text
+// joined to the last paragraph, or its black foot as a picture strip).
+TEST(ShadowPageRoadTest, AShadeFadingFromGreyToBlackBelowTheTextStaysOutOfTheBlocks) {
+    CRenderedTextPage page = FadingShadePage(2586, 3328);
+    const CDrawnText title = DrawProse(page, 320, 280, 1400, 11, 1, 5);
+    const CDrawnText body = DrawProse(page, 320, 350, 2030, 11, 6, 6);
+    const CDrawnText last = DrawProse(page, 320, 920, 2030, 11, 3, 7);
+    CPtr<IAnalysisPage> host = HostPage(page, {&title, &body, &last}, "fading-shade");
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ASSERT_FALSE(blocks.empty());
+    ExpectRead(blocks, title, "title");
+    ExpectRead(blocks, body, "body");
+    ExpectRead(blocks, last, "last paragraph");
+    for (size_t i = 0; i < blocks.size(); i++) {
+        EXPECT_EQ(blocks[i].kind, TextKind) << "block " << i << " is no text";
+        for (const CRect& rect : blocks[i].rects) {
+            EXPECT_GE(rect.left, FadingShadeBottomRight) << "block " << i << " reaches into the shade";
         }
     }
 }

@@ -473,10 +473,13 @@ void CShadeRating::RateSideColumn(int side) {
     const double h = (1.0 - d + f) / 2.0;
     rating.text += RoundHalfAwayFromZero(h * static_cast<double>(area));
     rating.evidence += RoundHalfAwayFromZero((1.0 - h) * static_cast<double>(area));
-    if (Overlap(united.top, united.bottom, unshaded.top, unshaded.bottom) == 0) {
+    // A text column along the unshaded text, close to it, lowers the region's quality.
+    // A column taken wholly for the shade's own marks (wide, at the page edge) is no
+    // text: it is evidence for the shadow, and the dark grain where a binding shade
+    // meets the page must not make the cut that removes it look doubtful.
+    if (h <= 0.0 || Overlap(united.top, united.bottom, unshaded.top, unshaded.bottom) == 0) {
         return;
     }
-    // A text column along the unshaded text, close to it, lowers the region's quality.
     const long long h2 = static_cast<long long>(H) * H;
     CQuality o = CQuality::Minimum;
     if (area <= h2 / 8) {
