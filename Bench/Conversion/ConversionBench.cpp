@@ -282,8 +282,8 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
 }
 
 // The program's settings: the silent run writes the newer word-processor
-// format, and the recognition works on workers pages at once (0: as many as
-// the cores other processes leave free). Written while no side runs.
+// format, and the recognition works on workers pages at once (0: one for every
+// core the program may run on). Written while no side runs.
 void WriteSettings(const fs::path& folder, int workers) {
     std::ofstream(folder / "registry" / "user.reg")
             << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"

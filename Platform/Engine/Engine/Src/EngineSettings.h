@@ -1,8 +1,6 @@
 // The engine's settings, under the section "Engine" of the user's settings.
 #pragma once
 
-#include <chrono>
-
 #include "PageRenderDevice.h"
 
 namespace Engine {
@@ -16,21 +14,12 @@ int PageCacheSize();
 CRenderLimits PageRenderLimits();
 // "RecognitionWorkers": how many pages the recognise stage works on at once,
 // each on its own thread (0 or less, the default: as many as the cores this
-// process may run on that other processes leave free, FreeCoreWorkers). Read
-// anew by every stage run.
+// process may run on, UsableCores). Read anew by every stage run.
 int RecognitionWorkers();
 // "RecognizeBarcodes": whether a conversion looks for barcodes on its pages
 // and keeps their values (default false). Read anew by every stage run.
 bool RecognizeBarcodes();
 // The number of cores this process may run on (its CPU affinity; at least 1).
 int UsableCores();
-// The workers for the free cores: the usable cores, but no more than the
-// machine's cores less those other processes keep busy (rounded), and at
-// least one.
-int FreeCoreWorkers(int usableCores, int machineCores, double busyElsewhere);
-// How many of the machine's cores other processes kept busy over the
-// interval (from /proc/stat, less this process's own use); 0 when it cannot
-// be read.
-double CoresBusyElsewhere(std::chrono::milliseconds interval);
 
 } // namespace Engine

@@ -1,9 +1,8 @@
-// How many pages the recognise stage works on at once: the setting, or the
-// cores other processes leave free.
+// How many pages the recognise stage works on at once: the setting, or every
+// core the process may run on.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <unistd.h>
+#include <sched.h>
 
 #include "EngineSettings.h"
 #include "OxObj/Setup.h"
@@ -12,36 +11,48 @@ namespace EngineTesting {
 
 namespace {
 
-TEST(WorkerCount, FollowsTheCoresOtherProcessesLeaveFree) {
-    struct Case {
-        int usable;
-        int machine;
-        double busy;
-        int workers;
-    };
-    for (const Case& c : {Case{8, 8, 0, 8}, Case{8, 8, 0.4, 8}, Case{8, 8, 3.4, 5}, Case{8, 8, 7.6, 1},
-                          Case{8, 8, 12, 1}, Case{4, 8, 2, 4}, Case{4, 8, 6, 2}, Case{1, 8, 0, 1}, Case{8, 8, -1, 8}}) {
-        SCOPED_TRACE(std::to_string(c.usable) + " usable of " + std::to_string(c.machine) + ", " +
-                     std::to_string(c.busy) + " busy elsewhere");
-        EXPECT_EQ(Engine::FreeCoreWorkers(c.usable, c.machine, c.busy), c.workers);
+// Narrows the calling thread's CPU affinity to its first cores for a scope.
+class CAffinityScope {
+public:
+    explicit CAffinityScope(int cores) {
+        ::sched_getaffinity(0, sizeof(before), &before);
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; cpu++) {
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &narrow);
+                taken++;
+            }
+        }
+        narrowed = ::sched_setaffinity(0, sizeof(narrow), &narrow) == 0;
     }
-}
+    ~CAffinityScope() { ::sched_setaffinity(0, sizeof(before), &before); }
+    bool narrowed = false;
 
-TEST(WorkerCount, TheLoadElsewhereIsReadWithinTheMachine) {
-    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const double busy = Engine::CoresBusyElsewhere(std::chrono::milliseconds(200));
-    EXPECT_GE(busy, 0);
-    EXPECT_LE(busy, static_cast<double>(cores) + 0.5);
-}
+private:
+    cpu_set_t before;
+};
 
-TEST(WorkerCount, TheSettingGivesTheCountOrAsksForTheFreeCores) {
+TEST(WorkerCount, TheSettingGivesTheCountOrEveryUsableCore) {
     OxObj::CSetup<int> setting{u"Engine", u"RecognitionWorkers", 0};
     setting.Set(3);
     EXPECT_EQ(Engine::RecognitionWorkers(), 3);
-    setting.Set(0);
-    const int free = Engine::RecognitionWorkers();
-    EXPECT_GE(free, 1);
-    EXPECT_LE(free, Engine::UsableCores());
+    for (const int value : {0, -2}) {
+        setting.Set(value);
+        EXPECT_EQ(Engine::RecognitionWorkers(), Engine::UsableCores()) << value;
+    }
+    {
+        // The cores the process may run on, not the machine's.
+        const CAffinityScope oneCore(1);
+        ASSERT_TRUE(oneCore.narrowed);
+        EXPECT_EQ(Engine::UsableCores(), 1);
+        EXPECT_EQ(Engine::RecognitionWorkers(), 1);
+    }
+    if (Engine::UsableCores() >= 2) {
+        const CAffinityScope twoCores(2);
+        ASSERT_TRUE(twoCores.narrowed);
+        EXPECT_EQ(Engine::RecognitionWorkers(), 2);
+    }
     setting.SetDefault();
 }
 
