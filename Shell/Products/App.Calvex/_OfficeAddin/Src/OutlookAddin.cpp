@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "AddinTools.h"
@@ -69,6 +68,18 @@ bool OpenAttachedPdf(IDispatch* item) {
     return true;
 }
 
+// The number in decimal digits (the module exports nothing of the standard library's own).
+CUnicodeString Decimal(unsigned long long number) {
+    WCHAR digits[24];
+    int at = 23;
+    digits[at] = 0;
+    do {
+        digits[--at] = static_cast<WCHAR>(u'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return CUnicodeString(digits + at);
+}
+
 class COutlookComAddin;
 
 // The toolbar of one window of the mail program with its one button.
@@ -81,7 +92,7 @@ protected:
     // The button's tag ends in the number that tells the sets apart.
     COutlookButtons(const IID& windowEvents, unsigned long long number)
         : controls(AddinClassInfo(AC_Outlook).ProgId, u"msoutlook", true),
-          tag(CUnicodeString(attachmentsCommand) + u"_Button" + CUnicodeString::FromUtf8(std::to_string(number))),
+          tag(CUnicodeString(attachmentsCommand) + u"_Button" + Decimal(number)),
           sink(windowEvents, [this](DISPID id, DISPPARAMS*) { OnWindowEvent(id); }) {}
 
     CMSOButtonInfo Description() const {
