@@ -15,9 +15,14 @@ namespace Office {
 
 namespace {
 
+// How an attachment is attached, as the mail program's object model numbers it.
+enum TAttachmentType : LONG { AT_ByValue = 1, AT_ByReference = 4 };
+
 struct CAttachmentData {
     std::u16string Name;
     std::string Bytes;
+    // A part of the type message/external-body only points at its file.
+    TAttachmentType Type = AT_ByValue;
 };
 
 std::string Lower(std::string text) {
@@ -193,11 +198,15 @@ void ReadPart(const std::string& part, std::vector<CAttachmentData>& attachments
     if (name.empty()) {
         return; // the text of the message, no attachment
     }
+    if (Lower(type).rfind("message/external-body", 0) == 0) {
+        attachments.push_back({Win::Utf8ToUtf16(name), std::string(), AT_ByReference});
+        return;
+    }
     const std::string encoding = Lower(header("content-transfer-encoding"));
     std::string bytes = encoding == "base64"             ? DecodeBase64(body)
                         : encoding == "quoted-printable" ? DecodeEscapes(body, '=')
                                                          : body;
-    attachments.push_back({Win::Utf8ToUtf16(name), std::move(bytes)});
+    attachments.push_back({Win::Utf8ToUtf16(name), std::move(bytes), AT_ByValue});
 }
 
 class CMailProgram final : public COfficeObject {
@@ -259,6 +268,7 @@ CAttachment::CAttachment(CMessage* message, LONG index, CAttachmentData data)
     AddProperty(u"FileName", [this](VARIANT* result) { return ReturnText(result, this->data.Name); });
     AddProperty(u"DisplayName", [this](VARIANT* result) { return ReturnText(result, this->data.Name); });
     AddProperty(u"Index", [index](VARIANT* result) { return ReturnLong(result, index); });
+    AddProperty(u"Type", [this](VARIANT* result) { return ReturnLong(result, this->data.Type); });
     AddMethod(u"SaveAsFile", [this](const CArguments& arguments, VARIANT*) {
         const HRESULT there = this->message->CheckThere();
         if (FAILED(there)) {
@@ -266,6 +276,9 @@ CAttachment::CAttachment(CMessage* message, LONG index, CAttachmentData data)
         }
         if (arguments.empty() || TextOf(arguments[0]).empty()) {
             return Fail(DISP_E_PARAMNOTOPTIONAL, u"The file name is missing.");
+        }
+        if (this->data.Type != AT_ByValue) {
+            return Fail(E_FAIL, u"The attachment is only a link; the message does not hold its file.");
         }
         std::ofstream out(Win::Utf16ToUtf8(TextOf(arguments[0])), std::ios::binary | std::ios::trunc);
         out.write(this->data.Bytes.data(), static_cast<std::streamsize>(this->data.Bytes.size()));

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "CommandBars.h"
+#include "MailWindows.h"
+#include "Office/MailMessage.h"
 #include "Com/Com.h"
 #include "Office/OfficeInterfaces.h"
 #include "Printer/VirtualPrinter.h"
@@ -24,16 +26,17 @@ const CLSID programClasses[OP_Count] = {
         {0x00024500, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
         {0x91493441, 0x5A91, 0x11CF, {0x87, 0x00, 0x00, 0xAA, 0x00, 0x60, 0x26, 0x3B}},
         {0x00021A21, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
+        {0x0006F03A, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},
 };
 constexpr CLSID CLSID_PdfPrintAddin = {0x2F4C7A10, 0x8E3B, 0x4C55, {0xA4, 0x1D, 0x6E, 0x90, 0x3B, 0x22, 0x71, 0x0C}};
 
 const char16_t* const progIds[OP_Count] = {u"Word.Application", u"Excel.Application", u"PowerPoint.Application",
-                                           u"Visio.InvisibleApp"};
-const char16_t* const addinFolders[OP_Count] = {u"Word", u"Excel", u"PowerPoint", u"Visio"};
+                                           u"Visio.InvisibleApp", u"Outlook.Application"};
+const char16_t* const addinFolders[OP_Count] = {u"Word", u"Excel", u"PowerPoint", u"Visio", u"Outlook"};
 const char16_t* const programNames[OP_Count] = {u"Microsoft Word", u"Microsoft Excel", u"Microsoft PowerPoint",
-                                                u"Microsoft Visio"};
-// The collection and the active-document member of each program.
-const char16_t* const collectionNames[OP_Count] = {u"Documents", u"Workbooks", u"Presentations", u"Documents"};
+                                                u"Microsoft Visio", u"Microsoft Outlook"};
+// The collection of each document program (the mail program has its windows instead).
+const char16_t* const collectionNames[OP_Count] = {u"Documents", u"Workbooks", u"Presentations", u"Documents", nullptr};
 
 std::u16string Lower(std::u16string text) {
     for (char16_t& c : text) {
@@ -95,7 +98,26 @@ private:
 class CDocument final : public COfficeObject {
 public:
     CDocument(CApplication* application, TOfficeProgram program, std::u16string path);
-    void Detach() { application = nullptr; }
+    // Closed: no longer the program's, nor found by its file name.
+    void Detach() {
+        application = nullptr;
+        if (runningCookie != 0) {
+            IRunningObjectTable* table = nullptr;
+            if (SUCCEEDED(GetRunningObjectTable(0, &table))) {
+                table->Revoke(runningCookie);
+            }
+            runningCookie = 0;
+        }
+    }
+    // Published among the running objects under its file's name, as the
+    // office programs publish their open documents.
+    void Publish() {
+        IRunningObjectTable* table = nullptr;
+        Com::CComPtr<IMoniker> name;
+        if (SUCCEEDED(GetRunningObjectTable(0, &table)) && SUCCEEDED(CreateFileMoniker(path.c_str(), &name))) {
+            table->Register(0, static_cast<IDispatch*>(this), name, &runningCookie);
+        }
+    }
     std::u16string PrintFileName() const override { return path; }
 
     std::u16string path;
@@ -105,6 +127,7 @@ private:
     CApplication* application;
     Com::CComPtr<CWindow> window = Make<CWindow>();
     Com::CComPtr<CWorksheet> sheet;
+    DWORD runningCookie = 0;
 };
 
 // One entry of the program's COM add-ins list.
@@ -191,8 +214,23 @@ public:
         }
     }
 
+    // The command bars of the program and, for the mail program, those of its windows.
+    std::vector<CCommandBars*> AllCommandBars() const {
+        std::vector<CCommandBars*> all{commandBars.Get()};
+        for (const auto* list : {explorers.Get(), inspectors.Get()}) {
+            if (list != nullptr) {
+                for (const auto& window : list->Windows) {
+                    all.push_back(window->CommandBars.Get());
+                }
+            }
+        }
+        return all;
+    }
+
     TOfficeProgram program;
     Com::CComPtr<CCommandBars> commandBars = Make<CCommandBars>();
+    // The mail program's folder views and message windows.
+    Com::CComPtr<Detail::CMailWindowList> explorers, inspectors;
     std::vector<Com::CComPtr<CDocument>> documents;
     std::vector<Com::CComPtr<CComAddInEntry>> addins;
     bool quit = false;
@@ -245,7 +283,7 @@ std::u16string CWorksheet::PrintFileName() const { return workbook->path; }
 CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16string path)
     : path(std::move(path)), application(application) {
     const IID documentInterfaces[OP_Count] = {IID_WordDocument, IID_ExcelWorkbook, IID_PowerPointPresentation,
-                                              IID_DiagramDocument};
+                                              IID_DiagramDocument, IID_IDispatch};
     AddInterface(documentInterfaces[program]);
     if (program == OP_Spreadsheet) {
         sheet = Make<CWorksheet>(this);
@@ -310,7 +348,7 @@ CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16
 
 CApplication::CApplication(TOfficeProgram program) : program(program) {
     const IID applicationInterfaces[OP_Count] = {IID_WordApplication, IID_ExcelApplication, IID_PowerPointApplication,
-                                                 IID_IDispatch};
+                                                 IID_IDispatch, IID_OutlookApplication};
     AddInterface(applicationInterfaces[program]);
     AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, programNames[this->program]); });
     AddProperty(u"Version", [](VARIANT* result) { return ReturnText(result, u"16.0"); });
@@ -363,6 +401,21 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
         };
         return ReturnObject(result, Make<CComAddIns>(this).Get());
     });
+    AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
+    AddMethod(u"Quit", [this](const CArguments&, VARIANT*) {
+        Shutdown();
+        return S_OK;
+    });
+    if (program == OP_Mail) {
+        explorers = Make<Detail::CMailWindowList>(true);
+        inspectors = Make<Detail::CMailWindowList>(false);
+        AddProperty(u"Explorers", [this](VARIANT* result) { return ReturnObject(result, explorers.Get()); });
+        AddProperty(u"Inspectors", [this](VARIANT* result) { return ReturnObject(result, inspectors.Get()); });
+        AddProperty(u"ActiveExplorer", [this](VARIANT* result) {
+            return ReturnObject(result, explorers->Windows.empty() ? nullptr : explorers->Windows.back().Get());
+        });
+        return;
+    }
     AddProperty(collectionNames[program], [this](VARIANT* result) {
         class CDocuments final : public COfficeObject {
         public:
@@ -397,7 +450,7 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
     // The active document: the word processor and the presentation program
     // fail when none is open, the others give none.
     const char16_t* const activeNames[OP_Count] = {u"ActiveDocument", u"ActiveWorkbook", u"ActivePresentation",
-                                                   u"ActiveDocument"};
+                                                   u"ActiveDocument", nullptr};
     AddProperty(activeNames[program], [this](VARIANT* result) {
         CDocument* active = Active();
         if (active == nullptr && (this->program == OP_WordProcessor || this->program == OP_Presentation)) {
@@ -414,11 +467,6 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
             return Com::InvokeByName(active, u"ActiveSheet", DISPATCH_PROPERTYGET, {}, result);
         });
     }
-    AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
-    AddMethod(u"Quit", [this](const CArguments&, VARIANT*) {
-        Shutdown();
-        return S_OK;
-    });
 }
 
 void CApplication::AddAddins(HKEY root, std::vector<std::u16string>& seen) {
@@ -457,6 +505,9 @@ void CApplication::AddAddins(HKEY root, std::vector<std::u16string>& seen) {
 }
 
 void CApplication::Start() {
+    if (program == OP_Mail) {
+        explorers->Open(nullptr); // the folder view the program starts with
+    }
     std::vector<std::u16string> seen;
     AddAddins(HKEY_CURRENT_USER, seen);
     AddAddins(HKEY_LOCAL_MACHINE, seen);
@@ -492,6 +543,10 @@ void CApplication::Shutdown() {
         document->Detach();
     }
     documents.clear();
+    if (program == OP_Mail) {
+        inspectors->Clear();
+        explorers->Clear();
+    }
 }
 
 HRESULT CApplication::Open(const std::u16string& path, VARIANT* result) {
@@ -501,8 +556,23 @@ HRESULT CApplication::Open(const std::u16string& path, VARIANT* result) {
         return Fail(DISP_E_EXCEPTION, u"The file could not be found: " + path);
     }
     const std::u16string full = std::filesystem::absolute(file, error).u16string();
+    if (program == OP_Mail) {
+        Com::CComPtr<IDispatch> message;
+        const HRESULT hr = OpenMailMessage(full, message);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (explorers->Windows.empty()) {
+            explorers->Open(nullptr);
+        }
+        Detail::CMailWindow* view = explorers->Windows.back().Get();
+        view->Items.assign(1, message);
+        inspectors->Open(message);
+        return ReturnObject(result, message.Get());
+    }
     auto document = Make<CDocument>(this, program, full);
     documents.push_back(document);
+    document->Publish();
     return ReturnObject(result, document.Get());
 }
 
@@ -713,11 +783,13 @@ TOfficeProgram ProgramOfFile(const std::u16string& path) {
     const struct {
         const char16_t* extension;
         TOfficeProgram program;
-    } table[] = {{u".doc", OP_WordProcessor}, {u".docx", OP_WordProcessor}, {u".rtf", OP_WordProcessor},
-                 {u".odt", OP_WordProcessor}, {u".xls", OP_Spreadsheet},    {u".xlsx", OP_Spreadsheet},
-                 {u".ods", OP_Spreadsheet},   {u".ppt", OP_Presentation},   {u".pptx", OP_Presentation},
-                 {u".odp", OP_Presentation},  {u".vsd", OP_Diagram},        {u".vsdx", OP_Diagram},
-                 {u".odg", OP_Diagram}};
+    } table[] = {{u".doc", OP_WordProcessor}, {u".docx", OP_WordProcessor},
+                 {u".rtf", OP_WordProcessor}, {u".odt", OP_WordProcessor},
+                 {u".xls", OP_Spreadsheet},   {u".xlsx", OP_Spreadsheet},
+                 {u".ods", OP_Spreadsheet},   {u".ppt", OP_Presentation},
+                 {u".pptx", OP_Presentation}, {u".odp", OP_Presentation},
+                 {u".vsd", OP_Diagram},       {u".vsdx", OP_Diagram},
+                 {u".odg", OP_Diagram},       {u".eml", OP_Mail}};
     for (const auto& row : table) {
         if (extension == row.extension) {
             return row.program;
@@ -812,15 +884,18 @@ std::vector<CToolbar> ListToolbars(IDispatch* application) {
     if (program == nullptr) {
         return toolbars;
     }
-    for (const auto& bar : program->commandBars->Bars) {
-        if (bar->BuiltIn) {
-            continue;
+    for (const CCommandBars* bars : program->AllCommandBars()) {
+        for (const auto& bar : bars->Bars) {
+            if (bar->BuiltIn) {
+                continue;
+            }
+            CToolbar toolbar{bar->Name, bar->Visible, bar->Position, bar->Left, bar->Top, {}};
+            for (const auto& button : bar->Buttons) {
+                toolbar.Buttons.push_back(
+                        {button->Tag, button->Caption, button->Tooltip, button->Style, button->HasFace});
+            }
+            toolbars.push_back(toolbar);
         }
-        CToolbar toolbar{bar->Name, bar->Visible, bar->Position, bar->Left, bar->Top, {}};
-        for (const auto& button : bar->Buttons) {
-            toolbar.Buttons.push_back({button->Tag, button->Caption, button->Tooltip, button->Style, button->HasFace});
-        }
-        toolbars.push_back(toolbar);
     }
     return toolbars;
 }
@@ -830,12 +905,14 @@ bool ClickButton(IDispatch* application, const std::u16string& tagOrCaption) {
     if (program == nullptr) {
         return false;
     }
-    for (const auto& bar : program->commandBars->Bars) {
-        for (const auto& button : bar->Buttons) {
-            if (button->Tag == tagOrCaption || button->Caption == tagOrCaption) {
-                Com::CComPtr<Detail::CCommandBarButton> keep(button);
-                keep->Click();
-                return true;
+    for (const CCommandBars* bars : program->AllCommandBars()) {
+        for (const auto& bar : bars->Bars) {
+            for (const auto& button : bar->Buttons) {
+                if (button->Tag == tagOrCaption || button->Caption == tagOrCaption) {
+                    Com::CComPtr<Detail::CCommandBarButton> keep(button);
+                    keep->Click();
+                    return true;
+                }
             }
         }
     }

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -936,6 +938,20 @@ std::intptr_t CTreeCtrl::GetItemData(HTREEITEM item) const {
     return BelongsTo(tree, item) ? static_cast<std::intptr_t>(TreeItem(item)->data(0, ItemDataRole).toLongLong()) : 0;
 }
 
+namespace {
+
+constexpr const char* smallImagesProperty = "teskSmallImages";
+
+// The item's picture from the view's small-image list, or none.
+void ShowItemPicture(QTreeWidget* view, QTreeWidgetItem* item) {
+    const auto list = reinterpret_cast<HIMAGELIST>(view->property(smallImagesProperty).value<quintptr>());
+    const int image = item->data(0, ItemDataRole + 1).toInt();
+    const QImage picture = list != nullptr && image >= 0 ? GetImageListImage(list, image) : QImage();
+    item->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+}
+
+} // namespace
+
 int CListCtrl::InsertColumn(int column, const std::u16string& heading, int width) {
     auto* view = ControlOf<QTreeWidget>(m_hWnd);
     if (view == nullptr || column < 0) {
@@ -975,7 +991,33 @@ int CListCtrl::InsertItem(int index, const std::u16string& text, int image) {
     auto* item = new QTreeWidgetItem(QStringList{Detail::ToQString(text)});
     item->setData(0, ItemDataRole + 1, image);
     view->insertTopLevelItem(position, item);
+    ShowItemPicture(view, item);
     return position;
+}
+
+HIMAGELIST CListCtrl::SetImageList(HIMAGELIST list, int which) {
+    auto* view = ControlOf<QTreeWidget>(m_hWnd);
+    if (view == nullptr || which != LVSIL_SMALL) {
+        return nullptr;
+    }
+    const HIMAGELIST previous = GetImageList(which);
+    view->setProperty(smallImagesProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(list)));
+    int width = 0, height = 0;
+    if (ImageList_GetIconSize(list, &width, &height)) {
+        view->setIconSize(QSize(width, height));
+    }
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        ShowItemPicture(view, view->topLevelItem(i));
+    }
+    return previous;
+}
+
+HIMAGELIST CListCtrl::GetImageList(int which) const {
+    auto* view = ControlOf<QTreeWidget>(m_hWnd);
+    if (view == nullptr || which != LVSIL_SMALL) {
+        return nullptr;
+    }
+    return reinterpret_cast<HIMAGELIST>(view->property(smallImagesProperty).value<quintptr>());
 }
 
 bool CListCtrl::SetItemText(int index, int column, const std::u16string& text) {

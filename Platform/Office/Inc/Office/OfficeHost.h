@@ -1,5 +1,7 @@
 // The office programs of this system: an in-process host for the word
-// processor, the spreadsheet, presentation and diagram programs. Each
+// processor, the spreadsheet, presentation and diagram programs and the mail
+// program (its folder view and message windows, each with command bars of
+// its own, over messages stored as message files). Each
 // program is an automation object model (application, documents, command
 // bars and their events, the COM add-ins list) registered under its
 // programmatic identifier; a program that starts loads the COM add-ins the
@@ -29,10 +31,12 @@ enum TOfficeProgram {
     OP_Spreadsheet = 1,
     OP_Presentation = 2,
     OP_Diagram = 3,
-    OP_Count = 4,
+    OP_Mail = 4,
+    OP_Count = 5,
 };
 
-// "Word.Application", "Excel.Application", "PowerPoint.Application", "Visio.InvisibleApp".
+// "Word.Application", "Excel.Application", "PowerPoint.Application",
+// "Visio.InvisibleApp", "Outlook.Application".
 const char16_t* ProgramProgId(TOfficeProgram program);
 // The registry key under which a program's COM add-ins are listed (below
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE).
@@ -58,6 +62,9 @@ public:
     bool IsRunning(TOfficeProgram program) const;
     // Opens a file in its program (started when needed) and makes it the
     // active document; the document, or a failure with error information.
+    // A message file (.eml) opens in the mail program: it is the one
+    // selected message of the folder view and shows in a message window of
+    // its own.
     HRESULT OpenDocument(const std::u16string& path, Com::CComPtr<IDispatch>& document);
     // Quits the program as its user would: its add-ins are told and
     // disconnected, its documents closed.
@@ -89,6 +96,7 @@ struct CToolbar {
     LONG Top = 0;
     std::vector<CToolbarButton> Buttons;
 };
+// The mail program's toolbars are those of its windows, folder views first.
 std::vector<CToolbar> ListToolbars(IDispatch* application);
 // Clicks the button of that tag or caption (its Click event goes to the
 // add-in); false when no button has it.

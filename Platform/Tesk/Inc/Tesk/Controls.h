@@ -3,6 +3,8 @@
 // is not a control of its kind does nothing and answers empty values.
 #pragma once
 
+#include "Tesk/ImageList.h"
+
 #include "Tesk/Window.h"
 
 #include <string>
@@ -140,6 +142,14 @@ public:
     bool SetItemSelected(int index, bool selected);
     bool SetItemData(int index, std::intptr_t data);
     std::intptr_t GetItemData(int index) const;
+    // The pictures of the items (their image index into the list) beside
+    // their text; the list is borrowed and must outlive the control. The
+    // previous list, or null.
+    HIMAGELIST SetImageList(HIMAGELIST list, int which);
+    HIMAGELIST GetImageList(int which) const;
 };
+
+// The image list a list view shows beside its items' text.
+constexpr int LVSIL_SMALL = 1;
 
 } // namespace Tesk

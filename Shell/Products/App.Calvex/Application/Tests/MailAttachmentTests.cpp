@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include <QTreeWidget>
+
 #include "AppTestSupport.h"
 #include "Mapi/MessageFile.h"
 #include "MailAttachmentHolder.h"
@@ -19,6 +21,7 @@
 #include "SharedToolset/DispatchCalls.h"
 #include "Tesk/App.h"
 #include "Tesk/Controls.h"
+#include "Tesk/QtAccess.h"
 #include "Win/Unicode.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +194,17 @@ TEST_F(AttachmentChooserTest, TheListShowsTheNamesInOrderAndOpenTakesTheMarkedAt
     Tesk::CListCtrl list;
     list.Attach(dialog.GetDlgItem(CPDFAttachmentsDialog::ListId));
     ASSERT_EQ(list.GetItemCount(), 3);
+    // Each entry shows the PDF picture of the resource modules beside its name.
+    HIMAGELIST pictures = list.GetImageList(Tesk::LVSIL_SMALL);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(pictures), 1);
+    int width = 0, height = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(pictures, &width, &height));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    auto* view = qobject_cast<QTreeWidget*>(Tesk::GetWidget(list.GetSafeHwnd()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->topLevelItem(0)->icon(0).isNull());
     const char* names[] = {"Alpha.pdf", "beta.pdf", "zeta.pdf"};
     const int indexes[] = {4, 5, 2};
     for (int i = 0; i < 3; i++) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "ExportOptions.h"
@@ -14,7 +15,9 @@
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "ScriptedWordProcessor.h"
+#include "SendToTools.h"
 #include "SharedToolset/DispatchCalls.h"
+#include "Win/Registry.h"
 #include "Win/Unicode.h"
 #include "ProcessDialogImpl.h"
 #include "ProgramResourceModules.h"
@@ -316,36 +319,134 @@ TEST_F(WordHandOverTest, ARangeThatCannotTakeTheTextGivesANewDocumentOfTheWordPr
     }
 }
 
+// The desktop's opener of files, in front of the real one on the search
+// path while it lives: it records each file it is given and answers as told.
+class CShellOpener {
+public:
+    explicit CShellOpener(int answer = 0) : record(tools.Path() + "/opened") {
+        const char* old = std::getenv("PATH");
+        path = old != nullptr ? old : "/usr/bin:/bin";
+        ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+        Answer(answer);
+    }
+    ~CShellOpener() { ::setenv("PATH", path.c_str(), 1); }
+    void Answer(int answer) {
+        std::ofstream(tools.Path() + "/xdg-open")
+                << "#!/bin/sh\necho \"$1\" >> \"" << record << "\"\nexit " << answer << "\n";
+        fs::permissions(tools.Path() + "/xdg-open", fs::perms::owner_all);
+        fs::remove(record);
+    }
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> files;
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);) {
+            files.push_back(line);
+        }
+        return files;
+    }
+
+    AppTest::CTempFolder tools;
+    const std::string record;
+
+private:
+    std::string path;
+};
+
 TEST_F(WordHandOverTest, WithoutAWordProcessorTheShellOpensTheFileAndAFailedOpenIsAFailure) {
     // No word processor is registered and no document class is known: the
     // shell's opener gets the file; the test's opener records it, or refuses.
-    AppTest::CTempFolder tools;
-    const std::string opened = tools.Path() + "/opened";
-    const char* oldPath = std::getenv("PATH");
-    const std::string path = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
-    ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+    CShellOpener opener;
     for (const int answer : {0, 1}) {
         SCOPED_TRACE(answer);
-        std::ofstream(tools.Path() + "/xdg-open")
-                << "#!/bin/sh\necho \"$1\" >> \"" << opened << "\"\nexit " << answer << "\n";
-        fs::permissions(tools.Path() + "/xdg-open", fs::perms::owner_all);
-        fs::remove(opened);
+        opener.Answer(answer);
         CScriptedWord word;
         word.focusInMailHeader = true;
         const CTaskDescription task = Run(word.range.Get());
         // Opened or not, the result stays on disk, no longer a temporary file.
         EXPECT_FALSE(OxObj::TempFile::IsTempFile(result));
         EXPECT_TRUE(fs::exists(result.ToUtf8()));
-        std::ifstream record(opened);
-        std::string line;
-        std::getline(record, line);
-        EXPECT_EQ(line, result.ToUtf8());
+        EXPECT_EQ(opener.Opened(), std::vector<std::string>{result.ToUtf8()});
         // A refused open is a failure, not "sent".
         EXPECT_EQ(task.FailedFiles, answer == 0 ? 0 : 1);
         fs::remove(result.ToUtf8());
         result = OxObj::TempFile::New(u"sendto");
     }
-    ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(WordHandOverTest, AnEmptyDocumentTheWordProcessorPublishesLateTakesTheResult) {
+    // The shell knows the document class but no word processor answers
+    // automation: the empty document goes to the shell, and the word
+    // processor publishes it under its file name a little later.
+    Win::RegSetString(HKEY_CLASSES_ROOT, u".doc", u"", u"Word.Document.8");
+    CShellOpener opener;
+    CScriptedWord word;
+    word.focusInMailHeader = true;
+    std::vector<std::string> calls;
+    auto documents = Office::Make<CScripted>();
+    documents->AddMethod(u"Add", [&](const Office::CArguments& arguments, VARIANT* result) {
+        calls.push_back("new from " + Win::Utf16ToUtf8(Office::TextOf(arguments[0])));
+        return Office::ReturnObject(result, word.document.Get());
+    });
+    word.application->AddProperty(u"Documents",
+                                  [&](VARIANT* result) { return Office::ReturnObject(result, documents.Get()); });
+    word.document->AddMethod(u"Close", [&](const Office::CArguments& arguments, VARIANT*) {
+        calls.push_back(Office::BoolOf(arguments[0], true) ? "close saving" : "close unsaved");
+        return S_OK;
+    });
+    SetDocumentSearchTime(std::chrono::seconds(5));
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published);
+        calls.clear();
+        word.calls.clear();
+        opener.Answer(0);
+        DWORD cookie = 0;
+        std::thread program([&] {
+            for (int i = 0; i < 100 && published; i++) {
+                const std::vector<std::string> opened = opener.Opened();
+                if (!opened.empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    IRunningObjectTable* table = nullptr;
+                    Com::CComPtr<IMoniker> name;
+                    GetRunningObjectTable(0, &table);
+                    CreateFileMoniker(Win::Utf8ToUtf16(opened[0]).c_str(), &name);
+                    table->Register(0, static_cast<IDispatch*>(word.document.Get()), name, &cookie);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        if (!published) {
+            SetDocumentSearchTime(std::chrono::milliseconds(300));
+        }
+        const CTaskDescription task = Run(word.range.Get());
+        program.join();
+        const std::vector<std::string> opened = opener.Opened();
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(task.FailedFiles, 0);
+        if (published) {
+            // The result became a new document of the program that had the empty
+            // one, which was hidden, then closed unsaved and deleted; the shell
+            // never got the result.
+            EXPECT_EQ(calls, (std::vector<std::string>{"new from " + result.ToUtf8(), "close unsaved"}));
+            EXPECT_EQ(word.calls, (std::vector<std::string>{"activate window", "activate program"}));
+            EXPECT_FALSE(word.saved);
+            EXPECT_EQ(opened.size(), 1u);
+            EXPECT_FALSE(fs::exists(opened[0])) << "the empty document is deleted";
+            EXPECT_TRUE(OxObj::TempFile::IsTempFile(result));
+            IRunningObjectTable* table = nullptr;
+            GetRunningObjectTable(0, &table);
+            EXPECT_EQ(table->Revoke(cookie), S_OK);
+        } else {
+            // Nothing showed within the search time: the shell gets the result itself.
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(opened, (std::vector<std::string>{opened[0], result.ToUtf8()}));
+            EXPECT_FALSE(OxObj::TempFile::IsTempFile(result));
+            fs::remove(result.ToUtf8());
+            result = OxObj::TempFile::New(u"sendto");
+        }
+    }
+    SetDocumentSearchTime(std::chrono::seconds(10));
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, u".doc");
 }
 
 TEST_F(TaskTest, SplitterGivesEachStageItsSliceOfThreeFiles) {

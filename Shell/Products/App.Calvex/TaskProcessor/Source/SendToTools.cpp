@@ -1,9 +1,13 @@
 #include "SendToTools.h"
 
+#include <thread>
+
 #include "Engine/Support.h"
 #include "OxObj/Exception.h"
+#include "OxObj/File.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Object.h"
+#include "OxObj/ResourceInfo.h"
 #include "Shell/ShellExecute.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/DispatchCalls.h"
@@ -20,6 +24,11 @@ constexpr IID IID_WordDocument = {0x0002096B, 0x0000, 0x0000, {0xC0, 0x00, 0x00,
 // Selection.Information: whether the selection lies in an e-mail message.
 constexpr LONG wdInEmailMessage = 37;
 constexpr int sendToWordDocument = 0;
+
+// How long the empty-document way looks for the document the shell opened,
+// and how often: the word processor publishes it only once it has loaded it.
+std::chrono::milliseconds documentSearchTime{10000};
+constexpr std::chrono::milliseconds searchPause{100};
 
 // The outside components must allow handing results to a word processor.
 void CheckSendToSupport() {
@@ -82,8 +91,8 @@ bool IsDocumentBusy(IDispatch* document) {
     }
 }
 
-// Every window of the document made visible, the last one activated, then its program.
-void ShowDocument(IDispatch* document) {
+// Every window of the document made visible (the last one activated) or hidden.
+void SetWindowsVisible(IDispatch* document, bool visible) {
     if (document == nullptr) {
         OX_INTERNAL_ERROR();
     }
@@ -95,16 +104,23 @@ void ShowDocument(IDispatch* document) {
             if (window.vt != VT_DISPATCH || window.pdispVal == nullptr) {
                 break;
             }
-            Put(window.pdispVal, u"Visible", Bool(true));
-            if (i == count) {
+            Put(window.pdispVal, u"Visible", Bool(visible));
+            if (visible && i == count) {
                 Call(window.pdispVal, u"Activate");
             }
         }
     } catch (OxObj::CCOMException* exception) {
         exception->Delete();
     }
+}
+
+// The document shown, then its program activated.
+void ShowDocument(IDispatch* document) {
+    SetWindowsVisible(document, true);
     Call(GetObject(document, u"Application"), u"Activate");
 }
+
+void HideDocument(IDispatch* document) { SetWindowsVisible(document, false); }
 
 // A new document from the result used as its template, marked unsaved so
 // that its user is asked to save it, and shown.
@@ -156,19 +172,120 @@ bool SendByAutomation(const CUnicodeString& path) {
     return true;
 }
 
-// An empty document opened through the shell and found again among the
-// running objects by its file name. The running-object table of this
-// system holds objects by class only (no file monikers), so a document the
-// shell opened in another program cannot be found again: this way is
-// never taken here, and the next one follows.
-bool SendThroughEmptyDocument(const CUnicodeString&) { return false; }
-
 void RaiseShellFailure() {
     const DWORD code = GetLastError();
     if (code == ERROR_NOT_ENOUGH_MEMORY) {
         OxObj::ThrowMemoryException();
     }
     OxObj::GenerateCheckLastError(code);
+}
+
+// A failure of COM or of the running-object table, raised.
+void CheckComResult(HRESULT hr) {
+    if (FAILED(hr)) {
+        ThrowComErrorWithInfo(hr);
+    }
+}
+
+// Writes the empty word-processor document of the resource modules into the file.
+void WriteEmptyDocument(const CUnicodeString& path) {
+    HMODULE module = OxObj::FindResourceW(u"#148", u"RT_BINARY");
+    HRSRC resource = module != nullptr ? ::FindResourceW(module, u"#148", u"RT_BINARY") : nullptr;
+    const DWORD size = resource != nullptr ? ::SizeofResource(module, resource) : 0;
+    const void* bytes = size >= 1 ? ::LockResource(::LoadResource(module, resource)) : nullptr;
+    if (bytes == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    OxObj::CFile file(path, OxObj::FileMode::Write | OxObj::FileMode::ShareDenyWrite | OxObj::FileMode::Create);
+    file.Write(bytes, static_cast<int>(size));
+    file.Close();
+}
+
+// The running object published under the file's name, or none: one walk of
+// the running-object table over its file monikers.
+Com::CComPtr<IUnknown> FindRunningFile(const CUnicodeString& path) {
+    IRunningObjectTable* table = nullptr;
+    CheckComResult(GetRunningObjectTable(0, &table));
+    Com::CComPtr<IEnumMoniker> names;
+    CheckComResult(table->EnumRunning(&names));
+    CheckComResult(names->Reset());
+    Com::CComPtr<IMoniker> name;
+    while (names->Next(1, &name, nullptr) == S_OK) {
+        DWORD kind = MKSYS_NONE;
+        CheckComResult(name->IsSystemMoniker(&kind));
+        if (kind != MKSYS_FILEMONIKER) {
+            continue;
+        }
+        Com::CComPtr<IBindCtx> context;
+        CheckComResult(CreateBindCtx(0, &context));
+        LPOLESTR shown = nullptr;
+        if (FAILED(name->GetDisplayName(context, nullptr, &shown))) {
+            continue;
+        }
+        const CUnicodeString file(shown);
+        CoTaskMemFree(shown);
+        if (OxObj::FileSystem::CmpNames(file, path) == 0) {
+            Com::CComPtr<IUnknown> found;
+            CheckComResult(name->BindToObject(context, nullptr, IID_IUnknown, reinterpret_cast<void**>(&found)));
+            return found;
+        }
+    }
+    return {};
+}
+
+// Closes the document without saving; a failure on the way is ignored.
+void CloseUnsaved(IDispatch* document) {
+    if (document == nullptr) {
+        return;
+    }
+    try {
+        Call(document, u"Close", {Bool(false), Long(0), Bool(false)});
+    } catch (OxObj::CException* exception) {
+        exception->Delete();
+    }
+}
+
+// An empty document opened through the shell and found again among the
+// running objects by its file name; its program then opens the result as a
+// new document and the empty one is closed. The word processor publishes
+// the document only once it has loaded it, so the table is searched again
+// until the document shows or the search time is over: one search made too
+// early would send the result on to the shell as well, and the user would
+// get both. A document class the shell does not know is not this way.
+bool SendThroughEmptyDocument(const CUnicodeString& path) {
+    const CUnicodeString documentClass = ClassOfExtension(u".doc");
+    if (documentClass.IsEmpty()) {
+        return false;
+    }
+    const CUnicodeString empty = OxObj::TempFile::New(u"");
+    WriteEmptyDocument(empty);
+    if (!RunShellVerb(empty, documentClass, u"Open")) {
+        RaiseShellFailure();
+    }
+    Com::CComPtr<IUnknown> found = FindRunningFile(empty);
+    for (auto waited = std::chrono::milliseconds(0); found.IsNull() && waited < documentSearchTime;
+         waited += searchPause) {
+        std::this_thread::sleep_for(searchPause);
+        found = FindRunningFile(empty);
+    }
+    Com::CComPtr<IDispatch> document;
+    if (!found.IsNull()) {
+        document.Attach(static_cast<IDispatch*>(QueryInterfaceOrNull(found, IID_WordDocument)));
+    }
+    if (document.IsNull()) {
+        return false; // the program that has the empty document keeps it
+    }
+    try {
+        HideDocument(document);
+        OpenAsNewDocument(GetObject(document, u"Application"), path);
+    } catch (...) {
+        CloseUnsaved(document);
+        throw;
+    }
+    CloseUnsaved(document);
+    document.Release();
+    OxObj::TempFile::Delete(empty);
+    return true;
 }
 
 // The shell's verbs: a new document from the result as template when the
@@ -269,6 +386,8 @@ TSendToResult SendToWordProcessor(const CUnicodeString& path) {
     OxObj::TempFile::MakePermanent(path, path);
     return STR_FileOpened;
 }
+
+void SetDocumentSearchTime(std::chrono::milliseconds time) { documentSearchTime = time; }
 
 bool RunShellVerb(const CUnicodeString& path, const CUnicodeString& className, const CUnicodeString& verb) {
     SHELLEXECUTEINFOW info{};

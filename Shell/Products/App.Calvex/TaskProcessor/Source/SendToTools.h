@@ -4,6 +4,8 @@
 // the user-interface thread and waits for the word processor's answers.
 #pragma once
 
+#include <chrono>
+
 #include "Com/Com.h"
 #include "OxObj/UnicodeString.h"
 
@@ -46,6 +48,10 @@ enum TSendToResult {
 // way" and the next way is tried. Failures of the shell and of the word
 // processor are raised (the file stays a temporary file).
 TSendToResult SendToWordProcessor(const OxObj::CUnicodeString& path);
+
+// How long the empty-document way waits for the word processor to publish
+// the document the shell opened (10 seconds unless set).
+void SetDocumentSearchTime(std::chrono::milliseconds time);
 
 // The shell's verb on the file for the class, waiting until the handler has
 // the file; whether that succeeded.

@@ -4,6 +4,8 @@
 
 #include "OxObj/Exception.h"
 #include "Tesk/Controls.h"
+#include "Tesk/DialogTemplate.h"
+#include "Win/ResourceData.h"
 
 namespace {
 
@@ -16,12 +18,38 @@ public:
     ~CAttachmentList() override { Detach(); }
 };
 
+// The picture of a PDF file beside each entry: bitmap 118 of the resource
+// modules, grey transparent.
+HIMAGELIST CreateEntryPictures() {
+    unsigned size = 0;
+    const void* data = Tesk::FindModuleResource(RT_BITMAP, u"#118", &size);
+    HBITMAP bitmap = data != nullptr ? Tesk::LoadBitmapData(data, size, 0) : nullptr;
+    BITMAP info{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) != sizeof info) {
+        OX_INTERNAL_ERROR();
+    }
+    HIMAGELIST list = ImageList_Create(info.bmWidth, info.bmHeight, ILC_COLOR16 | ILC_MASK, 1, 0);
+    const int added = list != nullptr ? ImageList_AddMasked(list, bitmap, RGB(128, 128, 128)) : -1;
+    DeleteObject(bitmap);
+    if (added != 0) {
+        if (list != nullptr) {
+            ImageList_Destroy(list);
+        }
+        OX_INTERNAL_ERROR();
+    }
+    return list;
+}
+
 } // namespace
 
 CPDFAttachmentsDialog::CPDFAttachmentsDialog(const CPdfAttachments& attachments)
     : Tesk::CDialog(u"IDD_CV_ATTACNMENT_VIEWER"), attachments(attachments) {}
 
-CPDFAttachmentsDialog::~CPDFAttachmentsDialog() = default;
+CPDFAttachmentsDialog::~CPDFAttachmentsDialog() {
+    if (pictures != nullptr) {
+        ImageList_Destroy(pictures);
+    }
+}
 
 bool CPDFAttachmentsDialog::OnInitDialog(HWND focus) {
     // The list shows the names in ascending order, as a sorted list view does.
@@ -29,6 +57,10 @@ bool CPDFAttachmentsDialog::OnInitDialog(HWND focus) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const CPdfAttachment& a, const CPdfAttachment& b) { return a.Name.CompareNoCase(b.Name) < 0; });
     CAttachmentList list(*this);
+    if (pictures == nullptr) {
+        pictures = CreateEntryPictures();
+    }
+    list.SetImageList(pictures, Tesk::LVSIL_SMALL);
     for (const CPdfAttachment& attachment : sorted) {
         const int item = list.InsertItem(list.GetItemCount(), attachment.Name.Ptr(), 0);
         list.SetItemData(item, attachment.Index);

@@ -4,6 +4,7 @@
 
 #include "MailAttachmentHolder.h"
 #include "Tesk/Dialog.h"
+#include "Tesk/ImageList.h"
 
 class CPDFAttachmentsDialog : public Tesk::CDialog {
 public:
@@ -31,4 +32,6 @@ private:
 
     const CPdfAttachments& attachments;
     int chosenIndex = -1;
+    // The entries' picture, the dialog's own.
+    HIMAGELIST pictures = nullptr;
 };

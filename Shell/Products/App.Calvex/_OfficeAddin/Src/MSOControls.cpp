@@ -1,6 +1,7 @@
 #include "MSOControls.h"
 
 #include "AddinTools.h"
+#include "EventSink.h"
 #include "Office/OfficeInterfaces.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Setup.h"
@@ -8,71 +9,6 @@
 #include "SharedToolset/FileLog.h"
 
 using namespace AddinTools;
-
-// ---- event sinks ----
-
-class CEventSink final : public IDispatch {
-public:
-    using CHandler = std::function<void(DISPID, DISPPARAMS*)>;
-    CEventSink(const IID& events, CHandler handler) : events(events), handler(std::move(handler)) {}
-    ~CEventSink() { Disconnect(); }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == events) {
-            *object = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Owned by its listener: counts no references.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*, UINT*) override {
-        if (handler) {
-            handler(id, parameters);
-        }
-        return S_OK;
-    }
-
-    // Connects to the source's connection point of the event interface; a
-    // failure is thrown as CCOMException.
-    void Connect(IUnknown* source) {
-        Disconnect();
-        Com::CComPtr<IConnectionPointContainer> container;
-        HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
-        Com::CComPtr<IConnectionPoint> found;
-        if (SUCCEEDED(hr)) {
-            hr = container->FindConnectionPoint(events, &found);
-        }
-        if (SUCCEEDED(hr)) {
-            hr = found->Advise(this, &cookie);
-        }
-        if (FAILED(hr)) {
-            OxObj::ThrowCOMException(hr, nullptr);
-        }
-        point = found;
-    }
-    void Disconnect() {
-        if (!point.IsNull()) {
-            point->Unadvise(cookie);
-            point.Release();
-        }
-    }
-
-    CHandler handler;
-
-private:
-    IID events;
-    Com::CComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-};
 
 // ---- toolbar placement ----
 
@@ -491,8 +427,7 @@ bool CMSOControlsCollection::HasButton(const CMSOButtonInfo& description) const 
 }
 
 void CMSOControlsCollection::deleteEntry(size_t index) {
-    entries[index]->Listener->handler = nullptr; // a click arriving meanwhile does nothing
-    entries[index]->Listener->Disconnect();
+    // The listener goes with its entry: a click arriving meanwhile does nothing.
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

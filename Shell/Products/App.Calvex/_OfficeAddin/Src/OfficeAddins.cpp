@@ -1,5 +1,7 @@
 #include "OfficeAddins.h"
 
+#include "OutlookAddin.h"
+
 #include "AddinTools.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
@@ -125,30 +127,13 @@ std::vector<CMSOButtonInfo> Describe(const CButtonRow* rows, size_t count, const
     return descriptions;
 }
 
-Com::CComPtr<IDispatch> AskFor(IDispatch* application, const IID& iid) {
-    void* found = QueryInterfaceOrNull(application, iid);
-    if (found == nullptr) {
-        OX_INTERNAL_ERROR();
-    }
-    Com::CComPtr<IDispatch> typed(static_cast<IDispatch*>(found));
-    typed->Release();
-    return typed;
-}
-
 // The part every toolbar add-in of this library shares: base-library start,
 // COM, the controls collection and the live-instance pointer of its class.
 class CToolbarAddin : public CPrintingAddin, public IControlsEventsCallback {
 protected:
     CToolbarAddin(TAddinClass addinClass, const WCHAR* section, const WCHAR* logName)
         : addinClass(addinClass), logName(logName) {
-        if (!OxObj::Initialize(productKey, productKey)) {
-            OxObj::ThrowUserException();
-        }
-        const HRESULT hr = CoInitialize(nullptr);
-        if (FAILED(hr)) {
-            OxObj::Clean();
-            OxObj::ThrowCOMException(hr, nullptr);
-        }
+        StartAddinRuntime();
         controls = std::make_unique<CMSOControlsCollection>(classInfos[addinClass].ProgId, section, true);
         if (logName != nullptr) {
             GetTraceLog() << logName << u" Construct" << u"\r\n";
@@ -164,8 +149,7 @@ protected:
         }
         LiveInstance(addinClass) = nullptr;
         controls.reset();
-        CoUninitialize();
-        OxObj::Clean();
+        EndAddinRuntime();
     }
 
     // Puts the toolbar of the buttons into the command bars.
@@ -183,17 +167,6 @@ protected:
     void PrintDocument(IDispatch* document, const WCHAR* destination) {
         CallMainProgram(u"Print", {Object(document), Text(destination)});
     }
-    // The integration call; a main program that cannot be reached is shown
-    // to the user before the failure goes on to the click handler's report.
-    static void CallMainProgram(const WCHAR* method, const std::vector<VARIANT>& arguments) {
-        try {
-            CallIntegration(method, arguments);
-        } catch (OxObj::CCOMException* exception) {
-            OxObj::MessageBoxW(exception->GetErrorText(), 0x10);
-            throw;
-        }
-    }
-
     std::unique_ptr<CMSOControlsCollection> controls;
 
 public:
@@ -424,6 +397,41 @@ HRESULT Create(TAddinClass addinClass, REFIID iid, void** object) {
 
 const CAddinClassInfo& AddinClassInfo(TAddinClass addinClass) { return classInfos[addinClass]; }
 
+void StartAddinRuntime() {
+    if (!OxObj::Initialize(productKey, productKey)) {
+        OxObj::ThrowUserException();
+    }
+    const HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) {
+        OxObj::Clean();
+        OxObj::ThrowCOMException(hr, nullptr);
+    }
+}
+
+void EndAddinRuntime() {
+    CoUninitialize();
+    OxObj::Clean();
+}
+
+Com::CComPtr<IDispatch> AskFor(IDispatch* application, const IID& iid) {
+    void* found = QueryInterfaceOrNull(application, iid);
+    if (found == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    Com::CComPtr<IDispatch> typed(static_cast<IDispatch*>(found));
+    typed->Release();
+    return typed;
+}
+
+void CallMainProgram(const WCHAR* method, const std::vector<VARIANT>& arguments) {
+    try {
+        CallIntegration(method, arguments);
+    } catch (OxObj::CCOMException* exception) {
+        OxObj::MessageBoxW(exception->GetErrorText(), 0x10);
+        throw;
+    }
+}
+
 HRESULT CreateAddinObject(TAddinClass addinClass, REFIID iid, void** object) {
     switch (addinClass) {
     case AC_Excel:
@@ -434,8 +442,9 @@ HRESULT CreateAddinObject(TAddinClass addinClass, REFIID iid, void** object) {
         return Create<CPowerPointComAddin>(addinClass, iid, object);
     case AC_Visio:
         return Create<CVisioComAddin>(addinClass, iid, object);
+    case AC_Outlook:
+        return CreateOutlookAddinObject(iid, object);
     default:
-        // The mail program of this system carries no add-ins.
         return CLASS_E_CLASSNOTAVAILABLE;
     }
 }

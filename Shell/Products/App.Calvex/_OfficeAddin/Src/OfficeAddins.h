@@ -1,6 +1,7 @@
-// The add-in objects of the spreadsheet, presentation, diagram and word
-// processor programs: each puts the product's toolbar into its program and
-// hands the active document to the main program's automation object.
+// The add-in objects of the spreadsheet, presentation, diagram, word
+// processor and mail programs: each puts the product's toolbar into its
+// program and hands the active document (or a message's attachments) to the
+// main program's automation object.
 #pragma once
 
 #include "ComAddIn.h"
@@ -21,6 +22,16 @@ const CAddinClassInfo& AddinClassInfo(TAddinClass addinClass);
 // A new add-in object of the class (the live one while it lives); null for a
 // class this library does not build.
 HRESULT CreateAddinObject(TAddinClass addinClass, REFIID iid, void** object);
+
+// The base library and COM for one add-in object: started when it is made,
+// ended when it goes; a failed start is thrown.
+void StartAddinRuntime();
+void EndAddinRuntime();
+// The program's application as the interface; none is an internal error.
+Com::CComPtr<IDispatch> AskFor(IDispatch* application, const IID& iid);
+// The integration call; a main program that cannot be reached is shown to
+// the user before the failure goes on to the click handler's report.
+void CallMainProgram(const WCHAR* method, const std::vector<VARIANT>& arguments);
 
 // Whether the product's toolbars go into the programs (read once per process).
 bool IsOfficeIntegrationOn();

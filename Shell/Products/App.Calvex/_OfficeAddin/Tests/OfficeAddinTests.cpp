@@ -15,8 +15,11 @@
 #include "CallParams.h"
 #include "Com/Com.h"
 #include "IntegrationObjects.h"
+#include "Mapi/MessageFile.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
+#include "OxObj/Exception.h"
+#include "OxObj/MessageHandlers.h"
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 #include "PdfTestFiles.h"
@@ -44,7 +47,7 @@ public:
 
 // The sources of the roads, written once with LibreOffice.
 struct CSources {
-    std::string Folder, Document, Sheet, Slides;
+    std::string Folder, Document, Sheet, Slides, Offer, Invoice;
 };
 
 std::string Convert(const std::string& source, const std::string& format, const std::string& target) {
@@ -76,6 +79,12 @@ const CSources& Sources() {
         made.Document = made.Folder + "/letter.docx";
         made.Sheet = made.Folder + "/budget.xlsx";
         made.Slides = made.Folder + "/talk.pptx";
+        std::ofstream(made.Folder + "/offer.txt") << "Offer for the harbour crane\n";
+        std::ofstream(made.Folder + "/invoice.txt") << "Invoice number seven\n";
+        made.Offer = made.Folder + "/offer.pdf";
+        made.Invoice = made.Folder + "/invoice.pdf";
+        EXPECT_EQ(Convert(made.Folder + "/offer.txt", "pdf:writer_pdf_Export", made.Offer), "");
+        EXPECT_EQ(Convert(made.Folder + "/invoice.txt", "pdf:writer_pdf_Export", made.Invoice), "");
         EXPECT_EQ(Convert(made.Folder + "/letter.txt", "docx:MS Word 2007 XML", made.Document), "");
         EXPECT_EQ(Convert(made.Folder + "/budget.csv", "xlsx:Calc MS Excel 2007 XML", made.Sheet), "");
         EXPECT_EQ(Convert(made.Folder + "/talk.fodp", "pptx:Impress MS PowerPoint 2007 XML", made.Slides), "");
@@ -331,6 +340,186 @@ TEST_F(OfficeRoads, ButtonsWithoutADocumentOrForAnotherCommandCallNothing) {
     EXPECT_TRUE(FAILED(Com::InvokeByName(bridge, u"Print", DISPATCH_METHOD,
                                          {Com::CVariant(entry), Com::CVariant(entry)}, nullptr)));
     host->Quit(Office::OP_Spreadsheet);
+}
+
+} // namespace
+
+namespace {
+
+// ---- the mail program ----
+
+// Writes a message file that carries the files (path, name).
+std::string WriteMessage(const std::string& stored, const std::vector<std::pair<std::string, std::string>>& attached) {
+    std::vector<std::string> paths, names;
+    for (const auto& [path, name] : attached) {
+        paths.push_back(path);
+        names.push_back(name);
+    }
+    std::vector<MapiFileDesc> files(attached.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        files[i].nPosition = static_cast<unsigned long>(-1);
+        files[i].lpszPathName = paths[i].data();
+        files[i].lpszFileName = names[i].data();
+    }
+    MapiMessage message{};
+    char subject[] = "Offers";
+    message.lpszSubject = subject;
+    message.nFileCount = static_cast<unsigned long>(files.size());
+    message.lpFiles = files.data();
+    unsigned long result = 0;
+    std::ofstream(stored, std::ios::binary) << Mapi::BuildMessageFile(message, "=_addin_test", result);
+    EXPECT_EQ(result, 0u);
+    return stored;
+}
+
+// The boxes the add-in shows, instead of showing them.
+std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+int RecordBox(HWND, const CUnicodeString& text, const CUnicodeString&, UINT) {
+    Boxes().push_back(text.ToUtf8());
+    return IDOK;
+}
+
+class MailAddin : public OfficeRoads {
+protected:
+    void SetUp() override {
+        OfficeRoads::SetUp();
+        Boxes().clear();
+        previous = OxObj::SetMessageBoxHandler(&RecordBox);
+        boxes = std::make_unique<OxObj::CMessageHandlerSwitcher>(&OxObj::GetMessageBoxHandler());
+        offers = WriteMessage(folder.Path() + "/offers.eml", {{Sources().Offer, "Offer 2024.pdf"},
+                                                              {Sources().Invoice, "Invoice 7.pdf"},
+                                                              {Sources().Folder + "/offer.txt", "notes.txt"}});
+    }
+    void TearDown() override {
+        host->Quit(Office::OP_Mail);
+        boxes.reset();
+        OxObj::SetMessageBoxHandler(previous);
+        OfficeRoads::TearDown();
+    }
+    Com::CComPtr<IDispatch> Mail() { return host->Application(Office::OP_Mail); }
+    static Com::CComPtr<IDispatch> Member(IDispatch* object, const char16_t* name,
+                                          const std::vector<VARIANT>& arguments = {}) {
+        Com::CVariant value;
+        EXPECT_EQ(Com::InvokeByName(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, &value), S_OK)
+                << Win::Utf16ToUtf8(name);
+        return value.vt == VT_DISPATCH ? Com::CComPtr<IDispatch>(value.pdispVal) : Com::CComPtr<IDispatch>();
+    }
+    // Clicks the button and tells what the main program was asked for: the
+    // number of attachments handed over, or -1 for none.
+    LONG ClickAndCount(const std::u16string& tag) {
+        store.run = CCallParams();
+        EXPECT_TRUE(Office::ClickButton(Mail(), tag));
+        if (store.run.RunMode != CCallParams::RM_MailAttachments || store.run.GetMailAttachments() == nullptr) {
+            return -1;
+        }
+        Com::CComPtr<IDispatch> attachments;
+        store.run.GetMailAttachments()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&attachments));
+        Com::CVariant count;
+        EXPECT_EQ(Com::InvokeByName(attachments, u"Count", DISPATCH_PROPERTYGET, {}, &count), S_OK);
+        return count.lVal;
+    }
+    static LONG TagNumber(const std::u16string& tag) {
+        return std::stol(Win::Utf16ToUtf8(tag.substr(tag.rfind(u"_Button") + 7)));
+    }
+
+    std::string offers;
+    OxObj::TMessageBoxHandler previous = nullptr;
+    // The boxes go to the box hook, not to the console of the test run.
+    std::unique_ptr<OxObj::CMessageHandlerSwitcher> boxes;
+};
+
+const char16_t* const mailToolbar = u"Zentu PDF Calvex 3.0 Outlook Toolbar";
+
+TEST_F(MailAddin, BothWindowsOfAMessageWithPdfsHandItsAttachmentsToTheMainProgram) {
+    Open(offers);
+    // The folder view (with the message selected) and the message's own window.
+    const auto toolbars = Office::ListToolbars(Mail());
+    ASSERT_EQ(toolbars.size(), 2u);
+    for (const auto& toolbar : toolbars) {
+        EXPECT_EQ(toolbar.Name, mailToolbar);
+        EXPECT_TRUE(toolbar.Visible);
+        ASSERT_EQ(toolbar.Buttons.size(), 1u);
+        EXPECT_EQ(toolbar.Buttons[0].Caption, u"Convert PDF");
+        EXPECT_EQ(toolbar.Buttons[0].Tooltip, u"Convert a PDF document into an editable format");
+        EXPECT_EQ(toolbar.Buttons[0].Tag.rfind(u"ZENTU_PDFCALVEX3_OUTLOOK_Attachments_Button", 0), 0u);
+        // The main program gets the whole collection; it picks the PDFs itself.
+        EXPECT_EQ(ClickAndCount(toolbar.Buttons[0].Tag), 3);
+    }
+    EXPECT_NE(toolbars[0].Buttons[0].Tag, toolbars[1].Buttons[0].Tag);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MailAddin, TheFolderViewAsksForOneMessageWithAnAttachedPdf) {
+    const std::string plain = WriteMessage(folder.Path() + "/plain.eml", {{Sources().Folder + "/offer.txt", "a.txt"}});
+    // A PDF that the message only links to.
+    const std::string linked = folder.Path() + "/linked.eml";
+    std::ofstream(linked, std::ios::binary)
+            << "From: a@example.org\r\nSubject: Link\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nSee the "
+               "offer.\r\n--b\r\nContent-Type: message/external-body; access-type=local-file; "
+               "name=\"offer.pdf\"\r\nContent-Disposition: attachment; filename=\"offer.pdf\"\r\n\r\n--b--\r\n";
+    Com::CComPtr<IDispatch> withPdfs = Open(offers);
+    Com::CComPtr<IDispatch> withText = Open(plain);
+    Com::CComPtr<IDispatch> withLink = Open(linked);
+    // Only the message with a PDF by value got a message window with the toolbar.
+    const auto toolbars = Office::ListToolbars(Mail());
+    ASSERT_EQ(toolbars.size(), 2u);
+    const std::u16string folderView = toolbars[0].Buttons.at(0).Tag;
+    Com::CComPtr<IDispatch> view = Member(Mail(), u"ActiveExplorer");
+    const struct {
+        std::vector<IDispatch*> selected;
+        LONG handed;
+    } cases[] = {
+            {{withPdfs}, 3}, {{withLink}, -1}, {{withText}, -1}, {{withPdfs, withText}, -1}, {{}, -1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.selected.size());
+        Member(view, u"ClearSelection");
+        for (IDispatch* message : row.selected) {
+            VARIANT item;
+            item.vt = VT_DISPATCH;
+            item.pdispVal = message; // borrowed: the call frees no argument
+            Member(view, u"AddToSelection", {item});
+        }
+        Boxes().clear();
+        EXPECT_EQ(ClickAndCount(folderView), row.handed);
+        EXPECT_EQ(Boxes(), row.handed == -1
+                                   ? std::vector<std::string>{"Please select an e-mail message with an attached PDF "
+                                                              "document."}
+                                   : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MailAddin, ANewFolderViewGetsItsToolbarAtItsFirstActivationAndLosesItWhenClosed) {
+    Com::CComPtr<IDispatch> mail = Mail();
+    ASSERT_EQ(Office::ListToolbars(mail).size(), 1u);
+    const LONG first = TagNumber(Office::ListToolbars(mail)[0].Buttons.at(0).Tag);
+    Com::CComPtr<IDispatch> added = Member(Member(mail, u"Explorers"), u"Add");
+    ASSERT_FALSE(added.IsNull());
+    EXPECT_EQ(Office::ListToolbars(mail).size(), 1u) << "no toolbar before the view is activated";
+    for (int activation = 0; activation < 2; activation++) {
+        Member(added, u"Activate");
+        const auto toolbars = Office::ListToolbars(mail);
+        ASSERT_EQ(toolbars.size(), 2u) << "one toolbar, made at the first activation";
+        ASSERT_EQ(toolbars[1].Buttons.size(), 1u);
+        EXPECT_EQ(TagNumber(toolbars[1].Buttons[0].Tag), first + 1);
+    }
+    // Closing the view removes its set and its toolbar; the first view's button still works.
+    Com::CComPtr<IDispatch> bars = Member(added, u"CommandBars");
+    Member(added, u"Close");
+    Com::CVariant bar;
+    EXPECT_TRUE(FAILED(Com::InvokeByName(bars, u"Item", DISPATCH_METHOD, {Com::MakeVariantBStr(mailToolbar)}, &bar)));
+    EXPECT_EQ(Office::ListToolbars(mail).size(), 1u);
+    Boxes().clear();
+    EXPECT_EQ(ClickAndCount(Office::ListToolbars(mail)[0].Buttons.at(0).Tag), -1);
+    EXPECT_EQ(Boxes().size(), 1u) << "nothing is selected";
+    // Closing every window before the program ends leaves the add-in nothing to remove.
+    Member(Member(Member(mail, u"Explorers"), u"Item", {Com::MakeVariantI4(1)}), u"Close");
+    EXPECT_TRUE(Office::ListToolbars(mail).empty());
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include <fstream>
 
 #include "Mapi/MessageFile.h"
-#include "OxObj/FileSystem.h"
+#include "ModalTestSupport.h"
 #include "Office/MailMessage.h"
+#include "OxObj/FileSystem.h"
+#include "PDFAttachmentsDialog.h"
 #include "ScriptedWordProcessor.h"
 #include "SharedToolset/DispatchCalls.h"
+#include "Tesk/Controls.h"
 
 namespace {
 
@@ -396,28 +399,38 @@ TEST_F(MainFrameTest, TheOfficeFrameModesOpenTheWindowAndAMessageWithoutPdfAttac
     EXPECT_FALSE(window.IsWindow());
 }
 
-TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
-    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
-    std::ofstream(folder.Path() + "/notes.txt") << "notes";
-    std::string paths[] = {folder.Path() + "/notes.txt", offer};
-    std::string names[] = {"notes.txt", "Offer 2024.pdf"};
-    MapiFileDesc files[2] = {};
-    for (int i = 0; i < 2; i++) {
+// The attachments of a message file that carries the files (path, name).
+Com::CComPtr<IDispatch> MessageAttachments(const std::string& stored,
+                                           const std::vector<std::pair<std::string, std::string>>& attached) {
+    std::vector<std::string> paths, names;
+    for (const auto& [path, name] : attached) {
+        paths.push_back(path);
+        names.push_back(name);
+    }
+    std::vector<MapiFileDesc> files(attached.size());
+    for (size_t i = 0; i < files.size(); i++) {
         files[i].nPosition = static_cast<unsigned long>(-1);
         files[i].lpszPathName = paths[i].data();
         files[i].lpszFileName = names[i].data();
     }
     MapiMessage message{};
-    message.nFileCount = 2;
-    message.lpFiles = files;
+    message.nFileCount = static_cast<unsigned long>(files.size());
+    message.lpFiles = files.data();
     unsigned long result = 0;
-    const std::string stored = folder.Path() + "/message.eml";
     std::ofstream(stored, std::ios::binary) << Mapi::BuildMessageFile(message, "=_frame_test", result);
     Com::CComPtr<IDispatch> opened;
-    ASSERT_EQ(Office::OpenMailMessage(Win::Utf8ToUtf16(stored), opened), S_OK);
+    EXPECT_EQ(Office::OpenMailMessage(Win::Utf8ToUtf16(stored), opened), S_OK);
+    return opened.IsNull() ? nullptr : DispatchCalls::GetObject(opened, u"Attachments");
+}
+
+TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    std::ofstream(folder.Path() + "/notes.txt") << "notes";
+    Com::CComPtr<IDispatch> attachments = MessageAttachments(
+            folder.Path() + "/message.eml", {{folder.Path() + "/notes.txt", "notes.txt"}, {offer, "Offer 2024.pdf"}});
 
     frame = std::make_unique<CTransformFrame>(processor.Get());
-    frame->SetOfficeObjects(nullptr, DispatchCalls::GetObject(opened, u"Attachments"));
+    frame->SetOfficeObjects(nullptr, attachments);
     frame->SetFrameMode(3);
     frame->OpenStartAttachment();
     Pump();
@@ -425,6 +438,36 @@ TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
     EXPECT_TRUE(frame->HasDocument());
     EXPECT_EQ(frame->GetDocumentDisplayName().ToUtf8(), "Offer 2024.pdf");
     EXPECT_NE(Title().find(u"Offer 2024.pdf"), std::u16string::npos);
+}
+
+TEST_F(MainFrameTest, AMessageWithTwoPdfAttachmentsOffersTheChooserAndOpensTheChosenOne) {
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    const std::string invoice = Pdf("invoice-source.pdf", "Invoice for the crane", 2);
+    Com::CComPtr<IDispatch> attachments =
+            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}, {invoice, "Invoice 7.pdf"}});
+
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    std::vector<std::string> offered;
+    AppTest::WhenModal(frame->GetSafeHwnd(), [&](HWND dialog) {
+        Tesk::CListCtrl list;
+        list.Attach(::GetDlgItem(dialog, CPDFAttachmentsDialog::ListId));
+        for (int i = 0; i < list.GetItemCount(); i++) {
+            offered.push_back(Win::Utf16ToUtf8(list.GetItemText(i, 0)));
+        }
+        // The user marks the second entry and opens it.
+        list.SetItemSelected(0, false);
+        list.SetItemSelected(1, true);
+        list.Detach();
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    frame->OpenStartAttachment();
+    Pump();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Invoice 7.pdf", "Offer 2024.pdf"}));
+    ASSERT_TRUE(frame->HasDocument());
+    EXPECT_EQ(frame->GetDocumentDisplayName().ToUtf8(), "Offer 2024.pdf");
+    EXPECT_EQ(processor->GetPageCount(), 1) << "the chosen attachment, not the two-page one";
 }
 
 TEST_F(MainFrameTest, ConvertingIntoTheWordProcessorDocumentPutsTheResultAtItsCursor) {
