@@ -76,6 +76,12 @@ bool RecognizeBarcodes() {
            OxObj::CSetup<bool>(u"Engine", u"RecognizeBarcodes", false, OxObj::ST_User).Get();
 }
 
+bool LegacyBlocksOnly() {
+    // Not cached: a change applies to the next run.
+    return OxObj::IsLibraryInitialized() &&
+           OxObj::CSetup<bool>(u"Engine", u"LegacyBlocksOnly", false, OxObj::ST_User).Get();
+}
+
 int FreeCoreWorkers(int usableCores, int machineCores, double busyElsewhere) {
     const int free = machineCores - static_cast<int>(std::lround(std::max(0.0, busyElsewhere)));
     return std::max(1, std::min(usableCores, free));
