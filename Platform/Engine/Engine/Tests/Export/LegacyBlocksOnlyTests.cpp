@@ -106,14 +106,19 @@ TEST(LegacyBlocksOnly, TheSettingHasAScannedArticleReadByTheLegacyAnalysisInRead
         const std::string path = fixture.File("article.docx");
         ASSERT_EQ(fixture.Export(3, path), 0u);
         const std::string read = Words(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
-        std::string expected = title;
-        for (const std::vector<std::string>& lines : columns) {
-            for (const std::string& line : lines) {
+        // The text in reading order, and with the columns the other way round:
+        // a reading out of order costs far more than the 2 % allowed.
+        std::string expected = title, swapped = title;
+        for (int column = 0; column < 2; column++) {
+            for (const std::string& line : columns[column]) {
                 expected += " " + line;
+            }
+            for (const std::string& line : columns[1 - column]) {
+                swapped += " " + line;
             }
         }
         EXPECT_LE(EngineHost::Testing::CharacterErrorRate(expected, read), 0.02) << read;
-        ExpectInOrder(read, {title, columns[0].front(), columns[0].back(), columns[1].front(), columns[1].back()});
+        EXPECT_GT(EngineHost::Testing::CharacterErrorRate(swapped, read), 0.2) << read;
     }
     setting.SetDefault();
 }
