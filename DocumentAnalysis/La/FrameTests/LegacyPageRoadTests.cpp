@@ -242,17 +242,28 @@ TEST(LegacyPageRoadTest, TheContentsPageGivesOneBlockPerEntryStack) {
     }
 }
 
-TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
-    // The left column's lower part gives way to a picture; with the legacy-only flag
-    // pictures leave the result, and no text block may stand over it.
+namespace {
+
+// The article with a dark picture in place of the left column's lower part.
+const CPicture ArticlePicture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
+
+std::vector<CRun> PictureArticleRuns() {
     std::vector<CRun> runs;
     for (const CRun& run : ArticleRuns()) {
         if (run.x != ColumnLeft[0] || run.baseline < 1300) {
             runs.push_back(run);
         }
     }
-    const CPicture picture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
-    CPtr<IAnalysisPage> page = DrawPage(runs, {picture});
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
+    // The left column's lower part gives way to a picture; with the legacy-only flag
+    // pictures leave the result, and no text block may stand over it.
+    const CPicture picture = ArticlePicture;
+    CPtr<IAnalysisPage> page = DrawPage(PictureArticleRuns(), {picture});
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -276,14 +287,8 @@ TEST(LegacyPageRoadTest, ThePictureAtTheFootOfTheLeftColumnIsAPictureBlockOutsid
     // The legacy model alone but outside its legacy-only mode (page flag 0x4000)
     // keeps its pictures: the dark picture under the left column, the lowest object
     // of the page at the text's left edge, is one picture block at its place.
-    std::vector<CRun> runs;
-    for (const CRun& run : ArticleRuns()) {
-        if (run.x != ColumnLeft[0] || run.baseline < 1300) {
-            runs.push_back(run);
-        }
-    }
-    const CPicture picture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
-    CPtr<IAnalysisPage> page = DrawPage(runs, {picture});
+    const CPicture picture = ArticlePicture;
+    CPtr<IAnalysisPage> page = DrawPage(PictureArticleRuns(), {picture});
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | 0x4000).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));

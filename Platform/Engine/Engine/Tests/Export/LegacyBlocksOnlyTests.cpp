@@ -6,6 +6,7 @@
 // blocks carry no such mark.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,21 +24,17 @@ namespace {
 // The mark the layout library gives the text blocks of a legacy-only analysis.
 constexpr DWORD legacyRecognitionMark = 0x400000;
 
-const char* const title = "The Harbour Town Report";
+const char* const title = "The River Survey Report";
 
-// Lines of plain prose of about 38 characters, different for every seed.
+// A line of about 38 characters of plain words, a different one for every seed.
 std::string ProseLine(int seed) {
-    static const char* const words[] = {"the",     "harbour", "town",  "grew",  "up",   "around", "a",
-                                        "small",   "bay",     "where", "boats", "came", "in",     "each",
-                                        "evening", "with",    "their", "catch", "and",  "rope"};
-    std::string line;
-    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 7);
+    static const std::vector<std::string> words = {"river",  "survey", "station", "level", "spring", "water",
+                                                   "bridge", "gauge",  "mill",    "sand",  "team",   "week",
+                                                   "north",  "bank",   "flood",   "rain",  "month",  "sample"};
+    std::minstd_rand pick(static_cast<unsigned>(seed) + 1);
+    std::string line = words[pick() % words.size()];
     while (line.size() < 34) {
-        if (!line.empty()) {
-            line += ' ';
-        }
-        state = state * 1103515245u + 12345u;
-        line += words[(state >> 16) % (sizeof(words) / sizeof(words[0]))];
+        line += " " + words[pick() % words.size()];
     }
     return line;
 }
