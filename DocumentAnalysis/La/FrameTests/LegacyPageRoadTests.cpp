@@ -5,7 +5,8 @@
 // text it was drawn from. The same article with a picture in place of the left
 // column's lower half, and a contents page with dotted leaders, through the same road;
 // a ruled table with the legacy model alone but outside its legacy-only mode (page
-// flag 0x4000), where its table stage runs.
+// flag 0x4000), where its table stage runs, and the article's picture, which that
+// mode keeps as a picture block.
 #include <cairo.h>
 
 #include <algorithm>
