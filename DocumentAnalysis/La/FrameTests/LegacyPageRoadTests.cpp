@@ -5,7 +5,8 @@
 // text it was drawn from. The same article with a picture in place of the left
 // column's lower half, and a contents page with dotted leaders, through the same road;
 // a ruled table with the legacy model alone but outside its legacy-only mode (page
-// flag 0x4000), where its table stage runs.
+// flag 0x4000), where its table stage runs, and the article's picture, which that
+// mode keeps as a picture block.
 #include <cairo.h>
 
 #include <algorithm>
@@ -242,17 +243,28 @@ TEST(LegacyPageRoadTest, TheContentsPageGivesOneBlockPerEntryStack) {
     }
 }
 
-TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
-    // The left column's lower part gives way to a picture; with the legacy-only flag
-    // pictures leave the result, and no text block may stand over it.
+namespace {
+
+// The article with a dark picture in place of the left column's lower part.
+const CPicture ArticlePicture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
+
+std::vector<CRun> PictureArticleRuns() {
     std::vector<CRun> runs;
     for (const CRun& run : ArticleRuns()) {
         if (run.x != ColumnLeft[0] || run.baseline < 1300) {
             runs.push_back(run);
         }
     }
-    const CPicture picture{ColumnLeft[0], 1330, ColumnLeft[0] + 900, 1950};
-    CPtr<IAnalysisPage> page = DrawPage(runs, {picture});
+    return runs;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
+    // The left column's lower part gives way to a picture; with the legacy-only flag
+    // pictures leave the result, and no text block may stand over it.
+    const CPicture picture = ArticlePicture;
+    CPtr<IAnalysisPage> page = DrawPage(PictureArticleRuns(), {picture});
     const std::vector<CLayoutBlockFound> blocks =
             AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | LegacyOnlyFlag).Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
@@ -270,6 +282,34 @@ TEST(LegacyPageRoadTest, ThePictureInTheArticleGivesNoTextBlocks) {
     EXPECT_GE(blocks[1].rect.bottom, 1290);
     EXPECT_GE(blocks[2].rect.left, ColumnLeft[1] - 40);
     EXPECT_GE(blocks[2].rect.bottom, BodyTop + FontSize + 16 * LinePitch);
+}
+
+TEST(LegacyPageRoadTest, ThePictureAtTheFootOfTheLeftColumnIsAPictureBlockOutsideTheLegacyOnlyMode) {
+    // The legacy model alone but outside its legacy-only mode (page flag 0x4000)
+    // keeps its pictures: the dark picture under the left column, the lowest object
+    // of the page at the text's left edge, is one picture block at its place.
+    const CPicture picture = ArticlePicture;
+    CPtr<IAnalysisPage> page = DrawPage(PictureArticleRuns(), {picture});
+    const std::vector<CLayoutBlockFound> blocks =
+            AnalyseLayoutBlocks(page.Get(), EnglishPageParams(0x18 | 0x4000).Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+    const CRect pictureRect(picture.left, picture.top, picture.right, picture.bottom);
+    int pictures = 0;
+    for (const CLayoutBlockFound& block : blocks) {
+        if (block.kind == 2) {
+            pictures++;
+            EXPECT_NEAR(block.rect.left, pictureRect.left, 10);
+            EXPECT_NEAR(block.rect.top, pictureRect.top, 10);
+            EXPECT_NEAR(block.rect.right, pictureRect.right, 10);
+            EXPECT_NEAR(block.rect.bottom, pictureRect.bottom, 10);
+        } else {
+            EXPECT_EQ(block.kind, 0);
+            EXPECT_FALSE(block.rect.left < pictureRect.right && pictureRect.left < block.rect.right &&
+                         block.rect.top < pictureRect.bottom && pictureRect.top < block.rect.bottom)
+                    << "a text block over the picture";
+        }
+    }
+    EXPECT_EQ(pictures, 1);
 }
 
 namespace {

@@ -125,7 +125,8 @@ bool HasLineInRow(const CImageObjectList& objects, const CImageObject* self, con
 
 } // namespace
 
-CMarginCleanerParameters::CMarginCleanerParameters() : margin(ScaleByResolution(4, 72)) {}
+CMarginCleanerParameters::CMarginCleanerParameters()
+    : margin(ScaleByResolution(4, 72)), pictureSide(ScaleByResolution(1, 1)) {}
 
 CMarginCleaner::CMarginCleaner(const CMarginCleanerParameters& parameters, CImageObjectList& rejectedList,
                                const CImageSrc& imageSource)
@@ -210,6 +211,14 @@ bool CMarginCleaner::IsNoise(const COldImageObject& o, const CRectangularArea& a
         return false;
     }
     if (o.ClassBits().HasAny(PictureBit)) {
+        // A photograph at the foot or the head of a column stands at a corner of
+        // the text and is often the lowest object of the page, which the corner
+        // rules below read as a blot: a picture an inch or more each way, clear of
+        // the page's edges and no frame, is content. Specks, shade and punch holes
+        // are smaller or lie on the edge.
+        if (w >= params.pictureSide && h >= params.pictureSide && !IsFrameLike(o) && !InMargin(o)) {
+            return false;
+        }
         const bool top = o.top < area.top + m;
         const bool leftSide = o.left < area.left + m;
         const bool rightSide = area.right - m < o.right;

@@ -28,6 +28,9 @@ struct CMarginCleanerParameters {
     OxObj::rational sizeRatio{3, 1};
     // The page margin: 4 points at the open context's resolution.
     int margin;
+    // A picture at least this long both ways (an inch) is never taken for a blot
+    // in a corner of the text.
+    int pictureSide;
 
     CMarginCleanerParameters();
 };

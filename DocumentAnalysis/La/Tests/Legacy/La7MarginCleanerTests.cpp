@@ -210,3 +210,29 @@ TEST(La7MarginCleaner, SpecksBesideTheTextDoNotStretchTheContentOverTheirNoise) 
     EXPECT_EQ(page.content.left, 100);
     EXPECT_TRUE(page.Rejected(stroke));
 }
+
+TEST(La7MarginCleaner, APhotographAtTheFootOfAColumnStaysWhereABlotAtItsCornerGoes) {
+    // Below the left column, its left edge on the text's: the lowest object of the
+    // page at the text's left side. Both-way runs of a picture with shapes in it,
+    // so that neither is frame-like.
+    struct Case {
+        const char* name;
+        CRectangularArea rect;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+            {"a photograph of 3 x 2 inches", CRectangularArea(100, 850, 550, 1160), true},
+            {"a photograph an inch each way", CRectangularArea(100, 850, 250, 1000), true},
+            {"a blot under an inch one way", CRectangularArea(100, 850, 400, 990), false},
+            {"a small blot", CRectangularArea(100, 850, 140, 890), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LA7::CGlobalContextScope context(150);
+        CleanPage page;
+        COldImageObject* picture = page.Add(Object(c.rect, 0x1, 2 * c.rect.Height()));
+        page.Clean();
+        EXPECT_EQ(page.Kept(picture), c.kept);
+        EXPECT_EQ(page.Rejected(picture), !c.kept);
+    }
+}

@@ -64,4 +64,10 @@ bool RecognizeBarcodes() {
            OxObj::CSetup<bool>(u"Engine", u"RecognizeBarcodes", false, OxObj::ST_User).Get();
 }
 
+bool LegacyBlocksOnly() {
+    // Not cached: a change applies to the next run.
+    return OxObj::IsLibraryInitialized() &&
+           OxObj::CSetup<bool>(u"Engine", u"LegacyBlocksOnly", false, OxObj::ST_User).Get();
+}
+
 } // namespace Engine

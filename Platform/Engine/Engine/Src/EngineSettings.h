@@ -19,6 +19,11 @@ int RecognitionWorkers();
 // "RecognizeBarcodes": whether a conversion looks for barcodes on its pages
 // and keeps their values (default false). Read anew by every stage run.
 bool RecognizeBarcodes();
+// "LegacyBlocksOnly": whether a conversion has the layout library find the
+// blocks of its pages with the legacy block analysis alone instead of
+// letting every page model compete (default false). Read anew by every
+// stage run.
+bool LegacyBlocksOnly();
 // The number of cores this process may run on (its CPU affinity; at least 1).
 int UsableCores();
 

@@ -100,6 +100,9 @@ const DWORD barcodeSearchFlag = 0x4;
 // negative, so that the texture is erased before the layout is analysed
 // and the recogniser is told where it lies.
 const DWORD textureSearchFlags = 0x100000 | 0x200000;
+// The page flag that has the layout analysis find the blocks with the legacy
+// block analysis alone.
+const DWORD legacyBlocksOnlyFlag = 0x20;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -443,7 +446,8 @@ CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* opti
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
     params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag | textureSearchFlags |
-                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0));
+                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0) |
+                                                        (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();

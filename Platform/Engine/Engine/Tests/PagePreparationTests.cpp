@@ -19,16 +19,12 @@
 #include "Host/ImageServices.h"
 #include "Pdf/TakeAllPagesCallback.h"
 #include "PagePixels.h"
+#include "ScannedPdf.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {
 
 namespace {
-
-struct CPixDeleter {
-    void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
-using CPix = std::unique_ptr<PIX, CPixDeleter>;
 
 // A grey page of twenty rows of dark word-like marks, as lines of print
 // look to a skew finder.
@@ -44,12 +40,6 @@ CPix PrintedPage() {
         }
     }
     return pix;
-}
-
-CPix Turned(const CPix& pix, double degrees, int quarters) {
-    CPix skewed(
-            pixRotate(pix.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    return CPix(pixRotateOrth(skewed.get(), quarters));
 }
 
 OxObj::CPtr<IAnalysisPage> HostPageOf(PIX* pix) {
@@ -134,38 +124,9 @@ TEST(PagePreparation, APageWithoutLinesOrWithItsOwnTextIsNotTouched) {
 }
 
 // A scan of a page of text lying as quarters gives and skewed by skew degrees
-// (clockwise): the text page drawn by poppler at 150 dpi, turned, as a JPEG
-// picture over the whole PDF page.
+// (clockwise), drawn at 150 dpi.
 void WriteTurnedScan(const std::string& textPdf, const std::string& path, int quarters, double skew = 0) {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
-    std::unique_ptr<poppler::page> page(document->create_page(0));
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
-    const poppler::image image = renderer.render_page(page.get(), 150, 150);
-    CPix grey(pixCreate(image.width(), image.height(), 8));
-    for (int y = 0; y < image.height(); y++) {
-        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
-        for (int x = 0; x < image.width(); x++) {
-            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
-        }
-    }
-    CPix turned = Turned(grey, skew, quarters);
-    l_uint8* jpeg = nullptr;
-    size_t size = 0;
-    pixWriteMemJpeg(&jpeg, &size, turned.get(), 90, 0);
-    const std::string data(reinterpret_cast<const char*>(jpeg), size);
-    lept_free(jpeg);
-    const int width = pixGetWidth(turned.get()) * 72 / 150, height = pixGetHeight(turned.get()) * 72 / 150;
-    const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q\n";
-    WritePdfObjects(path,
-                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                             std::to_string(height) + "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
-                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(turned.get())) +
-                             " /Height " + std::to_string(pixGetHeight(turned.get())) +
-                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+    WriteScan(textPdf, path, 150, quarters, skew);
 }
 
 // Adds the file's pages to the batch and recognises them in English; false

@@ -1,0 +1,52 @@
+#include "ScannedPdf.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cmath>
+
+#include "TestPdf.h"
+
+namespace EngineTesting {
+
+CPix Turned(const CPix& pix, double degrees, int quarters) {
+    CPix skewed(
+            pixRotate(pix.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    return CPix(pixRotateOrth(skewed.get(), quarters));
+}
+
+void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters, double skew) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
+    ASSERT_TRUE(document) << textPdf;
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    CPix grey(pixCreate(image.width(), image.height(), 8));
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
+        for (int x = 0; x < image.width(); x++) {
+            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
+        }
+    }
+    CPix turned = Turned(grey, skew, quarters);
+    l_uint8* jpeg = nullptr;
+    size_t size = 0;
+    pixWriteMemJpeg(&jpeg, &size, turned.get(), 90, 0);
+    const std::string data(reinterpret_cast<const char*>(jpeg), size);
+    lept_free(jpeg);
+    const int width = pixGetWidth(turned.get()) * 72 / dpi, height = pixGetHeight(turned.get()) * 72 / dpi;
+    const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q\n";
+    WritePdfObjects(path,
+                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                             std::to_string(height) + "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(turned.get())) +
+                             " /Height " + std::to_string(pixGetHeight(turned.get())) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+}
+
+} // namespace EngineTesting

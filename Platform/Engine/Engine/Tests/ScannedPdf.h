@@ -1,0 +1,25 @@
+// Scans written by the tests: a page of a PDF drawn as a grey picture, the
+// way a scanner hands it over.
+#pragma once
+
+#include <leptonica/allheaders.h>
+
+#include <memory>
+#include <string>
+
+namespace EngineTesting {
+
+struct CPixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using CPix = std::unique_ptr<PIX, CPixDeleter>;
+
+// The picture turned by degrees (clockwise) and then by quarter turns.
+CPix Turned(const CPix& pix, double degrees, int quarters);
+
+// A scan of the first page of textPdf: drawn by poppler at dpi, turned as
+// quarters and skewed by skew degrees (clockwise), as one grey JPEG picture
+// over the whole page of the PDF written to path.
+void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters = 0, double skew = 0);
+
+} // namespace EngineTesting
