@@ -618,7 +618,9 @@ bool RenderMainWindow(const std::filesystem::path& folder) {
         frame.SetFrameMode(0);
         frame.ShowWindow(SW_SHOWNORMAL);
         ::MoveWindow(frame, 0, 0, 1100, 720, TRUE);
+        // The program's idle pass: without a document the conversion pane is greyed.
         frame.OnIdleUpdateCmdUI();
+        Tesk::UpdateWindowsAtIdle();
         saved = Save(frame, folder / "main-empty.png");
         frame.OpenStartFile(OxObj::CUnicodeString::FromUtf8(CALVEX_SAMPLES_DIR "/scanned.pdf"));
         // The idle passes of the message loop: the buttons' states and the thumbnails.

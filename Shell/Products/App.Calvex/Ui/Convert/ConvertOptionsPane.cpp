@@ -392,11 +392,42 @@ void CConvertOptionsPane::StartBanner() {
         return;
     }
     bannerStarted = true;
-    if (!IsWindow() || !GetShellSettings().ShowTips) {
+    if (!IsWindow()) {
         return;
     }
-    ShowTipsSection(true);
     tipsPane.StartBanner();
+    UpdateTipsSection();
+}
+
+void CConvertOptionsPane::UpdateTipsSection() {
+    ShowTipsSection(controlsEnabled && bannerStarted && GetShellSettings().ShowTips);
+}
+
+void CConvertOptionsPane::EnableControls(bool enabled) {
+    controlsEnabled = enabled;
+    if (!IsWindow()) {
+        return;
+    }
+    if (convertButton.GetSafeHwnd() != nullptr && convertButton.IsWindowEnabled() != enabled) {
+        convertButton.EnableWindow(enabled);
+        UpdateConvertIcon();
+    }
+    // The active document target writes no file, so its output section stays off.
+    const bool outputEnabled = enabled && settings.target != ET_WordDocument;
+    for (int id : {1129, 1135, 1158, 1133, 1161, 1118, 1142, 1116}) {
+        ::EnableWindow(GetDlgItem(id), enabled);
+    }
+    for (int id : {1130, 1160}) {
+        ::EnableWindow(GetDlgItem(id), outputEnabled);
+    }
+    for (CIconStatic* icon : {&outputIcon, &languagesIcon, &optionsIcon, &tipsIcon}) {
+        icon->UpdateEnabledIcon();
+    }
+    exportPane.EnableWindow(enabled);
+    languagePane.EnableWindow(enabled);
+    tipsPane.EnableWindow(enabled);
+    outputPane.EnableWindow(outputEnabled);
+    UpdateTipsSection();
 }
 
 void CConvertOptionsPane::ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show) {
@@ -420,7 +451,7 @@ void CConvertOptionsPane::SelectTarget(int target) {
     ShowSectionPane(exportPane, optionsShown, withOptions);
     for (int id : {1133, 1087, 1161}) {
         ::ShowWindow(GetDlgItem(id), withOptions ? SW_SHOWNA : SW_HIDE);
-        ::EnableWindow(GetDlgItem(id), withOptions);
+        ::EnableWindow(GetDlgItem(id), withOptions && controlsEnabled);
     }
     optionsIcon.UpdateEnabledIcon();
     UpdateConvertIcon();

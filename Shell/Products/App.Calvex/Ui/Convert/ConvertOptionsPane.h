@@ -82,8 +82,13 @@ public:
     CLanguageOptionsPane& GetLanguagePane() { return languagePane; }
     CTipsOptionsPane& GetTipsPane() { return tipsPane; }
     // The first call starts the news banner and shows the tips section (when
-    // the user wants tips); later calls do nothing.
+    // the controls are enabled and the user wants tips); later calls do nothing.
     void StartBanner();
+    // Enables the Convert button and the sections for a document (the output
+    // section only for a target that writes a file), disables them without
+    // one, and shows the tips section only while enabled. The Open button
+    // stays as it is.
+    void EnableControls(bool enabled);
     bool IsBannerStarted() const { return bannerStarted; }
     // The icon the Convert button shows: the target's, or the disabled one.
     int GetConvertIconId() const;
@@ -110,6 +115,9 @@ private:
     // Shows or hides a section's pane, moving the sections below, when it changes.
     void ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show);
     void ShowTipsSection(bool show);
+    // Shows the tips section when the controls are enabled, the banner has
+    // started and the user wants tips; hides it otherwise.
+    void UpdateTipsSection();
 
     CExportSettings settings;
     int formatMask = 0xFB;
@@ -118,6 +126,9 @@ private:
     CLanguageOptionsPane languagePane;
     CTipsOptionsPane tipsPane;
     bool bannerStarted = false;
+    // As the last EnableControls left the sections; a pane nobody enables
+    // keeps its template's enabled controls.
+    bool controlsEnabled = true;
     // The lowest the tips pane's bottom may be placed (0 before the dialog is made).
     int reservedTipsHeight = 0;
     bool languagesShown = false;

@@ -314,7 +314,8 @@ void CTransformFrame::OpenFile(const CUnicodeString& path, const CUnicodeString&
         if (HasDocument()) {
             UpdateTitle();
             ::SetForegroundWindow(m_hWnd);
-            OnIdleUpdateCmdUI();
+            // Enabled now, while the open still counts as busy, so the focus can go to Convert.
+            convertPane.EnableControls(true);
             ::SetFocus(convertPane.GetDlgItem(convertButtonId));
         } else {
             convertPane.GetOutputPane().SetOutputPath(CUnicodeString());
@@ -759,8 +760,7 @@ void CTransformFrame::OnIdleUpdateCmdUI() {
     if (!convertPane.IsWindow()) {
         return;
     }
-    const bool document = HasDocument();
-    ::EnableWindow(convertPane.GetDlgItem(convertButtonId), document && !busy);
+    convertPane.EnableControls(HasDocument() && !busy);
     ::EnableWindow(convertPane.GetDlgItem(openButtonId), !busy);
     if (!bannerShown && HasNewsMessage()) {
         bannerShown = true;

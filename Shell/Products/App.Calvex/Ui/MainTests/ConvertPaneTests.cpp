@@ -12,6 +12,7 @@
 #include "ConvertOptionsPane.h"
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <set>
 #include "OxObj/Exception.h"
@@ -536,3 +537,89 @@ TEST_F(ConvertPaneTest, ThePdfPanePreviewsTheChosenProfileAndTellsTheWindow) {
 }
 
 } // namespace
+
+TEST_F(ConvertPaneTest, SectionsAreOffWithoutADocumentAndTipsShowOnlyWithOne) {
+    // The active document target needs its bit; it writes no file.
+    CConvertOptionsPane pane;
+    pane.SetFormatMask(0xFB | 0x4);
+    ASSERT_TRUE(pane.CreatePane(host));
+    pane.ShowWindow(SW_SHOW);
+    shell.ShowTips = true;
+    pane.StartBanner();
+    const HWND convert = pane.GetDlgItem(1166);
+    const HWND open = pane.GetDlgItem(1165);
+    // Each section's title, icon and pane, and the target box.
+    const std::vector<HWND> sections = {pane.GetDlgItem(1129),
+                                        pane.GetDlgItem(1135),
+                                        pane.GetDlgItem(1158),
+                                        pane.GetDlgItem(1133),
+                                        pane.GetDlgItem(1161),
+                                        pane.GetDlgItem(1118),
+                                        pane.GetDlgItem(1142),
+                                        pane.GetDlgItem(1116),
+                                        pane.GetExportPane().GetSafeHwnd(),
+                                        pane.GetLanguagePane().GetSafeHwnd(),
+                                        pane.GetTipsPane().GetSafeHwnd()};
+    const std::vector<HWND> output = {pane.GetDlgItem(1130), pane.GetDlgItem(1160), pane.GetOutputPane().GetSafeHwnd()};
+    auto iconImage = [&](int id) { return ::SendMessageW(pane.GetDlgItem(id), STM_GETIMAGE, IMAGE_ICON, 0); };
+    const int sectionIcons[] = {1160, 1158, 1161, 1142};
+    std::map<int, LRESULT> enabledImages;
+    for (int id : sectionIcons) {
+        enabledImages[id] = iconImage(id);
+        ASSERT_NE(enabledImages[id], 0) << id;
+    }
+    const int targetIcon = pane.GetConvertIconId();
+    ASSERT_NE(targetIcon, 146);
+
+    struct Case {
+        const char* Name;
+        int Target;
+        bool Enabled;
+        bool Tips;
+        bool OutputOn;
+    } cases[] = {{"no document", ET_Doc, false, true, false},
+                 {"a document", ET_Doc, true, true, true},
+                 {"closed again", ET_Doc, false, true, false},
+                 {"active document target", ET_WordDocument, true, true, false},
+                 {"no tips wanted", ET_Doc, true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pane.SetTarget(c.Target);
+        shell.ShowTips = c.Tips;
+        pane.EnableControls(c.Enabled);
+        EXPECT_EQ(::IsWindowEnabled(convert) != 0, c.Enabled);
+        EXPECT_EQ(pane.GetConvertIconId() == 146, !c.Enabled);
+        EXPECT_TRUE(::IsWindowEnabled(open));
+        for (HWND window : sections) {
+            EXPECT_EQ(::IsWindowEnabled(window) != 0, c.Enabled) << ::GetDlgCtrlID(window);
+        }
+        for (HWND window : output) {
+            EXPECT_EQ(::IsWindowEnabled(window) != 0, c.OutputOn) << ::GetDlgCtrlID(window);
+        }
+        // A disabled section shows its disabled icon, an enabled one its own.
+        for (int id : sectionIcons) {
+            const bool on = ::IsWindowEnabled(pane.GetDlgItem(id)) != 0;
+            EXPECT_EQ(iconImage(id) == enabledImages[id], on) << id;
+        }
+        for (int id : {1118, 1142, 1116}) {
+            EXPECT_EQ(Visible(pane.GetDlgItem(id)), c.Enabled && c.Tips) << id;
+        }
+        EXPECT_EQ(Visible(pane.GetTipsPane()), c.Enabled && c.Tips);
+    }
+    pane.SetTarget(ET_Doc);
+    EXPECT_EQ(pane.GetConvertIconId(), targetIcon);
+}
+
+TEST_F(ConvertPaneTest, ABannerStartedWithoutADocumentShowsWhenOneIsOpen) {
+    CConvertOptionsPane pane;
+    ASSERT_TRUE(pane.CreatePane(host));
+    pane.ShowWindow(SW_SHOW);
+    shell.ShowTips = true;
+    pane.EnableControls(false);
+    pane.StartBanner();
+    ASSERT_TRUE(pane.IsBannerStarted());
+    EXPECT_FALSE(Visible(pane.GetTipsPane()));
+    pane.EnableControls(true);
+    EXPECT_TRUE(Visible(pane.GetTipsPane()));
+    EXPECT_TRUE(Visible(pane.GetDlgItem(1118)));
+}

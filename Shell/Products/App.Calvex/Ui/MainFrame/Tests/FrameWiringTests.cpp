@@ -94,6 +94,13 @@ TEST_F(FrameWiringTest, TheFrameShowsTheStoredNewsAndKeepsThemReadForTheNextRun)
     window.OnIdleUpdateCmdUI();
     ASSERT_TRUE(window.GetConvertPane().IsBannerStarted());
     EXPECT_EQ(window.GetConvertPane().GetTipsPane().GetBanner().GetHeading(), CUnicodeString(u"Tables, faster"));
+    // Without a document the sections are off and the tips wait for one.
+    EXPECT_FALSE(::IsWindowEnabled(window.GetConvertPane().GetExportPane().GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindowVisible(window.GetConvertPane().GetTipsPane().GetSafeHwnd()));
+    window.OpenStartFile(U(Pdf("page.pdf", "News")));
+    Pump();
+    window.OnIdleUpdateCmdUI();
+    EXPECT_TRUE(::IsWindowEnabled(window.GetConvertPane().GetExportPane().GetSafeHwnd()));
     EXPECT_TRUE(::IsWindowVisible(window.GetConvertPane().GetTipsPane().GetSafeHwnd()));
     frame.reset();
 
