@@ -15,7 +15,7 @@
 #include "CallParams.h"
 #include "Com/Com.h"
 #include "IntegrationObjects.h"
-#include "Mapi/MessageFile.h"
+#include "MessageFileSupport.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "OxObj/Exception.h"
@@ -350,25 +350,7 @@ namespace {
 
 // Writes a message file that carries the files (path, name).
 std::string WriteMessage(const std::string& stored, const std::vector<std::pair<std::string, std::string>>& attached) {
-    std::vector<std::string> paths, names;
-    for (const auto& [path, name] : attached) {
-        paths.push_back(path);
-        names.push_back(name);
-    }
-    std::vector<MapiFileDesc> files(attached.size());
-    for (size_t i = 0; i < files.size(); i++) {
-        files[i].nPosition = static_cast<unsigned long>(-1);
-        files[i].lpszPathName = paths[i].data();
-        files[i].lpszFileName = names[i].data();
-    }
-    MapiMessage message{};
-    char subject[] = "Offers";
-    message.lpszSubject = subject;
-    message.nFileCount = static_cast<unsigned long>(files.size());
-    message.lpFiles = files.data();
-    unsigned long result = 0;
-    std::ofstream(stored, std::ios::binary) << Mapi::BuildMessageFile(message, "=_addin_test", result);
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(MessageFileTest::WriteMessageFile(stored, attached, "=_addin_test", "Offers"), 0u);
     return stored;
 }
 

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "Mapi/MessageFile.h"
+#include "MessageFileSupport.h"
 #include "ModalTestSupport.h"
 #include "Office/MailMessage.h"
 #include "OxObj/FileSystem.h"
@@ -402,22 +402,7 @@ TEST_F(MainFrameTest, TheOfficeFrameModesOpenTheWindowAndAMessageWithoutPdfAttac
 // The attachments of a message file that carries the files (path, name).
 Com::CComPtr<IDispatch> MessageAttachments(const std::string& stored,
                                            const std::vector<std::pair<std::string, std::string>>& attached) {
-    std::vector<std::string> paths, names;
-    for (const auto& [path, name] : attached) {
-        paths.push_back(path);
-        names.push_back(name);
-    }
-    std::vector<MapiFileDesc> files(attached.size());
-    for (size_t i = 0; i < files.size(); i++) {
-        files[i].nPosition = static_cast<unsigned long>(-1);
-        files[i].lpszPathName = paths[i].data();
-        files[i].lpszFileName = names[i].data();
-    }
-    MapiMessage message{};
-    message.nFileCount = static_cast<unsigned long>(files.size());
-    message.lpFiles = files.data();
-    unsigned long result = 0;
-    std::ofstream(stored, std::ios::binary) << Mapi::BuildMessageFile(message, "=_frame_test", result);
+    EXPECT_EQ(MessageFileTest::WriteMessageFile(stored, attached, "=_frame_test"), 0u);
     Com::CComPtr<IDispatch> opened;
     EXPECT_EQ(Office::OpenMailMessage(Win::Utf8ToUtf16(stored), opened), S_OK);
     return opened.IsNull() ? nullptr : DispatchCalls::GetObject(opened, u"Attachments");
