@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -15,7 +16,12 @@ namespace {
 struct CBitmapObject {
     QImage Image;
     int BitsPerPixel = 0;
+    // Made as a device-independent section.
+    bool Section = false;
 };
+
+// The bytes of a device-independent row: whole 32-bit words.
+int DibStride(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
 
 // Handles are checked against the live bitmaps, so a stale or foreign handle
 // is refused instead of being read.
@@ -114,6 +120,7 @@ HBITMAP LoadBitmapData(const void* data, DWORD size, UINT flags) {
     auto bitmap = new CBitmapObject();
     if ((flags & LR_CREATEDIBSECTION) != 0) {
         bitmap->BitsPerPixel = picture.depth();
+        bitmap->Section = true;
         bitmap->Image = picture.convertToFormat(QImage::Format_ARGB32);
     } else {
         // A device-dependent bitmap has the screen's depth and no transparency.
@@ -145,23 +152,75 @@ bool GetBitmapImage(HBITMAP handle, QImage& image) {
 } // namespace Tesk
 
 int GetObjectW(void* object, int bufferSize, void* buffer) {
-    if (buffer == nullptr || bufferSize < static_cast<int>(sizeof(BITMAP))) {
-        return 0;
-    }
     std::lock_guard<std::mutex> guard(bitmapsLock);
     auto found = LiveBitmaps().find(static_cast<const CBitmapObject*>(object));
     if (found == LiveBitmaps().end()) {
         return 0;
     }
     const CBitmapObject& bitmap = **found;
+    const int size = bitmap.Section ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
+    if (buffer == nullptr) {
+        return size;
+    }
+    if (bufferSize < static_cast<int>(sizeof(BITMAP))) {
+        return 0;
+    }
     BITMAP info{};
     info.bmWidth = bitmap.Image.width();
     info.bmHeight = bitmap.Image.height();
     info.bmBitsPixel = static_cast<WORD>(bitmap.BitsPerPixel);
     info.bmPlanes = 1;
     info.bmWidthBytes = ((info.bmWidth * info.bmBitsPixel + 15) / 16) * 2;
-    *static_cast<BITMAP*>(buffer) = info;
-    return static_cast<int>(sizeof(BITMAP));
+    if (!bitmap.Section || bufferSize < size) {
+        *static_cast<BITMAP*>(buffer) = info;
+        return static_cast<int>(sizeof(BITMAP));
+    }
+    DIBSECTION section{};
+    section.dsBm = info;
+    section.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+    section.dsBmih.biWidth = info.bmWidth;
+    section.dsBmih.biHeight = info.bmHeight;
+    section.dsBmih.biPlanes = 1;
+    section.dsBmih.biBitCount = info.bmBitsPixel;
+    section.dsBmih.biCompression = BI_RGB;
+    section.dsBmih.biSizeImage = static_cast<DWORD>(DibStride(info.bmWidth, info.bmBitsPixel) * info.bmHeight);
+    *static_cast<DIBSECTION*>(buffer) = section;
+    return size;
+}
+
+int GetDIBits(void* /*dc*/, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAPINFOHEADER* info,
+              UINT /*usage*/) {
+    QImage image;
+    if (info == nullptr || bits == nullptr || !Tesk::Detail::GetBitmapImage(handle, image)) {
+        return 0;
+    }
+    const int bitCount = info->biBitCount;
+    const int height = image.height();
+    if ((bitCount != 24 && bitCount != 32) || info->biWidth != image.width() ||
+        (info->biHeight != height && info->biHeight != -height) || start >= static_cast<UINT>(height)) {
+        return 0;
+    }
+    const bool bottomUp = info->biHeight > 0;
+    const int count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(height) - start));
+    const int stride = DibStride(image.width(), bitCount);
+    const int bytesPerPixel = bitCount / 8;
+    auto* out = static_cast<unsigned char*>(bits);
+    for (int line = 0; line < count; ++line) {
+        const int scan = static_cast<int>(start) + line;
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(bottomUp ? height - 1 - scan : scan));
+        unsigned char* target = out + static_cast<std::ptrdiff_t>(line) * stride;
+        std::fill(target, target + stride, 0);
+        for (int x = 0; x < image.width(); ++x) {
+            unsigned char* pixel = target + x * bytesPerPixel;
+            pixel[0] = static_cast<unsigned char>(qBlue(row[x]));
+            pixel[1] = static_cast<unsigned char>(qGreen(row[x]));
+            pixel[2] = static_cast<unsigned char>(qRed(row[x]));
+            if (bytesPerPixel == 4) {
+                pixel[3] = static_cast<unsigned char>(qAlpha(row[x]));
+            }
+        }
+    }
+    return count;
 }
 
 BOOL DeleteObject(void* object) {

@@ -306,6 +306,27 @@ LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wPa
             button->click();
         }
         return 0;
+    case BM_SETSTYLE: {
+        const DWORD type = static_cast<DWORD>(wParam) & BS_TYPEMASK;
+        record.Style = (record.Style & ~BS_TYPEMASK) | type;
+        if (auto* push = qobject_cast<QPushButton*>(widget);
+            push != nullptr && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+            push->setDefault(type == BS_DEFPUSHBUTTON);
+        }
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0 && widget != nullptr) {
+            widget->update();
+        }
+        return 0;
+    }
+    case WM_GETDLGCODE: {
+        if (qobject_cast<QAbstractButton*>(widget) == nullptr) {
+            return 0;
+        }
+        const DWORD type = record.Style & BS_TYPEMASK;
+        return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                              : type == BS_PUSHBUTTON  ? DLGC_UNDEFPUSHBUTTON
+                                                       : 0);
+    }
     case BM_GETCHECK:
         if (auto* check = qobject_cast<QCheckBox*>(widget)) {
             return check->checkState() == Qt::Checked            ? BST_CHECKED

@@ -45,6 +45,37 @@ struct BITMAP {
     void* bmBits;
 };
 
+// The header of a device-independent bitmap: rows bottom-up for a positive
+// height, top-down for a negative one, each padded to four bytes.
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+constexpr DWORD BI_RGB = 0;
+// Pixels are colour values, not palette indexes.
+constexpr UINT DIB_RGB_COLORS = 0;
+
+// What GetObjectW answers for a bitmap made as a device-independent section
+// (LR_CREATEDIBSECTION): its BITMAP and its own header.
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    void* dshSection;
+    DWORD dsOffset;
+};
+
 namespace Tesk {
 
 // A bitmap made from the bytes of a bitmap resource (PNG or BMP data) as the
@@ -54,9 +85,18 @@ HBITMAP LoadBitmapData(const void* data, DWORD size, UINT flags);
 } // namespace Tesk
 
 // Fills a BITMAP with the width, height and bits per pixel of a bitmap of
-// this library (bmBits stays null) and answers sizeof(BITMAP); 0 for another
-// handle or a buffer smaller than a BITMAP.
+// this library (bmBits stays null) and answers sizeof(BITMAP); a section given
+// room for a DIBSECTION fills that and answers its size. A null buffer answers
+// the size the object needs. 0 for another handle or a buffer smaller than a BITMAP.
 int GetObjectW(void* object, int bufferSize, void* buffer);
+
+// Copies scan lines of a bitmap of this library into bits, in the layout the
+// header at info describes (its width, its height's sign for the row order and
+// its bit count, 24 or 32 bits per pixel, blue-green-red order). The first
+// line counts in that row order. The device context is not needed: null is
+// taken. Answers the lines copied; 0 for another handle, a header that does not
+// fit the bitmap or another bit count.
+int GetDIBits(void* dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFOHEADER* info, UINT usage);
 
 // Releases a bitmap of this library; FALSE for any other handle.
 BOOL DeleteObject(void* object);

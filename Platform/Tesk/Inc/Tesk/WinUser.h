@@ -145,6 +145,18 @@ constexpr UINT NM_SETCURSOR = static_cast<UINT>(-17);
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_CLICK = 0x00F5;
+// Changes a button's type (the BS_TYPEMASK bits of wParam); a nonzero low
+// word of lParam repaints it. Answers 0.
+constexpr UINT BM_SETSTYLE = 0x00F4;
+// A dialog's default button: the answer holds DC_HASDEFID in its high word
+// and the button's identifier in its low word.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr WORD DC_HASDEFID = 0x534B;
+// What a control answers to WM_GETDLGCODE: a button, a push button that is
+// or is not drawn as the default one.
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LIMITTEXT = 0x00C5;

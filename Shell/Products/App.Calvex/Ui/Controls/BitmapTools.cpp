@@ -1,6 +1,7 @@
 #include "BitmapTools.h"
 
 #include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
 
 #include <cstring>
 
@@ -128,4 +129,52 @@ BITMAPINFOHEADER CBitmapInfo::GetHeader() const {
     BITMAPINFOHEADER header{};
     std::memcpy(&header, block.data(), sizeof header);
     return header;
+}
+
+BITMAPINFOHEADER GetBitmapInfoHeader(HBITMAP bitmap) {
+    BITMAPINFOHEADER header{};
+    BITMAP plain{};
+    const int size = GetObjectW(bitmap, 0, nullptr);
+    if (size == static_cast<int>(sizeof(BITMAP))) {
+        if (GetObjectW(bitmap, sizeof plain, &plain) != static_cast<int>(sizeof plain)) {
+            OX_INTERNAL_ERROR_AT("BitmapTools", 487);
+        }
+    } else if (size == static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION section{};
+        if (GetObjectW(bitmap, sizeof section, &section) != static_cast<int>(sizeof section)) {
+            OX_INTERNAL_ERROR_AT("BitmapTools", 491);
+        }
+        if (section.dsBmih.biSize == sizeof(BITMAPINFOHEADER)) {
+            return section.dsBmih;
+        }
+        plain = section.dsBm;
+    } else {
+        OxObj::GenerateCheck(OxObj::ERR_NO_GDI_RESOURCE);
+        return header;
+    }
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = plain.bmWidth;
+    header.biHeight = plain.bmHeight;
+    header.biPlanes = plain.bmPlanes;
+    header.biBitCount = plain.bmBitsPixel;
+    return header;
+}
+
+void ReadBitmapBits(HBITMAP bitmap, int firstLine, int lineCount, void* pixels, bool bottomUp) {
+    BITMAP plain{};
+    if (GetObjectW(bitmap, sizeof plain, &plain) != static_cast<int>(sizeof plain)) {
+        OX_INTERNAL_ERROR_AT("BitmapTools", 765);
+        return;
+    }
+    if (!IsSupportedBitCount(plain.bmBitsPixel)) {
+        OX_INTERNAL_ERROR_AT("BitmapTools", 766);
+        return;
+    }
+    const CBitmapInfo info(OxObj::CSize(plain.bmWidth, plain.bmHeight), plain.bmBitsPixel, 0, 0, bottomUp);
+    // The window library reads a bitmap without a device context.
+    BITMAPINFOHEADER header = info.GetHeader();
+    if (GetDIBits(nullptr, bitmap, static_cast<UINT>(firstLine), static_cast<UINT>(lineCount), pixels, &header,
+                  DIB_RGB_COLORS) != lineCount) {
+        OxObj::GenerateCheck(OxObj::ERR_NO_GDI_RESOURCE);
+    }
 }

@@ -4,33 +4,28 @@
 #pragma once
 
 #include "OxObj/Geometry.h"
+#include "Tesk/Bitmap.h"
 #include "Win/Types.h"
 
 #include <cstddef>
 #include <vector>
 
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-
-constexpr DWORD BI_RGB = 0;
 
 // The bytes of the colour table of a bit count: 8 for 1 bit per pixel, 64 for
 // 4, 1024 for 8, none for 16, 24 and 32; another bit count is an internal error.
 size_t GetColorTableSize(int bitsPerPixel);
 // The bytes of the colour masks: 12 for 16 bits per pixel, none otherwise.
 size_t GetColorMasksSize(int bitsPerPixel);
+
+// The header that describes a bitmap of the window library: a section's own
+// header, or for a plain bitmap its size, planes and bit count with zero
+// compression and resolutions. Another handle raises ERR_NO_GDI_RESOURCE.
+BITMAPINFOHEADER GetBitmapInfoHeader(HBITMAP bitmap);
+// Copies lineCount scan lines from firstLine on into pixels, in the
+// device-independent layout of the bitmap's own bit count, bottom-up or
+// top-down. A handle that is no bitmap or an unsupported bit count is an
+// internal error; a read that copies fewer lines raises ERR_NO_GDI_RESOURCE.
+void ReadBitmapBits(HBITMAP bitmap, int firstLine, int lineCount, void* pixels, bool bottomUp);
 
 class CBitmapInfo {
 public:

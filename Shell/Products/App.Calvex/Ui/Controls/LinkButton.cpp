@@ -101,8 +101,32 @@ LRESULT CLinkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The drawing fills the background.
         return 1;
     }
+    if (message == BM_SETSTYLE && (static_cast<DWORD>(wParam) & BS_OWNERDRAW) == 0) {
+        // The dialog manager passes the default-button style around; taking
+        // it would end the owner drawing, so the button only repaints.
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
+            InvalidateRect(m_hWnd, nullptr, TRUE);
+        }
+        return 0;
+    }
+    if (message == WM_GETDLGCODE) {
+        return GetDialogCode(wParam, lParam);
+    }
     TrackButtonMessage(m_hWnd, message, hot, ownsIcon);
     return Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CLinkButton::GetDialogCode(WPARAM wParam, LPARAM lParam) {
+    LRESULT code = Tesk::COwnerDrawControl<Tesk::CButton>::WindowProc(WM_GETDLGCODE, wParam, lParam);
+    const auto answer = static_cast<DWORD>(::SendMessageW(::GetParent(m_hWnd), DM_GETDEFID, 0, 0));
+    const bool isDefault = HIWORD(answer) == DC_HASDEFID && LOWORD(answer) == static_cast<WORD>(::GetDlgCtrlID(m_hWnd));
+    const bool focused = ::GetFocus() == m_hWnd;
+    if (focused && !isDefault) {
+        code |= DLGC_DEFPUSHBUTTON;
+    } else if (!focused && isDefault) {
+        code |= DLGC_UNDEFPUSHBUTTON;
+    }
+    return code;
 }
 
 void CLinkButton::DrawHighlight(HDC dc, const OxObj::CRect& rect) const {

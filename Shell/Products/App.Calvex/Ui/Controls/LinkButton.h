@@ -38,6 +38,9 @@ protected:
     void DrawHighlight(HDC dc, const OxObj::CRect& rect) const;
 
 private:
+    // The base code, with the push-button bit that tells the dialog manager
+    // to move the default look to or from this button.
+    LRESULT GetDialogCode(WPARAM wParam, LPARAM lParam);
     OxObj::CSize MeasureLinkText(int maxWidth, const std::u16string& text) const;
     OxObj::CSize GetImageSize() const;
 

@@ -27,6 +27,15 @@ namespace {
 class CClickParent : public Tesk::CWindow {
 public:
     std::vector<std::pair<WORD, WORD>> Commands;
+    // The identifier DM_GETDEFID answers with; 0 for no default button.
+    WORD DefaultId = 0;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == DM_GETDEFID) {
+            return DefaultId == 0 ? 0 : MAKELPARAM(DefaultId, DC_HASDEFID);
+        }
+        return Tesk::CWindow::WindowProc(message, wParam, lParam);
+    }
 
 protected:
     bool OnCommand(WORD id, WORD code, HWND control) override {
@@ -124,6 +133,46 @@ TEST_F(ButtonTest, LinkClicksByMouseAndKeyboardAndTracksTheMouse) {
     QApplication::sendEvent(widget, &release);
     UiTest::Pump();
     EXPECT_EQ(parent.Commands.size(), 2u);
+}
+
+TEST_F(ButtonTest, LinkAsksForThePushButtonLookThatItsFocusAndTheDefaultIdCall) {
+    CLinkButton link(false);
+    MakeButton(link, u"Open the folder", 0, RECT{10, 10, 200, 40}, 21);
+    Tesk::CButton other;
+    ASSERT_TRUE(other.CreateControlWindow(Tesk::ButtonClass, u"Other", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
+                                          RECT{10, 50, 200, 80}, parent, 22));
+    struct Case {
+        bool Focused;
+        WORD DefaultId;
+        LRESULT Added;
+    };
+    const Case cases[] = {
+            {true, 0, DLGC_DEFPUSHBUTTON},
+            {true, 22, DLGC_DEFPUSHBUTTON},
+            {true, 21, 0},
+            {false, 21, DLGC_UNDEFPUSHBUTTON},
+            {false, 22, 0},
+            {false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "focused " << c.Focused << ", default " << c.DefaultId);
+        UiTest::Focus(c.Focused ? static_cast<HWND>(link) : static_cast<HWND>(other));
+        ASSERT_EQ(::GetFocus() == link, c.Focused);
+        parent.DefaultId = c.DefaultId;
+        EXPECT_EQ(::SendMessageW(link, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | c.Added);
+    }
+
+    // The default-button style passed to the link is not taken: it stays owner-drawn.
+    EXPECT_EQ(::SendMessageW(link, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE), 0);
+    EXPECT_EQ(::GetWindowStyle(link) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(::SendMessageW(link, BM_SETSTYLE, BS_PUSHBUTTON, FALSE), 0);
+    EXPECT_EQ(::GetWindowStyle(link) & BS_TYPEMASK, BS_OWNERDRAW);
+    // A plain push button takes it and answers as the default one.
+    UiTest::Focus(link);
+    EXPECT_EQ(::SendMessageW(other, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE), 0);
+    EXPECT_EQ(::GetWindowStyle(other) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(::SendMessageW(other, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+    other.DestroyWindow();
 }
 
 TEST_F(ButtonTest, LinkDrawsColouredGreyAndHighlightedText) {

@@ -8,7 +8,12 @@
 #include "Tesk/QtAccess.h"
 #include "UiTestSupport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -118,6 +123,109 @@ public:
 
 CRect ChildRect(Tesk::CWindow& dialog, int id) { return GetChildRect(dialog, dialog.GetDlgItem(id)); }
 
+
+// A bitmap of the window layer made from a 3 x 2 picture with a distinct
+// colour in each pixel: red x * 80 + 10, green y * 100 + 20, blue 7.
+HBITMAP KnownBitmap(UINT flags) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            picture.setPixel(x, y, qRgb(x * 80 + 10, y * 100 + 20, 7));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return Tesk::LoadBitmapData(bytes.constData(), static_cast<DWORD>(bytes.size()), flags);
+}
+
+bool RaisesNoGdiResource(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (OxObj::CCheckException* error) {
+        const bool expected = &error->GetError() == &OxObj::ERR_NO_GDI_RESOURCE;
+        error->Delete();
+        return expected;
+    }
+    return false;
+}
+
+TEST(BitmapInfo, HeaderOfAPlainBitmapAndOfASection) {
+    HBITMAP plain = KnownBitmap(LR_DEFAULTCOLOR);
+    ASSERT_NE(plain, nullptr);
+    BITMAPINFOHEADER header = GetBitmapInfoHeader(plain);
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 3);
+    EXPECT_EQ(header.biHeight, 2);
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 32);
+    EXPECT_EQ(header.biCompression, BI_RGB);
+    EXPECT_EQ(header.biSizeImage, 0u);
+    EXPECT_EQ(header.biXPelsPerMeter, 0);
+    EXPECT_EQ(header.biYPelsPerMeter, 0);
+    EXPECT_TRUE(DeleteObject(plain));
+
+    // A section answers with its own header, which gives its image size.
+    HBITMAP section = KnownBitmap(LR_CREATEDIBSECTION);
+    ASSERT_NE(section, nullptr);
+    header = GetBitmapInfoHeader(section);
+    EXPECT_EQ(header.biWidth, 3);
+    EXPECT_EQ(header.biHeight, 2);
+    EXPECT_EQ(header.biBitCount, 32);
+    EXPECT_EQ(header.biSizeImage, 3u * 4u * 2u);
+    EXPECT_TRUE(DeleteObject(section));
+
+    // A handle that is no bitmap of the layer, or one already deleted.
+    int notABitmap = 0;
+    EXPECT_TRUE(RaisesNoGdiResource([&] { GetBitmapInfoHeader(&notABitmap); }));
+    EXPECT_TRUE(RaisesNoGdiResource([&] { GetBitmapInfoHeader(section); }));
+}
+
+TEST(BitmapInfo, ReadBitsBottomUpAndTopDown) {
+    HBITMAP bitmap = KnownBitmap(LR_DEFAULTCOLOR);
+    ASSERT_NE(bitmap, nullptr);
+    // Blue, green, red, opacity of pixel x of picture row y.
+    const auto pixel = [](int x, int y) {
+        return std::vector<unsigned char>{7, static_cast<unsigned char>(y * 100 + 20),
+                                          static_cast<unsigned char>(x * 80 + 10), 255};
+    };
+    const auto row = [&](int y) {
+        std::vector<unsigned char> bytes;
+        for (int x = 0; x < 3; ++x) {
+            const std::vector<unsigned char> one = pixel(x, y);
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        return bytes;
+    };
+    const auto join = [](std::vector<unsigned char> first, const std::vector<unsigned char>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    struct Case {
+        bool bottomUp;
+        int first;
+        int count;
+        std::vector<unsigned char> expected;
+    } cases[] = {
+            {true, 0, 2, join(row(1), row(0))},
+            {false, 0, 2, join(row(0), row(1))},
+            {true, 1, 1, row(0)},
+            {false, 1, 1, row(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bottom-up " << c.bottomUp << ", from line " << c.first);
+        std::vector<unsigned char> bits(c.expected.size(), 0xCC);
+        ReadBitmapBits(bitmap, c.first, c.count, bits.data(), c.bottomUp);
+        EXPECT_EQ(bits, c.expected);
+    }
+    // More lines than the bitmap has is a failed read, not a partial success.
+    std::vector<unsigned char> bits(3 * 4 * 3);
+    EXPECT_TRUE(RaisesNoGdiResource([&] { ReadBitmapBits(bitmap, 0, 3, bits.data(), true); }));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    int notABitmap = 0;
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { ReadBitmapBits(&notABitmap, 0, 1, bits.data(), true); }));
+}
 
 TEST(BitmapInfo, HeaderAndColourTableOfEachBitCount) {
     struct Case {
