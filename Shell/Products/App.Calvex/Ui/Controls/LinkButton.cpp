@@ -101,9 +101,10 @@ LRESULT CLinkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The drawing fills the background.
         return 1;
     }
-    if (message == BM_SETSTYLE && (static_cast<DWORD>(wParam) & BS_OWNERDRAW) == 0) {
+    if (message == BM_SETSTYLE && (static_cast<DWORD>(wParam) & BS_TYPEMASK) != BS_OWNERDRAW) {
         // The dialog manager passes the default-button style around; taking
-        // it would end the owner drawing, so the button only repaints.
+        // it (BS_DEFPUSHBUTTON shares a bit with BS_OWNERDRAW) would end the
+        // owner drawing, so only an owner-drawn style is applied.
         if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
             InvalidateRect(m_hWnd, nullptr, TRUE);
         }

@@ -4,6 +4,7 @@
 #include "BitmapTools.h"
 #include "DialogPane.h"
 #include "DynamicLayoutDialog.h"
+#include "OxObj/Messages.h"
 #include "OxbelWindowTools.h"
 #include "Tesk/QtAccess.h"
 #include "UiTestSupport.h"
