@@ -133,6 +133,25 @@ std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks) {
     return text;
 }
 
+OxObj::CPtr<EngineHost::CPageTextRun> OwnTextRun(const std::u16string& text, const std::vector<int>& edges, int top,
+                                                 int bottom, int runId) {
+    OxObj::CPtr<EngineHost::CPageTextRun> run(new EngineHost::CPageTextRun);
+    const int height = bottom - top;
+    const int baseline = top + height * 3 / 4;
+    for (size_t i = 0; i < text.size() && i + 1 < edges.size(); i++) {
+        run->chars.push_back({0, text[i], 0, edges[i], baseline, edges[i], top, edges[i + 1], bottom});
+    }
+    run->rect = OxObj::CRect(edges.front(), top, edges.back(), bottom);
+    run->description.Values[0] = 1;
+    run->description.Values[5] = height;
+    run->description.Values[6] = 1;
+    run->description.Values[11] = 0;
+    run->metrics.Values[6] = height * 3 / 4;
+    run->metrics.Values[7] = 1;
+    run->runId = runId;
+    return run;
+}
+
 OxObj::CPtr<IAnalysisPage> CreateTestPage() {
     const EngineHost::TPicture picture = {
             "........................", "..####..#####..###......", "........................",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineHost/PageObjects.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -127,6 +128,13 @@ inline void AddToLayout(IAnalysisPage* page, ILABlock* block) {
     ILABlockList* blocks = page->GetLayout()->GetBlocks();
     blocks->InsertAt(blocks->GetCount(), block);
 }
+
+// A run of a born-digital page's own text on one line, as the host hands it over:
+// the characters' boxes from left to right (box i from edges[i] to edges[i + 1],
+// from top to bottom), the baseline at top + 3/4 of the height, font size = height,
+// ascent = 3/4 of the height.
+OxObj::CPtr<EngineHost::CPageTextRun> OwnTextRun(const std::u16string& text, const std::vector<int>& edges, int top,
+                                                 int bottom, int runId);
 
 // The bytes an object writes to an archive.
 std::vector<std::uint8_t> StoredBytes(OxObj::IObject& object);

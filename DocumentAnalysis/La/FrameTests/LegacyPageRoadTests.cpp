@@ -6,7 +6,8 @@
 // column's lower half, and a contents page with dotted leaders, through the same road;
 // a ruled table with the legacy model alone but outside its legacy-only mode (page
 // flag 0x4000), where its table stage runs, and the article's picture, which that
-// mode keeps as a picture block.
+// mode keeps as a picture block; and the article as a born-digital page, whose own
+// words and placed pictures bring back what the reading of its image drops.
 #include <cairo.h>
 
 #include <algorithm>
@@ -106,6 +107,13 @@ void DrawBindingBand(cairo_surface_t* surface, int bandRight) {
     cairo_surface_mark_dirty(surface);
 }
 
+// Runs bigger than the body text are bold (titles).
+void SelectFontOf(cairo_t* cr, const CRun& run) {
+    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
+                           run.size > FontSize ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, run.size);
+}
+
 CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CPicture>& pictures = {},
                              const CBars& bars = {}, int bandRight = 0) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
@@ -132,9 +140,7 @@ CPtr<IAnalysisPage> DrawPage(const std::vector<CRun>& runs, const std::vector<CP
         cairo_fill(cr);
     }
     for (const CRun& run : runs) {
-        cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
-                               run.size > FontSize ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, run.size);
+        SelectFontOf(cr, run);
         cairo_move_to(cr, run.x, run.baseline);
         cairo_show_text(cr, run.text.c_str());
     }
@@ -484,4 +490,107 @@ TEST(LegacyPageRoadTest, TheLegacyModelLosesTheCleanSingleColumnPage) {
     EXPECT_LT(chosen[0].rect.bottom, BodyTop);
     EXPECT_LE(chosen[1].rect.top, BodyTop + 10);
     EXPECT_GE(chosen[1].rect.bottom, BodyTop + FontSize + 23 * LinePitch);
+}
+
+namespace {
+
+// What a born-digital page brings with its image: every drawn run as a run of its
+// own text, each character's box from the font's advances (spaces included, as a
+// document's text layer has them), and the pictures placed on the page.
+CPtr<IPageObjectSource> OwnObjectsOf(const std::vector<CRun>& runs, const CBars& placedPictures) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* cr = cairo_create(surface);
+    CPtr<IPageObjectSource> source = OxObj::CreateObject<IPageObjectSource>(u"PageObjectSource");
+    CPtr<EngineHost::CPageTextBlock> block(new EngineHost::CPageTextBlock);
+    int runId = 1;
+    for (const CRun& run : runs) {
+        SelectFontOf(cr, run);
+        cairo_font_extents_t font;
+        cairo_font_extents(cr, &font);
+        std::vector<int> edges{run.x};
+        for (size_t i = 1; i <= run.text.size(); i++) {
+            cairo_text_extents_t prefix;
+            cairo_text_extents(cr, run.text.substr(0, i).c_str(), &prefix);
+            edges.push_back(run.x + static_cast<int>(prefix.x_advance + 0.5));
+        }
+        block->GetRuns()->Add(OwnTextRun(std::u16string(run.text.begin(), run.text.end()), edges,
+                                         run.baseline - static_cast<int>(font.ascent),
+                                         run.baseline + static_cast<int>(font.descent), runId++)
+                                      .Get());
+    }
+    source->GetTextBlocks()->Add(block.Get());
+    for (const CRect& rect : placedPictures) {
+        CPtr<EngineHost::CPageImageObject> picture(new EngineHost::CPageImageObject);
+        picture->rect = rect;
+        source->GetRasters()->Add(picture.Get());
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return source;
+}
+
+} // namespace
+
+TEST(LegacyPageRoadTest, ABornDigitalPagesOwnWordsAndPicturesBringBackWhatTheImageReadingDrops) {
+    // The article with a front-matter page number "i" alone at the foot, and a small
+    // logo beside the title (a fifth of an inch square): too narrow a block and too
+    // small a picture for the legacy reading of the image, which drops both. The
+    // page's own objects bring them back: the lone word as a text block, the placed
+    // picture as a picture block (in the legacy-only mode pictures leave the result).
+    std::vector<CRun> runs = ArticleRuns();
+    const CRun number{1230, 2300, FontSize, "i"};
+    runs.push_back(number);
+    const CRect logo(2000, 150, 2060, 210);
+    struct Case {
+        const char* name;
+        int pageFlags;
+        bool ownObjects;
+        bool numberFound;
+        bool logoFound;
+    };
+    const Case cases[] = {
+            {"the legacy model alone, born digital", 0x18 | 0x4000, true, true, true},
+            {"the legacy model alone, the same page scanned", 0x18 | 0x4000, false, false, false},
+            {"legacy only, born digital", 0x18 | LegacyOnlyFlag, true, true, false},
+            {"legacy only, the same page scanned", 0x18 | LegacyOnlyFlag, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<IAnalysisPage> page = DrawPage(runs, {}, {logo});
+        if (c.ownObjects) {
+            page->SetOwnObjects(OwnObjectsOf(runs, {logo}).Get());
+        }
+        const std::vector<CLayoutBlockFound> blocks =
+                AnalyseLayoutBlocks(page.Get(), EnglishPageParams(c.pageFlags).Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        // The article is read whole either way: title and both columns.
+        ASSERT_GE(blocks.size(), 3u);
+        int numbers = 0;
+        int logos = 0;
+        for (const CLayoutBlockFound& block : blocks) {
+            const CRect& r = block.rect;
+            if (r.top >= BodyTop + FontSize + 17 * LinePitch) {
+                // Below the columns: only the page number, in a block of its own.
+                EXPECT_EQ(block.kind, 0);
+                EXPECT_LE(r.left, number.x + 6);
+                EXPECT_GE(r.right, number.x + 10);
+                EXPECT_LE(r.top, number.baseline - 25);
+                EXPECT_GE(r.bottom, number.baseline);
+                EXPECT_LT(r.right - r.left, 100);
+                numbers++;
+            } else if (block.kind == 2) {
+                EXPECT_NEAR(r.left, logo.left, 6);
+                EXPECT_NEAR(r.top, logo.top, 6);
+                EXPECT_NEAR(r.right, logo.right, 6);
+                EXPECT_NEAR(r.bottom, logo.bottom, 6);
+                logos++;
+            } else {
+                EXPECT_EQ(block.kind, 0);
+                EXPECT_FALSE(r.left < logo.right && logo.left < r.right && r.top < logo.bottom && logo.top < r.bottom)
+                        << "a text block over the logo";
+            }
+        }
+        EXPECT_EQ(numbers, c.numberFound ? 1 : 0);
+        EXPECT_EQ(logos, c.logoFound ? 1 : 0);
+    }
 }

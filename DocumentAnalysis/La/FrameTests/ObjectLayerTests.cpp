@@ -40,21 +40,11 @@ class CAnalyzerStandIn : public OxObj::IObject {};
 // baseline at top + 3/4 of the height, font size = height, ascent = 3/4 height.
 CPtr<EngineHost::CPageTextRun> TextRun(const std::u16string& text, int left, int top, int charWidth, int height,
                                        int runId) {
-    CPtr<EngineHost::CPageTextRun> run(new EngineHost::CPageTextRun);
-    const int baseline = top + height * 3 / 4;
-    for (size_t i = 0; i < text.size(); i++) {
-        const int x = left + static_cast<int>(i) * charWidth;
-        run->chars.push_back({0, text[i], 0, x, baseline, x, top, x + charWidth, top + height});
+    std::vector<int> edges;
+    for (size_t i = 0; i <= text.size(); i++) {
+        edges.push_back(left + static_cast<int>(i) * charWidth);
     }
-    run->rect = CRect(left, top, left + static_cast<int>(text.size()) * charWidth, top + height);
-    run->description.Values[0] = 1;
-    run->description.Values[5] = height;
-    run->description.Values[6] = 1;
-    run->description.Values[11] = 0;
-    run->metrics.Values[6] = height * 3 / 4;
-    run->metrics.Values[7] = 1;
-    run->runId = runId;
-    return run;
+    return OwnTextRun(text, edges, top, top + height, runId);
 }
 
 CPtr<IPageObjectSource> SourceOf(const std::vector<CPtr<EngineHost::CPageTextRun>>& runs) {
