@@ -712,6 +712,13 @@ TEST_F(LocalServerTest, ReferencesComeBackAsTheOwnersObjectsAndUnknownIdsAreRefu
     EXPECT_EQ(asked, nullptr);
     ASSERT_EQ(child.pdispVal->QueryInterface(IID_IDispatch, &asked), S_OK);
     static_cast<IDispatch*>(asked)->Release();
+    // A proxy belongs to the thread that got it.
+    HRESULT fromOtherThread = S_OK;
+    std::thread([&] {
+        Com::CVariant ignored;
+        fromOtherThread = Call(child.pdispVal, u"Name", {}, &ignored, DISPATCH_PROPERTYGET);
+    }).join();
+    EXPECT_EQ(fromOtherThread, RPC_E_WRONG_THREAD);
     VariantClear(&child);
 
     // Raw clients: ids that are not in their connection's table.
