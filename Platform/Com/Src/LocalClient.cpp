@@ -17,6 +17,7 @@
 #include "Com/Dispatch.h"
 #include "Com/ErrorInfo.h"
 #include "Com/Runtime.h"
+#include "ServerApartment.h"
 #include "Socket.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr auto ServerStartTimeout = std::chrono::seconds(10);
 constexpr auto ConnectRetryPause = std::chrono::milliseconds(20);
-// A server that does not confirm the final release in this time is left alone.
-constexpr int ReleaseReplyTimeoutSeconds = 5;
 
 std::mutex childrenLock;
 std::vector<pid_t> startedServers;
@@ -40,31 +39,6 @@ std::vector<pid_t> startedServers;
 HRESULT Fail(HRESULT hr, const std::u16string& description) {
     SetErrorText(description, u"COM");
     return hr;
-}
-
-// Reads a reply frame; an Error frame becomes its HRESULT with its text as
-// error information.
-HRESULT ReceiveReply(int fd, BYTE expectedKind, std::vector<BYTE>& payload) {
-    BYTE kind = 0;
-    HRESULT hr = ReceiveFrame(fd, kind, payload);
-    if (FAILED(hr)) {
-        return Fail(hr, hr == RPC_E_SERVER_DIED ? u"The server went away during the call"
-                                                : u"The server sent a message that cannot be read");
-    }
-    if (kind == Wire::MK_Error) {
-        Wire::CReader reader(payload.data(), payload.size());
-        LONG code = 0;
-        std::u16string description;
-        bool isNull = false;
-        if (!reader.GetInt(code) || !reader.GetText(description, isNull) || SUCCEEDED(code)) {
-            return Fail(RPC_E_INVALID_DATAPACKET, u"The server sent an error that cannot be read");
-        }
-        return Fail(code, description);
-    }
-    if (kind != expectedKind) {
-        return Fail(RPC_E_INVALID_DATAPACKET, u"The server answered with another message");
-    }
-    return S_OK;
 }
 
 // The IUnknown side of an object of this file that has one interface; it
@@ -103,173 +77,6 @@ protected:
 private:
     const IID ownInterface;
     volatile LONG references = 1;
-};
-
-// The IDispatch of an object in a local server; one connection per object.
-class CDispatchProxy final : public TSingleInterfaceObject<IDispatch> {
-public:
-    explicit CDispatchProxy(int fd) : TSingleInterfaceObject(IID_IDispatch), fd(fd) {}
-
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) {
-            return E_POINTER;
-        }
-        *count = 0;
-        return S_OK;
-    }
-
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
-        if (info != nullptr) {
-            *info = nullptr;
-        }
-        return DISP_E_BADINDEX;
-    }
-
-    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-        if (!(iid == IID_NULL)) {
-            return DISP_E_UNKNOWNINTERFACE;
-        }
-        if (count == 0) {
-            return S_OK;
-        }
-        if (names == nullptr || ids == nullptr) {
-            return E_POINTER;
-        }
-        if (count > Wire::MaxNames) {
-            return E_INVALIDARG;
-        }
-        Wire::CWriter request(Wire::MK_GetIDsOfNames);
-        request.Put32(lcid);
-        request.Put32(count);
-        for (UINT i = 0; i < count; ++i) {
-            if (names[i] == nullptr) {
-                return E_POINTER;
-            }
-            request.PutText(std::u16string(names[i]));
-        }
-        std::vector<BYTE> payload;
-        HRESULT hr = Call(request, Wire::MK_Reply | Wire::MK_GetIDsOfNames, payload);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        Wire::CReader reader(payload.data(), payload.size());
-        LONG result = 0;
-        DWORD returned = 0;
-        bool ok = reader.GetInt(result) && reader.Get32(returned) && returned == count;
-        for (UINT i = 0; ok && i < count; ++i) {
-            ok = reader.GetInt(ids[i]);
-        }
-        if (!ok || !reader.AtEnd()) {
-            return Fail(RPC_E_INVALID_DATAPACKET, u"The server's answer cannot be read");
-        }
-        return result;
-    }
-
-    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override {
-        if (!(iid == IID_NULL)) {
-            return DISP_E_UNKNOWNINTERFACE;
-        }
-        if (parameters == nullptr) {
-            return E_POINTER;
-        }
-        if ((parameters->cArgs > 0 && parameters->rgvarg == nullptr) || parameters->cNamedArgs > parameters->cArgs ||
-            (parameters->cNamedArgs > 0 && parameters->rgdispidNamedArgs == nullptr)) {
-            return E_INVALIDARG;
-        }
-        if (parameters->cArgs > Wire::MaxArguments) {
-            return DISP_E_BADPARAMCOUNT;
-        }
-        Wire::CWriter request(Wire::MK_Invoke);
-        request.Put32(static_cast<DWORD>(id));
-        request.Put32(lcid);
-        request.Put16(flags);
-        request.Put32(parameters->cArgs);
-        for (UINT i = 0; i < parameters->cArgs; ++i) {
-            if (!request.PutVariant(parameters->rgvarg[i])) {
-                if (argumentError != nullptr) {
-                    *argumentError = i;
-                }
-                return Fail(RPC_E_CLIENT_CANTMARSHAL_DATA,
-                            u"An argument of this type cannot be passed to another process "
-                            u"(interface pointers and references are not carried)");
-            }
-        }
-        request.Put32(parameters->cNamedArgs);
-        for (UINT i = 0; i < parameters->cNamedArgs; ++i) {
-            request.Put32(static_cast<DWORD>(parameters->rgdispidNamedArgs[i]));
-        }
-        request.Put8(result != nullptr ? 1 : 0);
-        std::vector<BYTE> payload;
-        HRESULT hr = Call(request, Wire::MK_Reply | Wire::MK_Invoke, payload);
-        if (FAILED(hr)) {
-            return hr;
-        }
-
-        Wire::CReader reader(payload.data(), payload.size());
-        LONG callResult = 0;
-        BYTE hasResult = 0;
-        Com::CVariant value;
-        DWORD errorIndex = 0;
-        EXCEPINFO info{};
-        bool ok = reader.GetInt(callResult) && reader.Get8(hasResult) && (hasResult == 0 || reader.GetVariant(value)) &&
-                  reader.Get32(errorIndex) && reader.GetExcepInfo(exception != nullptr ? &info : nullptr) &&
-                  reader.GetErrorInfo() && reader.AtEnd();
-        if (!ok) {
-            ClearExcepInfo(info);
-            return Fail(RPC_E_INVALID_DATAPACKET, u"The server's answer cannot be read");
-        }
-        if (result != nullptr) {
-            VariantInit(result);
-            if (hasResult != 0) {
-                *result = value.Detach();
-            }
-        }
-        if (exception != nullptr) {
-            *exception = info;
-        }
-        if (argumentError != nullptr && FAILED(callResult)) {
-            *argumentError = errorIndex;
-        }
-        return callResult;
-    }
-
-private:
-    ~CDispatchProxy() override {
-        std::lock_guard<std::mutex> hold(lock);
-        if (!broken) {
-            // The final release reaches the server, which may end with it.
-            Wire::CWriter request(Wire::MK_Release);
-            std::vector<BYTE> payload;
-            timeval timeout{ReleaseReplyTimeoutSeconds, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-            if (SendAll(fd, request.Finish())) {
-                BYTE kind = 0;
-                ReceiveFrame(fd, kind, payload);
-            }
-        }
-        close(fd);
-    }
-
-    HRESULT Call(Wire::CWriter& request, BYTE replyKind, std::vector<BYTE>& payload) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (broken) {
-            return Fail(RPC_E_DISCONNECTED, u"The server of the object has gone away");
-        }
-        if (!SendAll(fd, request.Finish())) {
-            broken = true;
-            return Fail(RPC_E_SERVER_DIED, u"The server of the object has gone away");
-        }
-        HRESULT hr = ReceiveReply(fd, replyKind, payload);
-        if (hr == RPC_E_SERVER_DIED || hr == RPC_E_INVALID_DATAPACKET) {
-            broken = true;
-        }
-        return hr;
-    }
-
-    int fd;
-    std::mutex lock;
-    bool broken = false;
 };
 
 // Splits a command at spaces; a double-quoted part may hold spaces.
@@ -446,34 +253,41 @@ HRESULT CreateRemoteInstance(REFCLSID clsid, REFIID iid, void** object) {
         if (FAILED(hr)) {
             return hr;
         }
-        CDescriptor connection(fd);
+        CServerApartment* apartment = CServerApartment::Current(true);
+        if (apartment == nullptr) {
+            close(fd);
+            return Fail(E_OUTOFMEMORY, u"The connections of this thread cannot be watched");
+        }
+        const int connectionId = apartment->AddClientConnection(fd);
+        if (connectionId == 0) {
+            return Fail(E_OUTOFMEMORY, u"The connection to the local server cannot be watched");
+        }
         Wire::CWriter request(Wire::MK_CreateInstance);
         request.PutGuid(clsid);
         std::vector<BYTE> payload;
-        if (!SendAll(fd, request.Finish())) {
-            hr = RPC_E_SERVER_DIED;
+        hr = apartment->Call(connectionId, request, Wire::MK_Reply | Wire::MK_CreateInstance, payload);
+        if (hr == RPC_E_SERVER_DIED) {
+            apartment->Close(connectionId);
             continue;
         }
-        hr = ReceiveReply(fd, Wire::MK_Reply | Wire::MK_CreateInstance, payload);
-        if (hr == RPC_E_SERVER_DIED) {
-            continue;
+        IDispatch* proxy = nullptr;
+        if (SUCCEEDED(hr)) {
+            Wire::CReader reader(payload.data(), payload.size());
+            LONG created = 0;
+            if (!reader.GetInt(created) || !reader.GetErrorInfo() || !reader.AtEnd()) {
+                hr = Fail(RPC_E_INVALID_DATAPACKET, u"The server's answer cannot be read");
+            } else if (FAILED(created)) {
+                hr = created;
+            } else {
+                proxy = apartment->References(connectionId)->Import(Wire::RO_Sender, Wire::CreatedObjectId);
+                hr = proxy != nullptr ? S_OK : E_OUTOFMEMORY;
+            }
         }
         if (FAILED(hr)) {
+            apartment->Close(connectionId);
             return hr;
         }
-        Wire::CReader reader(payload.data(), payload.size());
-        LONG created = 0;
-        if (!reader.GetInt(created) || !reader.GetErrorInfo() || !reader.AtEnd()) {
-            return Fail(RPC_E_INVALID_DATAPACKET, u"The server's answer cannot be read");
-        }
-        if (FAILED(created)) {
-            return created;
-        }
-        CDispatchProxy* proxy = new (std::nothrow) CDispatchProxy(connection.Release());
-        if (proxy == nullptr) {
-            return E_OUTOFMEMORY;
-        }
-        *object = static_cast<IDispatch*>(proxy);
+        *object = proxy;
         return S_OK;
     }
     return hr;

@@ -1,5 +1,6 @@
 #include "ServerApartment.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,10 +11,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "Com/ComPtr.h"
 #include "Com/ErrorInfo.h"
 #include "Com/Runtime.h"
+#include "RemoteObject.h"
 #include "Socket.h"
 #include "Win/Unicode.h"
 #include "Wire.h"
@@ -32,8 +36,12 @@ constexpr int ListenBacklog = 16;
 constexpr size_t MaxQueuedReplyBytes = 1024 * 1024;
 // Bytes read from a socket at a time.
 constexpr size_t ReceiveChunkSize = 64 * 1024;
+// A local server that does not confirm the release of the created object in
+// this time is left alone.
+constexpr int ReleaseReplyTimeoutMs = 5000;
 
 thread_local std::unique_ptr<CServerApartment> currentApartment;
+std::atomic<std::uint64_t> apartmentSerials{0};
 
 std::mutex hookLock;
 std::function<void()> clientReleaseHook;
@@ -49,13 +57,39 @@ void CallClientReleaseHook() {
     }
 }
 
+HRESULT FailWith(HRESULT hr, const std::u16string& description) {
+    SetErrorText(description, u"COM");
+    return hr;
+}
+
+// The result of a reply frame: an Error frame becomes its HRESULT with its
+// text as error information.
+HRESULT ReadReply(BYTE kind, BYTE expectedKind, const std::vector<BYTE>& payload) {
+    if (kind == Wire::MK_Error) {
+        Wire::CReader reader(payload.data(), payload.size());
+        LONG code = 0;
+        std::u16string description;
+        bool isNull = false;
+        if (!reader.GetInt(code) || !reader.GetText(description, isNull) || SUCCEEDED(code)) {
+            return FailWith(RPC_E_INVALID_DATAPACKET, u"The other process sent an error that cannot be read");
+        }
+        return FailWith(code, description);
+    }
+    if (kind != expectedKind) {
+        return FailWith(RPC_E_INVALID_DATAPACKET, u"The other process answered with another message");
+    }
+    return S_OK;
+}
+
 // The variants of one call: owned, cleared when the call is over.
 struct CVariantList {
     std::vector<VARIANT> items;
-    ~CVariantList() {
+    ~CVariantList() { Clear(); }
+    void Clear() {
         for (VARIANT& item : items) {
             VariantClear(&item);
         }
+        items.clear();
     }
 };
 
@@ -136,14 +170,14 @@ CServerApartment* CServerApartment::Current(bool create) {
 
 void CServerApartment::DestroyCurrent() { currentApartment.reset(); }
 
-CServerApartment::CServerApartment() { pollFd = epoll_create1(EPOLL_CLOEXEC); }
+CServerApartment::CServerApartment() : serial(++apartmentSerials) { pollFd = epoll_create1(EPOLL_CLOEXEC); }
 
 CServerApartment::~CServerApartment() {
     while (!connections.empty()) {
-        CConnection& connection = *connections.begin()->second;
-        ReleaseObject(connection, false);
-        close(connection.fd);
+        std::unique_ptr<CConnection> connection = std::move(connections.begin()->second);
         connections.erase(connections.begin());
+        close(connection->fd);
+        ReleaseExports(*connection, false);
     }
     while (!listeners.empty()) {
         StopListening(listeners.begin()->first);
@@ -260,7 +294,8 @@ int CServerApartment::Process(int timeoutMs) {
     }
     for (int id : ids) {
         auto found = connections.find(id);
-        if (found != connections.end() && found->second->closing && !found->second->busy) {
+        if (found != connections.end() && (found->second->closing || IsIdleClient(*found->second)) &&
+            !found->second->busy) {
             Close(id);
             ++handled;
         }
@@ -301,8 +336,30 @@ void CServerApartment::Accept(int listenerId) {
         connection->fd = fd;
         connection->clsid = listener.clsid;
         connection->watched = EPOLLIN;
+        connection->references = std::make_unique<CReferences>(*this, *connection);
         connections[id] = std::move(connection);
     }
+}
+
+int CServerApartment::AddClientConnection(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    int id = nextId++;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = static_cast<std::uint64_t>(id);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || epoll_ctl(pollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+        close(fd);
+        return 0;
+    }
+    auto connection = std::make_unique<CConnection>();
+    connection->id = id;
+    connection->fd = fd;
+    connection->clsid = GUID_NULL;
+    connection->isClient = true;
+    connection->watched = EPOLLIN;
+    connection->references = std::make_unique<CReferences>(*this, *connection);
+    connections[id] = std::move(connection);
+    return id;
 }
 
 void CServerApartment::Receive(CConnection& connection) {
@@ -378,25 +435,69 @@ void CServerApartment::HandleFrame(CConnection& connection) {
 }
 
 bool CServerApartment::Handle(CConnection& connection, BYTE kind, const BYTE* payload, size_t length) {
-    if (kind != Wire::MK_CreateInstance && connection.object == nullptr &&
-        (kind == Wire::MK_GetIDsOfNames || kind == Wire::MK_Invoke || kind == Wire::MK_Release)) {
-        SendError(connection, CO_E_OBJNOTCONNECTED, u"No object was created on this connection");
-        return true;
-    }
+    Wire::CReader reader(payload, length);
+    DWORD target = Wire::CreatedObjectId;
     switch (kind) {
     case Wire::MK_CreateInstance:
+        if (connection.isClient) {
+            SendError(connection, CLASS_E_CLASSNOTAVAILABLE, u"No class is served on this connection");
+            return true;
+        }
         return HandleCreateInstance(connection, payload, length);
     case Wire::MK_GetIDsOfNames:
-        return HandleGetIDsOfNames(connection, payload, length);
     case Wire::MK_Invoke:
-        return HandleInvoke(connection, payload, length);
     case Wire::MK_Release:
-        return length == 0
-                       ? HandleRelease(connection)
-                       : (SendError(connection, RPC_E_INVALID_DATAPACKET, u"A release message with a payload"), true);
+        break;
+    case Wire::MK_GetIDsOfNamesOf:
+    case Wire::MK_InvokeOf:
+    case Wire::MK_QueryInterfaceOf:
+        if (!reader.Get32(target)) {
+            SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message without the object it is for");
+            return true;
+        }
+        break;
+    case Wire::MK_ReleaseOf:
+        // Nothing answers a release: a bad one is only dropped.
+        if (reader.Get32(target) && reader.AtEnd()) {
+            ReleaseExport(connection, target);
+        }
+        return true;
     default:
         SendError(connection, RPC_E_INVALID_DATAPACKET, u"A message of an unknown kind");
         return true;
+    }
+    auto found = connection.exports.find(target);
+    if (found == connection.exports.end()) {
+        if (kind == Wire::MK_GetIDsOfNames || kind == Wire::MK_Invoke || kind == Wire::MK_Release) {
+            SendError(connection, CO_E_OBJNOTCONNECTED, u"No object was created on this connection");
+        } else {
+            SendError(connection, RPC_E_INVALID_OBJECT, u"The message is for an object this connection does not hold");
+        }
+        return true;
+    }
+    // The object stays alive through the call even if the call releases the
+    // other side's last reference to it.
+    Com::CComPtr<IDispatch> object(found->second.object);
+    switch (kind) {
+    case Wire::MK_GetIDsOfNames:
+    case Wire::MK_GetIDsOfNamesOf:
+        return HandleGetIDsOfNames(connection, object, reader);
+    case Wire::MK_Invoke:
+    case Wire::MK_InvokeOf:
+        return HandleInvoke(connection, object, reader);
+    case Wire::MK_QueryInterfaceOf:
+        return HandleQueryInterface(connection, object, reader);
+    default: {
+        if (!reader.AtEnd()) {
+            SendError(connection, RPC_E_INVALID_DATAPACKET, u"A release message with a payload");
+            return true;
+        }
+        ReleaseExport(connection, target);
+        Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Release);
+        reply.Put32(static_cast<DWORD>(S_OK));
+        SendReply(connection, reply.Finish());
+        return true;
+    }
     }
 }
 
@@ -407,7 +508,7 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
         SendError(connection, RPC_E_INVALID_DATAPACKET, u"A creation message that cannot be read");
         return true;
     }
-    if (connection.object != nullptr) {
+    if (connection.nextExportId != Wire::CreatedObjectId) {
         SendError(connection, RPC_E_INVALID_DATAPACKET, u"An object was already created on this connection");
         return true;
     }
@@ -424,10 +525,18 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
         IClassFactory* factory = nullptr;
         hr = listener->classObject->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory));
         if (SUCCEEDED(hr)) {
-            hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&connection.object));
+            IDispatch* created = nullptr;
+            hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&created));
             factory->Release();
-            if (FAILED(hr)) {
-                connection.object = nullptr;
+            if (SUCCEEDED(hr) && created == nullptr) {
+                hr = E_NOINTERFACE;
+            }
+            if (SUCCEEDED(hr)) {
+                // The first object of the connection: its id is CreatedObjectId.
+                BYTE owner = Wire::RO_Null;
+                DWORD id = 0;
+                connection.references->Export(created, owner, id);
+                created->Release();
             }
         }
         info = TakeErrorInfo(hr);
@@ -452,8 +561,7 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
     return true;
 }
 
-bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* payload, size_t length) {
-    Wire::CReader reader(payload, length);
+bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, IDispatch* object, Wire::CReader& reader) {
     DWORD lcid = 0;
     DWORD count = 0;
     std::vector<std::u16string> names;
@@ -473,7 +581,7 @@ bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* 
         pointers.push_back(name.data());
     }
     std::vector<DISPID> ids(count, DISPID_UNKNOWN);
-    HRESULT hr = connection.object->GetIDsOfNames(IID_NULL, pointers.data(), count, lcid, ids.data());
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, pointers.data(), count, lcid, ids.data());
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_GetIDsOfNames);
     reply.Put32(static_cast<DWORD>(hr));
     reply.Put32(count);
@@ -484,8 +592,7 @@ bool CServerApartment::HandleGetIDsOfNames(CConnection& connection, const BYTE* 
     return true;
 }
 
-bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload, size_t length) {
-    Wire::CReader reader(payload, length);
+bool CServerApartment::HandleInvoke(CConnection& connection, IDispatch* object, Wire::CReader& reader) {
     LONG dispid = 0;
     DWORD lcid = 0;
     WORD flags = 0;
@@ -496,9 +603,11 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     std::vector<DISPID> named;
     bool ok = reader.GetInt(dispid) && reader.Get32(lcid) && reader.Get16(flags) && reader.Get32(argumentCount) &&
               argumentCount <= Wire::MaxArguments;
+    CReferences& references = *connection.references;
+    references.unknownId = false;
     for (DWORD i = 0; ok && i < argumentCount; ++i) {
         arguments.items.emplace_back();
-        ok = reader.GetVariant(arguments.items.back());
+        ok = reader.GetVariant(arguments.items.back(), &references);
     }
     ok = ok && reader.Get32(namedCount) && namedCount <= argumentCount;
     for (DWORD i = 0; ok && i < namedCount; ++i) {
@@ -508,7 +617,12 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     }
     ok = ok && reader.Get8(wantResult) && wantResult <= 1 && reader.AtEnd();
     if (!ok) {
-        SendError(connection, RPC_E_INVALID_DATAPACKET, u"A call message that cannot be read");
+        if (references.unknownId) {
+            SendError(connection, RPC_E_INVALID_OBJECT,
+                      u"An argument of the call is an object this connection does not hold");
+        } else {
+            SendError(connection, RPC_E_INVALID_DATAPACKET, u"A call message that cannot be read");
+        }
         return true;
     }
     DISPPARAMS parameters = {arguments.items.data(), named.data(), argumentCount, namedCount};
@@ -516,8 +630,8 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     EXCEPINFO exception{};
     UINT argumentError = 0;
     SetErrorInfo(0, nullptr);
-    HRESULT hr = connection.object->Invoke(dispid, IID_NULL, lcid, flags, &parameters,
-                                           wantResult != 0 ? &result : nullptr, &exception, &argumentError);
+    HRESULT hr = object->Invoke(dispid, IID_NULL, lcid, flags, &parameters, wantResult != 0 ? &result : nullptr,
+                                &exception, &argumentError);
     if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) {
         exception.pfnDeferredFillIn(&exception);
     }
@@ -525,7 +639,8 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
 
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Invoke);
     Wire::CWriter resultPart(0);
-    bool resultFits = wantResult == 0 || resultPart.PutVariant(result);
+    // The result is written once: a reference in it is given out once.
+    bool resultFits = wantResult == 0 || resultPart.PutVariant(result, connection.references.get());
     if (!resultFits) {
         hr = RPC_E_SERVER_CANTMARSHAL_DATA;
         if (info != nullptr) {
@@ -537,7 +652,7 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
     reply.Put32(static_cast<DWORD>(hr));
     reply.Put8(wantResult != 0 && resultFits ? 1 : 0);
     if (wantResult != 0 && resultFits) {
-        reply.PutVariant(result);
+        reply.PutPayloadOf(resultPart);
     }
     reply.Put32(argumentError);
     reply.PutExcepInfo(hr == DISP_E_EXCEPTION ? &exception : nullptr);
@@ -546,19 +661,272 @@ bool CServerApartment::HandleInvoke(CConnection& connection, const BYTE* payload
         info->Release();
     }
     ClearExcepInfo(exception);
+    // References among the arguments are given back before the reply, so
+    // that the caller has them back when its call returns.
+    arguments.Clear();
     SendReply(connection, reply.Finish());
     return true;
 }
 
-bool CServerApartment::HandleRelease(CConnection& connection) {
-    IDispatch* object = connection.object;
-    connection.object = nullptr;
+bool CServerApartment::HandleQueryInterface(CConnection& connection, IDispatch* object, Wire::CReader& reader) {
+    IID iid{};
+    if (!reader.GetGuid(iid) || !reader.AtEnd()) {
+        SendError(connection, RPC_E_INVALID_DATAPACKET, u"An interface question that cannot be read");
+        return true;
+    }
+    // A proxy is reached through IDispatch only, so it can stand for an
+    // interface only where the object gives its IDispatch for it (a dual
+    // interface of the object itself). An answer that took no reference is
+    // a pointer meant for the object's own process (a class's private
+    // identity), never one to stand for.
+    const ULONG before = object->AddRef();
     object->Release();
-    Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Release);
-    reply.Put32(static_cast<DWORD>(S_OK));
+    IUnknown* asked = nullptr;
+    HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+    if (SUCCEEDED(hr) && asked != nullptr) {
+        const ULONG after = object->AddRef();
+        object->Release();
+        const bool counted = after == before + 1;
+        if (asked != static_cast<IUnknown*>(object) || !counted) {
+            hr = E_NOINTERFACE;
+        }
+        if (counted) {
+            asked->Release();
+        }
+    } else if (SUCCEEDED(hr)) {
+        hr = E_NOINTERFACE;
+    }
+    Wire::CWriter reply(Wire::MK_Reply | Wire::MK_QueryInterfaceOf);
+    reply.Put32(static_cast<DWORD>(hr));
     SendReply(connection, reply.Finish());
-    CallClientReleaseHook();
     return true;
+}
+
+bool CServerApartment::CReferences::Export(IDispatch* object, BYTE& owner, DWORD& id) {
+    // A proxy of this connection goes back to its owner as the owner's own.
+    DWORD remoteId = 0;
+    if (IsRemoteObjectOf(object, apartment, connection.id, remoteId)) {
+        owner = Wire::RO_Receiver;
+        id = remoteId;
+        return true;
+    }
+    owner = Wire::RO_Sender;
+    for (auto& [known, entry] : connection.exports) {
+        if (entry.object == object) {
+            ++entry.count;
+            id = known;
+            return true;
+        }
+    }
+    id = connection.nextExportId++;
+    object->AddRef();
+    connection.exports[id] = CExport{object, 1};
+    return true;
+}
+
+IDispatch* CServerApartment::CReferences::Import(BYTE owner, DWORD id) {
+    if (owner == Wire::RO_Receiver) {
+        auto found = connection.exports.find(id);
+        if (found == connection.exports.end()) {
+            unknownId = true;
+            return nullptr;
+        }
+        found->second.object->AddRef();
+        return found->second.object;
+    }
+    IDispatch* proxy = CreateRemoteObject(apartment, connection.id, id);
+    if (proxy != nullptr) {
+        ++connection.proxies;
+    }
+    return proxy;
+}
+
+void CServerApartment::ReleaseExport(CConnection& connection, DWORD id) {
+    auto found = connection.exports.find(id);
+    if (found == connection.exports.end()) {
+        return;
+    }
+    if (--found->second.count > 0) {
+        return;
+    }
+    IDispatch* object = found->second.object;
+    connection.exports.erase(found);
+    object->Release();
+    if (connection.exports.empty()) {
+        if (!connection.isClient) {
+            CallClientReleaseHook();
+        }
+        CloseWhenIdle(connection);
+    }
+}
+
+void CServerApartment::ReleaseExports(CConnection& connection, bool notify) {
+    if (connection.exports.empty()) {
+        return;
+    }
+    std::map<DWORD, CExport> held = std::move(connection.exports);
+    connection.exports.clear();
+    for (auto& [id, entry] : held) {
+        entry.object->Release();
+    }
+    if (notify && !connection.isClient) {
+        CallClientReleaseHook();
+    }
+}
+
+bool CServerApartment::IsIdleClient(const CConnection& connection) {
+    return connection.isClient && connection.proxies == 0 && connection.exports.empty();
+}
+
+void CServerApartment::CloseWhenIdle(CConnection& connection) {
+    // A connection in a call is closed by the loop after it.
+    if (IsIdleClient(connection) && !connection.busy) {
+        Close(connection.id);
+    }
+}
+
+Wire::IReferences* CServerApartment::References(int connectionId) {
+    auto found = connections.find(connectionId);
+    return found == connections.end() ? nullptr : found->second->references.get();
+}
+
+void CServerApartment::ReleaseProxy(int connectionId, DWORD id) {
+    auto found = connections.find(connectionId);
+    if (found == connections.end()) {
+        return;
+    }
+    CConnection& connection = *found->second;
+    if (connection.proxies > 0) {
+        --connection.proxies;
+    }
+    if (!connection.closing && !connection.inputEnded) {
+        if (connection.isClient && id == Wire::CreatedObjectId) {
+            // The release of the created object is confirmed: the server may
+            // end with it, and whoever waits for that can rely on it.
+            Wire::CWriter request(Wire::MK_Release);
+            std::vector<BYTE> payload;
+            Call(connectionId, request, Wire::MK_Reply | Wire::MK_Release, payload, ReleaseReplyTimeoutMs);
+            SetErrorInfo(0, nullptr);
+        } else {
+            Wire::CWriter request(Wire::MK_ReleaseOf);
+            request.Put32(id);
+            const std::vector<BYTE>& frame = request.Finish();
+            connection.output.push_back(frame);
+            connection.queuedBytes += frame.size();
+            Flush(connection);
+        }
+    }
+    found = connections.find(connectionId);
+    if (found != connections.end()) {
+        CloseWhenIdle(*found->second);
+    }
+}
+
+bool CServerApartment::HasObjectsHeldElsewhere() const {
+    for (const auto& [id, connection] : connections) {
+        if (!connection->exports.empty() && !connection->closing && !connection->inputEnded) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CServerApartment::FlushAll(CConnection& connection, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    while (true) {
+        Flush(connection);
+        if (connection.closing) {
+            return false;
+        }
+        if (connection.output.empty()) {
+            return true;
+        }
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            wait = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (wait <= 0) {
+                return false;
+            }
+        }
+        pollfd writable{connection.fd, POLLOUT, 0};
+        if (poll(&writable, 1, wait) < 0 && errno != EINTR) {
+            connection.closing = true;
+            return false;
+        }
+    }
+}
+
+HRESULT CServerApartment::Call(int connectionId, Wire::CWriter& request, BYTE replyKind, std::vector<BYTE>& payload,
+                               int timeoutMs) {
+    auto found = connections.find(connectionId);
+    if (found == connections.end() || found->second->closing || found->second->inputEnded) {
+        return FailWith(RPC_E_DISCONNECTED, u"The process of the object has gone away");
+    }
+    CConnection& connection = *found->second;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto left = [&]() -> int {
+        if (timeoutMs < 0) {
+            return -1;
+        }
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return ms <= 0 ? 0 : static_cast<int>(ms);
+    };
+    // The loop of this thread reads the connection no more until the reply
+    // is here; requests that come first are served from here.
+    const bool wasBusy = connection.busy;
+    connection.busy = true;
+    const std::vector<BYTE>& frame = request.Finish();
+    connection.output.push_back(frame);
+    connection.queuedBytes += frame.size();
+    HRESULT hr = S_OK;
+    while (true) {
+        if (!FlushAll(connection, left())) {
+            connection.closing = true;
+            hr = FailWith(RPC_E_SERVER_DIED, u"The process of the object went away during the call");
+            break;
+        }
+        if (HasWholeFrame(connection)) {
+            const BYTE* start = connection.input.data() + connection.consumed;
+            size_t length = 0;
+            Wire::FrameLength(start, length);
+            const BYTE kind = start[5];
+            if ((kind & Wire::MK_Reply) == 0) {
+                HandleFrame(connection);
+                continue;
+            }
+            payload.assign(start + Wire::HeaderSize, start + Wire::HeaderSize + length);
+            connection.consumed += Wire::HeaderSize + length;
+            hr = ReadReply(kind, replyKind, payload);
+            if (hr == RPC_E_INVALID_DATAPACKET) {
+                connection.closing = true;
+            }
+            break;
+        }
+        if (connection.closing) {
+            hr = FailWith(RPC_E_INVALID_DATAPACKET, u"The other process sent a message that cannot be read");
+            break;
+        }
+        if (connection.inputEnded) {
+            connection.closing = true;
+            hr = FailWith(RPC_E_SERVER_DIED, u"The process of the object went away during the call");
+            break;
+        }
+        const int wait = left();
+        if (wait == 0) {
+            hr = FailWith(RPC_E_SERVER_DIED, u"The process of the object did not answer in time");
+            connection.closing = true;
+            break;
+        }
+        pollfd readable{connection.fd, POLLIN, 0};
+        if (poll(&readable, 1, wait) > 0) {
+            Receive(connection);
+        }
+    }
+    connection.busy = wasBusy;
+    return hr;
 }
 
 void CServerApartment::Close(int connectionId) {
@@ -570,20 +938,8 @@ void CServerApartment::Close(int connectionId) {
     connections.erase(found);
     epoll_ctl(pollFd, EPOLL_CTL_DEL, connection->fd, nullptr);
     close(connection->fd);
-    // A client that vanished without releasing its object has released it.
-    ReleaseObject(*connection, true);
-}
-
-void CServerApartment::ReleaseObject(CConnection& connection, bool notify) {
-    if (connection.object == nullptr) {
-        return;
-    }
-    IDispatch* object = connection.object;
-    connection.object = nullptr;
-    object->Release();
-    if (notify) {
-        CallClientReleaseHook();
-    }
+    // A peer that vanished without releasing what it held has released it.
+    ReleaseExports(*connection, true);
 }
 
 void CServerApartment::SendError(CConnection& connection, HRESULT hr, const std::u16string& description) {
@@ -666,6 +1022,11 @@ int ProcessPendingCalls() {
         total += handled;
     }
     return total;
+}
+
+bool HasObjectsHeldElsewhere() {
+    CServerApartment* apartment = CServerApartment::Current(false);
+    return apartment != nullptr && apartment->HasObjectsHeldElsewhere();
 }
 
 bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs) {

@@ -1,6 +1,9 @@
-// The serving side of one thread: its listening sockets (one per class object
-// registered for local-server use), the connections of its clients and the
-// objects they created. Everything runs on the owning thread.
+// The connections of one thread to other processes: its listening sockets
+// (one per class object registered for local-server use), the connections its
+// clients opened and those it opened to local servers itself. Each connection
+// keeps the table of this thread's objects the other side holds references
+// to, and counts the proxies this thread holds of the other side's objects.
+// Everything runs on the owning thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "Com/Dispatch.h"
+#include "Wire.h"
 
 namespace Com {
 
@@ -31,6 +35,28 @@ public:
     void StopListening(int listenerId);
 
     int Descriptor() const { return pollFd; }
+    // Tells this apartment from a later one of the same thread.
+    std::uint64_t Serial() const { return serial; }
+
+    // Takes a connected socket to a local server as a connection of this
+    // thread; its id, or 0 when it cannot be watched (the socket is closed).
+    int AddClientConnection(int fd);
+    // Closes a connection of this thread: the objects it held are released,
+    // proxies of the other side's objects are disconnected.
+    void Close(int connectionId);
+
+    // Sends a request on the connection and waits for its reply, serving the
+    // requests the other side sends first. The reply's payload on success; a
+    // failure with error information. timeoutMs < 0 waits for ever.
+    HRESULT Call(int connectionId, Wire::CWriter& request, BYTE replyKind, std::vector<BYTE>& payload,
+                 int timeoutMs = -1);
+    // The references of a connection, valid until it closes; null when it
+    // is closed.
+    Wire::IReferences* References(int connectionId);
+    // A proxy of the other side's object id has had its final release.
+    void ReleaseProxy(int connectionId, DWORD id);
+    // Whether another process holds a reference to an object of this thread.
+    bool HasObjectsHeldElsewhere() const;
     // Handles what is ready, waiting up to timeoutMs for the first event (not
     // at all while whole frames wait in a connection's input): accepts, sends
     // queued replies, reads, then handles one frame of every connection that
@@ -48,10 +74,35 @@ private:
         dev_t device;
         ino_t inode;
     };
+    struct CConnection;
+    // A connection's side of the reference protocol.
+    class CReferences final : public Wire::IReferences {
+    public:
+        CReferences(CServerApartment& apartment, CConnection& connection)
+            : apartment(apartment), connection(connection) {}
+        bool Export(IDispatch* object, BYTE& owner, DWORD& id) override;
+        IDispatch* Import(BYTE owner, DWORD id) override;
+        // Whether a read met an id that the connection does not hold.
+        bool unknownId = false;
+
+    private:
+        CServerApartment& apartment;
+        CConnection& connection;
+    };
+    struct CExport {
+        IDispatch* object;
+        ULONG count; // references the other side holds
+    };
     struct CConnection {
         int id;
         int fd;
         CLSID clsid;
+        bool isClient = false; // this thread opened it to a local server
+        // This thread's objects the other side holds, by id.
+        std::map<DWORD, CExport> exports;
+        DWORD nextExportId = Wire::CreatedObjectId;
+        size_t proxies = 0; // proxies of the other side's objects here
+        std::unique_ptr<CReferences> references;
         std::vector<BYTE> input; // read bytes; those before consumed are handled
         size_t consumed = 0;
         // Replies not yet taken by the socket: the first one from sent on.
@@ -59,10 +110,9 @@ private:
         size_t sent = 0;
         size_t queuedBytes = 0;
         std::uint32_t watched = 0; // the epoll events asked for
-        IDispatch* object = nullptr;
-        bool busy = false;       // in a call further up the stack
-        bool inputEnded = false; // the client sends no more
-        bool closing = false;    // to be closed when not busy
+        bool busy = false;         // in a call further up the stack
+        bool inputEnded = false;   // the client sends no more
+        bool closing = false;      // to be closed when not busy
     };
 
     CServerApartment();
@@ -76,11 +126,21 @@ private:
     void HandleFrame(CConnection& connection);
     bool Handle(CConnection& connection, BYTE kind, const BYTE* payload, size_t length);
     bool HandleCreateInstance(CConnection& connection, const BYTE* payload, size_t length);
-    bool HandleGetIDsOfNames(CConnection& connection, const BYTE* payload, size_t length);
-    bool HandleInvoke(CConnection& connection, const BYTE* payload, size_t length);
-    bool HandleRelease(CConnection& connection);
-    void Close(int connectionId);
-    void ReleaseObject(CConnection& connection, bool notify);
+    bool HandleGetIDsOfNames(CConnection& connection, IDispatch* object, Wire::CReader& reader);
+    bool HandleInvoke(CConnection& connection, IDispatch* object, Wire::CReader& reader);
+    bool HandleQueryInterface(CConnection& connection, IDispatch* object, Wire::CReader& reader);
+    // Drops one reference the other side held; the last one releases the
+    // object.
+    void ReleaseExport(CConnection& connection, DWORD id);
+    void ReleaseExports(CConnection& connection, bool notify);
+    // A connection this thread opened that holds nothing either way.
+    static bool IsIdleClient(const CConnection& connection);
+    // Closes an idle client connection unless a call on it runs (the loop
+    // closes it after the call).
+    void CloseWhenIdle(CConnection& connection);
+    // Sends what is queued, waiting for the socket; false when the
+    // connection broke or the time ran out.
+    bool FlushAll(CConnection& connection, int timeoutMs);
     // Queues a reply and sends what the socket takes at once; a connection
     // whose queue would pass its bound is marked closing.
     void SendReply(CConnection& connection, const std::vector<BYTE>& frame);
@@ -91,6 +151,7 @@ private:
     void Watch(CConnection& connection);
 
     int pollFd = -1;
+    std::uint64_t serial;
     int nextId = 1;
     std::map<int, std::unique_ptr<CListener>> listeners;
     std::map<int, std::unique_ptr<CConnection>> connections;

@@ -70,7 +70,7 @@ void CWriter::PutBStr(BSTR text) {
     }
 }
 
-bool CWriter::PutVariant(const VARIANT& value) {
+bool CWriter::PutVariant(const VARIANT& value, IReferences* references) {
     VARTYPE vt = value.vt;
     if (vt == (VT_ARRAY | VT_BSTR)) {
         SAFEARRAY* array = value.parray;
@@ -90,8 +90,29 @@ bool CWriter::PutVariant(const VARIANT& value) {
         }
         return true;
     }
-    if ((vt == VT_DISPATCH || vt == VT_UNKNOWN) && value.punkVal == nullptr) {
+    if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+        if (value.punkVal == nullptr) {
+            Put16(vt);
+            Put8(RO_Null);
+            return true;
+        }
+        if (references == nullptr) {
+            return false;
+        }
+        IDispatch* object = nullptr;
+        if (FAILED(value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object)))) {
+            return false;
+        }
+        BYTE owner = RO_Null;
+        DWORD id = 0;
+        bool exported = references->Export(object, owner, id);
+        object->Release();
+        if (!exported) {
+            return false;
+        }
         Put16(vt);
+        Put8(owner);
+        Put32(id);
         return true;
     }
     if (!IsMarshalableScalar(vt)) {
@@ -150,6 +171,10 @@ void CWriter::PutExcepInfo(const EXCEPINFO* info) {
     PutBStr(info->bstrDescription);
     PutBStr(info->bstrHelpFile);
     Put32(info->dwHelpContext);
+}
+
+void CWriter::PutPayloadOf(const CWriter& other) {
+    bytes.insert(bytes.end(), other.bytes.begin() + static_cast<std::ptrdiff_t>(HeaderSize), other.bytes.end());
 }
 
 const std::vector<BYTE>& CWriter::Finish() {
@@ -294,7 +319,34 @@ bool CReader::GetBStrArray(VARIANT& value) {
     return true;
 }
 
-bool CReader::GetVariant(VARIANT& value) {
+bool CReader::GetReference(VARIANT& value, WORD vt, IReferences* references) {
+    BYTE owner = RO_Null;
+    if (!Get8(owner)) {
+        return false;
+    }
+    value.vt = vt;
+    if (owner == RO_Null) {
+        value.pdispVal = nullptr;
+        return true;
+    }
+    DWORD id = 0;
+    if ((owner != RO_Sender && owner != RO_Receiver) || !Get32(id) || references == nullptr) {
+        value.vt = VT_EMPTY;
+        failed = true;
+        return false;
+    }
+    IDispatch* object = references->Import(owner, id);
+    if (object == nullptr) {
+        value.vt = VT_EMPTY;
+        failed = true;
+        return false;
+    }
+    // An IDispatch is an IUnknown: the one pointer serves either type.
+    value.pdispVal = object;
+    return true;
+}
+
+bool CReader::GetVariant(VARIANT& value, IReferences* references) {
     VariantInit(&value);
     WORD vt = 0;
     if (!Get16(vt)) {
@@ -308,9 +360,10 @@ bool CReader::GetVariant(VARIANT& value) {
     switch (vt) {
     case VT_EMPTY:
     case VT_NULL:
+        break;
     case VT_DISPATCH:
     case VT_UNKNOWN:
-        break;
+        return GetReference(value, vt, references);
     case VT_I2:
     case VT_BOOL:
         if (!Get16(small)) {

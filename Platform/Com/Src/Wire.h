@@ -8,11 +8,17 @@
 //
 // All numbers are little-endian. A text is u32 count of UTF-16 units
 // (0xFFFFFFFF for a null BSTR) followed by the units. A VARIANT is u16 vt and
-// its value: nothing for VT_EMPTY/VT_NULL and null VT_DISPATCH/VT_UNKNOWN;
-// i16 for VT_I2/VT_BOOL; 32 bits for VT_I4/VT_INT/VT_UI4/VT_UINT/VT_ERROR; a
-// text for VT_BSTR; for VT_ARRAY|VT_BSTR u16 dimensions (1-64), per dimension
-// u32 count and i32 lower bound, then the texts with the first dimension
-// varying fastest.
+// its value: nothing for VT_EMPTY/VT_NULL; i16 for VT_I2/VT_BOOL; 32 bits for
+// VT_I4/VT_INT/VT_UI4/VT_UINT/VT_ERROR; a text for VT_BSTR; for
+// VT_ARRAY|VT_BSTR u16 dimensions (1-64), per dimension u32 count and i32
+// lower bound, then the texts with the first dimension varying fastest; for
+// VT_DISPATCH/VT_UNKNOWN a reference: u8 owner (TReferenceOwner) and, unless
+// null, the u32 id of the object in its owner's table of this connection.
+//
+// Either side may hand the other references to its objects; the objects stay
+// in their owner's process, and calls on them travel back over the same
+// connection. So both sides send requests, and a side that waits for its
+// reply serves the requests that come first (calls back into it).
 //
 // Requests and their replies (the reply kind is the request kind | 0x80):
 //   CreateInstance  guid clsid                 -> i32 hr, error information
@@ -23,7 +29,12 @@
 //                                                 u32 argumentError, exception,
 //                                                 error information
 //   Release                                    -> i32 hr
-// A request the server cannot read gets Error (i32 hr, text description);
+// These three reach the object created on the connection. Their "Of" forms
+// start with the u32 id of the receiver's object they reach, then the same
+// payload, and the same reply as the plain form; ReleaseOf drops one
+// reference and has no reply; QueryInterfaceOf (u32 id, guid iid -> i32 hr)
+// asks whether the object answers iid.
+// A request that cannot be read gets Error (i32 hr, text description);
 // a frame that is too long or of another version also closes the connection.
 // Error information: u8 present, then guid, text source, text description.
 // Exception: u8 present, then u16 wCode, i32 scode, texts source, description,
@@ -38,7 +49,7 @@
 
 namespace Com::Wire {
 
-constexpr BYTE WireVersion = 1;
+constexpr BYTE WireVersion = 2;
 constexpr size_t LengthFieldSize = 4;
 constexpr size_t HeaderSize = 6;
 constexpr UINT MaxNames = 256;
@@ -50,8 +61,36 @@ enum TMessageKind : BYTE {
     MK_GetIDsOfNames = 2,
     MK_Invoke = 3,
     MK_Release = 4,
+    MK_GetIDsOfNamesOf = 5,
+    MK_InvokeOf = 6,
+    MK_ReleaseOf = 7,
+    MK_QueryInterfaceOf = 8,
     MK_Reply = 0x80,
     MK_Error = 0xFF,
+};
+
+// Whose table a reference's id is in.
+enum TReferenceOwner : BYTE {
+    RO_Null = 0,
+    RO_Sender = 1,   // an object of the side that sends the message
+    RO_Receiver = 2, // an object of the side that reads it, handed back
+};
+
+// The id of the object a connection was opened to create.
+constexpr DWORD CreatedObjectId = 1;
+
+// Turns interface pointers into references and back, for one connection.
+class IReferences {
+public:
+    // The reference the other side gets for object; false when it cannot be
+    // given.
+    virtual bool Export(IDispatch* object, BYTE& owner, DWORD& id) = 0;
+    // A new reference for what the other side sent, or null when the id is
+    // not one this connection holds.
+    virtual IDispatch* Import(BYTE owner, DWORD id) = 0;
+
+protected:
+    ~IReferences() = default;
 };
 
 // Builds one frame.
@@ -66,10 +105,13 @@ public:
     void PutText(const OLECHAR* text, size_t length);
     void PutText(const std::u16string& text) { PutText(text.data(), text.size()); }
     void PutBStr(BSTR text);
-    // False (and nothing written) for a value this protocol cannot carry.
-    bool PutVariant(const VARIANT& value);
+    // False (and nothing written) for a value this protocol cannot carry;
+    // a non-null interface pointer needs references.
+    bool PutVariant(const VARIANT& value, IReferences* references = nullptr);
     void PutErrorInfo(IErrorInfo* info);
     void PutExcepInfo(const EXCEPINFO* info);
+    // The payload of another writer's frame.
+    void PutPayloadOf(const CWriter& other);
 
     // The frame with its length filled in.
     const std::vector<BYTE>& Finish();
@@ -92,8 +134,9 @@ public:
     bool GetText(std::u16string& text, bool& isNull);
     // A new BSTR (null for a null text).
     bool GetBStr(BSTR& text);
-    // Fills an initialised VARIANT; on failure it stays VT_EMPTY.
-    bool GetVariant(VARIANT& value);
+    // Fills an initialised VARIANT; on failure it stays VT_EMPTY. A non-null
+    // reference needs references.
+    bool GetVariant(VARIANT& value, IReferences* references = nullptr);
     // Makes the read error information the thread's own (or clears it).
     bool GetErrorInfo();
     // Fills info when not null; the texts are new BSTRs.
@@ -105,6 +148,7 @@ public:
 private:
     bool Take(size_t count, const BYTE*& at);
     bool GetBStrArray(VARIANT& value);
+    bool GetReference(VARIANT& value, WORD vt, IReferences* references);
 
     const BYTE* data;
     size_t size;

@@ -17,4 +17,14 @@ enum TTestServerMember {
     TSM_Raise = 3,
     TSM_Echo = 4,
     TSM_Flag = 5,
+    // Calls Take(text) on the object given and returns its answer.
+    TSM_CallBack = 6,
+    // Keeps the object given; CallKept(text) calls Take on it; Drop lets it go.
+    TSM_Keep = 7,
+    TSM_CallKept = 8,
+    TSM_Drop = 9,
+    // A new object of the server (its Name is "child"); IsMine tells whether
+    // an object is one the server gave.
+    TSM_Give = 10,
+    TSM_IsMine = 11,
 };

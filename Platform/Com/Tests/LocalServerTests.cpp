@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "ComTestFolders.h"
+#include "Com/DispatchImpl.h"
 #include "EmptyObjectFactory.h"
 #include "Com/Com.h"
 #include "TestIdentifiers.h"
@@ -141,7 +143,8 @@ TEST_F(LocalServerTest, CallsByNameAcrossProcessesUntilTheFinalRelease) {
     EXPECT_EQ(flag.vt, VT_BOOL);
     EXPECT_EQ(flag.boolVal, VARIANT_TRUE);
 
-    // An interface pointer does not cross; the caller learns which argument.
+    // An object without IDispatch or a by-reference value does not cross; the
+    // caller learns which argument.
     class CLocal : public IUnknown {
     public:
         HRESULT QueryInterface(REFIID, void** object) override {
@@ -412,7 +415,7 @@ public:
     void EndSending() { shutdown(fd, SHUT_WR); }
 
     // A frame of the given kind and payload (the length filled in unless given).
-    static std::vector<BYTE> Frame(BYTE kind, const std::vector<BYTE>& payload, BYTE version = 1) {
+    static std::vector<BYTE> Frame(BYTE kind, const std::vector<BYTE>& payload, BYTE version = 2) {
         DWORD length = static_cast<DWORD>(payload.size() + 2);
         std::vector<BYTE> frame = {BYTE(length),       BYTE(length >> 8), BYTE(length >> 16),
                                    BYTE(length >> 24), version,           kind};
@@ -427,7 +430,8 @@ public:
             return {0, S_OK};
         }
         DWORD length = DWORD(header[0]) | (DWORD(header[1]) << 8) | (DWORD(header[2]) << 16) | (DWORD(header[3]) << 24);
-        std::vector<BYTE> payload(length - 2);
+        std::vector<BYTE>& payload = lastPayload;
+        payload.assign(length - 2, 0);
         if (recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size())) {
             return {0, S_OK};
         }
@@ -441,6 +445,9 @@ public:
         BYTE byte;
         return recv(fd, &byte, 1, 0) == 0;
     }
+
+    // The payload of the last reply.
+    std::vector<BYTE> lastPayload;
 
 private:
     int fd;
@@ -570,6 +577,226 @@ TEST_F(LocalServerTest, MalformedMessagesAreRejectedAndNeverCrashTheServer) {
     HRESULT late = Call(server, u"Join", {Names({u"/late.pdf"}), Com::MakeVariantBStr(u",")}, nullptr);
     EXPECT_TRUE(late == RPC_E_SERVER_DIED || late == RPC_E_DISCONNECTED) << std::hex << late;
     EXPECT_EQ(Call(server, u"Join", {Names({u"/later.pdf"}), Com::MakeVariantBStr(u",")}, nullptr), RPC_E_DISCONNECTED);
+}
+
+// An object of the test process that the server calls back: Take(text)
+// records the text and answers it with "!"; with a server set, it first asks
+// the server for its Flag (a call into the server while the server waits
+// for this one).
+const Com::CDispatchMember TakerMembers[] = {{u"Take", 1, DISPATCH_METHOD, 1, 1}};
+
+class CTaker final : public Com::CDispatchImpl {
+public:
+    explicit CTaker(bool& released) : CDispatchImpl(IID_IDispatch, TakerMembers), released(released) {}
+    IDispatch* server = nullptr;
+    std::vector<std::u16string> taken;
+
+protected:
+    ~CTaker() override { released = true; }
+    HRESULT InvokeMember(DISPID, WORD, const std::vector<VARIANT*>& arguments, VARIANT* result) override {
+        std::u16string text;
+        if (FAILED(ArgumentText(arguments[0], text))) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        taken.push_back(text);
+        std::u16string answer = text + u"!";
+        if (server != nullptr) {
+            Com::CVariant flag;
+            HRESULT hr = Call(server, u"Flag", {}, &flag, DISPATCH_PROPERTYGET);
+            answer += SUCCEEDED(hr) && flag.vt == VT_BOOL && flag.boolVal != VARIANT_FALSE ? u" flag on" : u" no flag";
+        }
+        if (result != nullptr) {
+            *result = Com::MakeVariantBStr(answer);
+        }
+        return S_OK;
+    }
+
+private:
+    bool& released;
+};
+
+VARIANT ObjectArgument(IDispatch* object) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_DISPATCH;
+    value.pdispVal = object;
+    object->AddRef();
+    return value;
+}
+
+std::u16string Text(const VARIANT& value) { return value.vt == VT_BSTR ? Com::BStrToString(value.bstrVal) : u"<none>"; }
+
+TEST_F(LocalServerTest, TheServerCallsBackOnAnObjectItIsGivenAndGivesItBack) {
+    Com::CComPtr<IDispatch> server = CreateServerObject();
+    ASSERT_FALSE(server.IsNull());
+    ASSERT_EQ(Call(server, u"Flag", {Com::MakeVariantBool(true)}, nullptr, DISPATCH_PROPERTYPUT), S_OK);
+    bool released = false;
+    CTaker* taker = new CTaker(released);
+    Com::CComPtr<IDispatch> held(taker);
+    taker->server = server;
+
+    // During the call: the server calls Take, which calls the server again.
+    Com::CVariant answer;
+    ASSERT_EQ(Call(server, u"CallBack", {ObjectArgument(held), Com::MakeVariantBStr(u"offer.pdf")}, &answer), S_OK)
+            << Win::Utf16ToUtf8(Com::TakeErrorDescription());
+    EXPECT_EQ(Text(answer), u"offer.pdf! flag on");
+    EXPECT_EQ(taker->taken, std::vector<std::u16string>{u"offer.pdf"});
+    EXPECT_FALSE(Com::HasObjectsHeldElsewhere()) << "the server gave the reference back with its reply";
+
+    // Kept beyond the call: the server holds the object alive after its
+    // owner let it go, and calls it later.
+    taker->server = nullptr;
+    ASSERT_EQ(Call(server, u"Keep", {ObjectArgument(held)}, nullptr), S_OK);
+    EXPECT_TRUE(Com::HasObjectsHeldElsewhere());
+    held.Release();
+    EXPECT_FALSE(released);
+    Com::CVariant later;
+    ASSERT_EQ(Call(server, u"CallKept", {Com::MakeVariantBStr(u"later.pdf")}, &later), S_OK);
+    EXPECT_EQ(Text(later), u"later.pdf!");
+    EXPECT_EQ(taker->taken, (std::vector<std::u16string>{u"offer.pdf", u"later.pdf"}));
+    ASSERT_EQ(Call(server, u"Drop", {}, nullptr), S_OK);
+    EXPECT_TRUE(released) << "the server's release reaches the owner";
+    EXPECT_FALSE(Com::HasObjectsHeldElsewhere());
+
+    server.Release();
+    EXPECT_EQ(WaitForMarker(markerPath), "Take:offer.pdf! flag on\nTake:later.pdf!\nreleased\n");
+}
+
+// Frames of a raw client that reach the server's objects by reference.
+std::vector<BYTE> InvokeFrame(BYTE kind, DWORD target, DISPID member, const std::vector<std::vector<BYTE>>& arguments) {
+    std::vector<BYTE> payload = Bytes({target});
+    auto head = Bytes({static_cast<DWORD>(member), 0});
+    payload.insert(payload.end(), head.begin(), head.end());
+    payload.insert(payload.end(), {3, 0}); // a method or a property get
+    auto count = Bytes({static_cast<DWORD>(arguments.size())});
+    payload.insert(payload.end(), count.begin(), count.end());
+    for (const std::vector<BYTE>& argument : arguments) {
+        payload.insert(payload.end(), argument.begin(), argument.end());
+    }
+    auto named = Bytes({0});
+    payload.insert(payload.end(), named.begin(), named.end());
+    payload.push_back(1); // a result is wanted
+    return CRawConnection::Frame(kind, payload);
+}
+
+// A VT_DISPATCH reference: owner 1 is the sender's object, 2 the receiver's.
+std::vector<BYTE> Reference(BYTE owner, DWORD id) {
+    std::vector<BYTE> value = {VT_DISPATCH, 0, owner};
+    auto bytes = Bytes({id});
+    value.insert(value.end(), bytes.begin(), bytes.end());
+    return value;
+}
+
+TEST_F(LocalServerTest, ReferencesComeBackAsTheOwnersObjectsAndUnknownIdsAreRefused) {
+    Com::CComPtr<IDispatch> server = CreateServerObject();
+    ASSERT_FALSE(server.IsNull());
+
+    // An object of the server, handed out and back.
+    Com::CVariant child;
+    ASSERT_EQ(Call(server, u"Give", {}, &child), S_OK);
+    ASSERT_EQ(child.vt, VT_DISPATCH);
+    Com::CVariant name;
+    EXPECT_EQ(Call(child.pdispVal, u"Name", {}, &name, DISPATCH_PROPERTYGET), S_OK);
+    EXPECT_EQ(Text(name), u"child");
+    Com::CVariant mine;
+    EXPECT_EQ(Call(server, u"IsMine", {ObjectArgument(child.pdispVal)}, &mine), S_OK);
+    EXPECT_EQ(mine.boolVal, VARIANT_TRUE);
+    bool released = false;
+    Com::CComPtr<IDispatch> taker(new CTaker(released));
+    Com::CVariant notMine;
+    EXPECT_EQ(Call(server, u"IsMine", {ObjectArgument(taker)}, &notMine), S_OK);
+    EXPECT_EQ(notMine.boolVal, VARIANT_FALSE);
+    // The proxy answers what the object answers with its IDispatch, nothing more.
+    void* asked = nullptr;
+    EXPECT_EQ(child.pdispVal->QueryInterface(IID_IClassFactory, &asked), E_NOINTERFACE);
+    EXPECT_EQ(asked, nullptr);
+    ASSERT_EQ(child.pdispVal->QueryInterface(IID_IDispatch, &asked), S_OK);
+    static_cast<IDispatch*>(asked)->Release();
+    // A proxy belongs to the thread that got it.
+    HRESULT fromOtherThread = S_OK;
+    std::thread([&] {
+        Com::CVariant ignored;
+        fromOtherThread = Call(child.pdispVal, u"Name", {}, &ignored, DISPATCH_PROPERTYGET);
+    }).join();
+    EXPECT_EQ(fromOtherThread, RPC_E_WRONG_THREAD);
+    VariantClear(&child);
+
+    // Raw clients: ids that are not in their connection's table.
+    const std::string path = SocketPath();
+    CRawConnection first(path);
+    CRawConnection second(path);
+    for (CRawConnection* raw : {&first, &second}) {
+        raw->Send(CRawConnection::Frame(1, ClassIdBytes()));
+        ASSERT_EQ(raw->Reply(), (std::pair<BYTE, HRESULT>{0x81, S_OK}));
+    }
+    first.Send(InvokeFrame(6, 1, TSM_Give, {}));
+    ASSERT_EQ(first.Reply(), (std::pair<BYTE, HRESULT>{0x83, S_OK}));
+    // S_OK, a result, VT_DISPATCH of the sender with id 2.
+    const std::vector<BYTE> given = {0, 0, 0, 0, 1, VT_DISPATCH, 0, 1, 2, 0, 0, 0};
+    ASSERT_GE(first.lastPayload.size(), given.size());
+    EXPECT_TRUE(std::equal(given.begin(), given.end(), first.lastPayload.begin()));
+    first.Send(InvokeFrame(6, 2, 1, {}));
+    EXPECT_EQ(first.Reply(), (std::pair<BYTE, HRESULT>{0x83, S_OK}));
+
+    const BYTE errorKind = 0xFF;
+    // Another connection's id; an object handed back that was never given
+    // out; a look-up on an unknown id.
+    second.Send(InvokeFrame(6, 2, 1, {}));
+    EXPECT_EQ(second.Reply(), (std::pair<BYTE, HRESULT>{errorKind, RPC_E_INVALID_OBJECT}));
+    second.Send(InvokeFrame(6, 1, TSM_IsMine, {Reference(2, 2)}));
+    EXPECT_EQ(second.Reply(), (std::pair<BYTE, HRESULT>{errorKind, RPC_E_INVALID_OBJECT}));
+    std::vector<BYTE> lookUp = Bytes({77, 0, 1, 4});
+    for (char16_t c : std::u16string(u"Name")) {
+        lookUp.insert(lookUp.end(), {BYTE(c), BYTE(c >> 8)});
+    }
+    second.Send(CRawConnection::Frame(5, lookUp));
+    EXPECT_EQ(second.Reply(), (std::pair<BYTE, HRESULT>{errorKind, RPC_E_INVALID_OBJECT}));
+    // A released id is gone; a release of an unknown one has no answer and
+    // harms nothing.
+    first.Send(CRawConnection::Frame(7, Bytes({2})));
+    first.Send(CRawConnection::Frame(7, Bytes({99})));
+    first.Send(InvokeFrame(6, 2, 1, {}));
+    EXPECT_EQ(first.Reply(), (std::pair<BYTE, HRESULT>{errorKind, RPC_E_INVALID_OBJECT}));
+
+    // The connections still serve.
+    Com::CVariant joined;
+    EXPECT_EQ(Call(server, u"Join", {Names({u"/still.pdf"}), Com::MakeVariantBStr(u",")}, &joined), S_OK);
+    server.Release();
+    // Both children were released (the proxy's and the first raw
+    // connection's) while the server ran.
+    EXPECT_EQ(WaitForMarker(markerPath), "child released\nchild released\nJoin:/still.pdf\nreleased\n");
+}
+
+TEST_F(LocalServerTest, AConnectionThatDropsGivesBackEveryReferenceOnBothSides) {
+    Com::CComPtr<IDispatch> server = CreateServerObject();
+    ASSERT_FALSE(server.IsNull());
+    bool released = false;
+    {
+        Com::CComPtr<IDispatch> taker(new CTaker(released));
+        ASSERT_EQ(Call(server, u"Keep", {ObjectArgument(taker)}, nullptr), S_OK);
+    }
+    EXPECT_FALSE(released);
+
+    // A client holding two objects of the server goes away without a
+    // release: the server releases both; closing it ends the server, which
+    // takes the connection to this process with it.
+    {
+        CRawConnection raw(SocketPath());
+        raw.Send(CRawConnection::Frame(1, ClassIdBytes()));
+        ASSERT_EQ(raw.Reply().second, S_OK);
+        for (int i = 0; i < 2; ++i) {
+            raw.Send(InvokeFrame(6, 1, TSM_Give, {}));
+            ASSERT_EQ(raw.Reply(), (std::pair<BYTE, HRESULT>{0x83, S_OK}));
+        }
+    }
+    EXPECT_EQ(WaitForMarker(markerPath), "child released\nchild released\nreleased\n");
+
+    // This process learns it while serving: the object the server kept is
+    // given back, and the server's proxy is disconnected.
+    EXPECT_TRUE(Com::ServeUntil([&released] { return !released; }, 10000));
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(Com::HasObjectsHeldElsewhere());
+    EXPECT_EQ(Call(server, u"Join", {Names({u"/late.pdf"}), Com::MakeVariantBStr(u",")}, nullptr), RPC_E_DISCONNECTED);
 }
 
 // Serves a class object on a thread of its own, from a loop that is not

@@ -1,7 +1,8 @@
 // calvex-office: opens a document in its office program of this system (which
 // loads the COM add-ins the registry lists for it), lists the program's own
 // toolbars and their buttons, and on request moves a toolbar or clicks a
-// button, as a user of the program would.
+// button, as a user of the program would. While another program holds
+// objects the clicks handed to it, it stays open and serves their calls.
 //
 //   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--click TAG-OR-CAPTION]...
 #include <cstdio>
@@ -87,6 +88,15 @@ int main(int argc, char** argv) {
         }
         if (argc > 2) {
             PrintToolbars(application);
+        }
+        // A button may have handed this program's objects (a message's
+        // attachments, a document) to the main program in another process:
+        // the office program stays open and answers its calls until it lets
+        // them go or ends.
+        if (Com::HasObjectsHeldElsewhere()) {
+            std::printf("serving the objects another program holds\n");
+            std::fflush(stdout);
+            Com::ServeUntil([] { return Com::HasObjectsHeldElsewhere(); }, -1);
         }
     }
     CoUninitialize();

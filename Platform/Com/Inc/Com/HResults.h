@@ -50,11 +50,14 @@ constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = Hr(0x80080005u);
 // Calls between processes
 constexpr HRESULT RPC_E_SERVER_DIED = Hr(0x80010007u);
 constexpr HRESULT RPC_E_INVALID_DATAPACKET = Hr(0x80010009u);
-// An argument the call cannot carry to the other process (an interface
-// pointer that is not null, a by-reference value, an unsupported type).
+// An argument the call cannot carry to the other process (a by-reference
+// value, an unsupported type).
 constexpr HRESULT RPC_E_CLIENT_CANTMARSHAL_DATA = Hr(0x8001000Bu);
 // A result the server cannot carry back.
 constexpr HRESULT RPC_E_SERVER_CANTMARSHAL_DATA = Hr(0x8001000Du);
 constexpr HRESULT RPC_E_CHANGED_MODE = Hr(0x80010106u);
 constexpr HRESULT RPC_E_DISCONNECTED = Hr(0x80010108u);
 constexpr HRESULT RPC_E_WRONG_THREAD = Hr(0x8001010Eu);
+// A reference to an object that the connection does not hold (released, or
+// never given out on it).
+constexpr HRESULT RPC_E_INVALID_OBJECT = Hr(0x80010114u);

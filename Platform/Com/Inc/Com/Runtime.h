@@ -7,7 +7,8 @@
 // not set): the folder is 0700 and must belong to the user, the socket is
 // 0600, and a peer of another user id is refused on both sides. Calls from
 // other processes reach the object on the thread that registered its class
-// object, when that thread calls ProcessPendingCalls or ServeUntil.
+// object, when that thread calls ProcessPendingCalls or ServeUntil, or while
+// it waits for a call of its own on the same connection.
 #pragma once
 
 #include <functional>
@@ -57,16 +58,28 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
 // command registered under LocalServer32 (split into arguments, no shell) and
 // waits up to 10 s for its class object (CO_E_SERVER_EXEC_FAILURE when it
 // exits first or does not come). The object in the other process is reached
-// through an IDispatch proxy: only IID_IUnknown and IID_IDispatch can be asked
-// of it (E_NOINTERFACE otherwise).
+// through an IDispatch proxy, which is used from the thread that got it
+// (RPC_E_WRONG_THREAD from another). Besides IID_IUnknown and IID_IDispatch
+// it answers the interfaces the object answers with its own IDispatch (its
+// dual interfaces), asking the other process; the answer is the proxy itself,
+// to be called through IDispatch.
 //
 // Values a proxy call carries: VT_EMPTY, VT_NULL, VT_ERROR, VT_BOOL, VT_I2,
 // VT_I4, VT_INT, VT_UI4, VT_UINT, VT_BSTR, arrays of VT_BSTR (any number of
-// dimensions), and null VT_DISPATCH/VT_UNKNOWN. A non-null interface pointer or
-// a VT_BYREF argument is refused with RPC_E_CLIENT_CANTMARSHAL_DATA (and the
-// argument's index); such a result with RPC_E_SERVER_CANTMARSHAL_DATA. Error
-// information and EXCEPINFO come back from the server. A server that goes
-// away gives RPC_E_SERVER_DIED (or RPC_E_DISCONNECTED afterwards).
+// dimensions), and VT_DISPATCH/VT_UNKNOWN. An interface pointer, in the
+// arguments or the result, crosses as a reference: the object stays in its
+// process, held for the other side in a table of the connection, and the
+// other side gets a proxy whose calls come back over the connection (a
+// process that waits for its own call serves them meanwhile). The table
+// holds one reference per reference handed over; a proxy's final release
+// gives it back, and a connection that closes gives back all of its. A
+// proxy handed back to its owner arrives as the owner's own object. A
+// reference to an id the connection does not hold is refused with
+// RPC_E_INVALID_OBJECT. A VT_BYREF argument is refused with
+// RPC_E_CLIENT_CANTMARSHAL_DATA (and the argument's index); such a result with
+// RPC_E_SERVER_CANTMARSHAL_DATA. Error information and EXCEPINFO come back
+// from the server. A server that goes away gives RPC_E_SERVER_DIED (or
+// RPC_E_DISCONNECTED afterwards).
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
 // Registers a class object of this process under a cookie. With
@@ -89,8 +102,9 @@ void CoTaskMemFree(void* memory);
 namespace Com {
 
 // A descriptor that becomes readable when calls for this thread's class
-// objects wait; -1 before the thread registered one. A window loop watches it
-// and calls ProcessPendingCalls.
+// objects and objects wait; -1 before the thread registered a class object
+// or connected to a local server. A window loop watches it and calls
+// ProcessPendingCalls.
 int GetPendingCallsDescriptor();
 
 // Serves every call that waits for this thread's class objects and objects,
@@ -102,8 +116,13 @@ int ProcessPendingCalls();
 // before waiting and after every message.
 bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs);
 
+// Whether another process holds a reference to an object of this thread; a
+// program that handed out its objects serves (ServeUntil) until they are
+// given back.
+bool HasObjectsHeldElsewhere();
+
 // Called on the serving thread each time a client releases (or loses by
-// disconnecting) the last reference to an object it created in this process.
+// disconnecting) the last reference it held to objects of this process.
 // An empty function removes the hook.
 void SetClientReleaseHook(std::function<void()> hook);
 

@@ -1,5 +1,5 @@
 // A local server for the tests: serves one class until a client releases the
-// object it created, then writes what it saw to the marker file and ends.
+// objects it holds, then writes what it saw to the marker file and ends.
 //
 //   ComTestServer -Marker <file>
 //
@@ -7,6 +7,7 @@
 // bad command line or a failed registration.
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "Com/Com.h"
@@ -26,7 +27,49 @@ const Com::CDispatchMember TestMembers[] = {
         {u"Raise", TSM_Raise, DISPATCH_METHOD, 0, 0},
         {u"Echo", TSM_Echo, DISPATCH_METHOD, 1, 1},
         {u"Flag", TSM_Flag, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, 0, 1},
+        {u"CallBack", TSM_CallBack, DISPATCH_METHOD, 2, 2},
+        {u"Keep", TSM_Keep, DISPATCH_METHOD, 1, 1},
+        {u"CallKept", TSM_CallKept, DISPATCH_METHOD, 1, 1},
+        {u"Drop", TSM_Drop, DISPATCH_METHOD, 0, 0},
+        {u"Give", TSM_Give, DISPATCH_METHOD, 0, 0},
+        {u"IsMine", TSM_IsMine, DISPATCH_METHOD, 1, 1},
 };
+
+const Com::CDispatchMember ChildMembers[] = {
+        {u"Name", 1, DISPATCH_PROPERTYGET, 0, 0},
+};
+
+// The objects Give handed out that are still alive.
+std::set<IDispatch*> liveChildren;
+
+class CChildObject final : public Com::CDispatchImpl {
+public:
+    CChildObject() : CDispatchImpl(IID_IDispatch, ChildMembers) { liveChildren.insert(this); }
+    ~CChildObject() override {
+        liveChildren.erase(this);
+        journal += u"child released\n";
+    }
+
+protected:
+    HRESULT InvokeMember(DISPID, WORD, const std::vector<VARIANT*>&, VARIANT* result) override {
+        if (result != nullptr) {
+            *result = Com::MakeVariantBStr(u"child");
+        }
+        return S_OK;
+    }
+};
+
+// Take(text) of an object of the client: its answer, or the failure.
+HRESULT CallTake(IDispatch* object, const std::u16string& text, VARIANT* result) {
+    Com::CVariant argument(Com::MakeVariantBStr(text));
+    Com::CVariant answer;
+    HRESULT hr = Com::InvokeByName(object, u"Take", DISPATCH_METHOD, {argument}, &answer);
+    journal += u"Take:" + (answer.vt == VT_BSTR ? Com::BStrToString(answer.bstrVal) : u"<failed>") + u"\n";
+    if (SUCCEEDED(hr) && result != nullptr) {
+        *result = answer.Detach();
+    }
+    return hr;
+}
 
 class CTestObject final : public Com::CDispatchImpl {
 public:
@@ -60,6 +103,35 @@ protected:
         }
         case TSM_Echo:
             return result == nullptr ? S_OK : VariantCopy(result, &Value(arguments[0]));
+        case TSM_CallBack:
+        case TSM_CallKept: {
+            const VARIANT& target = id == TSM_CallBack ? Value(arguments[0]) : kept;
+            std::u16string text;
+            if (target.vt != VT_DISPATCH || target.pdispVal == nullptr ||
+                FAILED(ArgumentText(arguments[id == TSM_CallBack ? 1 : 0], text))) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            return CallTake(target.pdispVal, text, result);
+        }
+        case TSM_Keep:
+            return VariantCopy(&kept, &Value(arguments[0]));
+        case TSM_Drop:
+            return VariantClear(&kept);
+        case TSM_Give:
+            if (result != nullptr) {
+                IDispatch* child = new CChildObject;
+                child->AddRef();
+                result->vt = VT_DISPATCH;
+                result->pdispVal = child;
+            }
+            return S_OK;
+        case TSM_IsMine: {
+            const VARIANT& object = Value(arguments[0]);
+            if (result != nullptr) {
+                *result = Com::MakeVariantBool(object.vt == VT_DISPATCH && liveChildren.count(object.pdispVal) != 0);
+            }
+            return S_OK;
+        }
         case TSM_Flag:
             if (kind == DISPATCH_PROPERTYPUT) {
                 const VARIANT& value = Value(arguments[0]);
@@ -102,6 +174,7 @@ private:
     }
 
     bool flag = false;
+    Com::CVariant kept;
 };
 
 // Lives as long as the program.

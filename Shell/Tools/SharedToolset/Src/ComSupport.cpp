@@ -231,10 +231,10 @@ HRESULT CDispatchPropertyGuard::Restore() {
 
 void AllowAnyForegroundWindow() {
     // Looked up by name: a module that does not use the window library still
-    // links this toolset.
+    // links this toolset. A process without it (an office program of ours
+    // run from the command line) has no foreground to give away.
     HMODULE windowLibrary = GetModuleHandleW(windowLibraryName);
     if (windowLibrary == nullptr) {
-        OX_INTERNAL_ERROR();
         return;
     }
     auto allow = reinterpret_cast<decltype(&::AllowSetForegroundWindow)>(

@@ -148,9 +148,11 @@ TEST(OleSite, MissingPiecesGiveNull) {
     EXPECT_TRUE(ToolsetTest::RaisesInternalError([] { GetOleClientSite(nullptr); }));
 }
 
-TEST(Foreground, WithoutTheWindowLibraryIsAnInternalError) {
-    // This test program does not load the window library.
-    EXPECT_TRUE(ToolsetTest::RaisesInternalError([] { AllowAnyForegroundWindow(); }));
+TEST(Foreground, WithoutTheWindowLibraryThereIsNothingToGiveAway) {
+    // This test program does not load the window library, like an office
+    // program run from the command line whose button hands work to the main
+    // program: the hand-over must go on.
+    EXPECT_FALSE(ToolsetTest::RaisesInternalError([] { AllowAnyForegroundWindow(); }));
 }
 
 TEST(SystemVersion, ExtendedRecordIsFilled) {
