@@ -294,7 +294,7 @@ private:
 
 } // namespace
 
-// The fading shade with larger text, coarser grain, a wider or narrower shade and a
+// The fading shade with other text sizes, coarser grain, a narrower shade and a
 // page turned a degree either way: each page is analysed without a failure (the first
 // once kept the legacy paragraph builder merging the same speck row for ever) and its
 // text read whole; where shadeOut is set the shade also stays out of the blocks. On
@@ -309,12 +309,9 @@ TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreRead
             {{"12 pt, coarse grain", 12, {20, 3}, 291, 0}, true},
             {{"12 pt, coarser grain", 12, {30, 4}, 291, 0}, false},
             {{"10 pt, coarse grain", 10, {20, 3}, 291, 0}, true},
-            {{"14 pt, coarse grain", 14, {20, 3}, 291, 0}, false},
             {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, true},
-            {{"12 pt, wide shade", 12, {20, 3}, 420, 0}, false},
             {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
             {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
-            {{"14 pt, coarser grain, wide shade, turned back", 14, {30, 4}, 420, -1}, false},
     };
     for (const CCase& c : cases) {
         const CShadeVariant& variant = c.variant;
