@@ -4,6 +4,8 @@
 // with all of its text; a dark band that holds real text lines is read, not cut off;
 // a page of shade alone gives no text blocks.
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstdint>
@@ -63,21 +65,36 @@ void DrawLidShadow(QImage& image, int bottom) {
     }
 }
 
+// The paper's grain in a shade: each grain a square of size pixels whose grey differs
+// from the shade's by up to depth either way.
+struct CGrain {
+    int depth = 7;
+    int size = 1;
+};
+
 // A binding shade as a straightened book scan leaves it: light grey at the top,
 // darkening to nearly black at the foot, grainy, its inner border leaning a little
 // (the page was turned level, the shade with it), white paper on both sides. Over
 // most of the text's height the shade is lighter than the middle grey, so only its
 // lower part turns black.
-void DrawFadingBindingShade(QImage& image, int left, int topRight, int bottomRight) {
+void DrawFadingBindingShade(QImage& image, int left, int topRight, int bottomRight, CGrain grain = {}) {
     std::uint32_t state = 4242u;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % (2 * grain.depth + 1)) - grain.depth;
+    };
     const int height = image.height();
+    // The grains of the current row of grains (coarse grain only).
+    std::vector<int> grains(static_cast<size_t>(image.width() / grain.size + 1));
     for (int y = 0; y < height - 6; y++) {
         const int right = topRight + (bottomRight - topRight) * y / height;
         const int level = 170 - 140 * y / height;
+        if (grain.size > 1 && y % grain.size == 0) {
+            std::generate(grains.begin(), grains.end(), next);
+        }
         uchar* row = image.scanLine(y);
         for (int x = left; x < right && x < image.width(); x++) {
-            state = state * 1103515245u + 12345u;
-            const int noise = static_cast<int>((state >> 16) % 15) - 7;
+            const int noise = grain.size > 1 ? grains[static_cast<size_t>(x / grain.size)] : next();
             row[x] = static_cast<uchar>(std::clamp(level + noise, 0, 255));
         }
     }
@@ -208,4 +225,116 @@ TEST(ShadowPageRoadTest, APageOfShadeAloneGivesNoTextBlocks) {
 
     EXPECT_TRUE(std::none_of(blocks.begin(), blocks.end(),
                              [](const CFoundBlock& block) { return block.kind == TextKind; }));
+}
+
+namespace {
+
+// A page of the fading shade drawn another way: the text size, the grain, where the
+// shade's inner border stands (at the foot; it leans 23 pixels further out at the
+// top) and a turn of the whole page by degrees about its centre (clockwise), as a
+// scanner leaves a page laid askew.
+struct CShadeVariant {
+    const char* name;
+    int points;
+    CGrain grain;
+    int shadeRight;
+    double degrees;
+};
+
+struct CShadedVariantPage {
+    CRenderedTextPage page{2586, 3328};
+    QTransform turn;
+    CDrawnText title, body, last;
+
+    explicit CShadedVariantPage(const CShadeVariant& variant) {
+        const int right = variant.shadeRight;
+        DrawFadingBindingShade(page.Canvas(), FadingShadeLeft, right - 23, right, variant.grain);
+        const int pitch = ProsePitch(variant.points);
+        const int left = right + 30;
+        title = DrawProse(page, left, 280, 1400, variant.points, 1, 5);
+        body = DrawProse(page, left, 280 + 2 * pitch, 2400 - left, variant.points, 6, 6);
+        last = DrawProse(page, left, 280 + 10 * pitch, 2400 - left, variant.points, 3, 7);
+        if (variant.degrees != 0) {
+            Turn(variant.degrees);
+        }
+    }
+
+    // Where the shade's inner border stands on the page at row y.
+    double ShadeBorderAt(int y, int shadeRight) const {
+        const QPointF top = turn.map(QPointF(shadeRight - 23, 0));
+        const QPointF foot = turn.map(QPointF(shadeRight, page.Image().height()));
+        return top.x() + (foot.x() - top.x()) * (y - top.y()) / (foot.y() - top.y());
+    }
+
+private:
+    void Turn(double degrees) {
+        const QImage drawn = page.Image().copy();
+        const QPointF centre(drawn.width() / 2.0, drawn.height() / 2.0);
+        turn.translate(centre.x(), centre.y());
+        turn.rotate(degrees);
+        turn.translate(-centre.x(), -centre.y());
+        QImage& canvas = page.Canvas();
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(turn);
+        painter.drawImage(0, 0, drawn);
+        painter.end();
+        // Each line as the small rectangle around its turned start that Holds looks at.
+        for (CDrawnText* part : {&title, &body, &last}) {
+            for (CRect& line : part->lines) {
+                const QPointF start =
+                        turn.map(QPointF(line.left + std::min(20, line.Width() / 2), (line.top + line.bottom) / 2.0));
+                const int x = static_cast<int>(start.x()), y = static_cast<int>(start.y());
+                line = CRect(x - 20, y - 1, x + 20, y + 1);
+            }
+        }
+    }
+};
+
+} // namespace
+
+// The fading shade with other text sizes, coarser grain, a narrower shade and a
+// page turned a degree either way: each page is analysed without a failure (the first
+// once kept the legacy paragraph builder merging the same speck row for ever) and its
+// text read whole; where shadeOut is set the shade also stays out of the blocks. On
+// the other pages the coarse grain's specks still come out as small text blocks over
+// the shade.
+TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreReadWhole) {
+    struct CCase {
+        CShadeVariant variant;
+        bool shadeOut;
+    };
+    const CCase cases[] = {
+            {{"12 pt, coarse grain", 12, {20, 3}, 291, 0}, true},
+            {{"12 pt, coarser grain", 12, {30, 4}, 291, 0}, false},
+            {{"10 pt, coarse grain", 10, {20, 3}, 291, 0}, true},
+            {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, true},
+            {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
+            {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
+    };
+    for (const CCase& c : cases) {
+        const CShadeVariant& variant = c.variant;
+        SCOPED_TRACE(variant.name);
+        const CShadedVariantPage drawn(variant);
+        CPtr<IAnalysisPage> host = HostPage(drawn.page, {&drawn.title, &drawn.body, &drawn.last}, "fading-shade");
+        // A failure of the analysis fails here (the analyzer's failure flags).
+        const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+        ASSERT_FALSE(blocks.empty());
+        ExpectRead(blocks, drawn.title, "title");
+        ExpectRead(blocks, drawn.body, "body");
+        ExpectRead(blocks, drawn.last, "last paragraph");
+        if (!c.shadeOut) {
+            continue;
+        }
+        for (size_t i = 0; i < blocks.size(); i++) {
+            for (const CRect& rect : blocks[i].rects) {
+                const double border = std::max(drawn.ShadeBorderAt(rect.top, variant.shadeRight),
+                                               drawn.ShadeBorderAt(rect.bottom, variant.shadeRight));
+                EXPECT_GE(rect.left, border - 2) << "block " << i << " reaches into the shade";
+            }
+        }
+    }
 }

@@ -667,6 +667,14 @@ bool CParagraphBuilder::RowsMayMerge(const TRow& upper, const TRow& lower) {
     if (upper.empty() || lower.empty() || (upper.size() == 1 && lower.size() == 1 && upper[0] == lower[0])) {
         return false;
     }
+    // A lower row of nothing but the upper row's first member, a line, leaves the merge
+    // nothing to join: the list would stay as it is and the same seed be tried again
+    // for ever. Such rows come from specks level with the seed that also stand above it.
+    const bool onlyTheTarget =
+            std::all_of(lower.begin(), lower.end(), [&](const COldImageObject* o) { return o == upper[0]; });
+    if (onlyTheTarget && AsBlock(upper[0]) == nullptr) {
+        return false;
+    }
     const int a = RowLeft(upper);
     const int b = RowRight(upper);
     const int d = RowLeft(lower);
