@@ -312,3 +312,36 @@ TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A page scanned a little turned: down the left column its lines drift a
+// few pixels sideways, so that its last paragraph passes the edge of the
+// ones above. The column still stands beside the picture's column, not in
+// the one column of the title above.
+TEST(PageLookTurned, AColumnWhoseLinesDriftStaysAColumn) {
+    for (const int drift : {0, -4, 4}) {
+        SCOPED_TRACE(drift);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
+        std::vector<CFixtureLine> head = ColumnLines(leftColumn, leftColumnRight, 450, 5, "Left column begins");
+        head.back().Rect.Offset(drift, 0);
+        fixture.AddTextBlock(0, head);
+        fixture.AddPicture(0, pictureRect);
+        fixture.AddTextBlock(0, ColumnLines(leftColumn + drift, leftColumnRight + drift, 900, 5, "Left goes on"));
+        fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1125, 3, "Right column begins"));
+        const std::string path = fixture.File("turned.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        ExpectInOrder(document, {"The river survey", "<w:sectPr>", "Left column begins", "Left goes on",
+                                 "Right column begins", "<w:cols w:num=\"2\""});
+        const size_t left = document.find("Left column begins");
+        const size_t right = document.find("Right column begins");
+        ASSERT_NE(left, std::string::npos);
+        ASSERT_NE(right, std::string::npos);
+        EXPECT_EQ(document.substr(left, right - left).find("<w:sectPr>"), std::string::npos)
+                << "the left column's head ends a section of its own";
+    }
+}
+
+} // namespace EngineTesting
