@@ -65,11 +65,14 @@ const char* FaceOf(TDocFontFamily family) {
 // wider), at least as high, the text flowing around it.
 // A frame that keeps its lines has no width: it takes that of its longest
 // line.
-std::string FrameProperties(const OxObj::CRect& frame, bool keepsLines, int resolution) {
+std::string FrameProperties(const CDocParagraph& paragraph, int resolution) {
+    const OxObj::CRect& frame = paragraph.Frame;
+    const bool keepsLines = paragraph.InFrameOfItsLines();
     const int room = keepsLines ? 0 : frame.Width() / 40;
     const std::string width = keepsLines ? "" : "w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" ";
-    return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) +
-           "\" w:hRule=\"atLeast\" w:wrap=\"around\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +
+    const char* wrap = paragraph.TextBeside ? "around" : "notBeside";
+    return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"" +
+           wrap + "\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +
            Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" + Twips(frame.top, resolution) + "\"/>";
 }
 
@@ -90,7 +93,7 @@ std::string BreakParagraph(const char* type) {
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
     std::string properties = "<w:pPr>";
     if (!paragraph.Frame.IsEmpty()) {
-        properties += FrameProperties(paragraph.Frame, paragraph.InFrameOfItsLines(), resolution);
+        properties += FrameProperties(paragraph, resolution);
     }
     properties += "<w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
     if (paragraph.LinePitch > 0) {

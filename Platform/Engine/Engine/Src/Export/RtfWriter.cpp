@@ -219,7 +219,8 @@ private:
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
         if (!inTable && !paragraph.Frame.IsEmpty()) {
-            out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines());
+            out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines()) +
+                   (paragraph.TextBeside ? "" : "\\nowrap");
         }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {

@@ -56,6 +56,9 @@ struct CDocParagraph {
     // sets wider than the page's widens the frame instead of wrapping a line
     // (a caption run onto a second line, pushing what is below it down).
     bool KeepsLines = false;
+    // Whether the text of its column passes beside such a frame; where the
+    // column leaves too little room there, the text goes on below it.
+    bool TextBeside = true;
     // A contents entry (a title, a leader of dots, its page number, on one
     // line): the x on the page where the page numbers end, and the right-
     // aligned tab stop there from the column's left edge, which the leader's

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ParagraphFinder.h"
+#include "PictureWrap.h"
 
 namespace Engine::Export {
 
@@ -138,6 +139,7 @@ void CPageLayout::Place(CDocPage& page) {
                         if (paragraph->Alignment == TDocAlignment::Justified) {
                             paragraph->Alignment = TDocAlignment::Left;
                         }
+                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect);
                     }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
