@@ -49,12 +49,17 @@ std::vector<QString> ProseLines(int width, int points, int count, int seed) {
     const QFontMetrics metrics(ProseFont(points));
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
     std::vector<QString> lines;
+    // The word that did not fit on a line starts the next one, as in set
+    // text: a line never ends short of a word that would have fitted.
+    QString carried;
     for (int i = 0; i < count; i++) {
-        QString line;
+        QString line = carried;
         while (true) {
             state = state * 1103515245u + 12345u;
-            const QString next = (line.isEmpty() ? QString() : line + ' ') + words[(state >> 16) % wordCount];
-            if (metrics.horizontalAdvance(next) > width) {
+            const QString word = QString::fromLatin1(words[(state >> 16) % wordCount]);
+            const QString next = (line.isEmpty() ? QString() : line + ' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(next) > width) {
+                carried = word;
                 break;
             }
             line = next;

@@ -63,12 +63,17 @@ const char* FaceOf(TDocFontFamily family) {
 // The frame of a paragraph out of the text flow: at its place on the page,
 // as wide as it stands there (with a little room for a face that sets
 // wider), at least as high, the text flowing around it.
-std::string FrameProperties(const OxObj::CRect& frame, int resolution) {
-    const int room = frame.Width() / 40;
-    return "<w:framePr w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" w:h=\"" +
-           Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"around\" w:hAnchor=\"page\" " +
-           "w:vAnchor=\"page\" w:x=\"" + Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" +
-           Twips(frame.top, resolution) + "\"/>";
+// A frame that keeps its lines has no width: it takes that of its longest
+// line.
+std::string FrameProperties(const CDocParagraph& paragraph, int resolution) {
+    const OxObj::CRect& frame = paragraph.Frame;
+    const bool keepsLines = paragraph.InFrameOfItsLines();
+    const int room = keepsLines ? 0 : frame.Width() / 40;
+    const std::string width = keepsLines ? "" : "w:w=\"" + Twips(frame.Width() + 2 * room, resolution) + "\" ";
+    const char* wrap = paragraph.TextBeside ? "around" : "notBeside";
+    return "<w:framePr " + width + "w:h=\"" + Twips(frame.Height(), resolution) + "\" w:hRule=\"atLeast\" w:wrap=\"" +
+           wrap + "\" w:hAnchor=\"page\" " + "w:vAnchor=\"page\" w:x=\"" +
+           Twips(std::max(0, frame.left - room), resolution) + "\" w:y=\"" + Twips(frame.top, resolution) + "\"/>";
 }
 
 // The spacing of a paragraph a single point high.
@@ -88,7 +93,7 @@ std::string BreakParagraph(const char* type) {
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
     std::string properties = "<w:pPr>";
     if (!paragraph.Frame.IsEmpty()) {
-        properties += FrameProperties(paragraph.Frame, resolution);
+        properties += FrameProperties(paragraph, resolution);
     }
     properties += "<w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
     if (paragraph.LinePitch > 0) {
@@ -246,6 +251,14 @@ private:
             run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.EntryTitle()) + "</w:t><w:tab/><w:t>" +
                    CTextEncoding::Xml(paragraph.EntryNumber()) + "</w:t></w:r></w:p>";
             return run;
+        }
+        if (paragraph.InFrameOfItsLines()) {
+            const std::vector<std::u16string> lines = paragraph.LineTexts();
+            for (size_t i = 0; i < lines.size(); i++) {
+                run += (i > 0 ? "<w:br/>" : "") + std::string("<w:t xml:space=\"preserve\">") +
+                       CTextEncoding::Xml(lines[i]) + "</w:t>";
+            }
+            return run + "</w:r></w:p>";
         }
         run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.Text()) + "</w:t></w:r></w:p>";
         return run;

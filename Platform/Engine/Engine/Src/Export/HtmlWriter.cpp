@@ -132,7 +132,11 @@ private:
                 if (!frame.IsEmpty()) {
                     out += "</div>\n";
                 }
-                if (!next.IsEmpty()) {
+                if (!next.IsEmpty() && paragraph->InFrameOfItsLines()) {
+                    // As wide as its longest line, each line kept.
+                    out += "<div class=\"frame\" style=\"left:" + Length(next.left) + ";top:" + Length(next.top) +
+                           ";white-space:nowrap\">\n";
+                } else if (!next.IsEmpty()) {
                     out += "<div class=\"frame\" style=\"" + Placed(next) + "\">\n";
                 }
                 frame = next;
@@ -187,7 +191,16 @@ private:
     }
 
     void WriteParagraph(const CDocParagraph& paragraph) {
-        out += "<p style=\"" + ParagraphStyle(paragraph) + "\">" + CTextEncoding::Xml(paragraph.Text()) + "</p>\n";
+        out += "<p style=\"" + ParagraphStyle(paragraph) + "\">";
+        if (paragraph.InFrameOfItsLines()) {
+            const std::vector<std::u16string> lines = paragraph.LineTexts();
+            for (size_t i = 0; i < lines.size(); i++) {
+                out += (i > 0 ? "<br/>" : "") + CTextEncoding::Xml(lines[i]);
+            }
+        } else {
+            out += CTextEncoding::Xml(paragraph.Text());
+        }
+        out += "</p>\n";
     }
 
     void WritePicture(const CDocPicture& picture) {

@@ -201,11 +201,15 @@ private:
     // little room for a face that sets wider); a picture's frame is as high
     // as the picture, a text frame as high as its text. The text flows
     // around it. Paragraphs of the same frame words share one frame.
-    std::string Frame(const OxObj::CRect& frame, bool picture) const {
-        const int room = picture ? 0 : frame.Width() / 40;
+    // A text frame that keeps its lines has no width: it takes that of its
+    // longest line.
+    std::string Frame(const OxObj::CRect& frame, bool picture, bool keepsLines = false) const {
+        const int room = picture || keepsLines ? 0 : frame.Width() / 40;
         std::string words = "\\phpg\\pvpg\\posx" + Number(Twips(std::max(0, frame.left - room), resolution)) +
-                            "\\posy" + Number(Twips(frame.top, resolution)) + "\\absw" +
-                            Number(Twips(frame.Width() + 2 * room, resolution));
+                            "\\posy" + Number(Twips(frame.top, resolution));
+        if (!keepsLines) {
+            words += "\\absw" + Number(Twips(frame.Width() + 2 * room, resolution));
+        }
         if (picture) {
             words += "\\absh-" + Number(Twips(frame.Height(), resolution)); // exactly
         }
@@ -215,7 +219,8 @@ private:
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
         if (!inTable && !paragraph.Frame.IsEmpty()) {
-            out += Frame(paragraph.Frame, false);
+            out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines()) +
+                   (paragraph.TextBeside ? "" : "\\nowrap");
         }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {
@@ -248,6 +253,11 @@ private:
         }
         if (paragraph.LeaderTab > 0) {
             out += " " + Escaped(paragraph.EntryTitle()) + "\\tab " + Escaped(paragraph.EntryNumber());
+        } else if (!inTable && paragraph.InFrameOfItsLines()) {
+            const std::vector<std::u16string> lines = paragraph.LineTexts();
+            for (size_t i = 0; i < lines.size(); i++) {
+                out += (i > 0 ? "\\line " : " ") + Escaped(lines[i]);
+            }
         } else {
             out += " " + Escaped(paragraph.Text());
         }

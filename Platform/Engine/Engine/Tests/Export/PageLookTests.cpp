@@ -312,3 +312,80 @@ TEST(PageLookOwnWords, TwoColumnsOfOneBlockStayColumns) {
 }
 
 } // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A page scanned a little turned: down the left column its lines drift a
+// few pixels sideways, so that its last paragraph passes the edge of the
+// ones above. The column still stands beside the picture's column, not in
+// the one column of the title above.
+TEST(PageLookTurned, AColumnWhoseLinesDriftStaysAColumn) {
+    for (const int drift : {0, -4, 4}) {
+        SCOPED_TRACE(drift);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
+        std::vector<CFixtureLine> head = ColumnLines(leftColumn, leftColumnRight, 450, 5, "Left column begins");
+        head.back().Rect.Offset(drift, 0);
+        fixture.AddTextBlock(0, head);
+        fixture.AddPicture(0, pictureRect);
+        fixture.AddTextBlock(0, ColumnLines(leftColumn + drift, leftColumnRight + drift, 900, 5, "Left goes on"));
+        fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1125, 3, "Right column begins"));
+        const std::string path = fixture.File("turned.docx");
+        ASSERT_EQ(fixture.Export(3, path), 0u);
+        const std::string document = ReadPackage(path).at("word/document.xml");
+        ExpectInOrder(document, {"The river survey", "<w:sectPr>", "Left column begins", "Left goes on",
+                                 "Right column begins", "<w:cols w:num=\"2\""});
+        const size_t left = document.find("Left column begins");
+        const size_t right = document.find("Right column begins");
+        ASSERT_NE(left, std::string::npos);
+        ASSERT_NE(right, std::string::npos);
+        EXPECT_EQ(document.substr(left, right - left).find("<w:sectPr>"), std::string::npos)
+                << "the left column's head ends a section of its own";
+    }
+}
+
+} // namespace EngineTesting
+
+namespace EngineTesting {
+
+// A caption under a picture at the head of the right column leaves too
+// little of the column beside it for a word or two: in LibreOffice the
+// column's text starts below the caption (DOCX and RTF), not squeezed into
+// the strip at its right.
+TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
+    for (const char* name : {"caption.docx", "caption.rtf"}) {
+        SCOPED_TRACE(name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        fixture.AddTextBlock(0, {{{300, 300, 1400, 360}, "The river survey"}});
+        fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 450, 12, "Left column begins"));
+        fixture.AddPicture(0, pictureRect);
+        const OxObj::CRect caption(rightColumn, 1065, 2060, 1110);
+        fixture.AddTextBlock(0, {{caption, "Figure 1. The gauge station at the bank."}}, 2);
+        fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1140, 4, "Right column begins"));
+        const std::string path = fixture.File(name);
+        const bool rtf = std::string(name).ends_with(".rtf");
+        ASSERT_EQ(fixture.Export(rtf ? 0 : 3, path), 0u);
+        // The picture across its column and the caption: no text beside either.
+        if (rtf) {
+            EXPECT_EQ(Count(ReadFile(path), "\\nowrap"), 2);
+        } else {
+            EXPECT_EQ(Count(ReadPackage(path).at("word/document.xml"), "w:wrap=\"notBeside\""), 1);
+        }
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        double figure = -1;
+        double right = -1;
+        for (const CPdfWord& word : PdfWords(result.Pdf)) {
+            figure = word.Text == "Figure" && figure < 0 ? word.Bottom : figure;
+            right = word.Text == "Right" && right < 0 ? word.Top : right;
+        }
+        ASSERT_GE(figure, 0);
+        ASSERT_GE(right, 0);
+        EXPECT_GE(right, figure - 1) << "the column's first line stands beside the caption";
+    }
+}
+
+} // namespace EngineTesting

@@ -58,6 +58,14 @@ CDocLine FullLine(int left, int top) {
     return Line(text, left, top);
 }
 
+// A short line whose last word a speck of the scan made taller by half.
+CDocLine SpeckledLine(int left, int top) {
+    CDocLine line = Line("lp lp", left, top);
+    line.Words.back().Rect.top -= lineHeight / 2;
+    line.Rect.top = line.Words.back().Rect.top;
+    return line;
+}
+
 std::vector<size_t> LineCounts(const std::vector<CDocParagraph>& paragraphs) {
     std::vector<size_t> counts;
     for (const CDocParagraph& paragraph : paragraphs) {
@@ -87,6 +95,19 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"a short line whose room would hold the next first word",
              {Line("The title", columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft, 2 * pitch)},
              {1, 2}},
+            {"a short line ending in a broken word",
+             {Line("lp lp con-", columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft, 2 * pitch)},
+             {3}},
+            {"a short line ending in a broken word before an indented line",
+             {FullLine(columnLeft, 0), Line("lp lp con-", columnLeft, pitch),
+              FullLine(columnLeft + 4 * letterWidth, 2 * pitch), FullLine(columnLeft, 3 * pitch)},
+             {4}},
+            {"a short line ending in a dash after a number",
+             {Line("Pages 12-", columnLeft, 0), FullLine(columnLeft, pitch)},
+             {1, 1}},
+            {"a last line with a word made taller by a speck",
+             {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), SpeckledLine(columnLeft, 2 * pitch)},
+             {3}},
             {"a ragged line whose room is smaller than the next first word",
              {Line(std::string(70, 'o') + " lp", columnLeft, 0), Line(std::string(10, 'o') + " lp", columnLeft, pitch)},
              {2}},

@@ -12,6 +12,7 @@
 
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
+#include "ResultRenderer.h"
 
 namespace EngineTesting {
 
@@ -69,7 +70,7 @@ const CFormatCase formatCases[] = {
          "relativeFrom=\"page\"><wp:posOffset>([0-9]+)</wp:posOffset>",
          914400.0 / resolution, "<w:framePr [^>]*w:x=\"([0-9]+)\" w:y=\"([0-9]+)\"", 1440.0 / resolution},
         {0, "placed.rtf", "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\absh-",
-         1440.0 / resolution, "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)\\\\absw[0-9]+\\\\dxfrtext",
+         1440.0 / resolution, "\\\\phpg\\\\pvpg\\\\posx([0-9]+)\\\\posy([0-9]+)(?:\\\\absw[0-9]+)?\\\\dxfrtext",
          1440.0 / resolution},
         {14, "placed.html", "<p class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution,
          "<div class=\"frame\" style=\"left:([0-9.]+)pt;top:([0-9.]+)pt", 72.0 / resolution},
@@ -154,6 +155,40 @@ TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
         const std::string rtf = fixture.File("wrap.rtf");
         ASSERT_EQ(fixture.Export(0, rtf), 0u);
         EXPECT_EQ(Count(ReadFile(rtf), "\\nowrap"), each.topAndBottom);
+    }
+}
+
+// A caption that the document's face sets wider than the page did (by about
+// a sixth, as Times sets a narrow scanned face) stays one line under its
+// picture in LibreOffice, at its place: the frame takes the width of its
+// line. A frame of the page's width wraps it onto a second line.
+TEST(PlacedItems, ACaptionStaysOneLineWhereTheDocumentSetsItWider) {
+    const std::string caption = "Figure 1. The gauge station at the north bank.";
+    const OxObj::CRect captionRect(300, 1930, 1190, 1980);
+    for (const char* name : {"caption.docx", "caption.rtf"}) {
+        SCOPED_TRACE(name);
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 2250, 450, 8, 75, "Body above begins"));
+        fixture.AddPicture(0, {300, 1300, 1200, 1900});
+        fixture.AddTextBlock(0, {{captionRect, caption}}, 2);
+        fixture.AddTextBlock(0, Lines(300, 2250, 2100, 4, 75, "Body below begins"));
+        const std::string path = fixture.File(name);
+        ASSERT_EQ(fixture.Export(std::string(name).ends_with(".rtf") ? 0 : 3, path), 0u);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(rendered.Error, "");
+        const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
+        const auto first =
+                std::find_if(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "Figure"; });
+        const auto last = std::find_if(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "bank."; });
+        ASSERT_NE(first, words.end());
+        ASSERT_NE(last, words.end());
+        const double points = 72.0 / resolution;
+        EXPECT_NEAR(first->Left, captionRect.left * points, 6);
+        EXPECT_NEAR(first->Top, captionRect.top * points, 6);
+        EXPECT_NEAR(last->Top, first->Top, 2) << "the caption wrapped";
     }
 }
 

@@ -623,6 +623,7 @@ private:
                 }
                 if (keepLayout) {
                     paragraph.Frame = items[t].Rect;
+                    paragraph.KeepsLines = true;
                 }
                 items[t].Floating = true;
                 following.push_back(std::move(items[t]));
@@ -723,7 +724,9 @@ private:
                 moved[i] = true;
                 (leads ? before : after)[caption.Picture].push_back(i);
                 if (keepLayout) {
-                    std::get<CDocParagraph>(items[i].Item).Frame = frame;
+                    auto& paragraph = std::get<CDocParagraph>(items[i].Item);
+                    paragraph.Frame = frame;
+                    paragraph.KeepsLines = true;
                     items[i].Floating = true;
                 }
             }
@@ -770,6 +773,7 @@ private:
                 CDocColumn& host = columns[c > 0 ? c - 1 : c + 1];
                 for (CDocItem& item : columns[c].Items) {
                     std::get<CDocParagraph>(item).Frame = column.Rect;
+                    std::get<CDocParagraph>(item).KeepsLines = true;
                     host.Items.push_back(std::move(item));
                 }
                 columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(c));
@@ -820,10 +824,9 @@ private:
                     if (&item == &column.Items.back() && paragraph != nullptr && above >= 0 &&
                         paragraph->Lines.size() == 1 && paragraph->Text().size() <= footLineLetters &&
                         rect.top - above > resolution / 2) {
-                        // As wide again as a letter on either side, for a
-                        // face that sets wider than the page's.
-                        paragraph->Frame = OxObj::CRect(std::max(0, rect.left - rect.Height()), rect.top,
-                                                        rect.right + rect.Height(), rect.bottom);
+                        // Where it stands, as wide as the document sets it.
+                        paragraph->Frame = rect;
+                        paragraph->KeepsLines = true;
                     }
                     above = std::max(above, rect.bottom);
                 }
@@ -1010,16 +1013,19 @@ private:
 
     // Whether an item that follows the column (items[index] below it) is
     // rather the first of columns side by side: a later item stands beside it
-    // under the same column, before any item wider than it comes.
+    // under the same column, before any item wider than it comes. An item
+    // that passes its edges by a few pixels (the lines of a page scanned a
+    // little turned drift sideways down the page) is not wider.
     static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
         const OxObj::CRect& first = items[index].Rect;
+        const int slack = first.Width() / 20;
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (later.IsEmpty()) {
                 continue;
             }
             if (Overlap(later, first)) {
-                if (later.left < first.left || later.right > first.right) {
+                if (later.left < first.left - slack || later.right > first.right + slack) {
                     return false; // a wider item: the run below the column ends
                 }
                 continue;

@@ -4,6 +4,8 @@ namespace Engine::Export {
 
 namespace {
 
+constexpr char16_t softHyphen = 0x00AD;
+
 template <class T>
 std::u16string Join(const std::vector<T>& parts, const std::u16string& separator) {
     std::u16string text;
@@ -44,7 +46,6 @@ std::u16string CDocLine::Text() const {
 }
 
 std::u16string CDocParagraph::Text() const {
-    constexpr char16_t softHyphen = 0x00AD;
     std::u16string text;
     for (const CDocLine& line : Lines) {
         const std::u16string piece = line.Text();
@@ -61,6 +62,21 @@ std::u16string CDocParagraph::Text() const {
         text += piece;
     }
     return text;
+}
+
+std::vector<std::u16string> CDocParagraph::LineTexts() const {
+    std::vector<std::u16string> texts;
+    for (const CDocLine& line : Lines) {
+        std::u16string piece = line.Text();
+        if (piece.empty()) {
+            continue;
+        }
+        if (piece.back() == softHyphen) {
+            piece.back() = u'-';
+        }
+        texts.push_back(std::move(piece));
+    }
+    return texts;
 }
 
 bool IsLeaderWord(const CDocWord& word) {

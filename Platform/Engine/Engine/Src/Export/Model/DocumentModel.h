@@ -51,6 +51,14 @@ struct CDocParagraph {
     // side note), in a frame of this rectangle on the page; consecutive
     // paragraphs of one rectangle share the frame.
     OxObj::CRect Frame;
+    // With a frame: its lines stay the page's lines and the frame is as wide
+    // as the document's face sets the longest of them, so that a face that
+    // sets wider than the page's widens the frame instead of wrapping a line
+    // (a caption run onto a second line, pushing what is below it down).
+    bool KeepsLines = false;
+    // Whether the text of its column passes beside such a frame; where the
+    // column leaves too little room there, the text goes on below it.
+    bool TextBeside = true;
     // A contents entry (a title, a leader of dots, its page number, on one
     // line): the x on the page where the page numbers end, and the right-
     // aligned tab stop there from the column's left edge, which the leader's
@@ -62,6 +70,11 @@ struct CDocParagraph {
     // joined to the next without the hyphen, one that ends with a hyphen
     // keeps it and is joined without a space.
     std::u16string Text() const;
+    // The text of each line, as the page broke them (a broken word keeps its
+    // hyphen at the line's end).
+    std::vector<std::u16string> LineTexts() const;
+    // Whether the paragraph is written in a frame that keeps its lines.
+    bool InFrameOfItsLines() const { return KeepsLines && !Frame.IsEmpty(); }
     // Of a contents entry: the words before the leader, and the page number.
     std::u16string EntryTitle() const;
     std::u16string EntryNumber() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ParagraphFinder.h"
+#include "PictureWrap.h"
 
 namespace Engine::Export {
 
@@ -131,6 +132,15 @@ void CPageLayout::Place(CDocPage& page) {
                         frameAbove = frame.top;
                     }
                     CParagraphFinder::Place(*paragraph, frame.left, frame.right, page.Resolution);
+                    if (paragraph->InFrameOfItsLines()) {
+                        // Its lines end where the page ended them; the frame
+                        // has no right edge to justify them to.
+                        paragraph->RightIndent = 0;
+                        if (paragraph->Alignment == TDocAlignment::Justified) {
+                            paragraph->Alignment = TDocAlignment::Left;
+                        }
+                        paragraph->TextBeside = LeavesRoomBeside(frame, column.Rect);
+                    }
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
                     frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "FontSizeMeter.h"
@@ -86,8 +87,38 @@ bool IsListMark(const CDocLine& line) {
     return letter || (mark.size() <= 4 && IsDigits(mark, 0, mark.size() - 1));
 }
 
+// A line whose last word is a word broken by a hyphen (a letter before it).
+bool EndsWithBrokenWord(const CDocLine& line) {
+    constexpr char16_t softHyphen = 0x00AD;
+    const std::u16string& last = line.Words.back().Text;
+    if (last.size() < 2 || (last.back() != u'-' && last.back() != softHyphen)) {
+        return false;
+    }
+    const char16_t before = last[last.size() - 2];
+    return (before >= u'a' && before <= u'z') || (before >= u'A' && before <= u'Z') ||
+           (before >= 0x00C0 && before != softHyphen);
+}
+
+// The size of a line, 0 where it cannot be told: its own where it has one,
+// else measured from its words, unless its words disagree on it as no words
+// of one size do (a speck of the scan joined to a letter makes its word
+// taller), so that one noisy line makes no heading.
 double SizeOf(const CDocLine& line, int resolution) {
-    return line.FontSize > 0 ? line.FontSize : CFontSizeMeter::PointsOfLines({line}, resolution);
+    if (line.FontSize > 0) {
+        return line.FontSize;
+    }
+    double smallest = 0;
+    double largest = 0;
+    for (const CDocWord& word : line.Words) {
+        if (const std::optional<double> em = CFontSizeMeter::EmOfWord(word, 0)) {
+            smallest = smallest > 0 ? std::min(smallest, *em) : *em;
+            largest = std::max(largest, *em);
+        }
+    }
+    if (largest > headingSizeRatio * smallest) {
+        return 0;
+    }
+    return CFontSizeMeter::PointsOfLines({line}, resolution);
 }
 
 // The base line of a line: where the ink of its words without descenders
@@ -155,6 +186,11 @@ public:
         }
         if (IsListMark(lines[i])) {
             return true;
+        }
+        // A word broken at the line's end goes on in this line, however
+        // short the line above is or however this one starts.
+        if (EndsWithBrokenWord(lines[i - 1])) {
+            return false;
         }
         const CDocWord& first = lines[i].Words.front();
         const int firstWidth = first.Rect.IsEmpty() ? static_cast<int>(first.Text.size() * em / 2) : first.Rect.Width();

@@ -10,6 +10,8 @@
 //     first word of this line would have fitted there;
 //   - that is indented against the block's usual left edge while the line
 //     above is not.
+// A line above that ends with a word broken by a hyphen goes on in the next
+// line: neither its shortness nor the next line's indent ends the paragraph.
 // Lengths are pixels at the page's resolution; the tolerances are shares of
 // the text's height, so that they hold at every size and resolution.
 #pragma once
