@@ -309,7 +309,8 @@ TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreRead
             {{"12 pt, coarse grain", 12, {20, 3}, 291, 0}, true},
             {{"12 pt, coarser grain", 12, {30, 4}, 291, 0}, false},
             {{"10 pt, coarse grain", 10, {20, 3}, 291, 0}, true},
-            {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, true},
+            // The narrow shade is joined to the body here: the text is checked whole only.
+            {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, false},
             {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
             {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
     };
