@@ -1,6 +1,7 @@
 #include "BatchPage.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <string>
 
 #include "Batch.h"
@@ -308,6 +309,18 @@ void CBatchPage::ReloadFromSource() {
     if (owner) {
         owner->GetPageCache().Touch(this, PageCacheSize());
     }
+}
+
+void LetConvertedPageGo(IBatchPage* page) {
+    if (auto* own = dynamic_cast<CBatchPage*>(page)) {
+        own->ReleasePage();
+    }
+    // The allocator keeps what the page's work freed (buffers of tens of
+    // megabytes, in the arenas of the threads that freed them) for its own
+    // later use: handed back now, the memory a run holds is what its pages in
+    // work need, not what every arena ever needed (a thread's next buffer
+    // may come from another arena, so kept memory adds up page by page).
+    ::malloc_trim(0);
 }
 
 IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note) {

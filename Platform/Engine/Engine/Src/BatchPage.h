@@ -162,6 +162,15 @@ private:
     CBatchPage* page;
 };
 
+// A conversion's stage is done with the page: it lets the page's image go at
+// once instead of leaving it to the page cache (a page of a conversion is
+// rendered again only by the next stage, which renders every page anyway),
+// so that the pages held at once are those the stage works on, not those
+// plus the cache's. A page in work or locked keeps its image (see
+// CBatchPage::ReleasePage); a page of another kind is left as it is. The
+// memory the allocator keeps free is handed back to the system.
+void LetConvertedPageGo(IBatchPage* page);
+
 // The page a stage works on, rendered now when it is not held. A page
 // rendered below the page resolution (too large for it) is noted as a
 // warning through the callback; a page that cannot be

@@ -430,6 +430,9 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
         }
         callback->OnPageCounts(done, pages.Size() - done);
         callback->OnPageFinished(page);
+        if (forConversion) {
+            LetConvertedPageGo(page);
+        }
         if (stopped) {
             break;
         }
@@ -510,6 +513,9 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
         }
         callback->OnPageCounts(done, pages.Size() - done);
         callback->OnPageFinished(page.Get());
+        if (forConversion) {
+            LetConvertedPageGo(page.Get());
+        }
         if (stopped) {
             break;
         }

@@ -4,6 +4,8 @@
 
 #include "BatchPage.h"
 #include "Engine/Engine.h"
+#include "EngineHost/EngineHost.h"
+#include "OxObj/Setup.h"
 #include "Pdf/TakeAllPagesCallback.h"
 #include "TestPdf.h"
 
@@ -88,6 +90,31 @@ TEST_F(RecognizeStageTest, TheWordsOfAPageBecomeABlockAndAnEmptyPageSaysSo) {
     EXPECT_EQ(pages[1]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
     // A conversion has to synthesise the page that holds text.
     EXPECT_NE(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+}
+
+// A conversion's recognition lets each page's image go once the page is
+// done (the export renders it again), whatever the number of workers, but
+// not the image of a page the program holds locked (the page it shows); a
+// recognition for the view leaves the page cache to keep the pages.
+TEST_F(RecognizeStageTest, AConversionKeepsTheImageOfNoPageItIsDoneWithButTheLockedOne) {
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    const auto released = [&] { return EngineHost::IsPageImageReleased(pages[0]->GetLayoutPage()); };
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> none;
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> first;
+    first.Add(pages[0]);
+    for (const int count : {1, 2}) {
+        workers.Set(count);
+        EXPECT_EQ(batch->Recognize(pages, recorder.Get()), 0u);
+        EXPECT_FALSE(released()) << count << " workers";
+        EXPECT_NE(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+        EXPECT_TRUE(released()) << count << " workers";
+        batch->SetLockedPages(first, none);
+        pages[0]->GetLayoutPage()->GetImageDocument(); // made again
+        EXPECT_NE(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+        EXPECT_FALSE(released()) << count << " workers";
+        batch->SetLockedPages(none, first);
+        pages[0]->GetLayoutPage()->GetImageDocument();
+    }
 }
 
 TEST_F(RecognizeStageTest, StopAfterTheFirstPageLeavesTheRunIncomplete) {

@@ -83,8 +83,13 @@ bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder
     return ForPagesInOrder<CDocPage>(
             pages.size(), RecognitionWorkers(),
             [&](size_t i) {
-                const CPageInWork reading(pages[i]);
-                return builder.Build(pages[i]);
+                CDocPage page;
+                {
+                    const CPageInWork reading(pages[i]);
+                    page = builder.Build(pages[i]);
+                }
+                LetConvertedPageGo(pages[i]);
+                return page;
             },
             [&](size_t, CDocPage& page) {
                 document.Pages.push_back(std::move(page));

@@ -21,6 +21,12 @@ namespace Engine::Export {
 // and dropped), and ForPagesInOrder returns false. What make(i) raises is
 // raised here once the pages before i are handed on. With one worker, or
 // one page, everything runs on the calling thread.
+//
+// No more than workerCount pages are held at once, from the start of their
+// make to the end of their take: a worker starts page i only once page
+// i - workerCount is handed on, so threads that make pages faster than the
+// calling thread takes them wait instead of piling up made pages (a page's
+// prepared image is megabytes).
 template <class T>
 bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t)>& make,
                      const std::function<bool(size_t, T&)>& take) {
@@ -40,6 +46,7 @@ bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t
         std::vector<std::optional<T>> made;
         std::vector<std::exception_ptr> failures;
         size_t next = 0;
+        size_t taken = 0; // pages whose take has returned
         bool stop = false;
     } shared;
     shared.made.resize(count);
@@ -48,7 +55,11 @@ bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t
         for (;;) {
             size_t index = 0;
             {
-                std::lock_guard<std::mutex> guard(shared.lock);
+                std::unique_lock<std::mutex> guard(shared.lock);
+                shared.changed.wait(guard, [&] {
+                    return shared.stop || shared.next >= count ||
+                           shared.next < shared.taken + static_cast<size_t>(threadCount);
+                });
                 if (shared.stop || shared.next >= count) {
                     return;
                 }
@@ -80,6 +91,7 @@ bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t
                 std::lock_guard<std::mutex> guard(shared.lock);
                 shared.stop = true;
             }
+            shared.changed.notify_all();
             for (std::thread& thread : threads) {
                 thread.join();
             }
@@ -103,6 +115,12 @@ bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t
         if (!take(i, *result)) {
             return false;
         }
+        result.reset();
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.taken = i + 1;
+        }
+        shared.changed.notify_all();
     }
     return true;
 }

@@ -143,9 +143,15 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         QPDFPageDocumentHelper pageTree(pdf);
         const QPDFObjectHandle font = CPdfTextLayer::MakeFont(pdf);
         // The pages are prepared by as many threads as the recognition has
-        // workers, and added to the file here in their order.
+        // workers, and added to the file here in their order; a prepared
+        // page's image is not read again.
         const bool completed = ForPagesInOrder<CPreparedPage>(
-                pages.size(), RecognitionWorkers(), [&](size_t i) { return Prepare(pages[i], options); },
+                pages.size(), RecognitionWorkers(),
+                [&](size_t i) {
+                    CPreparedPage prepared = Prepare(pages[i], options);
+                    LetConvertedPageGo(pages[i]);
+                    return prepared;
+                },
                 [&](size_t, CPreparedPage& prepared) {
                     AddPrepared(pdf, pageTree, prepared, font);
                     return progress.Step();
