@@ -46,6 +46,36 @@ std::atomic<std::uint64_t> apartmentSerials{0};
 std::mutex hookLock;
 std::function<void()> clientReleaseHook;
 
+std::mutex dispatchInterfacesLock;
+std::vector<IID> dispatchInterfaces;
+
+bool IsDispatchInterface(REFIID iid) {
+    std::lock_guard<std::mutex> hold(dispatchInterfacesLock);
+    for (const IID& known : dispatchInterfaces) {
+        if (known == iid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether two interface pointers belong to one object: their IUnknowns are
+// the same pointer.
+bool SameIdentity(IUnknown* first, IUnknown* second) {
+    IUnknown* one = nullptr;
+    IUnknown* other = nullptr;
+    const bool same = SUCCEEDED(first->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&one))) &&
+                      SUCCEEDED(second->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&other))) &&
+                      one != nullptr && one == other;
+    if (one != nullptr) {
+        one->Release();
+    }
+    if (other != nullptr) {
+        other->Release();
+    }
+    return same;
+}
+
 void CallClientReleaseHook() {
     std::function<void()> hook;
     {
@@ -151,6 +181,16 @@ HRESULT BindListener(const std::string& path, int& listenFd) {
 }
 
 } // namespace
+
+void RegisterDispatchInterface(REFIID iid) {
+    std::lock_guard<std::mutex> hold(dispatchInterfacesLock);
+    for (const IID& known : dispatchInterfaces) {
+        if (known == iid) {
+            return;
+        }
+    }
+    dispatchInterfaces.push_back(iid);
+}
 
 void SetClientReleaseHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> hold(hookLock);
@@ -676,7 +716,8 @@ bool CServerApartment::HandleQueryInterface(CConnection& connection, IDispatch* 
     }
     // A proxy is reached through IDispatch only, so it can stand for an
     // interface only where the object gives its IDispatch for it (a dual
-    // interface of the object itself). An answer that took no reference is
+    // interface of the object itself) or where the interface is declared a
+    // dispatch interface and the answer is the same object. An answer that took no reference is
     // a pointer meant for the object's own process (a class's private
     // identity), never one to stand for.
     const ULONG before = object->AddRef();
@@ -687,7 +728,8 @@ bool CServerApartment::HandleQueryInterface(CConnection& connection, IDispatch* 
         const ULONG after = object->AddRef();
         object->Release();
         const bool counted = after == before + 1;
-        if (asked != static_cast<IUnknown*>(object) || !counted) {
+        if (!counted ||
+            (asked != static_cast<IUnknown*>(object) && !(IsDispatchInterface(iid) && SameIdentity(asked, object)))) {
             hr = E_NOINTERFACE;
         }
         if (counted) {

@@ -706,12 +706,34 @@ TEST_F(LocalServerTest, ReferencesComeBackAsTheOwnersObjectsAndUnknownIdsAreRefu
     Com::CVariant notMine;
     EXPECT_EQ(Call(server, u"IsMine", {ObjectArgument(taker)}, &notMine), S_OK);
     EXPECT_EQ(notMine.boolVal, VARIANT_FALSE);
-    // The proxy answers what the object answers with its IDispatch, nothing more.
+    // The proxy answers what the object answers with its IDispatch, and the
+    // interfaces its process declared dispatch interfaces that the object
+    // answers with another pointer of its own; nothing more.
     void* asked = nullptr;
-    EXPECT_EQ(child.pdispVal->QueryInterface(IID_IClassFactory, &asked), E_NOINTERFACE);
-    EXPECT_EQ(asked, nullptr);
-    ASSERT_EQ(child.pdispVal->QueryInterface(IID_IDispatch, &asked), S_OK);
-    static_cast<IDispatch*>(asked)->Release();
+    const struct {
+        const char* name;
+        IID iid;
+        HRESULT expected;
+    } questions[] = {
+            {"not the object's", IID_IClassFactory, E_NOINTERFACE},
+            {"another pointer, no dispatch interface", IID_ISupportErrorInfo, E_NOINTERFACE},
+            {"another IDispatch, undeclared", IID_ComTestUndeclaredFace, E_NOINTERFACE},
+            {"another IDispatch, declared", IID_ComTestDeclaredFace, S_OK},
+            {"the object's IDispatch", IID_IDispatch, S_OK},
+    };
+    for (const auto& question : questions) {
+        SCOPED_TRACE(question.name);
+        asked = nullptr;
+        ASSERT_EQ(child.pdispVal->QueryInterface(question.iid, &asked), question.expected);
+        if (question.expected != S_OK) {
+            EXPECT_EQ(asked, nullptr);
+            continue;
+        }
+        Com::CVariant answered;
+        EXPECT_EQ(Call(static_cast<IDispatch*>(asked), u"Name", {}, &answered, DISPATCH_PROPERTYGET), S_OK);
+        EXPECT_EQ(Text(answered), u"child");
+        static_cast<IDispatch*>(asked)->Release();
+    }
     // A proxy belongs to the thread that got it.
     HRESULT fromOtherThread = S_OK;
     std::thread([&] {

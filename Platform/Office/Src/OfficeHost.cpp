@@ -613,8 +613,11 @@ HRESULT CProgramFactory::CreateInstance(IUnknown* outer, REFIID iid, void** obje
     return running->QueryInterface(iid, object);
 }
 
+// The member of a printer object that starts the job of a file.
+const char16_t* const PrintFileMember = u"PrintFile";
+
 // The PDF-printing office add-in: prints a document of this layer onto a
-// printer of the printer layer.
+// printer of the printer layer, in this process or in the one that asked.
 class CPdfPrintAddin final : public IPdfPrintAddin {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -655,10 +658,22 @@ public:
             return Fail(E_INVALIDARG, u"The object is no document that can be printed.");
         }
         const std::shared_ptr<Printer::IVirtualPrinter> printer = PrinterOfObject(printerObject);
-        if (!printer) {
-            return Fail(E_INVALIDARG, u"The printer object is no printer of this system.");
+        HRESULT hr = S_OK;
+        if (printer) {
+            hr = Printer::PrintDocument(printer.get(), file);
+        } else {
+            // A printer of the program that asked, in its own process: it
+            // starts the job of the document's file there.
+            if (printerObject == nullptr) {
+                return Fail(E_INVALIDARG, u"The printer object is no printer of this system.");
+            }
+            VARIANT name = Com::MakeVariantBStr(file);
+            hr = Com::InvokeByName(printerObject, PrintFileMember, DISPATCH_METHOD, {name}, nullptr);
+            VariantClear(&name);
+            if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
+                return Fail(E_INVALIDARG, u"The printer object is no printer of this system.");
+            }
         }
-        const HRESULT hr = Printer::PrintDocument(printer.get(), file);
         return FAILED(hr) ? Fail(hr, u"The document could not be handed to the printer.") : 0;
     }
 
@@ -700,6 +715,15 @@ class CPrinterObject final : public COfficeObject {
 public:
     explicit CPrinterObject(std::shared_ptr<Printer::IVirtualPrinter> printer) : printer(std::move(printer)) {
         AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, this->printer->GetName()); });
+        // Reached from an office program in another process, whose print
+        // add-in cannot start the job on a printer of this process itself.
+        AddMethod(PrintFileMember, [this](const CArguments& arguments, VARIANT*) {
+            if (arguments.size() != 1 || arguments[0]->vt != VT_BSTR || arguments[0]->bstrVal == nullptr) {
+                return Fail(E_INVALIDARG, u"A print needs the name of the document's file.");
+            }
+            const HRESULT hr = Printer::PrintDocument(this->printer.get(), TextOf(arguments[0]));
+            return FAILED(hr) ? Fail(hr, u"The document could not be handed to the printer.") : S_OK;
+        });
     }
     std::shared_ptr<Printer::IVirtualPrinter> printer;
 };

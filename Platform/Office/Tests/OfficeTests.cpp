@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ComTestFolders.h"
 #include "Com/Com.h"
 #include "Office/OfficeHost.h"
@@ -49,6 +51,82 @@ TEST_F(OfficeHostTests, WhatAKilledHostLeftIsRemovedByTheNextHostsEnd) {
     EXPECT_TRUE(Win::RegGetString(HKEY_CLASSES_ROOT, u".docx", u"", value));
     EXPECT_EQ(value, u"Writer.Document");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, u".docx");
+}
+
+// A printer object of another process as its proxy stands here: an
+// IDispatch that is no object of this layer, with or without the member that
+// starts a job.
+class CRemotePrinterFake final : public IDispatch {
+public:
+    explicit CRemotePrinterFake(bool printsFiles) : printsFiles(printsFiles) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (!printsFiles || count != 1 || std::u16string(names[0]) != u"PrintFile") {
+            return DISP_E_UNKNOWNNAME;
+        }
+        ids[0] = 1;
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id != 1 || parameters->cArgs != 1 || parameters->rgvarg[0].vt != VT_BSTR) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        printedFiles.push_back(parameters->rgvarg[0].bstrVal);
+        return S_OK;
+    }
+
+    bool printsFiles;
+    std::vector<std::u16string> printedFiles;
+    ULONG references = 1;
+};
+
+TEST_F(OfficeHostTests, ThePrintAddinStartsTheJobOnAPrinterOfAnotherProcessByItsMember) {
+    Office::COfficeHost host;
+    const std::string file = folders.Root() + "/letter.docx";
+    std::ofstream(file) << "not read here";
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Word.Application", &clsid), S_OK);
+    Com::CComPtr<IDispatch> word;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&word)),
+              S_OK);
+    Com::CVariant documents;
+    ASSERT_EQ(Com::InvokeByName(word, u"Documents", DISPATCH_PROPERTYGET, {}, &documents), S_OK);
+    VARIANT name = Com::MakeVariantBStr(std::u16string(file.begin(), file.end()));
+    Com::CVariant document;
+    ASSERT_EQ(Com::InvokeByName(documents.pdispVal, u"Open", DISPATCH_METHOD, {name}, &document), S_OK);
+    VariantClear(&name);
+    ASSERT_EQ(CLSIDFromProgID(Office::PdfPrintAddinProgId, &clsid), S_OK);
+    Office::IPdfPrintAddin* addin = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, Office::IID_IPdfPrintAddin,
+                               reinterpret_cast<void**>(&addin)),
+              S_OK);
+    ASSERT_EQ(addin->Connect(word), S_OK);
+
+    CRemotePrinterFake printer(true);
+    EXPECT_EQ(addin->Print(HKEY_CURRENT_USER, nullptr, document.pdispVal, &printer), 0);
+    EXPECT_EQ(printer.printedFiles, std::vector<std::u16string>{std::u16string(file.begin(), file.end())});
+
+    // An object that cannot start a job is no printer.
+    CRemotePrinterFake other(false);
+    EXPECT_LT(addin->Print(HKEY_CURRENT_USER, nullptr, document.pdispVal, &other), 0);
+    EXPECT_LT(addin->Print(HKEY_CURRENT_USER, nullptr, document.pdispVal, nullptr), 0);
+    addin->Disconnect();
+    addin->Release();
 }
 
 } // namespace

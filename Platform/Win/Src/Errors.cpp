@@ -113,6 +113,24 @@ const SystemText systemTexts[] = {
         {ERROR_RESOURCE_DATA_NOT_FOUND, u"The specified image file did not contain a resource section."},
         {ERROR_RESOURCE_TYPE_NOT_FOUND, u"The specified resource type cannot be found in the image file."},
         {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved by the system."},
+        // The COM codes whose facility is no Win32 one, by their HRESULT.
+        {static_cast<DWORD>(E_NOTIMPL), u"Not implemented"},
+        {static_cast<DWORD>(E_NOINTERFACE), u"No such interface supported"},
+        {static_cast<DWORD>(E_POINTER), u"Invalid pointer"},
+        {static_cast<DWORD>(E_ABORT), u"Operation aborted"},
+        {static_cast<DWORD>(E_FAIL), u"Unspecified error"},
+        {static_cast<DWORD>(E_UNEXPECTED), u"Catastrophic failure"},
+        {0x80010108u, u"The object invoked has disconnected from its clients."}, // RPC_E_DISCONNECTED
+        {0x8001010Eu, u"The application called an interface that was marshalled for a different thread."},
+        {0x80020003u, u"Member not found."},                 // DISP_E_MEMBERNOTFOUND
+        {0x80020005u, u"Type mismatch."},                    // DISP_E_TYPEMISMATCH
+        {0x80020006u, u"Unknown name."},                     // DISP_E_UNKNOWNNAME
+        {0x80020009u, u"Exception occurred."},               // DISP_E_EXCEPTION
+        {0x8002000Eu, u"Invalid number of parameters."},     // DISP_E_BADPARAMCOUNT
+        {0x80040154u, u"Class not registered"},              // REGDB_E_CLASSNOTREG
+        {0x800401F0u, u"CoInitialize has not been called."}, // CO_E_NOTINITIALIZED
+        {0x800401F3u, u"Invalid class string"},              // CO_E_CLASSSTRING
+        {0x80080005u, u"Server execution failed"},           // CO_E_SERVER_EXEC_FAILURE
 };
 
 } // namespace

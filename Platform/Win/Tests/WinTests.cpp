@@ -44,6 +44,9 @@ TEST(WinErrors, SystemTextsOfKnownAndUnknownCodes) {
     std::u16string text;
     ASSERT_TRUE(Win::FormatSystemMessage(ERROR_ACCESS_DENIED, text));
     EXPECT_EQ(text, u"Access is denied.");
+    // A COM code outside the Win32 facility, as a local server that cannot be started gives it.
+    ASSERT_TRUE(Win::FormatSystemMessage(0x80080005u, text));
+    EXPECT_EQ(text, u"Server execution failed");
     EXPECT_FALSE(Win::FormatSystemMessage(0x12345, text));
 }
 

@@ -126,6 +126,14 @@ bool HasObjectsHeldElsewhere();
 // An empty function removes the hook.
 void SetClientReleaseHook(std::function<void()> hook);
 
+// Declares iid a dispatch interface: one whose members the objects of this
+// process serve by name through their IDispatch, although the pointer they
+// give for it is another one (a second dual interface of the same object).
+// A proxy in another process then stands for iid where the object answers
+// it with an interface of the same object; undeclared interfaces a proxy
+// stands for only where the object gives its IDispatch itself.
+void RegisterDispatchInterface(REFIID iid);
+
 // The socket a local server of clsid listens on (the folder is created and
 // checked); empty with an HRESULT in hr when the folder is unsafe.
 std::string LocalServerSocketPath(REFCLSID clsid, HRESULT* hr = nullptr);

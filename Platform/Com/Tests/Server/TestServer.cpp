@@ -57,6 +57,41 @@ protected:
         }
         return S_OK;
     }
+    void* QueryOtherInterface(REFIID iid) override {
+        if (iid == IID_ComTestDeclaredFace) {
+            return static_cast<IDispatch*>(&declaredFace);
+        }
+        if (iid == IID_ComTestUndeclaredFace) {
+            return static_cast<IDispatch*>(&undeclaredFace);
+        }
+        return nullptr;
+    }
+
+private:
+    // A second IDispatch of the child that serves the child's members.
+    class CFace final : public IDispatch {
+    public:
+        explicit CFace(CChildObject& owner) : owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void** object) override { return owner.QueryInterface(iid, object); }
+        ULONG AddRef() override { return owner.AddRef(); }
+        ULONG Release() override { return owner.Release(); }
+        HRESULT GetTypeInfoCount(UINT* count) override { return owner.GetTypeInfoCount(count); }
+        HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+            return owner.GetTypeInfo(index, lcid, info);
+        }
+        HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+            return owner.GetIDsOfNames(iid, names, count, lcid, ids);
+        }
+        HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                       EXCEPINFO* exception, UINT* argumentError) override {
+            return owner.Invoke(id, iid, lcid, flags, parameters, result, exception, argumentError);
+        }
+
+    private:
+        CChildObject& owner;
+    };
+    CFace declaredFace{*this};
+    CFace undeclaredFace{*this};
 };
 
 // Take(text) of an object of the client: its answer, or the failure.
@@ -198,6 +233,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     CoInitialize(nullptr);
+    Com::RegisterDispatchInterface(IID_ComTestDeclaredFace);
     CTestFactory factory;
     DWORD cookie = 0;
     HRESULT hr = CoRegisterClassObject(CLSID_ComTestServer, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);

@@ -273,7 +273,12 @@ HRESULT CCalvex3Addin::Print(IDispatch* printObject, IDispatch* printer) {
 
 // ---- the COM side of a printing add-in ----
 
-CPrintingAddin::CPrintingAddin() { InterlockedIncrement(&AddinModuleLocks()); }
+CPrintingAddin::CPrintingAddin() {
+    InterlockedIncrement(&AddinModuleLocks());
+    // The main program in another process asks the add-in object for the
+    // print bridge, which this IDispatch serves by name.
+    Com::RegisterDispatchInterface(IID_ICalvex3Addin);
+}
 
 CPrintingAddin::~CPrintingAddin() { InterlockedDecrement(&AddinModuleLocks()); }
 
