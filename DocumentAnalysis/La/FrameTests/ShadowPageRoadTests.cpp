@@ -3,6 +3,8 @@
 // and a copier-lid shadow along the top must leave blocks only over the page itself,
 // with all of its text; a dark band that holds real text lines is read, not cut off;
 // a page of shade alone gives no text blocks.
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -107,6 +109,12 @@ using CFoundBlock = CLayoutBlockFound;
 // withoutShadowModel adds the page flag that forbids the shadow model (0x40000).
 std::vector<CFoundBlock> Analyse(IAnalysisPage* page, bool withoutShadowModel = false) {
     return AnalyseLayoutBlocks(page, EnglishPageParams(withoutShadowModel ? 0x40018 : 0x18).Get());
+}
+
+// As a conversion of a scan asks besides: textured zones looked for on the image and
+// on its negative (0x100000, 0x200000) and a turned page (0x1).
+std::vector<CFoundBlock> AnalyseAsAConversion(IAnalysisPage* page) {
+    return AnalyseLayoutBlocks(page, EnglishPageParams(0x300019).Get());
 }
 
 // Every line of the part lies in a text block.
@@ -239,6 +247,8 @@ struct CShadeVariant {
     CGrain grain;
     int shadeRight;
     double degrees;
+    // The page saved as a JPEG (quality 90) and read back, as a scanner's PDF holds it.
+    bool jpeg = false;
 };
 
 struct CShadedVariantPage {
@@ -256,6 +266,15 @@ struct CShadedVariantPage {
         last = DrawProse(page, left, 280 + 10 * pitch, 2400 - left, variant.points, 3, 7);
         if (variant.degrees != 0) {
             Turn(variant.degrees);
+        }
+        if (variant.jpeg) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            EXPECT_TRUE(page.Canvas().save(&buffer, "JPEG", 90));
+            QImage read;
+            EXPECT_TRUE(read.loadFromData(bytes, "JPEG"));
+            page.Canvas() = read.convertToFormat(page.Canvas().format());
         }
     }
 
@@ -299,7 +318,9 @@ private:
 // once kept the legacy paragraph builder merging the same speck row for ever) and its
 // text read whole; where shadeOut is set the shade also stays out of the blocks. On
 // the other pages the coarse grain's specks still come out as small text blocks over
-// the shade.
+// the shade. Each page is analysed twice: with the flags la-host uses and with those
+// of a conversion, which also look for textured zones (a shade saved as a JPEG once
+// had its grey part erased as texture, its black foot left as a picture and text).
 TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreReadWhole) {
     struct CCase {
         CShadeVariant variant;
@@ -313,28 +334,33 @@ TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreRead
             {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, false},
             {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
             {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
+            {{"12 pt, coarse grain, after JPEG", 12, {20, 3}, 291, 0, true}, true},
     };
     for (const CCase& c : cases) {
         const CShadeVariant& variant = c.variant;
         SCOPED_TRACE(variant.name);
         const CShadedVariantPage drawn(variant);
-        CPtr<IAnalysisPage> host = HostPage(drawn.page, {&drawn.title, &drawn.body, &drawn.last}, "fading-shade");
         // A failure of the analysis fails here (the analyzer's failure flags).
-        const std::vector<CFoundBlock> blocks = Analyse(host.Get());
-        SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+        for (const bool asAConversion : {false, true}) {
+            SCOPED_TRACE(asAConversion ? "with the flags of a conversion" : "with the flags of la-host");
+            CPtr<IAnalysisPage> host = HostPage(drawn.page, {&drawn.title, &drawn.body, &drawn.last}, "fading-shade");
+            const std::vector<CFoundBlock> blocks =
+                    asAConversion ? AnalyseAsAConversion(host.Get()) : Analyse(host.Get());
+            SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-        ASSERT_FALSE(blocks.empty());
-        ExpectRead(blocks, drawn.title, "title");
-        ExpectRead(blocks, drawn.body, "body");
-        ExpectRead(blocks, drawn.last, "last paragraph");
-        if (!c.shadeOut) {
-            continue;
-        }
-        for (size_t i = 0; i < blocks.size(); i++) {
-            for (const CRect& rect : blocks[i].rects) {
-                const double border = std::max(drawn.ShadeBorderAt(rect.top, variant.shadeRight),
-                                               drawn.ShadeBorderAt(rect.bottom, variant.shadeRight));
-                EXPECT_GE(rect.left, border - 2) << "block " << i << " reaches into the shade";
+            ASSERT_FALSE(blocks.empty());
+            ExpectRead(blocks, drawn.title, "title");
+            ExpectRead(blocks, drawn.body, "body");
+            ExpectRead(blocks, drawn.last, "last paragraph");
+            if (!c.shadeOut) {
+                continue;
+            }
+            for (size_t i = 0; i < blocks.size(); i++) {
+                for (const CRect& rect : blocks[i].rects) {
+                    const double border = std::max(drawn.ShadeBorderAt(rect.top, variant.shadeRight),
+                                                   drawn.ShadeBorderAt(rect.bottom, variant.shadeRight));
+                    EXPECT_GE(rect.left, border - 2) << "block " << i << " reaches into the shade";
+                }
             }
         }
     }

@@ -1,5 +1,8 @@
 #include "Stages/Texture/TextureStages.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Core/Extraction/IndexedRLEImage.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "Stages/Texture/TextureEraser.h"
@@ -15,6 +18,35 @@ CTextureZone TextureZoneOf(const CTextureRect& rect) {
                         rect.secondMeasure, rect.thirdMeasure};
 }
 
+namespace {
+
+// A shade along a side of the scan (the binding's or the page edge's, grainy where it
+// fades to grey) binarises into specks that pass for texture; erased as texture it
+// would leave only its dark part, which then reads as a picture or as text, and the
+// shadow search would no longer see the shade whole. A zone that starts within a
+// quarter inch of the left or right edge and is at most an inch wide is such a shade:
+// it and the zones inside its column are left to the shadow search.
+void RemoveEdgeShades(std::vector<CTextureZone>& zones, int width, int resolution) {
+    const int near = resolution / 4;
+    int leftShade = -1;
+    int rightShade = width + 1;
+    for (const CTextureZone& zone : zones) {
+        if (zone.rect.IsEmpty() || zone.rect.Width() > resolution) {
+            continue;
+        }
+        if (zone.rect.left <= near) {
+            leftShade = std::max(leftShade, static_cast<int>(zone.rect.right));
+        } else if (zone.rect.right >= width - near) {
+            rightShade = std::min(rightShade, static_cast<int>(zone.rect.left));
+        }
+    }
+    std::erase_if(zones, [&](const CTextureZone& zone) {
+        return zone.rect.right <= leftShade + near / 2 || zone.rect.left >= rightShade - near / 2;
+    });
+}
+
+} // namespace
+
 void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::CArray<CTextureRect>& zones) {
     CImageForAnalysis& view = store.GetImageView();
     OxObj::CPtr<CRLEImageBody> body = BodyOfImageData(*view.GetBinarisedImage());
@@ -24,6 +56,7 @@ void ExtractStoreTextures(CImagesAndObjectsStore& store, bool inverted, OxObj::C
     CTextureExtractor extractor(body, view.GetResolution(), inverted);
     std::vector<CTextureZone> found;
     extractor.Extract(found);
+    RemoveEdgeShades(found, body->Width(), view.GetResolution());
     for (const CTextureZone& zone : found) {
         if (!zone.rect.IsEmpty()) {
             zones.Add(TextureRectOf(zone));
