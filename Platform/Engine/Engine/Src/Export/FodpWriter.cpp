@@ -1,5 +1,6 @@
 #include "FodpWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -98,7 +99,7 @@ private:
 
     std::string Item(const CDocItem& item) {
         if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-            return TextFrame(paragraph->Rect, Paragraph(*paragraph));
+            return TextFrame(WithRoom(*paragraph), Paragraph(*paragraph));
         }
         if (const auto* table = std::get_if<CDocTable>(&item)) {
             std::string cells;
@@ -120,6 +121,28 @@ private:
             return TextFrame(barcode->Rect, "<text:p>" + CTextEncoding::Xml(barcode->Text) + "</text:p>");
         }
         return {};
+    }
+
+    // A paragraph's frame with room on the side its lines grow to, so that
+    // a face that sets wider than the page's does not wrap a line where a
+    // reader wraps a frame's text at its width.
+    static OxObj::CRect WithRoom(const CDocParagraph& paragraph) {
+        OxObj::CRect rect = paragraph.Rect;
+        const int room = rect.Width() / 8;
+        switch (paragraph.Alignment) {
+        case TDocAlignment::Centre:
+            rect.left -= room / 2;
+            rect.right += room / 2;
+            break;
+        case TDocAlignment::Right:
+            rect.left -= room;
+            break;
+        default:
+            rect.right += room;
+            break;
+        }
+        rect.left = std::max(0, rect.left);
+        return rect;
     }
 
     std::string Place(const OxObj::CRect& rect) const {
