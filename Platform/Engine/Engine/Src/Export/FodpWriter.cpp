@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "TextEncoding.h"
@@ -25,11 +26,14 @@ const char* const documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 
 // A text frame: no border, no fill, no white inside; its text at its top,
 // never wrapped (the lines are the page's), the frame as high as they are.
+// A table's rule: a thin black line. A picture: no border.
 const char* const frameStyle =
         "<style:style style:name=\"Frame\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"none\" "
         "draw:fill=\"none\" draw:textarea-vertical-align=\"top\" draw:auto-grow-height=\"true\" "
         "draw:auto-grow-width=\"false\" fo:wrap-option=\"no-wrap\" fo:min-height=\"0in\" fo:padding-top=\"0in\" "
         "fo:padding-bottom=\"0in\" fo:padding-left=\"0in\" fo:padding-right=\"0in\"/></style:style>"
+        "<style:style style:name=\"Rule\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"solid\" "
+        "svg:stroke-width=\"0.01in\" svg:stroke-color=\"#000000\"/></style:style>"
         "<style:style style:name=\"Picture\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"none\" "
         "draw:fill=\"none\"/></style:style>";
 
@@ -102,7 +106,7 @@ private:
             return TextFrame(WithRoom(*paragraph), Paragraph(*paragraph));
         }
         if (const auto* table = std::get_if<CDocTable>(&item)) {
-            std::string cells;
+            std::string cells = Rules(*table);
             for (const CDocCell& cell : table->Cells) {
                 std::string text;
                 for (const CDocParagraph& paragraph : cell.Paragraphs) {
@@ -208,6 +212,46 @@ private:
                   (paragraph.Bold ? " fo:font-weight=\"bold\"" : "") +
                   (paragraph.Italic ? " fo:font-style=\"italic\"" : "") + "/></style:style>";
         return name;
+    }
+
+    // The page's rules of a table along its grid's edges: none inside a
+    // merged cell, each edge drawn once.
+    std::string Rules(const CDocTable& table) const {
+        std::set<std::tuple<int, int, int, int>> rules;
+        if (table.RowEdges.size() != static_cast<size_t>(table.Rows) + 1 ||
+            table.ColumnEdges.size() != static_cast<size_t>(table.Columns) + 1) {
+            return {};
+        }
+        for (int row = 0; row < table.Rows; row++) {
+            for (int column = 0; column < table.Columns;) {
+                const CDocCell* cell = table.CoveringCell(row, column);
+                const int span = cell ? cell->ColumnSpan - (column - cell->Column) : 1;
+                const int left = table.ColumnEdges[column];
+                const int right = table.ColumnEdges[column + span];
+                const int top = table.RowEdges[row];
+                const int bottom = table.RowEdges[row + 1];
+                if ((cell == nullptr || cell->Row == row) && table.IsRowRuled(row)) {
+                    rules.emplace(left, top, right, top);
+                }
+                if ((cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1)) {
+                    rules.emplace(left, bottom, right, bottom);
+                }
+                if (table.IsColumnRuled(column)) {
+                    rules.emplace(left, top, left, bottom);
+                }
+                if (table.IsColumnRuled(column + span)) {
+                    rules.emplace(right, top, right, bottom);
+                }
+                column += span;
+            }
+        }
+        std::string lines;
+        for (const auto& [x1, y1, x2, y2] : rules) {
+            lines += "<draw:line draw:style-name=\"Rule\" svg:x1=\"" + Inches(x1, resolution) + "\" svg:y1=\"" +
+                     Inches(y1, resolution) + "\" svg:x2=\"" + Inches(x2, resolution) + "\" svg:y2=\"" +
+                     Inches(y2, resolution) + "\"/>";
+        }
+        return lines;
     }
 
     // The page's pixels of the picture, at its place; the text it shows is

@@ -263,9 +263,10 @@ TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
 }
 
 // A presentation is the page once: a slide of the page's size whose only
-// picture is the page's picture at its place, the page's text as text on
-// it, each of its lines once in what LibreOffice shows, as in the DOCX.
-TEST_F(PageLook, Pptx_ThePageOnceOnASlideOfItsSize) {
+// picture is the page's picture at its place, the table's rules as lines,
+// the page's text as text on it, each of its lines once in what LibreOffice
+// shows, as in the DOCX.
+TEST_F(PageLook, Presentation_ThePageOnceOnASlideOfItsSize) {
     if (!HasProgram("soffice") || !HasProgram("pdftotext") || !HasProgram("pdfinfo")) {
         GTEST_SKIP() << "LibreOffice or poppler's tools are not installed";
     }
@@ -291,21 +292,29 @@ TEST_F(PageLook, Pptx_ThePageOnceOnASlideOfItsSize) {
     ExpectWithin(top[0], pictureRect.top * emu, 0.05);
     ExpectWithin(extent[0], pictureRect.Width() * emu, 0.05);
     ExpectWithin(height[0], pictureRect.Height() * emu, 0.05);
-    // What LibreOffice shows: one page of the page's size, the text of the DOCX.
-    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("slides"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
-    int status = 0;
-    const std::string info = RunProgram({"pdfinfo", result.Pdf}, status);
-    EXPECT_NE(info.find(" 612 x 792 pts"), std::string::npos) << info;
-    const std::string shown = RunProgram({"pdftotext", "-layout", result.Pdf, "-"}, status);
-    for (const std::string& line : {"The river survey", "Left column begins", "Right column begins",
-                                    "line 12 of the column text here", "Station"}) {
-        EXPECT_EQ(Count(shown, line), 1) << line << " in\n" << shown;
-    }
+    // The table's rules where the page has them: each of its three rows'
+    // edges across its three columns, its outer column edges along its two
+    // rows, none inside.
+    EXPECT_EQ(Count(slide, "prst=\"line\""), 3 * 3 + 2 * 2);
+    // What LibreOffice shows of the PPTX and of the PPT: one page of the
+    // page's size, each line of the page once, the text of the DOCX.
     const std::string docx = Letters(TextsOf(ReadPackage(Exported(3, "slides.docx")).at("word/document.xml"), "w:t"));
-    const std::string raw = Letters(RunProgram({"pdftotext", "-raw", result.Pdf, "-"}, status));
-    EXPECT_LE(1.0 * EditDistance(raw, docx) / docx.size(), 0.005) << raw << "\n docx: " << docx;
+    for (const std::string& shownPath : {path, Exported(16, "slides.ppt")}) {
+        SCOPED_TRACE(shownPath);
+        const CRenderedResult result = CResultRenderer::Render(shownPath, shownPath + ".rendered");
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        int status = 0;
+        const std::string info = RunProgram({"pdfinfo", result.Pdf}, status);
+        EXPECT_NE(info.find(" 612 x 792 pts"), std::string::npos) << info;
+        const std::string shown = RunProgram({"pdftotext", "-layout", result.Pdf, "-"}, status);
+        for (const std::string& line : {"The river survey", "Left column begins", "Right column begins",
+                                        "line 12 of the column text here", "Station"}) {
+            EXPECT_EQ(Count(shown, line), 1) << line << " in\n" << shown;
+        }
+        const std::string raw = Letters(RunProgram({"pdftotext", "-raw", result.Pdf, "-"}, status));
+        EXPECT_LE(1.0 * EditDistance(raw, docx) / docx.size(), 0.005) << raw << "\n docx: " << docx;
+    }
 }
 
 // Two columns side by side at the head of the page start at one height in
