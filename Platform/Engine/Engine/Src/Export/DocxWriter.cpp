@@ -49,16 +49,7 @@ const char* AlignmentValue(TDocAlignment alignment) {
 }
 
 // The face of each family; Times New Roman is the document's default.
-const char* FaceOf(TDocFontFamily family) {
-    switch (family) {
-    case TDocFontFamily::Sans:
-        return "Arial";
-    case TDocFontFamily::Mono:
-        return "Courier New";
-    default:
-        return nullptr;
-    }
-}
+const char* FaceOf(TDocFontFamily family) { return family == TDocFontFamily::Serif ? nullptr : FaceName(family); }
 
 // The frame of a paragraph out of the text flow: at its place on the page,
 // as wide as it stands there (with a little room for a face that sets

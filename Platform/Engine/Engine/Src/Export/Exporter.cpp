@@ -11,6 +11,7 @@
 #include "ExportErrors.h"
 #include "ExportParams.h"
 #include "ExportProgress.h"
+#include "FodpWriter.h"
 #include "HtmlWriter.h"
 #include "OfficeConverter.h"
 #include "PagesInOrder.h"
@@ -42,21 +43,28 @@ enum TFormat {
     F_Pptx = 17,
     F_PdfA = 20,
     F_PdfWithText = 21,
-    F_WordDocument = 22
+    F_WordDocument = 22,
+    // Not a format of the caller's: the flat presentation the converter
+    // makes the presentations of.
+    F_FlatPresentation = 1000
 };
 
-// The converter's target of each office format, and its import filter.
+// The converter's target of each office format: the format its source is
+// written in, and the converter's export filter.
 struct COfficeTarget {
     int Format;
     const char* Extension;
-    const char* InputFilter;
+    int SourceFormat;
+    const char* SourceExtension;
+    const char* OutputFilter;
 };
 const COfficeTarget officeTargets[] = {
-        {F_Doc, "doc", ""},
-        {F_Xls, "xls", ""},
-        // Presentations are made from the searchable PDF, one slide a page.
-        {F_Ppt, "ppt", "impress_pdf_import"},
-        {F_Pptx, "pptx", "impress_pdf_import"},
+        {F_Doc, "doc", F_Docx, ".docx", ""},
+        {F_Xls, "xls", F_Xlsx, ".xlsx", ""},
+        // Presentations are made from a flat presentation of the pages, one
+        // slide a page.
+        {F_Ppt, "ppt", F_FlatPresentation, ".fodp", "MS PowerPoint 97"},
+        {F_Pptx, "pptx", F_FlatPresentation, ".fodp", "Impress MS PowerPoint 2007 XML"},
 };
 
 const COfficeTarget* OfficeTargetOf(int format) {
@@ -138,10 +146,12 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
     // the layout kept, what stands out of the text flow where it stands.
     const bool wordDocument = format == F_Rtf || format == F_WordDocument || format == F_Docx || format == F_Html ||
                               format == F_PlainHtml;
+    // A slide places every item where it stands on the page.
+    const bool slides = format == F_FlatPresentation;
     CDocumentBuilder::COptions builderOptions;
     builderOptions.KeepPictures = options.KeepPictures;
-    builderOptions.KeepLayout = wordDocument && options.KeepLayout;
-    builderOptions.FindFaces = wordDocument;
+    builderOptions.KeepLayout = slides || (wordDocument && options.KeepLayout);
+    builderOptions.FindFaces = wordDocument || slides;
     CDocument document;
     if (!BuildDocument(pages, builderOptions, progress, document)) {
         return false;
@@ -156,6 +166,9 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
         break;
     case F_Xlsx:
         CXlsxWriter::Write(document, options).Write(path);
+        break;
+    case F_FlatPresentation:
+        file.Write(CFodpWriter::Write(document));
         break;
     case F_UnicodeText:
     case F_Latin1Text:
@@ -172,13 +185,11 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
 // An office format: its source written first (beside the target), then converted.
 bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage*>& pages, IExportParams* params,
                        const std::string& resultPath, CExportProgress& progress, CAtomicFile& file) {
-    const int sourceFormat = target.Format == F_Doc ? F_Docx : target.Format == F_Xls ? F_Xlsx : F_Pdf;
-    const char* sourceExtension = sourceFormat == F_Docx ? ".docx" : sourceFormat == F_Xlsx ? ".xlsx" : ".pdf";
     // The source's name gives the converter's result its name.
-    const std::string sourcePath = file.TemporaryPath() + ".source" + sourceExtension;
+    const std::string sourcePath = file.TemporaryPath() + ".source" + target.SourceExtension;
     CAtomicFile source(sourcePath);
-    const CExportOptions options = CExportOptions::For(sourceFormat, params);
-    if (!WriteFormat(sourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
+    const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
+    if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
         return false;
     }
     source.Commit();
@@ -190,7 +201,7 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
             std::filesystem::remove(path, ignored);
         }
     } removeSource{sourcePath};
-    return COfficeConverter::Convert(sourcePath, target.Extension, target.InputFilter, file.TemporaryPath(), progress);
+    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(), progress);
 }
 
 } // namespace

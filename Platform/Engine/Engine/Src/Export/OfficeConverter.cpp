@@ -189,7 +189,7 @@ std::string COfficeConverter::Find() {
 
 void COfficeConverter::SetTimeLimit(int seconds) { timeLimitSeconds = seconds > 0 ? seconds : defaultTimeLimitSeconds; }
 
-bool COfficeConverter::Convert(const std::string& source, const std::string& extension, const std::string& inputFilter,
+bool COfficeConverter::Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
                                const std::string& target, CExportProgress& progress) {
     const std::string converter = Find();
     if (converter.empty()) {
@@ -201,12 +201,11 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     const CProfile profile(work.path);
     const std::string outFolder = work.path + "/out";
     std::filesystem::create_directory(outFolder);
-    std::vector<std::string> arguments = {converter,      "--headless",    "--norestore",
-                                          "--nologo",     "--nolockcheck", "-env:UserInstallation=" + profile.Url(),
-                                          "--convert-to", extension};
-    if (!inputFilter.empty()) {
-        arguments.push_back("--infilter=" + inputFilter);
-    }
+    std::vector<std::string> arguments = {
+            converter,       "--headless",
+            "--norestore",   "--nologo",
+            "--nolockcheck", "-env:UserInstallation=" + profile.Url(),
+            "--convert-to",  outputFilter.empty() ? extension : extension + ":" + outputFilter};
     arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
     pid_t child = 0;
     const int spawned = Win::StartInOwnGroup(arguments, {}, child);

@@ -16,11 +16,11 @@ public:
     static std::string Find();
 
     // Converts source into the format of extension ("doc", "xls", "ppt",
-    // "pptx") and moves the result to target. inputFilter names the import
-    // filter (empty: by the source's type). Returns false when progress asked
+    // "pptx") and moves the result to target. outputFilter names the
+    // converter's export filter (empty: the one of the extension). Returns false when progress asked
     // to stop. No converter: ERR_ENGINE_EXPORT_CONVERTER_MISSING; a failure,
     // a time-out or no result: ERR_ENGINE_EXPORT_CONVERTER_FAILED.
-    static bool Convert(const std::string& source, const std::string& extension, const std::string& inputFilter,
+    static bool Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
                         const std::string& target, CExportProgress& progress);
 
     // The longest a conversion of a small source may take (a larger one gets

@@ -262,6 +262,61 @@ TEST_F(PageLook, EveryFormatHoldsTheTextOfTheDocx) {
     }
 }
 
+// A presentation is the page once: a slide of the page's size whose only
+// picture is the page's picture at its place, the table's rules as lines,
+// the page's text as text on it, each of its lines once in what LibreOffice
+// shows, as in the DOCX.
+TEST_F(PageLook, Presentation_ThePageOnceOnASlideOfItsSize) {
+    if (!HasProgram("soffice") || !HasProgram("pdftotext") || !HasProgram("pdfinfo")) {
+        GTEST_SKIP() << "LibreOffice or poppler's tools are not installed";
+    }
+    const std::string path = Exported(17, "slides.pptx");
+    const auto parts = ReadPackage(path);
+    // The slide's size in EMU: the page's 8.5 x 11 inches.
+    const std::vector<double> size = Numbers(parts.at("ppt/presentation.xml"), "<p:sldSz cx=\"([0-9]+)\"");
+    ASSERT_EQ(size.size(), 1u);
+    ExpectWithin(size[0], 8.5 * 914400, 0.01);
+    const std::string& slide = parts.at("ppt/slides/slide1.xml");
+    EXPECT_EQ(parts.count("ppt/slides/slide2.xml"), 0u);
+    // One picture, the page's, within 5 % of its place and size (no picture
+    // of the whole page under the text).
+    ASSERT_EQ(Count(slide, "<p:pic>"), 1) << slide;
+    const std::string picture = slide.substr(slide.find("<p:pic>"));
+    const std::vector<double> offset = Numbers(picture, "<a:off x=\"([0-9]+)\"");
+    const std::vector<double> top = Numbers(picture, "<a:off x=\"[0-9]+\" y=\"([0-9]+)\"");
+    const std::vector<double> extent = Numbers(picture, "<a:ext cx=\"([0-9]+)\"");
+    const std::vector<double> height = Numbers(picture, "<a:ext cx=\"[0-9]+\" cy=\"([0-9]+)\"");
+    ASSERT_FALSE(offset.empty() || top.empty() || extent.empty() || height.empty());
+    const double emu = 914400.0 / 300;
+    ExpectWithin(offset[0], pictureRect.left * emu, 0.05);
+    ExpectWithin(top[0], pictureRect.top * emu, 0.05);
+    ExpectWithin(extent[0], pictureRect.Width() * emu, 0.05);
+    ExpectWithin(height[0], pictureRect.Height() * emu, 0.05);
+    // The table's rules where the page has them: each of its three rows'
+    // edges across its three columns, its outer column edges along its two
+    // rows, none inside.
+    EXPECT_EQ(Count(slide, "prst=\"line\""), 3 * 3 + 2 * 2);
+    // What LibreOffice shows of the PPTX and of the PPT: one page of the
+    // page's size, each line of the page once, the text of the DOCX.
+    const std::string docx = Letters(TextsOf(ReadPackage(Exported(3, "slides.docx")).at("word/document.xml"), "w:t"));
+    for (const std::string& shownPath : {path, Exported(16, "slides.ppt")}) {
+        SCOPED_TRACE(shownPath);
+        const CRenderedResult result = CResultRenderer::Render(shownPath, shownPath + ".rendered");
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        int status = 0;
+        const std::string info = RunProgram({"pdfinfo", result.Pdf}, status);
+        EXPECT_NE(info.find(" 612 x 792 pts"), std::string::npos) << info;
+        const std::string shown = RunProgram({"pdftotext", "-layout", result.Pdf, "-"}, status);
+        for (const std::string& line : {"The river survey", "Left column begins", "Right column begins",
+                                        "line 12 of the column text here", "Station"}) {
+            EXPECT_EQ(Count(shown, line), 1) << line << " in\n" << shown;
+        }
+        const std::string raw = Letters(RunProgram({"pdftotext", "-raw", result.Pdf, "-"}, status));
+        EXPECT_LE(1.0 * EditDistance(raw, docx) / docx.size(), 0.005) << raw << "\n docx: " << docx;
+    }
+}
+
 // Two columns side by side at the head of the page start at one height in
 // LibreOffice: the break to the second column leaves no line of the
 // document's default size above its text.

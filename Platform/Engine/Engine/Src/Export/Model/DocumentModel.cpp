@@ -79,6 +79,17 @@ std::vector<std::u16string> CDocParagraph::LineTexts() const {
     return texts;
 }
 
+const char* FaceName(TDocFontFamily family) {
+    switch (family) {
+    case TDocFontFamily::Sans:
+        return "Arial";
+    case TDocFontFamily::Mono:
+        return "Courier New";
+    default:
+        return "Times New Roman";
+    }
+}
+
 bool IsLeaderWord(const CDocWord& word) {
     // More than the three dots of an ellipsis in running text.
     constexpr size_t leaderDots = 4;

@@ -31,6 +31,9 @@ enum class TDocAlignment { Left, Centre, Right, Justified };
 // width for every letter.
 enum class TDocFontFamily { Serif, Sans, Mono };
 
+// The face the documents set a family in: Times New Roman, Arial, Courier New.
+const char* FaceName(TDocFontFamily family);
+
 // A paragraph of the page. Its place in its column is kept as indents and
 // spacing, in pixels at the page's resolution.
 struct CDocParagraph {
