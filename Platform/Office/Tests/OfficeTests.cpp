@@ -4,6 +4,7 @@
 
 #include "ComTestFolders.h"
 #include "Com/Com.h"
+#include "DispatchFake.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "Win/Registry.h"
@@ -56,25 +57,9 @@ TEST_F(OfficeHostTests, WhatAKilledHostLeftIsRemovedByTheNextHostsEnd) {
 // A printer object of another process as its proxy stands here: an
 // IDispatch that is no object of this layer, with or without the member that
 // starts a job.
-class CRemotePrinterFake final : public IDispatch {
+class CRemotePrinterFake final : public ComTest::CDispatchFake {
 public:
     explicit CRemotePrinterFake(bool printsFiles) : printsFiles(printsFiles) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!printsFiles || count != 1 || std::u16string(names[0]) != u"PrintFile") {
             return DISP_E_UNKNOWNNAME;
@@ -92,7 +77,6 @@ public:
 
     bool printsFiles;
     std::vector<std::u16string> printedFiles;
-    ULONG references = 1;
 };
 
 TEST_F(OfficeHostTests, ThePrintAddinStartsTheJobOnAPrinterOfAnotherProcessByItsMember) {

@@ -7,7 +7,7 @@
 #include "Com/Com.h"
 #include "DispatchFake.h"
 
-class COfficeObjectFake : public ToolsetTest::CDispatchFake {
+class COfficeObjectFake : public ComTest::CDispatchFake {
 public:
     COfficeObjectFake(const IID& documentInterface, std::u16string fullName)
         : CDispatchFake(documentInterface), fullName(std::move(fullName)) {}

@@ -122,7 +122,7 @@ TEST_F(ComSupportTest, BoundaryCatchConvertsEveryKind) {
 namespace {
 
 // An automation object with one boolean property "Visible".
-class CVisibleObject : public ToolsetTest::CDispatchFake {
+class CVisibleObject : public ComTest::CDispatchFake {
 public:
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
         if (std::u16string(names[0]) != u"Visible") {

@@ -1,4 +1,4 @@
-// The common part of the automation objects the shell's tests hand out: it
+// The common part of the automation objects the tests hand out: it
 // answers IUnknown, IDispatch and optionally one more interface, counts its
 // references without freeing itself and has no type information. A fake adds
 // its names and calls.
@@ -6,7 +6,7 @@
 
 #include "Com/Com.h"
 
-namespace ToolsetTest {
+namespace ComTest {
 
 class CDispatchFake : public IDispatch {
 public:
@@ -35,4 +35,4 @@ private:
     IID extraInterface;
 };
 
-} // namespace ToolsetTest
+} // namespace ComTest
