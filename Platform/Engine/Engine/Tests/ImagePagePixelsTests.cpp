@@ -85,7 +85,8 @@ enum TSampleKind {
     SK_GreyColour,     // 8-bit DeviceRGB whose every pixel is grey
     SK_OneBit,         // 1-bit DeviceGray (as a fax or JBIG2 scan decodes)
     SK_OneBitInverted, // the same with the decode array [1 0]
-    SK_Indexed         // 8-bit indices into four colours
+    SK_Indexed,        // 8-bit indices into four colours
+    SK_Grey16          // 16-bit DeviceGray
 };
 
 // The palette of SK_Indexed: red, green, blue, black.
@@ -98,6 +99,7 @@ std::array<uint8_t, 3> Sample(TSampleKind kind, int x, int y, int width, int hei
     switch (kind) {
     case SK_Grey:
     case SK_GreyColour:
+    case SK_Grey16:
         return {grey, grey, grey};
     case SK_Colour:
         return {grey, static_cast<uint8_t>(y * 255 / height), static_cast<uint8_t>((x + y) % 256)};
@@ -142,6 +144,10 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
             case SK_Indexed:
                 data += static_cast<char>((x + 2 * y) % 4);
                 break;
+            case SK_Grey16:
+                // The grey as its 16-bit value (v * 257).
+                data.append({static_cast<char>(rgb[0]), static_cast<char>(rgb[0])});
+                break;
             }
         }
     }
@@ -152,6 +158,8 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
         space = "/ColorSpace /DeviceGray /BitsPerComponent 1";
     } else if (kind == SK_OneBitInverted) {
         space = "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]";
+    } else if (kind == SK_Grey16) {
+        space = "/ColorSpace /DeviceGray /BitsPerComponent 16";
     } else if (kind == SK_Indexed) {
         space = "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FF000000>] /BitsPerComponent 8";
     }
@@ -253,6 +261,7 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
             {"one-bit image decoded inverted", SK_OneBitInverted, pageWidth, pageHeight, whole, same, "", "0 0 288 396",
              0, true},
             {"indexed image", SK_Indexed, pageWidth, pageHeight, whole, same},
+            {"16-bit image", SK_Grey16, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0, true},
             {"image upside down", SK_Colour, pageWidth, pageHeight, "q 288 0 0 -396 0 396 cm /Im1 Do Q",
              [](int x, int y) {
                  return std::array<int, 2>{x, pageHeight - 1 - y};
