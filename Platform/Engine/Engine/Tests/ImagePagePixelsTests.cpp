@@ -172,10 +172,11 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
 // drawing the content with image /Im1 (object 5), font /F1, the
 // half-transparent fill state /GS1 and the soft mask /SM (object 8, grey).
 void WriteImagePage(const std::string& path, const std::string& image, const std::string& content,
-                    const std::string& mediaBox = "0 0 288 396", int rotate = 0) {
+                    const std::string& mediaBox = "0 0 288 396", int rotate = 0, const std::string& annots = "") {
     WritePdfObjects(path,
                     {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Rotate " + std::to_string(rotate) +
+                             (annots.empty() ? "" : " /Annots [" + annots + "]") +
                              " /Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> /ExtGState << /GS1 7 "
                              "0 R >> >> /Contents 4 0 R >>",
                      PdfStream("", content), image, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
@@ -248,6 +249,7 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
         std::string mediaBox = "0 0 288 396";
         int rotate = 0;
         bool grey = false; // the page image is grey (else colour)
+        std::string annots = "";
     };
     const auto same = [](int x, int y) { return std::array<int, 2>{x, y}; };
     const std::string whole = "q 288 0 0 396 0 0 cm /Im1 Do Q";
@@ -285,6 +287,8 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
              same},
             {"image under invisible text", SK_Grey, pageWidth, pageHeight,
              whole + " BT 3 Tr /F1 14 Tf 20 300 Td (Read from the scan) Tj ET", same, "", "0 0 288 396", 0, true},
+            {"image under a link that draws nothing", SK_Grey, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0,
+             true, "<< /Type /Annot /Subtype /Link /Rect [20 20 120 50] /Border [0 0 0] >>"},
             // A page a tenth of a point shorter than the image: within a pixel.
             {"page a fraction short of the image", SK_Grey, pageWidth, pageHeight, whole, same, "", "0 0 288 395.9", 0,
              true},
@@ -301,6 +305,8 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
              "q 287.82 10.05 -13.82 395.76 7 -5 cm /Im1 Do Q", nullptr},
             {"image clipped", SK_Colour, pageWidth, pageHeight, "q 20 20 200 300 re W n " + whole, nullptr},
             {"image half transparent", SK_Grey, pageWidth, pageHeight, "q /GS1 gs " + whole, nullptr},
+            {"image under a square note", SK_Grey, pageWidth, pageHeight, whole, nullptr, "", "0 0 288 396", 0, false,
+             "<< /Type /Annot /Subtype /Square /Rect [20 20 120 50] /C [1 0 0] /Border [0 0 3] >>"},
             {"image with a colour key mask", SK_Grey, pageWidth, pageHeight, whole, nullptr, " /Mask [0 40]"},
             {"image with a soft mask", SK_Colour, pageWidth, pageHeight, whole, nullptr, " /SMask 8 0 R"},
     };
@@ -311,7 +317,7 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
         SCOPED_TRACE(test.name);
         const std::string path = folder.File("page.pdf");
         WriteImagePage(path, ImageObject(test.kind, test.imageWidth, test.imageHeight, test.imageKeys), test.content,
-                       test.mediaBox, test.rotate);
+                       test.mediaBox, test.rotate, test.annots);
         const bool turned = test.rotate % 180 != 0;
         const int width = turned ? pageHeight : pageWidth, height = turned ? pageWidth : pageHeight;
         const std::vector<uint8_t> plain = PlainRendering(path, 0, testResolution);
