@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnShades.h"
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
@@ -67,39 +68,12 @@ void DrawLidShadow(QImage& image, int bottom) {
     }
 }
 
-// The paper's grain in a shade: each grain a square of size pixels whose grey differs
-// from the shade's by up to depth either way.
-struct CGrain {
-    int depth = 7;
-    int size = 1;
-};
+using CGrain = HostTesting::CShadeGrain;
 
-// A binding shade as a straightened book scan leaves it: light grey at the top,
-// darkening to nearly black at the foot, grainy, its inner border leaning a little
-// (the page was turned level, the shade with it), white paper on both sides. Over
-// most of the text's height the shade is lighter than the middle grey, so only its
-// lower part turns black.
+// The fading binding shade of a straightened book scan (see HostTesting::DrawFadingBindingShade).
 void DrawFadingBindingShade(QImage& image, int left, int topRight, int bottomRight, CGrain grain = {}) {
-    std::uint32_t state = 4242u;
-    const auto next = [&] {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) % (2 * grain.depth + 1)) - grain.depth;
-    };
-    const int height = image.height();
-    // The grains of the current row of grains (coarse grain only).
-    std::vector<int> grains(static_cast<size_t>(image.width() / grain.size + 1));
-    for (int y = 0; y < height - 6; y++) {
-        const int right = topRight + (bottomRight - topRight) * y / height;
-        const int level = 170 - 140 * y / height;
-        if (grain.size > 1 && y % grain.size == 0) {
-            std::generate(grains.begin(), grains.end(), next);
-        }
-        uchar* row = image.scanLine(y);
-        for (int x = left; x < right && x < image.width(); x++) {
-            const int noise = grain.size > 1 ? grains[static_cast<size_t>(x / grain.size)] : next();
-            row[x] = static_cast<uchar>(std::clamp(level + noise, 0, 255));
-        }
-    }
+    HostTesting::DrawFadingBindingShade([&image](int y) { return image.scanLine(y); }, image.width(), image.height(),
+                                        left, topRight, bottomRight, grain);
 }
 
 using CFoundBlock = CLayoutBlockFound;

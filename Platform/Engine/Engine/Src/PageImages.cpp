@@ -1,5 +1,6 @@
 #include "PageImages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -111,6 +112,115 @@ OxObj::CPtr<Image::IImageDocument> DocumentOf(const SplashBitmap& bitmap, int re
             rows->CommitRow(y);
         }
         writer->ReleaseRow(y);
+    }
+    return document;
+}
+
+// For each of count page pixels along one axis, the raster's pixel there:
+// its pixel 0 begins at start and the raster runs with (sign > 0) or
+// against the axis; pixels beyond the raster's edge repeat it.
+std::vector<int> RasterIndices(int count, double start, double sign, int size) {
+    std::vector<int> indices(static_cast<size_t>(count));
+    for (int p = 0; p < count; p++) {
+        const double centre = p + 0.5;
+        const int index = static_cast<int>(std::floor(sign > 0 ? centre - start : start - centre));
+        indices[static_cast<size_t>(p)] = std::clamp(index, 0, size - 1);
+    }
+    return indices;
+}
+
+bool IsIdentity(const std::vector<int>& indices) {
+    for (size_t i = 0; i < indices.size(); i++) {
+        if (indices[i] != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every pixel of a colour image is grey.
+bool IsGrey(Image::IImage* image) {
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    auto* rows = static_cast<Image::IRGBImageReader*>(reader.Get());
+    const int width = image->GetInfo()->GetWidth();
+    bool grey = true;
+    for (int y = 0; y < image->GetInfo()->GetHeight() && grey; y++) {
+        const Image::CRGBColor* row = rows->GetRow(y);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+        for (int x = 0; x < width && grey; x++) {
+            grey = bytes[3 * x] == bytes[3 * x + 1] && bytes[3 * x] == bytes[3 * x + 2];
+        }
+        reader->ReleaseRow(y);
+    }
+    return grey;
+}
+
+// The page image of a page that is one raster (see CPageRaster): the
+// raster's own pixels placed as the page shows them, flipped or turned by
+// its matrix, grey when every pixel is grey, else colour. A raster that
+// already stands as the page shows it, in the page's kind, lends the page its
+// pixels (the two share them until one is written).
+OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, int width, int height, int resolution) {
+    static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
+    const double* m = raster.matrix;
+    // Whether the raster's columns run down the page (a quarter turn).
+    const bool turned = std::abs(m[0]) < std::abs(m[1]);
+    // Columns begin where u = 0; rows at v = 1 and run towards v = 0.
+    const std::vector<int> columns =
+            turned ? RasterIndices(height, m[5], m[1], raster.width) : RasterIndices(width, m[4], m[0], raster.width);
+    const std::vector<int> rows = turned ? RasterIndices(width, m[2] + m[4], -m[2], raster.height)
+                                         : RasterIndices(height, m[3] + m[5], -m[3], raster.height);
+    Image::IImage* source = raster.image.Get();
+    const bool sourceGrey = source->GetColorKind() == Image::CK_Gray;
+    const bool grey = sourceGrey || IsGrey(source);
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    if (!turned && grey == sourceGrey && raster.width == width && raster.height == height && IsIdentity(columns) &&
+        IsIdentity(rows)) {
+        OxObj::CPtr<Image::IImage> shared;
+        services->ReadImage(shared, source, 0, nullptr, 0);
+        OxObj::CPtr<Image::IImageDocument> document;
+        services->CreateDocumentOfImage(document, shared.Get(), OxObj::CUnicodeString());
+        return document;
+    }
+    // The raster's rows, read at once (a turn reads a column of them for each page row).
+    OxObj::CPtr<Image::IImageReader> reader = source->GetReader();
+    const int bytes = sourceGrey ? 1 : 3;
+    std::vector<const unsigned char*> sourceRows(static_cast<size_t>(raster.height));
+    for (int y = 0; y < raster.height; y++) {
+        sourceRows[static_cast<size_t>(y)] =
+                sourceGrey ? reinterpret_cast<const unsigned char*>(
+                                     static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y))
+                           : reinterpret_cast<const unsigned char*>(
+                                     static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
+    }
+    // Every row is written below.
+    OxObj::CPtr<Image::IImageDocument> document =
+            EngineHost::CreateUnsetDocument(grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    for (int y = 0; y < height; y++) {
+        unsigned char* target =
+                grey ? reinterpret_cast<unsigned char*>(static_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y))
+                     : reinterpret_cast<unsigned char*>(static_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y));
+        for (int x = 0; x < width; x++) {
+            const int column = turned ? columns[static_cast<size_t>(y)] : columns[static_cast<size_t>(x)];
+            const int row = turned ? rows[static_cast<size_t>(x)] : rows[static_cast<size_t>(y)];
+            const unsigned char* pixel = sourceRows[static_cast<size_t>(row)] + static_cast<size_t>(column) * bytes;
+            if (grey) {
+                // A grey colour raster's three channels are the same.
+                target[x] = pixel[0];
+            } else {
+                std::memcpy(target + 3 * static_cast<size_t>(x), pixel, 3);
+            }
+        }
+        if (grey) {
+            static_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);
+        } else {
+            static_cast<Image::IRGBImageWriter*>(writer.Get())->CommitRow(y);
+        }
+        writer->ReleaseRow(y);
+    }
+    for (int y = 0; y < raster.height; y++) {
+        reader->ReleaseRow(y);
     }
     return document;
 }
@@ -277,7 +387,13 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& dev
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(DocumentOf(*bitmap, resolution).Get());
+    // A page that is one raster alone is its raster's own pixels: the render
+    // of a raster at one to one may shift it by a fraction of a pixel, and
+    // soften it, which the analysis of a scan's shaded margins is sensitive to.
+    const CPageRaster* raster = device.PageRaster();
+    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(
+            raster ? DocumentOfRaster(*raster, bitmap->getWidth(), bitmap->getHeight(), resolution).Get()
+                   : DocumentOf(*bitmap, resolution).Get());
     objects->SetPageRect(OxObj::CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
     if (readWords) {
         AddOwnWords(readWords(), resolution / 72.0, *objects);

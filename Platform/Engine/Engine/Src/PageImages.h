@@ -17,7 +17,11 @@ namespace Engine {
 // Renders page index (0-based) of the document, through the device started
 // for it (CPageRenderDevice::startDoc), once at the resolution into
 // a grey document when every pixel is grey, else a colour one (the host
-// derives the black-and-white image when it is asked for), and keeps the
+// derives the black-and-white image when it is asked for); a page that is
+// one raster alone (see CPageRaster) is its raster's own decoded pixels
+// instead, placed as the page shows them, under the same grey or colour rule
+// (one buffer with the raster's own-object record where the raster already
+// stands as the page shows it). It keeps the
 // page's own objects: its words from readWords (may be empty; one text run
 // per word with its characters' boxes, font name and size), its raster
 // images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE,

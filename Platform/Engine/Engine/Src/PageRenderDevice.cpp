@@ -8,6 +8,9 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/Stream.h>
+#include <poppler/splash/Splash.h>
+#include <poppler/splash/SplashBitmap.h>
+#include <poppler/splash/SplashClip.h>
 
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
@@ -267,6 +270,33 @@ long long BackingBytesOf(Stream* stream) {
 
 SplashColor whitePaper = {255, 255, 255};
 
+// Whether the image's unit square under the matrix lies on the page's
+// pixels one to one: its sides along the page's edges (a quarter turn swaps
+// them), each as long as the image has pixels that way within a pixel, and
+// its edges within a pixel of the page's.
+bool CoversPageOneToOne(const double* m, int width, int height, int pageWidth, int pageHeight) {
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+    const bool upright = std::abs(m[1]) <= 0.5 && std::abs(m[2]) <= 0.5 && near(std::abs(m[0]), width) &&
+                         near(std::abs(m[3]), height);
+    const bool turned = std::abs(m[0]) <= 0.5 && std::abs(m[3]) <= 0.5 && near(std::abs(m[1]), width) &&
+                        near(std::abs(m[2]), height);
+    if (!upright && !turned) {
+        return false;
+    }
+    CBounds bounds;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
+        bounds.Add(m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
+    }
+    return near(bounds.left, 0) && near(bounds.top, 0) && near(bounds.right, pageWidth) &&
+           near(bounds.bottom, pageHeight);
+}
+
+// Whether the clip is a plain rectangle that holds the whole page.
+bool ClipHoldsPage(SplashClip& clip, int pageWidth, int pageHeight) {
+    return clip.getNumPaths() == 0 && clip.getXMin() <= 0.5 && clip.getYMin() <= 0.5 &&
+           clip.getXMax() >= pageWidth - 0.5 && clip.getYMax() >= pageHeight - 0.5;
+}
+
 // The clock is read once in this many painting operations: reading it costs
 // more than a small fill.
 const long long operationsPerClockReading = 256;
@@ -294,6 +324,9 @@ void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_,
     collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
+    pageRaster = CPageRaster();
+    drawnOver = false;
+    transparency = false;
     if (limits.timeLimit.count() > 0) {
         deadline = std::chrono::steady_clock::now() + limits.timeLimit;
     }
@@ -360,6 +393,7 @@ void CPageRenderDevice::stroke(GfxState* state) {
     if (!Admit()) {
         return;
     }
+    Shows();
     AddDrawing(state, strokePaint);
     if (failure == RF_None) {
         SplashOutputDev::stroke(state);
@@ -370,6 +404,7 @@ void CPageRenderDevice::fill(GfxState* state) {
     if (!Admit()) {
         return;
     }
+    Shows();
     AddDrawing(state, fillPaint);
     if (failure == RF_None) {
         SplashOutputDev::fill(state);
@@ -380,6 +415,7 @@ void CPageRenderDevice::eoFill(GfxState* state) {
     if (!Admit()) {
         return;
     }
+    Shows();
     AddDrawing(state, evenOddPaint);
     if (failure == RF_None) {
         SplashOutputDev::eoFill(state);
@@ -407,6 +443,10 @@ void CPageRenderDevice::clipToStrokePath(GfxState* state) {
 void CPageRenderDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
                                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
     if (Admit()) {
+        // Modes 3 and 7 (invisible, clip only) paint nothing: a scan's text layer.
+        if ((state->getRender() & 3) != 3) {
+            Shows();
+        }
         SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     }
 }
@@ -418,6 +458,7 @@ bool CPageRenderDevice::beginType3Char(GfxState* state, double x, double y, doub
     if (!Admit()) {
         return true;
     }
+    Shows();
     return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
 }
 
@@ -425,6 +466,7 @@ bool CPageRenderDevice::functionShadedFill(GfxState* state, GfxFunctionShading* 
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     return SplashOutputDev::functionShadedFill(state, shading);
 }
@@ -433,6 +475,7 @@ bool CPageRenderDevice::axialShadedFill(GfxState* state, GfxAxialShading* shadin
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
 }
@@ -441,6 +484,7 @@ bool CPageRenderDevice::radialShadedFill(GfxState* state, GfxRadialShading* shad
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
 }
@@ -449,6 +493,7 @@ bool CPageRenderDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTri
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
 }
@@ -457,6 +502,7 @@ bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     return SplashOutputDev::patchMeshShadedFill(state, shading);
 }
@@ -468,6 +514,7 @@ bool CPageRenderDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* ca
     if (!Admit()) {
         return true;
     }
+    Shows();
     AddShading(state);
     // The pattern's own cell is drawn, not collected: its pieces are the pattern.
     IObjectCollection* collected[3] = {rasters, shadings, drawings};
@@ -485,6 +532,7 @@ void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stre
     if (!AdmitImage(stream, width, height, 1)) {
         return;
     }
+    Shows();
     AddRaster(state, width, OxObj::CPtr<Image::IImage>());
     SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
 }
@@ -495,16 +543,25 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         return;
     }
     if (!Collecting()) {
+        Shows();
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
     const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
     if (!decoded.read) {
+        Shows();
         AddRaster(state, width, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
-    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    OxObj::CPtr<Image::IImage> pixels = PixelsOf(decoded, width, height, colors, resolution);
+    // Colours keyed out let the paper through: the image is not opaque.
+    if (maskColors == nullptr) {
+        OfferPageRaster(state, width, height, pixels);
+    } else {
+        Shows();
+    }
+    AddRaster(state, width, std::move(pixels));
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
 }
@@ -517,6 +574,7 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
         !AdmitImage(maskStream, maskWidth, maskHeight, 1)) {
         return;
     }
+    Shows();
     if (!Collecting()) {
         SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskInvert, maskInterpolate);
@@ -543,6 +601,7 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
         !AdmitImage(maskStream, maskWidth, maskHeight, maskColors ? maskColors->getBits() : 8)) {
         return;
     }
+    Shows();
     if (!Collecting()) {
         SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
@@ -559,6 +618,48 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskColors, maskInterpolate);
+}
+
+void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
+                                               bool isolated, bool knockout, bool forSoftMask) {
+    transparency = true;
+    SplashOutputDev::beginTransparencyGroup(state, bbox, blendingColorSpace, isolated, knockout, forSoftMask);
+}
+
+void CPageRenderDevice::setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
+                                    GfxColor* backdropColor) {
+    transparency = true;
+    SplashOutputDev::setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
+}
+
+void CPageRenderDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                                 bool invert, bool inlineImg, double* baseMatrix) {
+    transparency = true;
+    SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inlineImg, baseMatrix);
+}
+
+const CPageRaster* CPageRenderDevice::PageRaster() const {
+    return pageRaster.image.IsNull() || drawnOver || transparency ? nullptr : &pageRaster;
+}
+
+void CPageRenderDevice::OfferPageRaster(GfxState* state, int width, int height,
+                                        const OxObj::CPtr<Image::IImage>& image) {
+    SplashBitmap* bitmap = getBitmap();
+    Splash* splash = getSplash();
+    const double* matrix = state->getCTM();
+    const bool opaque = state->getFillOpacity() >= 1 && state->getBlendMode() == gfxBlendNormal;
+    if (inAnnotations || transparency || !opaque || image.IsNull() || !bitmap || !splash ||
+        !CoversPageOneToOne(matrix, width, height, bitmap->getWidth(), bitmap->getHeight()) ||
+        !ClipHoldsPage(*splash->getClip(), bitmap->getWidth(), bitmap->getHeight())) {
+        Shows();
+        return;
+    }
+    // It hides everything drawn before it.
+    pageRaster.image = image;
+    pageRaster.width = width;
+    pageRaster.height = height;
+    std::copy(matrix, matrix + 6, pageRaster.matrix);
+    drawnOver = false;
 }
 
 void CPageRenderDevice::AddDrawing(GfxState* state, DWORD paint) {

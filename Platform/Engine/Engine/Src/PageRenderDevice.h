@@ -42,6 +42,15 @@ enum TRenderFailure {
     RF_DrawingTooLarge    // the objects collected from the page outgrew their memory bound
 };
 
+// The raster a page is made of alone: drawn over the whole page, opaque,
+// one of its pixels to one of the page's (within a pixel), upright, flipped or
+// turned by quarter turns, with nothing drawn after it that shows.
+struct CPageRaster {
+    OxObj::CPtr<Image::IImage> image; // its own decoded pixels, as collected
+    int width = 0, height = 0;        // its size in pixels
+    double matrix[6] = {};            // its unit square on the page's pixels (row 0 at v = 1)
+};
+
 // Renders top row first in blue, green, red bytes, rows without padding
 // (the host image's own layout), and appends what the page paints to the
 // collections (null: nothing is collected): each image as a raster (its
@@ -66,6 +75,10 @@ public:
     TRenderFailure Failure() const { return failure; }
     // Called before the first annotation is drawn: what follows is not the page's own.
     void BeginAnnotations() { inAnnotations = true; }
+    // The raster the page just drawn is made of alone (see CPageRaster), or
+    // null when it shows anything else: text, drawings, shadings, other
+    // images, masks, transparency or annotations that draw.
+    const CPageRaster* PageRaster() const;
 
     // Every shading, and every tiling pattern, reaches the device whole.
     bool useShadedFills(int type) override;
@@ -102,6 +115,12 @@ public:
     void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                              GfxImageColorMap* colors, bool interpolate, Stream* maskStream, int maskWidth,
                              int maskHeight, GfxImageColorMap* maskColors, bool maskInterpolate) override;
+    void beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace, bool isolated,
+                                bool knockout, bool forSoftMask) override;
+    void setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
+                     GfxColor* backdropColor) override;
+    void setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                                  bool inlineImg, double* baseMatrix) override;
 
 private:
     // Counts one painting operation; false (the operation is skipped) once
@@ -117,6 +136,11 @@ private:
     void AddDrawing(GfxState* state, DWORD paint);
     void AddShading(GfxState* state);
     void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image);
+    // Something that shows was drawn: the page is no longer its raster alone.
+    void Shows() { drawnOver = true; }
+    // Takes an image drawn with its own pixels as the page's raster when it
+    // covers the page one to one, opaque and unclipped; else it shows.
+    void OfferPageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image);
 
     int resolution = 0;
     CRenderLimits limits;
@@ -126,6 +150,9 @@ private:
     long long collectedBytes = 0;
     TRenderFailure failure = RF_None;
     bool inAnnotations = false;
+    CPageRaster pageRaster;
+    bool drawnOver = false;    // something showed after the page's raster (or with none)
+    bool transparency = false; // a transparency group or soft mask: the page is rendered
     IObjectCollection* rasters = nullptr;
     IObjectCollection* shadings = nullptr;
     IObjectCollection* drawings = nullptr;

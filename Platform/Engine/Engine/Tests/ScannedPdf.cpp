@@ -5,6 +5,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "TestPdf.h"
 
@@ -16,7 +17,8 @@ CPix Turned(const CPix& pix, double degrees, int quarters) {
     return CPix(pixRotateOrth(skewed.get(), quarters));
 }
 
-void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters, double skew) {
+void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters, double skew,
+               const std::function<void(PIX*)>& mark) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
     ASSERT_TRUE(document) << textPdf;
     std::unique_ptr<poppler::page> page(document->create_page(0));
@@ -30,23 +32,32 @@ void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int
             SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
         }
     }
+    if (mark) {
+        mark(grey.get());
+    }
     CPix turned = Turned(grey, skew, quarters);
     l_uint8* jpeg = nullptr;
     size_t size = 0;
     pixWriteMemJpeg(&jpeg, &size, turned.get(), 90, 0);
     const std::string data(reinterpret_cast<const char*>(jpeg), size);
     lept_free(jpeg);
-    const int width = pixGetWidth(turned.get()) * 72 / dpi, height = pixGetHeight(turned.get()) * 72 / dpi;
-    const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q\n";
-    WritePdfObjects(path,
-                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                             std::to_string(height) + "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
-                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(turned.get())) +
-                             " /Height " + std::to_string(pixGetHeight(turned.get())) +
-                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+    // The page as large as the picture at the resolution, as a scanner sizes it
+    // (an A4 scan at 300 dpi is 595.2 points wide).
+    const auto points = [dpi](int pixels) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", pixels * 72.0 / dpi);
+        return std::string(text);
+    };
+    const std::string width = points(pixGetWidth(turned.get())), height = points(pixGetHeight(turned.get()));
+    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                                   "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                           "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(turned.get())) +
+                                   " /Height " + std::to_string(pixGetHeight(turned.get())) +
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                                   std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
 }
 
 } // namespace EngineTesting

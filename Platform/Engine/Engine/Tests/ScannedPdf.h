@@ -4,6 +4,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,9 @@ CPix Turned(const CPix& pix, double degrees, int quarters);
 
 // A scan of the first page of textPdf: drawn by poppler at dpi, turned as
 // quarters and skewed by skew degrees (clockwise), as one grey JPEG picture
-// over the whole page of the PDF written to path.
-void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters = 0, double skew = 0);
+// over the whole page of the PDF written to path. mark, when given, draws on
+// the grey picture first (what the scanner saw besides the page: a shade).
+void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters = 0, double skew = 0,
+               const std::function<void(PIX*)>& mark = nullptr);
 
 } // namespace EngineTesting

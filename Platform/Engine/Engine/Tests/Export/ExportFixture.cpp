@@ -282,6 +282,10 @@ std::string TextsOf(const std::string& xml, const std::string& tag) {
     return joined;
 }
 
+std::string WordsOf(const std::string& texts) {
+    return std::regex_replace(std::regex_replace(texts, std::regex("[|\\s]+"), " "), std::regex("^ | $"), "");
+}
+
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {

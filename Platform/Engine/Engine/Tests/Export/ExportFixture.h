@@ -128,6 +128,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 std::map<std::string, std::string> ReadPackage(const std::string& path);
 // The texts of the elements named tag, joined by '|'.
 std::string TextsOf(const std::string& xml, const std::string& tag);
+// The words of texts (as TextsOf joins them), one space between each two.
+std::string WordsOf(const std::string& texts);
 // How often the part occurs in the text.
 int Count(const std::string& text, const std::string& part);
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,6 @@ CTestPage ArticlePage(std::vector<std::string> (&columns)[2]) {
     return page;
 }
 
-std::string Words(const std::string& text) {
-    return std::regex_replace(std::regex_replace(text, std::regex("[|\\s]+"), " "), std::regex("^ | $"), "");
-}
-
 // The text blocks of the page's layout, and how many carry the legacy mark.
 int LegacyMarkedTextBlocks(IBatchPage* page, int& textBlocks) {
     int marked = 0;
@@ -102,7 +97,7 @@ TEST(LegacyBlocksOnly, TheSettingHasAScannedArticleReadByTheLegacyAnalysisInRead
         }
         const std::string path = fixture.File("article.docx");
         ASSERT_EQ(fixture.Export(3, path), 0u);
-        const std::string read = Words(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
+        const std::string read = WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
         // The text in reading order, and with the columns the other way round:
         // a reading out of order costs far more than the 2 % allowed.
         std::string expected = title, swapped = title;
