@@ -513,8 +513,18 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     // A heading or a last paragraph a blank line away from the text looks like a
     // title set close to the body; such close titles are the page's running titles
     // only where a page number says it is a book page.
-    if (s1 > 0 && !HoldsPageNumber(hypothesis.top) && !HoldsPageNumber(hypothesis.bottom)) {
-        const int pitch = s1 + (s2 > 0 ? s2 : s1);
+    if (!HoldsPageNumber(hypothesis.top) && !HoldsPageNumber(hypothesis.bottom)) {
+        // The body's line pitch; where the body reading does not measure its text,
+        // the titles' own text height stands for it.
+        int height = s1;
+        for (const CTitleList* list : {&hypothesis.top, &hypothesis.bottom}) {
+            for (const auto& title : *list) {
+                for (const CLineDocumentModelObject* line : title->Lines) {
+                    height = s1 > 0 ? s1 : std::max(height, line->LowerBound() - line->UpperBound());
+                }
+            }
+        }
+        const int pitch = height + (s2 > 0 ? s2 : height);
         const CRectangularArea above = UnionOfTitles(hypothesis.top);
         const CRectangularArea below = UnionOfTitles(hypothesis.bottom);
         if ((!above.IsEmpty() && r.top - above.bottom < 2 * pitch) ||
