@@ -10,7 +10,9 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,12 @@
 #include "HostTestSupport.h"
 #include "LineTests/ExtractedPageLines.h"
 #include "LineTests/RenderedTextPage.h"
+#include "Models/BookPages/RunningTitlesDocumentModel.h"
 #include "Models/BookPages/TableOfContentsDocumentModel.h"
+#include "Models/BookPages/TwoPagesDocumentModel.h"
 #include "Models/OnePicture/OnePictureDocumentModel.h"
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/ShadowPages/ShadowDocumentModelGenerator.h"
 #include "Models/SingleColumn/ColumnExtractionServices.h"
 #include "Models/SingleColumn/ColumnQualityServices.h"
 #include "Models/SingleColumn/TextColumnServices.h"
@@ -91,17 +96,7 @@ std::vector<CFoundBlock> Analyse(IAnalysisPage* page) {
     return AnalyseLayoutBlocks(page, EnglishPageParams(0x18).Get());
 }
 
-// The text type of every layout block of the analysed page (-1 for other blocks).
 constexpr int RunningTitleTextType = 5;
-std::vector<int> TextTypes(IAnalysisPage* page) {
-    std::vector<int> types;
-    ILABlockList* blocks = page->GetLayout()->GetBlocks();
-    for (int i = 0; i < blocks->GetCount(); i++) {
-        auto* text = dynamic_cast<ILATextBlock*>(blocks->GetItem(i));
-        types.push_back(text == nullptr ? -1 : text->GetTextType());
-    }
-    return types;
-}
 
 bool Holds(const CFoundBlock& block, const OxObj::CPoint& point) {
     return std::any_of(block.rects.begin(), block.rects.end(),
@@ -183,11 +178,9 @@ TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
     ExpectApart(blocks, page.header, page.body, "header and body");
     ExpectApart(blocks, page.footer, page.body, "footer and body");
     // The header and the footer are read as running titles, the body is not.
-    const std::vector<int> types = TextTypes(host.Get());
-    ASSERT_EQ(types.size(), blocks.size());
-    for (int i = 0; i < static_cast<int>(types.size()); i++) {
+    for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
         const bool title = (i >= headerFirst && i <= headerLast) || (i >= footerFirst && i <= footerLast);
-        EXPECT_EQ(types[i] == RunningTitleTextType, title) << "block " << i;
+        EXPECT_EQ(blocks[i].textType == RunningTitleTextType, title) << "block " << i;
     }
 }
 
@@ -205,8 +198,8 @@ TEST(BookPageRoadTest, ABodyWithoutTitlesKeepsItsFirstAndLastLinesInTheBody) {
     const std::vector<OxObj::CPoint>& starts = page.body.starts;
     EXPECT_EQ(BlockOf(blocks, starts[0]), BlockOf(blocks, starts[1]));
     EXPECT_EQ(BlockOf(blocks, starts[starts.size() - 1]), BlockOf(blocks, starts[starts.size() - 2]));
-    for (const int type : TextTypes(host.Get())) {
-        EXPECT_NE(type, RunningTitleTextType);
+    for (const CFoundBlock& block : blocks) {
+        EXPECT_NE(block.textType, RunningTitleTextType);
     }
 }
 
@@ -323,26 +316,29 @@ TEST(BookPageRoadTest, AContentsPageIsOneBlockOfEntriesWithTheirNumbers) {
     EXPECT_EQ(numbersLast, titlesFirst);
     // The block is read as a table of contents.
     constexpr int ContentsTextType = 6;
-    const std::vector<int> types = TextTypes(host.Get());
     ASSERT_GE(titlesFirst, 0);
-    ASSERT_LT(titlesFirst, static_cast<int>(types.size()));
-    EXPECT_EQ(types[titlesFirst], ContentsTextType);
+    ASSERT_LT(titlesFirst, static_cast<int>(blocks.size()));
+    EXPECT_EQ(blocks[titlesFirst].textType, ContentsTextType);
 }
 
-// The body models and the contents model with the services they build on, for the
-// test's lifetime, as the module's start-up connects them.
-class CContentsModelsScope {
+// The body models and the special-page models with the services they build on, for
+// the test's lifetime, as the module's start-up connects them.
+class CBookPageModelsScope {
 public:
-    CContentsModelsScope() {
+    CBookPageModelsScope() {
         InstallParagraphRatings();
         RegisterBodyDocumentModels();
         RegisterTableOfContentsDocumentModel();
+        RegisterRunningTitlesDocumentModel();
+        RegisterTwoPagesDocumentModel();
+        RegisterShadowDocumentModel();
         ConnectColumnExtractionServices();
         ConnectColumnQualityServices();
         ConnectPictureModelServices();
     }
-    ~CContentsModelsScope() {
-        for (const std::uint32_t kind : {SingleColumn, OnePicture, TableOfContents}) {
+    ~CBookPageModelsScope() {
+        for (const std::uint32_t kind :
+             {SingleColumn, OnePicture, TableOfContents, RunningTitles, MultiplePages, Shadow}) {
             UnregisterDocumentModelGenerator(kind);
         }
         TextColumnServices() = CTextColumnServices();
@@ -353,13 +349,15 @@ public:
 // The drawn page's objects as the page extraction makes them, in a store over the page.
 struct CStoredDrawnPage {
     CExtractedStoredPage extracted;
-    Rgn::CRegion page{CRect(0, 0, PageWidth, PageHeight)};
+    Rgn::CRegion page;
 
-    explicit CStoredDrawnPage(const CRenderedTextPage& drawn) {
+    explicit CStoredDrawnPage(const CRenderedTextPage& drawn)
+        : page(CRect(0, 0, drawn.Image().width(), drawn.Image().height())) {
         // The extraction stages the drawn page is read with are the test's alone.
         const CExtractionStagesKept stages;
         extracted.Extract(drawn, page);
-        extracted.store->ImageView = ViewOf(CRenderedTextPage::Resolution, PageWidth, PageHeight);
+        extracted.store->ImageView =
+                ViewOf(CRenderedTextPage::Resolution, drawn.Image().width(), drawn.Image().height());
     }
     CDocumentModelContext Context(std::uint32_t models) {
         CDocumentModelContext context;
@@ -373,7 +371,7 @@ struct CStoredDrawnPage {
 } // namespace
 
 TEST(BookPageRoadTest, TheContentsModelReadsADrawnContentsPageAndItsReadingWinsOverTheBodyModels) {
-    const CContentsModelsScope models;
+    const CBookPageModelsScope models;
     CRenderedTextPage drawn(PageWidth, PageHeight);
     DrawContents(drawn.Canvas());
     CStoredDrawnPage stored(drawn);
@@ -396,4 +394,62 @@ TEST(BookPageRoadTest, TheContentsModelReadsADrawnContentsPageAndItsReadingWinsO
     const CDocumentModelInstancePtr best = search.GetNextInstance();
     ASSERT_FALSE(best.IsNull());
     EXPECT_NE(FindTableOfContentsInstance(best.Get()), nullptr);
+}
+
+namespace {
+
+// A page of each kind the special-page models read, and a plain one.
+struct CKindPage {
+    const char* name;
+    // The model that reads the page; 0 for the plain page.
+    std::uint32_t kind;
+    int width;
+    void (*draw)(QImage& image);
+};
+
+const CKindPage KindPages[] = {
+        {"plain", 0, PageWidth, [](QImage& image) { DrawBookPage(image, false); }},
+        {"shaded", Shadow, PageWidth,
+         [](QImage& image) {
+             DrawBookPage(image, false);
+             // A binding's shade down the left edge, black at the edge, ragged inside.
+             QPainter painter(&image);
+             for (int y = 0; y < image.height(); y += 8) {
+                 painter.fillRect(0, y, 170 + (y * 7919) % 41, 8, QColor(25, 25, 25));
+             }
+         }},
+        {"book", RunningTitles, PageWidth, [](QImage& image) { DrawBookPage(image, true); }},
+        {"spread", MultiplePages, 2 * PageWidth, [](QImage& image) { DrawSpread(image); }},
+        {"contents", TableOfContents, PageWidth, [](QImage& image) { DrawContents(image); }},
+};
+
+} // namespace
+
+// Each special-page model alone, over the body models: it reads its own page, and on
+// a page it cannot interpret it yields no instance; it raises no error on any page.
+TEST(BookPageRoadTest, EachSpecialPageModelAloneYieldsNothingOnAPageOfAnotherKind) {
+    const CBookPageModelsScope models;
+    constexpr std::uint32_t bodyModels = SingleColumn | MultyColumn | OnePicture;
+    const std::uint32_t specialModels[] = {Shadow, RunningTitles, MultiplePages, TableOfContents};
+    for (const CKindPage& kindPage : KindPages) {
+        SCOPED_TRACE(kindPage.name);
+        CRenderedTextPage drawn(kindPage.width, PageHeight);
+        kindPage.draw(drawn.Canvas());
+        CStoredDrawnPage stored(drawn);
+        const OxObj::CPtr<CRXYCPage> tree(new CRXYCPage(stored.page, stored.extracted.store.Get(), nullptr));
+        for (const std::uint32_t kind : specialModels) {
+            SCOPED_TRACE(testing::Message() << "model 0x" << std::hex << kind);
+            std::unique_ptr<CDocumentModelGenerator> model(FindDocumentModelGeneratorCreator(kind)());
+            CDocumentModelContext context = stored.Context(bodyModels);
+            context.Page = tree.Get();
+            CDocumentModelInstancePtr instance;
+            const std::string error = InternalErrorSourceOf([&] {
+                model->InitOnce(context, nullptr);
+                instance = model->GetNextInstance();
+            });
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(instance.IsNull(), kind != kindPage.kind)
+                    << (instance.IsNull() ? "no instance on its own page" : "an instance on a page of another kind");
+        }
+    }
 }

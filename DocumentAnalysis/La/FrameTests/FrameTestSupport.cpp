@@ -119,6 +119,9 @@ std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPagePro
         OxObj::CArray<OxObj::CRect> rects;
         block->GetRegion()->GetRects(rects);
         found.back().rects.assign(rects.begin(), rects.end());
+        if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
+            found.back().textType = text->GetTextType();
+        }
     }
     return found;
 }
@@ -128,7 +131,8 @@ std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks) {
     for (const CLayoutBlockFound& block : blocks) {
         text += std::to_string(block.kind) + " [" + std::to_string(block.rect.left) + "," +
                 std::to_string(block.rect.top) + "," + std::to_string(block.rect.right) + "," +
-                std::to_string(block.rect.bottom) + "]\n";
+                std::to_string(block.rect.bottom) + "]" +
+                (block.textType >= 0 ? " type " + std::to_string(block.textType) : std::string()) + "\n";
     }
     return text;
 }

@@ -101,12 +101,14 @@ struct CLayoutBlockFound {
     OxObj::CRect rect;
     // The rectangles of the block's region.
     std::vector<OxObj::CRect> rects;
+    // The text type of a text block (5 a running title, 6 a table of contents); -1 for other blocks.
+    int textType = -1;
 };
 
 // The page analysed by the analyzer of LA.so with the parameters (expecting no
 // failure flags), and the blocks of its layout in order.
 std::vector<CLayoutBlockFound> AnalyseLayoutBlocks(IAnalysisPage* page, IPageProcessingParams* params);
-// One line per block: its kind and rectangle.
+// One line per block: its kind, rectangle and text type.
 std::string DescribeLayoutBlocks(const std::vector<CLayoutBlockFound>& blocks);
 
 // A small page image (two text-like bars) as a host page.

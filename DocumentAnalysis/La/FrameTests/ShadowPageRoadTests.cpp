@@ -33,6 +33,7 @@ using OxObj::CRect;
 constexpr int PageWidth = 2480;
 constexpr int PageHeight = 3508;
 constexpr int TextKind = 0;
+constexpr int RunningTitleTextType = 5;
 
 // The binding band runs from the left edge to BandRight, the lid shadow from the top to LidBottom.
 constexpr int BandRight = 230;
@@ -223,6 +224,8 @@ struct CShadeVariant {
     double degrees;
     // The page saved as a JPEG (quality 90) and read back, as a scanner's PDF holds it.
     bool jpeg = false;
+    // Without the shade: the same text on white paper.
+    bool shaded = true;
 };
 
 struct CShadedVariantPage {
@@ -232,7 +235,9 @@ struct CShadedVariantPage {
 
     explicit CShadedVariantPage(const CShadeVariant& variant) {
         const int right = variant.shadeRight;
-        DrawFadingBindingShade(page.Canvas(), FadingShadeLeft, right - 23, right, variant.grain);
+        if (variant.shaded) {
+            DrawFadingBindingShade(page.Canvas(), FadingShadeLeft, right - 23, right, variant.grain);
+        }
         const int pitch = ProsePitch(variant.points);
         const int left = right + 30;
         title = DrawProse(page, left, 280, 1400, variant.points, 1, 5);
@@ -287,6 +292,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// The variants, and whether the reading keeps the shade out of the blocks.
+struct CShadeCase {
+    CShadeVariant variant;
+    bool shadeOut;
+};
+const CShadeCase ShadeCases[] = {
+        // The shade's grain beside the text counts to the text kernel here (and with the
+        // narrow shade and the first turn), so no shadow reading cuts the shade off:
+        // the text is checked whole only.
+        {{"12 pt, coarse grain", 12, {20, 3}, 291, 0}, false},
+        {{"12 pt, coarser grain", 12, {30, 4}, 291, 0}, false},
+        {{"10 pt, coarse grain", 10, {20, 3}, 291, 0}, true},
+        {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, false},
+        {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
+        {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
+        {{"12 pt, coarse grain, after JPEG", 12, {20, 3}, 291, 0, true}, true},
+};
+
+} // namespace
+
 // The fading shade with other text sizes, coarser grain, a narrower shade and a
 // page turned a degree either way: each page is analysed without a failure (the first
 // once kept the legacy paragraph builder merging the same speck row for ever) and its
@@ -296,21 +323,7 @@ private:
 // of a conversion, which also look for textured zones (a shade saved as a JPEG once
 // had its grey part erased as texture, its black foot left as a picture and text).
 TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreReadWhole) {
-    struct CCase {
-        CShadeVariant variant;
-        bool shadeOut;
-    };
-    const CCase cases[] = {
-            {{"12 pt, coarse grain", 12, {20, 3}, 291, 0}, true},
-            {{"12 pt, coarser grain", 12, {30, 4}, 291, 0}, false},
-            {{"10 pt, coarse grain", 10, {20, 3}, 291, 0}, true},
-            // The narrow shade is joined to the body here: the text is checked whole only.
-            {{"12 pt, narrow shade", 12, {20, 3}, 160, 0}, false},
-            {{"12 pt, turned a degree", 12, {20, 3}, 291, 1}, false},
-            {{"12 pt, turned back a degree", 12, {20, 3}, 291, -1}, true},
-            {{"12 pt, coarse grain, after JPEG", 12, {20, 3}, 291, 0, true}, true},
-    };
-    for (const CCase& c : cases) {
+    for (const CShadeCase& c : ShadeCases) {
         const CShadeVariant& variant = c.variant;
         SCOPED_TRACE(variant.name);
         const CShadedVariantPage drawn(variant);
@@ -337,5 +350,45 @@ TEST(ShadowPageRoadTest, FadingShadesOfOtherGrainsWidthsTextSizesAndTurnsAreRead
                 }
             }
         }
+    }
+}
+
+// A page without a header or footer: its heading stands at the top, one line apart
+// from the body, and its short last paragraph a line apart below it; neither is a
+// running title, shaded or not, however the page is drawn and with the flags of
+// la-host or of a conversion.
+TEST(ShadowPageRoadTest, NoHeadingOrParagraphOfAPageWithoutTitlesIsReadAsARunningTitle) {
+    const auto expectNoTitles = [](IAnalysisPage* host, const std::vector<const CDrawnText*>& parts) {
+        for (const bool asAConversion : {false, true}) {
+            SCOPED_TRACE(asAConversion ? "with the flags of a conversion" : "with the flags of la-host");
+            const std::vector<CFoundBlock> blocks = asAConversion ? AnalyseAsAConversion(host) : Analyse(host);
+            SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+            for (const CDrawnText* part : parts) {
+                ExpectRead(blocks, *part, "text");
+            }
+            for (size_t i = 0; i < blocks.size(); i++) {
+                EXPECT_NE(blocks[i].textType, RunningTitleTextType) << "block " << i << " is read as a running title";
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("11 pt, fine grain");
+        CRenderedTextPage page = FadingShadePage(2586, 3328);
+        const CDrawnText title = DrawProse(page, 320, 280, 1400, 11, 1, 5);
+        const CDrawnText body = DrawProse(page, 320, 350, 2030, 11, 6, 6);
+        const CDrawnText last = DrawProse(page, 320, 920, 2030, 11, 3, 7);
+        expectNoTitles(HostPage(page, {&title, &body, &last}, "fading-shade").Get(), {&title, &body, &last});
+    }
+    std::vector<CShadeVariant> variants;
+    for (const CShadeCase& c : ShadeCases) {
+        variants.push_back(c.variant);
+    }
+    variants.push_back({"12 pt, unshaded", 12, {}, 291, 0, false, false});
+    variants.push_back({"10 pt, unshaded", 10, {}, 291, 0, false, false});
+    for (const CShadeVariant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        const CShadedVariantPage drawn(variant);
+        expectNoTitles(HostPage(drawn.page, {&drawn.title, &drawn.body, &drawn.last}, "fading-shade").Get(),
+                       {&drawn.title, &drawn.body, &drawn.last});
     }
 }

@@ -182,6 +182,44 @@ TEST(LineExtractor, LineInsideAnInvertedZoneFailsIntoAFailureInterval) {
     EXPECT_EQ(page.failures[0].end, page.LineAt(370)->top);
 }
 
+// The interval of a rejected line reaches from the rectangle of the line above to the
+// rectangle of the line below; where those rectangles overlap (lines of a turned page
+// reaching into each other's rows), it runs between their text bands instead, never
+// backwards.
+TEST(LineExtractor, AFailureIntervalBetweenOverlappingLinesRunsBetweenTheirTextBands) {
+    struct CCase {
+        const char* name;
+        int aboveBottom, belowTop;
+        int start, end;
+    };
+    // Text bands 100..140 above and 200..240 below; the rejected band was 150..190.
+    const CCase cases[] = {
+            {"apart", 145, 195, 145, 195},
+            {"touching", 170, 170, 170, 170},
+            {"overlapping", 185, 160, 140, 200},
+    };
+    for (const CCase& c : cases) {
+        CLineArray lines;
+        std::vector<std::unique_ptr<CAnchorImageObject>> words;
+        const auto line = [&](int upper, int lower, int top, int bottom) {
+            CLineDocumentModelObject* made = CLineDocumentModelObject::Create(lower, upper, true);
+            words.push_back(std::make_unique<CAnchorImageObject>(CRectangularArea(100, top, 1500, bottom)));
+            made->AddWord(words.back().get());
+            made->Finish(CLineRatingOptions());
+            lines.Add(made);
+        };
+        line(100, 140, 95, c.aboveBottom);
+        line(200, 240, c.belowTop, 245);
+        OxObj::CArray<CLineInterval> failures;
+        failures.Add(CLineInterval{150, 190});
+        CLineExtractor::MoveFailureBorders(lines, failures);
+        ASSERT_EQ(failures.Size(), 1) << c.name;
+        EXPECT_EQ(failures[0].start, c.start) << c.name;
+        EXPECT_EQ(failures[0].end, c.end) << c.name;
+        EXPECT_LE(failures[0].start, failures[0].end) << c.name;
+    }
+}
+
 TEST(LineExtractor, AreaWithoutTextHasNoLinesAndNoDropCaps) {
     LinePage page(600, 400);
     page.page.Box(100, 100, 103, 103);

@@ -177,6 +177,39 @@ TEST_F(Bands, ABandTenTimesItsObjectHeightIsNoTitle) {
     EXPECT_FALSE(CRunningTitlesDocumentModelGenerator::SelectTopBands(Made()).empty());
 }
 
+// On a page 0..3000 high, header and footer candidates stand in its outer quarters and
+// further from the body than the body's bands from one another (by 5/4).
+TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
+    struct CCase {
+        const char* name;
+        std::vector<std::pair<int, int>> bands;
+        bool top, bottom;
+    };
+    const CCase cases[] = {
+            {"header, body, footer", {{100, 140}, {300, 2600}, {2800, 2840}}, true, true},
+            {"a heading and a paragraph a blank line apart", {{100, 140}, {200, 600}, {660, 900}}, false, false},
+            {"titles around paragraphs set closer", {{100, 140}, {300, 600}, {640, 2600}, {2800, 2840}}, true, true},
+            {"a header over paragraphs set as far", {{100, 140}, {300, 600}, {760, 2600}, {2800, 2840}}, false, true},
+            {"a last paragraph in the upper half", {{100, 140}, {300, 900}, {1000, 1200}}, true, false},
+            {"a header below the upper quarter", {{800, 840}, {1000, 2600}, {2800, 2840}}, false, true},
+    };
+    for (const CCase& c : cases) {
+        coverage = CRXYCCoverage();
+        blocks.clear();
+        for (const auto& [top, bottom] : c.bands) {
+            Add(top, bottom);
+        }
+        const auto bands = Made();
+        std::vector<int> top = CRunningTitlesDocumentModelGenerator::SelectTopBands(bands);
+        std::vector<int> bottom = CRunningTitlesDocumentModelGenerator::SelectBottomBands(bands);
+        ASSERT_FALSE(top.empty()) << c.name;
+        ASSERT_FALSE(bottom.empty()) << c.name;
+        CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(bands, 0, 3000, top, bottom);
+        EXPECT_EQ(!top.empty(), c.top) << c.name;
+        EXPECT_EQ(!bottom.empty(), c.bottom) << c.name;
+    }
+}
+
 TEST(RunningTitles, TitlesOfOneKindThatOverlapMergeWithTheProductOfTheirQualities) {
     using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
     CRunningTitlesDocumentModelGenerator::CTitleList titles;

@@ -112,6 +112,18 @@ void CollectTitleBlocks(CRXYCBlock* block, OxObj::CArray<CRXYCBlock*>& blocks) {
 
 } // namespace
 
+CRectangularArea CRunningTitlesDocumentModelGenerator::PageExtent() {
+    const CImagesAndObjectsStore* store = Context().Store;
+    if (store == nullptr || store->Region.IsEmpty() || store->ImageView.IsNull() || store->ExtractedObjects.IsNull()) {
+        return Context().GetRegionRect();
+    }
+    // The store's region is in the analysed image's pixels, the objects at the
+    // extraction resolution.
+    const int factor = store->GetReductionFactor();
+    const OxObj::CRect bounds = store->Region.GetBoundingRect();
+    return CRectangularArea(bounds.left / factor, bounds.top / factor, bounds.right / factor, bounds.bottom / factor);
+}
+
 int CRunningTitlesDocumentModelGenerator::P(int points) const { return PointsToPixels(points, GetResolution()); }
 
 CLineExtractionOptions CRunningTitlesDocumentModelGenerator::LineOptions() const {
@@ -190,6 +202,38 @@ std::vector<int> CRunningTitlesDocumentModelGenerator::SelectBottomBands(const s
         group.push_back(k);
     }
     return group;
+}
+
+void CRunningTitlesDocumentModelGenerator::KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top,
+                                                                     int bottom, std::vector<int>& topGroup,
+                                                                     std::vector<int>& bottomGroup) {
+    const int n = static_cast<int>(bands.size());
+    const int quarter = (bottom - top) / 4;
+    // The top group runs down from band 0, the bottom group up from the last band.
+    if (!topGroup.empty() && bands[topGroup.back()].bottom > top + quarter) {
+        topGroup.clear();
+    }
+    if (!bottomGroup.empty() && bands[bottomGroup.back()].top < bottom - quarter) {
+        bottomGroup.clear();
+    }
+    const auto gap = [&](int k) { return bands[k + 1].top - bands[k].bottom; };
+    const int first = topGroup.empty() ? 0 : topGroup.back() + 1;
+    const int last = bottomGroup.empty() ? n - 1 : bottomGroup.back() - 1;
+    int inner = -1;
+    for (int k = first; k < last; k++) {
+        inner = std::max(inner, gap(k));
+    }
+    if (inner < 0) {
+        return;
+    }
+    // Set apart by at least 5/4 of the widest gap inside the body.
+    const auto apart = [&](int k) { return 4 * gap(k) >= 5 * inner; };
+    if (!topGroup.empty() && topGroup.back() + 1 < n && !apart(topGroup.back())) {
+        topGroup.clear();
+    }
+    if (!bottomGroup.empty() && bottomGroup.back() >= 1 && !apart(bottomGroup.back() - 1)) {
+        bottomGroup.clear();
+    }
 }
 
 CTitleList CRunningTitlesDocumentModelGenerator::BuildTitlesOfBands(const std::vector<CBand>& bands,
@@ -618,8 +662,12 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
         return;
     }
     const std::vector<CBand> bands = MakeBands(*coverage);
-    topTitles = BuildTitlesOfBands(bands, SelectTopBands(bands));
-    bottomTitles = BuildTitlesOfBands(bands, SelectBottomBands(bands));
+    std::vector<int> topGroup = SelectTopBands(bands);
+    std::vector<int> bottomGroup = SelectBottomBands(bands);
+    const CRectangularArea region = PageExtent();
+    KeepBandsWhereTitlesStand(bands, region.top, region.bottom, topGroup, bottomGroup);
+    topTitles = BuildTitlesOfBands(bands, topGroup);
+    bottomTitles = BuildTitlesOfBands(bands, bottomGroup);
     for (CTitleList* list : {&topTitles, &bottomTitles}) {
         MergeTitles(*list);
         if (list->size() > 8) {

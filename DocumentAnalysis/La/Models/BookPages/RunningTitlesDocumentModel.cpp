@@ -43,6 +43,13 @@ CRectangularArea BoundsOf(const Rgn::CRegion& region) {
     return region.IsEmpty() ? CRectangularArea() : CRectangularArea::FromRect(region.GetBoundingRect());
 }
 
+// Whether a title of the list reads as a page number.
+bool HoldsPageNumber(const CTitleList& titles) {
+    return std::any_of(titles.begin(), titles.end(), [](const auto& title) {
+        return title->PageNumberQuality.IsSet() && title->PageNumberQuality >= CQuality::Level(512);
+    });
+}
+
 // Every child shares the block's left and right split points, the cuts between the
 // children are strong enough, and a child spanning the whole block is itself cut so.
 bool IsCutOnlyHorizontally(const CRXYCBlock& block) {
@@ -503,6 +510,28 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     const CRectangularArea r = BoundsOf(objects);
     const int s1 = body.GetTextHeight();
     const int s2 = body.GetLineSpan();
+    // A heading or a last paragraph a blank line away from the text looks like a
+    // title set close to the body; such close titles are the page's running titles
+    // only where a page number says it is a book page.
+    if (!HoldsPageNumber(hypothesis.top) && !HoldsPageNumber(hypothesis.bottom)) {
+        // The body's line pitch; where the body reading does not measure its text,
+        // the titles' own text height stands for it.
+        int height = s1;
+        for (const CTitleList* list : {&hypothesis.top, &hypothesis.bottom}) {
+            for (const auto& title : *list) {
+                for (const CLineDocumentModelObject* line : title->Lines) {
+                    height = s1 > 0 ? s1 : std::max(height, line->LowerBound() - line->UpperBound());
+                }
+            }
+        }
+        const int pitch = height + (s2 > 0 ? s2 : height);
+        const CRectangularArea above = UnionOfTitles(hypothesis.top);
+        const CRectangularArea below = UnionOfTitles(hypothesis.bottom);
+        if ((!above.IsEmpty() && r.top - above.bottom < 2 * pitch) ||
+            (!below.IsEmpty() && below.top - r.bottom < 2 * pitch)) {
+            return {};
+        }
+    }
     const CQuality qTop = RateTitlesAgainstBody(hypothesis.top, hypothesis.bottom, r, s1, s2);
     const CQuality qBottom = RateTitlesAgainstBody(hypothesis.bottom, hypothesis.top, r, s1, s2);
     CQuality q = hypothesis.quality;

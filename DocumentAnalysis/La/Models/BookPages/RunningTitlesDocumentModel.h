@@ -101,6 +101,12 @@ public:
     static bool IsTooTallForTitle(const std::vector<CBand>& bands, int first, int last);
     static std::vector<int> SelectTopBands(const std::vector<CBand>& bands);
     static std::vector<int> SelectBottomBands(const std::vector<CBand>& bands);
+    // Drops a group of candidate bands that stands where no header or footer does:
+    // beyond the outer quarter of the region (top .. bottom), or no further from the
+    // body than the body's own bands stand from one another (a heading or a last
+    // paragraph a blank line away from the text belongs to it).
+    static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top, int bottom,
+                                          std::vector<int>& topGroup, std::vector<int>& bottomGroup);
     static void MergeTitles(CTitleList& titles);
     void RemoveConflictingTitles(CTitleList& top, CTitleList& bottom);
     // The rating of a page-number line read as text of the given kind.
@@ -128,6 +134,10 @@ private:
     CQuality bottomQuality;
 
     int P(int points) const;
+    // The analysed page in extraction coordinates (the context's region where the
+    // store does not tell): headers and footers stand at its top and its foot, also
+    // when the model reads only a part of it.
+    CRectangularArea PageExtent();
     void PrepareCoverage();
     bool ExpandOnce(bool top);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "Models/ShadowPages/ShadowDocumentModelInstance.h"
@@ -171,7 +172,7 @@ void CShadowDocumentModelGenerator::CreateCandidate(const CShadowDescription& de
     const CShadowPageFacts page = PageFacts();
     Rgn::CRegion region;
     CQuality quality = EvaluateNonShadowRegion(page, description, variant, region);
-    if (quality <= poorRegion) {
+    if (quality <= poorRegion || !ShadeRunsFromTheEdges(region)) {
         return;
     }
     CShadowLinesRating shade;
@@ -248,6 +249,55 @@ bool CShadowDocumentModelGenerator::AcceptCandidate(bool sure, long long evidenc
         }
     }
     return true;
+}
+
+// A shade runs in from the page's edge: every mark of some size (not dust) in the
+// shaded part lies in a margin strip (left, right, above or below the unshaded
+// rectangle) that holds a mark within a quarter inch of the context's edge. Marks
+// standing in a margin away from the edge, such as the column of page numbers beside
+// a contents list, are the page's own, and a cut that leaves them out is no shade's
+// border.
+bool CShadowDocumentModelGenerator::ShadeRunsFromTheEdges(const Rgn::CRegion& region) {
+    CDocumentModelContext& context = Context();
+    const CRectangularArea bounds = context.GetRegionRect();
+    const CRectangularArea inner = BoundsOf(region);
+    const int reach = PointsToPixels(18, GetResolution());
+    const int dust = MedianHeight() / 2;
+    constexpr int sides = 4;
+    // The strips a mark reaches into (left, right, above, below), and its distance
+    // from the context's edge in each.
+    const auto strips = [&](const CRectangularArea& r, int(&distance)[sides]) {
+        distance[0] = r.left < inner.left ? r.left - bounds.left : -1;
+        distance[1] = r.right > inner.right ? bounds.right - r.right : -1;
+        distance[2] = r.top < inner.top ? r.top - bounds.top : -1;
+        distance[3] = r.bottom > inner.bottom ? bounds.bottom - r.bottom : -1;
+    };
+    std::vector<CRectangularArea> marks;
+    bool reaching[sides] = {};
+    CExtractedImageObjectList& objects = context.GetObjects().Objects();
+    for (const CImageObject* object = objects.First(); object != nullptr; object = CImageObjectList::Next(object)) {
+        const CRectangularArea& r = object->Rect();
+        if ((r.Width() < dust && r.Height() < dust) || region.IntersectsRect(r.ToRect()) ||
+            !context.Region.IntersectsRect(r.ToRect())) {
+            continue;
+        }
+        int distance[sides];
+        strips(r, distance);
+        for (int side = 0; side < sides; side++) {
+            reaching[side] = reaching[side] || (distance[side] >= 0 && distance[side] <= reach);
+        }
+        marks.push_back(r);
+    }
+    return std::all_of(marks.begin(), marks.end(), [&](const CRectangularArea& r) {
+        int distance[sides];
+        strips(r, distance);
+        for (int side = 0; side < sides; side++) {
+            if (distance[side] >= 0 && reaching[side]) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 bool CShadowDocumentModelGenerator::HasSeparatorsAcrossRegion(const Rgn::CRegion& region) {

@@ -68,6 +68,9 @@ public:
     CLineDocumentModelObject* ExtractSingleLine(CDropCapArray& dropCaps, OxObj::CArray<CImageObject*>& noise);
     // Sets the quality of every line that is not a letter-piece line.
     void RateLines(CLineArray& lines) const;
+    // Widens each failure interval to the gap between the rectangles of the remaining
+    // lines around it (lines sorted by their text bands); open for the tests.
+    static void MoveFailureBorders(const CLineArray& lines, OxObj::CArray<CLineInterval>& failures);
 
     int Resolution() const { return resolution; }
 
@@ -134,7 +137,6 @@ private:
                    const std::vector<const CImageObject*>& invertedZones,
                    const OxObj::CArray<CLineInterval>& failures) const;
     void MergeFailureIntervals(const CLineArray& lines, OxObj::CArray<CLineInterval>& failures) const;
-    void MoveFailureBorders(const CLineArray& lines, OxObj::CArray<CLineInterval>& failures) const;
     CQuality StrokePeakQuality(const CLineDocumentModelObject& line) const;
 };
 

@@ -586,7 +586,7 @@ void CLineExtractor::MergeFailureIntervals(const CLineArray& lines, OxObj::CArra
     }
 }
 
-void CLineExtractor::MoveFailureBorders(const CLineArray& lines, OxObj::CArray<CLineInterval>& failures) const {
+void CLineExtractor::MoveFailureBorders(const CLineArray& lines, OxObj::CArray<CLineInterval>& failures) {
     const int count = failures.Size();
     for (int j = 0; j < count; j++) {
         const int above = LineAbove(lines, failures[j].start);
@@ -606,6 +606,17 @@ void CLineExtractor::MoveFailureBorders(const CLineArray& lines, OxObj::CArray<C
             failures[j].end = static_cast<std::int16_t>(lines[below]->top);
         } else if (j != 0) {
             OX_INTERNAL_ERROR_AT("LineExtractor.cpp", 723);
+        }
+        // The rectangles of the lines around the interval may overlap (a turned page,
+        // a speck below a line): the interval then runs between their text bands,
+        // which never overlap, so that it never runs backwards.
+        if (failures[j].start > failures[j].end) {
+            if (above >= 0) {
+                failures[j].start = static_cast<std::int16_t>(lines[above]->LowerBound());
+            }
+            if (below >= 0) {
+                failures[j].end = static_cast<std::int16_t>(lines[below]->UpperBound());
+            }
         }
     }
 }
