@@ -10,6 +10,7 @@
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "ThreadRecord.h"
+#include "Win/ConsoleBox.h"
 #include "Win/Debug.h"
 #include "Win/Errors.h"
 
@@ -51,9 +52,7 @@ int DefaultAnswer(UINT flags) {
 // Until the message handlers take over: the text on standard error and the
 // default button as the answer.
 int StandardErrorMessageBox(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) {
-    std::string line = caption.ToUtf8() + ": " + text.ToUtf8() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    Win::ShowConsoleBox(caption.ToUtf8(), text.ToUtf8(), flags);
     return DefaultAnswer(flags);
 }
 

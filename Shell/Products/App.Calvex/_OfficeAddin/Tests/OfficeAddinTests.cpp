@@ -5,10 +5,17 @@
 // the print processor making the PDF through the add-in.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "AppTestSupport.h"
@@ -23,8 +30,10 @@
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 #include "PdfTestFiles.h"
+#include "OxObj/FileSystem.h"
 #include "PrintProcessor.h"
 #include "Printer/VirtualPrinter.h"
+#include "SendToTools.h"
 #include "Win/Module.h"
 #include "Win/Registry.h"
 #include "Win/Unicode.h"
@@ -211,6 +220,94 @@ TEST_F(OfficeRoads, AnOfficeFileIsPrintedInAFreshlyStartedProgram) {
     EXPECT_NE(PdfTestFiles::TextOf(folder.Path() + "/letter.pdf").find("Profits rose."), std::string::npos);
     // The program it started has been quit again.
     EXPECT_FALSE(host->IsRunning(Office::OP_WordProcessor));
+}
+
+// The command-line office program in a process of its own, its output
+// kept in a file.
+class COfficeProgram {
+public:
+    COfficeProgram(const std::string& output, const std::vector<std::string>& arguments) : output(output) {
+        std::vector<std::string> all{std::string(CALVEX_BIN_DIR) + "/calvex-office"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~COfficeProgram() {
+        if (started && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Its exit status once it has ended within the time, serving this
+    // process's calls meanwhile; -1 when it did not.
+    int Wait(int seconds) {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            // Serving ends with each call served or after a short while,
+            // whichever comes first; then the program's end is looked at.
+            bool first = true;
+            Com::ServeUntil([&first] { return std::exchange(first, false); }, 20);
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() const {
+        std::ifstream in(output);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    bool started = false;
+
+private:
+    std::string output;
+    pid_t pid = 0;
+    bool ended = false;
+};
+
+TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPutsTheTextAtItsCursor) {
+    // The user puts the cursor after "Quarterly " and clicks Convert PDF in
+    // the word processor, which runs in a program of its own.
+    COfficeProgram word(folder.Path() + "/word.out",
+                        {Sources().Document, "--cursor", "10", "--click", "Convert PDF", "--text"});
+    ASSERT_TRUE(word.started);
+    ASSERT_TRUE(Com::ServeUntil([&] { return store.run.GetWordRange() == nullptr; }, 30000)) << word.Output();
+    EXPECT_EQ(store.run.RunMode, CCallParams::RM_WordRange);
+
+    // The conversion's result goes into the range the add-in handed over,
+    // which stays in the word processor's process.
+    Com::CComPtr<IDispatch> range;
+    ASSERT_EQ(store.run.GetWordRange()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&range)), S_OK);
+    EXPECT_EQ(Office::COfficeObject::From(range), nullptr) << "a reference into the other process";
+    const CUnicodeString result = OxObj::TempFile::New(u"p3d");
+    std::ofstream(result.ToUtf8()) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Offer for the harbour crane\\par}";
+    range->AddRef();
+    bool inserted = false;
+    try {
+        inserted = InsertIntoWordRange(result, range);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    EXPECT_TRUE(inserted);
+    range.Release();
+    store.run = CCallParams();
+
+    // Let go, the word processor ends and shows its document's text.
+    EXPECT_EQ(word.Wait(30), 0) << word.Output();
+    const std::string text = word.Output();
+    EXPECT_NE(text.find("serving the objects another program holds"), std::string::npos) << text;
+    EXPECT_NE(text.find("Quarterly Offer for the harbour crane\nletter to the shareholders\nProfits rose.\n"),
+              std::string::npos)
+            << text;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "MessageFileSupport.h"
 #include "ModalTestSupport.h"
 #include "Office/MailMessage.h"
+#include "Office/OfficeHost.h"
 #include "OxObj/FileSystem.h"
 #include "PDFAttachmentsDialog.h"
 #include "ScriptedWordProcessor.h"
@@ -474,6 +475,37 @@ TEST_F(MainFrameTest, ConvertingIntoTheWordProcessorDocumentPutsTheResultAtItsCu
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
         EXPECT_EQ(entry.path().filename(), "letter.pdf");
     }
+}
+
+TEST_F(MainFrameTest, TheConvertedTextLandsAtTheCursorOfTheOpenWordProcessorDocument) {
+    // The user's letter is open in the word processor with the cursor before
+    // its second paragraph, where the add-in's range is.
+    Office::COfficeHost host;
+    const std::string letter = folder.Path() + "/letter.txt";
+    std::ofstream(letter) << "Dear Sir,\nYours sincerely\n";
+    Com::CComPtr<IDispatch> documents =
+            DispatchCalls::GetObject(host.Application(Office::OP_WordProcessor), u"Documents");
+    Com::CVariant opened = DispatchCalls::Call(documents, u"Open", {DispatchCalls::Text(U(letter))});
+    ASSERT_EQ(opened.vt, VT_DISPATCH);
+    Com::CVariant range =
+            DispatchCalls::Call(opened.pdispVal, u"Range", {DispatchCalls::Long(10), DispatchCalls::Long(10)});
+    ASSERT_EQ(range.vt, VT_DISPATCH);
+
+    const std::string source = Pdf("offer.pdf", "Offer for the harbour crane");
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(range.pdispVal, nullptr);
+    frame->SetFrameMode(1);
+    frame->OpenStartFile(U(source));
+    Pump();
+    PickTarget(ET_WordDocument);
+    frame->StartConversion(false);
+
+    Com::CComPtr<IDispatch> content = DispatchCalls::GetObject(opened.pdispVal, u"Content");
+    const std::string text = DispatchCalls::TextOf(DispatchCalls::Get(content, u"Text")).ToUtf8();
+    EXPECT_EQ(text.rfind("Dear Sir,\r", 0), 0u) << text;
+    EXPECT_EQ(text.find("Offer for the harbour crane"), 10u) << text;
+    EXPECT_NE(text.find("\rYours sincerely\r"), std::string::npos) << text;
+    EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(opened.pdispVal, u"Saved")));
 }
 
 } // namespace
