@@ -52,7 +52,10 @@ int DefaultAnswer(UINT flags) {
 // Until the message handlers take over: the text on standard error and the
 // default button as the answer.
 int StandardErrorMessageBox(HWND, const CUnicodeString& text, const CUnicodeString& caption, UINT flags) {
-    Win::ShowConsoleBox(caption.ToUtf8(), text.ToUtf8(), flags);
+    std::string line = caption.ToUtf8() + ": " + text.ToUtf8() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    Win::NoteConsoleBox(flags);
     return DefaultAnswer(flags);
 }
 

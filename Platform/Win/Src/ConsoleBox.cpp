@@ -1,7 +1,6 @@
 #include "Win/ConsoleBox.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace Win {
 
@@ -14,10 +13,7 @@ std::atomic<unsigned long> stopBoxes{0};
 
 } // namespace
 
-void ShowConsoleBox(const std::string& caption, const std::string& text, UINT flags) {
-    const std::string line = caption + ": " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+void NoteConsoleBox(UINT flags) {
     if ((flags & iconMask) == stopIcon) {
         stopBoxes.fetch_add(1);
     }

@@ -237,6 +237,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (output + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -260,10 +261,11 @@ public:
         }
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Output() const {
-        std::ifstream in(output);
+    std::string Output(const char* suffix = "") const {
+        std::ifstream in(output + suffix);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::string Errors() const { return Output(".err"); }
 
     bool started = false;
 
@@ -308,6 +310,19 @@ TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPut
     EXPECT_NE(text.find("Quarterly Offer for the harbour crane\nletter to the shareholders\nProfits rose.\n"),
               std::string::npos)
             << text;
+}
+
+TEST_F(OfficeRoads, AClickWhoseAddinReportsAFailureEndsTheOfficeProgramWithOne) {
+    // The main program cannot be reached: the add-in shows why, and the
+    // program that clicked says so and ends with 1.
+    const std::u16string progId = u"PDFCalvex3.CalvexIntegration.1";
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, progId.c_str()), ERROR_SUCCESS);
+    COfficeProgram word(folder.Path() + "/word.out", {Sources().Document, "--click", "Create PDF"});
+    ASSERT_TRUE(word.started);
+    EXPECT_EQ(word.Wait(30), 1) << word.Output() << word.Errors();
+    EXPECT_NE(word.Output().find("clicked Create PDF"), std::string::npos) << word.Output();
+    EXPECT_NE(word.Errors().find("calvex-office: the button \"Create PDF\" reported a failure"), std::string::npos)
+            << word.Errors();
 }
 
 } // namespace
