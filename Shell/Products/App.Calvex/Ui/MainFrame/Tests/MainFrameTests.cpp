@@ -16,6 +16,7 @@
 #include "ScriptedWordProcessor.h"
 #include "SharedToolset/DispatchCalls.h"
 #include "Tesk/Controls.h"
+#include "Win/Registry.h"
 
 namespace {
 
@@ -424,6 +425,37 @@ TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
     EXPECT_TRUE(frame->HasDocument());
     EXPECT_EQ(frame->GetDocumentDisplayName().ToUtf8(), "Offer 2024.pdf");
     EXPECT_NE(Title().find(u"Offer 2024.pdf"), std::u16string::npos);
+}
+
+TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnName) {
+    // The user's last target, kept from another window, is the PDF with an
+    // added text layer; the message's attachment opens and converts into it.
+    Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export", u"Target", u"PDFI");
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    Com::CComPtr<IDispatch> attachments =
+            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    Pump();
+    EXPECT_EQ(frame->GetConvertPane().GetSettings().target, ET_PdfI);
+    COutputOptionsPane& outputPane = frame->GetConvertPane().GetOutputPane();
+    EXPECT_EQ(fs::path(outputPane.GetOutputPath().ToUtf8()).filename(), "Offer 2024.pdf");
+    // The user keeps the name and picks this folder in the save dialog.
+    const std::string output = folder.Path() + "/Offer 2024.pdf";
+    outputPane.SetOutputPath(U(output));
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    std::ifstream written(output, std::ios::binary);
+    char head[5] = {};
+    written.read(head, 4);
+    EXPECT_STREQ(head, "%PDF");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export");
 }
 
 TEST_F(MainFrameTest, AMessageWithTwoPdfAttachmentsOffersTheChooserAndOpensTheChosenOne) {
