@@ -72,12 +72,7 @@ class CApplication;
 class CWindow final : public COfficeObject {
 public:
     CWindow() {
-        AddProperty(
-                u"Visible", [this](VARIANT* result) { return ReturnBool(result, visible); },
-                [this](const VARIANT& value) {
-                    visible = BoolOf(&value);
-                    return S_OK;
-                });
+        AddFlag(u"Visible", visible);
         AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
     }
 
@@ -333,12 +328,7 @@ CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16
     };
     AddProperty(u"Application", owner);
     AddProperty(u"Parent", owner);
-    AddProperty(
-            u"Saved", [this](VARIANT* result) { return ReturnBool(result, saved); },
-            [this](const VARIANT& value) {
-                saved = BoolOf(&value);
-                return S_OK;
-            });
+    AddFlag(u"Saved", saved);
     AddProperty(u"CommandBars", [this](VARIANT* result) {
         return ReturnObject(result, this->application != nullptr ? this->application->commandBars.Get() : nullptr);
     });
@@ -381,30 +371,15 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
     AddInterface(applicationInterfaces[program]);
     AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, programNames[this->program]); });
     AddProperty(u"Version", [](VARIANT* result) { return ReturnText(result, u"16.0"); });
-    const auto flag = [this](const std::u16string& name, bool& field) {
-        AddProperty(
-                name, [&field](VARIANT* result) { return ReturnBool(result, field); },
-                [&field](const VARIANT& value) {
-                    field = BoolOf(&value);
-                    return S_OK;
-                });
-    };
-    flag(u"Visible", visible);
-    flag(u"ScreenUpdating", screenUpdating);
-    flag(u"DisplayAlerts", displayAlerts);
+    AddFlag(u"Visible", visible);
+    AddFlag(u"ScreenUpdating", screenUpdating);
+    AddFlag(u"DisplayAlerts", displayAlerts);
     if (program == OP_WordProcessor) {
         // The options the word processor's users set; a conversion question
         // is asked nowhere here, so the option is only kept.
         class COptions final : public COfficeObject {
         public:
-            COptions() {
-                AddProperty(
-                        u"ConfirmConversions", [this](VARIANT* result) { return ReturnBool(result, confirm); },
-                        [this](const VARIANT& value) {
-                            confirm = BoolOf(&value);
-                            return S_OK;
-                        });
-            }
+            COptions() { AddFlag(u"ConfirmConversions", confirm); }
 
         private:
             bool confirm = true;
