@@ -10,6 +10,7 @@
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
 #include "ThreadRecord.h"
+#include "Win/ConsoleBox.h"
 #include "Win/Debug.h"
 #include "Win/Errors.h"
 
@@ -54,6 +55,7 @@ int StandardErrorMessageBox(HWND, const CUnicodeString& text, const CUnicodeStri
     std::string line = caption.ToUtf8() + ": " + text.ToUtf8() + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    Win::NoteConsoleBox(flags);
     return DefaultAnswer(flags);
 }
 

@@ -15,6 +15,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "ProcessWide.h"
+#include "Win/ConsoleBox.h"
 #include "Win/Errors.h"
 #include "Win/EventLog.h"
 #include "Win/Module.h"
@@ -208,6 +209,7 @@ int CConsoleMessageHandler::DoMessage(HWND, const CUnicodeString& text, const CU
     const std::string utf8 = ConsoleLine(text).ToUtf8();
     // Write failures are ignored: nobody could be told.
     WriteAll(descriptor, utf8.data(), utf8.size());
+    Win::NoteConsoleBox(flags);
     return DefaultAnswer(flags);
 }
 

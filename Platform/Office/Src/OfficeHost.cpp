@@ -1,10 +1,12 @@
 #include "Office/OfficeHost.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "CommandBars.h"
 #include "MailWindows.h"
+#include "WordText.h"
 #include "Office/MailMessage.h"
 #include "Com/Com.h"
 #include "Office/OfficeInterfaces.h"
@@ -70,12 +72,7 @@ class CApplication;
 class CWindow final : public COfficeObject {
 public:
     CWindow() {
-        AddProperty(
-                u"Visible", [this](VARIANT* result) { return ReturnBool(result, visible); },
-                [this](const VARIANT& value) {
-                    visible = BoolOf(&value);
-                    return S_OK;
-                });
+        AddFlag(u"Visible", visible);
         AddMethod(u"Activate", [](const CArguments&, VARIANT*) { return S_OK; });
     }
 
@@ -122,6 +119,8 @@ public:
 
     std::u16string path;
     bool saved = true;
+    // The word processor's text of the document and its selection.
+    std::shared_ptr<Detail::CStory> story;
 
 private:
     CApplication* application;
@@ -289,6 +288,31 @@ CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16
         sheet = Make<CWorksheet>(this);
         AddProperty(u"ActiveSheet", [this](VARIANT* result) { return ReturnObject(result, sheet.Get()); });
     }
+    if (program == OP_WordProcessor) {
+        story = std::make_shared<Detail::CStory>(this->path);
+        AddProperty(u"Content", [this](VARIANT* result) {
+            const std::u16string* text = nullptr;
+            const HRESULT hr = story->Text(text);
+            return FAILED(hr) ? hr
+                              : ReturnObject(result,
+                                             Detail::MakeRange(story, this, 0, static_cast<LONG>(text->size())).Get());
+        });
+        // Range(start, end): both clamped to the text; left out, the start
+        // and the end of the text.
+        AddMethod(u"Range", [this](const CArguments& arguments, VARIANT* result) {
+            const std::u16string* text = nullptr;
+            const HRESULT hr = story->Text(text);
+            if (FAILED(hr)) {
+                return hr;
+            }
+            const auto at = [&](size_t index, LONG fallback) {
+                return index < arguments.size() && !IsMissing(arguments[index]) ? LongOf(arguments[index]) : fallback;
+            };
+            const LONG start = story->Clamp(at(0, 0));
+            const LONG end = std::max(start, story->Clamp(at(1, static_cast<LONG>(text->size()))));
+            return ReturnObject(result, Detail::MakeRange(story, this, start, end).Get());
+        });
+    }
     AddProperty(u"FullName", [this](VARIANT* result) { return ReturnText(result, this->path); });
     AddProperty(u"Name", [this](VARIANT* result) {
         return ReturnText(result, std::filesystem::path(this->path).filename().u16string());
@@ -304,12 +328,7 @@ CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16
     };
     AddProperty(u"Application", owner);
     AddProperty(u"Parent", owner);
-    AddProperty(
-            u"Saved", [this](VARIANT* result) { return ReturnBool(result, saved); },
-            [this](const VARIANT& value) {
-                saved = BoolOf(&value);
-                return S_OK;
-            });
+    AddFlag(u"Saved", saved);
     AddProperty(u"CommandBars", [this](VARIANT* result) {
         return ReturnObject(result, this->application != nullptr ? this->application->commandBars.Get() : nullptr);
     });
@@ -352,17 +371,32 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
     AddInterface(applicationInterfaces[program]);
     AddProperty(u"Name", [this](VARIANT* result) { return ReturnText(result, programNames[this->program]); });
     AddProperty(u"Version", [](VARIANT* result) { return ReturnText(result, u"16.0"); });
-    const auto flag = [this](const std::u16string& name, bool& field) {
-        AddProperty(
-                name, [&field](VARIANT* result) { return ReturnBool(result, field); },
-                [&field](const VARIANT& value) {
-                    field = BoolOf(&value);
-                    return S_OK;
-                });
-    };
-    flag(u"Visible", visible);
-    flag(u"ScreenUpdating", screenUpdating);
-    flag(u"DisplayAlerts", displayAlerts);
+    AddFlag(u"Visible", visible);
+    AddFlag(u"ScreenUpdating", screenUpdating);
+    AddFlag(u"DisplayAlerts", displayAlerts);
+    if (program == OP_WordProcessor) {
+        // The options the word processor's users set; a conversion question
+        // is asked nowhere here, so the option is only kept.
+        class COptions final : public COfficeObject {
+        public:
+            COptions() { AddFlag(u"ConfirmConversions", confirm); }
+
+        private:
+            bool confirm = true;
+        };
+        auto options = Make<COptions>();
+        AddProperty(u"Options", [options](VARIANT* result) { return ReturnObject(result, options.Get()); });
+        // No e-mail message is edited in this word processor.
+        AddProperty(u"FocusInMailHeader", [](VARIANT* result) { return ReturnBool(result, false); });
+        // The selection of the active document; none without a document.
+        AddProperty(u"Selection", [this](VARIANT* result) {
+            CDocument* active = Active();
+            if (active == nullptr) {
+                return ReturnObject(result, nullptr);
+            }
+            return ReturnObject(result, Detail::MakeSelection(active->story, active).Get());
+        });
+    }
     AddProperty(
             u"WindowState", [this](VARIANT* result) { return ReturnLong(result, windowState); },
             [this](const VARIANT& value) {

@@ -168,6 +168,15 @@ void COfficeObject::AddProperty(const std::u16string& name, CGetter getter, CSet
 
 void COfficeObject::AddMethod(const std::u16string& name, CMethod method) { Member(name).method = std::move(method); }
 
+void COfficeObject::AddFlag(const std::u16string& name, bool& field) {
+    AddProperty(
+            name, [&field](VARIANT* result) { return ReturnBool(result, field); },
+            [&field](const VARIANT& value) {
+                field = BoolOf(&value);
+                return S_OK;
+            });
+}
+
 void COfficeObject::AddInterface(const IID& iid) { interfaces.push_back(iid); }
 
 void COfficeObject::AddEventInterface(const IID& iid) {

@@ -8,6 +8,7 @@
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "Win/Registry.h"
+#include "Win/Unicode.h"
 
 namespace {
 
@@ -52,6 +53,58 @@ TEST_F(OfficeHostTests, WhatAKilledHostLeftIsRemovedByTheNextHostsEnd) {
     EXPECT_TRUE(Win::RegGetString(HKEY_CLASSES_ROOT, u".docx", u"", value));
     EXPECT_EQ(value, u"Writer.Document");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, u".docx");
+}
+
+// Calls a member by name and gives its value.
+Com::CVariant Member(IDispatch* object, const char16_t* name, std::vector<VARIANT> arguments = {},
+                     WORD kind = DISPATCH_METHOD | DISPATCH_PROPERTYGET) {
+    Com::CVariant value;
+    EXPECT_EQ(Com::InvokeByName(object, name, kind, arguments, &value), S_OK) << Win::Utf16ToUtf8(name);
+    for (VARIANT& argument : arguments) {
+        VariantClear(&argument);
+    }
+    return value;
+}
+
+std::u16string TextOf(IDispatch* document) {
+    const Com::CVariant content = Member(document, u"Content");
+    const Com::CVariant text = Member(content.pdispVal, u"Text");
+    return text.vt == VT_BSTR ? Com::BStrToString(text.bstrVal) : u"<none>";
+}
+
+TEST_F(OfficeHostTests, TheWordProcessorInsertsAFileAtTheCursorAndMovesTheCursorBehindIt) {
+    Office::COfficeHost host;
+    const std::string letter = folders.Root() + "/letter.txt";
+    std::ofstream(letter) << "Dear Sir,\nThe crane arrives.\n";
+    const std::string offer = folders.Root() + "/offer.txt";
+    std::ofstream(offer) << "\xEF\xBB\xBFOffer \xE2\x82\xAC 12\r\n";
+    Com::CComPtr<IDispatch> word = host.Application(Office::OP_WordProcessor);
+    const Com::CVariant documents = Member(word, u"Documents");
+    const Com::CVariant document =
+            Member(documents.pdispVal, u"Open", {Com::MakeVariantBStr(Win::Utf8ToUtf16(letter))});
+    ASSERT_EQ(document.vt, VT_DISPATCH);
+    EXPECT_EQ(TextOf(document.pdispVal), u"Dear Sir,\rThe crane arrives.\r");
+
+    // The cursor before "The"; the file's paragraphs go in there.
+    const Com::CVariant selection = Member(word, u"Selection");
+    ASSERT_EQ(selection.vt, VT_DISPATCH);
+    Member(selection.pdispVal, u"SetRange", {Com::MakeVariantI4(10), Com::MakeVariantI4(10)});
+    const Com::CVariant range = Member(document.pdispVal, u"Range", {Com::MakeVariantI4(10), Com::MakeVariantI4(10)});
+    Member(range.pdispVal, u"InsertFile", {Com::MakeVariantBStr(Win::Utf8ToUtf16(offer))});
+    EXPECT_EQ(TextOf(document.pdispVal), u"Dear Sir,\rOffer \u20AC 12\rThe crane arrives.\r");
+    EXPECT_EQ(Member(selection.pdispVal, u"Start").lVal, 21) << "the cursor stays before \"The\"";
+    EXPECT_EQ(Member(range.pdispVal, u"End").lVal, 21) << "the range holds what came in";
+    const Com::CVariant parent = Member(range.pdispVal, u"Parent");
+    EXPECT_EQ(parent.pdispVal, document.pdispVal);
+
+    // A file that is not there changes nothing; positions past the text
+    // stay before its last paragraph mark.
+    Com::CVariant failed;
+    EXPECT_TRUE(FAILED(Com::InvokeByName(range.pdispVal, u"InsertFile", DISPATCH_METHOD,
+                                         {Com::CVariant(Com::MakeVariantBStr(u"/nowhere/absent.rtf"))}, &failed)));
+    const Com::CVariant past = Member(document.pdispVal, u"Range", {Com::MakeVariantI4(500), Com::MakeVariantI4(900)});
+    Member(past.pdispVal, u"Text", {Com::MakeVariantBStr(u" Yours")}, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(TextOf(document.pdispVal), u"Dear Sir,\rOffer \u20AC 12\rThe crane arrives. Yours\r");
 }
 
 // A printer object of another process as its proxy stands here: an

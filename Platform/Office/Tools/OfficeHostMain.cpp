@@ -3,16 +3,24 @@
 // toolbars and their buttons, and on request moves a toolbar or clicks a
 // button, as a user of the program would. While another program holds
 // objects the clicks handed to it, it stays open and serves their calls.
+// A click whose add-in showed an error box ends the program with 1.
 //
-//   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--click TAG-OR-CAPTION]...
+//   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]
+//                 [--click TAG-OR-CAPTION]... [--text]
+//
+// --cursor puts the word processor's cursor before the character at that
+// position (0 is the start of the document); --text prints the document's
+// text once everything else is done, a line per paragraph.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <cstdlib>
+
 #include "Com/Com.h"
 #include "Office/OfficeHost.h"
+#include "Win/ConsoleBox.h"
 #include "Win/Unicode.h"
-#include <cstdlib>
 
 namespace {
 
@@ -29,8 +37,40 @@ void PrintToolbars(IDispatch* application) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--click TAG-OR-CAPTION]...\n");
+    std::fprintf(stderr, "usage: calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]\n"
+                         "                     [--click TAG-OR-CAPTION]... [--text]\n");
     return 2;
+}
+
+// The document's text, a line per paragraph; false when it has none to give.
+bool PrintText(IDispatch* document) {
+    Com::CVariant content;
+    Com::CVariant text;
+    if (FAILED(Com::InvokeByName(document, u"Content", DISPATCH_PROPERTYGET, {}, &content)) ||
+        content.vt != VT_DISPATCH ||
+        FAILED(Com::InvokeByName(content.pdispVal, u"Text", DISPATCH_PROPERTYGET, {}, &text)) || text.vt != VT_BSTR) {
+        return false;
+    }
+    std::u16string lines = Com::BStrToString(text.bstrVal);
+    for (char16_t& c : lines) {
+        if (c == u'\r') {
+            c = u'\n';
+        }
+    }
+    std::fputs(Win::Utf16ToUtf8(lines).c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+// Puts the cursor of the word processor's active document at the position.
+bool PutCursor(IDispatch* application, LONG position) {
+    Com::CVariant selection;
+    if (FAILED(Com::InvokeByName(application, u"Selection", DISPATCH_PROPERTYGET, {}, &selection)) ||
+        selection.vt != VT_DISPATCH || selection.pdispVal == nullptr) {
+        return false;
+    }
+    Com::CVariant at(Com::MakeVariantI4(position));
+    return SUCCEEDED(Com::InvokeByName(selection.pdispVal, u"SetRange", DISPATCH_METHOD, {at, at}, nullptr));
 }
 
 } // namespace
@@ -52,15 +92,32 @@ int main(int argc, char** argv) {
         }
         Com::CComPtr<IDispatch> application = host.Application(Office::ProgramOfFile(Win::Utf8ToUtf16(argv[1])));
         PrintToolbars(application);
+        bool printText = false;
         for (int i = 2; i < argc && status == 0; i++) {
             if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
                 const std::string button = argv[++i];
+                // The add-in tells its user of a failure in an error box,
+                // also when the click itself went through.
+                const unsigned long failuresBefore = Win::StopBoxesShown();
                 if (!Office::ClickButton(application, Win::Utf8ToUtf16(button))) {
                     std::fprintf(stderr, "calvex-office: no button \"%s\"\n", button.c_str());
+                    status = 1;
+                } else if (Win::StopBoxesShown() != failuresBefore) {
+                    std::printf("clicked %s\n", button.c_str());
+                    std::fprintf(stderr, "calvex-office: the button \"%s\" reported a failure\n", button.c_str());
                     status = 1;
                 } else {
                     std::printf("clicked %s\n", button.c_str());
                 }
+            } else if (std::strcmp(argv[i], "--cursor") == 0 && i + 1 < argc) {
+                char* end = nullptr;
+                const long position = std::strtol(argv[++i], &end, 10);
+                if (end == argv[i] || *end != 0 || position < 0 || !PutCursor(application, position)) {
+                    std::fprintf(stderr, "calvex-office: the cursor cannot be put at \"%s\"\n", argv[i]);
+                    status = 1;
+                }
+            } else if (std::strcmp(argv[i], "--text") == 0) {
+                printText = true;
             } else if (std::strcmp(argv[i], "--move") == 0 && i + 3 < argc) {
                 Com::CVariant bars;
                 Com::InvokeByName(application, u"CommandBars", DISPATCH_PROPERTYGET, {}, &bars);
@@ -97,6 +154,10 @@ int main(int argc, char** argv) {
             std::printf("serving the objects another program holds\n");
             std::fflush(stdout);
             Com::ServeUntil([] { return Com::HasObjectsHeldElsewhere(); }, -1);
+        }
+        if (printText && !PrintText(document)) {
+            std::fprintf(stderr, "calvex-office: the document has no text to show\n");
+            status = status == 0 ? 1 : status;
         }
     }
     CoUninitialize();

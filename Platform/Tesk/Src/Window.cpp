@@ -519,20 +519,54 @@ std::u16string GetWindowTextW(HWND window) {
     return text;
 }
 
+namespace {
+
+// A top-level window is disabled as the system disables it: its own controls
+// take no input, while the windows it owns (a modal dialog over it) stay
+// usable. Qt would disable those with it, so the window keeps its state in a
+// property and disables the controls it holds, those that were not already.
+constexpr const char* windowDisabledProperty = "teskWindowDisabled";
+constexpr const char* disabledWithWindowProperty = "teskDisabledWithWindow";
+
+bool IsTopLevelDisabled(const QWidget* widget) { return widget->property(windowDisabledProperty).toBool(); }
+
+void SetTopLevelEnabled(QWidget* widget, bool enable) {
+    widget->setProperty(windowDisabledProperty, !enable);
+    for (QObject* child : widget->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control == nullptr || control->isWindow()) {
+            continue;
+        }
+        if (!enable && control->isEnabled()) {
+            control->setProperty(disabledWithWindowProperty, true);
+            control->setEnabled(false);
+        } else if (enable && control->property(disabledWithWindowProperty).toBool()) {
+            control->setProperty(disabledWithWindowProperty, QVariant());
+            control->setEnabled(true);
+        }
+    }
+}
+
+} // namespace
+
 BOOL EnableWindow(HWND window, BOOL enable) {
     QWidget* widget = Detail::WidgetOf(window);
     if (widget == nullptr) {
         return FALSE;
     }
     // The result tells whether the window was disabled before.
-    const bool wasDisabled = !widget->isEnabled();
-    widget->setEnabled(enable != FALSE);
+    const bool wasDisabled = IsWindowEnabled(window) == FALSE;
+    if (widget->isWindow()) {
+        SetTopLevelEnabled(widget, enable != FALSE);
+    } else {
+        widget->setEnabled(enable != FALSE);
+    }
     return wasDisabled ? TRUE : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
-    return widget != nullptr && widget->isEnabled() ? TRUE : FALSE;
+    return widget != nullptr && widget->isEnabled() && !IsTopLevelDisabled(widget) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND window, int command) {

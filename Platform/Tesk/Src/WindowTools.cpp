@@ -164,7 +164,7 @@ DWORD GetWindowStyle(HWND window) {
     if (record->Widget->isVisible()) {
         style |= WS_VISIBLE;
     }
-    if (!record->Widget->isEnabled()) {
+    if (::IsWindowEnabled(window) == FALSE) {
         style |= WS_DISABLED;
     }
     return style;

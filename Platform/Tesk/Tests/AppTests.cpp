@@ -159,11 +159,20 @@ TEST_F(AppTest, ModalStateDisablesTheParentWhileItLasts) {
     CWindow popup;
     ASSERT_TRUE(parent.Create(u"TeskParent", u"parent", WS_POPUP, RECT{0, 0, 50, 50}));
     ASSERT_TRUE(popup.Create(u"TeskPopup", u"popup", WS_POPUP, RECT{0, 0, 20, 20}, parent));
+    CWindow parentControl, popupControl, disabledControl;
+    ASSERT_TRUE(parentControl.Create(u"TeskChild", u"control", WS_CHILD, RECT{0, 0, 10, 10}, parent));
+    ASSERT_TRUE(disabledControl.Create(u"TeskChild", u"off", WS_CHILD | WS_DISABLED, RECT{0, 0, 10, 10}, parent));
+    ASSERT_TRUE(popupControl.Create(u"TeskChild", u"button", WS_CHILD, RECT{0, 0, 10, 10}, popup));
+    const HWND control = parentControl, button = popupControl;
     {
         CModalState outer;
         EXPECT_TRUE(outer.Begin(popup, parent));
         EXPECT_FALSE(outer.Begin(popup, parent));
         EXPECT_FALSE(parent.IsWindowEnabled());
+        // The window over it, and its controls, stay usable.
+        EXPECT_TRUE(popup.IsWindowEnabled());
+        EXPECT_TRUE(::IsWindowEnabled(button));
+        EXPECT_FALSE(::IsWindowEnabled(control)) << "the parent's own controls take no input";
         EXPECT_EQ(CModalState::GetCurrent(), &outer);
         {
             CModalState inner;
@@ -174,6 +183,8 @@ TEST_F(AppTest, ModalStateDisablesTheParentWhileItLasts) {
         EXPECT_EQ(CModalState::GetCurrent(), &outer);
     }
     EXPECT_TRUE(parent.IsWindowEnabled());
+    EXPECT_TRUE(::IsWindowEnabled(control));
+    EXPECT_FALSE(disabledControl.IsWindowEnabled()) << "a control disabled before stays disabled";
     EXPECT_EQ(CModalState::GetCurrent(), nullptr);
     EXPECT_TRUE(popup.IsEnabledWithParents());
 

@@ -7,9 +7,11 @@
 // programmatic identifier; a program that starts loads the COM add-ins the
 // registry lists for it with load behaviour 3 and connects them; its
 // documents print through the PDF-printing office add-in onto a printer of
-// the printer layer. The host lives in the process that uses it: documents
-// and printers are handed between the programs, their add-ins and the main
-// program as interface pointers, which only one process can carry.
+// the printer layer. The word processor keeps each document's text (read
+// through the office suite when first needed) with its selection, ranges
+// over it and the insertion of a file at a range. The host lives in the
+// process that uses it; the COM layer's references carry its documents,
+// ranges and attachments to the main program in another process.
 #pragma once
 
 #include <memory>

@@ -47,6 +47,8 @@ public:
     // Members a test or a host adds; a second definition of a name replaces the first.
     void AddProperty(const std::u16string& name, CGetter getter, CSetter setter = {});
     void AddMethod(const std::u16string& name, CMethod method);
+    // A property that reads and writes the boolean field, which must live as long as the object.
+    void AddFlag(const std::u16string& name, bool& field);
     void AddInterface(const IID& iid);
     void AddEventInterface(const IID& iid);
     // Calls the sinks of the event interface with the arguments (first to last).

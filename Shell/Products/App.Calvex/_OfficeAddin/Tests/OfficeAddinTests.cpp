@@ -5,9 +5,14 @@
 // the print processor making the PDF through the add-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include <unistd.h>
 
@@ -23,8 +28,11 @@
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 #include "PdfTestFiles.h"
+#include "ProgramRun.h"
+#include "OxObj/FileSystem.h"
 #include "PrintProcessor.h"
 #include "Printer/VirtualPrinter.h"
+#include "SendToTools.h"
 #include "Win/Module.h"
 #include "Win/Registry.h"
 #include "Win/Unicode.h"
@@ -213,6 +221,74 @@ TEST_F(OfficeRoads, AnOfficeFileIsPrintedInAFreshlyStartedProgram) {
     EXPECT_FALSE(host->IsRunning(Office::OP_WordProcessor));
 }
 
+// Runs the command-line office program in a process of its own; while it
+// runs, this process serves the calls it makes and then does its step once.
+ProgramTest::CProgramResult RunOffice(const std::vector<std::string>& arguments,
+                                      const std::function<void()>& step = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ProgramTest::CRunOptions options;
+    options.StopWhen = [&] {
+        Com::ProcessPendingCalls();
+        if (step) {
+            step();
+        }
+        return std::chrono::steady_clock::now() > deadline;
+    };
+    return ProgramTest::RunProgram(std::string(CALVEX_BIN_DIR) + "/calvex-office", arguments, {}, options);
+}
+
+TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPutsTheTextAtItsCursor) {
+    // The user puts the cursor after "Quarterly " and clicks Convert PDF in
+    // the word processor, which runs in a program of its own. The
+    // conversion's result goes into the range the add-in handed over, which
+    // stays in the word processor's process; once the range is let go, the
+    // word processor ends and shows its document's text.
+    bool handedOver = false;
+    bool inserted = false;
+    bool inOtherProcess = false;
+    const auto insert = [&] {
+        if (handedOver || store.run.GetWordRange() == nullptr) {
+            return;
+        }
+        handedOver = true;
+        EXPECT_EQ(store.run.RunMode, CCallParams::RM_WordRange);
+        Com::CComPtr<IDispatch> range;
+        ASSERT_EQ(store.run.GetWordRange()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&range)), S_OK);
+        inOtherProcess = Office::COfficeObject::From(range) == nullptr;
+        const CUnicodeString result = OxObj::TempFile::New(u"p3d");
+        std::ofstream(result.ToUtf8()) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Offer for the harbour crane\\par}";
+        range->AddRef(); // the insertion lets its own reference go
+        try {
+            inserted = InsertIntoWordRange(result, range);
+        } catch (OxObj::CException* exception) {
+            ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+            exception->Delete();
+        }
+        store.run = CCallParams();
+    };
+    const ProgramTest::CProgramResult word =
+            RunOffice({Sources().Document, "--cursor", "10", "--click", "Convert PDF", "--text"}, insert);
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(inOtherProcess) << "a reference into the other process";
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(word.ExitCode, 0) << word.Output << word.Errors;
+    EXPECT_NE(word.Output.find("serving the objects another program holds"), std::string::npos) << word.Output;
+    EXPECT_NE(word.Output.find("Quarterly Offer for the harbour crane\nletter to the shareholders\nProfits rose.\n"),
+              std::string::npos)
+            << word.Output;
+}
+
+TEST_F(OfficeRoads, AClickWhoseAddinReportsAFailureEndsTheOfficeProgramWithOne) {
+    // The main program cannot be reached: the add-in shows why, and the
+    // program that clicked says so and ends with 1.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"PDFCalvex3.CalvexIntegration.1"), ERROR_SUCCESS);
+    const ProgramTest::CProgramResult word = RunOffice({Sources().Document, "--click", "Create PDF"});
+    EXPECT_EQ(word.ExitCode, 1) << word.Output << word.Errors;
+    EXPECT_NE(word.Output.find("clicked Create PDF"), std::string::npos) << word.Output;
+    EXPECT_NE(word.Errors.find("calvex-office: the button \"Create PDF\" reported a failure"), std::string::npos)
+            << word.Errors;
+}
+
 } // namespace
 
 namespace {
@@ -279,6 +355,42 @@ TEST_F(OfficeRoads, RegistrationWritesAndRemovesExactlyTheAddinEntries) {
     const std::u16string server =
             Value(HKEY_CLASSES_ROOT, u"CLSID\\" + Com::GuidToString(clsid) + u"\\InprocServer32", u"");
     EXPECT_NE(server.find(u"PDFCVOfficeAddin"), std::u16string::npos);
+}
+
+// The values of the user's hive as "key | value line", read from its file.
+std::set<std::string> UserValues() {
+    std::set<std::string> values;
+    std::ifstream in(AppTest::RegistryFolder() + "/user.reg");
+    std::string key;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            key = line;
+        } else if (!key.empty()) {
+            values.insert(key + " | " + line);
+        }
+    }
+    return values;
+}
+
+TEST_F(OfficeRoads, RegistrationForTheUserAddsItsFifteenValuesAndUnregistrationTakesBackEveryOne) {
+    const std::set<std::string> before = UserValues();
+    ASSERT_EQ(RegisterAddin(TRUE, TRUE), S_OK);
+    const std::set<std::string> registered = UserValues();
+    std::vector<std::string> added;
+    std::set_difference(registered.begin(), registered.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::vector<std::string> lost;
+    std::set_difference(before.begin(), before.end(), registered.begin(), registered.end(), std::back_inserter(lost));
+    EXPECT_TRUE(lost.empty()) << lost.front();
+    // Name, description and load behaviour of each of the five programs' entries.
+    ASSERT_EQ(added.size(), 15u) << ::testing::PrintToString(added);
+    for (const std::string& value : added) {
+        EXPECT_NE(value.find("\\AddIns\\PDFCalvex3."), std::string::npos) << value;
+    }
+    ASSERT_EQ(RegisterAddin(TRUE, FALSE), S_OK);
+    EXPECT_EQ(UserValues(), before);
 }
 
 TEST_F(OfficeRoads, ToolbarPlacementSurvivesARestartOfTheProgram) {

@@ -10,11 +10,13 @@
 #include "MessageFileSupport.h"
 #include "ModalTestSupport.h"
 #include "Office/MailMessage.h"
+#include "Office/OfficeHost.h"
 #include "OxObj/FileSystem.h"
 #include "PDFAttachmentsDialog.h"
 #include "ScriptedWordProcessor.h"
 #include "SharedToolset/DispatchCalls.h"
 #include "Tesk/Controls.h"
+#include "Win/Registry.h"
 
 namespace {
 
@@ -425,6 +427,37 @@ TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
     EXPECT_NE(Title().find(u"Offer 2024.pdf"), std::u16string::npos);
 }
 
+TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnName) {
+    // The user's last target, kept from another window, is the PDF with an
+    // added text layer; the message's attachment opens and converts into it.
+    Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export", u"Target", u"PDFI");
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    Com::CComPtr<IDispatch> attachments =
+            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    Pump();
+    EXPECT_EQ(frame->GetConvertPane().GetSettings().target, ET_PdfI);
+    COutputOptionsPane& outputPane = frame->GetConvertPane().GetOutputPane();
+    EXPECT_EQ(fs::path(outputPane.GetOutputPath().ToUtf8()).filename(), "Offer 2024.pdf");
+    // The user keeps the name and picks this folder in the save dialog.
+    const std::string output = folder.Path() + "/Offer 2024.pdf";
+    outputPane.SetOutputPath(U(output));
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    std::ifstream written(output, std::ios::binary);
+    char head[5] = {};
+    written.read(head, 4);
+    EXPECT_STREQ(head, "%PDF");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export");
+}
+
 TEST_F(MainFrameTest, AMessageWithTwoPdfAttachmentsOffersTheChooserAndOpensTheChosenOne) {
     const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
     const std::string invoice = Pdf("invoice-source.pdf", "Invoice for the crane", 2);
@@ -474,6 +507,37 @@ TEST_F(MainFrameTest, ConvertingIntoTheWordProcessorDocumentPutsTheResultAtItsCu
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
         EXPECT_EQ(entry.path().filename(), "letter.pdf");
     }
+}
+
+TEST_F(MainFrameTest, TheConvertedTextLandsAtTheCursorOfTheOpenWordProcessorDocument) {
+    // The user's letter is open in the word processor with the cursor before
+    // its second paragraph, where the add-in's range is.
+    Office::COfficeHost host;
+    const std::string letter = folder.Path() + "/letter.txt";
+    std::ofstream(letter) << "Dear Sir,\nYours sincerely\n";
+    Com::CComPtr<IDispatch> documents =
+            DispatchCalls::GetObject(host.Application(Office::OP_WordProcessor), u"Documents");
+    Com::CVariant opened = DispatchCalls::Call(documents, u"Open", {DispatchCalls::Text(U(letter))});
+    ASSERT_EQ(opened.vt, VT_DISPATCH);
+    Com::CVariant range =
+            DispatchCalls::Call(opened.pdispVal, u"Range", {DispatchCalls::Long(10), DispatchCalls::Long(10)});
+    ASSERT_EQ(range.vt, VT_DISPATCH);
+
+    const std::string source = Pdf("offer.pdf", "Offer for the harbour crane");
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(range.pdispVal, nullptr);
+    frame->SetFrameMode(1);
+    frame->OpenStartFile(U(source));
+    Pump();
+    PickTarget(ET_WordDocument);
+    frame->StartConversion(false);
+
+    Com::CComPtr<IDispatch> content = DispatchCalls::GetObject(opened.pdispVal, u"Content");
+    const std::string text = DispatchCalls::TextOf(DispatchCalls::Get(content, u"Text")).ToUtf8();
+    EXPECT_EQ(text.rfind("Dear Sir,\r", 0), 0u) << text;
+    EXPECT_EQ(text.find("Offer for the harbour crane"), 10u) << text;
+    EXPECT_NE(text.find("\rYours sincerely\r"), std::string::npos) << text;
+    EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(opened.pdispVal, u"Saved")));
 }
 
 } // namespace
