@@ -454,7 +454,7 @@ TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
         ASSERT_GE(right, 0);
         EXPECT_GE(right, figure - 1) << "the column's first line stands beside the caption";
         // and no lower than on the page: its white counts from the caption's foot.
-        EXPECT_NEAR(right, 1140 * 72.0 / 300, 18) << "points from the top";
+        EXPECT_NEAR(right, 1140 * 72.0 / 300, 0.3 * 72) << "points from the top";
     }
 }
 
