@@ -1,10 +1,12 @@
 // Draws the sample PDF files of make demo from the texts they show:
 //   make-samples <text of the scan> <scanned PDF> <text of the born-digital file> <born-digital PDF>
-// A text file holds one line per line of the page; a line "\f" starts a new
-// page. The scanned file holds one grey 300 dpi picture per page, slightly
+// A text file holds one paragraph per line, set in lines that fill the text
+// width between the page's 1 inch margins; an empty line is an empty line
+// of the page, and a line "\f" starts a new page. The scanned file holds one grey 300 dpi picture per page, slightly
 // turned and speckled as a scanner leaves it; the born-digital file holds
 // the same kind of text as text.
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
@@ -45,10 +47,30 @@ bool ReadPages(const QString& path, QList<QStringList>& pages) {
     return true;
 }
 
-void DrawLines(QPainter& painter, const QStringList& lines, int left, int top, int lineHeight) {
-    int y = top;
-    for (const QString& line : lines) {
-        painter.drawText(left, y, line);
+// The paragraphs set in lines no wider than width in the painter's font:
+// each line takes as many words as fit.
+QStringList LinesOf(const QStringList& paragraphs, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+void DrawLines(QPainter& painter, const QStringList& paragraphs, int pageWidth, int lineHeight) {
+    int y = margin;
+    for (const QString& line : LinesOf(paragraphs, painter.fontMetrics(), pageWidth - 2 * margin)) {
+        painter.drawText(margin, y, line);
         y += lineHeight;
     }
 }
@@ -66,7 +88,7 @@ QImage ScanOf(const QStringList& lines, const QSize& pageSize) {
         painter.translate(pageSize.width() / 2.0, pageSize.height() / 2.0);
         painter.rotate(skewDegrees);
         painter.translate(-pageSize.width() / 2.0, -pageSize.height() / 2.0);
-        DrawLines(painter, lines, margin, margin, static_cast<int>(font.pixelSize() * lineSpacing));
+        DrawLines(painter, lines, pageSize.width(), static_cast<int>(font.pixelSize() * lineSpacing));
     }
     QRandomGenerator random(12345);
     for (int i = 0; i < speckCount; i++) {
@@ -112,7 +134,7 @@ bool WriteBornDigital(const QList<QStringList>& pages, const QString& path) {
         if (i > 0) {
             writer->newPage();
         }
-        DrawLines(painter, pages[i], margin, margin, static_cast<int>(font.pixelSize() * lineSpacing));
+        DrawLines(painter, pages[i], writer->width(), static_cast<int>(font.pixelSize() * lineSpacing));
     }
     painter.end();
     delete writer;

@@ -205,6 +205,55 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
     }
 }
 
+// The first number after each of the marks in the text, 0 where a mark is missing.
+std::vector<double> NumbersAfter(const std::string& text, const std::vector<std::string>& marks) {
+    std::vector<double> numbers;
+    for (const std::string& mark : marks) {
+        const size_t at = text.find(mark);
+        numbers.push_back(at == std::string::npos ? 0 : std::atof(text.c_str() + at + mark.size()));
+    }
+    return numbers;
+}
+
+// A portrait page scanned lying on its side is read upright, and the
+// documents written from it have the upright page's size: portrait, as
+// wide as the page was, not the scan's landscape sheet.
+TEST(PagePreparation, ADocumentOfAPageScannedSidewaysHasTheUprightPagesSize) {
+    CScratchFolder folder;
+    const std::string text = folder.File("text.pdf");
+    WritePdf(text, {{460, 600, "", false, 0, TextLines(4)}});
+    for (const int quarters : {1, 3}) {
+        SCOPED_TRACE(quarters);
+        const std::string scan = folder.File("side" + std::to_string(quarters) + ".pdf");
+        WriteTurnedScan(text, scan, quarters);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        ASSERT_TRUE(AddAndRecognizeInEnglish(batch.Get(), scan, added));
+        struct Written {
+            int format;
+            const char* name;
+            std::vector<std::string> marks; // before the width and the height, in the document's unit
+            double unit;                    // points of the unit
+        };
+        for (const Written& w : {Written{3, "side.docx", {"<w:pgSz w:w=\"", "w:h=\""}, 1 / 20.0},
+                                 Written{0, "side.rtf", {"\\paperw", "\\paperh"}, 1 / 20.0},
+                                 Written{14, "side.html", {"position:relative;width:", "min-height:"}, 1}}) {
+            SCOPED_TRACE(w.name);
+            const std::string out = folder.File(w.name);
+            OxObj::CPtr<CExportRecorder> recorder(new CExportRecorder);
+            ASSERT_EQ(batch->Export(w.format, added, OxObj::CUnicodeString::FromUtf8(out), recorder.Get()), 0u);
+            std::string written = ReadFile(out);
+            if (w.format == 3) {
+                written = ReadPackage(out).at("word/document.xml");
+            }
+            const std::vector<double> size = NumbersAfter(written, w.marks);
+            EXPECT_NEAR(size[0] * w.unit, 460, 5);
+            EXPECT_NEAR(size[1] * w.unit, 600, 5);
+            ExpectInOrder(written, {"river", "fields"});
+        }
+    }
+}
+
 // The top left corner (points, y down) of the first word of the layer's words
 // that is word, from pdftotext's boxes.
 bool WordCorner(const std::string& boxes, const std::string& word, double& x, double& y) {

@@ -86,7 +86,10 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) 
     if (!paragraph.Frame.IsEmpty()) {
         properties += FrameProperties(paragraph, resolution);
     }
-    properties += "<w:spacing w:before=\"" + Twips(paragraph.SpaceBefore, resolution) + "\"";
+    // Below a picture or frame that the text goes on below, the document's
+    // readers start the text at the object's foot and then add the white.
+    const int before = paragraph.SpaceBelowObjects >= 0 ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
+    properties += "<w:spacing w:before=\"" + Twips(before, resolution) + "\"";
     if (paragraph.LinePitch > 0) {
         properties += " w:line=\"" + Twips(paragraph.LinePitch, resolution) + "\" w:lineRule=\"atLeast\"";
     }
@@ -258,6 +261,13 @@ private:
     void WriteTable(const CDocTable& table) {
         if (table.Rows == 0 || table.Columns == 0) {
             return;
+        }
+        if (Scaled(table.SpaceBefore, resolution, twipsPerInch) > 0) {
+            // A table has no white of its own above it: an empty paragraph
+            // of that height stands before it.
+            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"" +
+                    Twips(table.SpaceBefore, resolution) +
+                    "\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:pPr></w:p>";
         }
         // A fixed layout keeps the grid's widths: an automatic one lets the
         // reader squeeze columns to the width of their words.

@@ -228,7 +228,7 @@ private:
         if (options.KeepLayout) {
             style = " style=\"table-layout:fixed;width:" +
                     Length(table.ColumnEdges.back() - table.ColumnEdges.front()) +
-                    ";margin-left:" + Length(table.LeftIndent) + "\"";
+                    ";margin-left:" + Length(table.LeftIndent) + ";margin-top:" + Length(table.SpaceBefore) + "\"";
         }
         out += "<table" + style + ">\n<colgroup>";
         for (int column = 0; column < table.Columns; column++) {

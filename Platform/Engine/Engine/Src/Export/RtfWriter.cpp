@@ -268,6 +268,11 @@ private:
         if (table.Rows == 0 || table.Columns == 0) {
             return;
         }
+        if (Twips(table.SpaceBefore, resolution) > 0) {
+            // A table has no white of its own above it: an empty paragraph
+            // of that height stands before it.
+            out += "{\\pard\\plain\\sl-" + Number(Twips(table.SpaceBefore, resolution)) + "\\slmult0\\fs2\\par}\n";
+        }
         // Cell edges are measured from the column's left edge.
         const int left = table.ColumnEdges.front() - table.LeftIndent;
         for (int row = 0; row < table.Rows; row++) {

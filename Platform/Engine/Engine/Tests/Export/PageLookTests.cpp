@@ -12,6 +12,7 @@
 
 #include "ExportFixture.h"
 #include "ResultRenderer.h"
+#include "ScannedPdf.h"
 
 namespace EngineTesting {
 
@@ -113,6 +114,18 @@ TEST_F(PageLook, Docx_ColumnsTableWidthsAndPictureOnOnePage) {
         ExpectWithin(grid[c], Twips(tableColumns[c + 1] - tableColumns[c]), 0.1);
     }
     EXPECT_EQ(Count(document, "<w:tblLayout w:type=\"fixed\"/>"), 1);
+    // The right column's text goes on below the picture that fills the
+    // column's width: its white above counts from the picture's foot, not
+    // from the column's head as well.
+    const size_t right = document.rfind("<w:spacing w:before=\"", document.find("Right column begins"));
+    ASSERT_NE(right, std::string::npos);
+    EXPECT_LT(std::atof(document.c_str() + right + 21), Twips(1125 - pictureRect.bottom));
+    // The white between the columns' end and the table stands before it.
+    const std::vector<double> spacer = Numbers(
+            document,
+            "w:line=\"([0-9]+)\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:pPr></w:p><w:tbl>");
+    ASSERT_EQ(spacer.size(), 1u);
+    EXPECT_NEAR(spacer[0], Twips(1500 - (450 + 11 * pitch + lineHeight)), Twips(40));
     // Borders where the page has rules: every row edge, the outer column edges only.
     const std::string table = document.substr(document.find("<w:tbl>"));
     EXPECT_EQ(Count(table, "<w:top w:val=\"single\""), 6);
@@ -440,6 +453,61 @@ TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
         ASSERT_GE(figure, 0);
         ASSERT_GE(right, 0);
         EXPECT_GE(right, figure - 1) << "the column's first line stands beside the caption";
+        // and no lower than on the page: its white counts from the caption's foot.
+        EXPECT_NEAR(right, 1140 * 72.0 / 300, 0.3 * 72) << "points from the top";
+    }
+}
+
+// A scanned letter page of ragged lines between margins of its own (1.25 in
+// on the left, the longest line ending about 1 in from the right edge) keeps
+// them in DOCX and RTF: each margin within 0.2 in of where the page's ink
+// starts and ends (the bottom one, below text that ends high, is free).
+TEST(PageLookMargins, AScanKeepsItsMarginsInDocxAndRtf) {
+    if (!HasProgram("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    const char* lines[] = {"The survey team measured the water level at twelve stations along the",
+                           "river during the spring months. The level rose by forty centimetres",
+                           "after the heavy rain in April and fell again slowly through May. Two",
+                           "stations near the old bridge showed the largest change, and the team",
+                           "repaired the gauge at the mill.",
+                           "The samples of water were clear at most stations. A few samples from the",
+                           "northern bank carried fine sand, which the team expects after a flood."};
+    std::string content = "BT /F2 15 Tf 22 TL 90 700 Td\n";
+    for (const char* line : lines) {
+        content += std::string("(") + line + ") '\n";
+    }
+    CScratchFolder scans;
+    WritePdf(scans.File("text.pdf"), {CTestPage{612, 792, "", false, 0, content + "ET\n"}});
+    // The page's margins, in points, from where its words stand.
+    double left = 612, top = 792, right = 0;
+    for (const CPdfWord& word : PdfWords(scans.File("text.pdf"))) {
+        left = std::min(left, word.Left);
+        top = std::min(top, word.Top);
+        right = std::max(right, word.Right);
+    }
+    ASSERT_NEAR(612 - right, 72, 18) << "the longest line ends about an inch from the edge";
+    WriteScan(scans.File("text.pdf"), scans.File("scan.pdf"), 300, 0, 0.3);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    struct Written {
+        int format;
+        const char* name;
+        std::vector<std::string> marks; // left, top, right margin in twips
+    };
+    for (const Written& w : {Written{3, "margins.docx", {"w:left=\"", "w:top=\"", "w:right=\""}},
+                             Written{0, "margins.rtf", {"\\margl", "\\margt", "\\margr"}}}) {
+        SCOPED_TRACE(w.name);
+        const std::string path = fixture.File(w.name);
+        ASSERT_EQ(fixture.Export(w.format, path), 0u);
+        const std::string written = w.format == 3 ? ReadPackage(path).at("word/document.xml") : ReadFile(path);
+        const double expected[] = {left, top, 612 - right};
+        for (size_t m = 0; m < w.marks.size(); m++) {
+            SCOPED_TRACE(w.marks[m]);
+            const size_t at = written.find(w.marks[m]);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_NEAR(std::atof(written.c_str() + at + w.marks[m].size()) / 20, expected[m], 0.2 * 72);
+        }
     }
 }
 

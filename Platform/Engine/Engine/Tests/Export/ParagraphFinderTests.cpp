@@ -111,6 +111,10 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
             {"a ragged line whose room is smaller than the next first word",
              {Line(std::string(70, 'o') + " lp", columnLeft, 0), Line(std::string(10, 'o') + " lp", columnLeft, pitch)},
              {2}},
+            {"a ragged line whose room holds the next first word only with less white than the block's words have",
+             {FullLine(columnLeft, 0), Line(std::string(70, 'o') + " lp", columnLeft + 5, pitch),
+              Line("oooo lp", columnLeft, 2 * pitch)},
+             {3}},
             {"an indented first line",
              {FullLine(columnLeft, 0), FullLine(columnLeft, pitch), FullLine(columnLeft + 4 * letterWidth, 2 * pitch),
               FullLine(columnLeft, 3 * pitch)},
@@ -200,8 +204,8 @@ TEST(FontSizeMeter, WordsOfEveryKindOfLetterMeasureTheSameSize) {
         double points; // 0: not measurable
     };
     const std::vector<Case> cases = {
-            {"noon", 26, 12},  {"Hello", 37, 12}, {"type", 48, 12}, {"gun", 37, 12},
-            {"Mall.", 74, 24}, {"i", 26, 0},      {"it's", 40, 0},  {"2026", 36, 0},
+            {"noon", 26, 12}, {"Hello", 37, 12}, {"type", 48, 12},  {"gun", 37, 12},  {"Mall.", 74, 24}, {"i", 26, 0},
+            {"it's", 40, 0},  {"2026", 36, 12},  {"+1.20", 36, 12}, {"Mill", 37, 12}, {"+-", 20, 0},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.text);
@@ -217,7 +221,7 @@ TEST(FontSizeMeter, WordsOfEveryKindOfLetterMeasureTheSameSize) {
 }
 
 TEST(FontSizeMeter, LinesWithoutMeasurableWordsFallBackToTheirHeight) {
-    EXPECT_NEAR(CFontSizeMeter::PointsOfLines({Line("2026 1.5", 0, 0, 47)}, dpi), 12, 0.5);
+    EXPECT_NEAR(CFontSizeMeter::PointsOfLines({Line("it's (a)", 0, 0, 47)}, dpi), 12, 0.5);
     EXPECT_EQ(CFontSizeMeter::PointsOfLines({}, dpi), 0);
 }
 

@@ -49,7 +49,12 @@ struct CDocParagraph {
     int RightIndent = 0;     // from the paragraph's right edge to the column's
     int FirstLineIndent = 0; // of the first line beyond the left indent; negative: hanging
     int SpaceBefore = 0;     // white above the paragraph beyond its line spacing
-    int LinePitch = 0;       // from one line's top to the next one's, 0 when unknown
+    // Where it follows a picture or frame out of the flow that its column's
+    // text goes on below: the white between that foot and the paragraph
+    // (a reader that starts the text below the object and then adds the
+    // white wants this one); -1 elsewhere.
+    int SpaceBelowObjects = -1;
+    int LinePitch = 0; // from one line's top to the next one's, 0 when unknown
     // Not empty: the paragraph stands out of the text flow (a caption, a
     // side note), in a frame of this rectangle on the page; consecutive
     // paragraphs of one rectangle share the frame.
@@ -98,7 +103,8 @@ struct CDocCell {
 };
 
 struct CDocTable {
-    int LeftIndent = 0; // from the column's left edge
+    int LeftIndent = 0;  // from the column's left edge
+    int SpaceBefore = 0; // white above the table
     int Rows = 0;
     int Columns = 0;
     std::vector<int> RowEdges;    // Rows + 1 positions (y)

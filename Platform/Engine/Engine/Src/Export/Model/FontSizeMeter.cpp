@@ -23,10 +23,16 @@ constexpr double largestFontSize = 96;
 constexpr std::u16string_view xHeightLetters = u"acemnorsuvwxz";
 constexpr std::u16string_view risingLetters = u"bdfhklt";
 constexpr std::u16string_view fallingLetters = u"gpqy";
+// Marks that stand between the base line and the x-height or cap height.
+constexpr std::u16string_view innerMarks = u".-+:";
 
 bool In(std::u16string_view set, char16_t code) { return set.find(code) != std::u16string_view::npos; }
 
 bool IsCapital(char16_t code) { return code >= u'A' && code <= u'Z' && code != u'J' && code != u'Q'; }
+// Figures and the dot of an i reach about the cap height.
+bool IsRising(char16_t code) {
+    return In(risingLetters, code) || IsCapital(code) || (code >= u'0' && code <= u'9') || code == u'i';
+}
 
 } // namespace
 
@@ -41,15 +47,23 @@ std::optional<double> CFontSizeMeter::EmOfWord(const CDocWord& word, double blur
     }
     bool rising = false;
     bool falling = false;
+    bool letters = false;
     for (char16_t code : text) {
-        if (In(risingLetters, code) || IsCapital(code)) {
+        letters = letters || !In(innerMarks, code);
+        if (IsRising(code)) {
             rising = true;
         } else if (In(fallingLetters, code)) {
             falling = true;
-        } else if (!In(xHeightLetters, code)) {
-            // i and j carry dots, other characters have heights of their own.
+        } else if (code == u'j') {
+            rising = true;
+            falling = true;
+        } else if (!In(xHeightLetters, code) && !In(innerMarks, code)) {
+            // Other characters have heights of their own.
             return std::nullopt;
         }
+    }
+    if (!letters) {
+        return std::nullopt;
     }
     const double share = rising && falling ? risingFallingShare
                          : rising          ? risingShare

@@ -34,10 +34,11 @@ OxObj::CRect WrittenRectOf(const CDocItem& item, int resolution) {
 // has only framed ones). The bottom margin leaves room for where the
 // document's line boxes end: the top line's box starts at the top margin, so
 // the text stands lower than on the page by what that box reaches above the
-// ink, and the last line's box may reach below the ink. It is no larger than
-// the top margin, so that a page whose text ends high keeps room below it for
-// text that a document's fonts set a little taller, and leaves room for
-// rounding, so that a page whose text fills it stays one page.
+// ink, and the last line's box may reach below the ink. It leaves room for
+// rounding, so that a page whose text fills it stays one page, and is no
+// larger than the top margin, so that a page whose text ends high has the
+// top margin below it too, with room for text that a document's fonts set a
+// little taller.
 OxObj::CRect BodyOf(const CDocPage& page) {
     OxObj::CRect body;
     OxObj::CRect framed;
@@ -63,7 +64,7 @@ OxObj::CRect BodyOf(const CDocPage& page) {
     }
     body.Intersect(body, OxObj::CRect(0, 0, page.Width, page.Height));
     const int end = std::max(body.bottom, written.bottom + std::max(0, body.top - written.top));
-    const int bottomMargin = std::min(page.Height - end, body.top) - page.Resolution / roundingRoomPerInch;
+    const int bottomMargin = std::min(page.Height - end - page.Resolution / roundingRoomPerInch, body.top);
     body.bottom = page.Height - std::max(0, bottomMargin);
     return body;
 }
@@ -120,6 +121,10 @@ void CPageLayout::Place(CDocPage& page) {
         int sectionBottom = sectionTop;
         for (CDocColumn& column : section.Columns) {
             int above = sectionTop;
+            // The foot of the pictures and frames out of the flow that the
+            // column's text goes on below, and where their ink ends.
+            int below = sectionTop;
+            int belowInk = sectionTop;
             // The bottom of the framed paragraph before, within its frame.
             OxObj::CRect frame;
             int frameAbove = 0;
@@ -144,19 +149,34 @@ void CPageLayout::Place(CDocPage& page) {
                     paragraph->SpaceBefore =
                             std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - frameAbove);
                     frameAbove = std::max(frameAbove, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
+                    if (paragraph->InFrameOfItsLines() && !paragraph->TextBeside) {
+                        below = std::max(below, frameAbove);
+                        belowInk = std::max(belowInk, rect.bottom);
+                    }
                     continue;
                 }
                 if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
-                    continue; // at its place on the page, the text around it
+                    // At its place on the page, the text around it; where its
+                    // column leaves no room beside it, the text goes on below it.
+                    if (!LeavesRoomBeside(picture->Rect, column.Rect)) {
+                        below = std::max(below, rect.bottom);
+                        belowInk = std::max(belowInk, rect.bottom);
+                    }
+                    continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
-                    paragraph->SpaceBefore = std::max(0, CParagraphFinder::BoxTop(*paragraph, page.Resolution) - above);
+                    const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
+                    paragraph->SpaceBefore = std::max(0, top - above);
+                    // Only a paragraph that stands below them goes on below them.
+                    paragraph->SpaceBelowObjects =
+                            below > above && rect.top >= belowInk ? std::max(0, top - below) : -1;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
                 } else if (auto* table = std::get_if<CDocTable>(&item)) {
                     PlaceCells(*table, page.Resolution);
                     table->LeftIndent = std::max(0, rect.left - column.Rect.left);
+                    table->SpaceBefore = std::max(0, rect.top - above);
                 } else if (auto* picture = std::get_if<CDocPicture>(&item)) {
                     picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
                     picture->SpaceBefore = std::max(0, rect.top - above);

@@ -141,6 +141,22 @@ double BaselineOf(const CDocLine& line, double em) {
     return descends ? line.Rect.bottom - descenderShare * em : line.Rect.bottom;
 }
 
+// The median white between the ink of neighbouring words of the lines, 0
+// when no two neighbouring words have places.
+int UsualSpaceOf(const std::vector<CDocLine>& lines) {
+    std::vector<int> spaces;
+    for (const CDocLine& line : lines) {
+        for (size_t w = 1; w < line.Words.size(); w++) {
+            const OxObj::CRect& before = line.Words[w - 1].Rect;
+            const OxObj::CRect& after = line.Words[w].Rect;
+            if (!before.IsEmpty() && !after.IsEmpty() && after.left > before.right) {
+                spaces.push_back(after.left - before.right);
+            }
+        }
+    }
+    return MedianOf(std::move(spaces));
+}
+
 class CBlockLines {
 public:
     CBlockLines(const std::vector<CDocLine>& lines, const OxObj::CRect& frame, int resolution)
@@ -160,6 +176,7 @@ public:
             }
         }
         usualGap = MedianOf(gaps);
+        usualSpace = UsualSpaceOf(lines);
         usualLeft = MedianOf(lefts);
         height = MedianOf(heights);
         std::vector<double> known;
@@ -194,7 +211,11 @@ public:
         }
         const CDocWord& first = lines[i].Words.front();
         const int firstWidth = first.Rect.IsEmpty() ? static_cast<int>(first.Text.size() * em / 2) : first.Rect.Width();
-        if (right - above.right > firstWidth + spaceShare * em) {
+        // The room the word needs: its ink and the white the block's lines
+        // leave between words (the space's advance and the letters' side
+        // bearings), at least a space's share of the em.
+        const double space = std::max(spaceShare * em, static_cast<double>(usualSpace));
+        if (right - above.right > firstWidth + space) {
             return true;
         }
         const double tolerance = edgeToleranceShare * em;
@@ -210,6 +231,9 @@ private:
     int height = 0;
     int right = 0;
     double em = 0;
+    // The block's own white between the ink of two words of a line, 0 when
+    // its words have no places.
+    int usualSpace = 0;
 };
 
 void Finish(CDocParagraph& paragraph, int resolution) {

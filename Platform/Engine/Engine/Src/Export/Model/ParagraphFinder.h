@@ -7,7 +7,8 @@
 //   - that begins with a list mark ("•", "-", "1.", "a)") while the line
 //     above does not continue it;
 //   - when the line above ends so short of the block's right edge that the
-//     first word of this line would have fitted there;
+//     first word of this line would have fitted there, with the white the
+//     block's lines leave between their words;
 //   - that is indented against the block's usual left edge while the line
 //     above is not.
 // A line above that ends with a word broken by a hyphen goes on in the next
