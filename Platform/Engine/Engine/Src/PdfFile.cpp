@@ -11,6 +11,7 @@
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/cpp/poppler-page.h>
+#include <poppler/splash/SplashBitmap.h>
 
 #include "EngineErrors.h"
 #include "EngineHost/EngineHost.h"
@@ -208,15 +209,21 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         OxObj::GenerateCheck(ERR_ENGINE_PDF_PAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    // The renderer goes back to the idle ones however the render ends.
     std::unique_ptr<CRenderer> renderer = TakeRenderer();
     if (!renderer) {
         return OxObj::CPtr<IAnalysisPage>();
     }
+    // The renderer goes back to the idle ones however the render ends, and
+    // without its page bitmap: the host page has the pixels, and an idle
+    // renderer (one for each thread that rendered pages of the file, kept
+    // while the file is open) would hold a page's worth of bitmap for nothing.
     struct CReturn {
         CPdfFile& file;
         std::unique_ptr<CRenderer>& renderer;
-        ~CReturn() { file.ReturnRenderer(std::move(renderer)); }
+        ~CReturn() {
+            delete renderer->device->takeBitmap();
+            file.ReturnRenderer(std::move(renderer));
+        }
     } giveBack{*this, renderer};
     const TPageWordsReader readWords = [this, index] {
         std::lock_guard<std::mutex> lock(state->wordsLock);

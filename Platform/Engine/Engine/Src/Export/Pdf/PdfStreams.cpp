@@ -2,20 +2,53 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "OxObj/Exception.h"
 
 namespace Engine::Export {
 
 QPDFObjectHandle CPdfStreams::Flate(QPDF& pdf, const std::string& data) { return FromPacked(pdf, Packed(data)); }
 
-std::string CPdfStreams::Packed(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+std::string CPdfStreams::Packed(std::string_view data) {
+    // Compressed in steps into a string that grows as the output comes: an
+    // output buffer of the input's bound would be as large as the page's
+    // pixels, and the string would keep that capacity.
+    constexpr size_t step = 64 * 1024;
+    z_stream stream{};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
         OX_INTERNAL_ERROR();
     }
-    packed.resize(size);
+    std::string packed;
+    unsigned char output[step];
+    size_t offset = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        // zlib counts in 32 bits: the input is handed on in parts.
+        const size_t part = std::min<size_t>(data.size() - offset, 1u << 30);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
+        stream.avail_in = static_cast<uInt>(part);
+        const bool last = offset + part == data.size();
+        do {
+            stream.next_out = output;
+            stream.avail_out = sizeof(output);
+            status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR) {
+                deflateEnd(&stream);
+                OX_INTERNAL_ERROR();
+            }
+            packed.append(reinterpret_cast<const char*>(output), sizeof(output) - stream.avail_out);
+        } while (stream.avail_out == 0);
+        offset += part;
+        if (!last) {
+            status = Z_OK;
+        }
+    }
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        OX_INTERNAL_ERROR();
+    }
+    packed.shrink_to_fit();
     return packed;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <qpdf/QPDF.hh>
 
@@ -13,8 +14,10 @@ public:
     // A new stream of the data, Flate-compressed.
     static QPDFObjectHandle Flate(QPDF& pdf, const std::string& data);
     // The data Flate-compressed (on any thread), and a new stream of data
-    // compressed so.
-    static std::string Packed(const std::string& data);
+    // compressed so. The result holds no more memory than its bytes need: a
+    // page's packed image is kept until the page is written, and several
+    // pages are packed at once.
+    static std::string Packed(std::string_view data);
     static QPDFObjectHandle FromPacked(QPDF& pdf, const std::string& packed);
 };
 

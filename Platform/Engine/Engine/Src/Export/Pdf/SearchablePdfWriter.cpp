@@ -52,7 +52,8 @@ CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* pa
         prepared.PackedImage = CPdfStreams::Packed(raster.PackedBits());
         prepared.Bits = 1;
     } else {
-        prepared.PackedImage = CPdfStreams::Packed(std::string(raster.Pixels().begin(), raster.Pixels().end()));
+        prepared.PackedImage = CPdfStreams::Packed(
+                std::string_view(reinterpret_cast<const char*>(raster.Pixels().data()), raster.Pixels().size()));
     }
     prepared.ImageWidth = raster.Width();
     prepared.ImageHeight = raster.Height();
