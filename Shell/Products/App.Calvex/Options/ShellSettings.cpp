@@ -153,7 +153,13 @@ void CShellSettings::ResetToDefaults() {
 }
 
 CUnicodeString CShellSettings::GetDefaultDocumentsFolder() {
-    const CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal);
+    // Results are written here, so a documents folder that a new account does
+    // not have yet is made; where it cannot be made the name still stands and
+    // writing into it reports the folder.
+    CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal, true);
+    if (documents.IsEmpty()) {
+        documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal);
+    }
     CUnicodeString parent = documents;
     if (OxObj::FileSystem::GetPathType(documents) == OxObj::FileSystem::PT_DriveAbsolute &&
         OxObj::FileSystem::RemoveLastComponent(parent)) {

@@ -313,7 +313,10 @@ TEST_F(WordHandOverTest, ARangeThatCannotTakeTheTextGivesANewDocumentOfTheWordPr
                 DispatchCalls::GetObject(host.Application(Office::OP_WordProcessor), u"Documents");
         ASSERT_EQ(DispatchCalls::LongOf(DispatchCalls::Get(documents, u"Count")), 1);
         Com::CVariant document = DispatchCalls::Call(documents, u"Item", {DispatchCalls::Long(1)});
-        EXPECT_EQ(DispatchCalls::TextOf(DispatchCalls::Get(document.pdispVal, u"FullName")), result);
+        // Untitled, made from the result: saving asks for a name rather than
+        // writing into the temporary file.
+        const CUnicodeString name = DispatchCalls::TextOf(DispatchCalls::Get(document.pdispVal, u"FullName"));
+        EXPECT_EQ(name.ToUtf8().rfind("Document", 0), 0u) << name.ToUtf8();
         EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(document.pdispVal, u"Saved")));
         host.Quit(Office::OP_WordProcessor);
     }

@@ -271,31 +271,29 @@ void CConvertOptionsPane::SetSettings(const CExportSettings& values) {
         return;
     }
     LoadData();
-    CNamedCombo combo(*this, 1129);
-    if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
-        combo.SetCurSel(0);
-    }
-    if (combo.GetCurSel() >= 0) {
-        settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
-    }
+    settings.target = SelectComboTarget(settings.target);
     SelectTarget(settings.target);
 }
 
-void CConvertOptionsPane::SelectComboTarget(int target) {
+int CConvertOptionsPane::SelectComboTarget(int target) {
     CNamedCombo combo(*this, 1129);
     for (int i = 0; i < combo.GetCount(); ++i) {
         if (combo.GetItemData(i) == target) {
             combo.SetCurSel(i);
-            return;
+            return target;
         }
     }
+    if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
+        combo.SetCurSel(0);
+    }
+    return combo.GetCurSel() >= 0 ? static_cast<int>(combo.GetItemData(combo.GetCurSel())) : target;
 }
 
 void CConvertOptionsPane::SetTarget(int target) {
     settings.target = target;
     if (IsWindow()) {
-        SelectComboTarget(target);
-        SelectTarget(target);
+        settings.target = SelectComboTarget(target);
+        SelectTarget(settings.target);
     }
 }
 
@@ -347,7 +345,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     toolTip.AddTool(GetDlgItem(1165), ButtonTip(GetSafeHwnd(), MSG_CV_OPEN_TIP, openCommand));
     toolTip.AddTool(GetDlgItem(1166), ButtonTip(GetSafeHwnd(), MSG_CV_SAVE_TIP, convertCommand));
     const bool result = CTransDialogPane::OnInitDialog(focus);
-    SelectComboTarget(settings.target);
+    settings.target = SelectComboTarget(settings.target);
     SelectTarget(settings.target);
     return result;
 }
@@ -461,7 +459,7 @@ void CConvertOptionsPane::SelectTarget(int target) {
 void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     CNamedCombo combo(*this, 1129);
     if (exchange.Status == Tesk::UDS_Load) {
-        SelectComboTarget(settings.target);
+        settings.target = SelectComboTarget(settings.target);
     } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0) {
         settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
     }

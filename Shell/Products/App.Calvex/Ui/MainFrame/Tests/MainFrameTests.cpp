@@ -458,6 +458,38 @@ TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnNam
     RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export");
 }
 
+TEST_F(MainFrameTest, AnAttachmentsResultGoesIntoTheDocumentsFolderThatANewAccountDoesNotHaveYet) {
+    const std::string documents = folder.Path() + "/home/My Documents";
+    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
+    Com::CComPtr<IDispatch> attachments =
+            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    Pump();
+    PickTarget(ET_Txt);
+    // The user keeps the proposed name and converts.
+    EXPECT_EQ(frame->GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), documents + "/Offer 2024.txt");
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    if (previous != nullptr) {
+        ::setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    std::ifstream written(documents + "/Offer 2024.txt");
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Offer for the harbour"), std::string::npos) << text;
+}
+
 TEST_F(MainFrameTest, AMessageWithTwoPdfAttachmentsOffersTheChooserAndOpensTheChosenOne) {
     const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
     const std::string invoice = Pdf("invoice-source.pdf", "Invoice for the crane", 2);
