@@ -48,6 +48,15 @@ public:
     ~CNamedCombo() override { Detach(); }
 };
 
+bool ListsTarget(Tesk::CComboBox& combo, int target) {
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (static_cast<int>(combo.GetItemData(i)) == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A big button's tooltip: its text and the key of its command as the main window names it.
 std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
     OxObj::CUnicodeString tip = text.GetText();
@@ -271,29 +280,31 @@ void CConvertOptionsPane::SetSettings(const CExportSettings& values) {
         return;
     }
     LoadData();
-    settings.target = SelectComboTarget(settings.target);
+    CNamedCombo combo(*this, 1129);
+    if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
+        combo.SetCurSel(0);
+    }
+    if (combo.GetCurSel() >= 0) {
+        settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+    }
     SelectTarget(settings.target);
 }
 
-int CConvertOptionsPane::SelectComboTarget(int target) {
+void CConvertOptionsPane::SelectComboTarget(int target) {
     CNamedCombo combo(*this, 1129);
     for (int i = 0; i < combo.GetCount(); ++i) {
         if (combo.GetItemData(i) == target) {
             combo.SetCurSel(i);
-            return target;
+            return;
         }
     }
-    if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
-        combo.SetCurSel(0);
-    }
-    return combo.GetCurSel() >= 0 ? static_cast<int>(combo.GetItemData(combo.GetCurSel())) : target;
 }
 
 void CConvertOptionsPane::SetTarget(int target) {
     settings.target = target;
     if (IsWindow()) {
-        settings.target = SelectComboTarget(target);
-        SelectTarget(settings.target);
+        SelectComboTarget(target);
+        SelectTarget(target);
     }
 }
 
@@ -345,7 +356,7 @@ bool CConvertOptionsPane::OnInitDialog(HWND focus) {
     toolTip.AddTool(GetDlgItem(1165), ButtonTip(GetSafeHwnd(), MSG_CV_OPEN_TIP, openCommand));
     toolTip.AddTool(GetDlgItem(1166), ButtonTip(GetSafeHwnd(), MSG_CV_SAVE_TIP, convertCommand));
     const bool result = CTransDialogPane::OnInitDialog(focus);
-    settings.target = SelectComboTarget(settings.target);
+    SelectComboTarget(settings.target);
     SelectTarget(settings.target);
     return result;
 }
@@ -459,8 +470,10 @@ void CConvertOptionsPane::SelectTarget(int target) {
 void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     CNamedCombo combo(*this, 1129);
     if (exchange.Status == Tesk::UDS_Load) {
-        settings.target = SelectComboTarget(settings.target);
-    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0) {
+        SelectComboTarget(settings.target);
+    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0 && ListsTarget(combo, settings.target)) {
+        // A target the combo does not list (one kept from a task window) stays
+        // as it is: the output name was made for it.
         settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
     }
     ExchangePaneData(exchange, &exportPane);

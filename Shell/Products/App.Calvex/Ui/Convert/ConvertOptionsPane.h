@@ -111,10 +111,7 @@ protected:
 
 private:
     void SelectTarget(int target);
-    // Selects the target in the combo and answers it; a target the combo does
-    // not list leaves the combo's choice (its first entry when it had none),
-    // and that is the answer, so the name and the written format agree.
-    int SelectComboTarget(int target);
+    void SelectComboTarget(int target);
     // Shows or hides a section's pane, moving the sections below, when it changes.
     void ShowSectionPane(Tesk::CWindow& pane, bool& shown, bool show);
     void ShowTipsSection(bool show);

@@ -275,23 +275,17 @@ TEST_F(ConvertPaneTest, OutputNamesAreFreeNamesOfTheTargetsFormat) {
     EXPECT_EQ(output.GetDlgItemText(1153), u"");
     EXPECT_EQ(output.GetDlgItemText(1164), u"");
 
-    // A target the pane does not offer leaves the offered one: the name and
-    // the format written keep agreeing.
+    // A target the combo does not list (one kept from a task window) is the
+    // one written, in the format its name says.
     CConvertOptionsPane spreadsheet;
     spreadsheet.SetFormatMask(0x8);
     ASSERT_TRUE(spreadsheet.CreatePane(host));
-    spreadsheet.GetOutputPane().SetOutputPath(folder.File("figures.pdf"));
+    spreadsheet.GetOutputPane().SetOutputPath(folder.File("figures.xls"));
+    spreadsheet.SetTarget(ET_Xls);
     spreadsheet.SetTarget(ET_Pdf);
-    EXPECT_EQ(spreadsheet.GetTarget(), ET_Xls);
+    EXPECT_EQ(spreadsheet.GetOutputPane().GetOutputPath(), folder.File("figures.pdf"));
     ASSERT_TRUE(spreadsheet.SaveData());
-    EXPECT_EQ(spreadsheet.GetSettings().target, ET_Xls);
-    const int code = spreadsheet.GetSettings().GetFormatCode(ET_Xls);
-    EXPECT_EQ(spreadsheet.GetOutputPane().GetOutputPath(), MakeOutputPath(folder.File("figures"), code, true));
-    EXPECT_EQ(std::filesystem::path(spreadsheet.GetOutputPane().GetOutputPath().ToUtf8())
-                      .extension()
-                      .string()
-                      .rfind(".xls", 0),
-              0u);
+    EXPECT_EQ(spreadsheet.GetSettings().target, ET_Pdf);
 }
 
 TEST_F(ConvertPaneTest, TheLanguageSectionHostsTheBoundLanguageCombo) {
