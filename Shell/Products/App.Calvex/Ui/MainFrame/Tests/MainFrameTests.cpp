@@ -14,6 +14,7 @@
 #include "OxObj/FileSystem.h"
 #include "PDFAttachmentsDialog.h"
 #include "ScriptedWordProcessor.h"
+#include "ShellOpenerStandIn.h"
 #include "SharedToolset/DispatchCalls.h"
 #include "Tesk/Controls.h"
 #include "Win/Registry.h"
@@ -570,6 +571,51 @@ TEST_F(MainFrameTest, TheConvertedTextLandsAtTheCursorOfTheOpenWordProcessorDocu
     EXPECT_EQ(text.find("Offer for the harbour crane"), 10u) << text;
     EXPECT_NE(text.find("\rYours sincerely\r"), std::string::npos) << text;
     EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(opened.pdispVal, u"Saved")));
+}
+
+TEST_F(MainFrameTest, AResultForAWordProcessorThatWasClosedMeanwhileOpensOnTheDesktopAndIsKept) {
+    // The user started the conversion from a letter in the word processor,
+    // then closed the word processor: no word processor is registered any
+    // more and the desktop knows no document class.
+    AppTest::CShellOpener opener;
+    const std::string source = Pdf("offer.pdf", "Offer for the harbour crane");
+    auto host = std::make_unique<Office::COfficeHost>();
+    const std::string letter = folder.Path() + "/letter.txt";
+    std::ofstream(letter) << "Dear Sir,\nYours sincerely\n";
+    Com::CComPtr<IDispatch> documents =
+            DispatchCalls::GetObject(host->Application(Office::OP_WordProcessor), u"Documents");
+    Com::CVariant opened = DispatchCalls::Call(documents, u"Open", {DispatchCalls::Text(U(letter))});
+    ASSERT_EQ(opened.vt, VT_DISPATCH);
+    Com::CVariant range =
+            DispatchCalls::Call(opened.pdispVal, u"Range", {DispatchCalls::Long(10), DispatchCalls::Long(10)});
+    ASSERT_EQ(range.vt, VT_DISPATCH);
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(range.pdispVal, nullptr);
+    frame->SetFrameMode(1);
+    frame->OpenStartFile(U(source));
+    Pump();
+    documents.Release();
+    VariantClear(&opened);
+    host.reset();
+
+    PickTarget(ET_WordDocument);
+    std::string error;
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        error = exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    EXPECT_EQ(error, "");
+    const std::vector<std::string> handed = opener.Opened();
+    ASSERT_EQ(handed.size(), 1u) << error;
+    EXPECT_FALSE(OxObj::TempFile::IsTempFile(U(handed[0]))) << "kept after the program ends";
+    // The desktop tells the document by its content.
+    std::ifstream kept(handed[0], std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.rfind("{\\rtf", 0), 0u) << content.substr(0, 40);
+    EXPECT_NE(content.find("harbour"), std::string::npos);
+    fs::remove(handed[0]);
 }
 
 } // namespace
