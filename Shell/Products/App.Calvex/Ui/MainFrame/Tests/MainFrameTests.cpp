@@ -411,6 +411,18 @@ Com::CComPtr<IDispatch> MessageAttachments(const std::string& stored,
     return opened.IsNull() ? nullptr : DispatchCalls::GetObject(opened, u"Attachments");
 }
 
+// The window in the mail mode on a message whose one PDF attachment, the
+// file offer, is called "Offer 2024.pdf"; the attachment is open.
+std::unique_ptr<CTransformFrame> OpenOfferMessage(ITaskProcessor* processor, const std::string& folder,
+                                                  const std::string& offer) {
+    Com::CComPtr<IDispatch> attachments = MessageAttachments(folder + "/message.eml", {{offer, "Offer 2024.pdf"}});
+    auto frame = std::make_unique<CTransformFrame>(processor);
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    return frame;
+}
+
 TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
     const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
     std::ofstream(folder.Path() + "/notes.txt") << "notes";
@@ -432,13 +444,7 @@ TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnNam
     // The user's last target, kept from another window, is the PDF with an
     // added text layer; the message's attachment opens and converts into it.
     Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export", u"Target", u"PDFI");
-    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
-    Com::CComPtr<IDispatch> attachments =
-            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
-    frame = std::make_unique<CTransformFrame>(processor.Get());
-    frame->SetOfficeObjects(nullptr, attachments);
-    frame->SetFrameMode(3);
-    frame->OpenStartAttachment();
+    frame = OpenOfferMessage(processor.Get(), folder.Path(), Pdf("offer-source.pdf", "Offer for the harbour"));
     Pump();
     EXPECT_EQ(frame->GetConvertPane().GetSettings().target, ET_PdfI);
     COutputOptionsPane& outputPane = frame->GetConvertPane().GetOutputPane();
@@ -464,13 +470,7 @@ TEST_F(MainFrameTest, AnAttachmentsResultGoesIntoTheDocumentsFolderThatANewAccou
     const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
     const std::string kept = previous != nullptr ? previous : "";
     ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
-    Com::CComPtr<IDispatch> attachments =
-            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
-    frame = std::make_unique<CTransformFrame>(processor.Get());
-    frame->SetOfficeObjects(nullptr, attachments);
-    frame->SetFrameMode(3);
-    frame->OpenStartAttachment();
+    frame = OpenOfferMessage(processor.Get(), folder.Path(), Pdf("offer-source.pdf", "Offer for the harbour"));
     Pump();
     PickTarget(ET_Txt);
     // The user keeps the proposed name and converts.
