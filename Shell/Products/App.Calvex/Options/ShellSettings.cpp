@@ -80,7 +80,7 @@ void CShellSettings::Load() {
     }
     CheckInterfaceLanguage();
     if (TransformOpenPath.IsEmpty()) {
-        TransformOpenPath = GetDefaultDocumentsFolder();
+        TransformOpenPath = GetDefaultDocumentsFolder(false);
     }
 }
 
@@ -152,11 +152,10 @@ void CShellSettings::ResetToDefaults() {
     Load();
 }
 
-CUnicodeString CShellSettings::GetDefaultDocumentsFolder() {
-    // Results are written here, so a documents folder that a new account does
-    // not have yet is made; where it cannot be made the name still stands and
-    // writing into it reports the folder.
-    CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal, true);
+CUnicodeString CShellSettings::GetDefaultDocumentsFolder(bool forResults) {
+    // Where it cannot be made the name still stands, and writing into it
+    // reports the folder.
+    CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal, forResults);
     if (documents.IsEmpty()) {
         documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal);
     }
