@@ -679,12 +679,9 @@ bool CServerApartment::HandleInvoke(CConnection& connection, IDispatch* object, 
 
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Invoke);
     Wire::CWriter resultPart(0);
-    // The result is written once: a reference in it is given out once; a
-    // result that cannot be written gives back what it had given out.
-    CNotedReferences resultReferences(connection.references.get());
-    bool resultFits = wantResult == 0 || resultPart.PutVariant(result, &resultReferences);
+    // The result is written once: a reference in it is given out once.
+    bool resultFits = wantResult == 0 || resultPart.PutVariant(result, connection.references.get());
     if (!resultFits) {
-        TakeBack(connection.id, resultReferences.Given());
         hr = RPC_E_SERVER_CANTMARSHAL_DATA;
         if (info != nullptr) {
             info->Release();
