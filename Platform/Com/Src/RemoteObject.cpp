@@ -132,6 +132,7 @@ public:
         if (references == nullptr) {
             return Fail(RPC_E_DISCONNECTED, u"The process of the object has gone away");
         }
+        CNotedReferences arguments(references);
         Wire::CWriter request(Wire::MK_InvokeOf);
         request.Put32(id);
         request.Put32(static_cast<DWORD>(member));
@@ -139,7 +140,10 @@ public:
         request.Put16(flags);
         request.Put32(parameters->cArgs);
         for (UINT i = 0; i < parameters->cArgs; ++i) {
-            if (!request.PutVariant(parameters->rgvarg[i], references)) {
+            if (!request.PutVariant(parameters->rgvarg[i], &arguments)) {
+                // The call is not made: the objects among the arguments
+                // written so far are not the other side's to hold.
+                live->TakeBack(connectionId, arguments.Given());
                 if (argumentError != nullptr) {
                     *argumentError = i;
                 }

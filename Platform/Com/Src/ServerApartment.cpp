@@ -744,6 +744,26 @@ bool CServerApartment::HandleQueryInterface(CConnection& connection, IDispatch* 
     return true;
 }
 
+bool CNotedReferences::Export(IDispatch* object, BYTE& owner, DWORD& id) {
+    if (!references->Export(object, owner, id)) {
+        return false;
+    }
+    if (owner == Wire::RO_Sender) {
+        given.push_back(id);
+    }
+    return true;
+}
+
+void CServerApartment::TakeBack(int connectionId, const std::vector<DWORD>& ids) {
+    auto found = connections.find(connectionId);
+    if (found == connections.end()) {
+        return;
+    }
+    for (DWORD id : ids) {
+        ReleaseExport(*found->second, id);
+    }
+}
+
 bool CServerApartment::CReferences::Export(IDispatch* object, BYTE& owner, DWORD& id) {
     // A proxy of this connection goes back to its owner as the owner's own.
     DWORD remoteId = 0;
@@ -962,13 +982,42 @@ HRESULT CServerApartment::Call(int connectionId, Wire::CWriter& request, BYTE re
             connection.closing = true;
             break;
         }
-        pollfd readable{connection.fd, POLLIN, 0};
-        if (poll(&readable, 1, wait) > 0) {
+        if (WaitDuringCall(connection, wait)) {
             Receive(connection);
         }
     }
     connection.busy = wasBusy;
     return hr;
+}
+
+bool CServerApartment::WaitDuringCall(CConnection& connection, int timeoutMs) {
+    // This connection, then every other one that is not itself waiting further
+    // up the stack, and the listeners: a client that calls in on another
+    // connection while this call waits is served, or the two would wait on
+    // each other.
+    std::vector<pollfd> watched{{connection.fd, POLLIN, 0}};
+    bool othersWaiting = false;
+    for (auto& [id, other] : connections) {
+        if (other.get() == &connection || other->busy || other->closing) {
+            continue;
+        }
+        othersWaiting = othersWaiting || HasWholeFrame(*other);
+        const short events = static_cast<short>(other->inputEnded ? 0 : POLLIN) |
+                             static_cast<short>(other->output.empty() ? 0 : POLLOUT);
+        watched.push_back({other->fd, events, 0});
+    }
+    for (auto& [id, listener] : listeners) {
+        watched.push_back({listener->fd, POLLIN, 0});
+    }
+    const int ready = poll(watched.data(), watched.size(), othersWaiting ? 0 : timeoutMs);
+    bool othersReady = othersWaiting;
+    for (size_t i = 1; ready > 0 && i < watched.size(); ++i) {
+        othersReady = othersReady || watched[i].revents != 0;
+    }
+    if (othersReady) {
+        Process(0);
+    }
+    return ready > 0 && watched[0].revents != 0;
 }
 
 void CServerApartment::Close(int connectionId) {

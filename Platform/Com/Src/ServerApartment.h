@@ -19,6 +19,21 @@
 
 namespace Com {
 
+// The references of a connection as one message is written: notes those of
+// this side's objects it gives out, so that a message that is not sent can
+// give them back.
+class CNotedReferences final : public Wire::IReferences {
+public:
+    explicit CNotedReferences(Wire::IReferences* references) : references(references) {}
+    bool Export(IDispatch* object, BYTE& owner, DWORD& id) override;
+    IDispatch* Import(BYTE owner, DWORD id) override { return references->Import(owner, id); }
+    const std::vector<DWORD>& Given() const { return given; }
+
+private:
+    Wire::IReferences* references;
+    std::vector<DWORD> given;
+};
+
 class CServerApartment {
 public:
     // The calling thread's apartment; created when asked to.
@@ -53,6 +68,9 @@ public:
     // The references of a connection, valid until it closes; null when it
     // is closed.
     Wire::IReferences* References(int connectionId);
+    // Gives back the references handed out for a message that is not sent
+    // after all (an argument or a result that could not be written).
+    void TakeBack(int connectionId, const std::vector<DWORD>& ids);
     // A proxy of the other side's object id has had its final release.
     void ReleaseProxy(int connectionId, DWORD id);
     // Whether another process holds a reference to an object of this thread.
@@ -138,6 +156,10 @@ private:
     // Closes an idle client connection unless a call on it runs (the loop
     // closes it after the call).
     void CloseWhenIdle(CConnection& connection);
+    // Waits up to timeoutMs for the connection a call waits on, serving the
+    // other connections and the listeners meanwhile; true when the
+    // connection has something to read.
+    bool WaitDuringCall(CConnection& connection, int timeoutMs);
     // Sends what is queued, waiting for the socket; false when the
     // connection broke or the time ran out.
     bool FlushAll(CConnection& connection, int timeoutMs);

@@ -662,6 +662,53 @@ TEST_F(LocalServerTest, TheServerCallsBackOnAnObjectItIsGivenAndGivesItBack) {
     EXPECT_EQ(WaitForMarker(markerPath), "Take:offer.pdf! flag on\nTake:later.pdf!\nreleased\n");
 }
 
+TEST_F(LocalServerTest, AServerWaitingOnOneConnectionServesTheSameClientsOtherConnection) {
+    Com::CComPtr<IDispatch> first = CreateServerObject();
+    Com::CComPtr<IDispatch> second = CreateServerObject(); // another connection to the same server
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    ASSERT_EQ(Call(second, u"Flag", {Com::MakeVariantBool(true)}, nullptr, DISPATCH_PROPERTYPUT), S_OK);
+    bool released = false;
+    CTaker* taker = new CTaker(released);
+    Com::CComPtr<IDispatch> held(taker);
+    taker->server = second;
+    // The server calls Take on the first connection; while it waits for the
+    // answer, Take asks the second object over the second connection.
+    Com::CVariant answer;
+    ASSERT_EQ(Call(first, u"CallBack", {ObjectArgument(held), Com::MakeVariantBStr(u"offer.pdf")}, &answer), S_OK)
+            << Win::Utf16ToUtf8(Com::TakeErrorDescription());
+    EXPECT_EQ(Text(answer), u"offer.pdf! flag on");
+    taker->server = nullptr;
+    held.Release();
+    EXPECT_TRUE(released);
+    second.Release();
+    first.Release();
+    EXPECT_EQ(WaitForMarker(markerPath), "Take:offer.pdf! flag on\nreleased\n");
+}
+
+TEST_F(LocalServerTest, ACallWithAnArgumentThatCannotBePassedGivesBackTheObjectsAmongItsArguments) {
+    Com::CComPtr<IDispatch> server = CreateServerObject();
+    ASSERT_FALSE(server.IsNull());
+    bool released = false;
+    Com::CComPtr<IDispatch> held(new CTaker(released));
+    LONG number = 5;
+    VARIANT byReference;
+    VariantInit(&byReference);
+    byReference.vt = VT_BYREF | VT_I4;
+    byReference.plVal = &number;
+    // Whichever way the arguments are written, one object goes before the
+    // value that cannot be passed.
+    EXPECT_EQ(Call(server, u"Echo", {ObjectArgument(held), byReference, ObjectArgument(held)}, nullptr),
+              RPC_E_CLIENT_CANTMARSHAL_DATA);
+    EXPECT_FALSE(Com::HasObjectsHeldElsewhere());
+    held.Release();
+    EXPECT_TRUE(released) << "the object was still held for the call that was never made";
+    // The connection goes on.
+    Com::CVariant echoed;
+    EXPECT_EQ(Call(server, u"Echo", {Com::MakeVariantBStr(u"still")}, &echoed), S_OK);
+    EXPECT_EQ(Text(echoed), u"still");
+}
+
 // Frames of a raw client that reach the server's objects by reference.
 std::vector<BYTE> InvokeFrame(BYTE kind, DWORD target, DISPID member, const std::vector<std::vector<BYTE>>& arguments) {
     std::vector<BYTE> payload = Bytes({target});

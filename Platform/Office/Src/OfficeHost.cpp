@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "CommandBars.h"
@@ -39,6 +40,8 @@ const char16_t* const programNames[OP_Count] = {u"Microsoft Word", u"Microsoft E
                                                 u"Microsoft Visio", u"Microsoft Outlook"};
 // The collection of each document program (the mail program has its windows instead).
 const char16_t* const collectionNames[OP_Count] = {u"Documents", u"Workbooks", u"Presentations", u"Documents", nullptr};
+// The names of new documents before their first save: Document1, Document2 ...
+const char16_t* const untitledNames[OP_Count] = {u"Document", u"Book", u"Presentation", u"Drawing", nullptr};
 
 std::u16string Lower(std::u16string text) {
     for (char16_t& c : text) {
@@ -117,7 +120,13 @@ public:
     }
     std::u16string PrintFileName() const override { return path; }
 
+    // The file the document was read from: its own, or the template of a new one.
     std::u16string path;
+    // The name of a new document that has no file of its own yet; empty for an opened one.
+    std::u16string untitled;
+    // The new document's own copy of its template, read from when its text or
+    // its pages are first needed; the template itself may go at once.
+    std::unique_ptr<Detail::CScratchFolder> templateCopy;
     bool saved = true;
     // The word processor's text of the document and its selection.
     std::shared_ptr<Detail::CStory> story;
@@ -192,6 +201,8 @@ public:
     // Tells the add-ins, disconnects them and closes the documents.
     void Shutdown();
     HRESULT Open(const std::u16string& path, VARIANT* result);
+    // A new document with no file of its own, from the template file when one is given.
+    HRESULT Add(const std::u16string& templatePath, VARIANT* result);
     void Close(CDocument* document) {
         for (auto i = documents.begin(); i != documents.end(); ++i) {
             if (i->Get() == document) {
@@ -237,6 +248,7 @@ public:
 private:
     void AddAddins(HKEY root, std::vector<std::u16string>& seen);
     bool visible = false;
+    int untitledCount = 0;
     bool screenUpdating = true;
     bool displayAlerts = true;
     LONG windowState = 1;
@@ -313,12 +325,15 @@ CDocument::CDocument(CApplication* application, TOfficeProgram program, std::u16
             return ReturnObject(result, Detail::MakeRange(story, this, start, end).Get());
         });
     }
-    AddProperty(u"FullName", [this](VARIANT* result) { return ReturnText(result, this->path); });
+    AddProperty(u"FullName",
+                [this](VARIANT* result) { return ReturnText(result, untitled.empty() ? this->path : untitled); });
     AddProperty(u"Name", [this](VARIANT* result) {
-        return ReturnText(result, std::filesystem::path(this->path).filename().u16string());
+        return ReturnText(result,
+                          untitled.empty() ? std::filesystem::path(this->path).filename().u16string() : untitled);
     });
     AddProperty(u"Path", [this](VARIANT* result) {
-        return ReturnText(result, std::filesystem::path(this->path).parent_path().u16string());
+        return ReturnText(result, untitled.empty() ? std::filesystem::path(this->path).parent_path().u16string()
+                                                   : std::u16string());
     });
     const CGetter owner = [this](VARIANT* result) {
         if (this->application == nullptr) {
@@ -473,7 +488,12 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
                 };
                 AddMethod(u"Open", open);
                 AddMethod(u"OpenEx", open);
-                AddMethod(u"Add", open); // a new document from the file as its template
+                // Add(template, ...): a new document; a template given by name
+                // lends it its content.
+                AddMethod(u"Add", [this](const CArguments& arguments, VARIANT* result) {
+                    const bool named = !arguments.empty() && arguments[0]->vt == VT_BSTR;
+                    return this->application->Add(named ? TextOf(arguments[0]) : std::u16string(), result);
+                });
             }
 
         private:
@@ -607,6 +627,29 @@ HRESULT CApplication::Open(const std::u16string& path, VARIANT* result) {
     auto document = Make<CDocument>(this, program, full);
     documents.push_back(document);
     document->Publish();
+    return ReturnObject(result, document.Get());
+}
+
+HRESULT CApplication::Add(const std::u16string& templatePath, VARIANT* result) {
+    std::unique_ptr<Detail::CScratchFolder> copy;
+    std::u16string source;
+    if (!templatePath.empty()) {
+        std::error_code error;
+        const std::filesystem::path file(Utf8(templatePath));
+        if (!std::filesystem::is_regular_file(file, error)) {
+            return Fail(DISP_E_EXCEPTION, u"The template could not be found: " + templatePath);
+        }
+        copy = std::make_unique<Detail::CScratchFolder>();
+        const std::filesystem::path target = std::filesystem::path(copy->path) / file.filename();
+        if (copy->path.empty() || !std::filesystem::copy_file(file, target, error)) {
+            return Fail(DISP_E_EXCEPTION, u"The template could not be read: " + templatePath);
+        }
+        source = target.u16string();
+    }
+    auto document = Make<CDocument>(this, program, source);
+    document->untitled = untitledNames[program] + Win::Utf8ToUtf16(std::to_string(++untitledCount));
+    document->templateCopy = std::move(copy);
+    documents.push_back(document);
     return ReturnObject(result, document.Get());
 }
 

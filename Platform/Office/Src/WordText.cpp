@@ -56,24 +56,6 @@ std::u16string AsParagraphs(const std::u16string& read) {
     return text;
 }
 
-// A folder of its own under the temporary folder, removed with the object.
-struct CScratchFolder {
-    CScratchFolder() {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "calvex-text-XXXXXX").string();
-        if (!error && ::mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~CScratchFolder() {
-        if (!path.empty()) {
-            std::error_code error;
-            std::filesystem::remove_all(path, error);
-        }
-    }
-    std::string path;
-};
-
 class CRange final : public COfficeObject {
 public:
     CRange(std::shared_ptr<CStory> story, IDispatch* document, LONG start, LONG end)
@@ -195,6 +177,21 @@ private:
 };
 
 } // namespace
+
+CScratchFolder::CScratchFolder() {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "calvex-text-XXXXXX").string();
+    if (!error && ::mkdtemp(pattern.data()) != nullptr) {
+        path = pattern;
+    }
+}
+
+CScratchFolder::~CScratchFolder() {
+    if (!path.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+}
 
 HRESULT ReadFileText(const std::u16string& path, std::u16string& text) {
     const std::filesystem::path file(Win::Utf16ToUtf8(path));

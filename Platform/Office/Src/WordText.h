@@ -11,6 +11,16 @@
 
 namespace Office::Detail {
 
+// A folder of its own under the temporary folder, removed with the object;
+// the path is empty when none could be made.
+struct CScratchFolder {
+    CScratchFolder();
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    std::string path;
+};
+
 // The text of a file as the word processor reads it: a text file as it
 // stands, any other document through the office suite's text export; line
 // ends become paragraph marks and the text ends with one. S_OK, or a failure

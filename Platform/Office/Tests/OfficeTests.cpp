@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "ComTestFolders.h"
@@ -105,6 +106,36 @@ TEST_F(OfficeHostTests, TheWordProcessorInsertsAFileAtTheCursorAndMovesTheCursor
     const Com::CVariant past = Member(document.pdispVal, u"Range", {Com::MakeVariantI4(500), Com::MakeVariantI4(900)});
     Member(past.pdispVal, u"Text", {Com::MakeVariantBStr(u" Yours")}, DISPATCH_PROPERTYPUT);
     EXPECT_EQ(TextOf(document.pdispVal), u"Dear Sir,\rOffer \u20AC 12\rThe crane arrives. Yours\r");
+}
+
+TEST_F(OfficeHostTests, ANewDocumentFromATemplateIsUntitledAndKeepsItsTextWhenTheTemplateGoes) {
+    Office::COfficeHost host;
+    const std::string result = folders.Root() + "/sendto1.tmp";
+    std::ofstream(result) << "Converted offer\n";
+    Com::CComPtr<IDispatch> word = host.Application(Office::OP_WordProcessor);
+    const Com::CVariant documents = Member(word, u"Documents");
+    const Com::CVariant added = Member(documents.pdispVal, u"Add",
+                                       {Com::MakeVariantBStr(Win::Utf8ToUtf16(result)), Com::MakeVariantBool(false)});
+    ASSERT_EQ(added.vt, VT_DISPATCH);
+    std::filesystem::remove(result);
+    EXPECT_EQ(TextOf(added.pdispVal), u"Converted offer\r");
+    // A file of its own it has not: saving asks for a name.
+    EXPECT_EQ(Com::BStrToString(Member(added.pdispVal, u"FullName").bstrVal), u"Document1");
+    EXPECT_EQ(Com::BStrToString(Member(added.pdispVal, u"Path").bstrVal), u"");
+    // Nothing is found under the template's name among the running objects.
+    IRunningObjectTable* table = nullptr;
+    ASSERT_EQ(GetRunningObjectTable(0, &table), S_OK);
+    Com::CComPtr<IMoniker> name;
+    ASSERT_EQ(CreateFileMoniker(Win::Utf8ToUtf16(result).c_str(), &name), S_OK);
+    EXPECT_EQ(table->IsRunning(name), S_FALSE);
+    // Without a template a blank one; a template that is not there is refused.
+    const Com::CVariant blank = Member(documents.pdispVal, u"Add");
+    EXPECT_EQ(Com::BStrToString(Member(blank.pdispVal, u"Name").bstrVal), u"Document2");
+    EXPECT_EQ(TextOf(blank.pdispVal), u"\r");
+    Com::CVariant refused;
+    EXPECT_TRUE(FAILED(Com::InvokeByName(documents.pdispVal, u"Add", DISPATCH_METHOD,
+                                         {Com::CVariant(Com::MakeVariantBStr(Win::Utf8ToUtf16(result)))}, &refused)));
+    EXPECT_EQ(Member(documents.pdispVal, u"Count").lVal, 2);
 }
 
 // A printer object of another process as its proxy stands here: an

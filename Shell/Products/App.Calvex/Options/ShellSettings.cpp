@@ -80,7 +80,7 @@ void CShellSettings::Load() {
     }
     CheckInterfaceLanguage();
     if (TransformOpenPath.IsEmpty()) {
-        TransformOpenPath = GetDefaultDocumentsFolder();
+        TransformOpenPath = GetDefaultDocumentsFolder(false);
     }
 }
 
@@ -152,8 +152,13 @@ void CShellSettings::ResetToDefaults() {
     Load();
 }
 
-CUnicodeString CShellSettings::GetDefaultDocumentsFolder() {
-    const CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal);
+CUnicodeString CShellSettings::GetDefaultDocumentsFolder(bool forResults) {
+    // Where it cannot be made the name still stands, and writing into it
+    // reports the folder.
+    CUnicodeString documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal, forResults);
+    if (documents.IsEmpty()) {
+        documents = OxObj::FileSystem::GetSpecialFolder(OxObj::FileSystem::SF_Personal);
+    }
     CUnicodeString parent = documents;
     if (OxObj::FileSystem::GetPathType(documents) == OxObj::FileSystem::PT_DriveAbsolute &&
         OxObj::FileSystem::RemoveLastComponent(parent)) {

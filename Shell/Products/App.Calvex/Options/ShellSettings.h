@@ -36,8 +36,9 @@ public:
 
     // The folder offered for results and for the open dialog: the documents
     // folder, or the desktop when the documents folder's parent is the
-    // system folder.
-    static OxObj::CUnicodeString GetDefaultDocumentsFolder();
+    // system folder. For results (forResults) a documents folder that a new
+    // account does not have yet is made.
+    static OxObj::CUnicodeString GetDefaultDocumentsFolder(bool forResults = true);
 
     bool ReceiveAdvertising = true;
     bool ShowTips = true;

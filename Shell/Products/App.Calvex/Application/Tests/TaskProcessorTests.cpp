@@ -15,6 +15,7 @@
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "ScriptedWordProcessor.h"
+#include "ShellOpenerStandIn.h"
 #include "SendToTools.h"
 #include "SharedToolset/DispatchCalls.h"
 #include "Win/Registry.h"
@@ -313,49 +314,19 @@ TEST_F(WordHandOverTest, ARangeThatCannotTakeTheTextGivesANewDocumentOfTheWordPr
                 DispatchCalls::GetObject(host.Application(Office::OP_WordProcessor), u"Documents");
         ASSERT_EQ(DispatchCalls::LongOf(DispatchCalls::Get(documents, u"Count")), 1);
         Com::CVariant document = DispatchCalls::Call(documents, u"Item", {DispatchCalls::Long(1)});
-        EXPECT_EQ(DispatchCalls::TextOf(DispatchCalls::Get(document.pdispVal, u"FullName")), result);
+        // Untitled, made from the result: saving asks for a name rather than
+        // writing into the temporary file.
+        const CUnicodeString name = DispatchCalls::TextOf(DispatchCalls::Get(document.pdispVal, u"FullName"));
+        EXPECT_EQ(name.ToUtf8().rfind("Document", 0), 0u) << name.ToUtf8();
         EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(document.pdispVal, u"Saved")));
         host.Quit(Office::OP_WordProcessor);
     }
 }
 
-// The desktop's opener of files, in front of the real one on the search
-// path while it lives: it records each file it is given and answers as told.
-class CShellOpener {
-public:
-    explicit CShellOpener(int answer = 0) : record(tools.Path() + "/opened") {
-        const char* old = std::getenv("PATH");
-        path = old != nullptr ? old : "/usr/bin:/bin";
-        ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
-        Answer(answer);
-    }
-    ~CShellOpener() { ::setenv("PATH", path.c_str(), 1); }
-    void Answer(int answer) {
-        std::ofstream(tools.Path() + "/xdg-open")
-                << "#!/bin/sh\necho \"$1\" >> \"" << record << "\"\nexit " << answer << "\n";
-        fs::permissions(tools.Path() + "/xdg-open", fs::perms::owner_all);
-        fs::remove(record);
-    }
-    std::vector<std::string> Opened() const {
-        std::vector<std::string> files;
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            files.push_back(line);
-        }
-        return files;
-    }
-
-    AppTest::CTempFolder tools;
-    const std::string record;
-
-private:
-    std::string path;
-};
-
 TEST_F(WordHandOverTest, WithoutAWordProcessorTheShellOpensTheFileAndAFailedOpenIsAFailure) {
     // No word processor is registered and no document class is known: the
     // shell's opener gets the file; the test's opener records it, or refuses.
-    CShellOpener opener;
+    AppTest::CShellOpener opener;
     for (const int answer : {0, 1}) {
         SCOPED_TRACE(answer);
         opener.Answer(answer);
@@ -378,7 +349,7 @@ TEST_F(WordHandOverTest, AnEmptyDocumentTheWordProcessorPublishesLateTakesTheRes
     // automation: the empty document goes to the shell, and the word
     // processor publishes it under its file name a little later.
     Win::RegSetString(HKEY_CLASSES_ROOT, u".doc", u"", u"Word.Document.8");
-    CShellOpener opener;
+    AppTest::CShellOpener opener;
     CScriptedWord word;
     word.focusInMailHeader = true;
     std::vector<std::string> calls;

@@ -48,6 +48,15 @@ public:
     ~CNamedCombo() override { Detach(); }
 };
 
+bool ListsTarget(Tesk::CComboBox& combo, int target) {
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (static_cast<int>(combo.GetItemData(i)) == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A big button's tooltip: its text and the key of its command as the main window names it.
 std::u16string ButtonTip(HWND pane, const OxObj::CMessage& text, WORD command) {
     OxObj::CUnicodeString tip = text.GetText();
@@ -462,7 +471,9 @@ void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     CNamedCombo combo(*this, 1129);
     if (exchange.Status == Tesk::UDS_Load) {
         SelectComboTarget(settings.target);
-    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0) {
+    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0 && ListsTarget(combo, settings.target)) {
+        // A target the combo does not list (one kept from a task window) stays
+        // as it is: the output name was made for it.
         settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
     }
     ExchangePaneData(exchange, &exportPane);

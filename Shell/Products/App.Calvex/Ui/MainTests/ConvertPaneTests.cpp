@@ -274,6 +274,18 @@ TEST_F(ConvertPaneTest, OutputNamesAreFreeNamesOfTheTargetsFormat) {
     output.DoUpdateUI();
     EXPECT_EQ(output.GetDlgItemText(1153), u"");
     EXPECT_EQ(output.GetDlgItemText(1164), u"");
+
+    // A target the combo does not list (one kept from a task window) is the
+    // one written, in the format its name says.
+    CConvertOptionsPane spreadsheet;
+    spreadsheet.SetFormatMask(0x8);
+    ASSERT_TRUE(spreadsheet.CreatePane(host));
+    spreadsheet.GetOutputPane().SetOutputPath(folder.File("figures.xls"));
+    spreadsheet.SetTarget(ET_Xls);
+    spreadsheet.SetTarget(ET_Pdf);
+    EXPECT_EQ(spreadsheet.GetOutputPane().GetOutputPath(), folder.File("figures.pdf"));
+    ASSERT_TRUE(spreadsheet.SaveData());
+    EXPECT_EQ(spreadsheet.GetSettings().target, ET_Pdf);
 }
 
 TEST_F(ConvertPaneTest, TheLanguageSectionHostsTheBoundLanguageCombo) {

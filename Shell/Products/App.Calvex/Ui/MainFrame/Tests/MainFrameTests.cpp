@@ -14,6 +14,7 @@
 #include "OxObj/FileSystem.h"
 #include "PDFAttachmentsDialog.h"
 #include "ScriptedWordProcessor.h"
+#include "ShellOpenerStandIn.h"
 #include "SharedToolset/DispatchCalls.h"
 #include "Tesk/Controls.h"
 #include "Win/Registry.h"
@@ -410,6 +411,18 @@ Com::CComPtr<IDispatch> MessageAttachments(const std::string& stored,
     return opened.IsNull() ? nullptr : DispatchCalls::GetObject(opened, u"Attachments");
 }
 
+// The window in the mail mode on a message whose one PDF attachment, the
+// file offer, is called "Offer 2024.pdf"; the attachment is open.
+std::unique_ptr<CTransformFrame> OpenOfferMessage(ITaskProcessor* processor, const std::string& folder,
+                                                  const std::string& offer) {
+    Com::CComPtr<IDispatch> attachments = MessageAttachments(folder + "/message.eml", {{offer, "Offer 2024.pdf"}});
+    auto frame = std::make_unique<CTransformFrame>(processor);
+    frame->SetOfficeObjects(nullptr, attachments);
+    frame->SetFrameMode(3);
+    frame->OpenStartAttachment();
+    return frame;
+}
+
 TEST_F(MainFrameTest, TheMailModeOpensTheMessagesPdfAttachmentUnderItsOwnName) {
     const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
     std::ofstream(folder.Path() + "/notes.txt") << "notes";
@@ -431,13 +444,7 @@ TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnNam
     // The user's last target, kept from another window, is the PDF with an
     // added text layer; the message's attachment opens and converts into it.
     Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export", u"Target", u"PDFI");
-    const std::string offer = Pdf("offer-source.pdf", "Offer for the harbour");
-    Com::CComPtr<IDispatch> attachments =
-            MessageAttachments(folder.Path() + "/message.eml", {{offer, "Offer 2024.pdf"}});
-    frame = std::make_unique<CTransformFrame>(processor.Get());
-    frame->SetOfficeObjects(nullptr, attachments);
-    frame->SetFrameMode(3);
-    frame->OpenStartAttachment();
+    frame = OpenOfferMessage(processor.Get(), folder.Path(), Pdf("offer-source.pdf", "Offer for the harbour"));
     Pump();
     EXPECT_EQ(frame->GetConvertPane().GetSettings().target, ET_PdfI);
     COutputOptionsPane& outputPane = frame->GetConvertPane().GetOutputPane();
@@ -456,6 +463,32 @@ TEST_F(MainFrameTest, AnAttachmentConvertsIntoThePdfWithATextLayerUnderItsOwnNam
     written.read(head, 4);
     EXPECT_STREQ(head, "%PDF");
     RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Export");
+}
+
+TEST_F(MainFrameTest, AnAttachmentsResultGoesIntoTheDocumentsFolderThatANewAccountDoesNotHaveYet) {
+    const std::string documents = folder.Path() + "/home/My Documents";
+    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    frame = OpenOfferMessage(processor.Get(), folder.Path(), Pdf("offer-source.pdf", "Offer for the harbour"));
+    Pump();
+    PickTarget(ET_Txt);
+    // The user keeps the proposed name and converts.
+    EXPECT_EQ(frame->GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), documents + "/Offer 2024.txt");
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        ADD_FAILURE() << exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    if (previous != nullptr) {
+        ::setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    std::ifstream written(documents + "/Offer 2024.txt");
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Offer for the harbour"), std::string::npos) << text;
 }
 
 TEST_F(MainFrameTest, AMessageWithTwoPdfAttachmentsOffersTheChooserAndOpensTheChosenOne) {
@@ -538,6 +571,51 @@ TEST_F(MainFrameTest, TheConvertedTextLandsAtTheCursorOfTheOpenWordProcessorDocu
     EXPECT_EQ(text.find("Offer for the harbour crane"), 10u) << text;
     EXPECT_NE(text.find("\rYours sincerely\r"), std::string::npos) << text;
     EXPECT_FALSE(DispatchCalls::BoolOf(DispatchCalls::Get(opened.pdispVal, u"Saved")));
+}
+
+TEST_F(MainFrameTest, AResultForAWordProcessorThatWasClosedMeanwhileOpensOnTheDesktopAndIsKept) {
+    // The user started the conversion from a letter in the word processor,
+    // then closed the word processor: no word processor is registered any
+    // more and the desktop knows no document class.
+    AppTest::CShellOpener opener;
+    const std::string source = Pdf("offer.pdf", "Offer for the harbour crane");
+    auto host = std::make_unique<Office::COfficeHost>();
+    const std::string letter = folder.Path() + "/letter.txt";
+    std::ofstream(letter) << "Dear Sir,\nYours sincerely\n";
+    Com::CComPtr<IDispatch> documents =
+            DispatchCalls::GetObject(host->Application(Office::OP_WordProcessor), u"Documents");
+    Com::CVariant opened = DispatchCalls::Call(documents, u"Open", {DispatchCalls::Text(U(letter))});
+    ASSERT_EQ(opened.vt, VT_DISPATCH);
+    Com::CVariant range =
+            DispatchCalls::Call(opened.pdispVal, u"Range", {DispatchCalls::Long(10), DispatchCalls::Long(10)});
+    ASSERT_EQ(range.vt, VT_DISPATCH);
+    frame = std::make_unique<CTransformFrame>(processor.Get());
+    frame->SetOfficeObjects(range.pdispVal, nullptr);
+    frame->SetFrameMode(1);
+    frame->OpenStartFile(U(source));
+    Pump();
+    documents.Release();
+    VariantClear(&opened);
+    host.reset();
+
+    PickTarget(ET_WordDocument);
+    std::string error;
+    try {
+        frame->StartConversion(false);
+    } catch (OxObj::CException* exception) {
+        error = exception->GetErrorText().ToUtf8();
+        exception->Delete();
+    }
+    EXPECT_EQ(error, "");
+    const std::vector<std::string> handed = opener.Opened();
+    ASSERT_EQ(handed.size(), 1u) << error;
+    EXPECT_FALSE(OxObj::TempFile::IsTempFile(U(handed[0]))) << "kept after the program ends";
+    // The desktop tells the document by its content.
+    std::ifstream kept(handed[0], std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.rfind("{\\rtf", 0), 0u) << content.substr(0, 40);
+    EXPECT_NE(content.find("harbour"), std::string::npos);
+    fs::remove(handed[0]);
 }
 
 } // namespace
