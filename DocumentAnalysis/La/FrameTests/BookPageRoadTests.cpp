@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnBookPages.h"
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
@@ -154,9 +155,9 @@ CBookPage DrawBookPage(QImage& image, bool titles) {
     CBookPage page;
     const QTransform none;
     if (titles) {
-        DrawLine(painter, none, 300, 260, QStringLiteral("Chapter Three: The River Survey"), 9, page.header);
-        DrawLine(painter, none, 2080, 260, QStringLiteral("127"), 9, page.header);
-        DrawLine(painter, none, 1200, 3300, QStringLiteral("128"), 9, page.footer);
+        DrawLine(painter, none, 300, 260, QString::fromUtf8(HostTesting::RunningHeaderTitle), 9, page.header);
+        DrawLine(painter, none, 2080, 260, QString::fromUtf8(HostTesting::RunningHeaderNumber), 9, page.header);
+        DrawLine(painter, none, 1200, 3300, QString::fromUtf8(HostTesting::RunningFooterNumber), 9, page.footer);
     }
     page.body = DrawProse(painter, none, 300, 520, 1880, 11, 38, 21);
     return page;
@@ -221,8 +222,9 @@ CSpread DrawSpread(QImage& image) {
         return transform;
     };
     CSpread spread;
-    spread.left = DrawProse(painter, turned(half / 2, 0.6), 260, 300, half - 520, 10, 44, 31);
-    spread.right = DrawProse(painter, turned(half + half / 2, -0.5), half + 260, 300, half - 520, 10, 44, 32);
+    spread.left = DrawProse(painter, turned(half / 2, HostTesting::SpreadLeftTurn), 260, 300, half - 520, 10, 44, 31);
+    spread.right = DrawProse(painter, turned(half + half / 2, HostTesting::SpreadRightTurn), half + 260, 300,
+                             half - 520, 10, 44, 32);
     // The shade of the binding down the gutter.
     painter.resetTransform();
     painter.fillRect(half - 3, 0, 6, image.height(), QColor(120, 120, 120));
@@ -263,30 +265,17 @@ struct CContents {
 };
 
 CContents DrawContents(QImage& image) {
-    static const char* const entries[] = {"Introduction",
-                                          "The River Survey",
-                                          "Water Levels in Spring",
-                                          "The Team and Its Stations",
-                                          "Banks Along the Valley",
-                                          "Data and Methods",
-                                          "Patterns of Flow",
-                                          "A Wide Field",
-                                          "Notes on Each Season",
-                                          "Marks and Measures",
-                                          "Summary",
-                                          "Index"};
     QPainter painter(&image);
     painter.setPen(Qt::black);
     const QTransform none;
     CContents contents;
-    DrawLine(painter, none, 300, 420, QStringLiteral("Contents"), 20, contents.heading);
+    DrawLine(painter, none, 300, 420, QString::fromUtf8(HostTesting::ContentsHeading), 20, contents.heading);
     const QFontMetrics metrics(ProseFont(12));
-    int page = 1;
-    for (int i = 0; i < 12; i++) {
+    const std::vector<HostTesting::CContentsEntry> entries = HostTesting::ContentsEntries();
+    for (int i = 0; i < static_cast<int>(entries.size()); i++) {
         const int baseline = 700 + i * 150;
-        const QString title = QString::fromUtf8(entries[i]);
-        const QString number = QString::number(page);
-        page += 7 + 3 * i;
+        const QString title = QString::fromStdString(entries[i].title);
+        const QString number = QString::fromStdString(entries[i].number);
         DrawLine(painter, none, 300, baseline, title, 12, contents.titles);
         const int numberLeft = 2180 - metrics.horizontalAdvance(number);
         DrawLine(painter, none, numberLeft, baseline, number, 12, contents.numbers);
