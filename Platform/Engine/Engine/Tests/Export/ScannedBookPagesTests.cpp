@@ -109,12 +109,16 @@ TEST(ScannedBookPages, TheRunningHeaderAndTheFootNumberAreParagraphsApartFromThe
     EXPECT_LT(title, firstBody);
     EXPECT_LE(WordsOf(paragraphs[title]).size(), std::string(HostTesting::RunningHeaderTitle).size() + 4)
             << paragraphs[title];
+    // The page numbers are read, each a paragraph of its own: the foot's after
+    // the body.
+    int header = -1;
     int footer = -1;
     for (size_t i = 0; i < paragraphs.size(); i++) {
-        if (WordsOf(paragraphs[i]) == HostTesting::RunningFooterNumber) {
-            footer = static_cast<int>(i);
-        }
+        const std::string words = WordsOf(paragraphs[i]);
+        header = words == HostTesting::RunningHeaderNumber ? static_cast<int>(i) : header;
+        footer = words == HostTesting::RunningFooterNumber ? static_cast<int>(i) : footer;
     }
+    EXPECT_GE(header, 0) << read;
     EXPECT_GT(footer, lastBody) << read;
 }
 
