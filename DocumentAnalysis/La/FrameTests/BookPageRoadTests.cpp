@@ -2,6 +2,7 @@
 // runs it: a page with a running header (chapter title and page number) and a page
 // number at its foot, the same body without them, an open book of two slightly skewed
 // pages, and a contents page of entries with dotted leaders and page numbers.
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -183,6 +184,32 @@ TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
         const bool title = (i >= headerFirst && i <= headerLast) || (i >= footerFirst && i <= footerLast);
         EXPECT_EQ(blocks[i].textType == RunningTitleTextType, title) << "block " << i;
     }
+}
+
+// The book page as a scanner saves it, a grey JPEG: the recogniser may read the
+// header's page number as two words, which fails it as a page number; its text is
+// still read, in a block apart from the body.
+TEST(BookPageRoadTest, AfterJpegEveryTitleLineIsReadApartFromTheBody) {
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CBookPage page = DrawBookPage(image, true);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "JPG", 85));
+    QImage scanned;
+    ASSERT_TRUE(scanned.loadFromData(bytes, "JPG"));
+    CPtr<IAnalysisPage> host = HostPage(scanned, "book-jpeg", {&page.header, &page.body, &page.footer});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
+    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
+    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
+    EXPECT_LT(headerLast, bodyFirst);
+    EXPECT_LT(bodyLast, footerFirst);
+    ExpectApart(blocks, page.header, page.body, "header and body");
+    ExpectApart(blocks, page.footer, page.body, "footer and body");
 }
 
 TEST(BookPageRoadTest, ABodyWithoutTitlesKeepsItsFirstAndLastLinesInTheBody) {
