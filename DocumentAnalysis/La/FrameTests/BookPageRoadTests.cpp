@@ -164,6 +164,21 @@ CBookPage DrawBookPage(QImage& image, bool titles) {
     return page;
 }
 
+// Every drawn line of the page is in a text block; the header's blocks come before
+// the body's and the footer's after, none joining a title line to the body. The
+// header's and the footer's first and last block.
+std::pair<std::pair<int, int>, std::pair<int, int>> ExpectTitlesApartFromTheBody(const std::vector<CFoundBlock>& blocks,
+                                                                                 const CBookPage& page) {
+    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
+    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
+    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
+    EXPECT_LT(headerLast, bodyFirst);
+    EXPECT_LT(bodyLast, footerFirst);
+    ExpectApart(blocks, page.header, page.body, "header and body");
+    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    return {{headerFirst, headerLast}, {footerFirst, footerLast}};
+}
+
 TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
     CRenderedTextPage drawn(PageWidth, PageHeight);
     QImage& image = drawn.Canvas();
@@ -172,16 +187,10 @@ TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
-    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
-    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
-    EXPECT_LT(headerLast, bodyFirst);
-    EXPECT_LT(bodyLast, footerFirst);
-    ExpectApart(blocks, page.header, page.body, "header and body");
-    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    const auto [header, footer] = ExpectTitlesApartFromTheBody(blocks, page);
     // The header and the footer are read as running titles, the body is not.
     for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
-        const bool title = (i >= headerFirst && i <= headerLast) || (i >= footerFirst && i <= footerLast);
+        const bool title = (i >= header.first && i <= header.second) || (i >= footer.first && i <= footer.second);
         EXPECT_EQ(blocks[i].textType == RunningTitleTextType, title) << "block " << i;
     }
 }
@@ -203,13 +212,7 @@ TEST(BookPageRoadTest, AfterJpegEveryTitleLineIsReadApartFromTheBody) {
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
-    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
-    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
-    EXPECT_LT(headerLast, bodyFirst);
-    EXPECT_LT(bodyLast, footerFirst);
-    ExpectApart(blocks, page.header, page.body, "header and body");
-    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    ExpectTitlesApartFromTheBody(blocks, page);
 }
 
 TEST(BookPageRoadTest, ABodyWithoutTitlesKeepsItsFirstAndLastLinesInTheBody) {
