@@ -2,6 +2,7 @@
 // runs it: a page with a running header (chapter title and page number) and a page
 // number at its foot, the same body without them, an open book of two slightly skewed
 // pages, and a contents page of entries with dotted leaders and page numbers.
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnBookPages.h"
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/DrawnPages.h"
 #include "FrameTests/FrameTestSupport.h"
@@ -154,12 +156,27 @@ CBookPage DrawBookPage(QImage& image, bool titles) {
     CBookPage page;
     const QTransform none;
     if (titles) {
-        DrawLine(painter, none, 300, 260, QStringLiteral("Chapter Three: The River Survey"), 9, page.header);
-        DrawLine(painter, none, 2080, 260, QStringLiteral("127"), 9, page.header);
-        DrawLine(painter, none, 1200, 3300, QStringLiteral("128"), 9, page.footer);
+        DrawLine(painter, none, 300, 260, QString::fromUtf8(HostTesting::RunningHeaderTitle), 9, page.header);
+        DrawLine(painter, none, 2080, 260, QString::fromUtf8(HostTesting::RunningHeaderNumber), 9, page.header);
+        DrawLine(painter, none, 1200, 3300, QString::fromUtf8(HostTesting::RunningFooterNumber), 9, page.footer);
     }
     page.body = DrawProse(painter, none, 300, 520, 1880, 11, 38, 21);
     return page;
+}
+
+// Every drawn line of the page is in a text block; the header's blocks come before
+// the body's and the footer's after, none joining a title line to the body. The
+// header's and the footer's first and last block.
+std::pair<std::pair<int, int>, std::pair<int, int>> ExpectTitlesApartFromTheBody(const std::vector<CFoundBlock>& blocks,
+                                                                                 const CBookPage& page) {
+    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
+    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
+    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
+    EXPECT_LT(headerLast, bodyFirst);
+    EXPECT_LT(bodyLast, footerFirst);
+    ExpectApart(blocks, page.header, page.body, "header and body");
+    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    return {{headerFirst, headerLast}, {footerFirst, footerLast}};
 }
 
 TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
@@ -170,18 +187,32 @@ TEST(BookPageRoadTest, TheHeaderAndTheFooterAreBlocksOfTheirOwnAroundTheBody) {
     const std::vector<CFoundBlock> blocks = Analyse(host.Get());
     SCOPED_TRACE(DescribeLayoutBlocks(blocks));
 
-    const auto [headerFirst, headerLast] = BlocksOfPart(blocks, page.header, "header");
-    const auto [bodyFirst, bodyLast] = BlocksOfPart(blocks, page.body, "body");
-    const auto [footerFirst, footerLast] = BlocksOfPart(blocks, page.footer, "footer");
-    EXPECT_LT(headerLast, bodyFirst);
-    EXPECT_LT(bodyLast, footerFirst);
-    ExpectApart(blocks, page.header, page.body, "header and body");
-    ExpectApart(blocks, page.footer, page.body, "footer and body");
+    const auto [header, footer] = ExpectTitlesApartFromTheBody(blocks, page);
     // The header and the footer are read as running titles, the body is not.
     for (int i = 0; i < static_cast<int>(blocks.size()); i++) {
-        const bool title = (i >= headerFirst && i <= headerLast) || (i >= footerFirst && i <= footerLast);
+        const bool title = (i >= header.first && i <= header.second) || (i >= footer.first && i <= footer.second);
         EXPECT_EQ(blocks[i].textType == RunningTitleTextType, title) << "block " << i;
     }
+}
+
+// The book page as a scanner saves it, a grey JPEG: the recogniser may read the
+// header's page number as two words, which fails it as a page number; its text is
+// still read, in a block apart from the body.
+TEST(BookPageRoadTest, AfterJpegEveryTitleLineIsReadApartFromTheBody) {
+    CRenderedTextPage drawn(PageWidth, PageHeight);
+    QImage& image = drawn.Canvas();
+    const CBookPage page = DrawBookPage(image, true);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "JPG", 85));
+    QImage scanned;
+    ASSERT_TRUE(scanned.loadFromData(bytes, "JPG"));
+    CPtr<IAnalysisPage> host = HostPage(scanned, "book-jpeg", {&page.header, &page.body, &page.footer});
+    const std::vector<CFoundBlock> blocks = Analyse(host.Get());
+    SCOPED_TRACE(DescribeLayoutBlocks(blocks));
+
+    ExpectTitlesApartFromTheBody(blocks, page);
 }
 
 TEST(BookPageRoadTest, ABodyWithoutTitlesKeepsItsFirstAndLastLinesInTheBody) {
@@ -221,8 +252,9 @@ CSpread DrawSpread(QImage& image) {
         return transform;
     };
     CSpread spread;
-    spread.left = DrawProse(painter, turned(half / 2, 0.6), 260, 300, half - 520, 10, 44, 31);
-    spread.right = DrawProse(painter, turned(half + half / 2, -0.5), half + 260, 300, half - 520, 10, 44, 32);
+    spread.left = DrawProse(painter, turned(half / 2, HostTesting::SpreadLeftTurn), 260, 300, half - 520, 10, 44, 31);
+    spread.right = DrawProse(painter, turned(half + half / 2, HostTesting::SpreadRightTurn), half + 260, 300,
+                             half - 520, 10, 44, 32);
     // The shade of the binding down the gutter.
     painter.resetTransform();
     painter.fillRect(half - 3, 0, 6, image.height(), QColor(120, 120, 120));
@@ -263,30 +295,17 @@ struct CContents {
 };
 
 CContents DrawContents(QImage& image) {
-    static const char* const entries[] = {"Introduction",
-                                          "The River Survey",
-                                          "Water Levels in Spring",
-                                          "The Team and Its Stations",
-                                          "Banks Along the Valley",
-                                          "Data and Methods",
-                                          "Patterns of Flow",
-                                          "A Wide Field",
-                                          "Notes on Each Season",
-                                          "Marks and Measures",
-                                          "Summary",
-                                          "Index"};
     QPainter painter(&image);
     painter.setPen(Qt::black);
     const QTransform none;
     CContents contents;
-    DrawLine(painter, none, 300, 420, QStringLiteral("Contents"), 20, contents.heading);
+    DrawLine(painter, none, 300, 420, QString::fromUtf8(HostTesting::ContentsHeading), 20, contents.heading);
     const QFontMetrics metrics(ProseFont(12));
-    int page = 1;
-    for (int i = 0; i < 12; i++) {
+    const std::vector<HostTesting::CContentsEntry> entries = HostTesting::ContentsEntries();
+    for (int i = 0; i < static_cast<int>(entries.size()); i++) {
         const int baseline = 700 + i * 150;
-        const QString title = QString::fromUtf8(entries[i]);
-        const QString number = QString::number(page);
-        page += 7 + 3 * i;
+        const QString title = QString::fromStdString(entries[i].title);
+        const QString number = QString::fromStdString(entries[i].number);
         DrawLine(painter, none, 300, baseline, title, 12, contents.titles);
         const int numberLeft = 2180 - metrics.horizontalAdvance(number);
         DrawLine(painter, none, numberLeft, baseline, number, 12, contents.numbers);

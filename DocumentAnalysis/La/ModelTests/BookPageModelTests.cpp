@@ -210,6 +210,43 @@ TEST_F(Bands, TitlesStandInTheOuterQuartersSetApartFromTheBody) {
     }
 }
 
+// A header or footer candidate that fails its line check leaves the list where its
+// text would fall outside both the kept titles and the body.
+TEST(RunningTitles, ACandidateThatFailsBeyondTheBodysEdgeTakesTheListWithIt) {
+    using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
+    const auto title = [](int top, int bottom) {
+        OxObj::CPtr<CTitle> made = new CTitle;
+        made->Rect = CRectangularArea(100, top, 400, bottom);
+        made->Quality = 768;
+        return CRunningTitlesDocumentModelGenerator::CTitlePtr(made);
+    };
+    struct CCase {
+        const char* name;
+        bool top;
+        std::vector<std::pair<int, int>> kept;
+        std::pair<int, int> failed;
+        bool loses;
+    };
+    const CCase cases[] = {
+            {"a header number level with the chapter title", true, {{225, 274}}, {227, 266}, true},
+            {"a failed header above the kept one", true, {{225, 274}}, {100, 140}, true},
+            {"a failed header below the kept one, inside the body", true, {{100, 140}}, {225, 274}, false},
+            {"a foot number level with a kept footer", false, {{3267, 3306}}, {3270, 3300}, true},
+            {"a failed footer above the kept one, inside the body", false, {{3267, 3306}}, {3100, 3140}, false},
+            {"no kept title: the body takes everything", true, {}, {225, 274}, false},
+    };
+    for (const CCase& c : cases) {
+        CRunningTitlesDocumentModelGenerator::CTitleList kept;
+        for (const auto& [top, bottom] : c.kept) {
+            kept.push_back(title(top, bottom));
+        }
+        CRunningTitlesDocumentModelGenerator::CTitleList candidates = kept;
+        candidates.push_back(title(c.failed.first, c.failed.second));
+        EXPECT_EQ(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(candidates, kept, c.top), c.loses) << c.name;
+        EXPECT_FALSE(CRunningTitlesDocumentModelGenerator::LosesFailedTitles(kept, kept, c.top)) << c.name;
+    }
+}
+
 TEST(RunningTitles, TitlesOfOneKindThatOverlapMergeWithTheProductOfTheirQualities) {
     using CTitle = CRunningTitlesDocumentModelGenerator::CRunningTitle;
     CRunningTitlesDocumentModelGenerator::CTitleList titles;

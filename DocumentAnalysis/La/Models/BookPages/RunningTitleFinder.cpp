@@ -676,12 +676,35 @@ void CRunningTitlesDocumentModelGenerator::FindRunningTitles() {
     }
     RemoveConflictingTitles(topTitles, bottomTitles);
     RemoveTitlesBesideColumnRules(topTitles, bottomTitles);
+    const CTitleList topCandidates = topTitles;
+    const CTitleList bottomCandidates = bottomTitles;
     topQuality = RateTitleList(topTitles);
-    if (topQuality < CQuality::Level(512)) {
+    if (topQuality < CQuality::Level(512) || LosesFailedTitles(topCandidates, topTitles, true)) {
         topTitles.clear();
     }
     bottomQuality = RateTitleList(bottomTitles);
-    if (bottomQuality < CQuality::Level(512)) {
+    if (bottomQuality < CQuality::Level(512) || LosesFailedTitles(bottomCandidates, bottomTitles, false)) {
         bottomTitles.clear();
     }
+}
+
+bool CRunningTitlesDocumentModelGenerator::LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept,
+                                                             bool top) {
+    if (kept.empty()) {
+        return false;
+    }
+    // The body starts below the lowest kept header (ends above the highest kept footer).
+    int edge = top ? kept.front()->Rect.bottom : kept.front()->Rect.top;
+    for (const auto& title : kept) {
+        edge = top ? std::max<int>(edge, title->Rect.bottom) : std::min<int>(edge, title->Rect.top);
+    }
+    for (const auto& candidate : candidates) {
+        if (std::find(kept.begin(), kept.end(), candidate) != kept.end()) {
+            continue;
+        }
+        if (top ? candidate->Rect.top < edge : candidate->Rect.bottom > edge) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -108,6 +108,11 @@ public:
     static void KeepBandsWhereTitlesStand(const std::vector<CBand>& bands, int top, int bottom,
                                           std::vector<int>& topGroup, std::vector<int>& bottomGroup);
     static void MergeTitles(CTitleList& titles);
+    // Whether a candidate of the list that failed its line check stands beyond the
+    // body's edge the kept titles set (above the lowest kept header, below the
+    // highest kept footer): its text would be in neither a title nor the body, so the
+    // list is read as no titles at all (a page number the recogniser split in two).
+    static bool LosesFailedTitles(const CTitleList& candidates, const CTitleList& kept, bool top);
     void RemoveConflictingTitles(CTitleList& top, CTitleList& bottom);
     // The rating of a page-number line read as text of the given kind.
     static CQuality RatePageNumberText(bool number, int scoreSum);

@@ -6,10 +6,24 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "TestPdf.h"
 
 namespace EngineTesting {
+
+std::string ScanProseLine(int seed, size_t length) {
+    static const std::vector<std::string> words = {"the",   "harbour", "morning", "letters", "garden", "window",
+                                                   "under", "river",   "winter",  "stone",   "bright", "quiet",
+                                                   "road",  "evening", "houses",  "summer",  "field",  "market"};
+    std::minstd_rand pick(static_cast<unsigned>(seed) + 7);
+    std::string line = words[pick() % words.size()];
+    while (line.size() < length) {
+        line += " " + words[pick() % words.size()];
+    }
+    return line;
+}
 
 CPix Turned(const CPix& pix, double degrees, int quarters) {
     CPix skewed(

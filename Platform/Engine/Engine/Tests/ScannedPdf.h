@@ -15,6 +15,10 @@ struct CPixDeleter {
 };
 using CPix = std::unique_ptr<PIX, CPixDeleter>;
 
+// A line of plain words at least length characters long, a different one for
+// every seed: the text of the drawn pages that are scanned.
+std::string ScanProseLine(int seed, size_t length);
+
 // The picture turned by degrees (clockwise) and then by quarter turns.
 CPix Turned(const CPix& pix, double degrees, int quarters);
 

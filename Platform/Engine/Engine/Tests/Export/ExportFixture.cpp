@@ -286,6 +286,19 @@ std::string WordsOf(const std::string& texts) {
     return std::regex_replace(std::regex_replace(texts, std::regex("[|\\s]+"), " "), std::regex("^ | $"), "");
 }
 
+std::vector<std::string> ParagraphTexts(const std::string& document) {
+    std::vector<std::string> texts;
+    const std::regex paragraph("<w:p>(.*?)</w:p>");
+    for (std::sregex_iterator match(document.begin(), document.end(), paragraph), end; match != end; ++match) {
+        std::string text = TextsOf("<w:p>" + (*match)[1].str() + "</w:p>", "w:t");
+        if (!text.empty()) {
+            text.pop_back(); // the last separator
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {

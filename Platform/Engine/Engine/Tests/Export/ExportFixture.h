@@ -130,6 +130,8 @@ std::map<std::string, std::string> ReadPackage(const std::string& path);
 std::string TextsOf(const std::string& xml, const std::string& tag);
 // The words of texts (as TextsOf joins them), one space between each two.
 std::string WordsOf(const std::string& texts);
+// The texts of a DOCX document's paragraphs, their runs joined by '|'.
+std::vector<std::string> ParagraphTexts(const std::string& document);
 // How often the part occurs in the text.
 int Count(const std::string& text, const std::string& part);
 

@@ -50,20 +50,6 @@ void AddPleadingPage(CExportFixture& fixture, int numberType) {
     fixture.AddTextBlock(0, body, 0, true);
 }
 
-// The texts of the document's paragraphs (DOCX).
-std::vector<std::string> ParagraphTexts(const std::string& document) {
-    std::vector<std::string> texts;
-    const std::regex paragraph("<w:p>(.*?)</w:p>");
-    for (std::sregex_iterator match(document.begin(), document.end(), paragraph), end; match != end; ++match) {
-        std::string text = TextsOf("<w:p>" + (*match)[1].str() + "</w:p>", "w:t");
-        if (!text.empty()) {
-            text.pop_back(); // the last separator
-        }
-        texts.push_back(text);
-    }
-    return texts;
-}
-
 struct CNumberingCase {
     const char* Name;
     int NumberType; // 8: marked by the layout; 0: a block of numbers alone

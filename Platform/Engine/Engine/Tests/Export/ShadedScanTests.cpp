@@ -6,7 +6,6 @@
 // shade came out as lines of junk down the margin.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,19 +18,6 @@ namespace EngineTesting {
 
 namespace {
 
-// A line of plain words, about as wide as the text column, a different one for every seed.
-std::string ProseLine(int seed, size_t length) {
-    static const std::vector<std::string> words = {"the",   "harbour", "morning", "letters", "garden", "window",
-                                                   "under", "river",   "winter",  "stone",   "bright", "quiet",
-                                                   "road",  "evening", "houses",  "summer",  "field",  "market"};
-    std::minstd_rand pick(static_cast<unsigned>(seed) + 7);
-    std::string line = words[pick() % words.size()];
-    while (line.size() < length) {
-        line += " " + words[pick() % words.size()];
-    }
-    return line;
-}
-
 // An A4 page (595 x 842 points) of Helvetica 12 beside the shade: a title
 // line, a paragraph of six lines and one of three, a blank line after each.
 CTestPage BookPage(std::vector<std::string>& lines) {
@@ -41,7 +27,7 @@ CTestPage BookPage(std::vector<std::string>& lines) {
     int seed = 0;
     for (const int count : paragraphs) {
         for (int line = 0; line < count; line++) {
-            lines.push_back(ProseLine(seed++, count == 1 ? 30 : 74));
+            lines.push_back(ScanProseLine(seed++, count == 1 ? 30 : 74));
             page.content += "(" + lines.back() + ") Tj T*\n";
         }
         page.content += "T*\n";
