@@ -230,7 +230,7 @@ OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, i
 bool DrawAnnotation(Annot*, void* data) {
     auto* device = static_cast<CPageRenderDevice*>(data);
     device->BeginAnnotations();
-    return device->Failure() == RF_None;
+    return !device->Stopped();
 }
 
 bool StopRender(void* device) { return static_cast<CPageRenderDevice*>(device)->ShouldStop(); }
@@ -366,10 +366,21 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& dev
                                         const OxObj::CUnicodeString& name) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
-    device.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
     // The crop box and the page's own rotation, as a viewer shows the page.
-    document.displayPageSlice(&device, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
-                              &StopRender, &device, &DrawAnnotation, &device);
+    const auto render = [&] {
+        document.displayPageSlice(&device, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
+                                  &StopRender, &device, &DrawAnnotation, &device);
+    };
+    // A scan's page is its raster alone: a first pass that draws nothing
+    // finds it (and stops at the first thing that shows otherwise, so a
+    // born-digital page costs little more); else the page is drawn in full.
+    device.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings(), true);
+    render();
+    if (device.Failure() == RF_None && !device.RasterOnly()) {
+        objects = OxObj::CPtr<COwnObjects>(new COwnObjects(OxObj::CRect(), resolution));
+        device.RenderInFull(objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
+        render();
+    }
     if (device.Failure() == RF_ImageTooLarge) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_IMAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();

@@ -313,9 +313,18 @@ CPageRenderDevice::CPageRenderDevice() : SplashOutputDev(splashModeBGR8, 1, fals
 }
 
 void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
-                                  IObjectCollection* shadings_, IObjectCollection* drawings_) {
+                                  IObjectCollection* shadings_, IObjectCollection* drawings_, bool rasterOnly_) {
     resolution = resolution_;
     limits = limits_;
+    if (limits.timeLimit.count() > 0) {
+        deadline = std::chrono::steady_clock::now() + limits.timeLimit;
+    }
+    RenderInFull(rasters_, shadings_, drawings_);
+    rasterOnly = rasterOnly_;
+}
+
+void CPageRenderDevice::RenderInFull(IObjectCollection* rasters_, IObjectCollection* shadings_,
+                                     IObjectCollection* drawings_) {
     rasters = rasters_;
     shadings = shadings_;
     drawings = drawings_;
@@ -324,23 +333,22 @@ void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_,
     collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
+    rasterOnly = false;
+    rasterOnlyEnded = false;
     pageRaster = CPageRaster();
     drawnOver = false;
     transparency = false;
-    if (limits.timeLimit.count() > 0) {
-        deadline = std::chrono::steady_clock::now() + limits.timeLimit;
-    }
 }
 
 bool CPageRenderDevice::ShouldStop() {
     if (failure == RF_None && limits.timeLimit.count() > 0 && std::chrono::steady_clock::now() > deadline) {
         failure = RF_TimeLimit;
     }
-    return failure != RF_None;
+    return Stopped();
 }
 
 bool CPageRenderDevice::Admit() {
-    if (failure != RF_None) {
+    if (Stopped()) {
         return false;
     }
     if (++operations > limits.operationsPerPage) {
@@ -395,7 +403,7 @@ void CPageRenderDevice::stroke(GfxState* state) {
     }
     Shows();
     AddDrawing(state, strokePaint);
-    if (failure == RF_None) {
+    if (!Stopped()) {
         SplashOutputDev::stroke(state);
     }
 }
@@ -406,7 +414,7 @@ void CPageRenderDevice::fill(GfxState* state) {
     }
     Shows();
     AddDrawing(state, fillPaint);
-    if (failure == RF_None) {
+    if (!Stopped()) {
         SplashOutputDev::fill(state);
     }
 }
@@ -417,7 +425,7 @@ void CPageRenderDevice::eoFill(GfxState* state) {
     }
     Shows();
     AddDrawing(state, evenOddPaint);
-    if (failure == RF_None) {
+    if (!Stopped()) {
         SplashOutputDev::eoFill(state);
     }
 }
@@ -444,8 +452,12 @@ void CPageRenderDevice::drawChar(GfxState* state, double x, double y, double dx,
                                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
     if (Admit()) {
         // Modes 3 and 7 (invisible, clip only) paint nothing: a scan's text layer.
-        if ((state->getRender() & 3) != 3) {
+        // A raster-only pass ends at text that clips too.
+        if ((state->getRender() & 3) != 3 || (rasterOnly && state->getRender() != 3)) {
             Shows();
+        }
+        if (Stopped()) {
+            return;
         }
         SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     }
@@ -459,6 +471,9 @@ bool CPageRenderDevice::beginType3Char(GfxState* state, double x, double y, doub
         return true;
     }
     Shows();
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
 }
 
@@ -468,6 +483,9 @@ bool CPageRenderDevice::functionShadedFill(GfxState* state, GfxFunctionShading* 
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::functionShadedFill(state, shading);
 }
 
@@ -477,6 +495,9 @@ bool CPageRenderDevice::axialShadedFill(GfxState* state, GfxAxialShading* shadin
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
 }
 
@@ -486,6 +507,9 @@ bool CPageRenderDevice::radialShadedFill(GfxState* state, GfxRadialShading* shad
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
 }
 
@@ -495,6 +519,9 @@ bool CPageRenderDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTri
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
 }
 
@@ -504,6 +531,9 @@ bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     return SplashOutputDev::patchMeshShadedFill(state, shading);
 }
 
@@ -516,6 +546,9 @@ bool CPageRenderDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* ca
     }
     Shows();
     AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
     // The pattern's own cell is drawn, not collected: its pieces are the pattern.
     IObjectCollection* collected[3] = {rasters, shadings, drawings};
     rasters = shadings = drawings = nullptr;
@@ -533,6 +566,9 @@ void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stre
         return;
     }
     Shows();
+    if (Stopped()) {
+        return;
+    }
     AddRaster(state, width, OxObj::CPtr<Image::IImage>());
     SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
 }
@@ -542,14 +578,20 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
     if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
         return;
     }
-    if (!Collecting()) {
+    // A raster-only pass decodes only an image that may be the page's raster.
+    if (!Collecting() || (rasterOnly && (maskColors != nullptr || !CouldBePageRaster(state, width, height)))) {
         Shows();
-        SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+        if (!Stopped()) {
+            SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
+        }
         return;
     }
     const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
     if (!decoded.read) {
         Shows();
+        if (Stopped()) {
+            return;
+        }
         AddRaster(state, width, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
@@ -562,6 +604,9 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         Shows();
     }
     AddRaster(state, width, std::move(pixels));
+    if (rasterOnly) {
+        return; // the page image is the raster itself: nothing is drawn
+    }
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
     SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
 }
@@ -575,6 +620,9 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
         return;
     }
     Shows();
+    if (Stopped()) {
+        return;
+    }
     if (!Collecting()) {
         SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskInvert, maskInterpolate);
@@ -602,6 +650,9 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
         return;
     }
     Shows();
+    if (Stopped()) {
+        return;
+    }
     if (!Collecting()) {
         SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
@@ -623,18 +674,21 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
 void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
                                                bool isolated, bool knockout, bool forSoftMask) {
     transparency = true;
+    Shows();
     SplashOutputDev::beginTransparencyGroup(state, bbox, blendingColorSpace, isolated, knockout, forSoftMask);
 }
 
 void CPageRenderDevice::setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
                                     GfxColor* backdropColor) {
     transparency = true;
+    Shows();
     SplashOutputDev::setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
 }
 
 void CPageRenderDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
                                                  bool invert, bool inlineImg, double* baseMatrix) {
     transparency = true;
+    Shows();
     SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inlineImg, baseMatrix);
 }
 
@@ -642,15 +696,19 @@ const CPageRaster* CPageRenderDevice::PageRaster() const {
     return pageRaster.image.IsNull() || drawnOver || transparency ? nullptr : &pageRaster;
 }
 
-void CPageRenderDevice::OfferPageRaster(GfxState* state, int width, int height,
-                                        const OxObj::CPtr<Image::IImage>& image) {
+bool CPageRenderDevice::CouldBePageRaster(GfxState* state, int width, int height) {
     SplashBitmap* bitmap = getBitmap();
     Splash* splash = getSplash();
-    const double* matrix = state->getCTM();
     const bool opaque = state->getFillOpacity() >= 1 && state->getBlendMode() == gfxBlendNormal;
-    if (inAnnotations || transparency || !opaque || image.IsNull() || !bitmap || !splash ||
-        !CoversPageOneToOne(matrix, width, height, bitmap->getWidth(), bitmap->getHeight()) ||
-        !ClipHoldsPage(*splash->getClip(), bitmap->getWidth(), bitmap->getHeight())) {
+    return !inAnnotations && !transparency && opaque && bitmap && splash &&
+           CoversPageOneToOne(state->getCTM(), width, height, bitmap->getWidth(), bitmap->getHeight()) &&
+           ClipHoldsPage(*splash->getClip(), bitmap->getWidth(), bitmap->getHeight());
+}
+
+void CPageRenderDevice::OfferPageRaster(GfxState* state, int width, int height,
+                                        const OxObj::CPtr<Image::IImage>& image) {
+    const double* matrix = state->getCTM();
+    if (image.IsNull() || !CouldBePageRaster(state, width, height)) {
         Shows();
         return;
     }

@@ -64,15 +64,28 @@ public:
     // Starts a page: its resolution, limits and the collections of its
     // objects. The device (and its bitmap and fonts) serves page after page
     // of one document: the bitmap is reused when the size stays.
+    // A raster-only pass (rasterOnly) draws nothing: it decodes and
+    // collects the images that may be the page's raster and stops at the
+    // first thing that shows otherwise; RasterOnly() then tells whether the
+    // page is its raster alone.
     void BeginPage(int resolution, const CRenderLimits& limits, IObjectCollection* rasters, IObjectCollection* shadings,
-                   IObjectCollection* drawings);
+                   IObjectCollection* drawings, bool rasterOnly = false);
+    // Renders the same page again in full after a raster-only pass that met
+    // something else: the counts start anew, the time limit runs on.
+    void RenderInFull(IObjectCollection* rasters, IObjectCollection* shadings, IObjectCollection* drawings);
 
     // Whether the render must stop (poppler's abort check, made every few
     // operators at every level of nesting). Once stopped, every painting
     // operation, form, pattern, Type 3 glyph and annotation that is still
     // reached is skipped, so the interpreter leaves each level at once.
     bool ShouldStop();
+    // Whether painting is over: a limit was passed or a raster-only pass met
+    // something that shows.
+    bool Stopped() const { return failure != RF_None || rasterOnlyEnded; }
     TRenderFailure Failure() const { return failure; }
+    // After a raster-only pass: whether it ran to the end of the page and
+    // found it one raster alone (PageRaster() holds it).
+    bool RasterOnly() const { return rasterOnly && !rasterOnlyEnded && failure == RF_None && PageRaster() != nullptr; }
     // Called before the first annotation is drawn: what follows is not the page's own.
     void BeginAnnotations() { inAnnotations = true; }
     // The raster the page just drawn is made of alone (see CPageRaster), or
@@ -84,7 +97,7 @@ public:
     bool useShadedFills(int type) override;
     // Forms are entered only while the render goes on: a stopped render
     // takes the form as drawn (drawForm, which draws nothing).
-    bool useDrawForm() override { return failure != RF_None; }
+    bool useDrawForm() override { return Stopped(); }
     void drawForm(Ref) override {}
 
     void clip(GfxState* state) override;
@@ -129,7 +142,7 @@ private:
     // Charges bytes of collected objects to the page's bound; false (and the
     // render stops) past it.
     bool AdmitCollected(long long bytes);
-    bool Collecting() const { return rasters != nullptr && !inAnnotations; }
+    bool Collecting() const { return rasters != nullptr && !inAnnotations && !rasterOnlyEnded; }
     // Charges an image draw to the page's budget; false (and the render
     // stops) when the image claims more than its data or the budget allows.
     bool AdmitImage(Stream* stream, int width, int height, int componentBits);
@@ -137,7 +150,14 @@ private:
     void AddShading(GfxState* state);
     void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image);
     // Something that shows was drawn: the page is no longer its raster alone.
-    void Shows() { drawnOver = true; }
+    // A raster-only pass ends there.
+    void Shows() {
+        drawnOver = true;
+        rasterOnlyEnded = rasterOnly;
+    }
+    // Whether an image drawn now would lie on the page one to one, opaque
+    // and unclipped, before any annotation or transparency.
+    bool CouldBePageRaster(GfxState* state, int width, int height);
     // Takes an image drawn with its own pixels as the page's raster when it
     // covers the page one to one, opaque and unclipped; else it shows.
     void OfferPageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image);
@@ -150,6 +170,8 @@ private:
     long long collectedBytes = 0;
     TRenderFailure failure = RF_None;
     bool inAnnotations = false;
+    bool rasterOnly = false;      // this pass draws nothing (see BeginPage)
+    bool rasterOnlyEnded = false; // and met something that shows
     CPageRaster pageRaster;
     bool drawnOver = false;    // something showed after the page's raster (or with none)
     bool transparency = false; // a transparency group or soft mask: the page is rendered

@@ -447,9 +447,11 @@ public:
 
     CDocPage Read() {
         CDocPage result;
-        Image::IImageDocument* document = page->GetImageDocument();
-        result.Width = document->GetWidth();
-        result.Height = document->GetHeight();
+        // The layout is as large as the page image: a page whose image was
+        // let go is not rendered again for its size.
+        const OxObj::CSize size = page->GetLayout()->GetSize();
+        result.Width = size.cx;
+        result.Height = size.cy;
         result.Resolution = resolution;
         result.OwnText = ownText;
         std::vector<CPlacedItem> items;
