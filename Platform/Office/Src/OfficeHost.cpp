@@ -22,6 +22,7 @@ namespace Office {
 namespace {
 
 using Detail::CCommandBars;
+using Detail::Lower;
 
 // Class ids of the programs and of the PDF-printing add-in.
 const CLSID programClasses[OP_Count] = {
@@ -42,15 +43,6 @@ const char16_t* const programNames[OP_Count] = {u"Microsoft Word", u"Microsoft E
 const char16_t* const collectionNames[OP_Count] = {u"Documents", u"Workbooks", u"Presentations", u"Documents", nullptr};
 // The names of new documents before their first save: Document1, Document2 ...
 const char16_t* const untitledNames[OP_Count] = {u"Document", u"Book", u"Presentation", u"Drawing", nullptr};
-
-std::u16string Lower(std::u16string text) {
-    for (char16_t& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-    }
-    return text;
-}
 
 std::string Utf8(const std::u16string& text) {
     std::string out;

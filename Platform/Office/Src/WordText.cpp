@@ -17,15 +17,6 @@ namespace Office::Detail {
 
 namespace {
 
-std::u16string Lower(std::u16string text) {
-    for (char16_t& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-    }
-    return text;
-}
-
 bool ReadBytes(const std::string& file, std::string& bytes) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -177,6 +168,15 @@ private:
 };
 
 } // namespace
+
+std::u16string Lower(std::u16string text) {
+    for (char16_t& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return text;
+}
 
 CScratchFolder::CScratchFolder() {
     std::error_code error;

@@ -11,6 +11,9 @@
 
 namespace Office::Detail {
 
+// The text with its ASCII letters in lower case (names, file extensions).
+std::u16string Lower(std::u16string text);
+
 // A folder of its own under the temporary folder, removed with the object;
 // the path is empty when none could be made.
 struct CScratchFolder {

@@ -528,7 +528,10 @@ namespace {
 constexpr const char* windowDisabledProperty = "teskWindowDisabled";
 constexpr const char* disabledWithWindowProperty = "teskDisabledWithWindow";
 
-bool IsTopLevelDisabled(const QWidget* widget) { return widget->property(windowDisabledProperty).toBool(); }
+// Enabled itself and, for a top-level window, not disabled as one.
+bool IsEnabledWindow(const QWidget* widget) {
+    return widget->isEnabled() && !widget->property(windowDisabledProperty).toBool();
+}
 
 void SetTopLevelEnabled(QWidget* widget, bool enable) {
     widget->setProperty(windowDisabledProperty, !enable);
@@ -555,7 +558,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         return FALSE;
     }
     // The result tells whether the window was disabled before.
-    const bool wasDisabled = IsWindowEnabled(window) == FALSE;
+    const bool wasDisabled = !IsEnabledWindow(widget);
     if (widget->isWindow()) {
         SetTopLevelEnabled(widget, enable != FALSE);
     } else {
@@ -566,7 +569,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 BOOL IsWindowEnabled(HWND window) {
     QWidget* widget = Detail::WidgetOf(window);
-    return widget != nullptr && widget->isEnabled() && !IsTopLevelDisabled(widget) ? TRUE : FALSE;
+    return widget != nullptr && IsEnabledWindow(widget) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND window, int command) {

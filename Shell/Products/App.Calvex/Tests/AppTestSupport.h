@@ -8,10 +8,11 @@
 
 namespace AppTest {
 
-// The scratch folder, the traced test and the internal-error check are the
-// shell's common test helpers.
+// The scratch folder, the traced test, the internal-error check and the
+// reading of a file's lines are the shell's common test helpers.
 using ToolsetTest::CTempFolder;
 using ToolsetTest::RaisesInternalError;
+using ToolsetTest::ReadLines;
 using CTracedTest = ToolsetTest::CTraceLogTest;
 
 // The folder of this test program's registry hives.

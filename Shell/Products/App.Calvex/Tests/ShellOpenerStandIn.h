@@ -28,14 +28,7 @@ public:
         std::filesystem::permissions(tools.Path() + "/xdg-open", std::filesystem::perms::owner_all);
         std::filesystem::remove(record);
     }
-    std::vector<std::string> Opened() const {
-        std::vector<std::string> files;
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);) {
-            files.push_back(line);
-        }
-        return files;
-    }
+    std::vector<std::string> Opened() const { return ReadLines(record); }
 
     AppTest::CTempFolder tools;
     const std::string record;

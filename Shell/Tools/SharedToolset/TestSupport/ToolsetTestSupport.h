@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "OxObj/Exception.h"
 #include "OxObj/UnicodeString.h"
@@ -58,6 +59,16 @@ inline std::string ReadBytes(const OxObj::CUnicodeString& path) {
 inline void WriteBytes(const OxObj::CUnicodeString& path, const std::string& bytes) {
     std::ofstream out(path.ToUtf8(), std::ios::binary);
     out << bytes;
+}
+
+// The lines of a text file (none when it cannot be read).
+inline std::vector<std::string> ReadLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // The text of a UTF-16 LE file after its byte-order mark.

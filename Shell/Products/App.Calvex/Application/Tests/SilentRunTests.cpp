@@ -183,14 +183,7 @@ public:
         return pids;
     }
     // The arguments of the last start, one a line.
-    std::vector<std::string> Arguments() const {
-        std::vector<std::string> arguments;
-        std::ifstream in(argumentFile);
-        for (std::string line; std::getline(in, line);) {
-            arguments.push_back(line);
-        }
-        return arguments;
-    }
+    std::vector<std::string> Arguments() const { return AppTest::ReadLines(argumentFile); }
     std::string pidFile;
     std::string argumentFile;
 

@@ -48,13 +48,14 @@ public:
     ~CNamedCombo() override { Detach(); }
 };
 
-bool ListsTarget(Tesk::CComboBox& combo, int target) {
+// The entry of the combo that stands for the target; -1 when it lists none.
+int TargetIndex(Tesk::CComboBox& combo, int target) {
     for (int i = 0; i < combo.GetCount(); ++i) {
         if (static_cast<int>(combo.GetItemData(i)) == target) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
 // A big button's tooltip: its text and the key of its command as the main window names it.
@@ -292,11 +293,9 @@ void CConvertOptionsPane::SetSettings(const CExportSettings& values) {
 
 void CConvertOptionsPane::SelectComboTarget(int target) {
     CNamedCombo combo(*this, 1129);
-    for (int i = 0; i < combo.GetCount(); ++i) {
-        if (combo.GetItemData(i) == target) {
-            combo.SetCurSel(i);
-            return;
-        }
+    const int index = TargetIndex(combo, target);
+    if (index >= 0) {
+        combo.SetCurSel(index);
     }
 }
 
@@ -471,7 +470,8 @@ void CConvertOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     CNamedCombo combo(*this, 1129);
     if (exchange.Status == Tesk::UDS_Load) {
         SelectComboTarget(settings.target);
-    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0 && ListsTarget(combo, settings.target)) {
+    } else if (exchange.Status == Tesk::UDS_Save && combo.GetCurSel() >= 0 &&
+               TargetIndex(combo, settings.target) >= 0) {
         // A target the combo does not list (one kept from a task window) stays
         // as it is: the output name was made for it.
         settings.target = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
