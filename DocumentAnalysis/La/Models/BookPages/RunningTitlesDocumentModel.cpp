@@ -39,6 +39,16 @@ CRectangularArea UnionOfObjects(const OxObj::CArray<CRunningTitleDocumentModelOb
 
 int HeightOf(const CRectangularArea& rect) { return rect.IsEmpty() ? 0 : rect.Height(); }
 
+// The text height of the tallest line of the titles, never less than least.
+int TallestTitleLine(const CTitleList& titles, int least) {
+    for (const auto& title : titles) {
+        for (const CLineDocumentModelObject* line : title->Lines) {
+            least = std::max(least, line->LowerBound() - line->UpperBound());
+        }
+    }
+    return least;
+}
+
 CRectangularArea BoundsOf(const Rgn::CRegion& region) {
     return region.IsEmpty() ? CRectangularArea() : CRectangularArea::FromRect(region.GetBoundingRect());
 }
@@ -420,11 +430,7 @@ CQuality CRunningTitlesDocumentModelGenerator::RateTitlesAgainstBody(const CTitl
     if (s2 != -1) {
         e = std::max(e, 3 * s2 / 2);
     }
-    for (const auto& title : list) {
-        for (const CLineDocumentModelObject* line : title->Lines) {
-            e = std::max(e, line->LowerBound() - line->UpperBound());
-        }
-    }
+    e = TallestTitleLine(list, e);
     const int g = std::max({0, u.left - rr.right, rr.left - u.right});
     CQuality closeness = g == 0 ? CQuality(CQuality::Maximum)
                                 : (g < f ? CQuality::FromRatio(f - g, f) : CQuality(CQuality::Minimum));
@@ -513,20 +519,13 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
     // A heading or a last paragraph a blank line away from the text looks like a
     // title set close to the body; such close titles are the page's running titles
     // only where a page number says it is a book page.
+    const CRectangularArea above = UnionOfTitles(hypothesis.top);
+    const CRectangularArea below = UnionOfTitles(hypothesis.bottom);
     if (!HoldsPageNumber(hypothesis.top) && !HoldsPageNumber(hypothesis.bottom)) {
         // The body's line pitch; where the body reading does not measure its text,
         // the titles' own text height stands for it.
-        int height = s1;
-        for (const CTitleList* list : {&hypothesis.top, &hypothesis.bottom}) {
-            for (const auto& title : *list) {
-                for (const CLineDocumentModelObject* line : title->Lines) {
-                    height = s1 > 0 ? s1 : std::max(height, line->LowerBound() - line->UpperBound());
-                }
-            }
-        }
+        const int height = s1 > 0 ? s1 : TallestTitleLine(hypothesis.bottom, TallestTitleLine(hypothesis.top, s1));
         const int pitch = height + (s2 > 0 ? s2 : height);
-        const CRectangularArea above = UnionOfTitles(hypothesis.top);
-        const CRectangularArea below = UnionOfTitles(hypothesis.bottom);
         if ((!above.IsEmpty() && r.top - above.bottom < 2 * pitch) ||
             (!below.IsEmpty() && below.top - r.bottom < 2 * pitch)) {
             return {};
@@ -545,7 +544,7 @@ CDocumentModelInstancePtr CRunningTitlesDocumentModelGenerator::MakeInstance(CDo
         q = CQuality::Combine(q, 3, CQuality::Maximum, 1);
     }
     const int hb = HeightOf(r);
-    const int h = HeightOf(UnionOfTitles(hypothesis.top)) + HeightOf(UnionOfTitles(hypothesis.bottom));
+    const int h = HeightOf(above) + HeightOf(below);
     q = Times(q, h <= hb / 2 ? CQuality(CQuality::Maximum)
                              : (h >= hb ? CQuality(CQuality::Minimum) : CQuality::FromRatio(hb - h, hb - hb / 2)));
     if (q < CQuality::Level(512)) {

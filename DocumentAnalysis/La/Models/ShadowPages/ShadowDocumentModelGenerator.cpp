@@ -1,6 +1,7 @@
 #include "Models/ShadowPages/ShadowDocumentModelGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -172,7 +173,7 @@ void CShadowDocumentModelGenerator::CreateCandidate(const CShadowDescription& de
     const CShadowPageFacts page = PageFacts();
     Rgn::CRegion region;
     CQuality quality = EvaluateNonShadowRegion(page, description, variant, region);
-    if (quality <= poorRegion || !ShadeRunsFromTheEdges(region)) {
+    if (quality <= poorRegion || !ShadeRunsFromTheEdges(page, region)) {
         return;
     }
     CShadowLinesRating shade;
@@ -257,40 +258,32 @@ bool CShadowDocumentModelGenerator::AcceptCandidate(bool sure, long long evidenc
 // standing in a margin away from the edge, such as the column of page numbers beside
 // a contents list, are the page's own, and a cut that leaves them out is no shade's
 // border.
-bool CShadowDocumentModelGenerator::ShadeRunsFromTheEdges(const Rgn::CRegion& region) {
-    CDocumentModelContext& context = Context();
-    const CRectangularArea bounds = context.GetRegionRect();
+bool CShadowDocumentModelGenerator::ShadeRunsFromTheEdges(const CShadowPageFacts& page, const Rgn::CRegion& region) {
+    const CRectangularArea& bounds = page.contextRect;
     const CRectangularArea inner = BoundsOf(region);
-    const int reach = PointsToPixels(18, GetResolution());
-    const int dust = MedianHeight() / 2;
+    const int reach = page.Points(18);
+    const int dust = page.H / 2;
     constexpr int sides = 4;
-    // The strips a mark reaches into (left, right, above, below), and its distance
-    // from the context's edge in each.
-    const auto strips = [&](const CRectangularArea& r, int(&distance)[sides]) {
-        distance[0] = r.left < inner.left ? r.left - bounds.left : -1;
-        distance[1] = r.right > inner.right ? bounds.right - r.right : -1;
-        distance[2] = r.top < inner.top ? r.top - bounds.top : -1;
-        distance[3] = r.bottom > inner.bottom ? bounds.bottom - r.bottom : -1;
-    };
-    std::vector<CRectangularArea> marks;
+    // For each mark, its distance from the context's edge in each strip it reaches
+    // into (left, right, above, below), -1 in the others.
+    std::vector<std::array<int, sides>> marks;
     bool reaching[sides] = {};
-    CExtractedImageObjectList& objects = context.GetObjects().Objects();
+    CExtractedImageObjectList& objects = page.objects.Objects();
     for (const CImageObject* object = objects.First(); object != nullptr; object = CImageObjectList::Next(object)) {
         const CRectangularArea& r = object->Rect();
         if ((r.Width() < dust && r.Height() < dust) || region.IntersectsRect(r.ToRect()) ||
-            !context.Region.IntersectsRect(r.ToRect())) {
+            !page.contextRegion.IntersectsRect(r.ToRect())) {
             continue;
         }
-        int distance[sides];
-        strips(r, distance);
+        const std::array<int, sides> distance = {
+                r.left < inner.left ? r.left - bounds.left : -1, r.right > inner.right ? bounds.right - r.right : -1,
+                r.top < inner.top ? r.top - bounds.top : -1, r.bottom > inner.bottom ? bounds.bottom - r.bottom : -1};
         for (int side = 0; side < sides; side++) {
             reaching[side] = reaching[side] || (distance[side] >= 0 && distance[side] <= reach);
         }
-        marks.push_back(r);
+        marks.push_back(distance);
     }
-    return std::all_of(marks.begin(), marks.end(), [&](const CRectangularArea& r) {
-        int distance[sides];
-        strips(r, distance);
+    return std::all_of(marks.begin(), marks.end(), [&](const std::array<int, sides>& distance) {
         for (int side = 0; side < sides; side++) {
             if (distance[side] >= 0 && reaching[side]) {
                 return true;

@@ -73,7 +73,7 @@ private:
     void CreateCandidate(const CShadowDescription& description, int variant);
     bool AcceptCandidate(bool sure, long long evidence, CQuality quality, int variant);
     bool HasSeparatorsAcrossRegion(const Rgn::CRegion& region);
-    bool ShadeRunsFromTheEdges(const Rgn::CRegion& region);
+    bool ShadeRunsFromTheEdges(const CShadowPageFacts& page, const Rgn::CRegion& region);
     void DeleteCandidate(size_t index);
     void SortCandidates();
     bool InitializeBestCandidate();
