@@ -73,15 +73,21 @@ OxObj::CRect PixelRect(const poppler::rectf& box, double scale) {
             static_cast<int>(std::ceil(box.right() * scale)), static_cast<int>(std::ceil(box.bottom() * scale)));
 }
 
+// Whether every pixel of a row of width three-byte pixels is grey.
+bool IsGreyRow(const unsigned char* row, int width) {
+    for (int x = 0; x < width; x++) {
+        if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether every pixel of the blue, green, red rows is grey.
 bool IsGrey(const SplashBitmap& bitmap) {
-    const int width = bitmap.getWidth();
     for (int y = 0; y < bitmap.getHeight(); y++) {
-        const unsigned char* row = bitmap.getDataPtr() + static_cast<size_t>(y) * bitmap.getRowSize();
-        for (int x = 0; x < width; x++) {
-            if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
-                return false;
-            }
+        if (!IsGreyRow(bitmap.getDataPtr() + static_cast<size_t>(y) * bitmap.getRowSize(), bitmap.getWidth())) {
+            return false;
         }
     }
     return true;
@@ -145,14 +151,26 @@ bool IsGrey(Image::IImage* image) {
     const int width = image->GetInfo()->GetWidth();
     bool grey = true;
     for (int y = 0; y < image->GetInfo()->GetHeight() && grey; y++) {
-        const Image::CRGBColor* row = rows->GetRow(y);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(row);
-        for (int x = 0; x < width && grey; x++) {
-            grey = bytes[3 * x] == bytes[3 * x + 1] && bytes[3 * x] == bytes[3 * x + 2];
-        }
+        grey = IsGreyRow(reinterpret_cast<const unsigned char*>(rows->GetRow(y)), width);
         reader->ReleaseRow(y);
     }
     return grey;
+}
+
+// Writes width pixels of a page row, each from the raster pixel at
+// pixelAt(x): its first byte where the row is grey (a grey colour raster's
+// three channels are the same), else its three.
+template <typename PixelAt>
+void CopyPixels(unsigned char* target, int width, bool grey, const PixelAt& pixelAt) {
+    if (grey) {
+        for (int x = 0; x < width; x++) {
+            target[x] = pixelAt(x)[0];
+        }
+    } else {
+        for (int x = 0; x < width; x++) {
+            std::memcpy(target + 3 * static_cast<size_t>(x), pixelAt(x), 3);
+        }
+    }
 }
 
 // The page image of a page that is one raster (see CPageRaster): the
@@ -201,16 +219,15 @@ OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, i
         unsigned char* target =
                 grey ? reinterpret_cast<unsigned char*>(static_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y))
                      : reinterpret_cast<unsigned char*>(static_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y));
-        for (int x = 0; x < width; x++) {
-            const int column = turned ? columns[static_cast<size_t>(y)] : columns[static_cast<size_t>(x)];
-            const int row = turned ? rows[static_cast<size_t>(x)] : rows[static_cast<size_t>(y)];
-            const unsigned char* pixel = sourceRows[static_cast<size_t>(row)] + static_cast<size_t>(column) * bytes;
-            if (grey) {
-                // A grey colour raster's three channels are the same.
-                target[x] = pixel[0];
-            } else {
-                std::memcpy(target + 3 * static_cast<size_t>(x), pixel, 3);
-            }
+        if (turned) {
+            // One raster column runs along the page row.
+            const size_t column = static_cast<size_t>(columns[static_cast<size_t>(y)]) * bytes;
+            CopyPixels(target, width, grey,
+                       [&](int x) { return sourceRows[static_cast<size_t>(rows[static_cast<size_t>(x)])] + column; });
+        } else {
+            const unsigned char* line = sourceRows[static_cast<size_t>(rows[static_cast<size_t>(y)])];
+            CopyPixels(target, width, grey,
+                       [&](int x) { return line + static_cast<size_t>(columns[static_cast<size_t>(x)]) * bytes; });
         }
         if (grey) {
             static_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);

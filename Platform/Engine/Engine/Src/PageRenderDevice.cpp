@@ -578,8 +578,11 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
     if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
         return;
     }
+    // Whether the image may be the page's raster (colours keyed out let the
+    // paper through: such an image is not opaque).
+    const bool mayBePageRaster = Collecting() && maskColors == nullptr && CouldBePageRaster(state, width, height);
     // A raster-only pass decodes only an image that may be the page's raster.
-    if (!Collecting() || (rasterOnly && (maskColors != nullptr || !CouldBePageRaster(state, width, height)))) {
+    if (!Collecting() || (rasterOnly && !mayBePageRaster)) {
         Shows();
         if (!Stopped()) {
             SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
@@ -597,9 +600,8 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         return;
     }
     OxObj::CPtr<Image::IImage> pixels = PixelsOf(decoded, width, height, colors, resolution);
-    // Colours keyed out let the paper through: the image is not opaque.
-    if (maskColors == nullptr) {
-        OfferPageRaster(state, width, height, pixels);
+    if (mayBePageRaster && !pixels.IsNull()) {
+        TakePageRaster(state, width, height, pixels);
     } else {
         Shows();
     }
@@ -705,13 +707,9 @@ bool CPageRenderDevice::CouldBePageRaster(GfxState* state, int width, int height
            ClipHoldsPage(*splash->getClip(), bitmap->getWidth(), bitmap->getHeight());
 }
 
-void CPageRenderDevice::OfferPageRaster(GfxState* state, int width, int height,
-                                        const OxObj::CPtr<Image::IImage>& image) {
+void CPageRenderDevice::TakePageRaster(GfxState* state, int width, int height,
+                                       const OxObj::CPtr<Image::IImage>& image) {
     const double* matrix = state->getCTM();
-    if (image.IsNull() || !CouldBePageRaster(state, width, height)) {
-        Shows();
-        return;
-    }
     // It hides everything drawn before it.
     pageRaster.image = image;
     pageRaster.width = width;

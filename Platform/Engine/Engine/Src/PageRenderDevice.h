@@ -158,9 +158,9 @@ private:
     // Whether an image drawn now would lie on the page one to one, opaque
     // and unclipped, before any annotation or transparency.
     bool CouldBePageRaster(GfxState* state, int width, int height);
-    // Takes an image drawn with its own pixels as the page's raster when it
-    // covers the page one to one, opaque and unclipped; else it shows.
-    void OfferPageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image);
+    // Takes an image drawn with its own pixels that could be the page's
+    // raster (CouldBePageRaster) as the page's raster.
+    void TakePageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image);
 
     int resolution = 0;
     CRenderLimits limits;

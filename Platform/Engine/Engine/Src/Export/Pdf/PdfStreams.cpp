@@ -21,9 +21,8 @@ std::string CPdfStreams::Packed(std::string_view data) {
     }
     std::string packed;
     unsigned char output[step];
-    size_t offset = 0;
     int status = Z_OK;
-    while (status == Z_OK) {
+    for (size_t offset = 0;;) {
         // zlib counts in 32 bits: the input is handed on in parts.
         const size_t part = std::min<size_t>(data.size() - offset, 1u << 30);
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
@@ -39,10 +38,10 @@ std::string CPdfStreams::Packed(std::string_view data) {
             }
             packed.append(reinterpret_cast<const char*>(output), sizeof(output) - stream.avail_out);
         } while (stream.avail_out == 0);
-        offset += part;
-        if (!last) {
-            status = Z_OK;
+        if (last) {
+            break;
         }
+        offset += part;
     }
     deflateEnd(&stream);
     if (status != Z_STREAM_END) {
