@@ -245,12 +245,12 @@ OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, i
 // Tells the device where the page's own content ends: poppler asks about
 // each annotation just before it draws it. A stopped render draws no more.
 bool DrawAnnotation(Annot*, void* data) {
-    auto* device = static_cast<CPageRenderDevice*>(data);
-    device->BeginAnnotations();
-    return !device->Stopped();
+    auto* pass = static_cast<CPagePass*>(data);
+    pass->BeginAnnotations();
+    return !pass->Stopped();
 }
 
-bool StopRender(void* device) { return static_cast<CPageRenderDevice*>(device)->ShouldStop(); }
+bool StopRender(void* pass) { return static_cast<CPagePass*>(pass)->ShouldStop(); }
 
 // The letters a reader sees for a ligature character of the Unicode
 // presentation forms (a font's "ff", "fi" … glyph); null for other characters.
@@ -378,51 +378,68 @@ void AddOwnWords(const std::vector<poppler::text_box>& words, double scale, COwn
 
 } // namespace
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const TPageWordsReader& readWords,
-                                        int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name) {
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
+                                        const TPageWordsReader& readWords, int index, int resolution,
+                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
-    const auto render = [&] {
-        document.displayPageSlice(&device, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
-                                  &StopRender, &device, &DrawAnnotation, &device);
+    const auto render = [&](OutputDev& output, CPagePass& pass) {
+        document.displayPageSlice(&output, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
+                                  &StopRender, &pass, &DrawAnnotation, &pass);
     };
+    // The passes let go of the page however it ends: the page has what it needs.
+    struct CEnd {
+        CPagePass& scan;
+        CPagePass& render;
+        ~CEnd() {
+            scan.EndPage();
+            render.EndPage();
+        }
+    } end{scan, device};
     // A scan's page is its raster alone: a first pass that draws nothing
     // finds it (and stops at the first thing that shows otherwise, so a
     // born-digital page costs little more); else the page is drawn in full.
-    device.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings(), true);
-    render();
-    if (device.Failure() == RF_None && !device.RasterOnly()) {
+    scan.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
+    render(scan, scan);
+    CPagePass* pass = &scan;
+    int width = scan.PageWidth();
+    int height = scan.PageHeight();
+    if (scan.Failure() == RF_None && !scan.RasterOnly()) {
         objects = OxObj::CPtr<COwnObjects>(new COwnObjects(OxObj::CRect(), resolution));
-        device.RenderInFull(objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
-        render();
+        device.BeginPage(scan, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
+        scan.EndPage();
+        render(device, device);
+        pass = &device;
+        SplashBitmap* bitmap = device.getBitmap();
+        const bool drawn = bitmap && bitmap->getMode() == splashModeBGR8;
+        width = drawn ? bitmap->getWidth() : 0;
+        height = drawn ? bitmap->getHeight() : 0;
     }
-    if (device.Failure() == RF_ImageTooLarge) {
+    if (pass->Failure() == RF_ImageTooLarge) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_IMAGE_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    if (device.Failure() == RF_TimeLimit || device.Failure() == RF_TooManyOperations) {
+    if (pass->Failure() == RF_TimeLimit || pass->Failure() == RF_TooManyOperations) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    if (device.Failure() == RF_DrawingTooLarge) {
+    if (pass->Failure() == RF_DrawingTooLarge) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_DRAWING_TOO_LARGE, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
-    SplashBitmap* bitmap = device.getBitmap();
-    if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeBGR8) {
+    if (width <= 0 || height <= 0) {
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
     // A page that is one raster alone is its raster's own pixels: the render
     // of a raster at one to one may shift it by a fraction of a pixel, and
     // soften it, which the analysis of a scan's shaded margins is sensitive to.
-    const CPageRaster* raster = device.PageRaster();
-    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(
-            raster ? DocumentOfRaster(*raster, bitmap->getWidth(), bitmap->getHeight(), resolution).Get()
-                   : DocumentOf(*bitmap, resolution).Get());
-    objects->SetPageRect(OxObj::CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()));
+    const CPageRaster* raster = pass->PageRaster();
+    OxObj::CPtr<IAnalysisPage> hostPage =
+            EngineHost::CreatePage(raster ? DocumentOfRaster(*raster, width, height, resolution).Get()
+                                          : DocumentOf(*device.getBitmap(), resolution).Get());
+    objects->SetPageRect(OxObj::CRect(0, 0, width, height));
     if (readWords) {
         AddOwnWords(readWords(), resolution / 72.0, *objects);
     }

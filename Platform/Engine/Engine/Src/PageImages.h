@@ -14,8 +14,10 @@ class PDFDoc;
 
 namespace Engine {
 
-// Renders page index (0-based) of the document, through the device started
-// for it (CPageRenderDevice::startDoc), once at the resolution into
+// Makes page index (0-based) of the document at the resolution: a scan
+// (CPageScanDevice) finds whether it is one raster alone; else it is
+// rendered through the device started for the document
+// (CPageRenderDevice::startDoc) once at the resolution into
 // a grey document when every pixel is grey, else a colour one (the host
 // derives the black-and-white image when it is asked for); a page that is
 // one raster alone (see CPageRaster) is its raster's own decoded pixels
@@ -32,8 +34,8 @@ namespace Engine {
 // The words of the page being made, with their fonts, as poppler lists them.
 using TPageWordsReader = std::function<std::vector<poppler::text_box>()>;
 
-OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageRenderDevice& device, const TPageWordsReader& readWords,
-                                        int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name);
+OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
+                                        const TPageWordsReader& readWords, int index, int resolution,
+                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name);
 
 } // namespace Engine

@@ -11,6 +11,7 @@
 #include <poppler/splash/Splash.h>
 #include <poppler/splash/SplashBitmap.h>
 #include <poppler/splash/SplashClip.h>
+#include <poppler/splash/SplashPath.h>
 
 #include "EngineHost/EngineHost.h"
 #include "EngineHost/PageObjects.h"
@@ -133,6 +134,13 @@ bool IsGreyColorSpace(GfxColorSpace* space) {
     return mode == csDeviceGray || mode == csCalGray || (mode == csICCBased && space->getNComps() == 1);
 }
 
+// Whether an image's own pixels are collected: a page image's worth at most,
+// through a colour map that can be read.
+bool CollectsPixels(int width, int height, GfxImageColorMap* colors) {
+    return colors && colors->isOk() && width > 0 && height > 0 &&
+           static_cast<long long>(width) * height <= maxImagePixels;
+}
+
 // An image's stream data, decoded once: the collector reads its pixels and
 // the renderer draws from it.
 struct CDecodedImage {
@@ -142,16 +150,11 @@ struct CDecodedImage {
     std::unique_ptr<char[]> bytes;
     size_t size = 0;
     size_t claimed = 0;
-    bool read = false; // false: too large to keep, the renderer reads the stream itself
     char* Data() const { return bytes.get(); }
 };
 
 CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMap* colors) {
     CDecodedImage decoded;
-    if (!colors || !colors->isOk() || width <= 0 || height <= 0 ||
-        static_cast<long long>(width) * height > maxImagePixels) {
-        return decoded;
-    }
     const size_t rowBytes = (static_cast<size_t>(width) * colors->getNumPixelComps() * colors->getBits() + 7) / 8;
     // The buffer holds the data the stream really holds, not its claim: room
     // for the claim is allocated but left untouched (and uncleared: every
@@ -171,82 +174,185 @@ CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMa
         decoded.size += static_cast<size_t>(got);
     }
     stream->close();
-    decoded.read = true;
     return decoded;
 }
 
-// The decoded image's pixels, grey or colour as its colour space is, one
-// line at a time through the colour map's line conversions.
-OxObj::CPtr<Image::IImage> PixelsOf(const CDecodedImage& decoded, int width, int height, GfxImageColorMap* colors,
-                                    int resolution) {
+// One line of samples as the pixels of a grey (one byte each) or a colour
+// (blue, green, red) row, through the colour map's line conversions; rgb
+// holds three bytes a pixel. The line's samples may be changed.
+void ConvertLine(GfxImageColorMap* colors, bool grey, unsigned char* line, unsigned char* row, int width,
+                 std::vector<unsigned char>& rgb) {
+    const int components = colors->getNumPixelComps();
+    if (grey) {
+        if (colors->getColorSpace()->useGetGrayLine()) {
+            colors->getGrayLine(line, row, width);
+        } else {
+            for (int x = 0; x < width; x++) {
+                GfxGray gray;
+                colors->getGray(line + x * components, &gray);
+                row[x] = colToByte(gray);
+            }
+        }
+        return;
+    }
+    if (colors->useRGBLine()) {
+        colors->getRGBLine(line, rgb.data(), width);
+    } else {
+        for (int x = 0; x < width; x++) {
+            GfxRGB color;
+            colors->getRGB(line + x * components, &color);
+            rgb[3 * x] = colToByte(color.r);
+            rgb[3 * x + 1] = colToByte(color.g);
+            rgb[3 * x + 2] = colToByte(color.b);
+        }
+    }
+    for (int x = 0; x < width; x++) {
+        row[3 * x] = rgb[3 * x + 2];
+        row[3 * x + 1] = rgb[3 * x + 1];
+        row[3 * x + 2] = rgb[3 * x];
+    }
+}
+
+// The image's pixels, grey or colour as its colour space is, read one line
+// at a time from its samples (the stream itself, or its data decoded).
+OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxImageColorMap* colors, int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     const bool grey = IsGreyColorSpace(colors->getColorSpace());
     // Every row is written below, the rows a short stream lacks white.
     OxObj::CPtr<Image::IImage> image =
             EngineHost::CreateUnsetImage(grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution);
     OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
-    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
-    const int components = colors->getNumPixelComps();
-    ImageStream pixels(&memory, width, components, colors->getBits());
+    ImageStream pixels(samples, width, colors->getNumPixelComps(), colors->getBits());
     pixels.reset();
-    const bool rgbLines = colors->useRGBLine();
-    const bool greyLines = colors->getColorSpace()->useGetGrayLine();
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; y++) {
         unsigned char* line = pixels.getLine();
-        if (!line) {
-            // A short stream: the rest is white.
-            for (; y < height; y++) {
-                if (grey) {
-                    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-                    std::memset(rows->GetRow(y), 255, static_cast<size_t>(width));
-                    rows->CommitRow(y);
-                } else {
-                    auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
-                    std::memset(static_cast<void*>(rows->GetRow(y)), 255, static_cast<size_t>(width) * 3);
-                    rows->CommitRow(y);
-                }
-                writer->ReleaseRow(y);
-            }
-            break;
+        unsigned char* row =
+                grey ? reinterpret_cast<unsigned char*>(static_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y))
+                     : reinterpret_cast<unsigned char*>(static_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y));
+        if (line) {
+            ConvertLine(colors, grey, line, row, width, rgb);
+        } else {
+            std::memset(row, 255, static_cast<size_t>(width) * (grey ? 1 : 3)); // a short stream: the rest is white
         }
         if (grey) {
-            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
-            auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
-            if (greyLines) {
-                colors->getGrayLine(line, row, width);
-            } else {
-                for (int x = 0; x < width; x++) {
-                    GfxGray gray;
-                    colors->getGray(line + x * components, &gray);
-                    row[x] = colToByte(gray);
-                }
-            }
-            rows->CommitRow(y);
+            static_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);
         } else {
-            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
-            Image::CRGBColor* row = rows->GetRow(y);
-            if (rgbLines) {
-                colors->getRGBLine(line, rgb.data(), width);
-            } else {
-                for (int x = 0; x < width; x++) {
-                    GfxRGB color;
-                    colors->getRGB(line + x * components, &color);
-                    rgb[3 * x] = colToByte(color.r);
-                    rgb[3 * x + 1] = colToByte(color.g);
-                    rgb[3 * x + 2] = colToByte(color.b);
-                }
-            }
-            for (int x = 0; x < width; x++) {
-                row[x] = {rgb[3 * x + 2], rgb[3 * x + 1], rgb[3 * x]};
-            }
-            rows->CommitRow(y);
+            static_cast<Image::IRGBImageWriter*>(writer.Get())->CommitRow(y);
         }
         writer->ReleaseRow(y);
     }
     pixels.close();
     return image;
 }
+
+// Whether the pixels PixelsOf makes through the colour map are the image's
+// samples themselves (grey) or with their first and third byte swapped
+// (colour): eight-bit DeviceGray or DeviceRGB samples that the map gives back
+// as they are (its decode is the default one). The renderer can then draw
+// the image from its pixels, with the same colour map, as from its data.
+bool PixelsKeepSamples(GfxImageColorMap* colors) {
+    const GfxColorSpaceMode mode = colors->getColorSpace()->getMode();
+    if (colors->getBits() != 8 || (mode != csDeviceGray && mode != csDeviceRGB)) {
+        return false;
+    }
+    const bool grey = mode == csDeviceGray;
+    const int components = grey ? 1 : 3;
+    std::vector<unsigned char> line(256 * static_cast<size_t>(components));
+    for (size_t i = 0; i < line.size(); i++) {
+        line[i] = static_cast<unsigned char>(i / static_cast<size_t>(components));
+    }
+    std::vector<unsigned char> row(line.size());
+    std::vector<unsigned char> rgb(256 * 3);
+    ConvertLine(colors, grey, line.data(), row.data(), 256, rgb);
+    for (size_t i = 0; i < row.size(); i++) {
+        if (row[i] != i / static_cast<size_t>(components)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The samples of an image read back from its pixels, where they are the same
+// (PixelsKeepSamples): grey rows as they are, colour rows from blue, green,
+// red to red, green, blue.
+class CPixelSamples : public Stream {
+public:
+    explicit CPixelSamples(Image::IImage* pixels_)
+        : pixels(pixels_), width(pixels_->GetInfo()->GetWidth()), height(pixels_->GetInfo()->GetHeight()),
+          grey(pixels_->GetColorKind() == Image::CK_Gray), rowBytes(static_cast<size_t>(width) * (grey ? 1 : 3)),
+          row(rowBytes) {}
+
+    StreamKind getKind() const override { return strWeird; }
+    void reset() override {
+        reader = pixels->GetReader();
+        next = 0;
+        x = rowBytes; // the first row is read when asked for
+    }
+    void close() override { reader.Release(); }
+    int getChar() override {
+        unsigned char c = 0;
+        return getChars(1, &c) == 1 ? c : EOF;
+    }
+    int lookChar() override { return Fill() ? row[x] : EOF; }
+    int getUnfilteredChar() override { return getChar(); }
+    void unfilteredReset() override { reset(); }
+    Goffset getPos() override { return static_cast<Goffset>(next * rowBytes - (rowBytes - x)); }
+    void setPos(Goffset, int) override {}
+    bool isBinary(bool) const override { return true; }
+    BaseStream* getBaseStream() override { return nullptr; }
+    Stream* getUndecodedStream() override { return this; }
+    Dict* getDict() override { return nullptr; }
+    Object* getDictObject() override { return &dictionary; }
+
+private:
+    bool hasGetChars() override { return true; }
+    int getChars(int count, unsigned char* buffer) override {
+        int done = 0;
+        while (done < count && Fill()) {
+            const size_t n = std::min(static_cast<size_t>(count - done), rowBytes - x);
+            std::memcpy(buffer + done, row.data() + x, n);
+            x += n;
+            done += static_cast<int>(n);
+        }
+        return done;
+    }
+    // Makes the next row current once the current one is read; false at the end.
+    bool Fill() {
+        if (x < rowBytes) {
+            return true;
+        }
+        if (reader.IsNull() || next >= static_cast<size_t>(height)) {
+            return false;
+        }
+        const int y = static_cast<int>(next);
+        if (grey) {
+            std::memcpy(row.data(), static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y), rowBytes);
+        } else {
+            const auto* source = reinterpret_cast<const unsigned char*>(
+                    static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
+            for (int p = 0; p < width; p++) {
+                row[3 * p] = source[3 * p + 2];
+                row[3 * p + 1] = source[3 * p + 1];
+                row[3 * p + 2] = source[3 * p];
+            }
+        }
+        reader->ReleaseRow(y);
+        next++;
+        x = 0;
+        return true;
+    }
+
+    Image::IImage* pixels;
+    int width, height;
+    bool grey;
+    size_t rowBytes;
+    std::vector<unsigned char> row; // the current row's samples
+    OxObj::CPtr<Image::IImageReader> reader;
+    size_t next = 0; // the row read next
+    size_t x = 0;    // bytes of the current row read
+    Object dictionary;
+};
 
 bool HasUnboundedFilter(Stream* stream) {
     for (Stream* filter = stream; filter; filter = filter->getNextStream()) {
@@ -307,24 +413,14 @@ const long long collectedOverhead = 64;
 
 } // namespace
 
-CPageRenderDevice::CPageRenderDevice() : SplashOutputDev(splashModeBGR8, 1, false, whitePaper) {
-    setFontAntialias(true);
-    setVectorAntialias(true);
-}
+// The pass over a page, shared by the scan and the render.
 
-void CPageRenderDevice::BeginPage(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
-                                  IObjectCollection* shadings_, IObjectCollection* drawings_, bool rasterOnly_) {
+void CPagePass::BeginPass(int resolution_, const CRenderLimits& limits_,
+                          std::chrono::steady_clock::time_point deadline_, IObjectCollection* rasters_,
+                          IObjectCollection* shadings_, IObjectCollection* drawings_) {
     resolution = resolution_;
     limits = limits_;
-    if (limits.timeLimit.count() > 0) {
-        deadline = std::chrono::steady_clock::now() + limits.timeLimit;
-    }
-    RenderInFull(rasters_, shadings_, drawings_);
-    rasterOnly = rasterOnly_;
-}
-
-void CPageRenderDevice::RenderInFull(IObjectCollection* rasters_, IObjectCollection* shadings_,
-                                     IObjectCollection* drawings_) {
+    deadline = deadline_;
     rasters = rasters_;
     shadings = shadings_;
     drawings = drawings_;
@@ -333,21 +429,27 @@ void CPageRenderDevice::RenderInFull(IObjectCollection* rasters_, IObjectCollect
     collectedBytes = 0;
     failure = RF_None;
     inAnnotations = false;
-    rasterOnly = false;
-    rasterOnlyEnded = false;
+    ended = false;
     pageRaster = CPageRaster();
+    pageRasterDraw = -1;
+    imageDraws = 0;
     drawnOver = false;
     transparency = false;
 }
 
-bool CPageRenderDevice::ShouldStop() {
+void CPagePass::EndPage() {
+    pageRaster = CPageRaster();
+    rasters = shadings = drawings = nullptr;
+}
+
+bool CPagePass::ShouldStop() {
     if (failure == RF_None && limits.timeLimit.count() > 0 && std::chrono::steady_clock::now() > deadline) {
         failure = RF_TimeLimit;
     }
     return Stopped();
 }
 
-bool CPageRenderDevice::Admit() {
+bool CPagePass::Admit() {
     if (Stopped()) {
         return false;
     }
@@ -361,7 +463,7 @@ bool CPageRenderDevice::Admit() {
     return true;
 }
 
-bool CPageRenderDevice::AdmitCollected(long long bytes) {
+bool CPagePass::AdmitCollected(long long bytes) {
     collectedBytes += bytes + collectedOverhead;
     if (collectedBytes > limits.collectedBytesPerPage) {
         failure = RF_DrawingTooLarge;
@@ -370,7 +472,7 @@ bool CPageRenderDevice::AdmitCollected(long long bytes) {
     return true;
 }
 
-bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int componentBits) {
+bool CPagePass::AdmitImage(Stream* stream, int width, int height, int componentBits) {
     if (!Admit()) {
         return false;
     }
@@ -389,6 +491,253 @@ bool CPageRenderDevice::AdmitImage(Stream* stream, int width, int height, int co
         return false;
     }
     return true;
+}
+
+const CPageRaster* CPagePass::PageRaster() const {
+    return pageRaster.image.IsNull() || drawnOver || transparency ? nullptr : &pageRaster;
+}
+
+bool CPagePass::CouldBePageRaster(GfxState* state, int width, int height, int pageWidth, int pageHeight,
+                                  SplashClip& clip) const {
+    const bool opaque = state->getFillOpacity() >= 1 && state->getBlendMode() == gfxBlendNormal;
+    return !inAnnotations && !transparency && opaque && pageWidth > 0 && pageHeight > 0 &&
+           CoversPageOneToOne(state->getCTM(), width, height, pageWidth, pageHeight) &&
+           ClipHoldsPage(clip, pageWidth, pageHeight);
+}
+
+void CPagePass::TakePageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image) {
+    const double* matrix = state->getCTM();
+    // It hides everything drawn before it.
+    pageRaster.image = image;
+    pageRaster.width = width;
+    pageRaster.height = height;
+    std::copy(matrix, matrix + 6, pageRaster.matrix);
+    pageRasterDraw = imageDraws - 1;
+    drawnOver = false;
+}
+
+// The scan.
+
+CPageScanDevice::CPageScanDevice()
+    : CPagePass(true), clipBitmap(new SplashBitmap(1, 1, 1, splashModeBGR8, false, true)) {}
+
+CPageScanDevice::~CPageScanDevice() = default;
+
+void CPageScanDevice::BeginPage(int resolution_, const CRenderLimits& limits_, IObjectCollection* rasters_,
+                                IObjectCollection* shadings_, IObjectCollection* drawings_) {
+    const auto now = std::chrono::steady_clock::now();
+    BeginPass(resolution_, limits_, limits_.timeLimit.count() > 0 ? now + limits_.timeLimit : now, rasters_, shadings_,
+              drawings_);
+    pageWidth = pageHeight = 0;
+    clipper.reset();
+}
+
+bool CPageScanDevice::useShadedFills(int type) {
+    // As the renderer answers: it paints types 1-5 itself.
+    return type >= 1 && type <= 5;
+}
+
+// As the renderer answers while no soft mask is set and no group is open (a
+// scan ends at either).
+bool CPageScanDevice::checkTransparencyGroup(GfxState* state, bool knockout) {
+    return state->getFillOpacity() != 1 || state->getStrokeOpacity() != 1 || state->getAlphaIsShape() ||
+           state->getBlendMode() != gfxBlendNormal || knockout;
+}
+
+// The page's size and first clip as the renderer's bitmap would give them.
+void CPageScanDevice::startPage(int, GfxState* state, XRef*) {
+    pageWidth = state ? std::max(1, static_cast<int>(state->getPageWidth() + 0.5)) : 1;
+    pageHeight = state ? std::max(1, static_cast<int>(state->getPageHeight() + 0.5)) : 1;
+    clipper = std::make_unique<Splash>(clipBitmap.get(), false);
+    clipper->clipResetToRect(0, 0, pageWidth, pageHeight);
+    clipper->setFlatness(1);
+    clipper->setStrokeAdjust(true);
+}
+
+void CPageScanDevice::saveState(GfxState*) {
+    if (clipper) {
+        clipper->saveState();
+    }
+}
+
+void CPageScanDevice::restoreState(GfxState*) {
+    if (clipper) {
+        clipper->restoreState();
+    }
+}
+
+namespace {
+
+// The path in user space, as the renderer takes it.
+SplashPath SplashPathOf(const GfxPath* path, bool dropEmptySubpaths) {
+    SplashPath converted;
+    const int fewest = dropEmptySubpaths ? 1 : 0;
+    for (int i = 0; i < path->getNumSubpaths(); i++) {
+        const GfxSubpath* subpath = path->getSubpath(i);
+        if (subpath->getNumPoints() <= fewest) {
+            continue;
+        }
+        converted.reserve(subpath->getNumPoints() + 1);
+        converted.moveTo(subpath->getX(0), subpath->getY(0));
+        for (int j = 1; j < subpath->getNumPoints();) {
+            if (subpath->getCurve(j)) {
+                converted.curveTo(subpath->getX(j), subpath->getY(j), subpath->getX(j + 1), subpath->getY(j + 1),
+                                  subpath->getX(j + 2), subpath->getY(j + 2));
+                j += 3;
+            } else {
+                converted.lineTo(subpath->getX(j), subpath->getY(j));
+                j++;
+            }
+        }
+        if (subpath->isClosed()) {
+            converted.close();
+        }
+    }
+    return converted;
+}
+
+void SetMatrix(Splash& splash, GfxState* state) {
+    const double* ctm = state->getCTM();
+    SplashCoord matrix[6] = {ctm[0], ctm[1], ctm[2], ctm[3], ctm[4], ctm[5]};
+    splash.setMatrix(matrix);
+}
+
+} // namespace
+
+void CPageScanDevice::clip(GfxState* state) {
+    if (Admit() && clipper) {
+        SplashPath path = SplashPathOf(state->getPath(), true);
+        SetMatrix(*clipper, state);
+        clipper->clipToPath(&path, false);
+    }
+}
+
+void CPageScanDevice::eoClip(GfxState* state) {
+    if (Admit() && clipper) {
+        SplashPath path = SplashPathOf(state->getPath(), true);
+        SetMatrix(*clipper, state);
+        clipper->clipToPath(&path, true);
+    }
+}
+
+void CPageScanDevice::clipToStrokePath(GfxState* state) {
+    if (Admit() && clipper) {
+        SplashPath path = SplashPathOf(state->getPath(), false);
+        SetMatrix(*clipper, state);
+        clipper->setLineCap(state->getLineCap());
+        clipper->setLineJoin(state->getLineJoin());
+        clipper->setMiterLimit(state->getMiterLimit());
+        std::unique_ptr<SplashPath> stroked(clipper->makeStrokePath(&path, state->getLineWidth()));
+        clipper->clipToPath(stroked.get(), false);
+    }
+}
+
+bool CPageScanDevice::Painted() {
+    if (Admit()) {
+        Shows();
+    }
+    return true;
+}
+
+// Modes 3 (invisible: a scan's text layer) paints nothing; text that clips
+// ends the scan too.
+void CPageScanDevice::drawChar(GfxState* state, double, double, double, double, double, double, CharCode, int,
+                               const Unicode*, int) {
+    if (Admit() && state->getRender() != 3) {
+        Shows();
+    }
+}
+
+// A glyph of a Type 3 font is a content stream of its own: it is not run.
+bool CPageScanDevice::beginType3Char(GfxState*, double, double, double, double, CharCode, const Unicode*, int) {
+    return Painted();
+}
+
+void CPageScanDevice::stroke(GfxState*) { Painted(); }
+void CPageScanDevice::fill(GfxState*) { Painted(); }
+void CPageScanDevice::eoFill(GfxState*) { Painted(); }
+bool CPageScanDevice::functionShadedFill(GfxState*, GfxFunctionShading*) { return Painted(); }
+bool CPageScanDevice::axialShadedFill(GfxState*, GfxAxialShading*, double, double) { return Painted(); }
+bool CPageScanDevice::radialShadedFill(GfxState*, GfxRadialShading*, double, double) { return Painted(); }
+bool CPageScanDevice::gouraudTriangleShadedFill(GfxState*, GfxGouraudTriangleShading*) { return Painted(); }
+bool CPageScanDevice::patchMeshShadedFill(GfxState*, GfxPatchMeshShading*) { return Painted(); }
+bool CPageScanDevice::tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int,
+                                        double, double) {
+    return Painted();
+}
+
+void CPageScanDevice::drawImageMask(GfxState*, Object*, Stream* stream, int width, int height, bool, bool, bool) {
+    if (AdmitImage(stream, width, height, 1)) {
+        Shows();
+    }
+}
+
+void CPageScanDevice::drawImage(GfxState* state, Object*, Stream* stream, int width, int height,
+                                GfxImageColorMap* colors, bool, const int* maskColors, bool) {
+    imageDraws++;
+    if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
+        return;
+    }
+    // Only an image that may be the page's raster is decoded (colours keyed
+    // out let the paper through: such an image is not opaque); its pixels are
+    // read straight from its stream, as nothing draws them.
+    if (!Collecting() || maskColors != nullptr || !clipper ||
+        !CouldBePageRaster(state, width, height, pageWidth, pageHeight, *clipper->getClip()) ||
+        !CollectsPixels(width, height, colors)) {
+        Shows();
+        return;
+    }
+    OxObj::CPtr<Image::IImage> pixels = PixelsOf(stream, width, height, colors, resolution);
+    if (pixels.IsNull()) {
+        Shows();
+        return;
+    }
+    TakePageRaster(state, width, height, pixels);
+    AddRaster(state, width, std::move(pixels));
+}
+
+void CPageScanDevice::drawMaskedImage(GfxState*, Object*, Stream* stream, int width, int height,
+                                      GfxImageColorMap* colors, bool, Stream* maskStream, int maskWidth, int maskHeight,
+                                      bool, bool) {
+    if (AdmitImage(stream, width, height, colors->getNumPixelComps() * colors->getBits()) &&
+        AdmitImage(maskStream, maskWidth, maskHeight, 1)) {
+        Shows();
+    }
+}
+
+void CPageScanDevice::drawSoftMaskedImage(GfxState*, Object*, Stream* stream, int width, int height,
+                                          GfxImageColorMap* colors, bool, Stream* maskStream, int maskWidth,
+                                          int maskHeight, GfxImageColorMap* maskColors, bool) {
+    if (AdmitImage(stream, width, height, colors->getNumPixelComps() * colors->getBits()) &&
+        AdmitImage(maskStream, maskWidth, maskHeight, maskColors ? maskColors->getBits() : 8)) {
+        Shows();
+    }
+}
+
+void CPageScanDevice::beginTransparencyGroup(GfxState*, const double*, GfxColorSpace*, bool, bool, bool) {
+    MarkTransparency();
+}
+
+void CPageScanDevice::setSoftMask(GfxState*, const double*, bool, Function*, GfxColor*) { MarkTransparency(); }
+
+void CPageScanDevice::setSoftMaskFromImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, double*) {
+    MarkTransparency();
+}
+
+// The render.
+
+CPageRenderDevice::CPageRenderDevice() : SplashOutputDev(splashModeBGR8, 1, false, whitePaper), CPagePass(false) {
+    setFontAntialias(true);
+    setVectorAntialias(true);
+}
+
+void CPageRenderDevice::BeginPage(const CPageScanDevice& scan, IObjectCollection* rasters_,
+                                  IObjectCollection* shadings_, IObjectCollection* drawings_) {
+    BeginPass(scan.resolution, scan.limits, scan.deadline, rasters_, shadings_, drawings_);
+    scanned = scan.pageRaster.image;
+    scannedDraw = scanned.IsNull() ? -1 : scan.pageRasterDraw;
+    scannedWidth = scan.pageRaster.width;
+    scannedHeight = scan.pageRaster.height;
 }
 
 bool CPageRenderDevice::useShadedFills(int type) {
@@ -452,8 +801,7 @@ void CPageRenderDevice::drawChar(GfxState* state, double x, double y, double dx,
                                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
     if (Admit()) {
         // Modes 3 and 7 (invisible, clip only) paint nothing: a scan's text layer.
-        // A raster-only pass ends at text that clips too.
-        if ((state->getRender() & 3) != 3 || (rasterOnly && state->getRender() != 3)) {
+        if ((state->getRender() & 3) != 3) {
             Shows();
         }
         if (Stopped()) {
@@ -573,24 +921,27 @@ void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stre
     SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
 }
 
+bool CPageRenderDevice::MayBePageRaster(GfxState* state, int width, int height) {
+    SplashBitmap* bitmap = getBitmap();
+    Splash* splash = getSplash();
+    return bitmap && splash &&
+           CouldBePageRaster(state, width, height, bitmap->getWidth(), bitmap->getHeight(), *splash->getClip());
+}
+
 void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                                   GfxImageColorMap* colors, bool interpolate, const int* maskColors, bool inlineImage) {
+    const int draw = imageDraws++;
     if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
         return;
     }
-    // Whether the image may be the page's raster (colours keyed out let the
-    // paper through: such an image is not opaque).
-    const bool mayBePageRaster = Collecting() && maskColors == nullptr && CouldBePageRaster(state, width, height);
-    // A raster-only pass decodes only an image that may be the page's raster.
-    if (!Collecting() || (rasterOnly && !mayBePageRaster)) {
+    if (!Collecting()) {
         Shows();
         if (!Stopped()) {
             SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         }
         return;
     }
-    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
-    if (!decoded.read) {
+    if (!CollectsPixels(width, height, colors)) {
         Shows();
         if (Stopped()) {
             return;
@@ -599,18 +950,47 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
-    OxObj::CPtr<Image::IImage> pixels = PixelsOf(decoded, width, height, colors, resolution);
+    // Whether the image may be the page's raster (colours keyed out let the
+    // paper through: such an image is not opaque).
+    const bool mayBePageRaster = maskColors == nullptr && MayBePageRaster(state, width, height);
+    // The scan's raster is this same draw of the same image: its pixels are
+    // taken as the scan read them.
+    OxObj::CPtr<Image::IImage> pixels;
+    if (draw == scannedDraw && width == scannedWidth && height == scannedHeight) {
+        pixels = scanned;
+        scanned.Release();
+    }
+    // Where the pixels are the image's samples, the renderer draws from them
+    // and the image's data is read once, as its pixels; else the data is
+    // decoded once for both.
+    const bool fromPixels = PixelsKeepSamples(colors);
+    CDecodedImage decoded;
+    if (pixels.IsNull()) {
+        if (fromPixels) {
+            pixels = PixelsOf(stream, width, height, colors, resolution);
+        } else {
+            decoded = DecodeImage(stream, width, height, colors);
+            MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
+            pixels = PixelsOf(&memory, width, height, colors, resolution);
+        }
+    }
     if (mayBePageRaster && !pixels.IsNull()) {
         TakePageRaster(state, width, height, pixels);
     } else {
         Shows();
     }
-    AddRaster(state, width, std::move(pixels));
-    if (rasterOnly) {
-        return; // the page image is the raster itself: nothing is drawn
+    AddRaster(state, width, pixels);
+    if (fromPixels && !pixels.IsNull()) {
+        CPixelSamples samples(pixels.Get());
+        SplashOutputDev::drawImage(state, ref, &samples, width, height, colors, interpolate, maskColors, inlineImage);
+    } else if (decoded.bytes) {
+        MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
+        SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
+    } else {
+        // The scan's raster through a colour map that changes its samples:
+        // the renderer reads the image's data itself.
+        SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
     }
-    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
-    SplashOutputDev::drawImage(state, ref, &memory, width, height, colors, interpolate, maskColors, inlineImage);
 }
 
 // A mask only hides parts of the image: the image is kept whole.
@@ -630,15 +1010,15 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
                                          maskHeight, maskInvert, maskInterpolate);
         return;
     }
-    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
-    if (!decoded.read) {
+    if (!CollectsPixels(width, height, colors)) {
         AddRaster(state, width, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskInvert, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
+    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
     SplashOutputDev::drawMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                      maskHeight, maskInvert, maskInterpolate);
 }
@@ -660,65 +1040,38 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
         return;
     }
-    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
-    if (!decoded.read) {
+    if (!CollectsPixels(width, height, colors)) {
         AddRaster(state, width, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
         return;
     }
-    AddRaster(state, width, PixelsOf(decoded, width, height, colors, resolution));
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
+    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
     SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskColors, maskInterpolate);
 }
 
 void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace,
                                                bool isolated, bool knockout, bool forSoftMask) {
-    transparency = true;
-    Shows();
+    MarkTransparency();
     SplashOutputDev::beginTransparencyGroup(state, bbox, blendingColorSpace, isolated, knockout, forSoftMask);
 }
 
 void CPageRenderDevice::setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
                                     GfxColor* backdropColor) {
-    transparency = true;
-    Shows();
+    MarkTransparency();
     SplashOutputDev::setSoftMask(state, bbox, alpha, transferFunc, backdropColor);
 }
 
 void CPageRenderDevice::setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
                                                  bool invert, bool inlineImg, double* baseMatrix) {
-    transparency = true;
-    Shows();
+    MarkTransparency();
     SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inlineImg, baseMatrix);
 }
 
-const CPageRaster* CPageRenderDevice::PageRaster() const {
-    return pageRaster.image.IsNull() || drawnOver || transparency ? nullptr : &pageRaster;
-}
-
-bool CPageRenderDevice::CouldBePageRaster(GfxState* state, int width, int height) {
-    SplashBitmap* bitmap = getBitmap();
-    Splash* splash = getSplash();
-    const bool opaque = state->getFillOpacity() >= 1 && state->getBlendMode() == gfxBlendNormal;
-    return !inAnnotations && !transparency && opaque && bitmap && splash &&
-           CoversPageOneToOne(state->getCTM(), width, height, bitmap->getWidth(), bitmap->getHeight()) &&
-           ClipHoldsPage(*splash->getClip(), bitmap->getWidth(), bitmap->getHeight());
-}
-
-void CPageRenderDevice::TakePageRaster(GfxState* state, int width, int height,
-                                       const OxObj::CPtr<Image::IImage>& image) {
-    const double* matrix = state->getCTM();
-    // It hides everything drawn before it.
-    pageRaster.image = image;
-    pageRaster.width = width;
-    pageRaster.height = height;
-    std::copy(matrix, matrix + 6, pageRaster.matrix);
-    drawnOver = false;
-}
-
-void CPageRenderDevice::AddDrawing(GfxState* state, DWORD paint) {
+void CPagePass::AddDrawing(GfxState* state, DWORD paint) {
     if (!Collecting() || !drawings) {
         return;
     }
@@ -766,7 +1119,7 @@ void CPageRenderDevice::AddDrawing(GfxState* state, DWORD paint) {
     drawings->Add(static_cast<IPageDrawing*>(drawing.Get()));
 }
 
-void CPageRenderDevice::AddShading(GfxState* state) {
+void CPagePass::AddShading(GfxState* state) {
     if (!Collecting() || !shadings) {
         return;
     }
@@ -785,7 +1138,7 @@ void CPageRenderDevice::AddShading(GfxState* state) {
 }
 
 // The image's place: the unit square under the current matrix.
-void CPageRenderDevice::AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image) {
+void CPagePass::AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image) {
     if (!Collecting()) {
         return;
     }

@@ -22,11 +22,13 @@ namespace Engine {
 
 // A renderer of one file: a document of its own (poppler's documents are not
 // to be used by two threads at once), opened on the file the batch opened, and
-// the device that draws its pages (its page bitmap and fonts serve the next page).
+// the devices that go over its pages (the renderer's page bitmap and fonts
+// serve the next page).
 struct CRenderer {
     const CPdfFile* owner = nullptr;
     std::unique_ptr<GooFile> file;
     std::unique_ptr<PDFDoc> document;
+    std::unique_ptr<CPageScanDevice> scan;
     std::unique_ptr<CPageRenderDevice> device;
 };
 
@@ -89,6 +91,7 @@ std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
     if (!renderer) {
         renderer = std::make_unique<CRenderer>();
     }
+    renderer->scan.reset();
     renderer->device.reset();
     renderer->document.reset();
     renderer->owner = this;
@@ -103,6 +106,7 @@ std::unique_ptr<CRenderer> CPdfFile::TakeRenderer() {
         OxObj::GenerateCheck(ERR_ENGINE_NOT_PDF_FILE, FileNameOf(OxObj::CUnicodeString::FromUtf8(path)));
         return nullptr;
     }
+    renderer->scan = std::make_unique<CPageScanDevice>();
     renderer->device = std::make_unique<CPageRenderDevice>();
     renderer->device->startDoc(renderer->document.get());
     return renderer;
@@ -230,7 +234,8 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
         return textPage ? textPage->text_list(poppler::page::text_list_include_font) : std::vector<poppler::text_box>();
     };
-    return MakeHostPage(*renderer->document, *renderer->device, readWords, index, resolution, limits, name);
+    return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, readWords, index, resolution, limits,
+                        name);
 }
 
 } // namespace Engine
