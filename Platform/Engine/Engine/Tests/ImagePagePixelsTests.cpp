@@ -310,6 +310,19 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
             {"image after a drawing over it", SK_Grey, pageWidth, pageHeight,
              "q 288 0 0 396 0 0 cm /Im1 Do Q 0 0 1 RG 20 20 m 200 200 l S " + whole + " 1 0 0 rg 10 10 50 50 re f",
              nullptr},
+            // The page's raster and then something over it: the renderer draws
+            // the raster from the pixels the first pass read where they are its
+            // samples, else from its data.
+            {"colour image with text over it", SK_Colour, pageWidth, pageHeight,
+             whole + " BT /F1 14 Tf 20 300 Td (Over the scan) Tj ET", nullptr},
+            {"colour image of grey pixels with a drawing over it", SK_GreyColour, pageWidth, pageHeight,
+             whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
+            {"indexed image with a drawing over it", SK_Indexed, pageWidth, pageHeight,
+             whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
+            {"16-bit image with a drawing over it", SK_Grey16, pageWidth, pageHeight,
+             whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
+            {"image decoded inverted with a drawing over it", SK_Grey, pageWidth, pageHeight,
+             whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr, " /Decode [1 0]"},
             {"image clipped", SK_Colour, pageWidth, pageHeight, "q 20 20 200 300 re W n " + whole, nullptr},
             {"image half transparent", SK_Grey, pageWidth, pageHeight, "q /GS1 gs " + whole, nullptr},
             {"image under a square note", SK_Grey, pageWidth, pageHeight, whole, nullptr, "", "0 0 288 396", 0, false,
