@@ -390,8 +390,8 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     };
     // The passes let go of the page however it ends: the page has what it needs.
     struct CEnd {
-        CPagePass& scan;
-        CPagePass& render;
+        CPageScanDevice& scan;
+        CPageRenderDevice& render;
         ~CEnd() {
             scan.EndPage();
             render.EndPage();

@@ -740,6 +740,11 @@ void CPageRenderDevice::BeginPage(const CPageScanDevice& scan, IObjectCollection
     scannedHeight = scan.pageRaster.height;
 }
 
+void CPageRenderDevice::EndPage() {
+    scanned.Release();
+    CPagePass::EndPage();
+}
+
 bool CPageRenderDevice::useShadedFills(int type) {
     // Splash paints types 1-5 itself; the rest reach it as the pieces the
     // interpreter cuts them into, collected as one area each.

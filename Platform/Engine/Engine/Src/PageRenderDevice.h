@@ -238,6 +238,8 @@ public:
     // page of one document: the bitmap is reused when the size stays.
     void BeginPage(const CPageScanDevice& scan, IObjectCollection* rasters, IObjectCollection* shadings,
                    IObjectCollection* drawings);
+    // Lets go of the page, and of the scan's raster when it was not drawn.
+    void EndPage();
 
     // Every shading, and every tiling pattern, reaches the device whole.
     bool useShadedFills(int type) override;

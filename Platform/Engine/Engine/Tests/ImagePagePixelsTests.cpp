@@ -368,6 +368,36 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
     }
 }
 
+// A page's raster is the page's alone: once the page goes, nothing of the
+// file's renderers (kept while the file is open) holds its pixels, whether the
+// page is its raster or was drawn over it.
+TEST(ImagePagePixels, TheRenderersKeepNoRasterOfAPageGone) {
+    const std::string whole = "q 288 0 0 396 0 0 cm /Im1 Do Q";
+    const struct {
+        const char* name;
+        TSampleKind kind;
+        std::string content;
+    } cases[] = {
+            {"one image over the page", SK_Colour, whole},
+            {"image with text over it", SK_Colour, whole + " BT /F1 14 Tf 20 300 Td (Over the scan) Tj ET"},
+            {"indexed image with a drawing over it", SK_Indexed, whole + " 0 0 1 RG 20 20 m 200 200 l S"},
+    };
+    CScratchFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = folder.File("page.pdf");
+        WriteImagePage(path, ImageObject(test.kind, pageWidth, pageHeight), test.content);
+        std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
+        ASSERT_TRUE(file);
+        OxObj::CPtr<IAnalysisPage> page = file->RenderPage(0, testResolution, Engine::CRenderLimits());
+        ASSERT_FALSE(page.IsNull());
+        OxObj::CPtr<Image::IImage> raster(OwnRaster(page.Get()));
+        ASSERT_FALSE(raster.IsNull());
+        page.Release();
+        EXPECT_EQ(raster->GetReferenceCount(), 1);
+    }
+}
+
 // A real scan: the scanned sample's first page, a 300 dpi colour JPEG over
 // the page whose pixels are all grey, is a grey page of its image's pixels.
 TEST(ImagePagePixels, AScanDrawnAtItsOwnResolutionIsItsImagesOwnPixels) {
