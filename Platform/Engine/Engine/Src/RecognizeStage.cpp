@@ -115,7 +115,10 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 // progress and messages as they come, and reports a page once its worker is
 // done with it, exactly as the one-page-at-a-time run reports it. Between
 // reports it pumps and asks Continue; a stop reaches every worker at its
-// next progress check, and no worker takes a page after it.
+// next progress check, and no worker takes a page after it. Workers run no
+// more pages ahead of the reported one than there are workers, so the pages
+// holding their images at once are as many as in work, however slow one page
+// is (a page's image is let go when it is reported).
 
 // What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
 struct CPageWork {
@@ -137,6 +140,11 @@ struct CParallelRun {
     std::condition_variable changed;
     std::vector<CPageWork> pages;
     int next = 0;
+    // The pages the calling thread has reported (and let go, in a conversion).
+    int reported = 0;
+    // How many pages may be in work or done and not yet reported: a worker
+    // takes page i only once page i - window is reported.
+    int window = 1;
     bool stop = false;
 
     bool Stopped() {
@@ -289,7 +297,13 @@ void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr
     for (;;) {
         int index = 0;
         {
-            std::lock_guard<std::mutex> guard(run.lock);
+            // A page done keeps its image until it is reported: a worker
+            // that ran ahead of a slow page waits instead of piling up done
+            // pages, so the pages held at once are never more than the window.
+            std::unique_lock<std::mutex> guard(run.lock);
+            run.changed.wait(guard, [&] {
+                return run.stop || run.next >= pages.Size() || run.next < run.reported + run.window;
+            });
             if (run.stop || run.next >= pages.Size()) {
                 return;
             }
@@ -311,6 +325,7 @@ public:
             std::lock_guard<std::mutex> guard(run.lock);
             run.stop = true;
         }
+        run.changed.notify_all();
         for (std::thread& thread : threads) {
             thread.join();
         }
@@ -332,12 +347,28 @@ const std::chrono::milliseconds pollInterval(50);
 // (and with the machine's load). Shared arenas cost the workers no time
 // measurably: a page's work is far longer than its allocations.
 const int allocatorArenas = 2;
+// The size from which the allocator maps a buffer of its own for each block
+// and gives it back to the system when it is freed. The allocator's default
+// rises to the largest block freed so far, so that after the first page
+// image is freed every later page's images and working buffers come from the
+// arenas, which cannot give back a free stretch with a live block above it:
+// memory kept free there grows with the pages that pass through. A fixed
+// size keeps the page images (a grey page at 200 dpi is more than this) out
+// of the arenas; smaller blocks stay there, where they cost no system call.
+const int allocatorMappedBlockBytes = 4 * 1024 * 1024;
+
+// Sets the allocator up for the stage's page-sized buffers, once a process,
+// before the workers start: arenas made already stay, no more are made.
+void SetUpAllocator() {
+    static std::once_flag setUp;
+    std::call_once(setUp, [] {
+        ::mallopt(M_ARENA_MAX, allocatorArenas);
+        ::mallopt(M_MMAP_THRESHOLD, allocatorMappedBlockBytes);
+    });
+}
 
 DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
                     IBatchProcessCallback* callback, bool forConversion, int workerCount) {
-    // Before the workers start: arenas made already stay, no more are made.
-    static std::once_flag arenasCapped;
-    std::call_once(arenasCapped, [] { ::mallopt(M_ARENA_MAX, allocatorArenas); });
     // Everything a worker needs is made here, so that a language error is
     // raised before any page starts.
     std::vector<CWorkerTools> tools(workerCount);
@@ -353,6 +384,9 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
     }
     CParallelRun run;
     run.pages.resize(pages.Size());
+    // As many pages held as there are workers: each takes the next page as
+    // soon as the page a window before it is reported.
+    run.window = workerCount;
     CWorkers workers(run);
     DWORD result = 0;
     int done = 0;
@@ -410,6 +444,7 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
             if (!callback->Continue()) {
                 std::lock_guard<std::mutex> guard(run.lock);
                 run.stop = true;
+                run.changed.notify_all();
             }
         }
         if (finished.otherFailure) {
@@ -432,6 +467,11 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
         callback->OnPageFinished(page);
         if (forConversion) {
             LetConvertedPageGo(page);
+        }
+        {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.reported = i + 1;
+            run.changed.notify_all();
         }
         if (stopped) {
             break;
@@ -469,6 +509,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     if (options == nullptr || callback == nullptr) {
         OX_INTERNAL_ERROR();
     }
+    SetUpAllocator();
     const int workers = std::min(RecognitionWorkers(), pages.Size());
     if (workers > 1) {
         return RunInParallel(pages, options, callback, forConversion, workers);
