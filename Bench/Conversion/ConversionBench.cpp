@@ -133,12 +133,7 @@ void Print(const char* name, const CSide& side) {
 
 int main() {
     const std::string bin = Win::GetProgramFolder();
-    const fs::path folder = fs::temp_directory_path() / ("calvex-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "registry");
-    setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path folder = MakeProgramFolder("calvex-bench");
     // The automation server's socket in a folder of the benchmark's own, so
     // that no other program's client reaches this server or this client another's.
     fs::create_directories(folder / "runtime");
@@ -189,11 +184,8 @@ int main() {
     };
     int failures = 0;
     for (const int n : counts) {
-        const cpu_set_t chosen = FirstCores(all, n);
-        sched_setaffinity(0, sizeof(chosen), &chosen);
         // Calvex works on N pages at once, as ocrmypdf -j N does.
-        WriteSilentRunSettings(folder / "registry", n);
-        std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+        StartCoreCount(all, n, folder / "registry");
         const std::string tag = std::to_string(n);
 
         // A server of an earlier N would keep its cores: wait until it has gone.

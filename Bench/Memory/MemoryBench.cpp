@@ -103,12 +103,7 @@ bool PrintPeaks(const char* name, const CSide& few, const CSide& many) {
 
 int main() {
     const std::string bin = Win::GetProgramFolder();
-    const fs::path folder = fs::temp_directory_path() / ("calvex-memory-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "registry");
-    setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path folder = MakeProgramFolder("calvex-memory-bench");
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     CInput few;
     CInput many;
@@ -128,10 +123,7 @@ int main() {
                 fewPages, manyPages, fewPages - 1, manyPages - 1, LoadAverage().c_str(), CPU_COUNT(&all));
     int failures = 0;
     for (const int n : counts) {
-        const cpu_set_t chosen = FirstCores(all, n);
-        sched_setaffinity(0, sizeof(chosen), &chosen);
-        WriteSilentRunSettings(folder / "registry", n);
-        std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+        StartCoreCount(all, n, folder / "registry");
         const std::string tag = std::to_string(n);
         const CSide calvexFew = RunCalvex(program, few, folder / ("calvex" + tag + "-" + std::to_string(fewPages)));
         const CSide calvexMany = RunCalvex(program, many, folder / ("calvex" + tag + "-" + std::to_string(manyPages)));

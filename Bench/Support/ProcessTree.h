@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,31 @@ inline void WriteSilentRunSettings(const std::filesystem::path& registry, int wo
     std::ofstream(registry / "user.reg")
             << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
             << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=sz:\"" << workers << "\"\n";
+}
+
+// Starts the sides of N = n cores: the benchmark pins itself (and so every
+// side it starts) to the first n cores of the set, the main program is set
+// to work on n pages at once, and the heading of N is printed with the load.
+inline void StartCoreCount(const cpu_set_t& all, int n, const std::filesystem::path& registry) {
+    const cpu_set_t chosen = FirstCores(all, n);
+    sched_setaffinity(0, sizeof(chosen), &chosen);
+    WriteSilentRunSettings(registry, n);
+    std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+}
+
+// A fresh folder of the benchmark's own under the temporary folder (named
+// after the benchmark and its process), whose sub-folders keep the main
+// program's settings ("registry"), configuration and data while the
+// benchmark runs it: the environment points there, and no window opens.
+inline std::filesystem::path MakeProgramFolder(const std::string& name) {
+    const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "registry");
+    setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return folder;
 }
 
 // A PDF of the pages of the files in turn (a file's pages given by qpdf's
