@@ -110,7 +110,9 @@ inline long TreeKilobytes(const std::function<bool(pid_t, const CProcess&)>& isR
     return total;
 }
 
-// The command started with the benchmark's environment; -1 when it could not be.
+// The command started with the benchmark's environment, its output and
+// messages thrown away (the benchmark's own lines stay readable); -1 when it
+// could not be started.
 inline pid_t Spawn(const std::vector<std::string>& arguments) {
     std::vector<std::string> texts = arguments;
     std::vector<char*> argv;
@@ -118,11 +120,14 @@ inline pid_t Spawn(const std::vector<std::string>& arguments) {
         argv.push_back(text.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return child;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? child : -1;
 }
 
 // The child's exit code; -1 when it did not exit by itself.
