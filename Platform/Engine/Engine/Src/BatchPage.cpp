@@ -187,11 +187,6 @@ bool CBatchPage::IsRendered() const {
     return !page.IsNull();
 }
 
-bool CBatchPage::HoldsImage() const {
-    std::lock_guard<std::recursive_mutex> guard(pageLock);
-    return !page.IsNull() && !EngineHost::IsPageImageReleased(page.Get());
-}
-
 double CBatchPage::GetStraightenedDegrees() const {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     return straightenedDegrees;

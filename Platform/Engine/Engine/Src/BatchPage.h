@@ -94,8 +94,6 @@ public:
     // Whether the program holds the page locked (IBatch::SetLockedPages).
     bool IsLocked() const;
     bool IsRendered() const;
-    // Whether the page holds its image now: rendered, and its image not let go.
-    bool HoldsImage() const;
     // The page could not be rendered (its error was reported): from now on
     // it is a blank page of its size, so the stages after the failed one
     // convert the other pages and the page keeps its place.

@@ -115,10 +115,7 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 // progress and messages as they come, and reports a page once its worker is
 // done with it, exactly as the one-page-at-a-time run reports it. Between
 // reports it pumps and asks Continue; a stop reaches every worker at its
-// next progress check, and no worker takes a page after it. Workers run no
-// more pages ahead of the reported one than there are workers, so the pages
-// holding their images at once are as many as in work, however slow one page
-// is (a page's image is let go when it is reported).
+// next progress check, and no worker takes a page after it.
 
 // What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
 struct CPageWork {
@@ -140,11 +137,6 @@ struct CParallelRun {
     std::condition_variable changed;
     std::vector<CPageWork> pages;
     int next = 0;
-    // The pages the calling thread has reported (and let go, in a conversion).
-    int reported = 0;
-    // How many pages may be in work or done and not yet reported: a worker
-    // takes page i only once page i - window is reported.
-    int window = 1;
     bool stop = false;
 
     bool Stopped() {
@@ -297,13 +289,7 @@ void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr
     for (;;) {
         int index = 0;
         {
-            // A page done keeps its image until it is reported: a worker
-            // that ran ahead of a slow page waits instead of piling up done
-            // pages, so the pages held at once are never more than the window.
-            std::unique_lock<std::mutex> guard(run.lock);
-            run.changed.wait(guard, [&] {
-                return run.stop || run.next >= pages.Size() || run.next < run.reported + run.window;
-            });
+            std::lock_guard<std::mutex> guard(run.lock);
             if (run.stop || run.next >= pages.Size()) {
                 return;
             }
@@ -325,7 +311,6 @@ public:
             std::lock_guard<std::mutex> guard(run.lock);
             run.stop = true;
         }
-        run.changed.notify_all();
         for (std::thread& thread : threads) {
             thread.join();
         }
@@ -352,13 +337,13 @@ const int allocatorArenas = 2;
 // rises to the largest block freed so far, so that after the first page
 // image is freed every later page's images and working buffers come from the
 // arenas, which cannot give back a free stretch with a live block above it:
-// memory kept free there grows with the pages that pass through. A fixed
+// the memory kept free there grows with the pages that pass through. A fixed
 // size keeps the page images (a grey page at 200 dpi is more than this) out
 // of the arenas; smaller blocks stay there, where they cost no system call.
 const int allocatorMappedBlockBytes = 4 * 1024 * 1024;
 
 // Sets the allocator up for the stage's page-sized buffers, once a process,
-// before the workers start: arenas made already stay, no more are made.
+// before any worker starts: arenas made already stay, no more are made.
 void SetUpAllocator() {
     static std::once_flag setUp;
     std::call_once(setUp, [] {
@@ -384,9 +369,6 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
     }
     CParallelRun run;
     run.pages.resize(pages.Size());
-    // As many pages held as there are workers: each takes the next page as
-    // soon as the page a window before it is reported.
-    run.window = workerCount;
     CWorkers workers(run);
     DWORD result = 0;
     int done = 0;
@@ -444,7 +426,6 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
             if (!callback->Continue()) {
                 std::lock_guard<std::mutex> guard(run.lock);
                 run.stop = true;
-                run.changed.notify_all();
             }
         }
         if (finished.otherFailure) {
@@ -467,11 +448,6 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
         callback->OnPageFinished(page);
         if (forConversion) {
             LetConvertedPageGo(page);
-        }
-        {
-            std::lock_guard<std::mutex> guard(run.lock);
-            run.reported = i + 1;
-            run.changed.notify_all();
         }
         if (stopped) {
             break;

@@ -2,9 +2,9 @@
 // recognition of the blocks it found.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 
 #include "BatchPage.h"
 #include "Engine/Engine.h"
@@ -153,68 +153,31 @@ TEST_F(RecognizeStageTest, EveryPageWithWordsGetsItsBlockWhateverCameBefore) {
     }
 }
 
-// Counts, each time the stage pumps (the calling thread, while it waits for
-// a page), the pages of the list that hold their images at that moment.
-class CHeldImagesRecorder : public CStageRecorder {
-public:
-    explicit CHeldImagesRecorder(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) : pages(pages) {}
-    void Pump() override {
-        int held = 0;
-        for (const auto& page : pages) {
-            held += dynamic_cast<Engine::CBatchPage&>(*page).HoldsImage() ? 1 : 0;
-        }
-        mostHeld = std::max(mostHeld, held);
-    }
-    const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages;
-    int mostHeld = 0;
-};
+// The resident bytes the allocator has mapped for blocks of their own while
+// a block of the size is held: the block is written, so that it is neither
+// left out nor left untouched.
+size_t MappedWhileHolding(size_t size) {
+    char* block = static_cast<char*>(std::malloc(size));
+    std::memset(block, 1, size);
+    asm volatile("" : : "r"(block) : "memory");
+    const size_t mapped = mallinfo2().hblkhd;
+    std::free(block);
+    return mapped;
+}
 
-// A slow page (a scanned page) before quick small ones: while it is read, the
-// workers that are done with the small pages run no further ahead of it than
-// their count, so the pages holding their images at once (in work, or done and
-// waiting to be reported) are never more than the workers. The pages are
-// reported in order and read as by one worker.
-TEST_F(RecognizeStageTest, WorkersRunNoFurtherAheadOfASlowPageThanThereAreWorkers) {
-    const std::string small = folder.File("small.pdf");
-    WritePdf(small, std::vector<CTestPage>(8, {144, 72, "Some words", false}));
-    OxObj::CArray<OxObj::CUnicodeString> paths;
-    paths.Add(OxObj::CUnicodeString::FromUtf8(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf"));
-    paths.Add(OxObj::CUnicodeString::FromUtf8(small));
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
-    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
-    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
-    ASSERT_EQ(added.Size(), 10);
-    // The scanned sample's first page alone, then the small pages.
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> secondScanned;
-    secondScanned.Add(added[1]);
-    batch->GetPages()->Remove(secondScanned);
-    OxObj::CArray<OxObj::CPtr<IBatchPage>> chosen;
-    for (int i = 0; i < added.Size(); i++) {
-        if (i != 1) {
-            chosen.Add(added[i]);
-        }
-    }
-    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
-    std::vector<int> expectedBlocks;
-    for (const int count : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(count) + " workers");
-        workers.Set(count);
-        OxObj::CPtr<CHeldImagesRecorder> held(new CHeldImagesRecorder(chosen));
-        EXPECT_NE(batch->RecognizeForConversion(chosen, 0, held.Get()) & BR_Synthesize, 0u);
-        EXPECT_LE(held->mostHeld, count);
-        EXPECT_EQ(held->started, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11}));
-        EXPECT_TRUE(held->messages.empty());
-        std::vector<int> blocks;
-        for (const auto& page : chosen) {
-            blocks.push_back(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount());
-        }
-        if (expectedBlocks.empty()) {
-            expectedBlocks = blocks;
-            EXPECT_GT(blocks[0], 0);
-        }
-        EXPECT_EQ(blocks, expectedBlocks);
-    }
-    workers.SetDefault();
+// Once the stage has run, a block of a page image's size gets a mapping of
+// its own, given back to the system when it is freed, even after a larger
+// one was freed (the allocator would otherwise raise its mapping size to
+// that one's and keep later page images in its arenas, where memory freed
+// stays held).
+TEST_F(RecognizeStageTest, APageSizedBlockIsGivenBackWhenFreedEvenAfterALargerOne) {
+    EXPECT_EQ(batch->Recognize(pages, recorder.Get()), 0u);
+    const size_t larger = 30 << 20;
+    const size_t pageSized = 6 << 20;
+    MappedWhileHolding(larger);
+    const size_t before = mallinfo2().hblkhd;
+    EXPECT_GE(MappedWhileHolding(pageSized), before + pageSized);
+    EXPECT_EQ(mallinfo2().hblkhd, before);
 }
 
 } // namespace
