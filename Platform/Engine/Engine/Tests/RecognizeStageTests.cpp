@@ -2,6 +2,7 @@
 // recognition of the blocks it found.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -169,15 +170,23 @@ size_t MappedWhileHolding(size_t size) {
 // its own, given back to the system when it is freed, even after a larger
 // one was freed (the allocator would otherwise raise its mapping size to
 // that one's and keep later page images in its arenas, where memory freed
-// stays held).
+// stays held). In a fresh process: the free memory other tests left in the
+// arenas would serve the block there whatever the mapping size.
 TEST_F(RecognizeStageTest, APageSizedBlockIsGivenBackWhenFreedEvenAfterALargerOne) {
-    EXPECT_EQ(batch->Recognize(pages, recorder.Get()), 0u);
-    const size_t larger = 30 << 20;
-    const size_t pageSized = 6 << 20;
-    MappedWhileHolding(larger);
-    const size_t before = mallinfo2().hblkhd;
-    EXPECT_GE(MappedWhileHolding(pageSized), before + pageSized);
-    EXPECT_EQ(mallinfo2().hblkhd, before);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+            {
+                const bool recognised = batch->Recognize(pages, recorder.Get()) == 0;
+                const size_t larger = 30 << 20;
+                const size_t pageSized = 6 << 20;
+                MappedWhileHolding(larger);
+                const size_t before = mallinfo2().hblkhd;
+                const bool mapped = MappedWhileHolding(pageSized) >= before + pageSized;
+                const bool givenBack = mallinfo2().hblkhd == before;
+                std::fprintf(stderr, "recognised %d, mapped %d, given back %d\n", recognised, mapped, givenBack);
+                std::_Exit(recognised && mapped && givenBack ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
