@@ -17,200 +17,31 @@
 // whatever the load of other processes. The sides take turns at each N. Prints pages
 // per minute and the peak resident memory of each side's whole process tree,
 // and their ratios to the peer.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Support/ProcessTree.h"
 #include "Win/Module.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace BenchProcess;
+
 constexpr int pageCount = 10;
 constexpr int samplePages = 2;
-// A side has this long to finish.
-constexpr int sideSeconds = 1800;
-const std::chrono::milliseconds sampleInterval(100);
-
-// The processes now: parent of each, and resident kilobytes.
-struct CProcess {
-    pid_t parent = 0;
-    long residentKilobytes = 0;
-    std::string commandLine;
-};
-
-// The whole content of a file; what could not be read is left out.
-std::string ReadWhole(const std::string& path) {
-    std::string content;
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return content;
-    }
-    char buffer[4096];
-    for (ssize_t got; (got = read(file, buffer, sizeof(buffer))) > 0;) {
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    close(file);
-    return content;
-}
-
-std::map<pid_t, CProcess> Processes() {
-    std::map<pid_t, CProcess> processes;
-    DIR* folder = opendir("/proc");
-    if (folder == nullptr) {
-        return processes;
-    }
-    while (dirent* entry = readdir(folder)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) {
-            continue;
-        }
-        const std::string base = std::string("/proc/") + entry->d_name;
-        // A process may end while it is read: what is missing reads as empty.
-        std::istringstream status(ReadWhole(base + "/status"));
-        CProcess process;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("PPid:", 0) == 0) {
-                process.parent = std::atoi(line.c_str() + 5);
-            } else if (line.rfind("VmRSS:", 0) == 0) {
-                process.residentKilobytes = std::atol(line.c_str() + 6);
-            }
-        }
-        process.commandLine = ReadWhole(base + "/cmdline");
-        processes[pid] = process;
-    }
-    closedir(folder);
-    return processes;
-}
-
-// The resident kilobytes of the roots and all their descendants now.
-long TreeKilobytes(const std::function<bool(pid_t, const CProcess&)>& isRoot) {
-    const std::map<pid_t, CProcess> processes = Processes();
-    std::map<pid_t, bool> inTree;
-    std::function<bool(pid_t)> belongs = [&](pid_t pid) -> bool {
-        if (auto known = inTree.find(pid); known != inTree.end()) {
-            return known->second;
-        }
-        auto found = processes.find(pid);
-        bool result = false;
-        if (found != processes.end()) {
-            inTree[pid] = false; // no loops through a reused id
-            result = isRoot(pid, found->second) || (found->second.parent > 1 && belongs(found->second.parent));
-        }
-        inTree[pid] = result;
-        return result;
-    };
-    long total = 0;
-    for (const auto& [pid, process] : processes) {
-        if (belongs(pid)) {
-            total += process.residentKilobytes;
-        }
-    }
-    return total;
-}
-
-struct CSide {
-    bool ok = false;
-    double seconds = 0;
-    long peakKilobytes = 0;
-};
-
-pid_t Spawn(const std::vector<std::string>& arguments) {
-    std::vector<std::string> texts = arguments;
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return child;
-}
-
-int Wait(pid_t child) {
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
-
-// Runs the command; the side is done when it has exited and finished() says
-// so. Samples the memory of the command's tree and of the processes isServer
-// picks (a server the command hands its work to) with their trees.
-CSide Measure(const std::vector<std::string>& arguments, const std::function<bool()>& finished,
-              const std::function<bool(const CProcess&)>& isServer) {
-    CSide side;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = Spawn(arguments);
-    if (child <= 0) {
-        return side;
-    }
-    bool exited = false;
-    int exitCode = -1;
-    const auto deadline = start + std::chrono::seconds(sideSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        side.peakKilobytes = std::max(side.peakKilobytes, TreeKilobytes([&](pid_t pid, const CProcess& process) {
-                                          return pid == child || (isServer && isServer(process));
-                                      }));
-        if (!exited) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                exited = true;
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        if (exited && (exitCode != 0 || finished())) {
-            break;
-        }
-        std::this_thread::sleep_for(sampleInterval);
-    }
-    side.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    side.ok = exited && exitCode == 0 && finished();
-    return side;
-}
-
-// The first count cores of the set.
-cpu_set_t FirstCores(const cpu_set_t& all, int count) {
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; cpu++) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &chosen);
-            count--;
-        }
-    }
-    return chosen;
-}
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 double PagesPerMinute(const CSide& side) { return pageCount * 60.0 / side.seconds; }
 
@@ -281,15 +112,6 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
     return static_cast<double>(row[text.size()]) / static_cast<double>(reference.size());
 }
 
-// The program's settings: the silent run writes the newer word-processor
-// format, and the recognition works on workers pages at once (0: one for every
-// core the program may run on). Written while no side runs.
-void WriteSettings(const fs::path& folder, int workers) {
-    std::ofstream(folder / "registry" / "user.reg")
-            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
-            << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=sz:\"" << workers << "\"\n";
-}
-
 // Splits a PDF into its first half and the rest: the silent run is given
 // two files (with one it opens the program's window and waits).
 bool SplitInHalves(const std::string& file, int pages, const fs::path& first, const fs::path& second) {
@@ -311,18 +133,13 @@ void Print(const char* name, const CSide& side) {
 
 int main() {
     const std::string bin = Win::GetProgramFolder();
-    const fs::path folder = fs::temp_directory_path() / ("calvex-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "registry");
-    setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path folder = MakeProgramFolder("calvex-bench");
     // The automation server's socket in a folder of the benchmark's own, so
     // that no other program's client reaches this server or this client another's.
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    WriteSettings(folder, 0);
+    WriteSilentRunSettings(folder / "registry", 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
     std::vector<std::string> join = {"qpdf", "--empty", "--pages"};
@@ -357,9 +174,7 @@ int main() {
     CPU_ZERO(&all);
     sched_getaffinity(0, sizeof(all), &all);
     const int cores = CPU_COUNT(&all);
-    std::vector<int> counts = {1, 2, cores};
-    counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int n) { return n > cores; }), counts.end());
-    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    const std::vector<int> counts = CoreCounts(all, {1, 2});
 
     std::printf("%d-page scanned file (300 dpi, English) and %d-page born-digital file; load average before: %s; "
                 "%d cores here\n",
@@ -369,11 +184,8 @@ int main() {
     };
     int failures = 0;
     for (const int n : counts) {
-        const cpu_set_t chosen = FirstCores(all, n);
-        sched_setaffinity(0, sizeof(chosen), &chosen);
         // Calvex works on N pages at once, as ocrmypdf -j N does.
-        WriteSettings(folder, n);
-        std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+        StartCoreCount(all, n, folder / "registry");
         const std::string tag = std::to_string(n);
 
         // A server of an earlier N would keep its cores: wait until it has gone.

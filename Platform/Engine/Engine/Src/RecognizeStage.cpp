@@ -332,12 +332,28 @@ const std::chrono::milliseconds pollInterval(50);
 // (and with the machine's load). Shared arenas cost the workers no time
 // measurably: a page's work is far longer than its allocations.
 const int allocatorArenas = 2;
+// The size from which the allocator maps a buffer of its own for each block
+// and gives it back to the system when it is freed. The allocator's default
+// rises to the largest block freed so far, so that after the first page
+// image is freed every later page's images and working buffers come from the
+// arenas, which cannot give back a free stretch with a live block above it:
+// the memory kept free there grows with the pages that pass through. A fixed
+// size keeps the page images (a grey page at 200 dpi is more than this) out
+// of the arenas; smaller blocks stay there, where they cost no system call.
+const int allocatorMappedBlockBytes = 4 * 1024 * 1024;
+
+// Sets the allocator up for the stage's page-sized buffers, once a process,
+// before any worker starts: arenas made already stay, no more are made.
+void SetUpAllocator() {
+    static std::once_flag setUp;
+    std::call_once(setUp, [] {
+        ::mallopt(M_ARENA_MAX, allocatorArenas);
+        ::mallopt(M_MMAP_THRESHOLD, allocatorMappedBlockBytes);
+    });
+}
 
 DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
                     IBatchProcessCallback* callback, bool forConversion, int workerCount) {
-    // Before the workers start: arenas made already stay, no more are made.
-    static std::once_flag arenasCapped;
-    std::call_once(arenasCapped, [] { ::mallopt(M_ARENA_MAX, allocatorArenas); });
     // Everything a worker needs is made here, so that a language error is
     // raised before any page starts.
     std::vector<CWorkerTools> tools(workerCount);
@@ -469,6 +485,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     if (options == nullptr || callback == nullptr) {
         OX_INTERNAL_ERROR();
     }
+    SetUpAllocator();
     const int workers = std::min(RecognitionWorkers(), pages.Size());
     if (workers > 1) {
         return RunInParallel(pages, options, callback, forConversion, workers);

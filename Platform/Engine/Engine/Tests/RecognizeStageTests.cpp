@@ -2,6 +2,11 @@
 // recognition of the blocks it found.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
 #include "BatchPage.h"
 #include "Engine/Engine.h"
 #include "EngineHost/EngineHost.h"
@@ -147,6 +152,41 @@ TEST_F(RecognizeStageTest, EveryPageWithWordsGetsItsBlockWhateverCameBefore) {
     for (const auto& page : added) {
         EXPECT_EQ(page->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1);
     }
+}
+
+// The resident bytes the allocator has mapped for blocks of their own while
+// a block of the size is held: the block is written, so that it is neither
+// left out nor left untouched.
+size_t MappedWhileHolding(size_t size) {
+    char* block = static_cast<char*>(std::malloc(size));
+    std::memset(block, 1, size);
+    asm volatile("" : : "r"(block) : "memory");
+    const size_t mapped = mallinfo2().hblkhd;
+    std::free(block);
+    return mapped;
+}
+
+// Once the stage has run, a block of a page image's size gets a mapping of
+// its own, given back to the system when it is freed, even after a larger
+// one was freed (the allocator would otherwise raise its mapping size to
+// that one's and keep later page images in its arenas, where memory freed
+// stays held). In a fresh process: the free memory other tests left in the
+// arenas would serve the block there whatever the mapping size.
+TEST_F(RecognizeStageTest, APageSizedBlockIsGivenBackWhenFreedEvenAfterALargerOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+            {
+                const bool recognised = batch->Recognize(pages, recorder.Get()) == 0;
+                const size_t larger = 30 << 20;
+                const size_t pageSized = 6 << 20;
+                MappedWhileHolding(larger);
+                const size_t before = mallinfo2().hblkhd;
+                const bool mapped = MappedWhileHolding(pageSized) >= before + pageSized;
+                const bool givenBack = mallinfo2().hblkhd == before;
+                std::fprintf(stderr, "recognised %d, mapped %d, given back %d\n", recognised, mapped, givenBack);
+                std::_Exit(recognised && mapped && givenBack ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
