@@ -17,10 +17,7 @@
 // whatever the load of other processes. The sides take turns at each N. Prints pages
 // per minute and the peak resident memory of each side's whole process tree,
 // and their ratios to the peer.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,15 +28,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Support/ProcessTree.h"
+#include "Support/SilentRun.h"
 #include "Win/Module.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,112 +47,11 @@ constexpr int samplePages = 2;
 constexpr int sideSeconds = 1800;
 const std::chrono::milliseconds sampleInterval(100);
 
-// The processes now: parent of each, and resident kilobytes.
-struct CProcess {
-    pid_t parent = 0;
-    long residentKilobytes = 0;
-    std::string commandLine;
-};
-
-// The whole content of a file; what could not be read is left out.
-std::string ReadWhole(const std::string& path) {
-    std::string content;
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return content;
-    }
-    char buffer[4096];
-    for (ssize_t got; (got = read(file, buffer, sizeof(buffer))) > 0;) {
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    close(file);
-    return content;
-}
-
-std::map<pid_t, CProcess> Processes() {
-    std::map<pid_t, CProcess> processes;
-    DIR* folder = opendir("/proc");
-    if (folder == nullptr) {
-        return processes;
-    }
-    while (dirent* entry = readdir(folder)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) {
-            continue;
-        }
-        const std::string base = std::string("/proc/") + entry->d_name;
-        // A process may end while it is read: what is missing reads as empty.
-        std::istringstream status(ReadWhole(base + "/status"));
-        CProcess process;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("PPid:", 0) == 0) {
-                process.parent = std::atoi(line.c_str() + 5);
-            } else if (line.rfind("VmRSS:", 0) == 0) {
-                process.residentKilobytes = std::atol(line.c_str() + 6);
-            }
-        }
-        process.commandLine = ReadWhole(base + "/cmdline");
-        processes[pid] = process;
-    }
-    closedir(folder);
-    return processes;
-}
-
-// The resident kilobytes of the roots and all their descendants now.
-long TreeKilobytes(const std::function<bool(pid_t, const CProcess&)>& isRoot) {
-    const std::map<pid_t, CProcess> processes = Processes();
-    std::map<pid_t, bool> inTree;
-    std::function<bool(pid_t)> belongs = [&](pid_t pid) -> bool {
-        if (auto known = inTree.find(pid); known != inTree.end()) {
-            return known->second;
-        }
-        auto found = processes.find(pid);
-        bool result = false;
-        if (found != processes.end()) {
-            inTree[pid] = false; // no loops through a reused id
-            result = isRoot(pid, found->second) || (found->second.parent > 1 && belongs(found->second.parent));
-        }
-        inTree[pid] = result;
-        return result;
-    };
-    long total = 0;
-    for (const auto& [pid, process] : processes) {
-        if (belongs(pid)) {
-            total += process.residentKilobytes;
-        }
-    }
-    return total;
-}
-
 struct CSide {
     bool ok = false;
     double seconds = 0;
     long peakKilobytes = 0;
 };
-
-pid_t Spawn(const std::vector<std::string>& arguments) {
-    std::vector<std::string> texts = arguments;
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return child;
-}
-
-int Wait(pid_t child) {
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
 
 // Runs the command; the side is done when it has exited and finished() says
 // so. Samples the memory of the command's tree and of the processes isServer
@@ -192,26 +88,6 @@ CSide Measure(const std::vector<std::string>& arguments, const std::function<boo
     return side;
 }
 
-// The first count cores of the set.
-cpu_set_t FirstCores(const cpu_set_t& all, int count) {
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; cpu++) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &chosen);
-            count--;
-        }
-    }
-    return chosen;
-}
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 double PagesPerMinute(const CSide& side) { return pageCount * 60.0 / side.seconds; }
 
 // The words of a text, in order.
@@ -228,18 +104,7 @@ std::vector<std::string> WordsOf(const std::string& text) {
 // The text of a DOCX's body: the runs' texts, a paragraph end a line end.
 std::string DocxText(const fs::path& docx, const fs::path& folder) {
     const fs::path xml = folder / "document.xml";
-    const pid_t child = [&] {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, xml.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const char* arguments[] = {"unzip", "-p", docx.c_str(), "word/document.xml", nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }();
+    const pid_t child = Spawn({"unzip", "-p", docx.string(), "word/document.xml"}, xml.string());
     if (Wait(child) != 0) {
         return std::string();
     }
@@ -281,23 +146,6 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
     return static_cast<double>(row[text.size()]) / static_cast<double>(reference.size());
 }
 
-// The program's settings: the silent run writes the newer word-processor
-// format, and the recognition works on workers pages at once (0: one for every
-// core the program may run on). Written while no side runs.
-void WriteSettings(const fs::path& folder, int workers) {
-    std::ofstream(folder / "registry" / "user.reg")
-            << "CALVEX-REGISTRY 1\n[Software\\Zentu\\PDFCalvex\\3.00\\Export\\doc]\n\"Mode\"=sz:\"docx\"\n"
-            << "[Software\\Zentu\\PDFCalvex\\3.00\\Engine]\n\"RecognitionWorkers\"=sz:\"" << workers << "\"\n";
-}
-
-// Splits a PDF into its first half and the rest: the silent run is given
-// two files (with one it opens the program's window and waits).
-bool SplitInHalves(const std::string& file, int pages, const fs::path& first, const fs::path& second) {
-    const std::string middle = std::to_string(pages / 2);
-    return Run({"qpdf", "--empty", "--pages", file, "1-" + middle, "--", first.string()}) == 0 &&
-           Run({"qpdf", "--empty", "--pages", file, std::to_string(pages / 2 + 1) + "-z", "--", second.string()}) == 0;
-}
-
 void Print(const char* name, const CSide& side) {
     if (!side.ok) {
         std::printf("    %-34s failed\n", name);
@@ -312,25 +160,11 @@ void Print(const char* name, const CSide& side) {
 int main() {
     const std::string bin = Win::GetProgramFolder();
     const fs::path folder = fs::temp_directory_path() / ("calvex-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "registry");
-    setenv("CALVEX_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The automation server's socket in a folder of the benchmark's own, so
-    // that no other program's client reaches this server or this client another's.
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    UseOwnFolders(folder);
     WriteSettings(folder, 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
-    std::vector<std::string> join = {"qpdf", "--empty", "--pages"};
-    for (int i = 0; i < pageCount / samplePages; i++) {
-        join.push_back(sample);
-    }
-    join.insert(join.end(), {"--", ten});
-    if (Run(join) != 0) {
+    if (!JoinCopies(sample, pageCount / samplePages, ten)) {
         std::printf("ConversionBench: qpdf could not join the sample pages\n");
         return 1;
     }
@@ -343,12 +177,7 @@ int main() {
     const bool hasTextPeer = Run({"pdftotext", "-v"}) == 0;
     const std::string bornSample = std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf";
     const std::string bornTen = (folder / "born-ten.pdf").string();
-    std::vector<std::string> bornJoin = {"qpdf", "--empty", "--pages"};
-    for (int i = 0; i < pageCount; i++) {
-        bornJoin.push_back(bornSample);
-    }
-    bornJoin.insert(bornJoin.end(), {"--", bornTen});
-    if (Run(bornJoin) != 0) {
+    if (!JoinCopies(bornSample, pageCount, bornTen)) {
         std::printf("ConversionBench: qpdf could not join the born-digital pages\n");
         return 1;
     }
