@@ -23,6 +23,7 @@
 // and busy with the cores it kept busy on average, and the context switches.
 // Usage: BusyBench [rounds] (2 by default). The burners end with the
 // benchmark, however it ends.
+#include <errno.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -53,9 +54,6 @@ constexpr int defaultRounds = 2;
 // and for the machine to settle after a run.
 const std::chrono::milliseconds burnerStart(300);
 const std::chrono::milliseconds settle(1000);
-// How long a stopped burner group may take to be gone.
-constexpr int goneChecks = 200;
-const std::chrono::milliseconds goneCheckInterval(10);
 
 // ---- burners ----
 
@@ -164,10 +162,10 @@ public:
     ~CBurners() {
         KillBurnerGroups();
         for (int i = 0; i < burnerGroupCount; i++) {
+            // The benchmark reaps the burners of a leader too, once the
+            // leader has gone (it is their subreaper).
             waitpid(burnerGroups[i], nullptr, 0);
-            // The burners of a leader are reaped by the system once it has gone.
-            for (int check = 0; check < goneChecks && kill(-burnerGroups[i], 0) == 0; check++) {
-                std::this_thread::sleep_for(goneCheckInterval);
+            while (waitpid(-burnerGroups[i], nullptr, 0) > 0 || errno == EINTR) {
             }
         }
         burnerGroupCount = 0;
@@ -306,6 +304,9 @@ int main(int argc, char** argv) {
     for (const int signal : endingSignals) {
         ::signal(signal, OnEndingSignal);
     }
+    // Burners whose leader has gone are the benchmark's to reap, so that a
+    // busy run ends only when its burners are gone.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const std::string bin = Win::GetProgramFolder();
     const fs::path folder = fs::temp_directory_path() / ("calvex-busy-" + std::to_string(getpid()));
     UseOwnFolders(folder);
