@@ -161,14 +161,17 @@ public:
     CBurners& operator=(const CBurners&) = delete;
     ~CBurners() {
         KillBurnerGroups();
-        for (int i = 0; i < burnerGroupCount; i++) {
+        // Every burner has its kill signal: the handler has nothing more to
+        // do, and is not to signal an id that a reaped burner has freed.
+        const std::vector<pid_t> groups(burnerGroups, burnerGroups + burnerGroupCount);
+        burnerGroupCount = 0;
+        for (const pid_t group : groups) {
             // The benchmark reaps the burners of a leader too, once the
             // leader has gone (it is their subreaper).
-            waitpid(burnerGroups[i], nullptr, 0);
-            while (waitpid(-burnerGroups[i], nullptr, 0) > 0 || errno == EINTR) {
+            waitpid(group, nullptr, 0);
+            while (waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
             }
         }
-        burnerGroupCount = 0;
     }
 
 private:
