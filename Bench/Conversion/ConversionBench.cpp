@@ -112,14 +112,6 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
     return static_cast<double>(row[text.size()]) / static_cast<double>(reference.size());
 }
 
-// Splits a PDF into its first half and the rest: the silent run is given
-// two files (with one it opens the program's window and waits).
-bool SplitInHalves(const std::string& file, int pages, const fs::path& first, const fs::path& second) {
-    const std::string middle = std::to_string(pages / 2);
-    return Run({"qpdf", "--empty", "--pages", file, "1-" + middle, "--", first.string()}) == 0 &&
-           Run({"qpdf", "--empty", "--pages", file, std::to_string(pages / 2 + 1) + "-z", "--", second.string()}) == 0;
-}
-
 void Print(const char* name, const CSide& side) {
     if (!side.ok) {
         std::printf("    %-34s failed\n", name);
@@ -134,11 +126,6 @@ void Print(const char* name, const CSide& side) {
 int main() {
     const std::string bin = Win::GetProgramFolder();
     const fs::path folder = MakeProgramFolder("calvex-bench");
-    // The automation server's socket in a folder of the benchmark's own, so
-    // that no other program's client reaches this server or this client another's.
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     WriteSilentRunSettings(folder / "registry", 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();

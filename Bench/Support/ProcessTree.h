@@ -246,6 +246,12 @@ inline std::filesystem::path MakeProgramFolder(const std::string& name) {
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The automation server's socket in a folder of the benchmark's own, so
+    // that no other program's client reaches this server or this client another's.
+    std::filesystem::create_directories(folder / "runtime");
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     return folder;
 }
 
@@ -260,6 +266,15 @@ inline bool JoinPages(const std::vector<std::pair<std::string, std::string>>& fi
     }
     join.insert(join.end(), {"--", result});
     return Run(join) == 0;
+}
+
+// Splits a PDF of pages pages into its first half and the rest: the silent
+// run is given two files (with one it opens the program's window and waits).
+inline bool SplitInHalves(const std::string& file, int pages, const std::filesystem::path& first,
+                          const std::filesystem::path& second) {
+    const std::string middle = std::to_string(pages / 2);
+    return JoinPages({{file, "1-" + middle}}, first.string()) &&
+           JoinPages({{file, std::to_string(pages / 2 + 1) + "-z"}}, second.string());
 }
 
 } // namespace BenchProcess
