@@ -226,16 +226,9 @@ struct CBusySide {
     std::vector<CRun> busy;
 };
 
-double Mean(const std::vector<CRun>& runs, double CRun::*figure) {
-    double total = 0;
-    for (const CRun& run : runs) {
-        total += run.*figure;
-    }
-    return runs.empty() ? 0 : total / static_cast<double>(runs.size());
-}
-
-double MeanOf(const std::vector<CRun>& runs, long CRun::*figure) {
-    long total = 0;
+template <class TFigure>
+double Mean(const std::vector<CRun>& runs, TFigure CRun::*figure) {
+    TFigure total = 0;
     for (const CRun& run : runs) {
         total += run.*figure;
     }
@@ -271,8 +264,8 @@ void PrintSide(const CBusySide& side) {
     std::printf("      CPU time quiet %.2f s (%.2f cores on average), busy %.2f s (%.2f cores)\n", quietCpu,
                 quietCpu / Mean(side.quiet, &CRun::seconds), busyCpu, busyCpu / Mean(side.busy, &CRun::seconds));
     std::printf("      context switches voluntary/involuntary: quiet %.0f/%.0f, busy %.0f/%.0f\n",
-                MeanOf(side.quiet, &CRun::voluntarySwitches), MeanOf(side.quiet, &CRun::involuntarySwitches),
-                MeanOf(side.busy, &CRun::voluntarySwitches), MeanOf(side.busy, &CRun::involuntarySwitches));
+                Mean(side.quiet, &CRun::voluntarySwitches), Mean(side.quiet, &CRun::involuntarySwitches),
+                Mean(side.busy, &CRun::voluntarySwitches), Mean(side.busy, &CRun::involuntarySwitches));
 }
 
 struct CCondition {
@@ -324,9 +317,7 @@ int main(int argc, char** argv) {
     }
     const bool hasPeer = Run({"ocrmypdf", "--version"}) == 0;
 
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof(all), &all);
+    const cpu_set_t all = AllowedCores();
     const std::vector<int> cores = CoresOf(all);
     const int half = std::max(1, static_cast<int>(cores.size()) / 2);
     const cpu_set_t halfSet = FirstCores(all, half);
@@ -398,12 +389,9 @@ int main(int argc, char** argv) {
                 std::printf("    ratio of the busy/quiet ratios, Calvex/ocrmypdf: %.2f\n", Ratio(calvex) / Ratio(peer));
             }
         } else {
-            std::printf("    ocrmypdf is missing (make bench installs it)\n");
+            PrintPeerMissing();
         }
         std::fflush(stdout);
     }
-    sched_setaffinity(0, sizeof(all), &all);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return failures == 0 ? 0 : 1;
+    return Finish(all, folder, failures);
 }

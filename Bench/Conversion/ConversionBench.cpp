@@ -129,12 +129,7 @@ int main() {
     WriteSilentRunSettings(folder / "registry", 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
-    std::vector<std::string> join = {"qpdf", "--empty", "--pages"};
-    for (int i = 0; i < pageCount / samplePages; i++) {
-        join.push_back(sample);
-    }
-    join.insert(join.end(), {"--", ten});
-    if (Run(join) != 0) {
+    if (!JoinPages(std::vector<std::pair<std::string, std::string>>(pageCount / samplePages, {sample, "1-z"}), ten)) {
         std::printf("ConversionBench: qpdf could not join the sample pages\n");
         return 1;
     }
@@ -147,19 +142,12 @@ int main() {
     const bool hasTextPeer = Run({"pdftotext", "-v"}) == 0;
     const std::string bornSample = std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf";
     const std::string bornTen = (folder / "born-ten.pdf").string();
-    std::vector<std::string> bornJoin = {"qpdf", "--empty", "--pages"};
-    for (int i = 0; i < pageCount; i++) {
-        bornJoin.push_back(bornSample);
-    }
-    bornJoin.insert(bornJoin.end(), {"--", bornTen});
-    if (Run(bornJoin) != 0) {
+    if (!JoinPages(std::vector<std::pair<std::string, std::string>>(pageCount, {bornSample, "1-z"}), bornTen)) {
         std::printf("ConversionBench: qpdf could not join the born-digital pages\n");
         return 1;
     }
 
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof(all), &all);
+    const cpu_set_t all = AllowedCores();
     const int cores = CPU_COUNT(&all);
     const std::vector<int> counts = CoreCounts(all, {1, 2});
 
@@ -194,7 +182,7 @@ int main() {
                     [&] { return fs::exists(peerResult); }, nullptr);
             Print(("ocrmypdf --force-ocr -j " + tag).c_str(), peer);
         } else {
-            std::printf("    ocrmypdf is missing (make bench installs it)\n");
+            PrintPeerMissing();
         }
 
         // The silent run of two files: the halves of the ten pages.
@@ -250,9 +238,6 @@ int main() {
         }
         std::fflush(stdout);
     }
-    sched_setaffinity(0, sizeof(all), &all);
     Run({program, "-Deinstall"});
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return failures == 0 ? 0 : 1;
+    return Finish(all, folder, failures);
 }

@@ -114,9 +114,7 @@ int main() {
     const std::string program = bin + "/Calvex";
     const bool hasPeer = Run({"ocrmypdf", "--version"}) == 0;
 
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof(all), &all);
+    const cpu_set_t all = AllowedCores();
     const std::vector<int> counts = CoreCounts(all, {1, 2, 4});
     std::printf("Silent run to DOCX of %d and %d scanned pages (300 dpi, English; a %d- and a 1-page file, a %d- and "
                 "a 1-page file); load average before: %s; %d cores here\n",
@@ -147,12 +145,9 @@ int main() {
                             static_cast<double>(calvexMany.peakKilobytes) / peerMany.peakKilobytes, manyPages);
             }
         } else {
-            std::printf("    ocrmypdf is missing (make bench installs it)\n");
+            PrintPeerMissing();
         }
         std::fflush(stdout);
     }
-    sched_setaffinity(0, sizeof(all), &all);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return failures == 0 ? 0 : 1;
+    return Finish(all, folder, failures);
 }

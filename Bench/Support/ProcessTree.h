@@ -183,6 +183,14 @@ inline CSide Measure(const std::vector<std::string>& arguments, const std::funct
     return side;
 }
 
+// The cores this process may run on.
+inline cpu_set_t AllowedCores() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof(all), &all);
+    return all;
+}
+
 // The first count cores of the set.
 inline cpu_set_t FirstCores(const cpu_set_t& all, int count) {
     cpu_set_t chosen;
@@ -232,6 +240,19 @@ inline void StartCoreCount(const cpu_set_t& all, int n, const std::filesystem::p
     sched_setaffinity(0, sizeof(chosen), &chosen);
     WriteSilentRunSettings(registry, n);
     std::printf("  N = %d core%s (load average %s):\n", n, n == 1 ? "" : "s", LoadAverage().c_str());
+}
+
+// The line a comparison prints in place of the peer's figures when the peer
+// is not installed.
+inline void PrintPeerMissing() { std::printf("    ocrmypdf is missing (make bench installs it)\n"); }
+
+// The end of a benchmark: back on all the cores it may use, its folder
+// removed; the exit code (0 when no side failed).
+inline int Finish(const cpu_set_t& all, const std::filesystem::path& folder, int failures) {
+    sched_setaffinity(0, sizeof(all), &all);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return failures == 0 ? 0 : 1;
 }
 
 // A fresh folder of the benchmark's own under the temporary folder (named
