@@ -751,37 +751,41 @@ bool CPageRenderDevice::useShadedFills(int type) {
     return SplashOutputDev::useShadedFills(type);
 }
 
-void CPageRenderDevice::stroke(GfxState* state) {
+template <class TDraw>
+void CPageRenderDevice::DrawPath(GfxState* state, DWORD paint, TDraw draw) {
     if (!Admit()) {
         return;
     }
     Shows();
-    AddDrawing(state, strokePaint);
+    AddDrawing(state, paint);
     if (!Stopped()) {
-        SplashOutputDev::stroke(state);
+        draw();
     }
+}
+
+template <class TPaint>
+bool CPageRenderDevice::PaintArea(GfxState* state, TPaint paint) {
+    if (!Admit()) {
+        return true;
+    }
+    Shows();
+    AddShading(state);
+    if (Stopped()) {
+        return true;
+    }
+    return paint();
+}
+
+void CPageRenderDevice::stroke(GfxState* state) {
+    DrawPath(state, strokePaint, [&] { SplashOutputDev::stroke(state); });
 }
 
 void CPageRenderDevice::fill(GfxState* state) {
-    if (!Admit()) {
-        return;
-    }
-    Shows();
-    AddDrawing(state, fillPaint);
-    if (!Stopped()) {
-        SplashOutputDev::fill(state);
-    }
+    DrawPath(state, fillPaint, [&] { SplashOutputDev::fill(state); });
 }
 
 void CPageRenderDevice::eoFill(GfxState* state) {
-    if (!Admit()) {
-        return;
-    }
-    Shows();
-    AddDrawing(state, evenOddPaint);
-    if (!Stopped()) {
-        SplashOutputDev::eoFill(state);
-    }
+    DrawPath(state, evenOddPaint, [&] { SplashOutputDev::eoFill(state); });
 }
 
 void CPageRenderDevice::clip(GfxState* state) {
@@ -831,86 +835,40 @@ bool CPageRenderDevice::beginType3Char(GfxState* state, double x, double y, doub
 }
 
 bool CPageRenderDevice::functionShadedFill(GfxState* state, GfxFunctionShading* shading) {
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    return SplashOutputDev::functionShadedFill(state, shading);
+    return PaintArea(state, [&] { return SplashOutputDev::functionShadedFill(state, shading); });
 }
 
 bool CPageRenderDevice::axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) {
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
+    return PaintArea(state, [&] { return SplashOutputDev::axialShadedFill(state, shading, tMin, tMax); });
 }
 
 bool CPageRenderDevice::radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) {
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
+    return PaintArea(state, [&] { return SplashOutputDev::radialShadedFill(state, shading, tMin, tMax); });
 }
 
 bool CPageRenderDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) {
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+    return PaintArea(state, [&] { return SplashOutputDev::gouraudTriangleShadedFill(state, shading); });
 }
 
 bool CPageRenderDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) {
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    return SplashOutputDev::patchMeshShadedFill(state, shading);
+    return PaintArea(state, [&] { return SplashOutputDev::patchMeshShadedFill(state, shading); });
 }
 
 bool CPageRenderDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
                                           const double* matrix, int x0, int y0, int x1, int y1, double xStep,
                                           double yStep) {
     // A stopped render takes the pattern as painted: its cell is not run.
-    if (!Admit()) {
-        return true;
-    }
-    Shows();
-    AddShading(state);
-    if (Stopped()) {
-        return true;
-    }
-    // The pattern's own cell is drawn, not collected: its pieces are the pattern.
-    IObjectCollection* collected[3] = {rasters, shadings, drawings};
-    rasters = shadings = drawings = nullptr;
-    const bool done =
-            SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, xStep, yStep);
-    rasters = collected[0];
-    shadings = collected[1];
-    drawings = collected[2];
-    return done;
+    return PaintArea(state, [&] {
+        // The pattern's own cell is drawn, not collected: its pieces are the pattern.
+        IObjectCollection* collected[3] = {rasters, shadings, drawings};
+        rasters = shadings = drawings = nullptr;
+        const bool done =
+                SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, xStep, yStep);
+        rasters = collected[0];
+        shadings = collected[1];
+        drawings = collected[2];
+        return done;
+    });
 }
 
 void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stream, int width, int height, bool invert,
@@ -998,6 +956,24 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
     }
 }
 
+template <class TDraw>
+void CPageRenderDevice::DrawMaskedPixels(GfxState* state, Stream* stream, int width, int height,
+                                         GfxImageColorMap* colors, TDraw draw) {
+    if (!Collecting()) {
+        draw(stream);
+        return;
+    }
+    if (!CollectsPixels(width, height, colors)) {
+        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        draw(stream);
+        return;
+    }
+    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
+    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
+    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
+    draw(&memory);
+}
+
 // A mask only hides parts of the image: the image is kept whole.
 void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                                         GfxImageColorMap* colors, bool interpolate, Stream* maskStream, int maskWidth,
@@ -1010,22 +986,10 @@ void CPageRenderDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* st
     if (Stopped()) {
         return;
     }
-    if (!Collecting()) {
-        SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
+    DrawMaskedPixels(state, stream, width, height, colors, [&](Stream* samples) {
+        SplashOutputDev::drawMaskedImage(state, ref, samples, width, height, colors, interpolate, maskStream, maskWidth,
                                          maskHeight, maskInvert, maskInterpolate);
-        return;
-    }
-    if (!CollectsPixels(width, height, colors)) {
-        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
-        SplashOutputDev::drawMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream, maskWidth,
-                                         maskHeight, maskInvert, maskInterpolate);
-        return;
-    }
-    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
-    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
-    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
-    SplashOutputDev::drawMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
-                                     maskHeight, maskInvert, maskInterpolate);
+    });
 }
 
 void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
@@ -1040,22 +1004,10 @@ void CPageRenderDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream
     if (Stopped()) {
         return;
     }
-    if (!Collecting()) {
-        SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
+    DrawMaskedPixels(state, stream, width, height, colors, [&](Stream* samples) {
+        SplashOutputDev::drawSoftMaskedImage(state, ref, samples, width, height, colors, interpolate, maskStream,
                                              maskWidth, maskHeight, maskColors, maskInterpolate);
-        return;
-    }
-    if (!CollectsPixels(width, height, colors)) {
-        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
-        SplashOutputDev::drawSoftMaskedImage(state, ref, stream, width, height, colors, interpolate, maskStream,
-                                             maskWidth, maskHeight, maskColors, maskInterpolate);
-        return;
-    }
-    const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
-    MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
-    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
-    SplashOutputDev::drawSoftMaskedImage(state, ref, &memory, width, height, colors, interpolate, maskStream, maskWidth,
-                                         maskHeight, maskColors, maskInterpolate);
+    });
 }
 
 void CPageRenderDevice::beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace,

@@ -284,6 +284,20 @@ public:
                                   bool inlineImg, double* baseMatrix) override;
 
 private:
+    // A stroke or fill of the path: counted, collected as a drawing, and
+    // drawn (draw) while the render goes on.
+    template <class TDraw>
+    void DrawPath(GfxState* state, DWORD paint, TDraw draw);
+    // A shading or pattern: counted, collected as the area it paints, and
+    // painted (paint, its answer returned) while the render goes on; once
+    // stopped it counts as painted.
+    template <class TPaint>
+    bool PaintArea(GfxState* state, TPaint paint);
+    // An image under a mask, once admitted: its pixels collected where they
+    // are, its data then decoded once for both, and drawn (draw) from the
+    // samples given.
+    template <class TDraw>
+    void DrawMaskedPixels(GfxState* state, Stream* stream, int width, int height, GfxImageColorMap* colors, TDraw draw);
     // Whether an image drawn now could be the page's raster (CouldBePageRaster).
     bool MayBePageRaster(GfxState* state, int width, int height);
 
