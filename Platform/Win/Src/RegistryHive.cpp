@@ -700,6 +700,7 @@ CRegistryKeyNode* CHiveFile::Load(DWORD& error) {
         if (!cached || cachedIdentity.st_ino != 0) {
             root = std::make_unique<CRegistryKeyNode>();
             cachedIdentity = {};
+            fileForm.clear();
             cached = true;
         }
         return root.get();
@@ -731,6 +732,7 @@ CRegistryKeyNode* CHiveFile::Load(DWORD& error) {
     }
     root = std::move(tree);
     cachedIdentity = identity;
+    fileForm = std::move(text);
     cached = true;
     return root.get();
 }
@@ -771,6 +773,11 @@ DWORD CHiveFile::Save() {
         return ERROR_BADDB;
     }
     std::string text = FormatHive(*root);
+    // Load, under the same write lock, has just checked that the file is the
+    // one read or written last.
+    if (cached && cachedIdentity.st_ino != 0 && text == fileForm) {
+        return ERROR_SUCCESS;
+    }
     std::random_device random;
     std::string temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(random());
     mode_t mode = fileMode;
@@ -805,6 +812,7 @@ DWORD CHiveFile::Save() {
     struct stat identity;
     if (stat(path.c_str(), &identity) == 0) {
         cachedIdentity = identity;
+        fileForm = std::move(text);
         cached = true;
     } else {
         cached = false;

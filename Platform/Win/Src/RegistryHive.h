@@ -75,7 +75,9 @@ public:
     DWORD LockForWrite();
     void Unlock();
 
-    // Writes the cached tree atomically (under the write lock).
+    // Writes the cached tree atomically (under the write lock). A tree whose
+    // text is what the file holds already is not written again: a program
+    // that stores its settings unchanged at exit costs no disk write.
     DWORD Save();
 
 private:
@@ -83,6 +85,8 @@ private:
     mode_t fileMode;
     std::mutex mutex;
     std::unique_ptr<CRegistryKeyNode> root;
+    // The text the file held when it was read or last written (with cached).
+    std::string fileForm;
     bool cached = false;
     struct stat cachedIdentity {};
     int lockFd = -1;

@@ -1,6 +1,7 @@
 // Tests of the registry over text hives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +257,40 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndKept) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_BADDB);
     EXPECT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software", u"y", u"z"), ERROR_BADDB);
     EXPECT_EQ(ReadFile(folder.Path() + "/user.reg"), damaged);
+}
+
+// Storing a value the hive holds already writes nothing (the file keeps its
+// inode and time); a value that does change is written as before, also when
+// another process has replaced the file since this one read it.
+TEST_F(RegistryTest, AChangeThatChangesNothingLeavesTheFileAlone) {
+    const std::string file = folder.Path() + "/user.reg";
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"Mode", u"docx"), ERROR_SUCCESS);
+    struct stat written {};
+    ASSERT_EQ(stat(file.c_str(), &written), 0);
+    const std::string text = ReadFile(file);
+
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"Mode", u"docx"), ERROR_SUCCESS);
+    struct stat again {};
+    ASSERT_EQ(stat(file.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, written.st_ino);
+    EXPECT_EQ(again.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(file), text);
+
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"Mode", u"doc"), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile(file), text);
+
+    // Another writer puts the old text back; storing "doc" again must write it.
+    const std::string replacement = file + ".other";
+    std::ofstream(replacement) << text;
+    ASSERT_EQ(rename(replacement.c_str(), file.c_str()), 0);
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"Mode", u"doc"), ERROR_SUCCESS);
+    Win::ResetRegistryForTests();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zentu", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    LONG status = 0;
+    EXPECT_EQ(Query(key, u"Mode", type, status), Bytes(std::u16string(u"doc", 4)));
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing) {
