@@ -447,3 +447,39 @@ TEST(CompoundPageSideColumns, ColumnBoundsAreInnerGapsWideEnoughOrHoldingARule) 
     EXPECT_GE(bounds[1].first, 1500);
     EXPECT_LE(bounds[1].second, 1540);
 }
+
+TEST(CompoundPageInvertedAreas, ADarkZoneInsideAPictureStaysWithThePicture) {
+    // A text column on the right and a light-on-dark block in the top left
+    // corner: alone it is split off into an area of its own; inside the
+    // block of a picture it is the picture's dark middle and stays.
+    const CRectangularArea dark(400, 500, 900, 1200);
+    const CRectangularArea picture(200, 300, 1100, 1500);
+    for (const bool insidePicture : {false, true}) {
+        SCOPED_TRACE(insidePicture ? "inside a picture" : "alone");
+        CRXYCTestPage page;
+        page.Column(1300, 300, 2280, 40);
+        OxObj::CPtr<CRXYCPage> tree = page.Page();
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+        std::vector<std::unique_ptr<CRXYCBlock>> blocks;
+        blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), CRectangularArea(1300, 300, 2280, 2330)));
+        blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), dark));
+        blocks.back()->AddFlags(CRXYCBlock::InvertedFlag);
+        if (insidePicture) {
+            blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), picture));
+        }
+        auto* coverage = new CRXYCCoverage(tree.Get());
+        for (const auto& block : blocks) {
+            coverage->AddBlock(block.get());
+        }
+        CPageArea area(WholePage());
+        area.SetCoverage(coverage);
+        EXPECT_EQ(generator->SplitOffInvertedAreas(area), !insidePicture);
+        if (!insidePicture) {
+            ASSERT_TRUE(area.HasChildren());
+            EXPECT_EQ(area.First()->Kind(), CCompoundPageDocumentModelGenerator::AK_Inverted);
+            EXPECT_TRUE(area.First()->Region().ContainsRect(dark.ToRect()));
+        } else {
+            EXPECT_FALSE(area.HasChildren());
+        }
+    }
+}
