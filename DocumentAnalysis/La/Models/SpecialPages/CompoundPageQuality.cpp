@@ -358,14 +358,19 @@ bool CCompoundPageDocumentModelGenerator::AreColumnsCompatible(CDocumentModelIns
         OX_INTERNAL_ERROR_AT(sourceName, 330);
         return false;
     }
-    const int width = column->Column().Width();
+    // The widths of the columns' text, between their text edges: a picture
+    // standing beside a column's text widens its rectangle, not its text.
+    const auto textWidth = [](const CTextColumnDocumentModelObject& text) {
+        return text.RightEdge() - text.LeftEdge();
+    };
+    const int width = textWidth(column->Column());
     if (auto* otherSingle = dynamic_cast<CSingleColumnDocumentModelInstance*>(&other)) {
-        return AreWidthsCompatible(width, otherSingle->Column().Width());
+        return AreWidthsCompatible(width, textWidth(otherSingle->Column()));
     }
     if (auto* multi = dynamic_cast<CMultyColumnDocumentModelInstance*>(&other)) {
         const CTextColumnArray& columns = multi->Columns();
         for (int i = 0; i < columns.Size(); i++) {
-            if (!AreWidthsCompatible(width, columns[i]->Width())) {
+            if (!AreWidthsCompatible(width, textWidth(*columns[i]))) {
                 return false;
             }
         }
