@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SingleColumn/SingleColumnDocumentModel.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
+#include "Tests/ModelObjectFixtures.h"
 #include "Tests/RXYCTestPage.h"
+#include "Tests/TextColumnServiceDoubles.h"
 
 namespace {
 
@@ -420,6 +424,50 @@ TEST(CompoundPageSideColumns, ColumnWidthsMustDifferButNotTooMuch) {
     for (const auto& test : cases) {
         EXPECT_EQ(CCompoundPageDocumentModelGenerator::AreWidthsCompatible(test.a, test.b), test.compatible)
                 << test.a << " and " << test.b;
+    }
+}
+
+TEST(CompoundPageSideColumns, ColumnsAreComparedByTheWidthOfTheirText) {
+    // A side column of text 500 wide against a body column: a picture beside
+    // the body's text widens the column but not its text, which is as wide as
+    // the side column's.
+    const struct {
+        const char* name;
+        int textLeft;
+        int textRight;
+        OxObj::CRect picture; // empty for none
+        bool compatible;
+    } cases[] = {
+            {"text twice as wide", 1000, 2000, OxObj::CRect(), true},
+            {"text as wide, a picture on its left", 1500, 2000, OxObj::CRect(900, 700, 1400, 1100), false},
+            {"text as wide, a picture on its right", 900, 1400, OxObj::CRect(1500, 700, 2000, 1100), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CFixedModelObjectRatings ratings;
+        CRXYCTestPage page;
+        CTestWords words;
+        const auto single = [&](int left, int right, const OxObj::CRect& picture) {
+            CModelObjectArray objects;
+            CParagraphDocumentModelObject* text =
+                    AddParagraphOfLines(words, left, (left + right) / 2, right, 600, 12, objects);
+            CTextColumnDocumentModelObject* column = nullptr;
+            if (picture.IsEmpty()) {
+                column = ColumnServiceDoubles::FinishedColumnOf({text});
+            } else {
+                CPictureDocumentModelObject* beside =
+                        CPictureDocumentModelObject::Create(Rgn::CRegion(picture), 600, {}, {});
+                beside->Finish();
+                objects.Add(beside);
+                column = ColumnServiceDoubles::FinishedColumnOf({text, beside});
+            }
+            CImageObjectList list;
+            return CDocumentModelInstancePtr(new CSingleColumnDocumentModelInstance(
+                    WholePage(), page.store.Get(), column, objects, list, {}, CQuality(1024)));
+        };
+        CDocumentModelInstancePtr side = single(200, 700, OxObj::CRect());
+        CDocumentModelInstancePtr body = single(test.textLeft, test.textRight, test.picture);
+        EXPECT_EQ(CCompoundPageDocumentModelGenerator::AreColumnsCompatible(*side, *body), test.compatible);
     }
 }
 

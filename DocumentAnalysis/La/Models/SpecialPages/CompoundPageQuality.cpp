@@ -358,10 +358,17 @@ bool CCompoundPageDocumentModelGenerator::AreColumnsCompatible(CDocumentModelIns
         OX_INTERNAL_ERROR_AT(sourceName, 330);
         return false;
     }
-    // The widths of the columns' text, between their text edges: a picture
-    // standing beside a column's text widens its rectangle, not its text.
+    // The widths of the columns' text, pictures and barcodes left out: a
+    // picture standing beside a column's text widens the column, not its text.
+    // A column of pictures alone keeps its own width.
     const auto textWidth = [](const CTextColumnDocumentModelObject& text) {
-        return text.RightEdge() - text.LeftEdge();
+        CRectangularArea united;
+        for (const CDocumentModelObject* object : text.Objects()) {
+            if (object->Kind() != DMOK_Picture && object->Kind() != DMOK_Barcode) {
+                united = united.IsEmpty() ? CRectangularArea(*object) : CRectangularArea::UnionOf(united, *object);
+            }
+        }
+        return united.IsEmpty() ? text.Width() : united.Width();
     };
     const int width = textWidth(column->Column());
     if (auto* otherSingle = dynamic_cast<CSingleColumnDocumentModelInstance*>(&other)) {
