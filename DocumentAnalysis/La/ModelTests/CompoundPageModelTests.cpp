@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "Models/Search/LayoutDocumentModelGenerator.h"
+#include "Models/SingleColumn/SingleColumnDocumentModel.h"
 #include "Models/SpecialPages/CompoundPageDocumentModelGenerator.h"
+#include "Page/Interpretation/PictureDocumentModelObject.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "TestSupport/ScriptedModels.h"
+#include "Tests/ModelObjectFixtures.h"
 #include "Tests/RXYCTestPage.h"
+#include "Tests/TextColumnServiceDoubles.h"
 
 namespace {
 
@@ -423,6 +427,50 @@ TEST(CompoundPageSideColumns, ColumnWidthsMustDifferButNotTooMuch) {
     }
 }
 
+TEST(CompoundPageSideColumns, ColumnsAreComparedByTheWidthOfTheirText) {
+    // A side column of text 500 wide against a body column: a picture beside
+    // the body's text widens the column but not its text, which is as wide as
+    // the side column's.
+    const struct {
+        const char* name;
+        int textLeft;
+        int textRight;
+        OxObj::CRect picture; // empty for none
+        bool compatible;
+    } cases[] = {
+            {"text twice as wide", 1000, 2000, OxObj::CRect(), true},
+            {"text as wide, a picture on its left", 1500, 2000, OxObj::CRect(900, 700, 1400, 1100), false},
+            {"text as wide, a picture on its right", 900, 1400, OxObj::CRect(1500, 700, 2000, 1100), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CFixedModelObjectRatings ratings;
+        CRXYCTestPage page;
+        CTestWords words;
+        const auto single = [&](int left, int right, const OxObj::CRect& picture) {
+            CModelObjectArray objects;
+            CParagraphDocumentModelObject* text =
+                    AddParagraphOfLines(words, left, (left + right) / 2, right, 600, 12, objects);
+            CTextColumnDocumentModelObject* column = nullptr;
+            if (picture.IsEmpty()) {
+                column = ColumnServiceDoubles::FinishedColumnOf({text});
+            } else {
+                CPictureDocumentModelObject* beside =
+                        CPictureDocumentModelObject::Create(Rgn::CRegion(picture), 600, {}, {});
+                beside->Finish();
+                objects.Add(beside);
+                column = ColumnServiceDoubles::FinishedColumnOf({text, beside});
+            }
+            CImageObjectList list;
+            return CDocumentModelInstancePtr(new CSingleColumnDocumentModelInstance(
+                    WholePage(), page.store.Get(), column, objects, list, {}, CQuality(1024)));
+        };
+        CDocumentModelInstancePtr side = single(200, 700, OxObj::CRect());
+        CDocumentModelInstancePtr body = single(test.textLeft, test.textRight, test.picture);
+        EXPECT_EQ(CCompoundPageDocumentModelGenerator::AreColumnsCompatible(*side, *body), test.compatible);
+    }
+}
+
 TEST(CompoundPageSideColumns, ColumnBoundsAreInnerGapsWideEnoughOrHoldingARule) {
     CRXYCTestPage page;
     page.Column(200, 200, 600, 20);      // a narrow column
@@ -446,4 +494,40 @@ TEST(CompoundPageSideColumns, ColumnBoundsAreInnerGapsWideEnoughOrHoldingARule) 
     EXPECT_LE(bounds[0].second, 1080);
     EXPECT_GE(bounds[1].first, 1500);
     EXPECT_LE(bounds[1].second, 1540);
+}
+
+TEST(CompoundPageInvertedAreas, ADarkZoneInsideAPictureStaysWithThePicture) {
+    // A text column on the right and a light-on-dark block in the top left
+    // corner: alone it is split off into an area of its own; inside the
+    // block of a picture it is the picture's dark middle and stays.
+    const CRectangularArea dark(400, 500, 900, 1200);
+    const CRectangularArea picture(200, 300, 1100, 1500);
+    for (const bool insidePicture : {false, true}) {
+        SCOPED_TRACE(insidePicture ? "inside a picture" : "alone");
+        CRXYCTestPage page;
+        page.Column(1300, 300, 2280, 40);
+        OxObj::CPtr<CRXYCPage> tree = page.Page();
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+        std::vector<std::unique_ptr<CRXYCBlock>> blocks;
+        blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), CRectangularArea(1300, 300, 2280, 2330)));
+        blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), dark));
+        blocks.back()->AddFlags(CRXYCBlock::InvertedFlag);
+        if (insidePicture) {
+            blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), picture));
+        }
+        auto* coverage = new CRXYCCoverage(tree.Get());
+        for (const auto& block : blocks) {
+            coverage->AddBlock(block.get());
+        }
+        CPageArea area(WholePage());
+        area.SetCoverage(coverage);
+        EXPECT_EQ(generator->SplitOffInvertedAreas(area), !insidePicture);
+        if (!insidePicture) {
+            ASSERT_TRUE(area.HasChildren());
+            EXPECT_EQ(area.First()->Kind(), CCompoundPageDocumentModelGenerator::AK_Inverted);
+            EXPECT_TRUE(area.First()->Region().ContainsRect(dark.ToRect()));
+        } else {
+            EXPECT_FALSE(area.HasChildren());
+        }
+    }
 }

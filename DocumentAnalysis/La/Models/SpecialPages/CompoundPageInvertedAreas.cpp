@@ -84,6 +84,23 @@ void OrderInRows(CRects& group) {
     group = ordered;
 }
 
+// A light-on-dark block that lies inside another block of the coverage, one
+// not light-on-dark, is a dark part of that block (the dark middle of a
+// photograph): split off, it would tear the other block apart.
+bool LiesInsideOrdinaryBlock(const CRXYCCoverage& coverage, CRXYCBlock& block) {
+    const CRectangularArea rect = CRectangularArea::FromRect(block.GetRegion().GetBoundingRect());
+    for (int i = 0; i < coverage.GetBlockCount(); i++) {
+        CRXYCBlock* other = coverage.GetBlock(i);
+        if (other == &block || other->HasFlag(CRXYCBlock::InvertedFlag) || other->GetRegion().IsEmpty()) {
+            continue;
+        }
+        if (CRectangularArea::FromRect(other->GetRegion().GetBoundingRect()).ContainsWithTolerance(rect, 0, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool CCompoundPageDocumentModelGenerator::SplitOffInvertedAreas(CPageArea& area) {
@@ -106,6 +123,9 @@ bool CCompoundPageDocumentModelGenerator::SplitOffInvertedAreas(CPageArea& area)
     CRects inverted;
     for (int i = 0; i < coverage->GetBlockCount(); i++) {
         CRXYCBlock* block = coverage->GetBlock(i);
+        if (block->HasFlag(CRXYCBlock::InvertedFlag) && LiesInsideOrdinaryBlock(*coverage, *block)) {
+            continue;
+        }
         OxObj::CArray<OxObj::CRect> rects;
         block->GetRegion().GetRects(rects);
         for (const OxObj::CRect& each : rects) {

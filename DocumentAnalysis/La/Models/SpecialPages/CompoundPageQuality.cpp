@@ -358,14 +358,26 @@ bool CCompoundPageDocumentModelGenerator::AreColumnsCompatible(CDocumentModelIns
         OX_INTERNAL_ERROR_AT(sourceName, 330);
         return false;
     }
-    const int width = column->Column().Width();
+    // The widths of the columns' text, pictures and barcodes left out: a
+    // picture standing beside a column's text widens the column, not its text.
+    // A column of pictures alone keeps its own width.
+    const auto textWidth = [](const CTextColumnDocumentModelObject& text) {
+        CRectangularArea united;
+        for (const CDocumentModelObject* object : text.Objects()) {
+            if (object->Kind() != DMOK_Picture && object->Kind() != DMOK_Barcode) {
+                united = united.IsEmpty() ? CRectangularArea(*object) : CRectangularArea::UnionOf(united, *object);
+            }
+        }
+        return united.IsEmpty() ? text.Width() : united.Width();
+    };
+    const int width = textWidth(column->Column());
     if (auto* otherSingle = dynamic_cast<CSingleColumnDocumentModelInstance*>(&other)) {
-        return AreWidthsCompatible(width, otherSingle->Column().Width());
+        return AreWidthsCompatible(width, textWidth(otherSingle->Column()));
     }
     if (auto* multi = dynamic_cast<CMultyColumnDocumentModelInstance*>(&other)) {
         const CTextColumnArray& columns = multi->Columns();
         for (int i = 0; i < columns.Size(); i++) {
-            if (!AreWidthsCompatible(width, columns[i]->Width())) {
+            if (!AreWidthsCompatible(width, textWidth(*columns[i]))) {
                 return false;
             }
         }

@@ -97,6 +97,15 @@ CGrayPixels CGrayPixels::FromImage(Image::IImage* image) {
     return pixels;
 }
 
+CGrayPixels CGrayPixels::WithBorder(int border) const {
+    const int margin = std::max(0, border);
+    CGrayPixels framed(width + 2 * margin, height + 2 * margin);
+    for (int y = 0; y < height; y++) {
+        std::memcpy(framed.Row(y + margin) + margin, pixels.data() + static_cast<size_t>(y) * width, width);
+    }
+    return framed;
+}
+
 void CGrayPixels::KeepRegion(const Image::IRegion& region) {
     OxObj::CArray<Image::CRLEPair> runs;
     for (int y = 0; y < height; y++) {

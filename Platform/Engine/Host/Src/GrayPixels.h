@@ -7,6 +7,7 @@
 //   CGrayPixels::ClearRegion          paints white what lies inside a region
 //   CGrayPixels::EraseSpecks          paints white the small dark specks of
 //                                     a textured zone
+//   CGrayPixels::WithBorder           a copy inside a white border
 //
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
 // copied; colour images are read through their grey rows, which every
@@ -42,6 +43,9 @@ public:
     // and commas or take for parts of letters. Letters, larger than the
     // zone's limits, stay. Returns the number of specks erased.
     int EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent);
+    // A copy with border white pixels added on every side (none for a
+    // border below 1): pixel (x, y) becomes (x + border, y + border).
+    CGrayPixels WithBorder(int border) const;
 
     int Width() const { return width; }
     int Height() const { return height; }

@@ -87,6 +87,10 @@ int ConfidenceOf(float confidence) { return std::clamp(static_cast<int>(confiden
 
 const int sureConfidence = 80;     // a character read at least this sure counts as sure
 const int doubtfulConfidence = 40; // below this, as doubtful
+// The white border around a block image that Tesseract reads: a tenth of an
+// inch (10 pixels at 300 dpi), never less than 8 pixels.
+const int blockBorderPerInch = 30;
+const int minBlockBorder = 8;
 const DWORD sureFlag = 0x80000;
 const DWORD doubtfulFlag = 0x100000;
 const DWORD variantHasChars = 0x40;
@@ -137,27 +141,30 @@ int WordTypeOf(const std::vector<WORD>& codes, bool dictionary) {
     return dictionary ? 0 : 1;
 }
 
-CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
+// The box of the iterator's element in block-image pixels: Tesseract reads
+// the block inside a white border of border pixels.
+CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level, int border) {
     int left = 0, top = 0, right = 0, bottom = 0;
     if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
         return CRect();
     }
-    return CRect(left, top, right, bottom);
+    return CRect(left - border, top - border, right - border, bottom - border);
 }
 
-// Fills one word of the recognised line from the iterator at a word start.
-void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage) {
-    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD);
+// Fills one word of the recognised line from the iterator at a word start
+// (its boxes in block-image pixels, the image read inside a white border).
+void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage, int border) {
+    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD, border);
     const int wordConfidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_WORD));
     const bool dictionary = iterator.WordIsFromDictionary();
     const WORD language = LanguageIdOf(iterator.WordRecognitionLanguage(), fallbackLanguage);
-    int baseLeft = 0, baseY = wordRect.bottom, baseRight = 0, baseY2 = wordRect.bottom;
+    int baseLeft = 0, baseY = wordRect.bottom + border, baseRight = 0, baseY2 = wordRect.bottom + border;
     iterator.Baseline(tesseract::RIL_WORD, &baseLeft, &baseY, &baseRight, &baseY2);
 
     CPtr<IRecognizedWord> word = line->AddWord();
     word->SetRect(wordRect);
     CPtr<IRecognizedVariant> variant = word->AddVariant();
-    variant->SetBaseLine((baseY + baseY2) / 2);
+    variant->SetBaseLine((baseY + baseY2) / 2 - border);
     std::vector<WORD> codes;
     int charScore = 0;
     do {
@@ -168,7 +175,7 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
         character.Confidence = static_cast<int16_t>(confidence);
         character.Reserved = language;
         character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
-        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL);
+        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL, border);
         variant->AddChar(character);
         codes.push_back(character.Code);
         charScore += (confidence - 100) / 5;
@@ -469,14 +476,19 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         blockSettings.languages = VerticalLanguageSet(blockSettings.languages);
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(blockSettings.languages);
+    // Tesseract misreads letters whose ink touches the edge of its image (a
+    // page number read alone, cut out one pixel around its ink, reads "127"
+    // as "17 /"): the block is read inside a white border.
+    const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
+    const CGrayPixels framed = pixels.WithBorder(border);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
+    engine.SetImage(framed.Data(), framed.Width(), framed.Height(), 1, framed.Width());
     engine.SetSourceResolution(std::max(70, image->GetResolution()));
     if (engine.Recognize(nullptr) != 0) {
         engine.Clear();
         return false;
     }
-    FillText(blockSettings, leaders, text);
+    FillText(blockSettings, leaders, border, text);
     engine.Clear();
     if (!leaders.empty()) {
         ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
@@ -484,7 +496,8 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     return true;
 }
 
-void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, IRecognizerText* text) {
+void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,
+                                 IRecognizerText* text) {
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     CPtr<IRecognizedLine> line;
@@ -507,12 +520,12 @@ void CTesseractSession::FillText(const CInstalled& settings, const std::vector<C
             if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
                 placeLeaders(std::numeric_limits<int>::max());
                 line = text->InsertLine(text->GetLineCount());
-                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE);
+                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE, border);
                 line->SetRect(lineRect);
                 line->SetHeight(lineRect.Height());
             }
-            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD).left);
-            FillWord(*iterator, line.Get(), settings.firstLanguage);
+            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD, border).left);
+            FillWord(*iterator, line.Get(), settings.firstLanguage, border);
         } while (iterator->Next(tesseract::RIL_WORD));
         placeLeaders(std::numeric_limits<int>::max());
     }

@@ -94,8 +94,10 @@ private:
 
     bool RecognizeBlock(IRecognizerBlock* block);
     // Tesseract's lines and words, with a word of dots in the place of each
-    // leader (in block-image pixels) that lies on a line.
-    void FillText(const CInstalled& settings, const std::vector<OxObj::CRect>& leaders, IRecognizerText* text);
+    // leader (in block-image pixels) that lies on a line; Tesseract read the
+    // block image inside a white border of border pixels.
+    void FillText(const CInstalled& settings, const std::vector<OxObj::CRect>& leaders, int border,
+                  IRecognizerText* text);
     // A line's last word right after a leader is a page number: when it
     // reads as letters that look like digits, it is read again alone, as
     // digits, and takes that reading when the recogniser is not unsure of it.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <thread>
 
+#include "../Src/GrayPixels.h"
 #include "HostTestSupport.h"
 #include "Lingotab/Languages.h"
 #include "RecognitionTestSupport.h"
@@ -10,6 +11,7 @@
 namespace EngineHost::Testing {
 namespace {
 
+using EngineHost::CGrayPixels;
 using OxObj::CPtr;
 using OxObj::CRect;
 
@@ -94,6 +96,37 @@ TEST_F(TesseractSessionTest, ResultsFillTheFieldsOfTheMapping) {
     EXPECT_EQ(both, line->GetWord(0)->GetRect()); // the character lies in its word
     EXPECT_LE(paid->GetChar(0)->Rect.right, paid->GetChar(1)->Rect.left + 2);
     EXPECT_NEAR(paid->GetBaseLine(), 20 + 42, 3);
+}
+
+// A page number as the layout library asks for it when it checks a short line:
+// the block cut out one pixel around the number's ink. The ink touching the
+// block image's edges once made Tesseract read "127" as "17 /".
+TEST_F(TesseractSessionTest, ANumberCutOutCloseAroundItsInkReadsWhole) {
+    for (const char* number : {"127", "128", "4711"}) {
+        SCOPED_TRACE(number);
+        CPtr<Image::IImageDocument> page = DrawTextPage(400, 120, {{{number}, 40, 20, 38}});
+        CGrayPixels pixels = CGrayPixels::FromImage(page->GetImage());
+        CRect ink(pixels.Width(), pixels.Height(), 0, 0);
+        for (int y = 0; y < pixels.Height(); y++) {
+            for (int x = 0; x < pixels.Width(); x++) {
+                if (pixels.Row(y)[x] < 128) {
+                    ink.Union(ink.IsEmpty() ? CRect(x, y, x + 1, y + 1) : ink, CRect(x, y, x + 1, y + 1));
+                }
+            }
+        }
+        ASSERT_FALSE(ink.IsEmpty());
+        const CRect cut(ink.left - 1, ink.top - 1, ink.right + 1, ink.bottom + 1);
+        CPtr<CDocumentBlock> block = Recognize(PartOf(page.Get(), cut, 0).Get(), english);
+        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), number);
+        // The word lies inside the block image, where its ink is.
+        ASSERT_EQ(block->text->GetLineCount(), 1);
+        ASSERT_EQ(block->text->GetLine(0)->GetWordCount(), 1);
+        const CRect word = block->text->GetLine(0)->GetWord(0)->GetRect();
+        EXPECT_NEAR(word.left, 1, 2);
+        EXPECT_NEAR(word.top, 1, 2);
+        EXPECT_NEAR(word.right, cut.Width() - 1, 2);
+        EXPECT_NEAR(word.bottom, cut.Height() - 1, 2);
+    }
 }
 
 TEST_F(TesseractSessionTest, QuarterTurnedRegionIsReadAfterTheTurnBack) {
