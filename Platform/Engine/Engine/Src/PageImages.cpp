@@ -73,16 +73,6 @@ OxObj::CRect PixelRect(const poppler::rectf& box, double scale) {
             static_cast<int>(std::ceil(box.right() * scale)), static_cast<int>(std::ceil(box.bottom() * scale)));
 }
 
-// Whether every pixel of a row of width three-byte pixels is grey.
-bool IsGreyRow(const unsigned char* row, int width) {
-    for (int x = 0; x < width; x++) {
-        if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether every pixel of the blue, green, red rows is grey.
 bool IsGrey(const SplashBitmap& bitmap) {
     for (int y = 0; y < bitmap.getHeight(); y++) {

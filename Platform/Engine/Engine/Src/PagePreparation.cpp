@@ -110,16 +110,37 @@ CPageSkew SkewOfBinary(PIX* binary) {
     return skew;
 }
 
-CPixPtr BinaryOf(PIX* pix) {
-    CPixPtr grey(pixGetDepth(pix) == 8 ? pixClone(pix) : pixConvertRGBToLuminance(pix));
-    if (!grey) {
-        return grey;
+// The black-and-white form of the host image: ink where its grey (a colour
+// image's luminance) is darker than the ink threshold. A grey image is read
+// straight from its rows, without a copy of the page.
+CPixPtr BinaryOf(Image::IImage* image) {
+    if (image->GetColorKind() != Image::CK_Gray) {
+        CPixPtr colour = PixOf(image);
+        CPixPtr grey(colour ? pixConvertRGBToLuminance(colour.get()) : nullptr);
+        return CPixPtr(grey ? pixThresholdToBinary(grey.get(), inkThreshold) : nullptr);
     }
-    return CPixPtr(pixThresholdToBinary(grey.get(), inkThreshold));
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    CPixPtr binary(pixCreate(width, height, 1));
+    if (!binary) {
+        return binary;
+    }
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < height; y++) {
+        l_uint32* row = pixGetData(binary.get()) + static_cast<size_t>(y) * pixGetWpl(binary.get());
+        const Image::CGrayColor* source = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
+        for (int x = 0; x < width; x++) {
+            if (source[x].Value < inkThreshold) {
+                SET_DATA_BIT(row, x);
+            }
+        }
+        reader->ReleaseRow(y);
+    }
+    return binary;
 }
 
-CPageSkew SkewOfPix(PIX* pix) {
-    CPixPtr binary = BinaryOf(pix);
+CPageSkew SkewOfImage(Image::IImage* image) {
+    CPixPtr binary = BinaryOf(image);
     if (!binary) {
         return CPageSkew();
     }
@@ -149,18 +170,25 @@ CPageSkew FindPageSkew(Image::IImageDocument* document) {
     if (image == nullptr) {
         return CPageSkew();
     }
-    CPixPtr pix = PixOf(image);
-    return pix ? SkewOfPix(pix.get()) : CPageSkew();
+    return SkewOfImage(image);
 }
 
 namespace {
 
-// The image turned by degrees (counter-clockwise positive) as a new page
-// document at the image's resolution; null when Leptonica cannot turn it.
-OxObj::CPtr<Image::IImageDocument> TurnedDocument(PIX* pix, double degrees, int resolution) {
+// The host image turned by degrees (counter-clockwise positive) as a new
+// page document at the image's resolution; null when Leptonica cannot turn
+// it. The image's copy for Leptonica goes once it is turned, before the
+// document is made.
+OxObj::CPtr<Image::IImageDocument> TurnedDocument(Image::IImage* image, double degrees) {
+    CPixPtr pix = PixOf(image);
+    if (!pix) {
+        return OxObj::CPtr<Image::IImageDocument>();
+    }
     const double radians = degrees * M_PI / 180;
-    CPixPtr straight(pixRotate(pix, static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    return straight ? DocumentOf(straight.get(), resolution) : OxObj::CPtr<Image::IImageDocument>();
+    CPixPtr straight(pixRotate(pix.get(), static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    pix.reset();
+    return straight ? DocumentOf(straight.get(), image->GetInfo()->GetHorizontalResolution())
+                    : OxObj::CPtr<Image::IImageDocument>();
 }
 
 } // namespace
@@ -174,17 +202,12 @@ double StraightenPage(IAnalysisPage* page) {
     if (image == nullptr) {
         return 0;
     }
-    CPixPtr pix = PixOf(image);
-    if (!pix) {
-        return 0;
-    }
-    const CPageSkew skew = SkewOfPix(pix.get());
+    const CPageSkew skew = SkewOfImage(image);
     const double size = std::fabs(skew.degrees);
     if (!skew.found || size < smallestStraightenedDegrees || size > largestStraightenedDegrees) {
         return 0;
     }
-    OxObj::CPtr<Image::IImageDocument> document =
-            TurnedDocument(pix.get(), skew.degrees, image->GetInfo()->GetHorizontalResolution());
+    OxObj::CPtr<Image::IImageDocument> document = TurnedDocument(image, skew.degrees);
     if (document.IsNull()) {
         return 0;
     }
@@ -199,10 +222,8 @@ double StraightenPage(IAnalysisPage* page) {
 
 OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees) {
     Image::IImage* image = ColorImageOf(document);
-    CPixPtr pix = image != nullptr ? PixOf(image) : CPixPtr();
     OxObj::CPtr<Image::IImageDocument> turned =
-            pix ? TurnedDocument(pix.get(), degrees, image->GetInfo()->GetHorizontalResolution())
-                : OxObj::CPtr<Image::IImageDocument>();
+            image != nullptr ? TurnedDocument(image, degrees) : OxObj::CPtr<Image::IImageDocument>();
     if (turned.IsNull()) {
         OX_INTERNAL_ERROR(); // the page was straightened once: it can be again
     }

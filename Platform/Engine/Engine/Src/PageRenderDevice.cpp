@@ -213,32 +213,84 @@ void ConvertLine(GfxImageColorMap* colors, bool grey, unsigned char* line, unsig
     }
 }
 
-// The image's pixels, grey or colour as its colour space is, read one line
-// at a time from its samples (the stream itself, or its data decoded).
+// A colour row of width pixels (blue, green, red) written into a grey row: its first byte of each pixel.
+void GreyRowOf(const unsigned char* colour, unsigned char* grey, int width) {
+    for (int x = 0; x < width; x++) {
+        grey[x] = colour[3 * static_cast<size_t>(x)];
+    }
+}
+
+// The first rows rows of a grey image as the rows of a new colour image of
+// its size (every channel the grey value); the rest of its rows are not set.
+OxObj::CPtr<Image::IImage> ColourImageOfGreyRows(Image::IImage* grey, int rows) {
+    const int width = grey->GetInfo()->GetWidth();
+    OxObj::CPtr<Image::IImage> colour = EngineHost::CreateUnsetImage(
+            Image::CK_Color, width, grey->GetInfo()->GetHeight(), grey->GetInfo()->GetHorizontalResolution());
+    OxObj::CPtr<Image::IImageReader> reader = grey->GetReader();
+    OxObj::CPtr<Image::IImageWriter> writer = colour->GetWriter();
+    auto* targetRows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+    for (int y = 0; y < rows; y++) {
+        const auto* source =
+                reinterpret_cast<const unsigned char*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y));
+        auto* target = reinterpret_cast<unsigned char*>(targetRows->GetRow(y));
+        for (int x = 0; x < width; x++) {
+            std::memset(target + 3 * static_cast<size_t>(x), source[x], 3);
+        }
+        targetRows->CommitRow(y);
+        writer->ReleaseRow(y);
+        reader->ReleaseRow(y);
+    }
+    return colour;
+}
+
+// The image's pixels, read one line at a time from its samples (the stream
+// itself, or its data decoded): grey for a grey colour space, and for a
+// colour one whose pixels are all grey (a scan in colour of a page of black
+// print holds a third of the memory so); else colour. A colour image is
+// read as grey as long as its rows are grey, and made colour at its first
+// row that is not.
 OxObj::CPtr<Image::IImage> PixelsOf(Stream* samples, int width, int height, GfxImageColorMap* colors, int resolution) {
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
-    const bool grey = IsGreyColorSpace(colors->getColorSpace());
+    const bool greySpace = IsGreyColorSpace(colors->getColorSpace());
+    bool grey = true;
     // Every row is written below, the rows a short stream lacks white.
-    OxObj::CPtr<Image::IImage> image =
-            EngineHost::CreateUnsetImage(grey ? Image::CK_Gray : Image::CK_Color, width, height, resolution);
+    OxObj::CPtr<Image::IImage> image = EngineHost::CreateUnsetImage(Image::CK_Gray, width, height, resolution);
     OxObj::CPtr<Image::IImageWriter> writer = image->GetWriter();
     ImageStream pixels(samples, width, colors->getNumPixelComps(), colors->getBits());
     pixels.reset();
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
+    // A row of a colour space's pixels before it is known to be grey.
+    std::vector<unsigned char> colourRow(greySpace ? 0 : static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; y++) {
         unsigned char* line = pixels.getLine();
-        unsigned char* row =
-                grey ? reinterpret_cast<unsigned char*>(static_cast<Image::IGrayImageWriter*>(writer.Get())->GetRow(y))
-                     : reinterpret_cast<unsigned char*>(static_cast<Image::IRGBImageWriter*>(writer.Get())->GetRow(y));
-        if (line) {
-            ConvertLine(colors, grey, line, row, width, rgb);
-        } else {
-            std::memset(row, 255, static_cast<size_t>(width) * (grey ? 1 : 3)); // a short stream: the rest is white
+        if (!greySpace) {
+            if (line) {
+                ConvertLine(colors, false, line, colourRow.data(), width, rgb);
+            } else {
+                std::fill(colourRow.begin(), colourRow.end(), 255); // a short stream: the rest is white
+            }
+            if (grey && !IsGreyRow(colourRow.data(), width)) {
+                writer.Release();
+                image = ColourImageOfGreyRows(image.Get(), y);
+                writer = image->GetWriter();
+                grey = false;
+            }
         }
         if (grey) {
-            static_cast<Image::IGrayImageWriter*>(writer.Get())->CommitRow(y);
+            auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+            auto* row = reinterpret_cast<unsigned char*>(rows->GetRow(y));
+            if (!greySpace) {
+                GreyRowOf(colourRow.data(), row, width);
+            } else if (line) {
+                ConvertLine(colors, true, line, row, width, rgb);
+            } else {
+                std::memset(row, 255, static_cast<size_t>(width)); // a short stream: the rest is white
+            }
+            rows->CommitRow(y);
         } else {
-            static_cast<Image::IRGBImageWriter*>(writer.Get())->CommitRow(y);
+            auto* rows = static_cast<Image::IRGBImageWriter*>(writer.Get());
+            std::memcpy(rows->GetRow(y), colourRow.data(), colourRow.size());
+            rows->CommitRow(y);
         }
         writer->ReleaseRow(y);
     }
@@ -274,13 +326,15 @@ bool PixelsKeepSamples(GfxImageColorMap* colors) {
 }
 
 // The samples of an image read back from its pixels, where they are the same
-// (PixelsKeepSamples): grey rows as they are, colour rows from blue, green,
-// red to red, green, blue.
+// (PixelsKeepSamples), components a pixel (1: grey, 3: colour): grey rows as
+// they are, or each grey value three times for colour samples (a colour
+// image whose pixels are all grey is held grey), colour rows from blue,
+// green, red to red, green, blue.
 class CPixelSamples : public Stream {
 public:
-    explicit CPixelSamples(Image::IImage* pixels_)
+    CPixelSamples(Image::IImage* pixels_, int components)
         : pixels(pixels_), width(pixels_->GetInfo()->GetWidth()), height(pixels_->GetInfo()->GetHeight()),
-          grey(pixels_->GetColorKind() == Image::CK_Gray), rowBytes(static_cast<size_t>(width) * (grey ? 1 : 3)),
+          grey(pixels_->GetColorKind() == Image::CK_Gray), rowBytes(static_cast<size_t>(width) * components),
           row(rowBytes) {}
 
     StreamKind getKind() const override { return strWeird; }
@@ -326,8 +380,14 @@ private:
             return false;
         }
         const int y = static_cast<int>(next);
-        if (grey) {
+        if (grey && rowBytes == static_cast<size_t>(width)) {
             std::memcpy(row.data(), static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y), rowBytes);
+        } else if (grey) {
+            const auto* source = reinterpret_cast<const unsigned char*>(
+                    static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y));
+            for (int p = 0; p < width; p++) {
+                std::memset(row.data() + 3 * static_cast<size_t>(p), source[p], 3);
+            }
         } else {
             const auto* source = reinterpret_cast<const unsigned char*>(
                     static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
@@ -412,6 +472,15 @@ const long long operationsPerClockReading = 256;
 const long long collectedOverhead = 64;
 
 } // namespace
+
+bool IsGreyRow(const unsigned char* row, int width) {
+    for (int x = 0; x < width; x++) {
+        if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The pass over a page, shared by the scan and the render.
 
@@ -944,7 +1013,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
     }
     AddRaster(state, width, pixels);
     if (fromPixels && !pixels.IsNull()) {
-        CPixelSamples samples(pixels.Get());
+        CPixelSamples samples(pixels.Get(), colors->getNumPixelComps());
         SplashOutputDev::drawImage(state, ref, &samples, width, height, colors, interpolate, maskColors, inlineImage);
     } else if (decoded.bytes) {
         MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));

@@ -47,11 +47,15 @@ enum TRenderFailure {
     RF_DrawingTooLarge    // the objects collected from the page outgrew their memory bound
 };
 
+// Whether every pixel of a row of width three-byte pixels is grey (its three
+// bytes the same).
+bool IsGreyRow(const unsigned char* row, int width);
+
 // The raster a page is made of alone: drawn over the whole page, opaque,
 // one of its pixels to one of the page's (within a pixel), upright, flipped or
 // turned by quarter turns, with nothing drawn after it that shows.
 struct CPageRaster {
-    OxObj::CPtr<Image::IImage> image; // its own decoded pixels, as collected
+    OxObj::CPtr<Image::IImage> image; // its own decoded pixels, as collected (grey when they all are)
     int width = 0, height = 0;        // its size in pixels
     double matrix[6] = {};            // its unit square on the page's pixels (row 0 at v = 1)
 };

@@ -83,6 +83,7 @@ enum TSampleKind {
     SK_Grey,           // 8-bit DeviceGray
     SK_Colour,         // 8-bit DeviceRGB
     SK_GreyColour,     // 8-bit DeviceRGB whose every pixel is grey
+    SK_GreyTopColour,  // 8-bit DeviceRGB whose pixels are grey down to the middle row, colour below
     SK_OneBit,         // 1-bit DeviceGray (as a fax or JBIG2 scan decodes)
     SK_OneBitInverted, // the same with the decode array [1 0]
     SK_Indexed,        // 8-bit indices into four colours
@@ -103,6 +104,8 @@ std::array<uint8_t, 3> Sample(TSampleKind kind, int x, int y, int width, int hei
         return {grey, grey, grey};
     case SK_Colour:
         return {grey, static_cast<uint8_t>(y * 255 / height), static_cast<uint8_t>((x + y) % 256)};
+    case SK_GreyTopColour:
+        return y < height / 2 ? std::array<uint8_t, 3>{grey, grey, grey} : Sample(SK_Colour, x, y, width, height);
     case SK_OneBit:
     case SK_OneBitInverted: {
         const uint8_t value = bit == (kind == SK_OneBit) ? 255 : 0;
@@ -132,6 +135,7 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
                 break;
             case SK_Colour:
             case SK_GreyColour:
+            case SK_GreyTopColour:
                 data.append({static_cast<char>(rgb[0]), static_cast<char>(rgb[1]), static_cast<char>(rgb[2])});
                 break;
             case SK_OneBit:
@@ -152,7 +156,7 @@ std::string ImageObject(TSampleKind kind, int width, int height, const std::stri
         }
     }
     std::string space = "/ColorSpace /DeviceGray /BitsPerComponent 8";
-    if (kind == SK_Colour || kind == SK_GreyColour) {
+    if (kind == SK_Colour || kind == SK_GreyColour || kind == SK_GreyTopColour) {
         space = "/ColorSpace /DeviceRGB /BitsPerComponent 8";
     } else if (kind == SK_OneBit) {
         space = "/ColorSpace /DeviceGray /BitsPerComponent 1";
@@ -259,6 +263,7 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
             {"colour image over the page", SK_Colour, pageWidth, pageHeight, whole, same},
             {"colour image of grey pixels", SK_GreyColour, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0,
              true},
+            {"colour image grey down to its middle", SK_GreyTopColour, pageWidth, pageHeight, whole, same},
             {"one-bit image", SK_OneBit, pageWidth, pageHeight, whole, same, "", "0 0 288 396", 0, true},
             {"one-bit image decoded inverted", SK_OneBitInverted, pageWidth, pageHeight, whole, same, "", "0 0 288 396",
              0, true},
@@ -317,6 +322,8 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
              whole + " BT /F1 14 Tf 20 300 Td (Over the scan) Tj ET", nullptr},
             {"colour image of grey pixels with a drawing over it", SK_GreyColour, pageWidth, pageHeight,
              whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
+            {"colour image grey down to its middle with a drawing over it", SK_GreyTopColour, pageWidth, pageHeight,
+             whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
             {"indexed image with a drawing over it", SK_Indexed, pageWidth, pageHeight,
              whole + " 0 0 1 RG 20 20 m 200 200 l S", nullptr},
             {"16-bit image with a drawing over it", SK_Grey16, pageWidth, pageHeight,
@@ -330,8 +337,8 @@ TEST(ImagePagePixels, APageThatIsOneImageIsTheImagesOwnPixelsAndOtherPagesTheRen
             {"image with a colour key mask", SK_Grey, pageWidth, pageHeight, whole, nullptr, " /Mask [0 40]"},
             {"image with a soft mask", SK_Colour, pageWidth, pageHeight, whole, nullptr, " /SMask 8 0 R"},
     };
-    const std::set<std::string> copied = {"colour image of grey pixels", "image upside down", "image mirrored",
-                                          "image turned a quarter", "page turned a quarter"};
+    const std::set<std::string> copied = {"image upside down", "image mirrored", "image turned a quarter",
+                                          "page turned a quarter"};
     CScratchFolder folder;
     for (const CCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -399,7 +406,8 @@ TEST(ImagePagePixels, TheRenderersKeepNoRasterOfAPageGone) {
 }
 
 // A real scan: the scanned sample's first page, a 300 dpi colour JPEG over
-// the page whose pixels are all grey, is a grey page of its image's pixels.
+// the page whose pixels are all grey, is a grey page of its image's pixels,
+// which its raster holds grey in the same buffer.
 TEST(ImagePagePixels, AScanDrawnAtItsOwnResolutionIsItsImagesOwnPixels) {
     const std::string path = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
@@ -408,12 +416,9 @@ TEST(ImagePagePixels, AScanDrawnAtItsOwnResolutionIsItsImagesOwnPixels) {
     ASSERT_FALSE(page.IsNull());
     Image::IImage* raster = OwnRaster(page.Get());
     ASSERT_NE(raster, nullptr);
-    ASSERT_EQ(raster->GetColorKind(), Image::CK_Color);
+    EXPECT_EQ(raster->GetColorKind(), Image::CK_Gray);
     EXPECT_EQ(page->GetImageDocument()->GetColorImage()->GetColorKind(), Image::CK_Gray);
-    OxObj::CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
-    OxObj::CPtr<Image::IImageDocument> own;
-    services->CreateDocumentOfImage(own, raster, OxObj::CUnicodeString());
-    EXPECT_TRUE(PixelsOf(own.Get()) == EngineRendering(path, 0, 300));
+    EXPECT_TRUE(SharePixels(page.Get()));
 }
 
 } // namespace EngineTesting
