@@ -35,13 +35,14 @@ struct CPixDeleter {
 };
 using CPixPtr = std::unique_ptr<PIX, CPixDeleter>;
 
-// An all-zero Leptonica image whose memory is written before
-// Leptonica sees it. pixCreate reads the last word of every row of the fresh
-// memory before it writes it: a page image is mapped fresh for each block,
-// so each of its memory pages is first mapped to the system's shared page of
-// zeros and then copied on the write, and with workers on several cores that
-// copy interrupts every other core of the process. Memory written first is
-// faulted in once, by its own thread. Freed by pixDestroy, as Leptonica's own.
+// An all-zero Leptonica image whose memory is written before Leptonica sees
+// it. pixCreate reads the last word of every row before it clears the rows,
+// and a page image is larger than the size from which the allocator maps
+// fresh memory for each block: each of its memory pages is first mapped to
+// the system's shared page of zeros and then copied on the write, and with
+// workers on several cores each copy interrupts every other core of the
+// process to drop the old mapping. Memory written first is faulted in once,
+// by its own thread. Freed by pixDestroy, as Leptonica's own.
 CPixPtr WrittenPix(int width, int height, int depth) {
     CPixPtr pix(pixCreateHeader(width, height, depth));
     if (!pix) {
