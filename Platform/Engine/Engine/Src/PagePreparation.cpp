@@ -3,6 +3,8 @@
 #include <leptonica/allheaders.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "Host/ImageServices.h"
@@ -33,12 +35,35 @@ struct CPixDeleter {
 };
 using CPixPtr = std::unique_ptr<PIX, CPixDeleter>;
 
+// An all-zero Leptonica image whose memory is written before Leptonica sees
+// it. pixCreate reads the last word of every row before it clears the rows,
+// and a page image is larger than the size from which the allocator maps
+// fresh memory for each block: each of its memory pages is first mapped to
+// the system's shared page of zeros and then copied on the write, and with
+// workers on several cores each copy interrupts every other core of the
+// process to drop the old mapping. Memory written first is faulted in once,
+// by its own thread. Freed by pixDestroy, as Leptonica's own.
+CPixPtr WrittenPix(int width, int height, int depth) {
+    CPixPtr pix(pixCreateHeader(width, height, depth));
+    if (!pix) {
+        return pix;
+    }
+    const size_t bytes = sizeof(l_uint32) * static_cast<size_t>(pixGetWpl(pix.get())) * static_cast<size_t>(height);
+    auto* data = static_cast<l_uint32*>(std::malloc(bytes));
+    if (data == nullptr) {
+        return CPixPtr();
+    }
+    std::memset(data, 0, bytes);
+    pixSetData(pix.get(), data);
+    return pix;
+}
+
 // The host image as a Leptonica image: 8-bit grey or 32-bit colour.
 CPixPtr PixOf(Image::IImage* image) {
     const int width = image->GetInfo()->GetWidth();
     const int height = image->GetInfo()->GetHeight();
     const bool grey = image->GetColorKind() == Image::CK_Gray;
-    CPixPtr pix(pixCreate(width, height, grey ? 8 : 32));
+    CPixPtr pix = WrittenPix(width, height, grey ? 8 : 32);
     if (!pix) {
         return pix;
     }

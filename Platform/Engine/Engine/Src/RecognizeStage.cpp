@@ -1,6 +1,7 @@
 #include "RecognizeStage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <dlfcn.h>
@@ -115,7 +116,10 @@ bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->Get
 // progress and messages as they come, and reports a page once its worker is
 // done with it, exactly as the one-page-at-a-time run reports it. Between
 // reports it pumps and asks Continue; a stop reaches every worker at its
-// next progress check, and no worker takes a page after it.
+// next progress check, and no worker takes a page after it. A worker's
+// percent waits for the calling thread's next poll (a worker wakes it only
+// when its page is done or has a message), and the workers' progress checks
+// read the stop without the lock.
 
 // What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
 struct CPageWork {
@@ -137,12 +141,9 @@ struct CParallelRun {
     std::condition_variable changed;
     std::vector<CPageWork> pages;
     int next = 0;
-    bool stop = false;
+    std::atomic<bool> stop{false}; // set under the lock, read without it too
 
-    bool Stopped() {
-        std::lock_guard<std::mutex> guard(lock);
-        return stop;
-    }
+    bool Stopped() const { return stop.load(); }
 };
 
 // A text of the worker's call kept beyond it: a copy of its own, in the
@@ -161,10 +162,11 @@ public:
     bool OnStep(int, int) override { return !run.Stopped(); }
     bool OnProgress(int percent) override {
         const int clamped = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-        std::lock_guard<std::mutex> guard(run.lock);
-        run.pages[index].percent = first + (last - first) * clamped / 100;
-        run.changed.notify_all();
-        return !run.stop;
+        {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.pages[index].percent = first + (last - first) * clamped / 100;
+        }
+        return !run.Stopped();
     }
     void OnMessage(int code, const OxObj::CUnicodeString& text, int) override {
         if (code != 0 && !text.IsEmpty()) {

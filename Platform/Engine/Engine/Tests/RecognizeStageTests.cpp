@@ -2,10 +2,12 @@
 // recognition of the blocks it found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <string>
 
 #include "BatchPage.h"
 #include "Engine/Engine.h"
@@ -32,13 +34,26 @@ public:
         messages.push_back(std::to_string(page->GetPageNumber()) + ": " + text.ToUtf8());
         severities.push_back(severity);
     }
-    void OnPageStarted(IBatchPage* page) override { started.push_back(page->GetPageNumber()); }
-    bool OnPageFinished(IBatchPage*) override {
+    void OnPageStarted(IBatchPage* page) override {
+        started.push_back(page->GetPageNumber());
+        current = page->GetPageNumber();
+        percents.emplace_back();
+    }
+    bool OnPageFinished(IBatchPage* page) override {
         ++finished;
+        finishedPages.push_back(page->GetPageNumber());
+        current = -1;
         return finishedAnswer;
     }
     void OnPageAreaChanged(IBatchPage*, int, int) override {}
-    void OnPagePercent(IBatchPage*, int percent) override { lastPercent = percent; }
+    void OnPagePercent(IBatchPage* page, int percent) override {
+        lastPercent = percent;
+        // A percent belongs to the page between its start and its finish.
+        EXPECT_EQ(page->GetPageNumber(), current);
+        if (!percents.empty()) {
+            percents.back().push_back(percent);
+        }
+    }
     bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
         return false;
     }
@@ -46,6 +61,9 @@ public:
     std::vector<std::string> messages;
     std::vector<int> severities;
     std::vector<int> started;
+    std::vector<int> finishedPages;
+    std::vector<std::vector<int>> percents; // of each started page, as reported
+    int current = -1;                       // the page started and not finished
     int finished = 0;
     int stopAfter = 1000;
     bool finishedAnswer = true;
@@ -122,10 +140,52 @@ TEST_F(RecognizeStageTest, AConversionKeepsTheImageOfNoPageItIsDoneWithButTheLoc
     }
 }
 
+// Whatever the number of workers, the pages are reported one after another
+// in their order, each with percents that only rise and end at 100.
+TEST_F(RecognizeStageTest, PagesAreReportedInOrderWithRisingPercentsWhateverTheWorkers) {
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    const std::string path = folder.File("more.pdf");
+    WritePdf(path, {{144, 72, "Third words", false}, {144, 72, "Fourth words", false}, {144, 72, "", false}});
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    for (const auto& page : added) {
+        pages.Add(page);
+    }
+    const std::vector<int> order = {1, 2, 3, 4, 5};
+    for (const int count : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(count) + " workers");
+        workers.Set(count);
+        OxObj::CPtr<CStageRecorder> seen(new CStageRecorder);
+        EXPECT_EQ(batch->Recognize(pages, seen.Get()), 0u);
+        EXPECT_EQ(seen->started, order);
+        EXPECT_EQ(seen->finishedPages, order);
+        ASSERT_EQ(seen->percents.size(), order.size());
+        for (const std::vector<int>& percents : seen->percents) {
+            ASSERT_FALSE(percents.empty());
+            EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+            EXPECT_GE(percents.front(), 0);
+            EXPECT_EQ(percents.back(), 100);
+        }
+        EXPECT_EQ(seen->counts.back(), std::make_pair(5, 0));
+    }
+}
+
+// A stop after the first page ends the run there, with one worker or with
+// workers that have taken the next pages already.
 TEST_F(RecognizeStageTest, StopAfterTheFirstPageLeavesTheRunIncomplete) {
-    recorder->stopAfter = 1;
-    EXPECT_EQ(batch->Recognize(pages, recorder.Get()), DWORD(BR_Incomplete));
-    EXPECT_EQ(recorder->started, std::vector<int>{1});
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(std::to_string(count) + " workers");
+        workers.Set(count);
+        OxObj::CPtr<CStageRecorder> stopping(new CStageRecorder);
+        stopping->stopAfter = 1;
+        EXPECT_EQ(batch->Recognize(pages, stopping.Get()), DWORD(BR_Incomplete));
+        EXPECT_EQ(stopping->started, std::vector<int>{1});
+        EXPECT_EQ(stopping->counts.back(), std::make_pair(1, 1));
+    }
 }
 
 TEST_F(RecognizeStageTest, LanguagesTheRecogniserDoesNotKnowAreANamedError) {

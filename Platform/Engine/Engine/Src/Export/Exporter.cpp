@@ -81,6 +81,11 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
+// A built document page is its text and its pictures compressed (PNG), not
+// its page image: the builders may hold this many pages a worker, built
+// ahead of the page handed on.
+const int builtPagesAheadPerWorker = 2;
+
 // The document of every page; false when the caller stopped. A page's build
 // reads its image, which a page the batch has let go of renders again: with
 // several recognition workers, as many pages are built at once, each kept
@@ -88,8 +93,9 @@ bool Exists(const std::string& path) {
 bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder::COptions& builderOptions,
                    CExportProgress& progress, CDocument& document) {
     const CDocumentBuilder builder(builderOptions);
+    const int workers = RecognitionWorkers();
     return ForPagesInOrder<CDocPage>(
-            pages.size(), RecognitionWorkers(),
+            pages.size(), workers, builtPagesAheadPerWorker * workers,
             [&](size_t i) {
                 CDocPage page;
                 {

@@ -22,15 +22,19 @@ namespace Engine::Export {
 // raised here once the pages before i are handed on. With one worker, or
 // one page, everything runs on the calling thread.
 //
-// No more than workerCount pages are held at once, from the start of their
-// make to the end of their take: a worker starts page i only once page
-// i - workerCount is handed on, so threads that make pages faster than the
-// calling thread takes them wait instead of piling up made pages (a page's
-// prepared image is megabytes).
+// No more than heldPages pages (at least one a thread) are held at once,
+// from the start of their make to the end of their take: a worker starts
+// page i only once page i - heldPages is handed on, so threads that make
+// pages faster than the calling thread takes them wait instead of piling up
+// made pages. A caller whose made page is megabytes (a prepared image) holds
+// one a thread; one whose made page is small lets the threads run further
+// ahead, so that a slow page keeps the others' threads busy meanwhile
+// instead of waiting for it.
 template <class T>
-bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t)>& make,
+bool ForPagesInOrder(size_t count, int workerCount, int heldPages, const std::function<T(size_t)>& make,
                      const std::function<bool(size_t, T&)>& take) {
     const int threadCount = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(std::max(workerCount, 1))));
+    const size_t held = static_cast<size_t>(std::max(heldPages, threadCount));
     if (threadCount <= 1) {
         for (size_t i = 0; i < count; i++) {
             T made = make(i);
@@ -57,8 +61,7 @@ bool ForPagesInOrder(size_t count, int workerCount, const std::function<T(size_t
             {
                 std::unique_lock<std::mutex> guard(shared.lock);
                 shared.changed.wait(guard, [&] {
-                    return shared.stop || shared.next >= count ||
-                           shared.next < shared.taken + static_cast<size_t>(threadCount);
+                    return shared.stop || shared.next >= count || shared.next < shared.taken + held;
                 });
                 if (shared.stop || shared.next >= count) {
                     return;

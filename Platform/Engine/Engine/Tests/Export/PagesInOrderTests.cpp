@@ -1,11 +1,12 @@
 // Pages made on several threads and handed on in page order, with no more
-// pages held at once than there are threads.
+// pages held at once than the caller allows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,12 +28,19 @@ struct CHeld {
     }
 };
 
-TEST(PagesInOrder, HoldsNoMorePagesThanThreadsWhileTheTakerIsSlow) {
-    for (const int threads : {1, 2, 3, 5}) {
+TEST(PagesInOrder, HoldsNoMorePagesThanAskedWhileTheTakerIsSlow) {
+    struct Case {
+        int threads;
+        int heldPages;
+    };
+    // Fewer held pages than threads hold one a thread.
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 1}, Case{5, 5}, Case{2, 4}, Case{3, 6}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.heldPages) + " held");
+        const int allowed = std::max(c.threads, c.heldPages);
         CHeld held;
         std::vector<size_t> order;
         const bool completed = Engine::Export::ForPagesInOrder<size_t>(
-                24, threads,
+                24, c.threads, c.heldPages,
                 [&](size_t i) {
                     held.Add();
                     return i * 10;
@@ -50,8 +58,13 @@ TEST(PagesInOrder, HoldsNoMorePagesThanThreadsWhileTheTakerIsSlow) {
         for (size_t i = 0; i < expected.size(); i++) {
             expected[i] = i;
         }
-        EXPECT_EQ(order, expected) << threads << " threads";
-        EXPECT_LE(held.most.load(), threads) << threads << " threads";
+        EXPECT_EQ(order, expected);
+        EXPECT_LE(held.most.load(), allowed);
+        // The makers run ahead of the slow taker as far as they may: beyond
+        // one page a thread when more are allowed.
+        if (c.threads > 1) {
+            EXPECT_GT(held.most.load(), allowed - c.threads);
+        }
         EXPECT_GE(held.most.load(), 1);
     }
 }
@@ -59,7 +72,7 @@ TEST(PagesInOrder, HoldsNoMorePagesThanThreadsWhileTheTakerIsSlow) {
 TEST(PagesInOrder, AStopOrAFailureEndsTheRunWithTheWaitingWorkersReleased) {
     std::vector<size_t> taken;
     EXPECT_FALSE(Engine::Export::ForPagesInOrder<size_t>(
-            40, 4, [](size_t i) { return i; },
+            40, 4, 8, [](size_t i) { return i; },
             [&](size_t i, size_t&) {
                 taken.push_back(i);
                 return i < 2;
@@ -68,7 +81,7 @@ TEST(PagesInOrder, AStopOrAFailureEndsTheRunWithTheWaitingWorkersReleased) {
 
     taken.clear();
     EXPECT_THROW(Engine::Export::ForPagesInOrder<size_t>(
-                         40, 4,
+                         40, 4, 8,
                          [](size_t i) {
                              if (i == 5) {
                                  throw std::runtime_error("page 6");

@@ -145,9 +145,10 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         const QPDFObjectHandle font = CPdfTextLayer::MakeFont(pdf);
         // The pages are prepared by as many threads as the recognition has
         // workers, and added to the file here in their order; a prepared
-        // page's image is not read again.
+        // page's image is not read again. A prepared page holds its
+        // compressed image: no more are held than there are threads.
         const bool completed = ForPagesInOrder<CPreparedPage>(
-                pages.size(), RecognitionWorkers(),
+                pages.size(), RecognitionWorkers(), RecognitionWorkers(),
                 [&](size_t i) {
                     CPreparedPage prepared = Prepare(pages[i], options);
                     LetConvertedPageGo(pages[i]);
