@@ -177,6 +177,16 @@ CDecodedImage DecodeImage(Stream* stream, int width, int height, GfxImageColorMa
     return decoded;
 }
 
+// A row of width three-byte pixels written with their first and third bytes
+// swapped: red, green, blue to blue, green, red, and back.
+void SwapRedAndBlue(const unsigned char* from, unsigned char* to, int width) {
+    for (int x = 0; x < width; x++) {
+        to[3 * x] = from[3 * x + 2];
+        to[3 * x + 1] = from[3 * x + 1];
+        to[3 * x + 2] = from[3 * x];
+    }
+}
+
 // One line of samples as the pixels of a grey (one byte each) or a colour
 // (blue, green, red) row, through the colour map's line conversions; rgb
 // holds three bytes a pixel. The line's samples may be changed.
@@ -206,17 +216,20 @@ void ConvertLine(GfxImageColorMap* colors, bool grey, unsigned char* line, unsig
             rgb[3 * x + 2] = colToByte(color.b);
         }
     }
-    for (int x = 0; x < width; x++) {
-        row[3 * x] = rgb[3 * x + 2];
-        row[3 * x + 1] = rgb[3 * x + 1];
-        row[3 * x + 2] = rgb[3 * x];
-    }
+    SwapRedAndBlue(rgb.data(), row, width);
 }
 
 // A colour row of width pixels (blue, green, red) written into a grey row: its first byte of each pixel.
 void GreyRowOf(const unsigned char* colour, unsigned char* grey, int width) {
     for (int x = 0; x < width; x++) {
         grey[x] = colour[3 * static_cast<size_t>(x)];
+    }
+}
+
+// A grey row of width pixels written into a colour row: each grey value three times.
+void ColourRowOf(const unsigned char* grey, unsigned char* colour, int width) {
+    for (int x = 0; x < width; x++) {
+        std::memset(colour + 3 * static_cast<size_t>(x), grey[x], 3);
     }
 }
 
@@ -232,10 +245,7 @@ OxObj::CPtr<Image::IImage> ColourImageOfGreyRows(Image::IImage* grey, int rows) 
     for (int y = 0; y < rows; y++) {
         const auto* source =
                 reinterpret_cast<const unsigned char*>(static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y));
-        auto* target = reinterpret_cast<unsigned char*>(targetRows->GetRow(y));
-        for (int x = 0; x < width; x++) {
-            std::memset(target + 3 * static_cast<size_t>(x), source[x], 3);
-        }
+        ColourRowOf(source, reinterpret_cast<unsigned char*>(targetRows->GetRow(y)), width);
         targetRows->CommitRow(y);
         writer->ReleaseRow(y);
         reader->ReleaseRow(y);
@@ -385,17 +395,11 @@ private:
         } else if (grey) {
             const auto* source = reinterpret_cast<const unsigned char*>(
                     static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y));
-            for (int p = 0; p < width; p++) {
-                std::memset(row.data() + 3 * static_cast<size_t>(p), source[p], 3);
-            }
+            ColourRowOf(source, row.data(), width);
         } else {
             const auto* source = reinterpret_cast<const unsigned char*>(
                     static_cast<Image::IRGBImageReader*>(reader.Get())->GetRow(y));
-            for (int p = 0; p < width; p++) {
-                row[3 * p] = source[3 * p + 2];
-                row[3 * p + 1] = source[3 * p + 1];
-                row[3 * p + 2] = source[3 * p];
-            }
+            SwapRedAndBlue(source, row.data(), width);
         }
         reader->ReleaseRow(y);
         next++;
