@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,6 +82,13 @@ public:
 
 private:
     void Serve() {
+        // A client that hangs up on an answer (an oversized one, say) makes the
+        // next write fail with EPIPE; blocked here, the signal that comes with
+        // it does not end the test program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         while (!stop) {
             pollfd waiting{listener, POLLIN, 0};
             if (poll(&waiting, 1, 50) <= 0) {
@@ -89,6 +98,10 @@ private:
             if (connection < 0) {
                 continue;
             }
+            // A small send buffer: an answer the client gives up on is still
+            // being written when the client closes, as on a loaded machine.
+            const int sendBuffer = 4096;
+            setsockopt(connection, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
             SSL* ssl = SSL_new(context);
             SSL_set_fd(ssl, connection);
             if (SSL_accept(ssl) == 1) {
