@@ -309,9 +309,8 @@ int main(int argc, char** argv) {
     const std::string ten = (folder / "ten.pdf").string();
     const fs::path first = folder / "first.pdf";
     const fs::path second = folder / "second.pdf";
-    const std::vector<std::pair<std::string, std::string>> copies(
-            pageCount / samplePages, {std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf", "1-z"});
-    if (!JoinPages(copies, ten) || !SplitInHalves(ten, pageCount, first, second)) {
+    if (!JoinCopies(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf", samplePages, pageCount, ten) ||
+        !SplitAfter(ten, pageCount / 2, first, second)) {
         std::printf("BusyBench: qpdf could not make the input files\n");
         return 1;
     }

@@ -129,7 +129,7 @@ int main() {
     WriteSilentRunSettings(folder / "registry", 0);
     const std::string sample = std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf";
     const std::string ten = (folder / "ten.pdf").string();
-    if (!JoinPages(std::vector<std::pair<std::string, std::string>>(pageCount / samplePages, {sample, "1-z"}), ten)) {
+    if (!JoinCopies(sample, samplePages, pageCount, ten)) {
         std::printf("ConversionBench: qpdf could not join the sample pages\n");
         return 1;
     }
@@ -142,7 +142,7 @@ int main() {
     const bool hasTextPeer = Run({"pdftotext", "-v"}) == 0;
     const std::string bornSample = std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf";
     const std::string bornTen = (folder / "born-ten.pdf").string();
-    if (!JoinPages(std::vector<std::pair<std::string, std::string>>(pageCount, {bornSample, "1-z"}), bornTen)) {
+    if (!JoinCopies(bornSample, 1, pageCount, bornTen)) {
         std::printf("ConversionBench: qpdf could not join the born-digital pages\n");
         return 1;
     }
@@ -188,7 +188,7 @@ int main() {
         // The silent run of two files: the halves of the ten pages.
         const fs::path first = folder / ("first" + tag + ".pdf");
         const fs::path second = folder / ("second" + tag + ".pdf");
-        SplitInHalves(ten, pageCount, first, second);
+        SplitAfter(ten, pageCount / 2, first, second);
         const fs::path firstDocx = folder / ("first" + tag + ".docx");
         const fs::path secondDocx = folder / ("second" + tag + ".docx");
         const CSide silent = Measure(
@@ -210,7 +210,7 @@ int main() {
         // The born-digital file: the silent run to DOCX beside pdftotext -layout.
         const fs::path bornFirst = folder / ("born-first" + tag + ".pdf");
         const fs::path bornSecond = folder / ("born-second" + tag + ".pdf");
-        SplitInHalves(bornTen, pageCount, bornFirst, bornSecond);
+        SplitAfter(bornTen, pageCount / 2, bornFirst, bornSecond);
         const fs::path bornFirstDocx = folder / ("born-first" + tag + ".docx");
         const fs::path bornSecondDocx = folder / ("born-second" + tag + ".docx");
         const CSide bornSide = Measure(

@@ -55,13 +55,8 @@ bool MakeInput(const std::string& sample, int count, const fs::path& folder, CIn
     input.Whole = folder / ("whole" + tag + ".pdf");
     input.Long = folder / ("long" + tag + ".pdf");
     input.Last = folder / ("last" + tag + ".pdf");
-    std::vector<std::pair<std::string, std::string>> copies(count / samplePages, {sample, "1-z"});
-    if (count % samplePages != 0) {
-        copies.emplace_back(sample, "1-" + std::to_string(count % samplePages));
-    }
-    return JoinPages(copies, input.Whole.string()) &&
-           JoinPages({{input.Whole.string(), "1-" + std::to_string(count - 1)}}, input.Long.string()) &&
-           JoinPages({{input.Whole.string(), "z"}}, input.Last.string());
+    return JoinCopies(sample, samplePages, count, input.Whole.string()) &&
+           SplitAfter(input.Whole.string(), count - 1, input.Long, input.Last);
 }
 
 // The silent run of the input in its own folder of the run (the results

@@ -289,13 +289,22 @@ inline bool JoinPages(const std::vector<std::pair<std::string, std::string>>& fi
     return Run(join) == 0;
 }
 
-// Splits a PDF of pages pages into its first half and the rest: the silent
-// run is given two files (with one it opens the program's window and waits).
-inline bool SplitInHalves(const std::string& file, int pages, const std::filesystem::path& first,
-                          const std::filesystem::path& second) {
-    const std::string middle = std::to_string(pages / 2);
-    return JoinPages({{file, "1-" + middle}}, first.string()) &&
-           JoinPages({{file, std::to_string(pages / 2 + 1) + "-z"}}, second.string());
+// A PDF of pages pages made of the file's filePages pages over and over, the
+// last copy cut short where pages is no multiple of them; false when qpdf failed.
+inline bool JoinCopies(const std::string& file, int filePages, int pages, const std::string& result) {
+    std::vector<std::pair<std::string, std::string>> copies(pages / filePages, {file, "1-z"});
+    if (pages % filePages != 0) {
+        copies.emplace_back(file, "1-" + std::to_string(pages % filePages));
+    }
+    return JoinPages(copies, result);
+}
+
+// Splits a PDF into its first firstPages pages and the rest: the silent run
+// is given two files (with one it opens the program's window and waits).
+inline bool SplitAfter(const std::string& file, int firstPages, const std::filesystem::path& first,
+                       const std::filesystem::path& second) {
+    return JoinPages({{file, "1-" + std::to_string(firstPages)}}, first.string()) &&
+           JoinPages({{file, std::to_string(firstPages + 1) + "-z"}}, second.string());
 }
 
 } // namespace BenchProcess

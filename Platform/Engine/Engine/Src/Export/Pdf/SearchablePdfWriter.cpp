@@ -147,8 +147,9 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         // workers, and added to the file here in their order; a prepared
         // page's image is not read again. A prepared page holds its
         // compressed image: no more are held than there are threads.
+        const int workers = RecognitionWorkers();
         const bool completed = ForPagesInOrder<CPreparedPage>(
-                pages.size(), RecognitionWorkers(), RecognitionWorkers(),
+                pages.size(), workers, workers,
                 [&](size_t i) {
                     CPreparedPage prepared = Prepare(pages[i], options);
                     LetConvertedPageGo(pages[i]);
