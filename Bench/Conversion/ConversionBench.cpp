@@ -114,7 +114,7 @@ double WordAgreement(const std::vector<std::string>& text, const std::vector<std
 
 void Print(const char* name, const CSide& side) {
     if (!side.ok) {
-        std::printf("    %-34s failed\n", name);
+        std::printf("    %-34s failed (%s)\n", name, side.ending.c_str());
         return;
     }
     std::printf("    %-34s %7.2f pages/min  %7.1f MB peak (process tree)\n", name, PagesPerMinute(side),

@@ -84,8 +84,8 @@ CSide RunPeer(const CInput& input, int cores, const fs::path& result) {
 // One side's peaks at both page counts and their ratio; false when a run failed.
 bool PrintPeaks(const char* name, const CSide& few, const CSide& many) {
     if (!few.ok || !many.ok) {
-        std::printf("    %-30s failed (%d pages: %s, %d pages: %s)\n", name, fewPages, few.ok ? "ok" : "failed",
-                    manyPages, many.ok ? "ok" : "failed");
+        std::printf("    %-30s failed (%d pages: %s, %d pages: %s)\n", name, fewPages,
+                    few.ok ? "ok" : few.ending.c_str(), manyPages, many.ok ? "ok" : many.ending.c_str());
         return false;
     }
     std::printf("    %-30s peak %7.1f MB at %d pages, %7.1f MB at %d pages: ratio 100/10 %.2f\n", name,

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,12 +142,29 @@ inline int Wait(pid_t child) {
 
 inline int Run(const std::vector<std::string>& arguments) { return Wait(Spawn(arguments)); }
 
-// One side's run: whether it finished, its time and its tree's peak memory.
+// One side's run: whether it finished, its time and its tree's peak memory;
+// for a side that did not finish, how it ended.
 struct CSide {
     bool ok = false;
     double seconds = 0;
     long peakKilobytes = 0;
+    std::string ending;
 };
+
+// How a command that did not finish ended, from its wait status (exited:
+// whether it ended at all), for the benchmark's failure line.
+inline std::string EndingOf(bool exited, int status) {
+    if (!exited) {
+        return "still running at the time limit";
+    }
+    if (WIFSIGNALED(status)) {
+        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    }
+    return "exited without its result";
+}
 
 // Runs the command; the side is done when it has exited and finished() says
 // so. Samples the memory of the command's tree and of the processes isServer
@@ -161,13 +179,13 @@ inline CSide Measure(const std::vector<std::string>& arguments, const std::funct
     }
     bool exited = false;
     int exitCode = -1;
+    int status = 0;
     const auto deadline = start + std::chrono::seconds(sideSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         side.peakKilobytes = std::max(side.peakKilobytes, TreeKilobytes([&](pid_t pid, const CProcess& process) {
                                           return pid == child || (isServer && isServer(process));
                                       }));
         if (!exited) {
-            int status = 0;
             if (waitpid(child, &status, WNOHANG) == child) {
                 exited = true;
                 exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -180,6 +198,9 @@ inline CSide Measure(const std::vector<std::string>& arguments, const std::funct
     }
     side.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     side.ok = exited && exitCode == 0 && finished();
+    if (!side.ok) {
+        side.ending = EndingOf(exited, status);
+    }
     return side;
 }
 
