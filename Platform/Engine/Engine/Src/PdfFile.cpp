@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/cpp/poppler-page.h>
@@ -44,6 +45,19 @@ const long long maxPagePixels = EngineHost::MaxPagePixels;
 const int minimumReducedResolution = 10;
 
 void QuietErrors(ErrorCategory, Goffset, const char*) {}
+
+// poppler makes the colour profiles that every page's graphics state shares
+// (sRGB and XYZ, process-wide) when the first graphics state is made, and
+// without a lock: workers that draw their first pages at once could each
+// make them and free one of them twice. They are made here, once a process,
+// before any page of any file is drawn or its words read.
+void MakeSharedColourProfiles() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        const PDFRectangle box(0, 0, 1, 1);
+        const GfxState state(72, 72, &box, 0, false);
+    });
+}
 
 // Renderers not in use. A thread that renders takes an idle renderer of its
 // file, else turns an idle one of another file into one of its own, else makes
@@ -117,7 +131,7 @@ void CPdfFile::ReturnRenderer(std::unique_ptr<CRenderer> renderer) {
     idleRenderers.push_back(std::move(renderer));
 }
 
-CPdfFile::CPdfFile(const std::string& path_) : path(path_), state(new CState) {}
+CPdfFile::CPdfFile(const std::string& path_) : path(path_), state(new CState) { MakeSharedColourProfiles(); }
 
 CPdfFile::~CPdfFile() {
     // The file's idle renderers go with it (none is in use: they render only

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 #include "BatchPage.h"
 #include "Engine/Engine.h"
@@ -231,7 +232,7 @@ size_t MappedWhileHolding(size_t size) {
 // one was freed (the allocator would otherwise raise its mapping size to
 // that one's and keep later page images in its arenas, where memory freed
 // stays held). In a fresh process: the free memory other tests left in the
-// arenas would serve the block there whatever the mapping size.
+// arenas would serve many such blocks there whatever the mapping size.
 TEST_F(RecognizeStageTest, APageSizedBlockIsGivenBackWhenFreedEvenAfterALargerOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -240,9 +241,23 @@ TEST_F(RecognizeStageTest, APageSizedBlockIsGivenBackWhenFreedEvenAfterALargerOn
                 const size_t larger = 30 << 20;
                 const size_t pageSized = 6 << 20;
                 MappedWhileHolding(larger);
+                // Free memory the stage's workers left in the arenas serves
+                // page-sized blocks first whatever the mapping size: blocks are
+                // taken (not written, so they cost no memory) until one gets a
+                // mapping of its own, which only happens below the mapping size.
                 const size_t before = mallinfo2().hblkhd;
-                const bool mapped = MappedWhileHolding(pageSized) >= before + pageSized;
+                std::vector<void*> held;
+                bool mapped = false;
+                for (int i = 0; i < 40 && !mapped; i++) {
+                    held.push_back(std::malloc(pageSized));
+                    mapped = mallinfo2().hblkhd >= before + pageSized;
+                }
+                std::free(held.back()); // the mapped one, when there is one
+                held.pop_back();
                 const bool givenBack = mallinfo2().hblkhd == before;
+                for (void* block : held) {
+                    std::free(block);
+                }
                 std::fprintf(stderr, "recognised %d, mapped %d, given back %d\n", recognised, mapped, givenBack);
                 std::_Exit(recognised && mapped && givenBack ? 0 : 1);
             },

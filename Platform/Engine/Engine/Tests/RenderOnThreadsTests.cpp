@@ -1,6 +1,7 @@
 // Pages of one file rendered on several threads at once: each thread draws
 // with a renderer of its own, and every page comes out exactly as it does
 // when it is rendered alone; renderers read the file as it was opened.
+#include <cstdlib>
 #include <filesystem>
 #include <latch>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poppler/GfxState.h>
 
 #include "PdfFile.h"
 #include "PagePixels.h"
@@ -111,6 +113,25 @@ TEST(RenderOnThreads, RenderersReadTheFileAsItWasOpened) {
     const std::vector<uint8_t> expected = RenderedPixels(*reference, 2);
     EXPECT_EQ(seen[0], expected);
     EXPECT_EQ(seen[1], expected);
+}
+
+// poppler makes the colour profiles that every graphics state shares when
+// the first one is made, without a lock: a file once opened has them made,
+// so that workers drawing their first pages at once never make them together.
+// In a fresh process, where nothing has been drawn yet.
+TEST(RenderOnThreads, AFileOpenedHasTheSharedColourProfilesMadeBeforeAnyPageIsDrawn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CScratchFolder folder;
+    const std::string path = folder.File("one.pdf");
+    WritePdf(path, {DifferentPages().front()});
+    EXPECT_EXIT(
+            {
+                const bool before = GfxState::sRGBProfile != nullptr;
+                const std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
+                const bool after = file && GfxState::sRGBProfile != nullptr;
+                std::_Exit(!before && after ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace EngineTesting
