@@ -156,3 +156,25 @@ function(calvex_bench target)
   # make bench runs the programs of this list, wherever the build puts them.
   set_property(GLOBAL APPEND PROPERTY CALVEX_BENCH_PROGRAMS "$<TARGET_FILE:${target}>")
 endfunction()
+
+# calvex_header_check(<target> <folder> <prefix> [INCLUDES ...] [LINK ...]):
+# an object library that compiles each header of <folder> on its
+# own, included as "<prefix>/<Name>.h", with the include folders and
+# libraries given.
+function(calvex_header_check target folder prefix)
+  cmake_parse_arguments(A "" "" "INCLUDES;LINK" ${ARGN})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  set(checks)
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME_WE)
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/${target}/${name}Check.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${prefix}/${name}.h\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  add_library(${target} OBJECT ${checks})
+  target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
+  if(A_INCLUDES)
+    target_include_directories(${target} PRIVATE ${A_INCLUDES})
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_LINK})
+endfunction()

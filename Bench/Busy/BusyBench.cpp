@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "Support/ProcessTree.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace fs = std::filesystem;
 using namespace BenchProcess;

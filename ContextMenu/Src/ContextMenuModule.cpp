@@ -17,7 +17,7 @@
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/ComponentModule.h"
 #include "SharedToolset/FileLog.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
 #include "Win/Version.h"

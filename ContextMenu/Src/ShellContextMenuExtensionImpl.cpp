@@ -4,7 +4,7 @@
 #include "Com/Com.h"
 #include "OxObj/Exception.h"
 #include "SharedToolset/ComSupport.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 using OxObj::CUnicodeString;
 

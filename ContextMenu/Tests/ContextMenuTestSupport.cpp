@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Com/Com.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace ContextMenuTest {
 

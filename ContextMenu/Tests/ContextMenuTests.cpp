@@ -9,7 +9,7 @@
 #include "Com/Com.h"
 #include "ContextMenuTestSupport.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 using namespace ContextMenuTest;
 

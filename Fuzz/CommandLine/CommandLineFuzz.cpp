@@ -6,7 +6,7 @@
 // not come from the line.
 #include <vector>
 
-#include "CommandLineParser.h"
+#include "Base/Application/CommandLineParser.h"
 #include "FuzzCheck.h"
 #include "OxObj/CommandLine.h"
 #include "OxObj/Exception.h"

@@ -12,7 +12,7 @@
 #include "OxObj/Module.h"
 #include "Shell/ShellExecute.h"
 #include "Win/Errors.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 #include "Win/Version.h"
 
 OXOBJ_MODULE(nullptr, nullptr)

@@ -8,7 +8,7 @@
 #include "OxObj/Memory.h"
 #include "StringBody.h"
 #include "Win/Threads.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace OxObj {
 

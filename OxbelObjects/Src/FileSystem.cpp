@@ -8,7 +8,7 @@
 #include "Win/Errors.h"
 #include "Win/Files.h"
 #include "Win/Folders.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/SpecialFolders.h"
 #include "Win/Threads.h"
 

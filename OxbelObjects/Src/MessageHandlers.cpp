@@ -18,7 +18,7 @@
 #include "Win/ConsoleBox.h"
 #include "Win/Errors.h"
 #include "Win/EventLog.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/Version.h"
 

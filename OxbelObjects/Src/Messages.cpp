@@ -13,7 +13,7 @@
 #include "ProcessWide.h"
 #include "Win/Errors.h"
 #include "Win/Files.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace OxObj {
 

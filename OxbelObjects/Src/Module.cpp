@@ -26,7 +26,7 @@
 #include "ThreadRecord.h"
 #include "Win/Debug.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
 

@@ -17,9 +17,9 @@
 #include "Win/Files.h"
 #include "Win/Folders.h"
 #include "Win/Locale.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/ResourceData.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 #include "Win/Version.h"
 
 namespace OxObj {

@@ -12,9 +12,9 @@
 #include "OxObj/UnicodeSet.h"
 #include "OxObj/WideText.h"
 #include "StringBody.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Threads.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace OxObj {
 

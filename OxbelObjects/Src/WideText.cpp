@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace OxObj {
 

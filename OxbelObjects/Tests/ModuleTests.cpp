@@ -8,7 +8,7 @@
 #include "CoreTestSupport.h"
 #include "OxObj/Messages.h"
 #include "OxObj/Module.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 using namespace OxObj;
 using namespace CoreTest;

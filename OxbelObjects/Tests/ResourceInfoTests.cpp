@@ -9,7 +9,7 @@
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/MessageHandlers.h"
 #include "ResourceTestSupport.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/ResourceData.h"
 
 using namespace OxObj;

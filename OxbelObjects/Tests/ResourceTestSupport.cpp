@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "OxObj/ResourceInfo.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace ResourceTest {
 

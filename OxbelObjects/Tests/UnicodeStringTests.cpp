@@ -11,7 +11,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Geometry.h"
 #include "OxObj/UnicodeString.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 using OxObj::CUnicodeString;
 

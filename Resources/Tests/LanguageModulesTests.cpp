@@ -12,7 +12,7 @@
 
 #include "Catalogue.h"
 #include "Tesk/DialogTemplate.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

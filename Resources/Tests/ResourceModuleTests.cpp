@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Version.h"
 
 extern char** environ;

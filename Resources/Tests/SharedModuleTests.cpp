@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Tesk/DialogTemplate.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Version.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Tesk/DialogTemplate.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

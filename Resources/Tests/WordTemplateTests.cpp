@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/QtAccess.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

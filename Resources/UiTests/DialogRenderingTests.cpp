@@ -17,7 +17,7 @@
 #include "Tesk/DialogTemplate.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/QtAccess.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Layout.h"
 #include "Host/Params.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "OxObj/Exception.h"
 #include "Frame/Analysis/ModelSearchStage.h"
 #include "Stages/Recognition/TextRecognizer.h"

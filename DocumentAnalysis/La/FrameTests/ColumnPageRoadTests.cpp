@@ -19,7 +19,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "HostTestSupport.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "RecognitionTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "EngineHost/EngineHost.h"
 #include "HostTestSupport.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "OxObj/Archive.h"
 #include "OxObj/Module.h"
 #include "TestSupport/MemoryFile.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EngineHost/PageObjects.h"
+#include "EngineHost/PageObjectsImpl.h"
 #include "Host/DocumentAnalyzer.h"
 #include "Page/Images/ImageObjectsExtractor.h"
 #include "TestSupport/InternalErrorCatcher.h"

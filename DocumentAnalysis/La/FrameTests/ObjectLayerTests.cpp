@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHost/EngineHost.h"
-#include "EngineHost/PageObjects.h"
+#include "EngineHost/PageObjectsImpl.h"
 #include "EngineHostTesting/ScriptedSessions.h"
 #include "Frame/Analysis/DocumentAnalyzerManager.h"
 #include "Page/Results/OperationHelpers.h"

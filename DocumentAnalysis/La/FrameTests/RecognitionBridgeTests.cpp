@@ -7,7 +7,7 @@
 #include "EngineHostTesting/ScriptedSessions.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "FrameTests/RecognitionTestPreparer.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "Frame/Analysis/RequestRecognition.h"
 #include "Stages/Recognition/LibraryStorePreparer.h"
 #include "Stages/Recognition/RecognizedObjects.h"

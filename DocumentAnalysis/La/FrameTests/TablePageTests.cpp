@@ -9,7 +9,7 @@
 #include "EngineHost/EngineHost.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/Blocks.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "Page/Results/OperationHelpers.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "OxObj/UnicodeString.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Types.h"
 
 namespace OxObj {

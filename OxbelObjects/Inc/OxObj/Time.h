@@ -3,7 +3,7 @@
 #pragma once
 
 #include "OxObj/UnicodeString.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 #include "Win/Types.h"
 
 namespace OxObj {

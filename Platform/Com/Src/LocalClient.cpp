@@ -21,7 +21,7 @@
 #include "Socket.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 #include "Wire.h"
 
 extern char** environ;

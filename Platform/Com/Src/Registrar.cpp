@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Com/ErrorInfo.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Com {
 

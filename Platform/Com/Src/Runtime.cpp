@@ -10,10 +10,10 @@
 #include "ServerApartment.h"
 #include "Socket.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/Threads.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "Com/Runtime.h"
 #include "RemoteObject.h"
 #include "Socket.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 #include "Wire.h"
 
 namespace Com {

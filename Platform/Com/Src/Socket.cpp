@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Com/ErrorInfo.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 #include "Wire.h"
 
 namespace Com {

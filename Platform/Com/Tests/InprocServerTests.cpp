@@ -6,8 +6,8 @@
 #include "ComTestFolders.h"
 #include "Com/Com.h"
 #include "TestIdentifiers.h"
-#include "Win/Module.h"
-#include "Win/Unicode.h"
+#include "Win/ModuleFiles.h"
+#include "Win/CodePages.h"
 
 namespace {
 

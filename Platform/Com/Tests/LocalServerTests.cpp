@@ -19,8 +19,8 @@
 #include "EmptyObjectFactory.h"
 #include "Com/Com.h"
 #include "TestIdentifiers.h"
-#include "Win/Module.h"
-#include "Win/Unicode.h"
+#include "Win/ModuleFiles.h"
+#include "Win/CodePages.h"
 
 namespace {
 

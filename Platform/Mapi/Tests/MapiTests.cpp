@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "Mapi/MessageFile.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace fs = std::filesystem;
 

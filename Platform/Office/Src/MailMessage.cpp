@@ -9,7 +9,7 @@
 
 #include "Office/OfficeInterfaces.h"
 #include "Office/OfficeObject.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Office {
 

@@ -12,9 +12,9 @@
 #include "Com/Com.h"
 #include "Office/OfficeInterfaces.h"
 #include "Printer/VirtualPrinter.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Office {
 

@@ -11,7 +11,7 @@
 #include "Office/OfficeInterfaces.h"
 #include "Office/OfficeObject.h"
 #include "Printer/VirtualPrinter.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Office::Detail {
 

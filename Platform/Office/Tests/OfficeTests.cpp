@@ -9,7 +9,7 @@
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Com/Com.h"
 #include "Office/OfficeHost.h"
 #include "Win/ConsoleBox.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

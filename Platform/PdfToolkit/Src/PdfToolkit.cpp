@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Win/TerminationCleanup.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

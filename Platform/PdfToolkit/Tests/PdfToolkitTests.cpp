@@ -11,7 +11,7 @@
 #include "PdfTestFiles.h"
 #include "PdfToolkit/PdfToolkit.h"
 #include "TestFolder.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 using namespace PdfTestFiles;
 

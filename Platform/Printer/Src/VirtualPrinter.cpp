@@ -21,7 +21,7 @@
 #include "SourceRenderer.h"
 #include "ToolRunner.h"
 #include "Win/TerminationCleanup.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Printer {
 

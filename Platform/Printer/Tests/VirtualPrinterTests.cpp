@@ -13,7 +13,7 @@
 #include "PdfTestFiles.h"
 #include "Printer/VirtualPrinter.h"
 #include "TestFolder.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 using namespace PdfTestFiles;
 

@@ -8,7 +8,7 @@
 
 #include "Com/Com.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

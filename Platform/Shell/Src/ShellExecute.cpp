@@ -19,7 +19,7 @@
 
 #include "Printer/VirtualPrinter.h"
 #include "Win/Errors.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include "ScopedEnvironment.h"
 #include "Shell/ShellExecute.h"
 #include "Win/Errors.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

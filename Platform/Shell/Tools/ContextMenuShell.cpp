@@ -15,7 +15,7 @@
 
 #include "Com/Com.h"
 #include "Shell/ContextMenuHost.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Tesk/MessageBox.h"
 #include "Tesk/QtAccess.h"
 
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "RegistryHive.h"
 #include "TextConversion.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 using Win::Internal::CHiveFile;
 using Win::Internal::CRegistryKeyNode;

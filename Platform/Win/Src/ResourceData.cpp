@@ -9,7 +9,7 @@
 
 #include "TextConversion.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 conversions at the operating-system boundary of this layer.
 #include "TextConversion.h"
 
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace Win::Internal {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ScopedEnvironment.h"
 #include "Win/Country.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/ResourceData.h"
 #include "Win/SystemVersion.h"
 

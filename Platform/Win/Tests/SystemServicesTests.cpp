@@ -13,7 +13,7 @@
 #include "Win/EventLog.h"
 #include "Win/Locale.h"
 #include "Win/SpecialFolders.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Win/Errors.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestFolder.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Version.h"
 
 CALVEX_VERSION_INFO("FileDescription=Platform tests", "FileVersion=1.2.3.4", "MessageHandler=CONSOLE",

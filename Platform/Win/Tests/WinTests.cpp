@@ -6,7 +6,7 @@
 
 #include "Win/Debug.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Threads.h"
 
 TEST(WinErrors, ErrnoMapsToWin32Codes) {

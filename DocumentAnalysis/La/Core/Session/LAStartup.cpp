@@ -1,6 +1,6 @@
 #include "Core/Session/LAStartup.h"
 
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 
 const OxObj::CError& ErrTableTooSmall() {
     static const OxObj::CError error(u"ERR_LA_TABLE_TOO_SMALL", 0, u"The table area is too small to analyse.");

@@ -1,6 +1,6 @@
 #include "Core/Types/LanguageIdSet.h"
 
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "OxObj/Array.h"
 #include "OxObj/Exception.h"
 #include "OxObj/UnicodeString.h"

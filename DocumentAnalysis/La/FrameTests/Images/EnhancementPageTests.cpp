@@ -10,7 +10,7 @@
 #include "FrameTests/Images/EnhancementTestImages.h"
 #include "FrameTests/FrameTestSupport.h"
 #include "Host/EnhancedImage.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Page/Results/OperationHelpers.h"
 #include "RecognitionTestSupport.h"

@@ -5,7 +5,7 @@
 #include "Page/Results/DocumentAnalysisResult.h"
 #include "Core/Session/LAHeapManager.h"
 #include "Lingotab/Unicode.h"
-#include "OperationHelpers.h"
+#include "Page/Results/OperationHelpers.h"
 #include "OxObj/Rational.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LAText.h"
+#include "Page/Results/LAText.h"
 #include "Page/Images/HostRegions.h"
 #include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Page/Images/ImagesAndObjectsStore.h"

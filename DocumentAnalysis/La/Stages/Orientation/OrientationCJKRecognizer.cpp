@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Export/RoundingDivisions.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 #include "Stages/Recognition/TextRecognizer.h"
 #include "OxObj/Exception.h"
 #include "Page/Images/Rotation.h"

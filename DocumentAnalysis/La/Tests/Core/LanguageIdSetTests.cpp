@@ -2,7 +2,7 @@
 
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Core/Types/LanguageIdSet.h"
-#include "Lingotab/Languages.h"
+#include "Lingotab/LanguageIds.h"
 
 namespace {
 

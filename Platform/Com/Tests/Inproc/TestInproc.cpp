@@ -4,7 +4,7 @@
 #include "Com/Com.h"
 #include "StaticClassFactory.h"
 #include "TestIdentifiers.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Threads.h"
 
 namespace {

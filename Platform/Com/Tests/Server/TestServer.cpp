@@ -13,7 +13,7 @@
 #include "Com/Com.h"
 #include "StaticClassFactory.h"
 #include "TestIdentifiers.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 // attribute "user.calvex.attributes" where the file system allows it.
 #pragma once
 
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 #include "Win/Types.h"
 
 // Desired access.

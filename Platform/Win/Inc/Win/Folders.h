@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Win/Files.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 #include "Win/Types.h"
 
 struct WIN32_FIND_DATAW {

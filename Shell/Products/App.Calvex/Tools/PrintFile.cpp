@@ -21,15 +21,15 @@
 #include <iostream>
 #include <string>
 
-#include "MergeHolder.h"
+#include "Runs/PrintProcessor/MergeHolder.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
-#include "PasswordPrompt.h"
-#include "PrintProcessor.h"
-#include "StartupTables.h"
-#include "Win/Module.h"
+#include "Runs/PrintProcessor/PasswordPrompt.h"
+#include "Runs/PrintProcessor/PrintProcessor.h"
+#include "Base/Application/StartupTables.h"
+#include "Win/ModuleFiles.h"
 #include "Win/TerminationCleanup.h"
 
 OXOBJ_MODULE(nullptr, nullptr)

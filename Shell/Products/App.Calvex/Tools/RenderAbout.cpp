@@ -9,16 +9,16 @@
 #include <string>
 #include <system_error>
 
-#include "HelpSupport.h"
+#include "Runs/Application/HelpSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
-#include "StartupTables.h"
-#include "ToolRun.h"
+#include "Base/Application/StartupTables.h"
+#include "Tools/ToolRun.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/QtAccess.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 // Qt after the library's headers: its keyword macros would change their code.
 #include <QImage>

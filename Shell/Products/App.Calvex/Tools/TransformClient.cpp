@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Com/Com.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

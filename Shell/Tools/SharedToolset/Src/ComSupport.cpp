@@ -4,7 +4,7 @@
 #include "OxObj/Exception.h"
 #include "SharedToolset/FileLog.h"
 #include "Tesk/Foreground.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/ResourceData.h"
 
 using OxObj::CUnicodeString;

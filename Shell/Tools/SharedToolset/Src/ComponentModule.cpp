@@ -8,7 +8,7 @@
 #include "OxObj/Setup.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace SharedToolset {
 

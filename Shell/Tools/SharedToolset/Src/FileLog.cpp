@@ -8,7 +8,7 @@
 #include "SharedToolset/SharedFileAccess.h"
 #include "Win/Debug.h"
 #include "Win/Files.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 using OxObj::CUnicodeString;
 

@@ -11,9 +11,9 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Win/Errors.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 #include "Win/ResourceData.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 
 namespace {
 

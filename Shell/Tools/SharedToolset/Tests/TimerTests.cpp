@@ -7,7 +7,7 @@
 #include "OxObj/Exception.h"
 #include "SharedToolset/Timer.h"
 #include "ToolsetTestSupport.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "LanguageComboDataManager.h"
+#include "TaskProcessor/Source/LanguageComboDataManager.h"
 
 #include "OxObj/Exception.h"
-#include "TextHelpers.h"
+#include "Base/Support/TextHelpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Engine/Batch.h"
 #include "Engine/Languages.h"
-#include "LanguageComboDataManager.h"
+#include "TaskProcessor/Source/LanguageComboDataManager.h"
 #include "Tesk/WinUser.h"
 
 // The items of the box: display texts and their keys, in the same order.

@@ -1,9 +1,9 @@
-#include "LanguageMRUListSupport.h"
+#include "TaskProcessor/Source/LanguageMRUListSupport.h"
 
 #include "Engine/Support.h"
 #include "OxObj/Exception.h"
-#include "ShellSettings.h"
-#include "StartupTables.h"
+#include "Options/Settings/ShellSettings.h"
+#include "Base/Application/StartupTables.h"
 
 using OxObj::CPtr;
 using OxObj::CUnicodeString;

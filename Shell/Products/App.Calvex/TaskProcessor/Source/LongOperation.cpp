@@ -1,7 +1,7 @@
-#include "LongOperation.h"
+#include "TaskProcessor/Source/LongOperation.h"
 
 #include "OxObj/Exception.h"
-#include "Win/Time.h"
+#include "Win/SystemTime.h"
 
 namespace {
 

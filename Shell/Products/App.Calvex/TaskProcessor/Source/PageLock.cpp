@@ -1,7 +1,7 @@
-#include "PageLock.h"
+#include "TaskProcessor/Source/PageLock.h"
 
 #include "OxObj/Exception.h"
-#include "StartupTables.h"
+#include "Base/Application/StartupTables.h"
 
 namespace {
 

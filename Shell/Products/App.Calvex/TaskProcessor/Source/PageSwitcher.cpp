@@ -1,7 +1,7 @@
-#include "PageSwitcher.h"
+#include "TaskProcessor/Source/PageSwitcher.h"
 
 #include "OxObj/Exception.h"
-#include "StartupTables.h"
+#include "Base/Application/StartupTables.h"
 
 CPageSwitcher::~CPageSwitcher() {
     batchView.Release();

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Engine/Batch.h"
-#include "BatchView.h"
-#include "OverViewBase.h"
-#include "PagesChangesNotificationCallback.h"
-#include "PageLock.h"
+#include "TaskProcessor/Source/BatchView.h"
+#include "TaskProcessor/Source/OverViewBase.h"
+#include "TaskProcessor/Source/PagesChangesNotificationCallback.h"
+#include "TaskProcessor/Source/PageLock.h"
 
 class CPageSwitcher {
 public:

@@ -1,6 +1,6 @@
-#include "ProcessContextImpl.h"
+#include "TaskProcessor/Source/ProcessContextImpl.h"
 
-#include "LongOperation.h"
+#include "TaskProcessor/Source/LongOperation.h"
 #include "OxObj/Exception.h"
 #include "Tesk/MessageLoop.h"
 

@@ -7,9 +7,9 @@
 
 #include "OxObj/Object.h"
 #include "OxObj/UnicodeString.h"
-#include "ProcessCancelCallback.h"
-#include "ProcessContext.h"
-#include "ProcessDialogImpl.h"
+#include "TaskProcessor/Source/ProcessCancelCallback.h"
+#include "TaskProcessor/Source/ProcessContext.h"
+#include "TaskProcessor/Source/ProcessDialogImpl.h"
 #include "Tesk/ModalState.h"
 
 class CProcessContext : public IProcessContext, public IProcessCancelCallback {

@@ -1,9 +1,9 @@
-#include "ProcessDialogImpl.h"
+#include "TaskProcessor/Source/ProcessDialogImpl.h"
 
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Shell/ShellExecute.h"
-#include "StartupTables.h"
+#include "Base/Application/StartupTables.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "OxObj/UnicodeString.h"
-#include "ProcessCancelCallback.h"
-#include "ProcessDialog.h"
-#include "DynamicLayoutDialog.h"
+#include "TaskProcessor/Source/ProcessCancelCallback.h"
+#include "TaskProcessor/Source/ProcessDialog.h"
+#include "Base/Controls/Layout/DynamicLayoutDialog.h"
 #include "Tesk/Dialog.h"
 
 // The modal loop of the finished state; one at a time.

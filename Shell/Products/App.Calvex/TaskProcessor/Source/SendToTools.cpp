@@ -1,4 +1,4 @@
-#include "SendToTools.h"
+#include "TaskProcessor/Source/SendToTools.h"
 
 #include <thread>
 

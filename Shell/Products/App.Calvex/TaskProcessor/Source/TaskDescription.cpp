@@ -1,4 +1,4 @@
-#include "TaskProcessor.h"
+#include "TaskProcessor/Include/TaskProcessor.h"
 
 #include "OxObj/Exception.h"
 

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "Engine.h"
-#include "LanguageMRUListSupport.h"
-#include "PageSwitcher.h"
-#include "ProcessCallback.h"
-#include "TaskProcessor.h"
+#include "TaskProcessor/Source/LanguageMRUListSupport.h"
+#include "TaskProcessor/Source/PageSwitcher.h"
+#include "TaskProcessor/Source/ProcessCallback.h"
+#include "TaskProcessor/Include/TaskProcessor.h"
 
 class IProcessContext;
 class IProcessDialog;

@@ -1,9 +1,9 @@
-#include "AddImagesCallback.h"
-#include "EngineProcessMessageHandler.h"
-#include "ExportCallback.h"
-#include "RecognizeCallback.h"
-#include "StartupTables.h"
-#include "TaskProcessorTestSupport.h"
+#include "TaskProcessor/Engine/AddImagesCallback.h"
+#include "TaskProcessor/Engine/EngineProcessMessageHandler.h"
+#include "TaskProcessor/Engine/ExportCallback.h"
+#include "TaskProcessor/Engine/RecognizeCallback.h"
+#include "Base/Application/StartupTables.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "EngineImpl.h"
+#include "TaskProcessor/Engine/EngineImpl.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
-#include "AddImagesCallback.h"
-#include "EngineProcessLock.h"
+#include "TaskProcessor/Engine/AddImagesCallback.h"
+#include "TaskProcessor/Engine/EngineProcessLock.h"
 #include "OxObj/FileSystem.h"
-#include "StartupTables.h"
-#include "TaskProcessorTestSupport.h"
+#include "Base/Application/StartupTables.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 #include "TestPdf.h"
 
 namespace {

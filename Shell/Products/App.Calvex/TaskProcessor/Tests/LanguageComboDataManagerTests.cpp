@@ -1,8 +1,8 @@
-#include "LanguageComboDataManager.h"
+#include "TaskProcessor/Source/LanguageComboDataManager.h"
 
-#include "EngineImpl.h"
+#include "TaskProcessor/Engine/EngineImpl.h"
 #include "OxObj/FileSystem.h"
-#include "TaskProcessorTestSupport.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 #include "TestPdf.h"
 
 namespace {

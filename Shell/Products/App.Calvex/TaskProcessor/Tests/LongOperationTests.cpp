@@ -1,6 +1,6 @@
-#include "LongOperation.h"
+#include "TaskProcessor/Source/LongOperation.h"
 
-#include "TaskProcessorTestSupport.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {
 

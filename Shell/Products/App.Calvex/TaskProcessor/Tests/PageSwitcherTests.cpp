@@ -1,9 +1,9 @@
-#include "PageSwitcher.h"
+#include "TaskProcessor/Source/PageSwitcher.h"
 
-#include "EngineImpl.h"
+#include "TaskProcessor/Engine/EngineImpl.h"
 #include "OxObj/FileSystem.h"
-#include "StartupTables.h"
-#include "TaskProcessorTestSupport.h"
+#include "Base/Application/StartupTables.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 #include "TestPdf.h"
 
 namespace {

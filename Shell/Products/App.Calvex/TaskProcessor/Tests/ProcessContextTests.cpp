@@ -1,7 +1,7 @@
-#include "ProcessContextImpl.h"
+#include "TaskProcessor/Source/ProcessContextImpl.h"
 
-#include "StartupTables.h"
-#include "TaskProcessorTestSupport.h"
+#include "Base/Application/StartupTables.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ProcessDialogImpl.h"
+#include "TaskProcessor/Source/ProcessDialogImpl.h"
 
 #include <functional>
 
-#include "StartupTables.h"
-#include "TaskProcessorTestSupport.h"
+#include "Base/Application/StartupTables.h"
+#include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {
 

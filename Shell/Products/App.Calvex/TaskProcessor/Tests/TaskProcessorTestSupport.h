@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "OxObj/Exception.h"
-#include "ProcessCallback.h"
-#include "ProcessContextImpl.h"
-#include "ProgramResourceModules.h"
+#include "TaskProcessor/Source/ProcessCallback.h"
+#include "TaskProcessor/Source/ProcessContextImpl.h"
+#include "TestSupport/ProgramResourceModules.h"
 #include "Tesk/App.h"
 #include "OxObj/Module.h"
 #include "Tesk/MessageLoop.h"
-#include "Win/Module.h"
+#include "Win/ModuleFiles.h"
 
 namespace TaskProcessorTest {
 

@@ -16,11 +16,11 @@
 
 #include <unistd.h>
 
-#include "AppTestSupport.h"
-#include "CallParams.h"
+#include "TestSupport/AppTestSupport.h"
+#include "Base/Application/CallParams.h"
 #include "Com/Com.h"
-#include "IntegrationObjects.h"
-#include "MessageFileSupport.h"
+#include "Runs/Server/IntegrationObjects.h"
+#include "TestSupport/MessageFileSupport.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
 #include "OxObj/Exception.h"
@@ -28,14 +28,14 @@
 #include "OxObj/Module.h"
 #include "OxObj/Setup.h"
 #include "PdfTestFiles.h"
-#include "ProgramRun.h"
+#include "Program/Tests/ProgramRun.h"
 #include "OxObj/FileSystem.h"
-#include "PrintProcessor.h"
+#include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Printer/VirtualPrinter.h"
-#include "SendToTools.h"
-#include "Win/Module.h"
+#include "TaskProcessor/Source/SendToTools.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
-#include "Win/Unicode.h"
+#include "Win/CodePages.h"
 
 namespace {
 

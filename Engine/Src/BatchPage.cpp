@@ -1,0 +1,375 @@
+#include "BatchPage.h"
+
+#include <algorithm>
+#include <malloc.h>
+#include <string>
+
+#include "BatchImpl.h"
+#include "Engine/Engine.h"
+#include "Engine/Support.h"
+#include "EngineErrors.h"
+#include "EngineSettings.h"
+#include "EngineHost/EngineHost.h"
+#include "Host/ImageServices.h"
+#include "Host/MarkedAreas.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
+#include "PagePreparation.h"
+
+namespace Engine {
+
+namespace {
+
+const OxObj::CMessage
+        MSG_ENGINE_PAGE_REDUCED(u"MSG_ENGINE_PAGE_REDUCED", 0,
+                                u"The page is too large to convert at %0 dpi; it is converted at %1 dpi.");
+
+// Page message severities and the kind of the page's own messages.
+const int warningSeverity = 0;
+const int errorSeverity = 2;
+const int contentKind = 0;
+
+// A white grey page of the size at the resolution, with nothing on it.
+OxObj::CPtr<IAnalysisPage> BlankPage(const OxObj::CSize& size, int resolution) {
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    OxObj::CPtr<Image::IImageDocument> document;
+    services->CreateGrayDocument(document, std::max(1, static_cast<int>(size.cx)),
+                                 std::max(1, static_cast<int>(size.cy)), resolution);
+    return EngineHost::CreatePage(document.Get());
+}
+
+// Whether a stage has written the page: its layout run, its blocks found, or
+// its image replaced. Such a page cannot be rendered again from the file.
+// A page the user marked redacted areas or stamps on keeps them the same way.
+bool HasWork(IAnalysisPage* page) {
+    IPageLayout* layout = page->GetLayout();
+    const std::vector<CMarkedArea>* marked = MarkedAreasOf(layout);
+    return layout->GetRunCount() > 0 || layout->GetBlocks()->GetCount() > 0 || page->GetRotationCode() != 0 ||
+           page->GetImageMode() != 0 || (marked != nullptr && !marked->empty());
+}
+
+// What made a worked page's image from its file's page: enough to make the
+// same pixels again.
+struct CImageRecipe {
+    std::shared_ptr<CPdfFile> file;
+    int fileIndex = 0;
+    int resolution = 0;
+    OxObj::CSize size;
+    bool blank = false; // a page that could not be rendered
+    double straightenedDegrees = 0;
+    bool turned = false; // turned or inverted by the analysis
+    int rotationCode = 0;
+    DWORD mode = 0;
+    // The document's own state that the stages may have set.
+    OxObj::rational skew;
+    bool cleanBackground = false;
+};
+
+// The angle of a quarter-turn rotation code (Image::TRotationCode).
+OxObj::rational AngleOfRotationCode(int code) {
+    switch (code) {
+    case 1:
+        return OxObj::rational(90);
+    case 2:
+        return OxObj::rational(-90);
+    case 3:
+        return OxObj::rational(180);
+    default:
+        return OxObj::rational(0);
+    }
+}
+
+// Turns or inverts the page's image as the layout analysis does when it finds
+// the page turned or light on dark: a new document made from the page's image
+// with the rotation and the mode bits (keeping its grey or colour when the
+// image says so), which becomes the page's image.
+void TurnAsAnalysed(IAnalysisPage* page, int rotationCode, DWORD mode) {
+    Image::IImageDocument* original = page->GetImageDocument();
+    auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+    auto creation = OxObj::CreateObject<Image::ICreateDocumentMode>(u"Image.CreateDocumentMode");
+    if (original->KeepsImageMode()) {
+        creation->ModifyAttributes(0, Image::CDM_KeepGrayOrColor);
+    } else {
+        creation->ModifyAttributes(Image::CDM_KeepGrayOrColor, 0);
+    }
+    const OxObj::rational angle = AngleOfRotationCode(rotationCode);
+    creation->SetRotation(angle.numerator, angle.denominator);
+    creation->ModifyAttributes(0, mode);
+    Image::IImage* source = original->GetColorImage() ? original->GetColorImage() : original->GetImage();
+    OxObj::CPtr<Image::IImageDocument> made;
+    services->CreateDocument(made, source, creation.Get(), OxObj::CUnicodeString());
+    page->ReplaceImage(made->GetColorImage() ? made->GetColorImage() : made->GetImage(), rotationCode, mode);
+}
+
+// The page made again: rendered from the file, its image then changed as the
+// stages changed it, through the same calls; it keeps the own objects of the
+// render, whose rasters give their pixels.
+OxObj::CPtr<IAnalysisPage> RemakePage(const CImageRecipe& recipe) {
+    OxObj::CPtr<IAnalysisPage> fresh =
+            recipe.blank ? BlankPage(recipe.size, recipe.resolution)
+                         : recipe.file->RenderPage(recipe.fileIndex, recipe.resolution, PageRenderLimits());
+    if (fresh.IsNull()) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED,
+                             FileNameOf(OxObj::CUnicodeString::FromUtf8(recipe.file->Path())),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(recipe.fileIndex + 1)));
+    }
+    OxObj::CPtr<IPageObjectSource> rendered(fresh->GetOwnObjects());
+    if (recipe.straightenedDegrees != 0) {
+        OxObj::CPtr<Image::IImageDocument> straight =
+                StraightenedDocument(fresh->GetImageDocument(), recipe.straightenedDegrees);
+        fresh->ReplaceImage(straight->GetColorImage(), 0, 0);
+    }
+    if (recipe.turned) {
+        TurnAsAnalysed(fresh.Get(), recipe.rotationCode, recipe.mode);
+    }
+    if (!rendered.IsNull()) {
+        fresh->SetOwnObjects(rendered.Get());
+    }
+    Image::IImageDocument* document = fresh->GetImageDocument();
+    document->SetSkew(recipe.skew);
+    document->SetCleanBackground(recipe.cleanBackground);
+    return fresh;
+}
+
+} // namespace
+
+CBatchPage::CBatchPage(CBatch* owner_, OxObj::CPtr<IBatchPageSource> source_, std::shared_ptr<CPdfFile> file_,
+                       int fileIndex_, const OxObj::CSize& size_, int resolution_)
+    : owner(owner_), source(std::move(source_)), file(std::move(file_)), fileIndex(fileIndex_), size(size_),
+      resolution(resolution_), image(new CBatchPageImage(this)) {}
+
+IBatch* CBatchPage::GetOwner() { return owner; }
+
+OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
+    OxObj::CPtr<IAnalysisPage> held;
+    {
+        std::lock_guard<std::recursive_mutex> guard(pageLock);
+        if (page.IsNull() && renderFailed) {
+            page = BlankPage(size, resolution);
+        }
+        if (page.IsNull()) {
+            page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
+            if (page.IsNull()) {
+                return page; // the render's error was shown where it could not be thrown
+            }
+            preparations = 0;
+            Image::IImageDocument* document = page->GetImageDocument();
+            size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+        }
+        held = page;
+    }
+    // Outside the page's lock: the cache takes the lock of each page it lets go.
+    if (owner) {
+        owner->GetPageCache().Touch(this, PageCacheSize());
+    }
+    return held;
+}
+
+void CBatchPage::SetRenderFailed() {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    renderFailed = true;
+    page.Release();
+    preparations = 0;
+}
+
+bool CBatchPage::HasRenderFailed() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return renderFailed;
+}
+
+OxObj::CSize CBatchPage::GetSize() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return size;
+}
+
+bool CBatchPage::IsRendered() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return !page.IsNull();
+}
+
+double CBatchPage::GetStraightenedDegrees() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    return straightenedDegrees;
+}
+
+void CBatchPage::SetPrepared(double degrees) {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    straightenedDegrees = degrees;
+    preparations++;
+}
+
+void CBatchPage::ReleasePage() {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (inWork || page.IsNull()) {
+        return;
+    }
+    if (!HasWork(page.Get())) {
+        page.Release();
+        return;
+    }
+    if (IsLocked() || EngineHost::IsPageImageReleased(page.Get()) || !CanRemakeImage()) {
+        return;
+    }
+    CImageRecipe recipe;
+    recipe.file = file;
+    recipe.fileIndex = fileIndex;
+    recipe.resolution = resolution;
+    recipe.size = size;
+    recipe.blank = renderFailed;
+    recipe.straightenedDegrees = straightenedDegrees;
+    recipe.turned = EngineHost::CountImageReplacements(page.Get()) > (straightenedDegrees != 0 ? 1 : 0);
+    recipe.rotationCode = page->GetRotationCode();
+    recipe.mode = page->GetImageMode();
+    Image::IImageDocument* document = page->GetImageDocument();
+    recipe.skew = document->GetSkew();
+    recipe.cleanBackground = document->HasCleanBackground();
+    EngineHost::ReleasePageImage(page.Get(), [recipe] { return RemakePage(recipe); });
+}
+
+bool CBatchPage::CanRemakeImage() {
+    // An image never replaced is the file's page as rendered. Else one
+    // preparation may have straightened the page and its analysis turned it
+    // once; a page changed beyond that keeps its image (its history is not kept).
+    const int replacements = EngineHost::CountImageReplacements(page.Get());
+    const int straightened = straightenedDegrees != 0 ? 1 : 0;
+    return replacements == 0 || (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
+}
+
+bool CBatchPage::IsLocked() const { return owner != nullptr && owner->IsPageLocked(this); }
+
+void CBatchPage::Detach() {
+    if (owner) {
+        owner->GetPageCache().Forget(this);
+    }
+    owner = nullptr;
+    index = -1;
+}
+
+bool CBatchPage::HasOwnText() const {
+    OxObj::CPtr<IAnalysisPage> rendered = const_cast<CBatchPage*>(this)->RenderPage();
+    IPageObjectSource* objects = rendered.IsNull() ? nullptr : rendered->GetOwnObjects();
+    return objects && objects->GetTextBlocks()->GetCount() > 0;
+}
+
+DWORD CBatchPage::GetMarks() const {
+    DWORD result = marks;
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (page.IsNull()) {
+        return result; // a page that is not held has no marked areas (see HasWork)
+    }
+    if (const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout())) {
+        for (const CMarkedArea& area : *marked) {
+            result |= area.Kind == MAK_Redacted ? PM_Redaction : PM_Stamps;
+        }
+    }
+    return result;
+}
+
+DWORD CBatchPage::ModifyMarks(DWORD clear, DWORD set) {
+    marks = (marks & ~clear) | set;
+    return marks;
+}
+
+IPageObjectSource* CBatchPage::GetOwnObjects() {
+    OxObj::CPtr<IAnalysisPage> rendered = RenderPage();
+    return rendered.IsNull() ? nullptr : rendered->GetOwnObjects();
+}
+
+void CBatchPage::SetUndoStack(IUndoStack* stack) { undoStack = OxObj::CPtr<IUndoStack>(stack); }
+
+void CBatchPage::ReloadFromSource() {
+    if (source->GetKind() != PSK_File) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    std::shared_ptr<CPdfFile> reopened = CPdfFile::Open(source->GetPath().ToUtf8(), &AskNobody, nullptr);
+    if (!reopened) {
+        return; // the open's error was shown where it could not be thrown
+    }
+    const int index = source->GetIndex();
+    if (index < 0 || index >= reopened->GetPageCount()) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, FileNameOf(source->GetPath()),
+                             OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
+        return;
+    }
+    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits());
+    if (fresh.IsNull()) {
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(pageLock);
+        file = reopened;
+        fileIndex = index;
+        page = fresh;
+        straightenedDegrees = 0;
+        preparations = 0;
+        Image::IImageDocument* document = page->GetImageDocument();
+        size = OxObj::CSize(document->GetWidth(), document->GetHeight());
+    }
+    if (owner) {
+        owner->GetPageCache().Touch(this, PageCacheSize());
+    }
+}
+
+void LetConvertedPageGo(IBatchPage* page) {
+    if (auto* own = dynamic_cast<CBatchPage*>(page)) {
+        own->ReleasePage();
+    }
+    // The allocator keeps what the page's work freed (buffers of tens of
+    // megabytes, in the arenas of the threads that freed them) for its own
+    // later use: handed back now, the memory a run holds is what its pages in
+    // work need, not what every arena ever needed (a thread's next buffer
+    // may come from another arena, so kept memory adds up page by page).
+    ::malloc_trim(0);
+}
+
+IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failure, OxObj::CUnicodeString& note) {
+    failure.Empty();
+    note.Empty();
+    auto* own = dynamic_cast<CBatchPage*>(page);
+    if (own == nullptr) {
+        return page->GetLayoutPage();
+    }
+    if (own->HasRenderFailed()) {
+        return own->GetLayoutPage(); // the blank page; its failure was reported
+    }
+    IAnalysisPage* rendered = nullptr;
+    try {
+        rendered = own->GetLayoutPage();
+    } catch (OxObj::CCheckException* exception) {
+        failure = exception->GetErrorText();
+        exception->Delete();
+    } catch (OxObj::CMemoryException* exception) {
+        failure = exception->GetErrorText();
+        exception->Delete();
+    }
+    if (rendered == nullptr) {
+        if (failure.IsEmpty()) {
+            failure = ERR_ENGINE_PDF_RENDER_FAILED.GetText(
+                    FileNameOf(page->GetSource()->GetPath()),
+                    OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetSource()->GetIndex() + 1)));
+        }
+        own->SetRenderFailed();
+        return nullptr;
+    }
+    if (page->GetResolution() < RenderResolution) {
+        note = MSG_ENGINE_PAGE_REDUCED.SubstParam(
+                OxObj::CUnicodeString::FromUtf8(std::to_string(RenderResolution)),
+                OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetResolution())));
+    }
+    return rendered;
+}
+
+IAnalysisPage* PageForStage(IBatchPage* page, IBatchProcessCallback* callback) {
+    OxObj::CUnicodeString failure;
+    OxObj::CUnicodeString note;
+    IAnalysisPage* rendered = RenderPageForStage(page, failure, note);
+    if (rendered == nullptr) {
+        callback->OnPageMessage(page, failure, errorSeverity, contentKind);
+    } else if (!note.IsEmpty()) {
+        callback->OnPageMessage(page, note, warningSeverity, contentKind);
+    }
+    return rendered;
+}
+
+} // namespace Engine

@@ -1,0 +1,51 @@
+// Searchable PDF (format 6) and archive PDF (format 20): each page its page
+// image, with the invisible text layer of its words on top. The image is
+// reduced to the PDF group's resolution when that is lower than the page's.
+// A page's redacted areas are black in its image and its words there are
+// left out of the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
+// naming it PDF/A-2b, an RGB output intent and every font embedded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DocumentModel.h"
+#include "Engine/Batch.h"
+#include "ExportParamsImpl.h"
+#include "ExportProgress.h"
+
+class QPDF;
+class QPDFObjectHandle;
+class QPDFPageDocumentHelper;
+
+namespace Engine::Export {
+
+class CSearchablePdfWriter {
+public:
+    // Writes the pages to path; false when progress asked to stop (the file
+    // is then incomplete). A qpdf failure is ERR_ENGINE_EXPORT_PDF_FAILED.
+    static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, const std::string& path,
+                      CExportProgress& progress);
+    // Appends the page as its page image (black in its redacted areas) with
+    // the text layer of its words; font is the text layer's font.
+    static void AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page, const QPDFObjectHandle& font,
+                             const CExportOptions& options);
+
+    // What a page of the file needs that does not touch the file being
+    // written (its document, its image compressed): made on any thread.
+    struct CPreparedPage {
+        CDocPage Document;
+        std::string PackedImage; // Flate-compressed
+        int ImageWidth = 0;
+        int ImageHeight = 0;
+        int Bits = 8;
+        const char* ColorSpace = "/DeviceGray";
+        int TurnDegrees = 0;
+    };
+    static CPreparedPage Prepare(IBatchPage* page, const CExportOptions& options);
+    // Appends the prepared page (see AddImagePage).
+    static void AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
+                            const QPDFObjectHandle& font);
+};
+
+} // namespace Engine::Export

@@ -1,0 +1,60 @@
+// An open PDF file of a batch: its pages are rendered when asked for.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <poppler/cpp/poppler-document.h>
+
+#include "Host/Layout.h"
+#include "PageRenderDevice.h"
+#include "PdfReaderImpl.h"
+
+class PDFDoc;
+
+namespace Engine {
+
+struct CRenderer;
+
+// Holds the parsed file (its cross-reference table and page tree), never
+// its page images: RenderPage draws one page each time it is called.
+class CPdfFile {
+public:
+    // Opens the file, asking for a password through ask. Raises the check
+    // errors of OpenPopplerDocument, and ERR_ENGINE_NOT_PDF_FILE when the
+    // file holds no page; returns null where errors cannot be thrown.
+    static std::shared_ptr<CPdfFile> Open(const std::string& path, TPasswordQuestion ask, void* context);
+    ~CPdfFile();
+    CPdfFile(const CPdfFile&) = delete;
+    CPdfFile& operator=(const CPdfFile&) = delete;
+
+    const std::string& Path() const { return path; }
+    // The pages the page tree really holds (first to last) and the count it claims.
+    int GetPageCount() const { return pageCount; }
+    int GetClaimedPageCount() const { return claimedPageCount; }
+    // The pixel size of page index at the resolution, its rotation honoured.
+    OxObj::CSize GetPixelSize(int index, int resolution) const;
+    // Whether the page at the resolution stays within the page size limit.
+    bool IsWithinSizeLimit(int index, int resolution) const;
+    // The resolution page index is rendered at: resolution when the page
+    // stays within the size limit there, else the highest resolution at which
+    // it does; 0 when even a very low resolution would not do.
+    int ResolutionWithinLimit(int index, int resolution) const;
+    // Renders page index (see MakeHostPage). A page beyond the size limit is
+    // ERR_ENGINE_PDF_PAGE_TOO_LARGE, raised before anything is allocated.
+    OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits);
+
+private:
+    struct CState;
+    explicit CPdfFile(const std::string& path);
+    // A renderer of this file for the calling thread, and its return to the idle ones.
+    std::unique_ptr<CRenderer> TakeRenderer();
+    void ReturnRenderer(std::unique_ptr<CRenderer> renderer);
+
+    std::string path;
+    int pageCount = 0;
+    int claimedPageCount = 0;
+    std::unique_ptr<CState> state;
+};
+
+} // namespace Engine

@@ -1,0 +1,548 @@
+#include "RecognizeStage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dlfcn.h>
+#include <exception>
+#include <filesystem>
+#include <malloc.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "EngineHost/EngineHost.h"
+#include "Host/DocumentAnalyzer.h"
+#include "Lingotab/LanguageIds.h"
+#include "EngineSettings.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
+#include "OxObj/MessageHandlers.h"
+#include "OxObj/Messages.h"
+#include "OxObj/Module.h"
+#include "BatchPage.h"
+#include "PagePreparation.h"
+
+namespace Engine {
+
+using OxObj::CPtr;
+
+namespace {
+
+const OxObj::CError ERR_ENGINE_LANGUAGE_UNKNOWN(u"ERR_ENGINE_LANGUAGE_UNKNOWN", 1,
+                                                u"The text recogniser does not know the language %0.");
+const OxObj::CMessage MSG_ENGINE_PAGE_NO_TEXT(u"MSG_ENGINE_PAGE_NO_TEXT", 0, u"No text was found on the page.");
+
+// Page message severity and kind of the no-text outcome: a warning about the page's content.
+const int warningSeverity = 0;
+const int contentKind = 0;
+// The severity of a page that failed: an error that does not stop the stage.
+const int errorSeverity = 2;
+
+// The layout library's file: LA.so in the program folder, the folder this
+// module was loaded from.
+OxObj::CUnicodeString LayoutLibraryPath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&LayoutLibraryPath), &info) == 0 || info.dli_fname == nullptr) {
+        return u"LA.so";
+    }
+    return OxObj::CUnicodeString::FromUtf8((std::filesystem::path(info.dli_fname).parent_path() / "LA.so").string());
+}
+
+// The layout library, loaded the first time a stage needs it.
+CPtr<IDocumentAnalyzer> CreateAnalyzer() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] { OxObj::LoadModule(LayoutLibraryPath()); });
+    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+}
+
+// The layout library's progress of one page, passed on to the stage callback.
+class CPageProgress : public IAnalysisProgressCallback, public OxObj::CObject {
+public:
+    CPageProgress(IBatchProcessCallback* callback, IBatchPage* page, int first, int last)
+        : callback(callback), page(page), first(first), last(last) {}
+    bool OnStep(int, int) override {
+        callback->Pump();
+        return callback->Continue();
+    }
+    bool OnProgress(int percent) override {
+        // The page's share of the bar never runs past its ends, whatever the analyzer reports.
+        const int clamped = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+        callback->OnPagePercent(page, first + (last - first) * clamped / 100);
+        return callback->Continue();
+    }
+    void OnMessage(int code, const OxObj::CUnicodeString& text, int) override {
+        // Code 0 (no content) is reported by the stage itself after the page.
+        if (code != 0 && !text.IsEmpty()) {
+            callback->OnPageMessage(page, text, warningSeverity, contentKind);
+        }
+    }
+
+private:
+    IBatchProcessCallback* callback;
+    IBatchPage* page;
+    int first;
+    int last;
+};
+
+// Progress split of one page: analysis, then recognition of its blocks.
+const int analysisEnd = 30;
+// The page flags that let the layout analysis look for tables (0x8) and for
+// pictures inside text columns (0x10), the default layout options of the engine.
+const DWORD objectSearchFlags = 0x18;
+// The page flag that lets the analysis find a page lying a quarter or half
+// turn and read it turned back (a scan fed in sideways or upside down).
+const DWORD orientationCheckFlag = 0x1;
+// The page flag that lets the analysis look for barcodes and read them.
+const DWORD barcodeSearchFlag = 0x4;
+// The page flags that let the analysis find textured zones (a speckled
+// screen, a halftone band behind a heading) on the image and on its
+// negative, so that the texture is erased before the layout is analysed
+// and the recogniser is told where it lies.
+const DWORD textureSearchFlags = 0x100000 | 0x200000;
+// The page flag that has the layout analysis find the blocks with the legacy
+// block analysis alone.
+const DWORD legacyBlocksOnlyFlag = 0x20;
+
+bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
+
+// ---- pages in parallel ----
+//
+// Workers take the pages in their order, one page each at a time, each with
+// its own analyzer and parameters (and so, on its own thread, its own layout
+// call and recognition session). The calling thread alone talks to the
+// callback: it follows the pages in their order, passes on each page's
+// progress and messages as they come, and reports a page once its worker is
+// done with it, exactly as the one-page-at-a-time run reports it. Between
+// reports it pumps and asks Continue; a stop reaches every worker at its
+// next progress check, and no worker takes a page after it. A worker's
+// percent waits for the calling thread's next poll (a worker wakes it only
+// when its page is done or has a message), and the workers' progress checks
+// read the stop without the lock.
+
+// What a worker's page tells the calling thread. Guarded by CParallelRun::lock.
+struct CPageWork {
+    enum TState { PS_Waiting, PS_Running, PS_Done };
+    TState state = PS_Waiting;
+    int percent = -1; // the last percent not passed on yet
+    std::vector<OxObj::CUnicodeString> messages;
+    // What a message box or warning of the page's work said (shown by the calling thread).
+    std::vector<std::pair<OxObj::CUnicodeString, UINT>> boxes;
+    int flags = 0;
+    bool hasBlocks = false;
+    bool failed = false;
+    OxObj::CUnicodeString failure;   // the text of the page's check or internal error
+    std::exception_ptr otherFailure; // anything else, raised again on the calling thread
+};
+
+struct CParallelRun {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<CPageWork> pages;
+    int next = 0;
+    std::atomic<bool> stop{false}; // set under the lock, read without it too
+
+    bool Stopped() const { return stop.load(); }
+};
+
+// A text of the worker's call kept beyond it: a copy of its own, in the
+// process's default memory (the call's private memory goes with the call).
+OxObj::CUnicodeString KeptText(const OxObj::CUnicodeString& text) {
+    OxObj::CMemoryManagerSwitcher defaultManager(nullptr);
+    return OxObj::CUnicodeString(text.Ptr());
+}
+
+// A worker's progress of one page: kept for the calling thread, never passed
+// to the stage callback from the worker's thread.
+class CWorkerProgress : public IAnalysisProgressCallback, public OxObj::CObject {
+public:
+    CWorkerProgress(CParallelRun& run, int index, int first, int last)
+        : run(run), index(index), first(first), last(last) {}
+    bool OnStep(int, int) override { return !run.Stopped(); }
+    bool OnProgress(int percent) override {
+        const int clamped = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+        {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.pages[index].percent = first + (last - first) * clamped / 100;
+        }
+        return !run.Stopped();
+    }
+    void OnMessage(int code, const OxObj::CUnicodeString& text, int) override {
+        if (code != 0 && !text.IsEmpty()) {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.pages[index].messages.push_back(KeptText(text));
+            run.changed.notify_all();
+        }
+    }
+
+private:
+    CParallelRun& run;
+    int index;
+    int first;
+    int last;
+};
+
+// A worker's messages (boxes, warnings of the layout library) are kept with
+// the page it works on and shown by the calling thread in page order: a
+// worker's thread shows nothing itself.
+class CWorkerMessages : public OxObj::CMessageHandler {
+public:
+    explicit CWorkerMessages(CParallelRun& run) : run(run) {}
+    void SetPage(int value) { page = value; }
+    int DoMessage(HWND, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString&, UINT flags) override {
+        Keep(text, flags);
+        return OxObj::DefaultAnswer(flags);
+    }
+    void DoWarning(OxObj::CException* exception) override { Keep(exception->GetErrorText(), warningBoxFlags); }
+
+private:
+    // An exclamation-mark box with an OK button.
+    static const UINT warningBoxFlags = 0x30;
+    void Keep(const OxObj::CUnicodeString& text, UINT flags) {
+        if (page < 0) {
+            return;
+        }
+        std::lock_guard<std::mutex> guard(run.lock);
+        run.pages[page].boxes.emplace_back(KeptText(text), flags);
+    }
+    CParallelRun& run;
+    int page = -1;
+};
+
+// Straightens a skewed scan before its analysis, and keeps the angle on the
+// page for the PDF writers; only a scan is checked for a turned page, since a
+// page with words of its own is upright as drawn (a check on its few words
+// could only turn it wrongly). The same for every page, by one worker or many.
+void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params) {
+    const bool ownText = page->HasOwnText();
+    params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
+    // A font that spells junk where the page shows words has its text read
+    // from the image (the analysis then says so in the log).
+    if (ownText) {
+        EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
+    }
+    const double straightened = StraightenPage(layoutPage);
+    if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
+        batchPage->SetPrepared(straightened);
+    }
+}
+
+struct CWorkerTools {
+    CPtr<IDocumentAnalyzer> analyzer;
+    CPtr<IPageProcessingParams> params;
+    CPtr<IPageSynthesisParams> synthesis;
+};
+
+void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page, int index) {
+    CPageWork result;
+    auto* batchPage = dynamic_cast<CBatchPage*>(page);
+    if (batchPage) {
+        batchPage->SetInWork(true);
+    }
+    try {
+        // A page that cannot be rendered fails alone (reported by the calling
+        // thread, left blank); a reduced page says so.
+        OxObj::CUnicodeString note;
+        CPtr<IAnalysisPage> layoutPage(RenderPageForStage(page, result.failure, note));
+        if (!note.IsEmpty()) {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.pages[index].messages.push_back(note);
+            run.changed.notify_all();
+        }
+        if (layoutPage.IsNull()) {
+            result.failed = true;
+        } else {
+            PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get());
+            CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
+            tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
+            if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
+                CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
+                tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
+                                                             recognition.Get());
+            }
+            result.hasBlocks = HasBlocks(layoutPage.Get());
+        }
+    } catch (OxObj::CException* exception) {
+        result.failed = true;
+        result.failure = exception->GetErrorText();
+        exception->Delete();
+    } catch (...) {
+        result.failed = true;
+        result.otherFailure = std::current_exception();
+    }
+    if (batchPage) {
+        batchPage->SetInWork(false);
+    }
+    std::lock_guard<std::mutex> guard(run.lock);
+    CPageWork& work = run.pages[index];
+    work.flags = result.flags;
+    work.hasBlocks = result.hasBlocks;
+    work.failed = result.failed;
+    work.failure = result.failure;
+    work.otherFailure = result.otherFailure;
+    work.state = CPageWork::PS_Done;
+    run.changed.notify_all();
+}
+
+void Work(CParallelRun& run, const CWorkerTools& tools, const OxObj::CArray<CPtr<IBatchPage>>& pages) {
+    CWorkerMessages messages(run);
+    OxObj::CMessageHandlerSwitcher switcher(&messages);
+    for (;;) {
+        int index = 0;
+        {
+            std::lock_guard<std::mutex> guard(run.lock);
+            if (run.stop || run.next >= pages.Size()) {
+                return;
+            }
+            index = run.next++;
+            run.pages[index].state = CPageWork::PS_Running;
+        }
+        messages.SetPage(index);
+        AnalysePage(run, tools, pages[index].Get(), index);
+        messages.SetPage(-1);
+    }
+}
+
+// Stops and joins the workers however the calling thread leaves the run.
+class CWorkers {
+public:
+    explicit CWorkers(CParallelRun& run) : run(run) {}
+    ~CWorkers() {
+        {
+            std::lock_guard<std::mutex> guard(run.lock);
+            run.stop = true;
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    std::vector<std::thread> threads;
+
+private:
+    CParallelRun& run;
+};
+
+// How often the calling thread pumps and asks Continue while it waits.
+const std::chrono::milliseconds pollInterval(50);
+
+// The allocator's arenas the process may have. A thread that allocates while
+// another holds its arena moves to another arena, or makes one, and every
+// arena keeps the page-sized buffers freed in it for its own later use: with
+// the allocator's default (eight arenas a core) a long run's workers come to
+// use more and more arenas, and its peak memory grows with its page count
+// (and with the machine's load). Shared arenas cost the workers no time
+// measurably: a page's work is far longer than its allocations.
+const int allocatorArenas = 2;
+// The size from which the allocator maps a buffer of its own for each block
+// and gives it back to the system when it is freed. The allocator's default
+// rises to the largest block freed so far, so that after the first page
+// image is freed every later page's images and working buffers come from the
+// arenas, which cannot give back a free stretch with a live block above it:
+// the memory kept free there grows with the pages that pass through. A fixed
+// size keeps the page images (a grey page at 200 dpi is more than this) out
+// of the arenas; smaller blocks stay there, where they cost no system call.
+const int allocatorMappedBlockBytes = 4 * 1024 * 1024;
+
+// Sets the allocator up for the stage's page-sized buffers, once a process,
+// before any worker starts: arenas made already stay, no more are made.
+void SetUpAllocator() {
+    static std::once_flag setUp;
+    std::call_once(setUp, [] {
+        ::mallopt(M_ARENA_MAX, allocatorArenas);
+        ::mallopt(M_MMAP_THRESHOLD, allocatorMappedBlockBytes);
+    });
+}
+
+DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions* options,
+                    IBatchProcessCallback* callback, bool forConversion, int workerCount) {
+    // Everything a worker needs is made here, so that a language error is
+    // raised before any page starts.
+    std::vector<CWorkerTools> tools(workerCount);
+    for (CWorkerTools& tool : tools) {
+        tool.params = CRecognizeStage::BuildParameters(options);
+        tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+        tool.analyzer = CreateAnalyzer();
+    }
+    for (const CPtr<IBatchPage>& page : pages) {
+        if (page.IsNull()) {
+            OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
+    }
+    CParallelRun run;
+    run.pages.resize(pages.Size());
+    CWorkers workers(run);
+    DWORD result = 0;
+    int done = 0;
+    for (int i = 0; i < pages.Size(); i++) {
+        if (!callback->Continue()) {
+            break;
+        }
+        if (workers.threads.empty()) {
+            // Started once the first page is sure to run.
+            for (const CWorkerTools& tool : tools) {
+                workers.threads.emplace_back([&run, &tool, &pages] { Work(run, tool, pages); });
+            }
+        }
+        IBatchPage* page = pages[i].Get();
+        callback->OnPageStarted(page);
+        CPageWork finished;
+        bool started = true;
+        for (;;) {
+            std::vector<OxObj::CUnicodeString> messages;
+            std::vector<std::pair<OxObj::CUnicodeString, UINT>> boxes;
+            int percent = -1;
+            bool isDone = false;
+            {
+                std::unique_lock<std::mutex> guard(run.lock);
+                CPageWork& work = run.pages[i];
+                if (work.state != CPageWork::PS_Done && work.messages.empty() && work.boxes.empty() &&
+                    work.percent < 0) {
+                    run.changed.wait_for(guard, pollInterval);
+                }
+                messages.swap(work.messages);
+                boxes.swap(work.boxes);
+                percent = work.percent;
+                work.percent = -1;
+                isDone = work.state == CPageWork::PS_Done;
+                if (isDone) {
+                    finished = work;
+                } else if (work.state == CPageWork::PS_Waiting && run.stop) {
+                    started = false; // stopped before a worker took it
+                }
+            }
+            // The message log has the text already (written when the worker's box came).
+            for (const auto& [text, flags] : boxes) {
+                OxObj::GetCurrentMessageHandler()->DoMessage(nullptr, text, OxObj::CUnicodeString(), flags);
+            }
+            for (const OxObj::CUnicodeString& text : messages) {
+                callback->OnPageMessage(page, text, warningSeverity, contentKind);
+            }
+            if (percent >= 0) {
+                callback->OnPagePercent(page, percent);
+            }
+            if (isDone || !started) {
+                break;
+            }
+            callback->Pump();
+            if (!callback->Continue()) {
+                std::lock_guard<std::mutex> guard(run.lock);
+                run.stop = true;
+            }
+        }
+        if (finished.otherFailure) {
+            std::rethrow_exception(finished.otherFailure);
+        }
+        const bool stopped = !started || (finished.flags & AnalysisResultCancelled) != 0;
+        if (finished.failed) {
+            // The page's failure is the page's: the others go on.
+            callback->OnPageMessage(page, finished.failure, errorSeverity, contentKind);
+        } else if (!stopped) {
+            if (finished.hasBlocks) {
+                result |= forConversion ? static_cast<DWORD>(BR_Synthesize) : 0u;
+            } else {
+                callback->OnPageMessage(page, MSG_ENGINE_PAGE_NO_TEXT.UnicodeStr(), warningSeverity, contentKind);
+            }
+            callback->OnPagePercent(page, 100);
+            done++;
+        }
+        callback->OnPageCounts(done, pages.Size() - done);
+        callback->OnPageFinished(page);
+        if (forConversion) {
+            LetConvertedPageGo(page);
+        }
+        if (stopped) {
+            break;
+        }
+    }
+    if (done < pages.Size()) {
+        result |= BR_Incomplete;
+    }
+    return result;
+}
+
+} // namespace
+
+CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
+    CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
+    // A converted page keeps its tables and pictures: the analysis looks for them.
+    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag | textureSearchFlags |
+                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0) |
+                                                        (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
+    OxObj::CArray<OxObj::CUnicodeString> names;
+    options->GetLanguages()->GetLanguages(names);
+    ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
+    for (const OxObj::CUnicodeString& name : names) {
+        const WORD id = EngineHost::LanguageIdOfRecognitionData(name.ToUtf8());
+        if (id == 0) {
+            OxObj::GenerateCheck(ERR_ENGINE_LANGUAGE_UNKNOWN, name);
+        }
+        languages->Add(id, 0, Languages::GetAlphabet(id));
+    }
+    return params;
+}
+
+DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchOptions* options,
+                           IBatchProcessCallback* callback, bool forConversion) {
+    if (options == nullptr || callback == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    SetUpAllocator();
+    const int workers = std::min(RecognitionWorkers(), pages.Size());
+    if (workers > 1) {
+        return RunInParallel(pages, options, callback, forConversion, workers);
+    }
+    CPtr<IPageProcessingParams> params = BuildParameters(options);
+    CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
+    CPtr<IDocumentAnalyzer> analyzer = CreateAnalyzer();
+    DWORD result = 0;
+    int done = 0;
+    for (const CPtr<IBatchPage>& page : pages) {
+        if (page.IsNull()) {
+            OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
+        if (!callback->Continue()) {
+            break;
+        }
+        callback->OnPageStarted(page.Get());
+        // A page that cannot be rendered fails alone (reported, left blank).
+        IAnalysisPage* layoutPage = PageForStage(page.Get(), callback);
+        if (layoutPage == nullptr) {
+            callback->OnPageCounts(done, pages.Size() - done);
+            callback->OnPageFinished(page.Get());
+            continue;
+        }
+        PreparePageForAnalysis(page.Get(), layoutPage, params.Get());
+        int flags = 0;
+        CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
+        analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
+        if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
+            CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
+            analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
+        }
+        const bool stopped = (flags & AnalysisResultCancelled) != 0;
+        if (!stopped) {
+            if (HasBlocks(layoutPage)) {
+                result |= forConversion ? static_cast<DWORD>(BR_Synthesize) : 0u;
+            } else {
+                callback->OnPageMessage(page.Get(), MSG_ENGINE_PAGE_NO_TEXT.UnicodeStr(), warningSeverity, contentKind);
+            }
+            callback->OnPagePercent(page.Get(), 100);
+            done++;
+        }
+        callback->OnPageCounts(done, pages.Size() - done);
+        callback->OnPageFinished(page.Get());
+        if (forConversion) {
+            LetConvertedPageGo(page.Get());
+        }
+        if (stopped) {
+            break;
+        }
+    }
+    if (done < pages.Size()) {
+        result |= BR_Incomplete;
+    }
+    return result;
+}
+
+} // namespace Engine

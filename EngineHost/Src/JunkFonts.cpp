@@ -1,0 +1,208 @@
+// Fonts whose own text is junk: a PDF font can map its glyphs to characters
+// that are not the letters drawn (a broken or deliberately scrambled map), so
+// the page's text layer reads "Ifmmp xpsme" where a reader sees "Hello
+// world". Such a font's words are hardly ever words of the page's languages;
+// reading a few of them from the page image tells whether the drawing spells
+// real words. Only then is the font's text given up: a font of names, codes
+// or another language reads no better from the image and keeps its text.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tesseract/baseapi.h>
+
+#include "EngineHost/EngineHost.h"
+#include "EngineHost/PageObjectsImpl.h"
+#include "GrayPixels.h"
+#include "Host/Image.h"
+#include "Host/ImageDocument.h"
+#include "TesseractEngines.h"
+#include "TesseractSession.h"
+
+namespace EngineHost {
+
+namespace {
+
+// The flag of a character record whose code does not stand for the glyph drawn.
+constexpr int32_t unreadableCharFlag = 0x2;
+// Fewer words than this say too little about a font.
+constexpr size_t leastWords = 8;
+// Words read from the image for the check (spread over the font's words).
+constexpr size_t sampledWords = 12;
+
+bool IsLetter(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+           (c >= 0x370 && c <= 0x52F);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The word a dictionary is asked about: the text without the signs before
+// and after it; empty unless at least three characters remain and half of
+// them are letters.
+std::string WordCore(const std::u32string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && !IsLetter(text[first])) {
+        first++;
+    }
+    while (last > first && !IsLetter(text[last - 1])) {
+        last--;
+    }
+    if (last - first < 3) {
+        return std::string();
+    }
+    const auto letters = std::count_if(text.begin() + first, text.begin() + last, IsLetter);
+    if (2 * static_cast<size_t>(letters) < last - first) {
+        return std::string();
+    }
+    std::string core;
+    for (size_t i = first; i < last; i++) {
+        AppendUtf8(core, text[i]);
+    }
+    return core;
+}
+
+std::u32string RunText(const CPageTextRun& run) {
+    std::u32string text;
+    for (const CPageCharRecord& record : run.chars) {
+        text.push_back(static_cast<char32_t>(record.Code));
+    }
+    return text;
+}
+
+struct CFontWords {
+    std::vector<CPageTextRun*> runs;
+    std::vector<CPageTextRun*> words; // runs whose text has a word core
+    std::vector<std::string> cores;
+};
+
+std::u32string FromUtf8(const char* text) {
+    std::u32string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t c = *p;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+        p++;
+        for (; more > 0 && (*p & 0xC0) == 0x80; more--, p++) {
+            c = (c << 6) | (*p & 0x3F);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The word Tesseract reads in the rectangle of the page image, with a margin
+// of a third of its height around it.
+std::string ReadWord(tesseract::TessBaseAPI& engine, const CGrayPixels& page, const OxObj::CRect& rect,
+                     int resolution) {
+    const int margin = std::max(2, rect.Height() / 3);
+    const int left = std::max(0, rect.left - margin);
+    const int top = std::max(0, rect.top - margin);
+    const int right = std::min(page.Width(), rect.right + margin);
+    const int bottom = std::min(page.Height(), rect.bottom + margin);
+    if (right - left < 4 || bottom - top < 4) {
+        return std::string();
+    }
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+    engine.SetImage(page.Data() + static_cast<size_t>(top) * page.Width() + left, right - left, bottom - top, 1,
+                    page.Width());
+    engine.SetSourceResolution(std::max(70, resolution));
+    std::unique_ptr<char[]> text(engine.GetUTF8Text());
+    engine.Clear();
+    return text ? WordCore(FromUtf8(text.get())) : std::string();
+}
+
+} // namespace
+
+int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
+    if (page == nullptr || params == nullptr) {
+        return 0;
+    }
+    IPageObjectSource* objects = page->GetOwnObjects();
+    if (objects == nullptr) {
+        return 0;
+    }
+    std::map<std::string, CFontWords> fonts;
+    IObjectCollection* blocks = objects->GetTextBlocks();
+    for (int b = 0; b < blocks->GetCount(); b++) {
+        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
+        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
+        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
+            auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r));
+            if (run == nullptr) {
+                continue;
+            }
+            const std::string font = run->GetAttributes() ? run->GetAttributes()->GetFontName().ToUtf8() : "";
+            CFontWords& words = fonts[font];
+            words.runs.push_back(run);
+            const bool flagged = std::any_of(run->chars.begin(), run->chars.end(), [](const CPageCharRecord& c) {
+                return (c.Flags & unreadableCharFlag) != 0;
+            });
+            std::string core = flagged ? std::string() : WordCore(RunText(*run));
+            if (!core.empty()) {
+                words.words.push_back(run);
+                words.cores.push_back(std::move(core));
+            }
+        }
+    }
+    const bool anyToJudge = std::any_of(fonts.begin(), fonts.end(),
+                                        [](const auto& font) { return font.second.words.size() >= leastWords; });
+    if (!anyToJudge) {
+        return 0;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(CTesseractSession::LanguageSet(params));
+    std::unique_ptr<CGrayPixels> pixels;
+    int resolution = 0;
+    int marked = 0;
+    for (auto& [name, font] : fonts) {
+        const size_t count = font.words.size();
+        if (count < leastWords) {
+            continue;
+        }
+        const auto known = std::count_if(font.cores.begin(), font.cores.end(), [&](const std::string& core) {
+            return engine.IsValidWord(core.c_str()) != 0;
+        });
+        // A font whose own words are words of the page's languages keeps them.
+        if (5 * static_cast<size_t>(known) > count) {
+            continue;
+        }
+        if (!pixels) {
+            Image::IImage* image = page->GetImageDocument()->GetImage();
+            pixels = std::make_unique<CGrayPixels>(CGrayPixels::FromImage(image));
+            resolution = image->GetInfo()->GetHorizontalResolution();
+        }
+        const size_t sample = std::min(sampledWords, count);
+        int read = 0;
+        for (size_t i = 0; i < sample; i++) {
+            const std::string word = ReadWord(engine, *pixels, font.words[i * count / sample]->rect, resolution);
+            read += !word.empty() && engine.IsValidWord(word.c_str()) != 0 ? 1 : 0;
+        }
+        if (read < 3 || 2 * static_cast<size_t>(read) < sample) {
+            continue;
+        }
+        for (CPageTextRun* run : font.runs) {
+            for (CPageCharRecord& record : run->chars) {
+                record.Flags |= unreadableCharFlag;
+            }
+        }
+        marked++;
+    }
+    return marked;
+}
+
+} // namespace EngineHost

@@ -1,0 +1,648 @@
+#include "TesseractSession.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include "EngineHost/EngineHost.h"
+#include "GrayPixels.h"
+#include "Lingotab/LanguageIds.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
+#include "TesseractEngines.h"
+
+namespace EngineHost {
+
+using OxObj::CPtr;
+using OxObj::CRect;
+
+namespace {
+
+const OxObj::CError ERR_HOST_NO_LANGUAGE(u"ERR_HOST_NO_LANGUAGE", 1, u"No recognition language is set.");
+const OxObj::CError ERR_HOST_LANGUAGE_NOT_SUPPORTED(u"ERR_HOST_LANGUAGE_NOT_SUPPORTED", 1,
+                                                    u"The text recogniser cannot read the language %0.");
+
+// The recognition languages and the names of their Tesseract data.
+struct CLanguageData {
+    const char* lingotabName;
+    const char* data;
+};
+const CLanguageData languageData[] = {
+        {"English", "eng"},
+        {"German", "deu"},
+        {"French", "fra"},
+        {"Spanish", "spa"},
+        {"Italian", "ita"},
+        {"Dutch", "nld"},
+        {"Russian", "rus"},
+        {"Polish", "pol"},
+        {"Czech", "ces"},
+        {"Slovak", "slk"},
+        {"Hungarian", "hun"},
+        {"Arabic", "ara"},
+        {"Hebrew", "heb"},
+        {"Thai", "tha"},
+        {"Vietnamese", "vie"},
+        {"ChinesePRC", "chi_sim"},
+        {"ChineseTaiwan", "chi_tra"},
+        {"Japanese", "jpn"},
+        {"Korean", "kor"},
+};
+
+// The data name of a language id: its own entry, else its primary language's.
+const char* DataNameOf(WORD id) {
+    for (const Languages::TLanguageId candidate : {id, Languages::GetPrimaryLanguage(id)}) {
+        for (const CLanguageData& entry : languageData) {
+            if (Languages::GetId(entry.lingotabName) == candidate && candidate != Languages::NoLanguage) {
+                return entry.data;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The language id of a data name (Tesseract's language of a word).
+WORD LanguageIdOf(const char* data, WORD fallback) {
+    if (data == nullptr) {
+        return fallback;
+    }
+    std::string name = data;
+    if (name == "jpn_vert") {
+        name = "jpn";
+    }
+    for (const CLanguageData& entry : languageData) {
+        if (name == entry.data) {
+            return Languages::GetId(entry.lingotabName);
+        }
+    }
+    return fallback;
+}
+
+// Tesseract's confidence (0-100, a float) as a whole number.
+int ConfidenceOf(float confidence) { return std::clamp(static_cast<int>(confidence + 0.5f), 0, 100); }
+
+const int sureConfidence = 80;     // a character read at least this sure counts as sure
+const int doubtfulConfidence = 40; // below this, as doubtful
+// The white border around a block image that Tesseract reads: a tenth of an
+// inch (10 pixels at 300 dpi), never less than 8 pixels.
+const int blockBorderPerInch = 30;
+const int minBlockBorder = 8;
+const DWORD sureFlag = 0x80000;
+const DWORD doubtfulFlag = 0x100000;
+const DWORD variantHasChars = 0x40;
+const DWORD variantHasRects = 0x80;
+const DWORD variantDictionary = 0x10;
+
+// The first UTF-16 code of a UTF-8 symbol; U+FFFD outside the BMP or when malformed.
+WORD FirstCodeOf(const char* utf8) {
+    if (utf8 == nullptr || *utf8 == 0) {
+        return 0xFFFD;
+    }
+    const OxObj::CUnicodeString text = OxObj::CUnicodeString::FromUtf8(utf8);
+    if (text.Length() == 0) {
+        return 0xFFFD;
+    }
+    const WORD code = static_cast<WORD>(text[0]);
+    return code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code;
+}
+
+bool IsDigit(WORD code) { return code >= u'0' && code <= u'9'; }
+
+// A letter in any script: what is neither digit, punctuation nor sign in ASCII.
+bool IsLetter(WORD code) {
+    if (code < 0x80) {
+        return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z');
+    }
+    return code != 0xFFFD && !(code >= 0x2000 && code <= 0x2BFF) && !(code >= 0x3000 && code <= 0x303F);
+}
+
+// The word type of the mapping (see TesseractSession.h).
+int WordTypeOf(const std::vector<WORD>& codes, bool dictionary) {
+    int digits = 0;
+    int letters = 0;
+    for (WORD code : codes) {
+        digits += IsDigit(code) ? 1 : 0;
+        letters += IsLetter(code) ? 1 : 0;
+    }
+    const int total = static_cast<int>(codes.size());
+    if (digits == total) {
+        return 4;
+    }
+    if (digits > 0) {
+        return 5;
+    }
+    if (letters == 0) {
+        return 12;
+    }
+    return dictionary ? 0 : 1;
+}
+
+// The box of the iterator's element in block-image pixels: Tesseract reads
+// the block inside a white border of border pixels.
+CRect BoxOf(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level, int border) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
+        return CRect();
+    }
+    return CRect(left - border, top - border, right - border, bottom - border);
+}
+
+// Fills one word of the recognised line from the iterator at a word start
+// (its boxes in block-image pixels, the image read inside a white border).
+void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD fallbackLanguage, int border) {
+    const CRect wordRect = BoxOf(iterator, tesseract::RIL_WORD, border);
+    const int wordConfidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_WORD));
+    const bool dictionary = iterator.WordIsFromDictionary();
+    const WORD language = LanguageIdOf(iterator.WordRecognitionLanguage(), fallbackLanguage);
+    int baseLeft = 0, baseY = wordRect.bottom + border, baseRight = 0, baseY2 = wordRect.bottom + border;
+    iterator.Baseline(tesseract::RIL_WORD, &baseLeft, &baseY, &baseRight, &baseY2);
+
+    CPtr<IRecognizedWord> word = line->AddWord();
+    word->SetRect(wordRect);
+    CPtr<IRecognizedVariant> variant = word->AddVariant();
+    variant->SetBaseLine((baseY + baseY2) / 2 - border);
+    std::vector<WORD> codes;
+    int charScore = 0;
+    do {
+        std::unique_ptr<char[]> symbol(iterator.GetUTF8Text(tesseract::RIL_SYMBOL));
+        CRecognizedChar character{};
+        character.Code = FirstCodeOf(symbol.get());
+        const int confidence = ConfidenceOf(iterator.Confidence(tesseract::RIL_SYMBOL));
+        character.Confidence = static_cast<int16_t>(confidence);
+        character.Reserved = language;
+        character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
+        character.Rect = BoxOf(iterator, tesseract::RIL_SYMBOL, border);
+        variant->AddChar(character);
+        codes.push_back(character.Code);
+        charScore += (confidence - 100) / 5;
+    } while (!iterator.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+             iterator.Next(tesseract::RIL_SYMBOL));
+
+    word->SetType(WordTypeOf(codes, dictionary));
+    variant->ModifyAttributes(0, variantHasChars | variantHasRects | (dictionary ? variantDictionary : 0));
+    variant->SetFurtherValue(static_cast<int>(codes.size()));
+    variant->SetScore(0, charScore);
+    variant->SetScore(1, (wordConfidence - 100) / 5);
+    variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
+}
+
+// Separator kinds of a recognition block: the grid lines of a table and solid
+// black rules are lines, never letters; dotted separators may be leaders
+// that belong to the text and stay.
+const int gridLineKind = 0;
+const int solidRuleKind = 1;
+
+void ClearRules(IArray<ISeparatorDescription>* separators, CGrayPixels& pixels) {
+    if (separators == nullptr) {
+        return;
+    }
+    for (int i = 0; i < separators->GetCount(); i++) {
+        ISeparatorDescription* separator = separators->GetItem(i);
+        Image::IRegion* region = separator == nullptr ? nullptr : separator->GetRegion();
+        if (region != nullptr && (separator->GetKind() == gridLineKind || separator->GetKind() == solidRuleKind)) {
+            pixels.ClearRegion(*region);
+        }
+    }
+}
+
+void ClearBlockRules(IRecognizerBlock* block, CGrayPixels& pixels) {
+    ClearRules(block->GetHorizontalSeparators(), pixels);
+    ClearRules(block->GetVerticalSeparators(), pixels);
+}
+
+const int dottedKind = 2;
+// A dotted separator this many times as long as it is high is a row of
+// dots along a line (a leader), not a cluster of marks.
+const int leaderLengthPerHeight = 4;
+
+// The dotted leaders of the block (its horizontal dotted separators), whose
+// dots are painted white: read with the text, a long row of dots turns into
+// letters ("cceeee") and drags the page number after it into letters too
+// ("LO" for "10"). Each leader comes back as a word of dots where it stood.
+std::vector<CRect> ClearLeaders(IRecognizerBlock* block, CGrayPixels& pixels) {
+    std::vector<CRect> leaders;
+    IArray<ISeparatorDescription>* separators = block->GetHorizontalSeparators();
+    for (int i = 0; separators != nullptr && i < separators->GetCount(); i++) {
+        ISeparatorDescription* separator = separators->GetItem(i);
+        Image::IRegion* region = separator == nullptr ? nullptr : separator->GetRegion();
+        if (region == nullptr || separator->GetKind() != dottedKind || region->IsEmpty()) {
+            continue;
+        }
+        const CRect rect = region->GetBoundingRect();
+        if (rect.Width() < leaderLengthPerHeight * std::max(1, rect.Height())) {
+            continue;
+        }
+        pixels.ClearRegion(*region);
+        leaders.push_back(rect);
+    }
+    std::sort(leaders.begin(), leaders.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+    return leaders;
+}
+
+// A leader belongs to the line whose box holds its middle row.
+bool IsLeaderOfLine(const CRect& leader, const CRect& line) {
+    const int middle = (leader.top + leader.bottom) / 2;
+    return middle >= line.top && middle < line.bottom && leader.left < line.right + line.Height() * 8 &&
+           leader.right > line.left - line.Height() * 8;
+}
+
+const WORD leaderDot = u'.';
+
+// A word the recogniser did not read as a whole (a leader, a number read
+// again) appended to the line: its characters spread evenly over its box,
+// all read at one confidence, scored as FillWord scores.
+void AddEvenWord(IRecognizedLine* line, const CRect& rect, const std::u16string& codes, int type, int confidence,
+                 WORD language, int baseLine) {
+    CPtr<IRecognizedWord> word = line->AddWord();
+    word->SetRect(rect);
+    word->SetType(type);
+    CPtr<IRecognizedVariant> variant = word->AddVariant();
+    variant->SetBaseLine(baseLine);
+    const int n = static_cast<int>(codes.size());
+    for (int i = 0; i < n; i++) {
+        CRecognizedChar character{};
+        character.Code = codes[i];
+        character.Confidence = static_cast<int16_t>(confidence);
+        character.Reserved = language;
+        character.Flags = confidence >= sureConfidence ? sureFlag : confidence < doubtfulConfidence ? doubtfulFlag : 0;
+        const int left = rect.left + rect.Width() * i / n;
+        character.Rect = CRect(left, rect.top, std::max(left + 1, rect.left + rect.Width() * (i + 1) / n), rect.bottom);
+        variant->AddChar(character);
+    }
+    variant->ModifyAttributes(0, variantHasChars | variantHasRects);
+    variant->SetFurtherValue(n);
+    variant->SetScore(0, n * ((confidence - 100) / 5));
+    variant->SetScore(1, (confidence - 100) / 5);
+    variant->SetScore(2, (confidence - sureConfidence) / 5);
+}
+
+// A leader as a word of dots, one dot for each stretch of the leader as long
+// as it is high times three (the usual spacing of leader dots), at least four
+// (more than an ellipsis).
+void AddLeaderWord(IRecognizedLine* line, const CRect& leader, WORD language) {
+    const int dots = std::max(4, leader.Width() / std::max(1, 3 * leader.Height()));
+    AddEvenWord(line, leader, std::u16string(dots, leaderDot), 12, 100, language, leader.bottom);
+}
+
+// A page number has at most this many characters.
+const int maxNumberLength = 4;
+
+// Whether every letter of a word could be a misread digit: a page number the
+// recogniser read as letters ("LO", "2A", "GL", "OD").
+bool LooksLikeMisreadNumber(const OxObj::CUnicodeString& text) {
+    static const std::u16string lookAlikes = u"0123456789OoQDLlIiJj|!SsBGgAZzTtbe]){}";
+    bool misread = false;
+    for (int i = 0; i < text.Length(); i++) {
+        const char16_t code = text[i];
+        if (lookAlikes.find(code) == std::u16string::npos) {
+            return false;
+        }
+        misread = misread || !IsDigit(code);
+    }
+    return misread && text.Length() > 0 && text.Length() <= maxNumberLength;
+}
+
+// The best variant's text of a word.
+OxObj::CUnicodeString WordText(IRecognizedWord* word) {
+    return word->GetVariantCount() > 0 ? word->GetVariant(0)->GetText() : OxObj::CUnicodeString();
+}
+
+// The textured zones the layout library found in the block (a speckled
+// screen, a halftone band behind a heading), in the block image's
+// coordinates, each with its limits: a dark component within them is a
+// speck of the texture, not print. A zone found on the negative image
+// (attribute 0x1) is light texture on a dark ground and stays.
+void EraseBlockTextures(IRecognizerBlock* block, CGrayPixels& pixels) {
+    IArray<ITextureRegionDescription>* textures = block->GetTextureRegions();
+    if (textures == nullptr) {
+        return;
+    }
+    for (int i = 0; i < textures->GetCount(); i++) {
+        ITextureRegionDescription* texture = textures->GetItem(i);
+        Image::IRegion* region = texture == nullptr ? nullptr : texture->GetRegion();
+        if (region == nullptr || (texture->GetAttributes() & 0x1) != 0) {
+            continue;
+        }
+        pixels.EraseSpecks(region->GetBoundingRect(), texture->GetSecondMeasure(), texture->GetThirdMeasure());
+    }
+}
+
+} // namespace
+
+WORD LanguageIdOfRecognitionData(const std::string& name) { return LanguageIdOf(name.c_str(), 0); }
+
+std::string VerticalLanguageSet(const std::string& languages) {
+    std::string set;
+    for (std::string name : CTesseractEngines::SplitLanguages(languages)) {
+        if (name == "jpn") {
+            name = "jpn_vert";
+        }
+        const std::vector<std::string> present = CTesseractEngines::SplitLanguages(set);
+        if (std::find(present.begin(), present.end(), name) == present.end()) {
+            set += set.empty() ? name : "+" + name;
+        }
+    }
+    return set;
+}
+
+std::string CTesseractSession::LanguageSet(IRecognizerParams* params) {
+    ILanguageList* list = params->GetLanguages();
+    std::string set;
+    for (int i = 0; i < list->GetCount(); i++) {
+        const WORD id = list->GetItem(i)->GetLanguageId();
+        const char* data = DataNameOf(id);
+        if (data == nullptr) {
+            OxObj::GenerateCheck(ERR_HOST_LANGUAGE_NOT_SUPPORTED, OxObj::CUnicodeString::FromUtf8(std::to_string(id)));
+        }
+        std::string name = data;
+        // Japanese set in columns has data of its own.
+        if (name == "jpn" && params->GetVerticalTextMode() == 1) {
+            name = "jpn_vert";
+        }
+        const std::vector<std::string> present = CTesseractEngines::SplitLanguages(set);
+        if (std::find(present.begin(), present.end(), name) == present.end()) {
+            set += set.empty() ? name : "+" + name;
+        }
+    }
+    if (set.empty()) {
+        OxObj::GenerateCheck(ERR_HOST_NO_LANGUAGE);
+    }
+    return set;
+}
+
+DWORD CTesseractSession::Install(IRecognizerParams* params) {
+    if (params == nullptr) {
+        return 0;
+    }
+    CInstalled settings;
+    settings.languages = LanguageSet(params);
+    settings.firstLanguage = params->GetLanguages()->GetItem(0)->GetLanguageId();
+    installed[nextHandle] = settings;
+    lastLanguages = settings.languages;
+    return nextHandle++;
+}
+
+void CTesseractSession::ReleaseParams(DWORD handle, int count) {
+    if (installed.erase(handle) == 0) {
+        OX_INTERNAL_ERROR(); // a handle this session did not give
+    }
+}
+
+DWORD CTesseractSession::TranslateValue(DWORD value) {
+    if (value == 0) {
+        return 0;
+    }
+    installed[nextHandle] = CInstalled();
+    return nextHandle++;
+}
+
+DWORD CTesseractSession::Recognize(IRecognizerBlock** blocks, int count, IRecognizerCallback* callback, HWND,
+                                   IPageObjectSource*) {
+    if (count < 0 || (count > 0 && blocks == nullptr)) {
+        OX_INTERNAL_ERROR();
+    }
+    DWORD result = 0;
+    for (int i = 0; i < count; i++) {
+        if (blocks[i] == nullptr) {
+            OX_INTERNAL_ERROR_AT("Object.h", 252);
+        }
+        if (!RecognizeBlock(blocks[i])) {
+            result |= RR_Incomplete;
+            if (callback != nullptr) {
+                callback->OnMessage(0, u"The text recogniser could not read a block.", i);
+            }
+        }
+        if (callback != nullptr &&
+            !callback->OnBlockRecognized(0, (i + 1) * 100 / count, i, blocks[i]->GetRecognizedText())) {
+            result |= RR_Stopped;
+            break;
+        }
+    }
+    return result;
+}
+
+int CTesseractSession::IsDictionaryWord(DWORD handle, const OxObj::CUnicodeString& word) {
+    const auto settings = installed.find(handle);
+    if (settings == installed.end() || settings->second.languages.empty() || word.IsEmpty()) {
+        return -1;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings->second.languages);
+    if (engine.IsValidWord(word.ToUtf8().c_str()) != 0) {
+        return 1;
+    }
+    OxObj::CUnicodeString lower = word;
+    lower.MakeLower();
+    return engine.IsValidWord(lower.ToUtf8().c_str()) != 0 ? 1 : 0;
+}
+
+bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
+    IRecognizerText* text = block->GetRecognizedText();
+    Image::IRegion* region = block->GetRegion();
+    IRecognizerImage* image = block->GetImage();
+    if (text == nullptr || region == nullptr || image == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    const auto settings = installed.find(block->GetSessionParamsHandle());
+    if (settings == installed.end() || settings->second.languages.empty()) {
+        OX_INTERNAL_ERROR(); // the block's parameters were not installed in this session
+    }
+    text->Clear();
+    text->SetRect(region->GetBoundingRect());
+    CGrayPixels pixels = CGrayPixels::FromRecognizerImage(image);
+    pixels.KeepRegion(*region);
+    // Rules left in the image (the ruling of a table cell above all) make
+    // Tesseract take the ruled box for one large shape and lose the words
+    // inside it. In a light-on-dark image (attribute 0x4) the rules are of
+    // the dark ground and stay.
+    std::vector<CRect> leaders;
+    if ((image->GetAttributes() & 0x4) == 0) {
+        ClearBlockRules(block, pixels);
+        EraseBlockTextures(block, pixels);
+        leaders = ClearLeaders(block, pixels);
+    }
+    if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
+        text->SetState(2);
+        return true;
+    }
+    // A block the layout library turned a quarter (attribute 0x4) holds vertical
+    // text whose columns became lines: Japanese is read with the data of vertical
+    // text, which knows the letters lying on their side.
+    CInstalled blockSettings = settings->second;
+    if ((block->GetAttributes() & 0x4) != 0) {
+        blockSettings.languages = VerticalLanguageSet(blockSettings.languages);
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(blockSettings.languages);
+    // Tesseract misreads letters whose ink touches the edge of its image (a
+    // page number read alone, cut out one pixel around its ink, reads "127"
+    // as "17 /"): the block is read inside a white border.
+    const int border = std::max(minBlockBorder, image->GetResolution() / blockBorderPerInch);
+    const CGrayPixels framed = pixels.WithBorder(border);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine.SetImage(framed.Data(), framed.Width(), framed.Height(), 1, framed.Width());
+    engine.SetSourceResolution(std::max(70, image->GetResolution()));
+    if (engine.Recognize(nullptr) != 0) {
+        engine.Clear();
+        return false;
+    }
+    FillText(blockSettings, leaders, border, text);
+    engine.Clear();
+    if (!leaders.empty()) {
+        ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
+    }
+    return true;
+}
+
+void CTesseractSession::FillText(const CInstalled& settings, const std::vector<CRect>& leaders, int border,
+                                 IRecognizerText* text) {
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    CPtr<IRecognizedLine> line;
+    std::vector<bool> placed(leaders.size(), false);
+    // The leaders of the line that lie left of x (all of them: x = INT_MAX),
+    // as words in their places.
+    auto placeLeaders = [&](int x) {
+        for (size_t i = 0; !line.IsNull() && i < leaders.size(); i++) {
+            if (!placed[i] && leaders[i].left < x && IsLeaderOfLine(leaders[i], line->GetRect())) {
+                AddLeaderWord(line.Get(), leaders[i], settings.firstLanguage);
+                placed[i] = true;
+            }
+        }
+    };
+    if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
+        do {
+            if (iterator->Empty(tesseract::RIL_WORD)) {
+                continue;
+            }
+            if (line.IsNull() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                placeLeaders(std::numeric_limits<int>::max());
+                line = text->InsertLine(text->GetLineCount());
+                const CRect lineRect = BoxOf(*iterator, tesseract::RIL_TEXTLINE, border);
+                line->SetRect(lineRect);
+                line->SetHeight(lineRect.Height());
+            }
+            placeLeaders(BoxOf(*iterator, tesseract::RIL_WORD, border).left);
+            FillWord(*iterator, line.Get(), settings.firstLanguage, border);
+        } while (iterator->Next(tesseract::RIL_WORD));
+        placeLeaders(std::numeric_limits<int>::max());
+    }
+    text->SetState(text->GetLineCount() > 0 ? 1 : 2);
+}
+
+void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                                IRecognizerText* text) {
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        const int count = line->GetWordCount();
+        if (count < 2 || WordText(line->GetWord(count - 2)).Length() == 0 ||
+            WordText(line->GetWord(count - 2))[0] != leaderDot || line->GetWord(count - 2)->GetType() != 12) {
+            continue;
+        }
+        IRecognizedWord* number = line->GetWord(count - 1);
+        // A reading of digit look-alikes gives way to a sure enough reading
+        // as digits; any other short reading (a number read as digits, or as
+        // signs) only to a surer one, so that a word (a roman page number)
+        // keeps its letters.
+        const OxObj::CUnicodeString read = WordText(number);
+        const bool lookAlike = LooksLikeMisreadNumber(read);
+        if (!lookAlike && read.Length() > maxNumberLength) {
+            continue;
+        }
+        std::u16string digits;
+        int confidence = 0;
+        const int readConfidence = 100 + 5 * number->GetVariant(0)->GetScore(1);
+        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence) ||
+            confidence < doubtfulConfidence || (!lookAlike && confidence <= readConfidence)) {
+            continue;
+        }
+        // The word keeps its place; its reading becomes the digits, spread
+        // over its box.
+        const CRect rect = number->GetRect();
+        const int baseLine = number->GetVariant(0)->GetBaseLine();
+        const WORD language = number->GetVariant(0)->GetCharCount() > 0
+                                      ? static_cast<WORD>(number->GetVariant(0)->GetChar(0)->Reserved)
+                                      : settings.firstLanguage;
+        line->RemoveWord(count - 1);
+        AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+    }
+}
+
+bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                   const CRect& rect, std::u16string& digits, int& confidence) {
+    // The word alone, black on white at the middle grey (the light noise of
+    // a scan gone), with a white border of its own height: read alone and
+    // clean, a number reads as one.
+    const int margin = std::max(2, rect.Height() / 8);
+    const int border = std::max(8, rect.Height());
+    const int left = std::max(0, rect.left - margin);
+    const int top = std::max(0, rect.top - margin);
+    const int right = std::min(pixels.Width(), rect.right + margin);
+    const int bottom = std::min(pixels.Height(), rect.bottom + margin);
+    if (left >= right || top >= bottom) {
+        return false;
+    }
+    CGrayPixels word(right - left + 2 * border, bottom - top + 2 * border);
+    for (int y = top; y < bottom; y++) {
+        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
+        uint8_t* target = word.Row(y - top + border) + border;
+        for (int x = left; x < right; x++) {
+            target[x - left] = source[x] < 128 ? 0 : 255;
+        }
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    engine.SetVariable("tessedit_char_whitelist", "0123456789");
+    engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
+    engine.SetSourceResolution(std::max(70, resolution));
+    bool read = false;
+    if (engine.Recognize(nullptr) == 0) {
+        std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
+        const OxObj::CUnicodeString result = OxObj::CUnicodeString::FromUtf8(utf8 == nullptr ? "" : utf8.get());
+        digits.clear();
+        for (int i = 0; i < result.Length(); i++) {
+            if (IsDigit(result[i])) {
+                digits.push_back(result[i]);
+            } else if (result[i] != u' ' && result[i] != u'\n') {
+                digits.clear();
+                break;
+            }
+        }
+        confidence = std::clamp(engine.MeanTextConf(), 0, 100);
+        read = !digits.empty();
+    }
+    engine.Clear();
+    engine.SetVariable("tessedit_char_whitelist", "");
+    return read;
+}
+
+void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {
+    if (image == nullptr) {
+        OX_INTERNAL_ERROR_AT("Object.h", 252);
+    }
+    if (lastLanguages.empty()) {
+        OxObj::GenerateCheck(ERR_HOST_NO_LANGUAGE);
+    }
+    variants.DeleteAll();
+    CGrayPixels pixels = CGrayPixels::FromImage(image);
+    if (pixels.Width() == 0 || pixels.Height() == 0) {
+        return;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(lastLanguages);
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+    engine.SetImage(pixels.Data(), pixels.Width(), pixels.Height(), 1, pixels.Width());
+    engine.SetSourceResolution(std::max(70, image->GetInfo()->GetHorizontalResolution()));
+    if (engine.Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+        if (iterator != nullptr && !iterator->Empty(tesseract::RIL_SYMBOL)) {
+            std::unique_ptr<char[]> best(iterator->GetUTF8Text(tesseract::RIL_SYMBOL));
+            variants.Add(CLetterVariant{FirstCodeOf(best.get()),
+                                        ConfidenceOf(iterator->Confidence(tesseract::RIL_SYMBOL)), 0});
+        }
+    }
+    engine.Clear();
+}
+
+} // namespace EngineHost

@@ -1,0 +1,385 @@
+// The real text recogniser on pages drawn from known text.
+#include <cstdlib>
+#include <dirent.h>
+#include <thread>
+
+#include "../Src/GrayPixels.h"
+#include "HostTestSupport.h"
+#include "Lingotab/LanguageIds.h"
+#include "RecognitionTestSupport.h"
+
+namespace EngineHost::Testing {
+namespace {
+
+using EngineHost::CGrayPixels;
+using OxObj::CPtr;
+using OxObj::CRect;
+
+const std::vector<std::string> sampleLines = {
+        "The quick brown fox jumps over the lazy dog.",
+        "Invoice 2024-117 was paid on 3 May for 1,250.00 EUR.",
+        "Recognition keeps every line in its reading order.",
+};
+
+std::u16string Expected(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += (joined.empty() ? "" : "\n") + line;
+    }
+    return ToU16(joined);
+}
+
+struct TesseractSessionTest : ::testing::Test {
+    CPtr<IRecognizerSession> session = Create<IRecognizerSession>(u"RecognizerSession");
+    DWORD english = session->Install(ParamsOf({"English"}).Get());
+
+    // Recognises one block and returns its text.
+    CPtr<CDocumentBlock> Recognize(Image::IImageDocument* document, DWORD handle) {
+        CPtr<CDocumentBlock> block(new CDocumentBlock(document, handle));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        EXPECT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        return block;
+    }
+};
+
+TEST_F(TesseractSessionTest, NoisyBlurredBlockIsReadWithFewErrors) {
+    struct Case {
+        const char* name;
+        int noise;
+        int blur;
+    } cases[] = {{"clean", 0, 0}, {"noise and blur", 40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextDrawing drawing{sampleLines};
+        drawing.Noise = c.noise;
+        drawing.Blur = c.blur;
+        CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {drawing});
+        CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+        const std::u16string read = TextOf(block->text.Get());
+        EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02)
+                << OxObj::CUnicodeString(read.c_str()).ToUtf8();
+        EXPECT_EQ(block->text->GetState(), 1);
+    }
+}
+
+TEST_F(TesseractSessionTest, ResultsFillTheFieldsOfTheMapping) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(1200, 150, {{{"Paid 1250 on time, really."}}});
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+    IRecognizerText* text = block->text.Get();
+    ASSERT_EQ(text->GetLineCount(), 1);
+    IRecognizedLine* line = text->GetLine(0);
+    ASSERT_EQ(line->GetWordCount(), 5);
+    EXPECT_EQ(line->GetHeight(), line->GetRect().Height());
+    // The line lies where it was drawn: baseline at 20 + 42, letters about 30 high.
+    EXPECT_GT(line->GetRect().top, 20);
+    EXPECT_LT(line->GetRect().bottom, 80);
+    struct Expect {
+        int word;
+        int type;
+    } types[] = {{0, 0}, {1, 4}, {2, 0}, {3, 0}};
+    for (const Expect& e : types) {
+        EXPECT_EQ(line->GetWord(e.word)->GetType(), e.type) << "word " << e.word;
+    }
+    IRecognizedVariant* paid = line->GetWord(0)->GetVariant(0);
+    ASSERT_EQ(paid->GetCharCount(), 4);
+    EXPECT_EQ(paid->GetAttributes() & 0xD0u, 0xD0u); // characters, rectangles, dictionary word
+    EXPECT_EQ(paid->GetFurtherValue(), 4);
+    EXPECT_GT(paid->GetScore(0), -12 * 4); // clean text: reliable scores
+    EXPECT_GE(paid->GetScore(2), 0);
+    const CRecognizedChar* p = paid->GetChar(0);
+    EXPECT_EQ(p->Code, u'P');
+    EXPECT_GE(p->Confidence, 80);
+    EXPECT_NE(p->Flags & 0x80000u, 0u);
+    EXPECT_EQ(p->Reserved, Languages::GetId("English"));
+    CRect both;
+    both.Union(line->GetWord(0)->GetRect(), p->Rect);
+    EXPECT_EQ(both, line->GetWord(0)->GetRect()); // the character lies in its word
+    EXPECT_LE(paid->GetChar(0)->Rect.right, paid->GetChar(1)->Rect.left + 2);
+    EXPECT_NEAR(paid->GetBaseLine(), 20 + 42, 3);
+}
+
+// A page number as the layout library asks for it when it checks a short line:
+// the block cut out one pixel around the number's ink. The ink touching the
+// block image's edges once made Tesseract read "127" as "17 /".
+TEST_F(TesseractSessionTest, ANumberCutOutCloseAroundItsInkReadsWhole) {
+    for (const char* number : {"127", "128", "4711"}) {
+        SCOPED_TRACE(number);
+        CPtr<Image::IImageDocument> page = DrawTextPage(400, 120, {{{number}, 40, 20, 38}});
+        CGrayPixels pixels = CGrayPixels::FromImage(page->GetImage());
+        CRect ink(pixels.Width(), pixels.Height(), 0, 0);
+        for (int y = 0; y < pixels.Height(); y++) {
+            for (int x = 0; x < pixels.Width(); x++) {
+                if (pixels.Row(y)[x] < 128) {
+                    ink.Union(ink.IsEmpty() ? CRect(x, y, x + 1, y + 1) : ink, CRect(x, y, x + 1, y + 1));
+                }
+            }
+        }
+        ASSERT_FALSE(ink.IsEmpty());
+        const CRect cut(ink.left - 1, ink.top - 1, ink.right + 1, ink.bottom + 1);
+        CPtr<CDocumentBlock> block = Recognize(PartOf(page.Get(), cut, 0).Get(), english);
+        EXPECT_EQ(OxObj::CUnicodeString(TextOf(block->text.Get()).c_str()).ToUtf8(), number);
+        // The word lies inside the block image, where its ink is.
+        ASSERT_EQ(block->text->GetLineCount(), 1);
+        ASSERT_EQ(block->text->GetLine(0)->GetWordCount(), 1);
+        const CRect word = block->text->GetLine(0)->GetWord(0)->GetRect();
+        EXPECT_NEAR(word.left, 1, 2);
+        EXPECT_NEAR(word.top, 1, 2);
+        EXPECT_NEAR(word.right, cut.Width() - 1, 2);
+        EXPECT_NEAR(word.bottom, cut.Height() - 1, 2);
+    }
+}
+
+TEST_F(TesseractSessionTest, QuarterTurnedRegionIsReadAfterTheTurnBack) {
+    // The page shows the text turned; the layout library asks the host for
+    // the part turned back, and the recogniser reads the upright part.
+    const std::vector<std::string> lines = {"Orientation samples read upright", "after the turn back: 4711."};
+    const CTextDrawing drawing{lines, 10, 10, 42};
+    CPtr<Image::IImageDocument> upright = DrawTextPage(760, 150, {drawing});
+    for (const int degrees : {0, 90, -90, 180}) {
+        SCOPED_TRACE(degrees);
+        CPtr<Image::IImageDocument> turnedPage = PartOf(upright.Get(), CRect(0, 0, 760, 150), degrees);
+        const CRect whole(0, 0, turnedPage->GetWidth(), turnedPage->GetHeight());
+        CPtr<Image::IImageDocument> part = PartOf(turnedPage.Get(), whole, degrees == 180 ? 180 : -degrees);
+        ASSERT_EQ(part->GetWidth(), 760);
+        CPtr<CDocumentBlock> block = Recognize(part.Get(), english);
+        EXPECT_LT(CharacterErrorRate(Expected(lines), TextOf(block->text.Get())), 0.02);
+    }
+}
+
+// A column of three ruled table cells, as the layout library hands a group of
+// stacked cells: the recogniser reads past the rules that the block names as
+// its separators (the ruled box around the words once made Tesseract lose
+// them), whether they come as grid bands or as the rules' own pixels.
+TEST_F(TesseractSessionTest, TheWordsOfRuledCellsAreReadPastTheBlocksRules) {
+    const int width = 560;
+    const std::vector<int> ys = {2, 112, 222, 332};
+    std::vector<CRect> rules;
+    for (const int y : ys) {
+        rules.emplace_back(0, y - 2, width, y + 2);
+    }
+    for (const int x : {2, width - 2}) {
+        rules.emplace_back(x - 2, 0, x + 2, ys.back() + 2);
+    }
+    const std::vector<std::string> words = {"Region", "North", "South"};
+    std::vector<CTextDrawing> drawings;
+    for (size_t i = 0; i < words.size(); i++) {
+        drawings.push_back(CTextDrawing{{words[i]}, 40, ys[i] + 20, 46});
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(width, ys.back() + 2, drawings, rules);
+    struct Case {
+        const char* name;
+        int kind;
+        int margin; // the grid bands reach past the rule
+    } cases[] = {{"grid bands", 0, 1}, {"solid rules", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+        for (const CRect& rule : rules) {
+            const bool horizontal = rule.Width() > rule.Height();
+            (horizontal ? block->horizontalSeparators : block->verticalSeparators)
+                    ->Add(CRect(rule.left - c.margin, rule.top - c.margin, rule.right + c.margin,
+                                rule.bottom + c.margin),
+                          c.kind);
+        }
+        IRecognizerBlock* blocks[] = {block.Get()};
+        ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(TextOf(block->text.Get()), Expected(words));
+    }
+}
+
+// A contents page: titles, leaders of dots and page numbers. The leaders the
+// layout found (dotted separators) are no letters: each comes back as one
+// word of dots between its title and its number, which reads as digits.
+TEST_F(TesseractSessionTest, LeadersOfAContentsPageAreDotsAndTheirNumbersDigits) {
+    const std::vector<std::pair<std::string, std::string>> entries = {{"Introduction", "3"},
+                                                                      {"The river and its valley", "10"},
+                                                                      {"Stations along the banks", "17"},
+                                                                      {"Measuring the water level", "24"},
+                                                                      {"Spring floods of the year", "31"},
+                                                                      {"Maps of the stations", "59"}};
+    const int size = 42;
+    const int leaderLeft = 760;
+    const int leaderRight = 1480;
+    std::vector<CTextDrawing> drawings;
+    std::vector<CRect> dots;
+    std::vector<CRect> leaders;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const int top = 20 + static_cast<int>(i) * 100;
+        CTextDrawing title{{entries[i].first}, 40, top, size};
+        CTextDrawing number{{entries[i].second}, leaderRight + 30, top, size};
+        title.Noise = number.Noise = 30;
+        drawings.push_back(title);
+        drawings.push_back(number);
+        const int baseLine = top + size;
+        for (int x = leaderLeft; x + 7 <= leaderRight; x += 21) {
+            dots.emplace_back(x, baseLine - 7, x + 7, baseLine);
+        }
+        leaders.emplace_back(leaderLeft, baseLine - 7, dots.back().right, baseLine);
+    }
+    CPtr<Image::IImageDocument> page = DrawTextPage(1700, 40 + static_cast<int>(entries.size()) * 100, drawings, dots);
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), english));
+    for (const CRect& leader : leaders) {
+        block->horizontalSeparators->Add(leader, 2);
+    }
+    IRecognizerBlock* blocks[] = {block.Get()};
+    ASSERT_EQ(session->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+    IRecognizerText* text = block->text.Get();
+    ASSERT_EQ(text->GetLineCount(), static_cast<int>(entries.size()))
+            << OxObj::CUnicodeString(TextOf(text).c_str()).ToUtf8();
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        std::string words;
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            words += (w == 0 ? "" : " ") + line->GetWord(w)->GetVariant(0)->GetText().ToUtf8();
+        }
+        SCOPED_TRACE(words);
+        ASSERT_GE(line->GetWordCount(), 3);
+        IRecognizedWord* leader = line->GetWord(line->GetWordCount() - 2);
+        const std::string dotsRead = leader->GetVariant(0)->GetText().ToUtf8();
+        EXPECT_GE(dotsRead.size(), 4u);
+        EXPECT_EQ(dotsRead.find_first_not_of('.'), std::string::npos);
+        EXPECT_EQ(leader->GetRect(), leaders[l]);
+        EXPECT_EQ(words, entries[l].first + " " + dotsRead + " " + entries[l].second);
+    }
+}
+
+TEST_F(TesseractSessionTest, EmptyBlockHasNothingToRead) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {});
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), english);
+    EXPECT_EQ(block->text->GetState(), 2);
+    EXPECT_EQ(block->text->GetLineCount(), 0);
+}
+
+TEST_F(TesseractSessionTest, LanguagesSetTheRecognisedAlphabet) {
+    const std::vector<std::string> german = {"Größe und Maß über alles."};
+    CPtr<Image::IImageDocument> page = DrawTextPage(900, 110, {{german}});
+    const DWORD handle = session->Install(ParamsOf({"German"}).Get());
+    CPtr<CDocumentBlock> block = Recognize(page.Get(), handle);
+    EXPECT_LT(CharacterErrorRate(Expected(german), TextOf(block->text.Get())), 0.02);
+    EXPECT_EQ(block->text->GetLine(0)->GetWord(0)->GetVariant(0)->GetChar(0)->Reserved, Languages::GetId("German"));
+    session->ReleaseParams(handle, 1);
+}
+
+TEST_F(TesseractSessionTest, TheDictionaryOfTheInstalledLanguagesKnowsTheirWords) {
+    const DWORD english = session->Install(ParamsOf({"English"}).Get());
+    const DWORD german = session->Install(ParamsOf({"German"}).Get());
+    // A sentence's first word is known in small letters too.
+    EXPECT_EQ(session->IsDictionaryWord(english, u"report"), 1);
+    EXPECT_EQ(session->IsDictionaryWord(english, u"Company"), 1);
+    // The same words with every letter shifted to the next one.
+    EXPECT_EQ(session->IsDictionaryWord(english, u"sfqpsu"), 0);
+    EXPECT_EQ(session->IsDictionaryWord(german, u"Bericht"), 1);
+    EXPECT_EQ(session->IsDictionaryWord(english + german + 7, u"report"), -1);
+    session->ReleaseParams(english, 1);
+    session->ReleaseParams(german, 1);
+}
+
+TEST_F(TesseractSessionTest, ParametersAndHandlesAreChecked) {
+    EXPECT_EQ(session->Install(nullptr), 0u);
+    // No language, or one the recogniser has no data name for: named errors.
+    EXPECT_TRUE(RaisesCheckError([&] { session->Install(ParamsOf({}).Get()); }));
+    CPtr<IRecognizerParams> unknown = Create<IRecognizerParams>(u"RecognizerParams");
+    unknown->GetLanguages()->Add(0x7FF0, 0, OxObj::CUnicodeSet());
+    EXPECT_TRUE(RaisesCheckError([&] { session->Install(unknown.Get()); }));
+    // A language whose data is not installed is named when its block is read.
+    const DWORD thai = session->Install(ParamsOf({"Thai"}).Get());
+    CPtr<Image::IImageDocument> page = DrawTextPage(200, 100, {{{"x"}}});
+    CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), thai));
+    IRecognizerBlock* blocks[] = {block.Get()};
+    EXPECT_TRUE(RaisesCheckError([&] { session->Recognize(blocks, 1, nullptr, nullptr, nullptr); }));
+    EXPECT_TRUE(session->IsInstalled(english));
+    session->ReleaseParams(english, 1);
+    EXPECT_FALSE(session->IsInstalled(english));
+    EXPECT_TRUE(RaisesInternalError([&] { session->ReleaseParams(english, 1); }));
+    // A passed-through value gets a handle that is released like any other.
+    const DWORD passed = session->TranslateValue(7);
+    EXPECT_TRUE(session->IsInstalled(passed));
+    session->ReleaseParams(passed, 1);
+    EXPECT_EQ(session->TranslateValue(0), 0u);
+}
+
+TEST_F(TesseractSessionTest, OneInstancePerLanguageSetAndThreadIsReused) {
+    ResetHostState();
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"Reused"}}});
+    Recognize(page.Get(), english);
+    Recognize(page.Get(), english);
+    EXPECT_EQ(CountRecognizerInstances(), 1);
+    const DWORD both = session->Install(ParamsOf({"English", "German"}).Get());
+    Recognize(page.Get(), both);
+    EXPECT_EQ(CountRecognizerInstances(), 2);
+    // Another thread initialises its own.
+    std::thread other([&] {
+        Recognize(page.Get(), english);
+        EXPECT_EQ(CountRecognizerInstances(), 1);
+        ResetHostState();
+    });
+    other.join();
+    EXPECT_EQ(CountRecognizerInstances(), 2);
+    session->ReleaseParams(both, 1);
+}
+
+// The threads of this process now.
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+TEST_F(TesseractSessionTest, RecognisesOnTheCallingThreadAloneWhateverTheEnvironment) {
+    // The test program runs without the OpenMP limit (see CMakeLists.txt):
+    // left alone, Tesseract's recogniser would start a team of workers here.
+    ASSERT_EQ(std::getenv("OMP_THREAD_LIMIT"), nullptr);
+    CPtr<Image::IImageDocument> page = DrawTextPage(1200, 240, {{sampleLines}});
+    const int before = ThreadCount();
+    int during = 0;
+    std::u16string read;
+    std::thread worker([&] {
+        CPtr<IRecognizerSession> own = Create<IRecognizerSession>(u"RecognizerSession");
+        const DWORD handle = own->Install(ParamsOf({"English"}).Get());
+        CPtr<CDocumentBlock> block(new CDocumentBlock(page.Get(), handle));
+        IRecognizerBlock* blocks[] = {block.Get()};
+        EXPECT_EQ(own->Recognize(blocks, 1, nullptr, nullptr, nullptr), 0u);
+        read = TextOf(block->text.Get());
+        // OpenMP's workers outlive their region: any started would still be here.
+        during = ThreadCount();
+        own->ReleaseParams(handle, 1);
+        ResetHostState();
+    });
+    worker.join();
+    EXPECT_LT(CharacterErrorRate(Expected(sampleLines), read), 0.02);
+    EXPECT_EQ(during, before + 1);
+}
+
+class CCountingCallback : public IRecognizerCallback {
+public:
+    bool OnBlockRecognized(int, int percent, int index, IRecognizerText*) override {
+        percents.push_back(percent);
+        return index + 1 < stopAfter;
+    }
+    void OnMessage(int, const OxObj::CUnicodeString&, int) override {}
+    std::vector<int> percents;
+    int stopAfter = 100;
+};
+
+TEST_F(TesseractSessionTest, CallbackFollowsTheBlocksAndMayStop) {
+    CPtr<Image::IImageDocument> page = DrawTextPage(300, 80, {{{"one"}}});
+    std::vector<CPtr<CDocumentBlock>> held;
+    std::vector<IRecognizerBlock*> blocks;
+    for (int i = 0; i < 3; i++) {
+        held.emplace_back(new CDocumentBlock(page.Get(), english));
+        blocks.push_back(held.back().Get());
+    }
+    CPtr<CCountingCallback> callback(new CCountingCallback);
+    callback->stopAfter = 2;
+    EXPECT_EQ(session->Recognize(blocks.data(), 3, callback.Get(), nullptr, nullptr), DWORD(RR_Stopped));
+    EXPECT_EQ(callback->percents, (std::vector<int>{33, 66}));
+    EXPECT_EQ(held[2]->text->GetState(), 0); // never reached
+}
+
+} // namespace
+} // namespace EngineHost::Testing

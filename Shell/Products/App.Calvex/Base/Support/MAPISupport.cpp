@@ -1,0 +1,120 @@
+#include "Base/Support/MAPISupport.h"
+
+#include <sys/stat.h>
+
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "Base/Application/StartupTables.h"
+#include "Win/ModuleFiles.h"
+
+namespace {
+
+std::string MapiModulePath() {
+    std::string name = OxObj::CUnicodeString(MapiLibraryName).ToUtf8();
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name = name.substr(0, dot);
+    }
+    return Win::GetProgramFolder() + "/" + Win::ModuleFileName(name);
+}
+
+} // namespace
+
+bool CMAPISupport::IsMapiAvailable() {
+    struct stat info {};
+    return stat(MapiModulePath().c_str(), &info) == 0;
+}
+
+void CMAPISupport::LoadMapi() {
+    if (!IsMapiAvailable()) {
+        OxObj::GenerateCheck(ERR_FAILED_MAPI_SEND);
+    }
+    if (library != nullptr) {
+        return;
+    }
+    library = Win::LoadLibraryPath(MapiModulePath());
+    if (library == nullptr) {
+        OxObj::GenerateCheck(ERR_FAILED_MAPI_LOAD);
+    }
+    logon = reinterpret_cast<LPMAPILOGON>(Win::GetProcAddress(library, "MAPILogon"));
+    logoff = reinterpret_cast<LPMAPILOGOFF>(Win::GetProcAddress(library, "MAPILogoff"));
+    sendMail = reinterpret_cast<LPMAPISENDMAIL>(Win::GetProcAddress(library, "MAPISendMail"));
+    if (logon == nullptr || logoff == nullptr || sendMail == nullptr) {
+        UnloadMapi();
+        OxObj::GenerateCheck(ERR_INVALID_MAPI_DLL);
+    }
+}
+
+void CMAPISupport::UnloadMapi() {
+    if (library == nullptr) {
+        return;
+    }
+    if (session != 0 && logoff != nullptr) {
+        logoff(session, reinterpret_cast<std::uintptr_t>(parent), 0, 0);
+    }
+    session = 0;
+    logon = nullptr;
+    logoff = nullptr;
+    sendMail = nullptr;
+    Win::FreeLibrary(library);
+    library = nullptr;
+}
+
+int CMAPISupport::SendMail(MapiMessage& message, HWND parent_) {
+    parent = parent_;
+    LoadMapi();
+    unsigned long answer = MAPI_E_FAILURE;
+    try {
+        if (session == 0) {
+            answer = logon(reinterpret_cast<std::uintptr_t>(parent), nullptr, nullptr, MAPI_LOGON_UI, 0, &session);
+            if (answer != SUCCESS_SUCCESS) {
+                session = 0;
+            }
+        }
+        if (session != 0) {
+            answer = sendMail(session, reinterpret_cast<std::uintptr_t>(parent), &message, MAPI_DIALOG, 0);
+        }
+    } catch (OxObj::CException*) {
+        UnloadMapi();
+        throw;
+    }
+    UnloadMapi();
+    if (raiseErrors && answer != SUCCESS_SUCCESS) {
+        OxObj::GenerateCheck(answer == MAPI_USER_ABORT ? ERR_EMAIL_USER_CANCELED : ERR_FAILED_MAPI_SEND);
+    }
+    return answer == SUCCESS_SUCCESS ? SR_Sent : (answer == MAPI_USER_ABORT ? SR_Cancelled : SR_Failed);
+}
+
+int CMAPISupport::SendFiles(const CMailRequest& request) {
+    if (request.DisplayNames.Size() != request.Paths.Size()) {
+        OX_INTERNAL_ERROR();
+        return SR_Failed;
+    }
+    // The texts live until the call returns.
+    std::string subject = request.Subject.ToUtf8();
+    std::string note = request.NoteText.ToUtf8();
+    std::string originatorAddress = request.OriginatorAddress.ToUtf8();
+    std::string recipientAddress = request.RecipientAddress.ToUtf8();
+    std::string recipientName = request.RecipientName.ToUtf8();
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    for (int i = 0; i < request.Paths.Size(); i++) {
+        paths.push_back(request.Paths[i].ToUtf8());
+        names.push_back(OxObj::FileSystem::GetNameExt(request.DisplayNames[i]).ToUtf8());
+    }
+    std::vector<MapiFileDesc> files(paths.size());
+    for (size_t i = 0; i < paths.size(); i++) {
+        files[i] = MapiFileDesc{0, 0, static_cast<unsigned long>(-1), paths[i].data(), names[i].data(), nullptr};
+    }
+    MapiRecipDesc originator{0, MAPI_ORIG, nullptr, originatorAddress.data(), 0, nullptr};
+    MapiRecipDesc recipient{0, MAPI_TO, recipientName.data(), recipientAddress.data(), 0, nullptr};
+    MapiMessage message{};
+    message.lpszSubject = subject.empty() ? nullptr : subject.data();
+    message.lpszNoteText = note.empty() ? nullptr : note.data();
+    message.lpOriginator = originatorAddress.empty() ? nullptr : &originator;
+    message.nRecipCount = recipientAddress.empty() ? 0 : 1;
+    message.lpRecips = recipientAddress.empty() ? nullptr : &recipient;
+    message.nFileCount = static_cast<unsigned long>(files.size());
+    message.lpFiles = files.empty() ? nullptr : files.data();
+    return SendMail(message, request.Parent);
+}

@@ -1,0 +1,175 @@
+#include "Program/Tests/ProgramRun.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Win/ModuleFiles.h"
+
+extern char** environ;
+
+namespace ProgramTest {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+CProgramResult RunCalvex(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                         const CRunOptions& options) {
+    return RunProgram(Win::GetProgramFolder() + "/Calvex", arguments, extraEnvironment, options);
+}
+
+CProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extraEnvironment, const CRunOptions& options) {
+    const std::string scratch = (std::filesystem::temp_directory_path() / "calvex-run-XXXXXX").string();
+    std::vector<char> pattern(scratch.begin(), scratch.end());
+    pattern.push_back(0);
+    const std::string folder = mkdtemp(pattern.data());
+    const std::string outputPath = folder + "/out";
+    const std::string errorPath = folder + "/err";
+
+    std::vector<std::string> argumentTexts = {program};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argumentTexts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    // The test's environment, less the variables the extra ones set anew.
+    std::vector<std::string> environmentTexts;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            replaced = replaced || extra.rfind(name, 0) == 0;
+        }
+        if (!replaced) {
+            environmentTexts.push_back(text);
+        }
+    }
+    environmentTexts.insert(environmentTexts.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& text : environmentTexts) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!options.WorkingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.WorkingFolder.c_str());
+    }
+    CProgramResult result;
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        bool stopSent = false;
+        while (waitpid(child, &status, options.StopWhen ? WNOHANG : 0) == 0) {
+            if (!stopSent && options.StopWhen()) {
+                kill(child, SIGTERM);
+                stopSent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.StopSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.Output = ReadFile(outputPath);
+    result.Errors = ReadFile(errorPath);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return result;
+}
+
+std::string ReadDocxText(const std::string& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) {
+        return {};
+    }
+    std::string xml;
+    if (zip_file_t* part = zip_fopen(archive, "word/document.xml", 0)) {
+        char buffer[4096];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(part, buffer, sizeof buffer)) > 0) {
+            xml.append(buffer, static_cast<size_t>(got));
+        }
+        zip_fclose(part);
+    }
+    zip_close(archive);
+    // The texts of the runs, a line feed after each paragraph.
+    std::string text;
+    for (size_t at = 0; at < xml.size();) {
+        const size_t open = xml.find('<', at);
+        if (open == std::string::npos) {
+            break;
+        }
+        const size_t close = xml.find('>', open);
+        if (close == std::string::npos) {
+            break;
+        }
+        const std::string tag = xml.substr(open + 1, close - open - 1);
+        if (tag.rfind("w:t", 0) == 0 && (tag.size() == 3 || tag[3] == ' ')) {
+            const size_t end = xml.find("</w:t>", close);
+            text += xml.substr(close + 1, end - close - 1);
+            at = end == std::string::npos ? xml.size() : end;
+            continue;
+        }
+        if (tag == "/w:p") {
+            text += '\n';
+        }
+        at = close + 1;
+    }
+    return text;
+}
+
+std::string Normalized(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string SampleText(const std::string& name) {
+    std::ifstream in(std::string(CALVEX_SAMPLES_DIR) + "/" + name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line != "\\f") {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+} // namespace ProgramTest

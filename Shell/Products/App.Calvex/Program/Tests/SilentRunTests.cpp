@@ -1,0 +1,342 @@
+// The silent run through the program itself: two PDF files and no switch
+// convert into word-processor documents beside the first file; a missing or
+// foreign file is a named error with nothing written; the scanned sample's
+// document carries the text it was drawn from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
+
+#include "TestSupport/AppTestSupport.h"
+#include "CharacterErrorRate.h"
+#include "Runs/Application/CalvexApp.h"
+#include "OxObj/Exception.h"
+#include "OxObj/Setup.h"
+#include "Program/Tests/ProgramRun.h"
+#include "TestPdfWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ProgramTest::RunCalvex;
+
+// Each run gets its own folders for the user's settings and engine work.
+class SilentRunTest : public ::testing::Test {
+protected:
+    // The word-processor target writes the newer format (its default is the older one).
+    void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx"); }
+    void TearDown() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
+    std::vector<std::string> Environment() const {
+        return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+                "XDG_DATA_HOME=" + home.Path() + "/data", "XDG_CACHE_HOME=" + home.Path() + "/cache",
+                "OMP_THREAD_LIMIT=1"};
+    }
+    std::string Pdf(const std::string& name, const std::string& text) {
+        return PdfAt(folder.Path() + "/" + name, text);
+    }
+    static std::string PdfAt(const std::string& path, const std::string& text) {
+        EngineTesting::CTestPage page;
+        page.width = 300;
+        page.height = 200;
+        page.text = text;
+        EngineTesting::WritePdf(path, {page});
+        return path;
+    }
+    // Every file and folder below path, hidden ones too, by full path.
+    static std::vector<std::string> FilesBelow(const std::string& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> FilesIn(const std::string& path) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    AppTest::CTempFolder folder;
+    AppTest::CTempFolder home;
+};
+
+TEST_F(SilentRunTest, TwoFilesWithoutSwitchWriteDocumentsBesideTheFirst) {
+    // Names as a user types them in a folder: relative, with "./", with
+    // spaces and letters beyond ASCII; the results land beside the first
+    // file, their full paths one per line, and nothing else is left behind.
+    struct Case {
+        const char* name;
+        std::string first, second;
+        std::string firstResult, secondResult;
+    } cases[] = {
+            {"relative", "in/report.pdf", "notes.pdf", "in/report.docx", "in/notes.docx"},
+            {"dot-slash", "./report.pdf", "./in/../notes.pdf", "report.docx", "notes.docx"},
+            {"spaces and accents", "Größe und Maß.pdf", "in/résumé 2.pdf", "Größe und Maß.docx", "résumé 2.docx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTest::CTempFolder work;
+        fs::create_directories(work.Path() + "/in");
+        PdfAt(work.Path() + "/" + c.first, "First");
+        PdfAt(work.Path() + "/" + c.second, "Second");
+        const std::vector<std::string> before = FilesBelow(work.Path());
+        const ProgramTest::CProgramResult run = RunCalvex({c.first, c.second}, Environment(), {work.Path(), {}});
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+        const std::string firstResult = fs::weakly_canonical(work.Path() + "/" + c.firstResult).string();
+        const std::string secondResult = fs::weakly_canonical(work.Path() + "/" + c.secondResult).string();
+        EXPECT_EQ(run.Output, firstResult + "\n" + secondResult + "\n");
+        std::vector<std::string> expected = before;
+        expected.push_back(firstResult);
+        expected.push_back(secondResult);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesBelow(work.Path()), expected);
+        // Progress reaches standard error when no display shows the dialog.
+        EXPECT_NE(run.Errors.find("progress:"), std::string::npos);
+    }
+}
+
+TEST_F(SilentRunTest, MissingOrForeignFileIsANamedErrorAndWritesNothing) {
+    const std::string good = Pdf("good.pdf", "Text");
+    { std::ofstream(folder.Path() + "/letter.pdf") << "not a PDF at all"; }
+    struct Case {
+        const char* name;
+        std::string second;
+        std::string expected;
+    } cases[] = {
+            {"missing", "absent.pdf", folder.Path() + "/absent.pdf: Cannot access the PDF file"},
+            {"foreign", "letter.pdf", folder.Path() + "/letter.pdf: letter.pdf is not a valid PDF file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = FilesIn(folder.Path());
+        const ProgramTest::CProgramResult run = RunCalvex({"good.pdf", c.second}, Environment(), {folder.Path(), {}});
+        EXPECT_NE(run.ExitCode, 0);
+        // The message names the file, in UTF-8 on standard error; nothing on
+        // standard output, nothing written.
+        EXPECT_NE(run.Errors.find(c.expected), std::string::npos) << run.Errors;
+        EXPECT_EQ(run.Errors.find_first_of(std::string("\r\0", 2)), std::string::npos) << "UTF-8 lines";
+        EXPECT_EQ(run.Output, "");
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+    }
+}
+
+TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
+    // A small file whose forms nest six deep, each drawing the next thirty
+    // times: its page goes past the render limit and is left blank.
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/../Fuzz/PdfBatch/corpus/nested-forms.pdf",
+                  folder.Path() + "/nested.pdf");
+    Pdf("plain.pdf", "Plain");
+    const ProgramTest::CProgramResult run = RunCalvex({"nested.pdf", "plain.pdf"}, Environment(), {folder.Path(), {}});
+    EXPECT_NE(run.ExitCode, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("draws more objects than a page can hold"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Output, folder.Path() + "/nested.docx\n" + folder.Path() + "/plain.docx\n");
+    EXPECT_NE(ProgramTest::ReadDocxText(folder.Path() + "/plain.docx").find("Plain"), std::string::npos)
+            << ProgramTest::ReadDocxText(folder.Path() + "/plain.docx");
+}
+
+// ---- the office formats through a converter double ----
+
+// A stand-in for the office converter on PATH: it notes its process id and
+// then behaves as told (a shell script body: hangs, or fails at once).
+class CConverterDouble {
+public:
+    explicit CConverterDouble(const std::string& behaviour) {
+        pidFile = bin.Path() + "/pids";
+        argumentFile = bin.Path() + "/arguments";
+        // PIDS in the behaviour stands for the file of process ids.
+        std::string body = behaviour;
+        for (size_t at = body.find("PIDS"); at != std::string::npos; at = body.find("PIDS", at)) {
+            body.replace(at, 4, "'" + pidFile + "'");
+        }
+        std::ofstream script(bin.Path() + "/soffice");
+        script << "#!/bin/sh\n"
+               << "echo $$ >> '" << pidFile << "'\n"
+               << "printf '%s\\n' \"$@\" > '" << argumentFile << "'\n"
+               << body << "\n";
+        script.close();
+        chmod((bin.Path() + "/soffice").c_str(), 0755);
+    }
+    std::string PathVariable() const {
+        const char* path = std::getenv("PATH");
+        return "PATH=" + bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    }
+    std::vector<pid_t> Pids() const {
+        std::vector<pid_t> pids;
+        std::ifstream in(pidFile);
+        for (pid_t pid = 0; in >> pid;) {
+            pids.push_back(pid);
+        }
+        return pids;
+    }
+    // The arguments of the last start, one a line.
+    std::vector<std::string> Arguments() const { return AppTest::ReadLines(argumentFile); }
+    std::string pidFile;
+    std::string argumentFile;
+
+private:
+    AppTest::CTempFolder bin;
+};
+
+// Running: the process exists and is no zombie.
+bool IsRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return false;
+    }
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+class SilentOfficeRunTest : public SilentRunTest {
+protected:
+    void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
+};
+
+TEST_F(SilentOfficeRunTest, StopWhileTheConverterWorksLeavesNothingBehind) {
+    // The converter's group runs a helper, as the real one does; both hang.
+    CConverterDouble hanging("sleep 120 &\necho $! >> PIDS\nwait");
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    const std::vector<std::string> before = FilesBelow(folder.Path());
+    std::vector<std::string> environment = Environment();
+    environment.push_back(hanging.PathVariable());
+    const ProgramTest::CProgramResult run =
+            RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), [&] { return hanging.Pids().size() >= 2; }});
+    EXPECT_EQ(run.StopSignal, SIGTERM) << run.Errors;
+    const std::vector<pid_t> pids = hanging.Pids();
+    ASSERT_GE(pids.size(), 2u);
+    for (pid_t pid : pids) {
+        // The group is ended at once; give the system a moment to reap it.
+        for (int i = 0; i < 40 && IsRunning(pid); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_FALSE(IsRunning(pid)) << pid;
+    }
+    EXPECT_EQ(FilesBelow(folder.Path()), before);
+}
+
+TEST_F(SilentOfficeRunTest, AFileTheConverterFailsFailsTheRun) {
+    CConverterDouble failing("exit 3");
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    const std::vector<std::string> before = FilesBelow(folder.Path());
+    std::vector<std::string> environment = Environment();
+    environment.push_back(failing.PathVariable());
+    // The converter's profile is kept in the user's cache folder, named by an
+    // absolute file address with its bytes escaped.
+    std::replace_if(
+            environment.begin(), environment.end(),
+            [](const std::string& v) { return v.rfind("XDG_CACHE_HOME=", 0) == 0; },
+            "XDG_CACHE_HOME=" + home.Path() + "/my cache");
+    const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}});
+    EXPECT_NE(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(failing.Pids().size(), 2u) << "each file is tried";
+    const std::vector<std::string> arguments = failing.Arguments();
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(),
+                        "-env:UserInstallation=file://" + home.Path() + "/my%20cache/calvex/office-profile"),
+              arguments.end());
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(FilesBelow(folder.Path()), before);
+}
+
+// A folder nobody may write into while the object lives: its mode, and for
+// the superuser (who writes anywhere) its immutable flag where the file
+// system has one.
+class CUnwritableFolder {
+public:
+    explicit CUnwritableFolder(const std::string& path) : path(path) {
+        fs::create_directories(path);
+        chmod(path.c_str(), 0500);
+        if (access(path.c_str(), W_OK) == 0) {
+            SetImmutable(true);
+        }
+        locked = access(path.c_str(), W_OK) != 0 && !CanCreateFileIn(path);
+    }
+    ~CUnwritableFolder() {
+        SetImmutable(false);
+        chmod(path.c_str(), 0700);
+    }
+    bool locked = false;
+
+private:
+    static bool CanCreateFileIn(const std::string& folder) {
+        const std::string probe = folder + "/.probe";
+        const int descriptor = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (descriptor < 0) {
+            return false;
+        }
+        close(descriptor);
+        unlink(probe.c_str());
+        return true;
+    }
+    void SetImmutable(bool on) {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (descriptor < 0) {
+            return;
+        }
+        int flags = 0;
+        if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        close(descriptor);
+    }
+    std::string path;
+};
+
+TEST_F(SilentRunTest, AFirstFileInAFolderThatCannotBeWrittenGivesResultsInTheDocumentsFolder) {
+    const std::string documents = home.Path() + "/Documents";
+    fs::create_directories(documents);
+    const std::string locked = folder.Path() + "/locked";
+    fs::create_directories(locked);
+    Pdf("locked/a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    CUnwritableFolder unwritable(locked);
+    if (!unwritable.locked) {
+        GTEST_SKIP() << "no way to make a folder unwritable for this user here";
+    }
+    EXPECT_EQ(GetSilentOutputFolder(OxObj::CUnicodeString::FromUtf8(locked + "/a.pdf")).ToUtf8(),
+              CShellSettings::GetDefaultDocumentsFolder().ToUtf8());
+    std::vector<std::string> environment = Environment();
+    environment.push_back("XDG_DOCUMENTS_DIR=" + documents);
+    const ProgramTest::CProgramResult run = RunCalvex({"locked/a.pdf", "b.pdf"}, environment, {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Output, documents + "/a.docx\n" + documents + "/b.docx\n");
+    EXPECT_TRUE(fs::exists(documents + "/a.docx"));
+    EXPECT_TRUE(fs::exists(documents + "/b.docx"));
+}
+
+// ---- the scanned sample ----
+
+using EngineHost::Testing::CharacterErrorRate;
+using ProgramTest::Normalized;
+using ProgramTest::SampleText;
+
+TEST_F(SilentRunTest, ScannedSampleConvertsToItsTextInReadingOrder) {
+    const std::string scanned = folder.Path() + "/scanned.pdf";
+    const std::string digital = folder.Path() + "/born-digital.pdf";
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/scanned.pdf", scanned);
+    fs::copy_file(std::string(CALVEX_SAMPLES_DIR) + "/born-digital.pdf", digital);
+    const ProgramTest::CProgramResult run = RunCalvex({scanned, digital}, Environment());
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string text = ProgramTest::ReadDocxText(folder.Path() + "/scanned.docx");
+    const double rate = CharacterErrorRate(Normalized(SampleText("scanned.txt")), Normalized(text));
+    EXPECT_LT(rate, 0.02) << text;
+}
+
+} // namespace

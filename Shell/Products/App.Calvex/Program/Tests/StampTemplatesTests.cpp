@@ -1,0 +1,320 @@
+// The stamp and Bates templates: their settings with every field, the text
+// fields, the Bates number on a page and its place there, and the counter
+// that hands out numbers across runs without a repeat.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TestSupport/AppTestSupport.h"
+#include "OxObj/ResourceInfo.h"
+#include "OxObj/Setup.h"
+#include "Options/Stamps/StampTemplates.h"
+#include "Base/Application/StartupTables.h"
+#include "Win/ModuleFiles.h"
+
+using OxObj::CPtr;
+using OxObj::CUnicodeString;
+
+namespace {
+
+std::string Utf8(const CUnicodeString& text) { return text.ToUtf8(); }
+
+class StampTemplatesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        OxObj::CSetupArray<OxObj::CArray<CUnicodeString>>(StampsSection, u"StampNames").Set({});
+        OxObj::CSetupArray<OxObj::CArray<CUnicodeString>>(BatesSection, u"BatesNames").Set({});
+    }
+};
+
+TEST_F(StampTemplatesTest, TemplatesRoundTripThroughTheSettingsWithEveryField) {
+    CPtr<CStampTemplate> stamp(new CStampTemplate(u"Approved"));
+    EXPECT_EQ(stamp->GetFontName(), CUnicodeString(u"Times New Roman"));
+    EXPECT_EQ(stamp->GetSize(), 16);
+    EXPECT_EQ(stamp->GetAttributes(), DWORD(SA_Border));
+    EXPECT_EQ(stamp->GetColor(), DWORD(0x00907001));
+    stamp->SetText(u"Approved\r\n<date %Y/>");
+    stamp->SetFontName(u"Arial");
+    stamp->SetSize(22);
+    stamp->SetAttributes(SA_Bold | SA_Underline);
+    stamp->SetColor(0x00123456);
+    CStampTemplates stamps;
+    stamps.Add(CPtr<IStampTemplate>(stamp.Get()));
+    StoreStampTemplates(stamps, StampsSection);
+
+    // A name typed with blanks at its ends keeps its settings after a restart.
+    CPtr<CBatesTemplate> bates(new CBatesTemplate(u"  Case 12 "));
+    EXPECT_EQ(bates->GetPosition(), int(BP_TopCenter));
+    EXPECT_EQ(bates->GetDigitCount(), 4);
+    EXPECT_TRUE(bates->GetIncrementOnEachPage());
+    EXPECT_TRUE(bates->GetIdentificator().IsEmpty());
+    bates->SetText(u"Case <n/>");
+    bates->SetFontName(u"Courier");
+    bates->SetSize(9);
+    bates->SetAttributes(SA_Italic);
+    bates->SetColor(0x00FF0000);
+    bates->SetPosition(BP_BottomRight);
+    bates->SetIncrementOnEachPage(false);
+    bates->SetDigitCount(6);
+    bates->CreateIdentificator();
+    CBatesTemplates batesList;
+    batesList.Add(bates);
+    StoreBatesTemplates(batesList, BatesSection);
+
+    CStampTemplates loadedStamps;
+    LoadStampTemplates(loadedStamps, StampsSection);
+    ASSERT_EQ(loadedStamps.Size(), 1);
+    const IStampTemplate& s = *loadedStamps[0];
+    EXPECT_EQ(Utf8(s.GetName()), "Approved");
+    EXPECT_EQ(Utf8(s.GetText()), "Approved\r\n<date %Y/>");
+    EXPECT_EQ(Utf8(s.GetFontName()), "Arial");
+    EXPECT_EQ(s.GetSize(), 22);
+    EXPECT_EQ(s.GetAttributes(), DWORD(SA_Bold | SA_Underline));
+    EXPECT_EQ(s.GetColor(), DWORD(0x00123456));
+
+    CBatesTemplates loaded;
+    LoadBatesTemplates(loaded, BatesSection);
+    ASSERT_EQ(loaded.Size(), 1);
+    const CBatesTemplate& b = *loaded[0];
+    EXPECT_EQ(Utf8(b.GetName()), "Case 12");
+    EXPECT_EQ(Utf8(b.GetText()), "Case <n/>");
+    EXPECT_EQ(Utf8(b.GetFontName()), "Courier");
+    EXPECT_EQ(b.GetSize(), 9);
+    EXPECT_EQ(b.GetAttributes(), DWORD(SA_Italic));
+    EXPECT_EQ(b.GetColor(), DWORD(0x00FF0000));
+    EXPECT_EQ(b.GetPosition(), int(BP_BottomRight));
+    EXPECT_FALSE(b.GetIncrementOnEachPage());
+    EXPECT_EQ(b.GetDigitCount(), 6);
+    EXPECT_EQ(b.GetIdentificator(), bates->GetIdentificator());
+    EXPECT_EQ(b.GetIdentificator().GetLength(), 38);
+}
+
+TEST_F(StampTemplatesTest, EachIdentificatorNamesItsOwnCounter) {
+    CBatesTemplate first(u"First");
+    CBatesTemplate second(u"Second");
+    first.CreateIdentificator();
+    second.CreateIdentificator();
+    EXPECT_NE(first.GetIdentificator(), second.GetIdentificator());
+    EXPECT_EQ(first.ReadNextNumber(), 1);
+    first.WriteNextNumber(5);
+    EXPECT_EQ(first.TakeNumbers(10), 5);
+    EXPECT_EQ(first.ReadNextNumber(), 15);
+    EXPECT_EQ(second.ReadNextNumber(), 1);
+    second.SetIncrementOnEachPage(false);
+    second.WriteNextNumber(5);
+    EXPECT_EQ(second.TakeNumbers(10), 5);
+    EXPECT_EQ(second.ReadNextNumber(), 6);
+    // A copy keeping its identificator shares the counter, the other copy
+    // gets a counter of its own once saved.
+    CBatesTemplate copy(u"Copy");
+    copy.CopyFrom(first);
+    EXPECT_EQ(copy.ReadNextNumber(), 15);
+    CBatesTemplate fresh(u"Fresh");
+    fresh.CopyKeepingIdentificator(first);
+    EXPECT_TRUE(fresh.GetIdentificator().IsEmpty());
+}
+
+TEST_F(StampTemplatesTest, RunsThatTakeNumbersTogetherNeverGetTheSameOne) {
+    CBatesTemplate shared(u"Shared");
+    shared.CreateIdentificator();
+    shared.WriteNextNumber(100);
+    constexpr int Runs = 3;
+    constexpr int Takes = 30;
+    int pipes[Runs][2];
+    std::vector<pid_t> children;
+    for (int run = 0; run < Runs; run++) {
+        ASSERT_EQ(pipe(pipes[run]), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipes[run][0]);
+            CBatesTemplate mine(u"Shared");
+            mine.CopyFrom(shared);
+            for (int i = 0; i < Takes; i++) {
+                const int64_t first = mine.TakeNumbers(2);
+                if (write(pipes[run][1], &first, sizeof first) != sizeof first) {
+                    _exit(2);
+                }
+            }
+            _exit(0);
+        }
+        close(pipes[run][1]);
+        children.push_back(child);
+    }
+    std::set<int64_t> seen;
+    for (int run = 0; run < Runs; run++) {
+        int64_t first = 0;
+        while (read(pipes[run][0], &first, sizeof first) == sizeof first) {
+            EXPECT_TRUE(seen.insert(first).second) << first;
+            EXPECT_TRUE(seen.insert(first + 1).second) << first + 1;
+        }
+        close(pipes[run][0]);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(seen.size(), size_t(Runs * Takes * 2));
+    EXPECT_EQ(*seen.begin(), 100);
+    EXPECT_EQ(*seen.rbegin(), 100 + Runs * Takes * 2 - 1);
+    EXPECT_EQ(shared.ReadNextNumber(), 100 + Runs * Takes * 2);
+}
+
+TEST_F(StampTemplatesTest, BatesNumberOnAPage) {
+    struct Case {
+        int64_t number;
+        int digits;
+        bool increment;
+        int page;
+        const char* shown;
+    } cases[] = {
+            {7, 4, true, 1, "No. 0007 p1"},
+            {7, 4, true, 3, "No. 0009 p3"},
+            {7, 4, false, 3, "No. 0007 p3"},
+            {123456, 4, true, 1, "No. 123456 p1"},
+            {GetMaxBatesNumber(), 4, true, 2, "No. 0000 p2"},
+            {5, 0, true, 1, "No. 5 p1"},
+    };
+    for (const Case& c : cases) {
+        CBatesTemplate bates(u"Page");
+        bates.SetText(u"No. <n/> p<p/>");
+        bates.SetDigitCount(c.digits);
+        bates.SetIncrementOnEachPage(c.increment);
+        CStampBlock block;
+        block.PageWidth = 612;
+        block.PageHeight = 792;
+        block.Resolution = 72;
+        bates.ApplyToPage(block, c.page, c.number);
+        EXPECT_EQ(Utf8(block.Text), c.shown) << c.number << " page " << c.page;
+        EXPECT_NE(block.Attributes & SA_Bates, 0u);
+    }
+    EXPECT_EQ(GetMaxBatesDigits(), 18);
+    EXPECT_EQ(GetMaxBatesNumber(), 999999999999999999LL);
+}
+
+TEST_F(StampTemplatesTest, PlacementKeepsTheMarginOfTheSetting) {
+    const CStampRect stamp{0, 0, 200, 50};
+    struct Case {
+        int position;
+        int margins;
+        CStampRect placed;
+    } cases[] = {
+            {BP_TopLeft, 3, {90, 90, 290, 140}},
+            {BP_TopCenter, 3, {1175, 90, 1375, 140}},
+            {BP_BottomRight, 3, {2260, 3160, 2460, 3210}},
+            {BP_CenterLeft, 3, {90, 1625, 290, 1675}},
+            {BP_CenterRight, -4, {2350, 1625, 2550, 1675}},
+            {BP_BottomLeft, 100, {637, 2613, 837, 2663}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceBatesRect(stamp, c.position, 2550, 3300, 300, c.margins), c.placed)
+                << c.position << " " << c.margins;
+    }
+    // A stamp wider than the area is cut to it and starts at its edge.
+    EXPECT_EQ(PlaceBatesRect({0, 0, 3000, 50}, BP_TopRight, 2550, 3300, 300, 3), (CStampRect{90, 90, 2460, 140}));
+    EXPECT_TRUE(AppTest::RaisesInternalError([&] { PlaceBatesRect(stamp, 8, 2550, 3300, 300, 3); }));
+}
+
+TEST_F(StampTemplatesTest, FieldsOfTheStampText) {
+    struct Case {
+        const char* text;
+        const char* name;
+        int length;
+        const char* format;
+        const char* locale;
+    } cases[] = {
+            {"a <date/> b", "date", 7, "", ""},
+            {"<date %d.%m.%Y/>", "date", 16, "%d.%m.%Y", ""},
+            {"<time=de_DE %X/>", "time", 16, "%X", "de_DE"},
+            {"<time=de_DE/>", "time", 13, "", "de_DE"},
+            {"<dateX/>", "date", -8, "", ""},
+            {"<date", "date", 0, "", ""},
+            {"plain", "n", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        int start = -1;
+        CUnicodeString format;
+        CUnicodeString locale;
+        EXPECT_EQ(FindStampField(CUnicodeString::FromUtf8(c.text), CUnicodeString::FromUtf8(c.name), start, format,
+                                 locale),
+                  c.length)
+                << c.text;
+        EXPECT_EQ(Utf8(format), c.format) << c.text;
+        EXPECT_EQ(Utf8(locale), c.locale) << c.text;
+    }
+}
+
+TEST_F(StampTemplatesTest, DateAndTimeFieldsExpand) {
+    struct tm afternoon {};
+    afternoon.tm_year = 126;
+    afternoon.tm_mon = 11;
+    afternoon.tm_mday = 6;
+    afternoon.tm_hour = 14;
+    afternoon.tm_min = 5;
+    afternoon.tm_wday = 0;
+    EXPECT_EQ(Utf8(FormatTime(u"%#I:%M %p", afternoon, u"C")), "2:05 PM");
+    EXPECT_EQ(Utf8(FormatTime(u"%#H:%M", afternoon, u"C")), "14:05");
+    EXPECT_EQ(Utf8(FormatTime(u"%d.%m.%Y", afternoon, u"C")), "06.12.2026");
+    EXPECT_EQ(Utf8(FormatTime(u"%#x", afternoon, u"C")), "Sunday, December 6, 2026");
+    // Formats without a conversion or with one the fields do not offer give nothing.
+    EXPECT_EQ(Utf8(FormatTime(u"abc", afternoon, u"C")), "");
+    EXPECT_EQ(Utf8(FormatTime(u"%Y%n", afternoon, u"C")), "");
+    EXPECT_EQ(Utf8(FormatTime(u"%", afternoon, u"C")), "");
+
+    char year[8];
+    const std::time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    std::strftime(year, sizeof year, "%Y", &today);
+    const std::string invalid = Utf8(MSG_CV_STAMP_INVALID_FORMAT.UnicodeStr());
+    EXPECT_EQ(Utf8(ExpandDateFields(u"<date %Y/>", true)), year);
+    // The short-date field ignores a format, an unknown locale is passed over.
+    EXPECT_NE(Utf8(ExpandDateFields(u"<d %Y/>", true)), year);
+    EXPECT_EQ(Utf8(ExpandDateFields(u"<date=Klingon %Y/>", true)), year);
+    EXPECT_EQ(Utf8(ExpandDateFields(u"<date abc/>", true)), invalid);
+    EXPECT_EQ(Utf8(ExpandDateFields(u"<dateX/>", true)), "<dateX/>");
+    EXPECT_EQ(Utf8(ExpandDateFields(u"<dateX/>", false)), invalid);
+    // Formatting in another locale leaves the program's own locale alone.
+    const std::string before = std::setlocale(LC_TIME, nullptr);
+    ExpandDateFields(u"<time=de_DE %X/>", true);
+    EXPECT_EQ(std::setlocale(LC_TIME, nullptr), before);
+}
+
+TEST_F(StampTemplatesTest, DatesWithoutALocaleSpeakTheInterfaceLanguage) {
+    const CUnicodeString folder = CUnicodeString::FromUtf8(Win::GetProgramFolder());
+    OxObj::AddResourceModule(folder + u"/" + CUnicodeString::FromUtf8(Win::ModuleFileName("Res.Shared.Calvex")));
+    OxObj::AddResourcePrefix(folder.Ptr(), u"Res.Calvex");
+    struct tm afternoon {};
+    afternoon.tm_year = 126;
+    afternoon.tm_mon = 11;
+    afternoon.tm_mday = 6;
+    afternoon.tm_hour = 14;
+    afternoon.tm_min = 5;
+    afternoon.tm_wday = 0;
+    struct Case {
+        int language;
+        const WCHAR* locale;
+        const char* longDate;
+    } cases[] = {
+            {2, u"", "Sonntag, Dezember 6, 2026"}, // German
+            {2, u"C", "Sunday, December 6, 2026"}, // a named locale wins
+            {2, u"fr_FR", "dimanche, décembre 6, 2026"},
+            {0, u"", "Sunday, December 6, 2026"}, // English
+    };
+    for (const Case& c : cases) {
+        OxObj::SetCurrentLanguageCode(c.language);
+        EXPECT_EQ(Utf8(FormatTime(u"%#x", afternoon, c.locale)), c.longDate) << c.language;
+    }
+    OxObj::SetCurrentLanguageCode(2);
+    EXPECT_EQ(Utf8(FormatTime(u"%B %Y", afternoon, u"")), "Dezember 2026");
+    OxObj::SetCurrentLanguageCode(0);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The main program's application object and its runs: the registration run
+// (servers registered or unregistered, then the end), the automation-server
+// run (the integration objects served until the client lets go, then the
+// stored request carried out), the direct task run (one quick-task window),
+// the silent run (one conversion without a window, then the end) and the
+// interactive run (the main window). It owns the task processor, the shell
+// settings and the two pending requests for the whole process.
+#pragma once
+
+#include <memory>
+
+#include "Base/Application/CallParams.h"
+#include "Base/Application/CommandLineParser.h"
+#include "Runs/Server/IntegrationObjects.h"
+#include "Options/Settings/ShellSettings.h"
+#include "TaskProcessor/Include/TaskProcessor.h"
+#include "Tesk/App.h"
+#include "Tesk/Window.h"
+
+class CTransformFrame;
+
+namespace Office {
+class COfficeHost;
+}
+
+// The hidden window another part of the program asks to close.
+class CClassHolderWindow : public Tesk::CWindow {
+public:
+    static constexpr const WCHAR* ClassName = u"Zentu PDF Calvex 3.0 App Window";
+    static constexpr const WCHAR* Title = u"Zentu PDF Calvex 3.0";
+
+    // Creates the hidden popup window with the given parent (or none).
+    bool CreateApplicationWindow(HWND parent);
+
+protected:
+    // Notes the close request; the next idle pass acts on it.
+    void OnClose() override;
+};
+
+class CCalvexApp : public Tesk::CWinApp, public IRequestStore {
+public:
+    // Creates the instance mutex and parses the process's command line
+    // (arguments given: those, else /proc/self/cmdline).
+    explicit CCalvexApp(const OxObj::CArray<OxObj::CUnicodeString>* commandLine = nullptr);
+    ~CCalvexApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool PreTranslateMessage(MSG& message) override;
+    bool OnIdle(LONG idleCount) override;
+
+    // True when the command line asked for the registration run and it ran.
+    bool RunRegistrationMode();
+    void RunAutomationServer();
+
+    CCallParams& GetRunRequest() override { return runRequest; }
+    CPDFCCallParams& GetCreationRequest() override { return creationRequest; }
+    void ShowHelp() override;
+
+    const CCommandLineParser& GetParser() const { return parser; }
+    CShellSettings& GetSettings() { return shellSettings; }
+    ITaskProcessor* GetTaskProcessor() const { return taskProcessor.Get(); }
+    CTransformFrame* GetMainFrame() const { return mainFrame.get(); }
+    // The exit code of the run: 0, or 1 after a failed or refused task.
+    int GetExitCode() const { return exitCode; }
+
+    static bool IsCloseRequested();
+    static void RequestClose();
+
+private:
+    void ChooseRunFromCommandLine();
+    bool StartInteractiveSession();
+    bool RunSilentTask();
+    bool RunDirectTask();
+    // Destroys the task window of a direct task run and forgets it.
+    void DestroyTaskWindow();
+    // Starts the office programs in this process for the runs that print
+    // office documents through them (once; the host registers them).
+    void StartOfficePrograms();
+
+    int instanceMutex = -1;
+    CClassHolderWindow applicationWindow;
+    CShellSettings shellSettings;
+    CCommandLineParser parser;
+    CCallParams runRequest;
+    OxObj::CPtr<ITaskProcessor> taskProcessor;
+    CPDFCCallParams creationRequest;
+    // The quick-task window of a direct task run (none until one is made).
+    Tesk::CWindow* taskWindow = nullptr;
+    // The main window of the interactive run (none in the other runs).
+    std::unique_ptr<CTransformFrame> mainFrame;
+    // The office programs of a run that prints office documents (none in the other runs).
+    std::unique_ptr<Office::COfficeHost> officeHost;
+    int exitCode = 0;
+};
+
+// The main routine: adds the language-neutral module, sets the title, builds
+// the application object and runs it. Returns the process exit code.
+int ApplicationMain(const OxObj::CArray<OxObj::CUnicodeString>* commandLine = nullptr);
+
+// The silent run's check of its files: every file exists
+// (ERR_CV_CANT_ACCESS_PDF_FILE) and is a PDF file (ERR_CV_NOT_PDF_FILE, with its name).
+void CheckSilentTaskFiles(const OxObj::CArray<OxObj::CUnicodeString>& files);
+
+// The folder the silent run writes into: the first file's folder, or the
+// default documents folder when that is not writable.
+OxObj::CUnicodeString GetSilentOutputFolder(const OxObj::CUnicodeString& firstFile);

@@ -1,0 +1,95 @@
+#include "Runs/TaskWindows/EMailFrame.h"
+
+#include "Base/Support/MAPISupport.h"
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "Runs/PrintProcessor/PrintProcessor.h"
+#include "Options/Settings/ShellSettings.h"
+#include "Base/Application/StartupTables.h"
+#include "Runs/TaskWindows/TaskFiles.h"
+#include "Runs/TaskWindows/TaskRequest.h"
+
+using OxObj::CUnicodeString;
+
+namespace {
+
+constexpr int emailHeaderIcon = 150;
+constexpr UINT errorIcon = 0x10;
+// The name of the PDF while it waits for the mail program.
+const WCHAR* const temporaryPdfName = u"p3e.pdf";
+
+} // namespace
+
+CEMailFrame::CEMailFrame() : CSourceFrame(u"IDD_CV_EMAIL", emailHeaderIcon, PPM_NoSaveAs | PPM_Bates) {}
+
+void CEMailFrame::UpdateTexts() {
+    if (source.IsEmpty()) {
+        SetDlgItemText(IDOK, MSG_CV_PRINT_OPEN_DIALOG_CAPTION.UnicodeStr().Ptr());
+        return;
+    }
+    SetDlgItemText(IDOK, GetOkText().Ptr());
+    ShowSourceInCaption(source);
+}
+
+void CEMailFrame::OnOK() {
+    if (source.IsEmpty()) {
+        StartTask();
+        return;
+    }
+    RunOkStep([this] { return Send(); });
+}
+
+bool CEMailFrame::Send() {
+    ShowWindow(SW_HIDE);
+    // Every file of the step lives in this folder and goes with it.
+    CPrivateTempFolder folder;
+    CPrintProcessor processor;
+    CPrintRequest request = MakePrintRequest(printPane);
+    request.SourceName = source;
+    const bool bates = GetShellSettings().EnableBatesStamping;
+    if (bates) {
+        CheckDifferentPasswords(request);
+        GetCurrentBatesProfile();
+    }
+    CPrintRequest printed = request;
+    printed.OutputPath = folder.NewFile(temporaryPdfName);
+    if (bates) {
+        // Stamped before it is secured; the stamped, secured PDF is a second file.
+        printed.OpenPassword = OxObj::CString();
+        printed.PermissionsPassword = OxObj::CString();
+    }
+    IDispatch* document = GetSourceObject();
+    bool done = processor.Process(printed, document);
+    if (document != nullptr) {
+        document->Release();
+    }
+    CUnicodeString errorText = processor.GetErrorText();
+    CUnicodeString attachment = printed.OutputPath;
+    if (done && bates) {
+        attachment = folder.NewFile(temporaryPdfName);
+        done = ApplyBatesPass(printed.OutputPath, request, attachment, errorText);
+    }
+    if (!done) {
+        ShowPrintFailure(source, errorText);
+        return false;
+    }
+    SendMail(attachment);
+    return true;
+}
+
+bool CEMailFrame::SendMail(const CUnicodeString& pdf) {
+    CUnicodeString shownName = OxObj::FileSystem::GetNameExt(source);
+    OxObj::FileSystem::ReplaceExt(shownName, u"pdf");
+    CMailRequest mail;
+    mail.Subject = MSG_CV_EMAIL_SUBJECT.SubstParam(shownName);
+    mail.NoteText = MSG_CV_EMAIL_TEXT.SubstParam(OxObj::FileSystem::GetNameExt(source));
+    mail.Paths.Add(pdf);
+    mail.DisplayNames.Add(shownName);
+    CMAPISupport sender(false);
+    const int result = sender.SendFiles(mail);
+    if (result == CMAPISupport::SR_Failed) {
+        OxObj::MessageBoxW(MSG_CV_CANT_SEND_MAIL, errorIcon);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,108 @@
+#include "TaskProcessor/Engine/RecognizeCallback.h"
+
+#include "Engine/Batch.h"
+#include "OverView.h"
+#include "OxObj/Exception.h"
+#include "OxObj/MessageHandlers.h"
+#include "OxObj/Module.h"
+#include "TaskProcessor/Source/ProcessCallback.h"
+#include "TaskProcessor/Source/ProcessContext.h"
+#include "Base/Application/StartupTables.h"
+
+namespace {
+
+// Page-message kinds 0-2 are about the page's text; 3-8 are the engine's own.
+constexpr int lastLoggedKind = 2;
+constexpr int lastKind = 8;
+constexpr int lastSeverity = 3;
+constexpr int firstErrorSeverity = 2;
+
+} // namespace
+
+OxObj::CUnicodeString CRecognizeCallback::GetStageTitle() const { return MSG_CV_RECOGNIZE_MESSAGE_TITLE.UnicodeStr(); }
+
+void CRecognizeCallback::ReportPageProgress() {
+    ReportProgress(PageProgressPercent(pagesDone, pagesLeft, percentInPage));
+}
+
+void CRecognizeCallback::OnPageCounts(int done, int left) {
+    pagesDone = done;
+    pagesLeft = left;
+    percentInPage = 0;
+    ReportPageProgress();
+}
+
+int CRecognizeCallback::ShowMessageBox(int, const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& caption,
+                                       UINT flags) {
+    return OxObj::CMessageHandlerSwitcher::DoMessage(OxObj::GetMainWindow(), text, caption, flags);
+}
+
+bool CRecognizeCallback::IsLoggedPageMessage(int severity, int kind) {
+    if (kind > lastKind) {
+        OX_INTERNAL_ERROR();
+    }
+    if (severity < 0 || severity > lastSeverity) {
+        OX_INTERNAL_ERROR();
+        return false;
+    }
+    return kind <= lastLoggedKind;
+}
+
+void CRecognizeCallback::OnPageMessage(IBatchPage* page, const OxObj::CUnicodeString& text, int severity, int kind) {
+    if (!IsLoggedPageMessage(severity, kind)) {
+        return;
+    }
+    const bool error = severity >= firstErrorSeverity;
+    OxObj::CUnicodeString line = text;
+    int pageIndex = -1;
+    if (page) {
+        const OxObj::CUnicodeString number = OxObj::CUnicodeString::Format(u"%d", page->GetPageNumber());
+        line = (error ? MSG_CV_PROCESS_PAGE_ERROR : MSG_CV_PROCESS_PAGE_WARNING).SubstParam(number, text);
+        pageIndex = page->GetPageNumber() - 1;
+    }
+    if (error) {
+        ErrorLine(line, severity == lastSeverity, pageIndex);
+    } else {
+        WarningLine(line, pageIndex);
+    }
+}
+
+void CRecognizeCallback::OnPageStarted(IBatchPage* page) {
+    percentInPage = 0;
+    ReportPageProgress();
+    try {
+        context->GetProcessCallback()->ShowPage(page);
+    } catch (OxObj::CException* exception) {
+        // Following the page is a courtesy: the recognition goes on.
+        exception->Delete();
+    }
+}
+
+bool CRecognizeCallback::OnPageFinished(IBatchPage*) {
+    percentInPage = 100;
+    ReportPageProgress();
+    IOverView* view = context->GetProcessCallback()->GetOverview();
+    return view ? view->OnPageFinished() : false;
+}
+
+void CRecognizeCallback::OnPageAreaChanged(IBatchPage* page, int first, int second) {
+    IProcessCallback* callback = context->GetProcessCallback();
+    if (callback->IsCurrentPage(page)) {
+        if (IOverView* view = callback->GetOverview()) {
+            view->OnPageAreaChanged(first, second);
+        }
+    }
+}
+
+void CRecognizeCallback::OnPagePercent(IBatchPage*, int percent) {
+    if (percent < 0 || percent > 100) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    percentInPage = percent;
+    ReportPageProgress();
+}
+
+bool CRecognizeCallback::RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) {
+    return false;
+}

@@ -1,0 +1,145 @@
+#include "TaskProcessor/Engine/WorkingFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "OxObj/Exception.h"
+#include "OxObj/FileSystem.h"
+#include "OxObj/Messages.h"
+#include "SharedToolset/SharedFileAccess.h"
+
+const OxObj::CError ERR_CV_UNSAFE_WORKING_FOLDER(u"ERR_CV_UNSAFE_WORKING_FOLDER", 2,
+                                                 u"The working folder %0 cannot be used: %1.");
+
+namespace {
+
+// Lock files are tried once each, without waiting.
+constexpr int lockWaitTotal = 0;
+constexpr int lockWaitFirst = 100;
+constexpr int lockWaitLongest = 4000;
+
+bool Refuse(const std::string& folder, const char* reason) {
+    OxObj::GenerateCheck(ERR_CV_UNSAFE_WORKING_FOLDER, OxObj::CUnicodeString::FromUtf8(folder),
+                         OxObj::CUnicodeString::FromUtf8(reason));
+    return false;
+}
+
+// Makes the user's folder or checks the one there: a real folder (a link is
+// refused) owned by the user, closed to everybody else.
+bool EnsureUserFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return Refuse(folder, std::strerror(errno));
+    }
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) {
+        return Refuse(folder, std::strerror(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return Refuse(folder, "it is not a folder");
+    }
+    if (info.st_uid != geteuid()) {
+        return Refuse(folder, "it belongs to another user");
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && chmod(folder.c_str(), 0700) != 0) {
+        return Refuse(folder, std::strerror(errno));
+    }
+    return true;
+}
+
+// Empties the folder open as descriptor; closes it.
+bool EmptyOpenFolder(int folder) {
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        close(folder);
+        return false;
+    }
+    bool emptied = true;
+    while (dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int inner = openat(dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0 || !EmptyOpenFolder(inner) || unlinkat(dirfd(listing), entry->d_name, AT_REMOVEDIR) != 0) {
+                emptied = false;
+            }
+        } else if (unlinkat(dirfd(listing), entry->d_name, 0) != 0) {
+            emptied = false;
+        }
+    }
+    closedir(listing);
+    return emptied;
+}
+
+} // namespace
+
+CWorkingFolder::~CWorkingFolder() {
+    if (lockFile.IsOpen()) {
+        lockFile.Abort();
+        unlink(lockPath.ToUtf8().c_str());
+    }
+}
+
+std::string CWorkingFolder::GetUserFolder() {
+    std::string temporary = OxObj::TempFile::GetTemporaryDir().ToUtf8();
+    char canonical[PATH_MAX];
+    if (realpath(temporary.c_str(), canonical)) {
+        temporary = canonical;
+    }
+    while (temporary.size() > 1 && temporary.back() == '/') {
+        temporary.pop_back();
+    }
+    return temporary + "/Calvex-" + std::to_string(geteuid());
+}
+
+bool CWorkingFolder::EmptyFolder(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT;
+    }
+    return EmptyOpenFolder(descriptor);
+}
+
+void CWorkingFolder::Reserve() {
+    if (lockFile.IsOpen()) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    const std::string userFolder = GetUserFolder();
+    if (!EnsureUserFolder(userFolder)) {
+        return;
+    }
+    CSharedFileAccess access(lockWaitTotal, lockWaitFirst, lockWaitLongest);
+    for (int i = 0; i < IndexCount; i++) {
+        const std::string candidate = userFolder + "/" + Prefix + std::to_string(i);
+        const OxObj::CUnicodeString lock = OxObj::CUnicodeString::FromUtf8(candidate + ".lock");
+        if (access.TryOpen(lockFile, lock,
+                           OxObj::FileMode::Create | OxObj::FileMode::ReadWrite | OxObj::FileMode::ShareExclusive,
+                           0x80) != 0) {
+            continue; // another process holds this index
+        }
+        struct stat info {};
+        const bool exists = lstat(candidate.c_str(), &info) == 0;
+        // A leftover that is not a plain folder (a link) is removed, not followed.
+        const bool usable =
+                !exists || (S_ISDIR(info.st_mode) ? EmptyFolder(candidate) : unlink(candidate.c_str()) == 0);
+        if (usable) {
+            lockPath = lock;
+            path = OxObj::CUnicodeString::FromUtf8(candidate);
+            index = i;
+            return;
+        }
+        lockFile.Abort();
+    }
+    OX_INTERNAL_ERROR();
+}
