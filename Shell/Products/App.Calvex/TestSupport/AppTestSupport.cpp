@@ -5,7 +5,7 @@
 
 #include "OxObj/Module.h"
 #include "SharedToolset/ComSupport.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupSettings.h"
 
 // The test program is a module built on the library, as the main program is.
 OXOBJ_MODULE(nullptr, nullptr)

@@ -28,7 +28,8 @@
 #include "OxObj/ResourceInfo.h"
 #include "Runs/PrintProcessor/PasswordPrompt.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/StartupSettings.h"
 #include "Win/ModuleFiles.h"
 #include "Win/TerminationCleanup.h"
 

@@ -13,7 +13,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tools/ToolRun.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"

@@ -7,7 +7,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupSettings.h"
 
 // The work's result, or 1 when the library cannot start or the work raised.
 inline int RunWithLibrary(const std::function<int()>& work) {

@@ -4,7 +4,7 @@
 #include "Base/Atl/ComErrorSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Setup.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;
 

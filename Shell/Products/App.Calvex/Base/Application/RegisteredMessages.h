@@ -3,7 +3,7 @@
 // every file.
 #pragma once
 
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/RegisteredNames.h"
 #include "Tesk/WinUser.h"
 
 // Posted (no parameters) by the news banner's callback to its window when

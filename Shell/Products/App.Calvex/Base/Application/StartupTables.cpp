@@ -1,5 +1,7 @@
 // The main program's shared objects by name.
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/RegisteredNames.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/StartupSettings.h"
 
 #include "Tesk/Clipboard.h"
 

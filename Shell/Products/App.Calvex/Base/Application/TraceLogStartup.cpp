@@ -2,7 +2,7 @@
 #include "Base/Application/TraceLogStartup.h"
 
 #include "SharedToolset/FileLog.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupSettings.h"
 
 bool OpenTraceLogAtStartUp() {
     if (!StartupSettings::WriteLog.Get()) {

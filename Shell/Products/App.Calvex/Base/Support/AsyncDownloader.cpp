@@ -6,7 +6,8 @@
 
 #include "OxObj/Exception.h"
 #include "SharedToolset/FileLog.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/RegisteredNames.h"
 #include "Win/SystemTime.h"
 
 namespace {

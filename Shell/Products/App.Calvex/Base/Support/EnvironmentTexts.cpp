@@ -6,7 +6,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "SharedToolset/FileSystemTools.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/RegisteredNames.h"
 #include "Win/Country.h"
 #include "Win/Errors.h"
 

@@ -4,7 +4,8 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/RegisteredNames.h"
 #include "Win/ModuleFiles.h"
 
 namespace {

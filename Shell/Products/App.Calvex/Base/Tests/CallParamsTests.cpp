@@ -4,7 +4,7 @@
 #include "Base/Application/CallParams.h"
 #include "TestSupport/OfficeObjectFake.h"
 #include "OxObj/Messages.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;
 

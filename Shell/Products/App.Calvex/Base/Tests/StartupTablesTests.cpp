@@ -3,7 +3,8 @@
 #include <set>
 
 #include "TestSupport/AppTestSupport.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/StartupSettings.h"
 #include "Win/Registry.h"
 
 using OxObj::CUnicodeString;

@@ -3,7 +3,7 @@
 #include "TestSupport/AppTestSupport.h"
 #include "OxObj/FileSystem.h"
 #include "SharedToolset/FileLog.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupSettings.h"
 #include "Base/Application/TraceLogStartup.h"
 
 using OxObj::CUnicodeString;

@@ -11,7 +11,7 @@
 #include "Options/Settings/ShellSettings.h"
 #include "SharedToolset/FileSystemTools.h"
 #include "SharedToolset/UrlText.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Base/Support/TextHelpers.h"
 #include "Tesk/Controls.h"
 

@@ -5,7 +5,7 @@
 #include "Options/Stamps/BatesDialogs.h"
 #include "OxObj/Exception.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 
 namespace {

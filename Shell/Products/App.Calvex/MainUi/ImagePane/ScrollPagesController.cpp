@@ -1,7 +1,7 @@
 #include "MainUi/ImagePane/ScrollPagesController.h"
 
 #include "OxObj/Exception.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "TaskProcessor/Include/TaskProcessor.h"
 #include "Tesk/MessageLoop.h"
 #include "OxbelUI/OverView.h"

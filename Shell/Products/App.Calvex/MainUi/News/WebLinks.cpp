@@ -5,7 +5,6 @@
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
 #include "SharedToolset/UrlText.h"
-#include "Base/Application/StartupTables.h"
 #include "Win/Errors.h"
 #include "Win/Types.h"
 

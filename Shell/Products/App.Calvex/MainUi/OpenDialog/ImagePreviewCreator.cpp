@@ -6,7 +6,7 @@
 #include "Engine/Engine.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Win/Types.h"
 
 namespace {

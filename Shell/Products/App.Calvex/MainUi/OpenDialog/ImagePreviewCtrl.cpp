@@ -7,7 +7,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Paint.h"
 #include "Win/Errors.h"
 

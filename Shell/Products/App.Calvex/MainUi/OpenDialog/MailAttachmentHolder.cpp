@@ -4,7 +4,7 @@
 #include "OxObj/FileSystem.h"
 #include "MainUi/OpenDialog/PDFAttachmentsDialog.h"
 #include "SharedToolset/DispatchCalls.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;
 using namespace DispatchCalls;

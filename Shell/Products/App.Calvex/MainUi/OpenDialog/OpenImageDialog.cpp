@@ -6,7 +6,7 @@
 #include "OxObj/FileSystem.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 
 namespace {

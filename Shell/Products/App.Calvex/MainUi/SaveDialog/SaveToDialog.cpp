@@ -3,7 +3,7 @@
 #include "Options/Settings/ExportOptions.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

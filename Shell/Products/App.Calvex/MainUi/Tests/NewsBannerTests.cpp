@@ -32,7 +32,6 @@
 #include "TestSupport/ProgramResourceModules.h"
 #include "SharedToolset/Timer.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 

@@ -15,7 +15,7 @@
 #include "PdfTestFiles.h"
 #include "TestSupport/ProgramResourceModules.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/Paint.h"

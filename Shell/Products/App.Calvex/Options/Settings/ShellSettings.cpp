@@ -7,7 +7,7 @@
 #include "OxObj/RegistryKey.h"
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupSettings.h"
 #include "Win/Registry.h"
 
 using OxObj::CUnicodeString;

@@ -4,7 +4,7 @@
 #include "Base/Controls/Layout/OxbelWindowTools.h"
 #include "Base/Support/ResourceSource.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageBox.h"
 #include "Tesk/Paint.h"

@@ -3,7 +3,7 @@
 #include "OxObj/Exception.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageBox.h"
 

@@ -2,7 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "Options/Stamps/PdfStamps.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 
 #include <algorithm>

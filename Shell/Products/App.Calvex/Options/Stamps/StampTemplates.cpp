@@ -3,7 +3,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Win/Locale.h"
 
 #include <algorithm>

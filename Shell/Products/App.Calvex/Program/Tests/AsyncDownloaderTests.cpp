@@ -6,7 +6,7 @@
 #include "Tesk/App.h"
 #include "Tesk/MessageLoop.h"
 #include "Tesk/Window.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/RegisteredNames.h"
 
 namespace {
 

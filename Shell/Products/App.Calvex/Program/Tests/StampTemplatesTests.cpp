@@ -15,7 +15,7 @@
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
 #include "Options/Stamps/StampTemplates.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Win/ModuleFiles.h"
 
 using OxObj::CPtr;

@@ -9,7 +9,7 @@
 #include "OxObj/Setup.h"
 #include "Shell/ShellExecute.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/HtmlHelp.h"
 #include "Win/ModuleFiles.h"
 

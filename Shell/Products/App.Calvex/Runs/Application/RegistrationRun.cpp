@@ -13,7 +13,8 @@
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "SharedToolset/FileLog.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/StartupSettings.h"
 #include "Win/ModuleFiles.h"
 
 using OxObj::CUnicodeString;

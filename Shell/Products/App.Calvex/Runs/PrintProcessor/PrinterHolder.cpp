@@ -9,7 +9,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "SharedToolset/FileLog.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
 #include "Runs/PrintProcessor/PasswordPrompt.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

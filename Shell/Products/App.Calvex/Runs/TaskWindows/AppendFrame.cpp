@@ -3,7 +3,7 @@
 #include "OxObj/Exception.h"
 #include "Runs/TaskWindows/Dialogs/PrintFileDialogs.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Runs/TaskWindows/TaskRequest.h"
 
 using OxObj::CUnicodeString;

@@ -5,7 +5,7 @@
 #include "OxObj/FileSystem.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Runs/TaskWindows/TaskFiles.h"
 #include "Runs/TaskWindows/TaskRequest.h"
 

@@ -13,7 +13,7 @@
 #include "Runs/TaskWindows/Dialogs/PrintFileDialogs.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Runs/TaskWindows/TaskRequest.h"
 #include "Tesk/Controls.h"
 #include "Tesk/Menu.h"

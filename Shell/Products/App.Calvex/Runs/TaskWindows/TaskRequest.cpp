@@ -5,7 +5,7 @@
 #include "OxObj/FileSystem.h"
 #include "Options/Stamps/PdfStamps.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Base/Support/EnvironmentTexts.h"
 
 using OxObj::CUnicodeString;

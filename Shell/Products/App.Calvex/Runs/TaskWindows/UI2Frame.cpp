@@ -10,7 +10,7 @@
 #include "OxObj/Module.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Menu.h"
 
 using OxObj::CUnicodeString;

@@ -2,7 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 const OxObj::CError ERR_CV_WRONG_STORED_PASSWORD(u"ERR_CV_WRONG_STORED_PASSWORD", 1,
                                                  u"The password given for the file %0 is not correct.");

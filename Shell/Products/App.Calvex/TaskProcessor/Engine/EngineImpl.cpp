@@ -12,7 +12,8 @@
 #include "TaskProcessor/Source/ProcessContext.h"
 #include "TaskProcessor/Engine/ProcessPageImageCallback.h"
 #include "TaskProcessor/Engine/RecognizeCallback.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/RegisteredNames.h"
 #include "TaskProcessor/Engine/SynthesizeCallback.h"
 
 namespace {

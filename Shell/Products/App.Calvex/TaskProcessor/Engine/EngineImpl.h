@@ -7,7 +7,6 @@
 #pragma once
 
 #include "Engine.h"
-#include "Base/Application/StartupTables.h"
 #include "TaskProcessor/Engine/WorkingFolder.h"
 
 class CCallbackBase;

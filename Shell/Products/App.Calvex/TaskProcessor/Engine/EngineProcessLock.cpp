@@ -2,7 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "TaskProcessor/Source/ProcessContext.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 CEngineProcessLock* CEngineProcessLock::current = nullptr;
 

@@ -1,7 +1,7 @@
 #include "TaskProcessor/Engine/ExportCallback.h"
 
 #include "OxObj/Exception.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 CExportCallback::CExportCallback(IProcessContext* context_, int kind_) : CCallbackBase(context_), kind(kind_) {
     if (kind < EK_SaveDocument || kind > EK_SaveImages) {

@@ -7,7 +7,7 @@
 #include "OxObj/Module.h"
 #include "TaskProcessor/Source/ProcessCallback.h"
 #include "TaskProcessor/Source/ProcessContext.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TaskProcessor/Engine/SynthesizeCallback.h"
 
 #include "OxObj/Exception.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 OxObj::CUnicodeString CSynthesizeCallback::GetStageTitle() const { return MSG_CV_SYNTHESE_MESSAGE_TITLE.UnicodeStr(); }
 

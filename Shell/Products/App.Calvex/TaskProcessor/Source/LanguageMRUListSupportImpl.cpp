@@ -3,7 +3,7 @@
 #include "Engine/Support.h"
 #include "OxObj/Exception.h"
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CPtr;
 using OxObj::CUnicodeString;

@@ -1,7 +1,7 @@
 #include "TaskProcessor/Source/PageSwitcher.h"
 
 #include "OxObj/Exception.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 CPageSwitcher::~CPageSwitcher() {
     batchView.Release();

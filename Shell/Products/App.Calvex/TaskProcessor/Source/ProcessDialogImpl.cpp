@@ -3,7 +3,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Shell/ShellExecute.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

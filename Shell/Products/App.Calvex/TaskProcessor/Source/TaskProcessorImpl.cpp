@@ -21,7 +21,8 @@
 #include "Options/Settings/ShellSettings.h"
 #include "Options/Stamps/PdfStamps.h"
 #include "Options/Stamps/StampTemplates.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/RegisteredNames.h"
 #include "Base/Controls/Popups/OxbelMessageBox.h"
 #include "Win/Registry.h"
 

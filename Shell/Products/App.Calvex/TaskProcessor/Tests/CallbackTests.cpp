@@ -2,7 +2,7 @@
 #include "TaskProcessor/Engine/EngineProcessMessageHandler.h"
 #include "TaskProcessor/Engine/ExportCallback.h"
 #include "TaskProcessor/Engine/RecognizeCallback.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {

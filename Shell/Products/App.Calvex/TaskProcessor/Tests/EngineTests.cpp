@@ -7,7 +7,8 @@
 #include "TaskProcessor/Engine/AddImagesCallback.h"
 #include "TaskProcessor/Engine/EngineProcessLock.h"
 #include "OxObj/FileSystem.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
+#include "Base/Application/RegisteredNames.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 #include "TestPdf.h"
 

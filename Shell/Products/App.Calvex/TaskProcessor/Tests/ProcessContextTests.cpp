@@ -1,6 +1,5 @@
 #include "TaskProcessor/Source/ProcessContextImpl.h"
 
-#include "Base/Application/StartupTables.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {

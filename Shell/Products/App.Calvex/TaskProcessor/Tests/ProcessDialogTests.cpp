@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Base/Controls/Bound/ControlNotifications.h"
 #include "OxObj/Exception.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Base/Controls/Edits/PageNumberEdit.h"
 
 #include "Base/Controls/Bound/ControlNotifications.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "OxObj/Module.h"
 #include "OxObj/RegistryKey.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/App.h"
 #include "Win/Registry.h"
 

@@ -2,7 +2,7 @@
 // handler, as a percentage within 1..800 or a fit.
 #include "Base/Controls/Combos/ControlledCombo.h"
 #include "Base/Controls/Combos/ScaleCombo.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/QtAccess.h"
 #include "TestSupport/UiTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "OxObj/Messages.h"
 #include "Base/Controls/Edits/PageNumberEdit.h"
 #include "Base/Controls/Edits/SpecialEdit.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/QtAccess.h"
 #include "TestSupport/UiTestSupport.h"
 

@@ -3,7 +3,7 @@
 // they leave.
 #include "Options/Stamps/BatesDialogs.h"
 #include "Options/Stamps/StampDialogs.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "TestSupport/ModalTestSupport.h"
 #include "Tesk/ModalState.h"
 #include "Tesk/QtAccess.h"

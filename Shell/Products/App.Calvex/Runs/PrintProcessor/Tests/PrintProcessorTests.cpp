@@ -20,7 +20,7 @@
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Runs/PrintProcessor/PrinterHolder.h"
 #include "Printer/VirtualPrinter.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Win/ModuleFiles.h"
 #include "Win/CodePages.h"
 #include "Runs/PrintProcessor/XChangeSDK.h"

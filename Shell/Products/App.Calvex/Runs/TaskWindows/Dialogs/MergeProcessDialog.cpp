@@ -7,7 +7,7 @@
 #include "OxObj/Module.h"
 #include "Base/Controls/Layout/OxbelWindowTools.h"
 #include "Runs/PrintProcessor/PrinterHolder.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/App.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageLoop.h"

@@ -4,7 +4,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;
 

@@ -2,7 +2,7 @@
 
 #include "OxObj/Exception.h"
 #include "Runs/PrintProcessor/PrintRequest.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;
 

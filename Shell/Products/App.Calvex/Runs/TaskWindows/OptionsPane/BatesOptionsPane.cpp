@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Options/Settings/ShellSettings.h"
-#include "Base/Application/StartupTables.h"
+#include "Base/Application/StartupMessages.h"
 #include "Tesk/Controls.h"
 
 using OxObj::CUnicodeString;
