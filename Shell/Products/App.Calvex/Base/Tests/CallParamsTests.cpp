@@ -3,6 +3,7 @@
 #include "TestSupport/AppTestSupport.h"
 #include "Base/Application/CallParams.h"
 #include "TestSupport/OfficeObjectFake.h"
+#include "OxObj/Setup.h"
 #include "OxObj/Messages.h"
 #include "Base/Application/StartupMessages.h"
 

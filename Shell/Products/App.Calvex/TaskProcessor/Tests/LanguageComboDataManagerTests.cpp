@@ -1,3 +1,4 @@
+#include "Base/Application/RegisteredNames.h"
 #include "TaskProcessor/Source/LanguageComboDataManager.h"
 
 #include "TaskProcessor/Engine/EngineImpl.h"
