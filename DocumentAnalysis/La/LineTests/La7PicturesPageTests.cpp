@@ -15,10 +15,10 @@
 #include "Legacy/La7Pictures/BoxesBuilder.h"
 #include "Legacy/La7Pictures/FramedObjectExtractor.h"
 #include "Legacy/La7Pictures/LA7TableOfContentsExtractor.h"
-#include "Legacy/La7Pictures/PicBuild.h"
-#include "Legacy/La7Pictures/ShadowExp.h"
 #include "LineTests/ExtractedPageLines.h"
 #include "Page/Images/ImageSourceObjects.h"
+#include "Page/La7PagePictures/PicBuild.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 #include "PictureTests/DrawnPictures.h"
 #include "Tests/BlankImageViews.h"
 

@@ -4,7 +4,7 @@
 
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7Pictures/SeparatorBuilder.h"
-#include "Legacy/La7Pictures/ShadowExp.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 #include "Tests/RLEPictures.h"

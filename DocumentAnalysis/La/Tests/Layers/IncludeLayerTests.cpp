@@ -32,7 +32,8 @@ const std::vector<std::string> testFolders = {"La/Tests",     "La/ModelTests",  
 // include roots La/ and Shared/ of `sourceRoot`.
 class CIncludeLayerCheck {
 public:
-    CIncludeLayerCheck(fs::path root, const std::vector<std::string>& layers) : sourceRoot(std::move(root)) {
+    CIncludeLayerCheck(fs::path root, const std::vector<std::string>& layers)
+        : sourceRoot(std::move(root)), layerList(layers) {
         for (size_t rank = 0; rank < layers.size(); rank++) {
             size_t start = 0;
             while (start <= layers[rank].size()) {
@@ -43,11 +44,12 @@ public:
         }
     }
 
-    // "file:line: includes <path> of layer <n>, above its own layer <m>" for every
-    // include that runs up, and "folder: not a layer" for a folder with code that is
-    // neither in the list nor a test folder.
+    // "file:line: includes <path> from a layer above its own" for every include that
+    // runs up, "folder: not a layer" for a folder with code that is neither in the list
+    // nor a test folder, and "layer: <group> again after <other group>" for a layer of
+    // the library's top-level folder listed apart from that folder's other layers.
     std::vector<std::string> Faults() const {
-        std::vector<std::string> faults;
+        std::vector<std::string> faults = GroupOrderFaults();
         for (const char* includeRoot : {"La", "Shared"}) {
             const fs::path top = sourceRoot / includeRoot;
             if (!fs::exists(top)) {
@@ -76,6 +78,38 @@ public:
     }
 
 private:
+    // The top-level folders of La/ (Core, Legacy, Page, ...) are read bottom up in one
+    // block each, so that a folder's place in the list says which of them it may call:
+    // a group that comes back after another one is a fault. The shared folders below
+    // Shared/ sit where their users need them and belong to no group.
+    std::vector<std::string> GroupOrderFaults() const {
+        std::vector<std::string> faults;
+        std::vector<std::string> groupsSeen;
+        for (const std::string& layer : layerList) {
+            const std::string group = GroupOf(layer);
+            if (group.empty() || (!groupsSeen.empty() && groupsSeen.back() == group)) {
+                continue;
+            }
+            if (std::find(groupsSeen.begin(), groupsSeen.end(), group) != groupsSeen.end()) {
+                faults.push_back(layer + ": " + group + " again after " + groupsSeen.back());
+                continue;
+            }
+            groupsSeen.push_back(group);
+        }
+        return faults;
+    }
+
+    // "La/Page/Images|La/Page/Images/X" -> "Page"; empty for a layer outside La/.
+    static std::string GroupOf(const std::string& layer) {
+        const std::string libraryRoot = "La/";
+        if (layer.rfind(libraryRoot, 0) != 0) {
+            return {};
+        }
+        const size_t end = layer.find_first_of("/|", libraryRoot.size());
+        return layer.substr(libraryRoot.size(),
+                            end == std::string::npos ? std::string::npos : end - libraryRoot.size());
+    }
+
     static bool IsCode(const fs::path& file) {
         const std::string ext = file.extension().string();
         return ext == ".h" || ext == ".cpp" || ext == ".c";
@@ -124,6 +158,7 @@ private:
     }
 
     fs::path sourceRoot;
+    std::vector<std::string> layerList;
     std::map<std::string, int> rankOf;
 };
 
@@ -141,8 +176,9 @@ protected:
         std::ofstream(root / file) << text;
     }
 
-    std::vector<std::string> Faults() const {
-        return CIncludeLayerCheck(root, {"Shared/Base", "La/Low", "La/Mid|La/Mid/Part", "La/High"}).Faults();
+    std::vector<std::string> Faults(const std::vector<std::string>& layers = {"Shared/Base", "La/Low",
+                                                                              "La/Mid|La/Mid/Part", "La/High"}) const {
+        return CIncludeLayerCheck(root, layers).Faults();
     }
 
     fs::path root;
@@ -180,4 +216,15 @@ TEST_F(IncludeLayerFixture, IncludesThatRunUpAndFoldersOutsideTheListAreFaults) 
                                 "La/Mid/M.h:1: includes Tests/T.h from a layer above its own",
                                 "Shared/Base/B.h:1: includes Low/L.h from a layer above its own",
                         }));
+}
+
+TEST_F(IncludeLayerFixture, ATopLevelFolderListedAgainAfterAnotherIsAFault) {
+    // Shared layers and the root of a group may sit anywhere in their group's run.
+    EXPECT_EQ(Faults({"La/Low/A", "Shared/Base", "La/Low/B", "La/Mid/A|La/Mid/A/Part", "La/Mid", "La/High/A"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(Faults({"La/Low/A", "La/Mid/A", "La/Low/B", "La/High/A", "La/Mid/B"}),
+              (std::vector<std::string>{
+                      "La/Low/B: Low again after Mid",
+                      "La/Mid/B: Mid again after High",
+              }));
 }

@@ -1,4 +1,4 @@
-#include "Legacy/La7Pictures/ShadowExp.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 
 #include <algorithm>
 #include <vector>
