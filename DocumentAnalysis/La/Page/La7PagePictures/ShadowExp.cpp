@@ -6,7 +6,7 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7Pictures/SeparatorBuilder.h"
+#include "Legacy/La7Pictures/La7SeparatorBuilder.h"
 #include "OxObj/Exception.h"
 
 namespace LA7 {

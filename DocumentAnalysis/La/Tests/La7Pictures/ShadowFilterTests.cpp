@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7Pictures/SeparatorBuilder.h"
+#include "Legacy/La7Pictures/La7SeparatorBuilder.h"
 #include "Page/La7PagePictures/ShadowExp.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
