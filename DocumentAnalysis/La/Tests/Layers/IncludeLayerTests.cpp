@@ -162,6 +162,46 @@ private:
     std::map<std::string, int> rankOf;
 };
 
+// "name: path path" for every header file name of the library roots found more than
+// once below them and the other roots: a name that means two headers makes the one
+// meant hard to find and a folder-less include a trap. Paths are relative to each
+// root's parent.
+std::vector<std::string> SharedHeaderNames(const std::vector<fs::path>& libraryRoots,
+                                           const std::vector<fs::path>& otherRoots = {}) {
+    std::map<std::string, std::vector<std::string>> pathsOf;
+    std::map<std::string, bool> inLibrary;
+    const auto collect = [&](const fs::path& root, bool library) {
+        if (!fs::exists(root)) {
+            return;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".h") {
+                const std::string name = entry.path().filename().string();
+                pathsOf[name].push_back(fs::relative(entry.path(), root.parent_path()).generic_string());
+                inLibrary[name] = inLibrary[name] || library;
+            }
+        }
+    };
+    for (const fs::path& root : libraryRoots) {
+        collect(root, true);
+    }
+    for (const fs::path& root : otherRoots) {
+        collect(root, false);
+    }
+    std::vector<std::string> shared;
+    for (auto& [name, paths] : pathsOf) {
+        if (paths.size() > 1 && inLibrary[name]) {
+            std::sort(paths.begin(), paths.end());
+            std::string line = name + ":";
+            for (const std::string& path : paths) {
+                line += " " + path;
+            }
+            shared.push_back(line);
+        }
+    }
+    return shared;
+}
+
 // A small tree: Low, then the one layer Mid|Mid/Part, then High.
 class IncludeLayerFixture : public ::testing::Test {
 protected:
@@ -191,6 +231,29 @@ TEST(IncludeLayers, NoFolderOfTheLibraryIncludesALayerAboveItsOwn) {
     layers.push_back("La/Frame/Module");
     const std::vector<std::string> faults = CIncludeLayerCheck(LA_SOURCE_ROOT, layers).Faults();
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST(IncludeLayers, EveryHeaderOfTheLibraryHasANameOfItsOwn) {
+    // The library's two include roots and the engine host's headers it includes.
+    const fs::path sourceRoot = LA_SOURCE_ROOT;
+    const std::vector<std::string> shared = SharedHeaderNames(
+            {sourceRoot / "La", sourceRoot / "Shared"}, {sourceRoot / ".." / "Platform" / "Engine" / "Host" / "Inc"});
+    EXPECT_TRUE(shared.empty()) << ::testing::PrintToString(shared);
+}
+
+TEST_F(IncludeLayerFixture, HeadersOfOneNameInTwoFoldersAreFound) {
+    Write("La/Low/Builder.h", "#pragma once\n");
+    Write("La/High/Builder.h", "#pragma once\n");
+    Write("La/High/Builder.cpp", "#include \"High/Builder.h\"\n");
+    Write("Shared/Base/Builder.cpp", "\n");
+    Write("Shared/Base/Other.h", "#pragma once\n");
+    // Of the neighbour's headers only those named like one of the library count.
+    Write("Host/Inc/Host/Other.h", "#pragma once\n");
+    Write("Host/Inc/Host/Twice.h", "#pragma once\n");
+    Write("Host/Inc/Engine/Twice.h", "#pragma once\n");
+    EXPECT_EQ(SharedHeaderNames({root / "La", root / "Shared"}, {root / "Host" / "Inc"}),
+              (std::vector<std::string>{"Builder.h: La/High/Builder.h La/Low/Builder.h",
+                                        "Other.h: Inc/Host/Other.h Shared/Base/Other.h"}));
 }
 
 TEST_F(IncludeLayerFixture, IncludesDownAndWithinALayerAreAccepted) {
