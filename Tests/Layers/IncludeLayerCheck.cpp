@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -171,8 +172,36 @@ void CIncludeLayerCheck::CheckText(const std::string& file, std::istream& text, 
     }
 }
 
-std::vector<std::string> CIncludeLayerCheck::Faults() const {
+// The group of a layer below the grouped folder: "La/Page/Images|La/Page/Images/X"
+// -> "Page"; empty for a layer outside it.
+std::string GroupOf(const std::string& layer, const std::string& groupedRoot) {
+    const std::string prefix = groupedRoot + "/";
+    if (groupedRoot.empty() || layer.rfind(prefix, 0) != 0) {
+        return {};
+    }
+    const size_t end = layer.find_first_of("/|", prefix.size());
+    return layer.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+}
+
+std::vector<std::string> CIncludeLayerCheck::GroupOrderFaults() const {
     std::vector<std::string> faults;
+    std::vector<std::string> groupsSeen;
+    for (const std::string& layer : table.layers) {
+        const std::string group = GroupOf(layer, table.groupedRoot);
+        if (group.empty() || (!groupsSeen.empty() && groupsSeen.back() == group)) {
+            continue;
+        }
+        if (std::find(groupsSeen.begin(), groupsSeen.end(), group) != groupsSeen.end()) {
+            faults.push_back(layer + ": " + group + " again after " + groupsSeen.back());
+            continue;
+        }
+        groupsSeen.push_back(group);
+    }
+    return faults;
+}
+
+std::vector<std::string> CIncludeLayerCheck::Faults() const {
+    std::vector<std::string> faults = GroupOrderFaults();
     std::set<std::string> strayFolders;
     for (const std::string& file : codeFiles) {
         const std::string folder = fs::path(file).parent_path().generic_string();
@@ -202,6 +231,30 @@ std::vector<std::string> CIncludeLayerCheck::FaultsOfText(const std::string& fil
     std::istringstream in(text);
     CheckText(file, in, RankOfFolder(fs::path(file).parent_path().generic_string()), faults);
     return faults;
+}
+
+std::vector<std::string> SharedHeaderNames(const fs::path& root) {
+    std::map<std::string, std::vector<std::string>> pathsOf;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (entry->is_directory() && (name.rfind('.', 0) == 0 || name.rfind("build", 0) == 0)) {
+            entry.disable_recursion_pending();
+        } else if (entry->is_regular_file() && entry->path().extension() == ".h") {
+            pathsOf[name].push_back(fs::relative(entry->path(), root).generic_string());
+        }
+    }
+    std::vector<std::string> shared;
+    for (auto& [name, paths] : pathsOf) {
+        if (paths.size() > 1) {
+            std::sort(paths.begin(), paths.end());
+            std::string line = name + ":";
+            for (const std::string& path : paths) {
+                line += " " + path;
+            }
+            shared.push_back(line);
+        }
+    }
+    return shared;
 }
 
 } // namespace Layers

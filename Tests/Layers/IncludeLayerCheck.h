@@ -25,10 +25,18 @@ struct CLayerTable {
     // Folders (with their sub-folders) that may include any layer and that no layer
     // may include: tests, their helpers, other modules kept in the same folder.
     std::vector<std::string> skippedFolders;
-    // With include roots: a folder name that makes every folder of that name (and
-    // below) a skipped one too ("Tests").
+    // A folder name that makes every folder of that name (and below) a skipped one
+    // too ("Tests").
     std::vector<std::string> skippedFolderNames;
+    // The top folder below which each top-level folder must be listed in one block
+    // ("La": Core, Legacy, Page, ... each read bottom up as one run); empty for none.
+    std::string groupedRoot;
 };
+
+// "name: path path" for every header file name found more than once below `root`
+// (hidden and build folders left out): a name that means two headers makes the one
+// meant hard to find, and a folder-less include a trap.
+std::vector<std::string> SharedHeaderNames(const std::filesystem::path& root);
 
 // Checks a table against the files under its source root.
 class CIncludeLayerCheck {
@@ -37,7 +45,9 @@ public:
 
     // Every fault, sorted: "file:line: includes X from a layer above its own",
     // "file:line: includes X by a name that is not its path from an include root",
-    // "folder: not a layer" for a folder with code in no layer and not skipped.
+    // "folder: not a layer" for a folder with code in no layer and not skipped, and
+    // "layer: <group> again after <other group>" for a layer of a grouped folder
+    // listed apart from its group's other layers.
     std::vector<std::string> Faults() const;
 
     // The faults of one file (below the source root) if it held `text`: how a
@@ -48,6 +58,7 @@ private:
     static constexpr int externalRank = -1;
 
     bool IsSkipped(const std::string& folder) const;
+    std::vector<std::string> GroupOrderFaults() const;
     // The rank of a folder (below the source root), or externalRank for none.
     int RankOfFolder(const std::string& folder) const;
     // The file below the source root an include of `file` means, "" for a file

@@ -37,6 +37,7 @@ const fs::path sourceRoot = CALVEX_SOURCE_ROOT;
 CLayerTable LibraryTable() {
     CLayerTable table{sourceRoot / "DocumentAnalysis", libraryLayers, {"La", "Shared"}, {}, {}};
     table.layers.push_back("La/Frame/Module");
+    table.groupedRoot = "La";
     table.skippedFolders = {"La/Tests",     "La/ModelTests",   "La/FrameTests",
                             "La/LineTests", "La/PictureTests", "La/TestSupport"};
     return table;
@@ -94,6 +95,11 @@ TEST(IncludeLayers, NoFolderOfTheTreeIncludesALayerAboveItsOwn) {
         const std::vector<std::string> faults = CIncludeLayerCheck(table).Faults();
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
+}
+
+TEST(IncludeLayers, NoTwoHeadersOfTheTreeShareAName) {
+    const std::vector<std::string> shared = Layers::SharedHeaderNames(sourceRoot);
+    EXPECT_TRUE(shared.empty()) << ::testing::PrintToString(shared);
 }
 
 TEST(IncludeLayers, APlantedIncludeRunningDownATableIsFound) {
@@ -170,4 +176,25 @@ TEST_F(IncludeLayerFixture, TopLevelLayersHoldTheirSubFoldersAndFindHeadersByNam
                               "Middle/Src/M.cpp:2: includes Top/T.h from a layer above its own",
                               "Stray: not a layer",
                       }));
+}
+
+TEST_F(IncludeLayerFixture, ATopLevelFolderListedAgainAfterAnotherIsAFault) {
+    // Shared layers and the root of a group may sit anywhere in their group's run.
+    EXPECT_EQ(LibraryFaults({"La/Low/A", "Shared/Base", "La/Low/B", "La/Mid/A|La/Mid/A/Part", "La/Mid", "La/High/A"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(LibraryFaults({"La/Low/A", "La/Mid/A", "La/Low/B", "La/High/A", "La/Mid/B"}),
+              (std::vector<std::string>{
+                      "La/Low/B: Low again after Mid",
+                      "La/Mid/B: Mid again after High",
+              }));
+}
+
+TEST_F(IncludeLayerFixture, HeadersOfOneNameInTwoFoldersAreFound) {
+    Write("La/Low/Builder.h", "#pragma once\n");
+    Write("La/High/Builder.h", "#pragma once\n");
+    Write("La/High/Builder.cpp", "#include \"High/Builder.h\"\n");
+    Write("Host/Inc/Host/Other.h", "#pragma once\n");
+    Write("build/La/Low/Builder.h", "#pragma once\n");
+    EXPECT_EQ(Layers::SharedHeaderNames(root),
+              (std::vector<std::string>{"Builder.h: La/High/Builder.h La/Low/Builder.h"}));
 }

@@ -7,10 +7,10 @@
 
 #include "Core/Regions/RegionN.h"
 #include "Legacy/La7/LA7RXYCBlock.h"
+#include "Legacy/La7/La7LineBuilder.h"
+#include "Legacy/La7/La7WordBuilder.h"
 #include "Legacy/La7/LayoutBuilder.h"
-#include "Legacy/La7/LineBuilder.h"
-#include "Legacy/La7/WordBuilder.h"
-#include "Legacy/La7Cuts/ParagraphBuilder.h"
+#include "Legacy/La7Cuts/La7ParagraphBuilder.h"
 
 inline Rgn::CRegion RegionOfRect(const CRectangularArea& rect) {
     OxObj::CArray<OxObj::CRect> rects;

@@ -7,8 +7,8 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/LayoutBuilder.h"
-#include "Legacy/La7/LineBuilder.h"
-#include "Legacy/La7/WordBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
+#include "Legacy/La7/La7WordBuilder.h"
 #include "Page/Images/ImageSourceObjects.h"
 #include "Tests/BlankImageViews.h"
 

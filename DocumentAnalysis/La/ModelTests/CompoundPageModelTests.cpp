@@ -531,3 +531,138 @@ TEST(CompoundPageInvertedAreas, ADarkZoneInsideAPictureStaysWithThePicture) {
         }
     }
 }
+
+namespace {
+
+// The children of an area after a split, in order: "I" (light-on-dark) or "U"
+// (undecided), the bounding rectangle and the area of each region; "no split" when
+// the area kept no children.
+std::string DescribeSplit(bool split, CPageArea& area) {
+    if (!split) {
+        return area.HasChildren() ? "no split, but children" : "no split";
+    }
+    std::string text;
+    for (CPageArea* child = area.First(); child != nullptr; child = child->Next()) {
+        const OxObj::CRect rect = child->Region().GetBoundingRect();
+        text += std::string(text.empty() ? "" : " ") +
+                (child->Kind() == CCompoundPageDocumentModelGenerator::AK_Inverted ? "I " : "U ") +
+                std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+                std::to_string(rect.bottom) + ":" + std::to_string(child->Region().Area());
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(CompoundPageInvertedAreas, DrawnPagesSplitAsPinned) {
+    // Text columns of words 30 high every 50 rows, the coverage's blocks (a column's
+    // own block holds its lines), light-on-dark zones and rules.
+    struct CColumn {
+        int left, top, right, count;
+    };
+    const struct {
+        const char* what;
+        std::vector<CColumn> columns;
+        std::vector<CRectangularArea> darkBlocks;
+        std::vector<CRectangularArea> zones;
+        std::vector<CRectangularArea> rules;
+        std::string expected;
+    } cases[] = {
+            {"a dark block in the top left corner",
+             {{1300, 300, 2280, 40}},
+             {{400, 500, 900, 1200}},
+             {},
+             {},
+             "I 392,492,908,1208:369456 U 0,0,2480,3508:7602976"},
+            {"no text beside the dark block", {}, {{400, 500, 900, 1200}}, {}, {}, "no split"},
+            {"a dark block too small", {{1300, 300, 2280, 40}}, {{400, 500, 520, 560}}, {}, {}, "no split"},
+            {"two dark blocks one above the other",
+             {{1300, 300, 2280, 40}},
+             {{400, 500, 900, 800}, {400, 830, 900, 1200}},
+             {},
+             {},
+             "I 392,492,908,1208:369456 U 0,0,2480,3508:7602976"},
+            {"two dark blocks side by side",
+             {{1300, 300, 2280, 40}},
+             {{300, 500, 700, 1200}, {730, 500, 1100, 1200}},
+             {},
+             {},
+             "I 292,492,1108,1208:584256 U 0,0,2480,3508:7361376"},
+            {"a dark block grown over a light-on-dark zone beside it",
+             {{1300, 300, 2280, 40}},
+             {{400, 500, 900, 1200}},
+             {{880, 600, 1150, 900}},
+             {},
+             "I 392,492,1150,1208:542728 U 0,0,2480,3508:7310640"},
+            {"a dark block in the bottom left corner under two columns",
+             {{200, 300, 1100, 20}, {1300, 300, 2280, 20}},
+             {{300, 2300, 1100, 3200}},
+             {},
+             {},
+             "U 0,0,2480,3508:7352512 I 292,2292,1108,3208:747456"},
+            {"two dark blocks at opposite corners",
+             {{200, 1300, 2280, 20}},
+             {{300, 200, 1000, 1000}, {1400, 2500, 2200, 3300}},
+             {},
+             {},
+             "I 292,192,1008,1008:584256 U 0,0,2480,3508:5440448 I 1392,2492,2208,3308:665856"},
+            {"a merge that would take in text is refused; the small block left alone is dropped",
+             {{1300, 300, 2280, 40}, {750, 500, 1100, 8}},
+             {{300, 500, 700, 1200}, {750, 1000, 1100, 1200}},
+             {},
+             {},
+             "I 292,492,708,1208:297856 U 0,0,2480,3508:7844576"},
+            {"an overlapping smaller block joins the area of the larger",
+             {{1300, 300, 2280, 40}, {750, 500, 1100, 8}},
+             {{300, 500, 700, 1200}, {650, 1150, 1100, 1500}},
+             {},
+             {},
+             "I 292,492,1108,1508:464056 U 0,0,2480,3508:7678376"},
+            {"three rules running on from the dark block into the text",
+             {{1300, 300, 2280, 40}},
+             {{400, 500, 900, 1200}},
+             {},
+             {{500, 700, 1250, 704}, {500, 900, 1250, 904}, {500, 1100, 1250, 1104}},
+             "no split"},
+            {"one rule running on from the dark block into the text",
+             {{1300, 300, 2280, 40}},
+             {{400, 500, 900, 1200}},
+             {},
+             {{500, 900, 1250, 904}},
+             "I 392,492,908,1208:369456 U 0,0,2480,3508:7602976"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        CRXYCTestPage page;
+        int seed = 0;
+        for (const CColumn& column : test.columns) {
+            page.Column(column.left, column.top, column.right, column.count, seed += 3);
+        }
+        for (const CRectangularArea& zone : test.zones) {
+            page.Zone(zone);
+        }
+        for (const CRectangularArea& rule : test.rules) {
+            page.Rule(rule);
+        }
+        OxObj::CPtr<CRXYCPage> tree = page.Page();
+        std::unique_ptr<CCompoundPageDocumentModelGenerator> generator = StartGenerator(page, tree.Get());
+        std::vector<std::unique_ptr<CRXYCBlock>> blocks;
+        for (const CColumn& column : test.columns) {
+            const int bottom = column.top + CRXYCTestPage::LinePitch * column.count;
+            blocks.push_back(std::make_unique<CRXYCBlock>(
+                    tree.Get(), CRectangularArea(column.left, column.top, column.right, bottom)));
+        }
+        for (const CRectangularArea& dark : test.darkBlocks) {
+            blocks.push_back(std::make_unique<CRXYCBlock>(tree.Get(), dark));
+            blocks.back()->AddFlags(CRXYCBlock::InvertedFlag);
+        }
+        auto* coverage = new CRXYCCoverage(tree.Get());
+        for (const auto& block : blocks) {
+            coverage->AddBlock(block.get());
+        }
+        CPageArea area(WholePage());
+        area.SetCoverage(coverage);
+        const bool split = generator->SplitOffInvertedAreas(area);
+        EXPECT_EQ(DescribeSplit(split, area), test.expected);
+    }
+}

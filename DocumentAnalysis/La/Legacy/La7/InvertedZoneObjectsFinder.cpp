@@ -6,8 +6,8 @@
 
 #include "Export/RoundingDivisions.h"
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7/LineBuilder.h"
-#include "Legacy/La7/WordBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
+#include "Legacy/La7/La7WordBuilder.h"
 #include "OxObj/Exception.h"
 #include "Core/Extraction/RLSAExtractor.h"
 #include "Core/Objects/OldObjectLists.h"

@@ -1,4 +1,4 @@
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "OxObj/Exception.h"
 
 namespace LA7 {

@@ -8,7 +8,7 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 
 namespace LA7 {
 

@@ -1,4 +1,4 @@
-#include "Legacy/La7/WordBuilder.h"
+#include "Legacy/La7/La7WordBuilder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
 #include "Legacy/La7/GlobalContextScope.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "Legacy/La7/LayoutBuilder.h"
-#include "Legacy/La7/LineBuilder.h"
 #include "Legacy/La7Cuts/ParagraphSplitter.h"
 
 namespace LA7 {

@@ -7,9 +7,9 @@
 #include "Legacy/La7/ImagePar.h"
 #include "Legacy/La7/LA7TableImageObject.h"
 #include "Legacy/La7Pictures/LA7TableOfContentsExtractor.h"
-#include "Legacy/La7Pictures/PicBuild.h"
 #include "OxObj/Exception.h"
 #include "Page/Interpretation/TableDocumentModelObject.h"
+#include "Page/La7PagePictures/PicBuild.h"
 #include "Stages/TableFinder/TableObjectExtractor.h"
 
 namespace LA7 {

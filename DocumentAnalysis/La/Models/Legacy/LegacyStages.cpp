@@ -8,15 +8,13 @@
 #include "Core/Types/GlobalContext.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "Legacy/La7/SingDet.h"
 #include "Legacy/La7/UnderlineRemover.h"
 #include "Legacy/La7/WordMerger.h"
 #include "Legacy/La7Cuts/DropCapFinder.h"
-#include "Legacy/La7Cuts/ParagraphBuilder.h"
+#include "Legacy/La7Cuts/La7ParagraphBuilder.h"
 #include "Legacy/La7Pictures/FramedObjectExtractor.h"
-#include "Legacy/La7Pictures/PicBuild.h"
-#include "Legacy/La7Pictures/ShadowExp.h"
 #include "Models/Legacy/AfterAllMerger.h"
 #include "Models/Legacy/BlockRegionFormer.h"
 #include "Models/Legacy/BuilderPostBuild.h"
@@ -29,6 +27,8 @@
 #include "OxObj/Exception.h"
 #include "Page/La7Blocks/MarginCleaner.h"
 #include "Page/La7Blocks/RXYCCutter.h"
+#include "Page/La7PagePictures/PicBuild.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 
 namespace LA7 {
 

@@ -1,4 +1,4 @@
-#include "Stages/ImageEnhancement/EnhancedImage.h"
+#include "Stages/ImageEnhancement/EnhancedImageForHost.h"
 
 #include "OxObj/Exception.h"
 

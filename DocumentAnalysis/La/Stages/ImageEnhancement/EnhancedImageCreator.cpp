@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Export/RoundingDivisions.h"
-#include "Stages/ImageEnhancement/EnhancedImage.h"
+#include "Stages/ImageEnhancement/EnhancedImageForHost.h"
 #include "Stages/ImageEnhancement/EnhancementPixels.h"
 #include "Stages/ImageEnhancement/ImageTransformationFunctions.h"
 

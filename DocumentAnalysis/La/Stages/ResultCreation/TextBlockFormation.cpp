@@ -9,7 +9,7 @@
 #include "Core/Extraction/SectionFinder.h"
 #include "Core/RegionForming/RegionArea.h"
 #include "Core/RegionForming/RegionFormer.h"
-#include "Stages/ResultCreation/SeparatorLineRelation.h"
+#include "Stages/ResultCreation/SeparatorLineRelationFinder.h"
 
 namespace {
 

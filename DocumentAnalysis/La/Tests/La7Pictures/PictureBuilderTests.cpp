@@ -7,7 +7,7 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
-#include "Legacy/La7Pictures/PicBuild.h"
+#include "Page/La7PagePictures/PicBuild.h"
 #include "Tests/BlankImageViews.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/RLEPictures.h"

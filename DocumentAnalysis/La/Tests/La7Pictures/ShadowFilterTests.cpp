@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7Pictures/SeparatorBuilder.h"
-#include "Legacy/La7Pictures/ShadowExp.h"
+#include "Legacy/La7Pictures/La7SeparatorBuilder.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 #include "TestSupport/InternalErrorCatcher.h"
 #include "Tests/BlankImageViews.h"
 #include "Tests/RLEPictures.h"

@@ -4,7 +4,7 @@
 
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
-#include "Legacy/La7Cuts/ParagraphBuilder.h"
+#include "Legacy/La7Cuts/La7ParagraphBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
 
 namespace {

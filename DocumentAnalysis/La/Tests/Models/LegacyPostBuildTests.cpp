@@ -10,7 +10,7 @@
 #include "Legacy/La7/DocumentObject.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "Models/Legacy/BuilderPostBuild.h"
 #include "Models/Legacy/LegacyStages.h"
 #include "Tests/ComponentStatisticsOf.h"

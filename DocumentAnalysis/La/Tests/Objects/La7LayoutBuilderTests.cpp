@@ -7,7 +7,7 @@
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7/ImagePar.h"
 #include "Legacy/La7/LayoutBuilder.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/OldObjectOf.h"
 #include "Tests/ObjectRectsOf.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7/LineBuilder.h"
+#include "Legacy/La7/La7LineBuilder.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/OldObjectOf.h"
 #include "Tests/ObjectRectsOf.h"

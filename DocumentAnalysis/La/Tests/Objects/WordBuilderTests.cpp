@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7/WordBuilder.h"
+#include "Legacy/La7/La7WordBuilder.h"
 #include "Legacy/La7/WordMerger.h"
 #include "Tests/ComponentStatisticsOf.h"
 #include "Tests/ObjectRectsOf.h"

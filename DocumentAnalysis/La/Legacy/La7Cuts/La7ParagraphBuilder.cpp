@@ -1,4 +1,4 @@
-#include "Legacy/La7Cuts/ParagraphBuilder.h"
+#include "Legacy/La7Cuts/La7ParagraphBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Legacy/La7Pictures/SeparatorBuilder.h"
+#include "Legacy/La7Pictures/La7SeparatorBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>

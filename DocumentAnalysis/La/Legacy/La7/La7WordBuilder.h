@@ -9,7 +9,8 @@
 // never join.
 //
 // Lengths are pixels of the legacy image source at the resolution of the open
-// legacy context (LA7::CGlobalContextScope).
+// legacy context (LA7::CGlobalContextScope). The code is in WordBuilder.cpp, the source
+// name its internal errors report.
 
 #include "OxObj/Rational.h"
 #include "Core/Objects/AbstractObjectBuilder.h"

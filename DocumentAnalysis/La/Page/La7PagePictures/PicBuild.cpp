@@ -1,4 +1,4 @@
-#include "Legacy/La7Pictures/PicBuild.h"
+#include "Page/La7PagePictures/PicBuild.h"
 
 #include <algorithm>
 #include <cmath>

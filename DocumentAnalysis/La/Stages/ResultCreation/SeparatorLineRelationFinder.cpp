@@ -1,4 +1,4 @@
-#include "Stages/ResultCreation/SeparatorLineRelation.h"
+#include "Stages/ResultCreation/SeparatorLineRelationFinder.h"
 
 namespace {
 

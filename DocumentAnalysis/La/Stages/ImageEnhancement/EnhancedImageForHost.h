@@ -2,7 +2,8 @@
 
 // The enhanced image handed to the host: the image, where its region starts
 // on the page, the region in the image's coordinates, the pass-through value
-// and the image's colour kind.
+// and the image's colour kind. The code is in EnhancedImage.cpp, the source name its
+// internal errors report.
 
 #include "Host/EnhancedImage.h"
 

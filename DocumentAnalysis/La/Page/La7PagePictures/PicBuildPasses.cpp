@@ -6,9 +6,9 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Legacy/La7/GlobalContextScope.h"
 #include "Legacy/La7Pictures/BoxesBuilder.h"
-#include "Legacy/La7Pictures/PicBuild.h"
 #include "Legacy/La7Pictures/PictureTerms.h"
 #include "OxObj/Exception.h"
+#include "Page/La7PagePictures/PicBuild.h"
 
 namespace LA7 {
 

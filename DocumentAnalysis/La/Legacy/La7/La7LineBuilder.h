@@ -12,7 +12,8 @@
 // object list and turns large non-text objects into pictures.
 //
 // Lengths are pixels of the legacy image source at the resolution of the open legacy
-// context (LA7::CGlobalContextScope).
+// context (LA7::CGlobalContextScope). The code is in LineBuilder.cpp, the source name
+// its internal errors report.
 
 #include "OxObj/Rational.h"
 #include "Core/Objects/AbstractObjectBuilder.h"

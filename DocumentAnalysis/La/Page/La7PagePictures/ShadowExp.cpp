@@ -1,4 +1,4 @@
-#include "Legacy/La7Pictures/ShadowExp.h"
+#include "Page/La7PagePictures/ShadowExp.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "Core/Objects/OldObjectLists.h"
 #include "Core/Types/GlobalContext.h"
 #include "Legacy/La7/GlobalContextScope.h"
-#include "Legacy/La7Pictures/SeparatorBuilder.h"
+#include "Legacy/La7Pictures/La7SeparatorBuilder.h"
 #include "OxObj/Exception.h"
 
 namespace LA7 {
