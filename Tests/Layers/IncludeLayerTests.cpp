@@ -68,12 +68,9 @@ protected:
     }
 
     // Low, then the one layer Mid|Mid/Part, then High, included from La/ and Shared/.
-    std::vector<std::string> LibraryFaults() const {
-        return CIncludeLayerCheck({root,
-                                   {"Shared/Base", "La/Low", "La/Mid|La/Mid/Part", "La/High"},
-                                   {"La", "Shared"},
-                                   {"La/Tests"}})
-                .Faults();
+    std::vector<std::string> LibraryFaults(const std::vector<std::string>& layers = {
+                                                   "Shared/Base", "La/Low", "La/Mid|La/Mid/Part", "La/High"}) const {
+        return CIncludeLayerCheck({root, layers, {"La", "Shared"}, {"La/Tests"}, {}, "La"}).Faults();
     }
 
     fs::path root;
