@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "Com/BStr.h"
 #include "Com/HResults.h"
+#include "FileSizeLimit.h"
 #include "PdfTestFiles.h"
 #include "Printer/VirtualPrinter.h"
 #include "TestFolder.h"
@@ -151,6 +153,30 @@ TEST_F(VirtualPrinter, AppendPutsTheNewPagesAfterTheExistingOnes) {
     const std::string text = TextOf(folder / "out.pdf");
     EXPECT_EQ(InfoField(folder / "out.pdf", "Pages"), "2");
     EXPECT_LT(text.find("Existing first page"), text.find("Appended page"));
+}
+
+TEST_F(VirtualPrinter, AnAppendOntoAFullDiskFailsAndKeepsTheExistingFile) {
+    // The existing hundred pages are far bigger than the new page's spool
+    // file; a file-size limit at half their size lets the spool file be
+    // written and refuses the joined file, as a disk with no room left does.
+    std::vector<std::string> pages;
+    for (int i = 0; i < 100; i++) {
+        pages.push_back("Existing page " + std::to_string(i));
+    }
+    WritePdf(folder / "out.pdf", pages);
+    const std::string before = TextOf(folder / "out.pdf");
+    const std::string source = WriteText("b.txt", "Appended page");
+    SetText(*printer, u"Save.WhenExists", u"Append");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    {
+        const CFileSizeLimit limit(static_cast<rlim_t>(std::filesystem::file_size(folder / "out.pdf") / 2));
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+    }
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_WriteFailed));
+    EXPECT_EQ(recorder.failedText, "The file " + folder / "out.pdf" + " cannot be written: File too large.");
+    EXPECT_EQ(TextOf(folder / "out.pdf"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2); // out.pdf and b.txt
 }
 
 TEST_F(VirtualPrinter, AnAbandonedJobWritesNothing) {
