@@ -179,6 +179,53 @@ TEST_F(VirtualPrinter, AnAppendOntoAFullDiskFailsAndKeepsTheExistingFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2); // out.pdf and b.txt
 }
 
+TEST_F(VirtualPrinter, CharactersThatAreNoneAreShownAsSuchAndTheTextGoesOnToItsEnd) {
+    std::string letter;
+    for (int i = 0; i < 200; i++) {
+        letter += "Line " + std::to_string(i) +
+                  (i == 100   ? " \xED\xA0\x80"
+                   : i == 150 ? " \xF4\x90\x80\x80"
+                              : "") +
+                  " caf\xC3\xA9\n";
+    }
+    const std::string source = WriteText("letter.txt", letter);
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string text = TextOf(folder / "out.pdf");
+    EXPECT_NE(text.find("Line 100 \xEF\xBF\xBD caf\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 150 \xEF\xBF\xBD caf\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 199 caf\xC3\xA9"), std::string::npos) << text;
+}
+
+TEST_F(VirtualPrinter, AJobOfMorePagesThanItsLimitStopsWithAMessage) {
+    const std::string source = WriteText("feeds.txt", std::string(1 << 20, '\f'));
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ConversionFailed));
+    EXPECT_EQ(recorder.failedText,
+              "The text file " + source + " has more than 10000 pages; a print job takes at most that many.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+}
+
+TEST_F(VirtualPrinter, ASpoolFileOntoAFullDiskFailsTheJobWithItsReason) {
+    const std::string source = WriteText("d.txt", "Some text");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    {
+        const CFileSizeLimit limit(1000);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+    }
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ConversionFailed));
+    EXPECT_EQ(recorder.failedText.rfind("The text file " + source + " cannot be printed: ", 0), 0u)
+            << recorder.failedText;
+    EXPECT_NE(recorder.failedText.find("spool.pdf cannot be written: File too large."), std::string::npos)
+            << recorder.failedText;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+}
+
 TEST_F(VirtualPrinter, AnAbandonedJobWritesNothing) {
     const std::string source = WriteText("c.txt", "Never written");
     recorder.spooledAnswer = E_ABORT;
