@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "ComTestFolders.h"
 #include "Com/DispatchImpl.h"
@@ -270,6 +271,58 @@ TEST_F(LocalServerTest, ServerCommandsThatDoNotServe) {
     EXPECT_EQ(CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IClassFactory,
                                reinterpret_cast<void**>(&object)),
               E_NOINTERFACE);
+}
+
+TEST_F(LocalServerTest, ClientsAtTheSameMomentAreAllServedByOneServer) {
+    // Twenty clients find no server at once, as files handed over together
+    // from a file manager: one server is started, every client's call is
+    // carried out by it and answered.
+    const std::u16string key = u"CLSID\\" + Com::GuidToString(CLSID_ComTestServer) + u"\\LocalServer32";
+    Win::RegSetString(HKEY_CLASSES_ROOT, key, u"",
+                      u"\"" + Win::Utf8ToUtf16(Win::GetProgramFolder() + "/ComTestServer") + u"\" -Marker \"" +
+                              Win::Utf8ToUtf16(markerPath) + u"\" -UntilIdle");
+    constexpr int clientCount = 20;
+    std::vector<pid_t> clients;
+    for (int i = 0; i < clientCount; i++) {
+        const pid_t client = fork();
+        ASSERT_GE(client, 0);
+        if (client == 0) {
+            // A client process: its exit code says whether its call was answered rightly.
+            CoInitialize(nullptr);
+            Com::CComPtr<IDispatch> object;
+            HRESULT hr = CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                          reinterpret_cast<void**>(&object));
+            Com::CVariant joined;
+            if (SUCCEEDED(hr)) {
+                hr = Call(object, u"Join",
+                          {Names({u"client", Win::Utf8ToUtf16(std::to_string(i))}), Com::MakeVariantBStr(u"|")},
+                          &joined);
+            }
+            const bool answered = SUCCEEDED(hr) && joined.vt == VT_BSTR &&
+                                  Com::BStrToString(joined.bstrVal) == u"client|" + Win::Utf8ToUtf16(std::to_string(i));
+            if (!answered) {
+                std::fprintf(stderr, "client %d: 0x%08X %s\n", i, static_cast<unsigned>(hr),
+                             Win::Utf16ToUtf8(Com::TakeErrorDescription()).c_str());
+            }
+            _exit(answered ? 0 : 1);
+        }
+        clients.push_back(client);
+    }
+    int answered = 0;
+    for (const pid_t client : clients) {
+        int status = 0;
+        waitpid(client, &status, 0);
+        answered += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, clientCount);
+    const std::string journal = WaitForMarker(markerPath);
+    for (int i = 0; i < clientCount; i++) {
+        EXPECT_NE(journal.find("Join:client|" + std::to_string(i) + "\n"), std::string::npos) << journal;
+    }
+    std::ifstream starts(markerPath + ".starts");
+    std::stringstream started;
+    started << starts.rdbuf();
+    EXPECT_EQ(started.str(), "started\n"); // one server for all
 }
 
 TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused) {
