@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -346,18 +347,23 @@ TEST_F(LocalServerTest, ARuntimeFolderTooLongForASocketNameFallsBackToAPrivateOn
     const std::string longRuntime = savedRuntime + "/" + std::string(90, 'r');
     mkdir(longRuntime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", longRuntime.c_str(), 1);
+    // The private folder made in /tmp is kept in the cache folder, a fresh one here.
+    setenv("XDG_CACHE_HOME", (folders.Root() + "/cache").c_str(), 1);
     HRESULT hr = E_FAIL;
     const std::string path = Com::LocalServerSocketPath(CLSID_ComTestServer, &hr);
     EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(path.rfind("/tmp/calvex-com-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
+    EXPECT_EQ(path.rfind("/tmp/calvex-com-", 0), 0u) << path;
     // The server started by the call binds the same path, and the client finds it.
     Com::CComPtr<IDispatch> server = CreateServerObject();
     EXPECT_FALSE(server.IsNull());
     server.Release();
     EXPECT_EQ(WaitForMarker(markerPath), "released\n");
     setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
     rmdir((longRuntime + "/calvex-com").c_str());
     rmdir(longRuntime.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path.substr(0, path.rfind('/')), ignored);
 }
 
 // A plain connection to a socket path; -1 with errno on failure.
