@@ -45,6 +45,9 @@ bool CTextLayout::Put(char32_t c) {
         return (line.empty() || EndLine()) && EndPage();
     }
     if (c == U'\t') {
+        if (width >= columns && !EndLine()) {
+            return false; // a tab at the line's end starts the next line
+        }
         do {
             line += ' ';
             width++;
