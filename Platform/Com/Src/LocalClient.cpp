@@ -17,6 +17,7 @@
 #include "Com/Dispatch.h"
 #include "Com/ErrorInfo.h"
 #include "Com/Runtime.h"
+#include "FileLock.h"
 #include "ServerApartment.h"
 #include "Socket.h"
 #include "Win/Registry.h"
@@ -32,6 +33,13 @@ namespace {
 
 constexpr auto ServerStartTimeout = std::chrono::seconds(10);
 constexpr auto ConnectRetryPause = std::chrono::milliseconds(20);
+// A client waits behind one start of the server (the holder starts it and
+// waits for its socket at most ServerStartTimeout), with room for the
+// holder's own connection.
+constexpr auto StartLockTimeout = ServerStartTimeout * 2;
+// A server may end between a client's connection and its creation (its
+// class just revoked); the next attempt starts a new server.
+constexpr int CreateAttempts = 3;
 
 std::mutex childrenLock;
 std::vector<pid_t> startedServers;
@@ -166,7 +174,30 @@ bool HasExited(pid_t child) {
     return true;
 }
 
-// A connection to the server of clsid, starting it when none listens.
+// Starts the server of clsid and waits until it listens on path.
+HRESULT StartAndConnect(REFCLSID clsid, const std::string& path, int& fd) {
+    pid_t child = 0;
+    const HRESULT hr = StartServer(clsid, child);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
+    while ((fd = ConnectSocket(path)) < 0) {
+        if (HasExited(child)) {
+            return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server ended before it served the class");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server did not register its class in time");
+        }
+        std::this_thread::sleep_for(ConnectRetryPause);
+    }
+    return S_OK;
+}
+
+// A connection to the server of clsid, starting it when none listens. The
+// clients of a user start one server per class: the first that finds none
+// starts it under the class's start lock and holds the lock until the
+// server listens; the others wait for the lock and connect to that server.
 HRESULT ConnectToServer(REFCLSID clsid, int& fd) {
     HRESULT hr = S_OK;
     std::string path = LocalServerSocketPath(clsid, &hr);
@@ -179,20 +210,18 @@ HRESULT ConnectToServer(REFCLSID clsid, int& fd) {
             return Fail(HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno)),
                         u"The local server's socket cannot be reached: " + Win::Utf8ToUtf16(path));
         }
-        pid_t child = 0;
-        hr = StartServer(clsid, child);
-        if (FAILED(hr)) {
-            return hr;
+        CFileLock starting(path + ".start");
+        if (!starting.Take(std::chrono::duration_cast<std::chrono::milliseconds>(StartLockTimeout))) {
+            return Fail(CO_E_SERVER_EXEC_FAILURE,
+                        u"The local server's start lock cannot be taken: " + Win::Utf8ToUtf16(std::strerror(errno)));
         }
-        auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
-        while ((fd = ConnectSocket(path)) < 0) {
-            if (HasExited(child)) {
-                return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server ended before it served the class");
+        // Another client may have started the server while this one waited.
+        fd = ConnectSocket(path);
+        if (fd < 0) {
+            hr = StartAndConnect(clsid, path, fd);
+            if (FAILED(hr)) {
+                return hr;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server did not register its class in time");
-            }
-            std::this_thread::sleep_for(ConnectRetryPause);
         }
     }
     if (!PeerIsSameUser(fd)) {
@@ -244,10 +273,10 @@ HRESULT CreateRemoteInstance(REFCLSID clsid, REFIID iid, void** object) {
         return Fail(E_NOINTERFACE, u"An object in another process is reached through IDispatch only");
     }
     ReapServerProcesses();
-    // A server that is just ending may drop the connection; the second attempt
+    // A server that is just ending may drop the connection; a later attempt
     // starts a new one.
     HRESULT hr = S_OK;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
         int fd = -1;
         hr = ConnectToServer(clsid, fd);
         if (FAILED(hr)) {
@@ -266,7 +295,7 @@ HRESULT CreateRemoteInstance(REFCLSID clsid, REFIID iid, void** object) {
         request.PutGuid(clsid);
         std::vector<BYTE> payload;
         hr = apartment->Call(connectionId, request, Wire::MK_Reply | Wire::MK_CreateInstance, payload);
-        if (hr == RPC_E_SERVER_DIED) {
+        if (hr == RPC_E_SERVER_DIED || hr == CO_E_SERVER_STOPPING) {
             apartment->Close(connectionId);
             continue;
         }

@@ -17,6 +17,7 @@
 #include "Com/ComPtr.h"
 #include "Com/ErrorInfo.h"
 #include "Com/Runtime.h"
+#include "FileLock.h"
 #include "RemoteObject.h"
 #include "Socket.h"
 #include "Win/CodePages.h"
@@ -29,7 +30,11 @@ namespace {
 // More connections than this at once are refused: they can only come from a
 // program of the same user that misbehaves.
 constexpr size_t MaxConnections = 256;
-constexpr int ListenBacklog = 16;
+// A burst of clients (many files handed over at once from a file manager)
+// connects at the same moment: each waits in the queue until accepted.
+constexpr int ListenBacklog = 128;
+// Another server of the class holds the bind lock only while it binds.
+constexpr auto BindLockTimeout = std::chrono::milliseconds(2000);
 // Replies a client has not read yet, beyond the one in flight that a proxy's
 // call waits for: a client that lets more pile up sends faster than it reads
 // and is closed, so that it holds up no one.
@@ -154,6 +159,13 @@ HRESULT BindListener(const std::string& path, int& listenFd) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     CDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0) {
+        return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
+    }
+    // Servers of the class starting at once bind one after the other: one
+    // never takes for stale the socket of another that is bound but does
+    // not listen yet.
+    CFileLock binding(path + ".bind");
+    if (!binding.Take(BindLockTimeout)) {
         return HRESULT_FROM_WIN32(Win::Win32ErrorFromErrno(errno));
     }
     if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
@@ -558,6 +570,11 @@ bool CServerApartment::HandleCreateInstance(CConnection& connection, const BYTE*
             listener = candidate.get();
         }
     }
+    if (listener == nullptr && clsid == connection.clsid) {
+        // Accepted just before the class was revoked: the client asks a new server.
+        SendError(connection, CO_E_SERVER_STOPPING, u"The local server is ending");
+        return true;
+    }
     HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
     IErrorInfo* info = nullptr;
     if (listener != nullptr) {
@@ -884,6 +901,15 @@ void CServerApartment::ReleaseProxy(int connectionId, DWORD id) {
     }
 }
 
+bool CServerApartment::HasClients() const {
+    for (const auto& [id, connection] : connections) {
+        if (!connection->isClient && !connection->closing && !connection->inputEnded) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CServerApartment::HasObjectsHeldElsewhere() const {
     for (const auto& [id, connection] : connections) {
         if (!connection->exports.empty() && !connection->closing && !connection->inputEnded) {
@@ -1118,6 +1144,26 @@ int ProcessPendingCalls() {
 bool HasObjectsHeldElsewhere() {
     CServerApartment* apartment = CServerApartment::Current(false);
     return apartment != nullptr && apartment->HasObjectsHeldElsewhere();
+}
+
+void ServeUntilIdle(int idleMs) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastBusy = Clock::now();
+    while (true) {
+        CServerApartment* apartment = CServerApartment::Current(false);
+        if (apartment == nullptr) {
+            return; // nothing registered, nothing to serve
+        }
+        if (apartment->HasClients() || apartment->HasObjectsHeldElsewhere()) {
+            lastBusy = Clock::now();
+        }
+        const auto left =
+                idleMs - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastBusy).count();
+        if (left <= 0) {
+            return;
+        }
+        apartment->Process(static_cast<int>(left));
+    }
 }
 
 bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs) {

@@ -73,6 +73,8 @@ public:
     void TakeBack(int connectionId, const std::vector<DWORD>& ids);
     // A proxy of the other side's object id has had its final release.
     void ReleaseProxy(int connectionId, DWORD id);
+    // Whether a client of another process is connected to this thread's classes.
+    bool HasClients() const;
     // Whether another process holds a reference to an object of this thread.
     bool HasObjectsHeldElsewhere() const;
     // Handles what is ready, waiting up to timeoutMs for the first event (not

@@ -10,6 +10,7 @@
 
 #include "Com/ErrorInfo.h"
 #include "Win/CodePages.h"
+#include "Win/PrivateFolder.h"
 #include "Wire.h"
 
 namespace Com {
@@ -48,25 +49,11 @@ size_t SocketPathLimit() { return sizeof(sockaddr_un::sun_path) - 1; }
 
 std::string SocketFolder(HRESULT& hr, size_t nameLength) {
     hr = S_OK;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string privateFolder = "/tmp/calvex-com-" + std::to_string(geteuid());
-    std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/calvex-com" : privateFolder;
-    if (folder.size() + 1 + nameLength > SocketPathLimit()) {
-        folder = privateFolder;
-    }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        hr = Refuse("The socket folder " + folder + " cannot be created: " + std::strerror(errno));
-        return {};
-    }
-    // Another user could have made the folder first (in /tmp) or left it open.
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        hr = Refuse("The socket folder " + folder + " is not a folder");
-        return {};
-    }
-    if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-        hr = Refuse("The socket folder " + folder + " belongs to another user or is open to others");
-        return {};
+    std::string failure;
+    const size_t room = SocketPathLimit() > nameLength + 1 ? SocketPathLimit() - nameLength - 1 : 1;
+    std::string folder = Win::PrivateFolder("calvex-com", room, failure);
+    if (folder.empty()) {
+        hr = Refuse(failure);
     }
     return folder;
 }

@@ -10,11 +10,9 @@
 
 namespace Com {
 
-// The checked per-user socket folder (created 0700 when missing); empty with
-// an HRESULT (and error information) when it is not safe to use. The folder
-// is under XDG_RUNTIME_DIR; when that folder's path leaves fewer than
-// nameLength bytes of a socket address for the socket's name, it is a short
-// private folder in /tmp instead.
+// The checked per-user socket folder (Win::PrivateFolder "calvex-com",
+// short enough for a socket name of nameLength bytes); empty with an
+// HRESULT (and error information) when it is not safe to use.
 std::string SocketFolder(HRESULT& hr, size_t nameLength = 0);
 
 // The longest socket path an address holds.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "ComTestFolders.h"
 #include "Com/DispatchImpl.h"
@@ -272,6 +274,58 @@ TEST_F(LocalServerTest, ServerCommandsThatDoNotServe) {
               E_NOINTERFACE);
 }
 
+TEST_F(LocalServerTest, ClientsAtTheSameMomentAreAllServedByOneServer) {
+    // Twenty clients find no server at once, as files handed over together
+    // from a file manager: one server is started, every client's call is
+    // carried out by it and answered.
+    const std::u16string key = u"CLSID\\" + Com::GuidToString(CLSID_ComTestServer) + u"\\LocalServer32";
+    Win::RegSetString(HKEY_CLASSES_ROOT, key, u"",
+                      u"\"" + Win::Utf8ToUtf16(Win::GetProgramFolder() + "/ComTestServer") + u"\" -Marker \"" +
+                              Win::Utf8ToUtf16(markerPath) + u"\" -UntilIdle");
+    constexpr int clientCount = 20;
+    std::vector<pid_t> clients;
+    for (int i = 0; i < clientCount; i++) {
+        const pid_t client = fork();
+        ASSERT_GE(client, 0);
+        if (client == 0) {
+            // A client process: its exit code says whether its call was answered rightly.
+            CoInitialize(nullptr);
+            Com::CComPtr<IDispatch> object;
+            HRESULT hr = CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                          reinterpret_cast<void**>(&object));
+            Com::CVariant joined;
+            if (SUCCEEDED(hr)) {
+                hr = Call(object, u"Join",
+                          {Names({u"client", Win::Utf8ToUtf16(std::to_string(i))}), Com::MakeVariantBStr(u"|")},
+                          &joined);
+            }
+            const bool answered = SUCCEEDED(hr) && joined.vt == VT_BSTR &&
+                                  Com::BStrToString(joined.bstrVal) == u"client|" + Win::Utf8ToUtf16(std::to_string(i));
+            if (!answered) {
+                std::fprintf(stderr, "client %d: 0x%08X %s\n", i, static_cast<unsigned>(hr),
+                             Win::Utf16ToUtf8(Com::TakeErrorDescription()).c_str());
+            }
+            _exit(answered ? 0 : 1);
+        }
+        clients.push_back(client);
+    }
+    int answered = 0;
+    for (const pid_t client : clients) {
+        int status = 0;
+        waitpid(client, &status, 0);
+        answered += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, clientCount);
+    const std::string journal = WaitForMarker(markerPath);
+    for (int i = 0; i < clientCount; i++) {
+        EXPECT_NE(journal.find("Join:client|" + std::to_string(i) + "\n"), std::string::npos) << journal;
+    }
+    std::ifstream starts(markerPath + ".starts");
+    std::stringstream started;
+    started << starts.rdbuf();
+    EXPECT_EQ(started.str(), "started\n"); // one server for all
+}
+
 TEST_F(LocalServerTest, UnsafeSocketFolderIsRefused) {
     std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/calvex-com";
     mkdir(folder.c_str(), 0700);
@@ -293,18 +347,23 @@ TEST_F(LocalServerTest, ARuntimeFolderTooLongForASocketNameFallsBackToAPrivateOn
     const std::string longRuntime = savedRuntime + "/" + std::string(90, 'r');
     mkdir(longRuntime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", longRuntime.c_str(), 1);
+    // The private folder made in /tmp is kept in the cache folder, a fresh one here.
+    setenv("XDG_CACHE_HOME", (folders.Root() + "/cache").c_str(), 1);
     HRESULT hr = E_FAIL;
     const std::string path = Com::LocalServerSocketPath(CLSID_ComTestServer, &hr);
     EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(path.rfind("/tmp/calvex-com-" + std::to_string(geteuid()) + "/", 0), 0u) << path;
+    EXPECT_EQ(path.rfind("/tmp/calvex-com-", 0), 0u) << path;
     // The server started by the call binds the same path, and the client finds it.
     Com::CComPtr<IDispatch> server = CreateServerObject();
     EXPECT_FALSE(server.IsNull());
     server.Release();
     EXPECT_EQ(WaitForMarker(markerPath), "released\n");
     setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
     rmdir((longRuntime + "/calvex-com").c_str());
     rmdir(longRuntime.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path.substr(0, path.rfind('/')), ignored);
 }
 
 // A plain connection to a socket path; -1 with errno on failure.

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "Office/OfficeInterfaces.h"
@@ -14,6 +15,15 @@
 namespace Office {
 
 namespace {
+
+// Mail programs nest a message's parts a few levels deep (an alternative
+// inside a mixed part inside a forwarded message); a hundred levels are far
+// beyond any of them, and keep the parse's recursion on a small stack.
+constexpr int maximumNesting = 100;
+// Mail servers refuse messages of a few tens of megabytes; a stored message
+// many times larger is no mail, and its attachments decoded beside it would
+// take as much memory again.
+constexpr std::uintmax_t maximumMessageBytes = std::uintmax_t{256} << 20;
 
 // How an attachment is attached, as the mail program's object model numbers it.
 enum TAttachmentType : LONG { AT_ByValue = 1, AT_ByReference = 4 };
@@ -108,15 +118,18 @@ std::string DecodeHeaderWord(const std::string& text) {
 
 using CHeaders = std::map<std::string, std::string>;
 
-// The headers up to the first empty line (folded lines joined); the rest is the body.
-CHeaders ReadHeaders(const std::string& part, std::string& body) {
+// The headers up to the first empty line (folded lines joined); the rest is
+// the body, a view into the same text.
+CHeaders ReadHeaders(std::string_view part, std::string_view& body) {
     CHeaders headers;
-    std::istringstream lines(part);
-    std::string line, name;
-    size_t consumed = 0;
-    while (std::getline(lines, line)) {
-        consumed += line.size() + 1;
-        if (!line.empty() && line.back() == '\r') {
+    std::string name;
+    size_t at = 0;
+    while (at < part.size()) {
+        const size_t lineEnd = part.find('\n', at);
+        const size_t next = lineEnd == std::string_view::npos ? part.size() : lineEnd + 1;
+        std::string line(part.substr(at, next - at));
+        at = next;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.pop_back();
         }
         if (line.empty()) {
@@ -133,7 +146,7 @@ CHeaders ReadHeaders(const std::string& part, std::string& body) {
         name = Lower(Trim(line.substr(0, colon)));
         headers[name] = Trim(line.substr(colon + 1));
     }
-    body = consumed < part.size() ? part.substr(consumed) : std::string();
+    body = part.substr(at);
     return headers;
 }
 
@@ -163,8 +176,40 @@ std::string Parameter(const std::string& value, const std::string& name) {
     return {};
 }
 
-void ReadPart(const std::string& part, std::vector<CAttachmentData>& attachments) {
-    std::string body;
+// Reads a part at the given nesting depth into the attachments; false when
+// its parts nest deeper than maximumNesting.
+bool ReadPart(std::string_view part, int depth, std::vector<CAttachmentData>& attachments);
+
+// The parts of a multipart body between its boundary lines.
+
+bool ReadParts(std::string_view body, const std::string& boundary, int depth,
+               std::vector<CAttachmentData>& attachments) {
+    size_t start = body.find(boundary);
+    while (start != std::string_view::npos) {
+        start = body.find('\n', start);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const size_t end = body.find(boundary, start);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        if (!ReadPart(body.substr(start + 1, end - start - 1), depth + 1, attachments)) {
+            return false;
+        }
+        if (body.substr(end + boundary.size(), 2) == "--") {
+            break;
+        }
+        start = end;
+    }
+    return true;
+}
+
+bool ReadPart(std::string_view part, int depth, std::vector<CAttachmentData>& attachments) {
+    if (depth > maximumNesting) {
+        return false;
+    }
+    std::string_view body;
     const CHeaders headers = ReadHeaders(part, body);
     const auto header = [&headers](const char* name) {
         const auto found = headers.find(name);
@@ -172,41 +217,26 @@ void ReadPart(const std::string& part, std::vector<CAttachmentData>& attachments
     };
     const std::string type = header("content-type");
     if (Lower(type).rfind("multipart/", 0) == 0) {
-        const std::string boundary = "--" + Parameter(type, "boundary");
-        size_t start = body.find(boundary);
-        while (start != std::string::npos) {
-            start = body.find('\n', start);
-            if (start == std::string::npos) {
-                break;
-            }
-            const size_t end = body.find(boundary, start);
-            if (end == std::string::npos) {
-                break;
-            }
-            ReadPart(body.substr(start + 1, end - start - 1), attachments);
-            if (body.compare(end + boundary.size(), 2, "--") == 0) {
-                break;
-            }
-            start = end;
-        }
-        return;
+        return ReadParts(body, "--" + Parameter(type, "boundary"), depth, attachments);
     }
     std::string name = Parameter(header("content-disposition"), "filename");
     if (name.empty()) {
         name = Parameter(type, "name");
     }
     if (name.empty()) {
-        return; // the text of the message, no attachment
+        return true; // the text of the message, no attachment
     }
     if (Lower(type).rfind("message/external-body", 0) == 0) {
         attachments.push_back({Win::Utf8ToUtf16(name), std::string(), AT_ByReference});
-        return;
+        return true;
     }
     const std::string encoding = Lower(header("content-transfer-encoding"));
-    std::string bytes = encoding == "base64"             ? DecodeBase64(body)
-                        : encoding == "quoted-printable" ? DecodeEscapes(body, '=')
-                                                         : body;
+    const std::string text(body);
+    std::string bytes = encoding == "base64"             ? DecodeBase64(text)
+                        : encoding == "quoted-printable" ? DecodeEscapes(text, '=')
+                                                         : text;
     attachments.push_back({Win::Utf8ToUtf16(name), std::move(bytes), AT_ByValue});
+    return true;
 }
 
 class CMailProgram final : public COfficeObject {
@@ -329,20 +359,31 @@ CAttachments::CAttachments(CMessage* message) : message(message) {
 } // namespace
 
 HRESULT OpenMailMessage(const std::u16string& path, Com::CComPtr<IDispatch>& message) {
-    std::ifstream in(Win::Utf16ToUtf8(path), std::ios::binary);
+    const std::string file = Win::Utf16ToUtf8(path);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size > maximumMessageBytes) {
+        return Fail(E_INVALIDARG, u"The message file is larger than " +
+                                          Win::Utf8ToUtf16(std::to_string(maximumMessageBytes >> 20)) +
+                                          u" MB, more than a mail message holds: " + path);
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         return Fail(E_FAIL, u"The message file could not be read: " + path);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string body;
-    const CHeaders headers = ReadHeaders(text.str(), body);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string_view body;
+    const CHeaders headers = ReadHeaders(text, body);
     if (headers.find("from") == headers.end() && headers.find("subject") == headers.end() &&
         headers.find("content-type") == headers.end()) {
         return Fail(E_INVALIDARG, u"The file is no mail message: " + path);
     }
     std::vector<CAttachmentData> attachments;
-    ReadPart(text.str(), attachments);
+    if (!ReadPart(text, 0, attachments)) {
+        return Fail(E_INVALIDARG, u"The message nests its parts more than " +
+                                          Win::Utf8ToUtf16(std::to_string(maximumNesting)) +
+                                          u" levels deep; no mail program writes such a message: " + path);
+    }
     const auto subject = headers.find("subject");
     message = Make<CMessage>(path, subject != headers.end() ? DecodeHeaderWord(subject->second) : std::string(),
                              std::move(attachments))

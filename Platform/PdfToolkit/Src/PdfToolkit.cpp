@@ -22,8 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Win/TerminationCleanup.h"
 #include "Win/CodePages.h"
+#include "Win/ReplacementFile.h"
+#include "Win/TerminationCleanup.h"
 
 namespace {
 
@@ -136,59 +137,11 @@ bool IsUtf8(const std::string& text) {
 
 const std::vector<QPDFObjectHandle>& PagesOf(CDocument& document) { return document.pdf->getAllPages(); }
 
-// Removes the temporary file of a write unless it was put in place.
-class CTemporaryFile {
-public:
-    explicit CTemporaryFile(const std::string& target) {
-        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-        std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/." +
-                              std::filesystem::path(target).filename().string() + ".XXXXXX";
-        const int descriptor = mkstemp(pattern.data());
-        if (descriptor < 0) {
-            return;
-        }
-        close(descriptor);
-        path = pattern;
-        removeOnStop.Watch(Win::CTerminationCleanup::TK_File, path);
-    }
-    ~CTemporaryFile() {
-        if (!path.empty()) {
-            std::remove(path.c_str());
-        }
-    }
-    CTemporaryFile(const CTemporaryFile&) = delete;
-    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
-
-    bool Commit(const std::string& target) {
-        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0 || fsync(descriptor) != 0) {
-            if (descriptor >= 0) {
-                close(descriptor);
-            }
-            return false;
-        }
-        close(descriptor);
-        // A new file gets the permissions a file made by the user gets.
-        struct stat status {};
-        if (stat(target.c_str(), &status) == 0) {
-            chmod(path.c_str(), status.st_mode & 07777);
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            chmod(path.c_str(), 0666 & ~mask);
-        }
-        if (std::rename(path.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        path.clear();
-        return true;
-    }
-
-    std::string path;
-
-private:
-    Win::CTerminationCleanup removeOnStop;
-};
+// The failure of the calling thread's last write.
+std::string& WriteErrorText() {
+    thread_local std::string text;
+    return text;
+}
 
 void WriteInfo(CDocument& document) {
     if (document.info.empty()) {
@@ -338,17 +291,24 @@ PXCPResult PXCp_WriteDocumentW(PXCPDocument handle, const char16_t* path, std::i
         return PS_ERR_DocNotRead;
     }
     const std::string target = SystemPath(path);
-    return Guarded([&]() -> PXCPResult {
-        CTemporaryFile temporary(target);
-        if (temporary.path.empty()) {
+    WriteErrorText().clear();
+    Win::CReplacementFile file(target);
+    const PXCPResult result = Guarded([&]() -> PXCPResult {
+        if (!file.Ready()) {
             return PS_ERR_IONOTINITALIZED;
         }
         WriteInfo(*document);
-        QPDFWriter writer(*document->pdf, temporary.path.c_str());
+        QPDFWriter writer(*document->pdf);
+        writer.setOutputFile(target.c_str(), file.Stream(), false);
         ApplySecurity(*document, writer);
         writer.write();
-        return temporary.Commit(target) ? 0 : PS_ERR_IONOTINITALIZED;
+        return file.Commit() ? 0 : PS_ERR_IONOTINITALIZED;
     });
+    if (result < 0) {
+        // The temporary goes with the file object; the target stays as it was.
+        WriteErrorText() = file.ErrorText();
+    }
+    return result;
 }
 
 PXCPResult PXCp_GetPagesCount(PXCPDocument handle, std::int32_t* count) {
@@ -503,6 +463,8 @@ PXCPResult PXCp_GetDocumentInfo(PXCPDocument handle, const char16_t* name, std::
         return 0;
     });
 }
+
+std::string PdfToolkit::LastWriteError() { return WriteErrorText(); }
 
 int PdfToolkit::LiveDocumentCount() {
     std::lock_guard<std::mutex> guard(Lock());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "PdfTestFiles.h"
 #include "PdfToolkit/PdfToolkit.h"
 #include "TestFolder.h"
@@ -202,6 +203,28 @@ TEST_F(PdfToolkit, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     std::string listing;
     PdfTestFiles::Run({"ls", "-A", folder.Path()}, &listing);
     EXPECT_EQ(listing.find(".target.pdf."), std::string::npos) << listing;
+}
+
+TEST_F(PdfToolkit, AWriteOntoAFullDiskIsRefusedWithItsReason) {
+    // A file-size limit below the new file's size fails the write as a full disk does.
+    WritePdf(folder / "target.pdf", {"Old content"});
+    const std::string before = TextOf(folder / "target.pdf");
+    CDoc doc;
+    ASSERT_EQ(Read(doc, folder / "two.pdf"), 0);
+    PXCPResult result = 0;
+    {
+        const CFileSizeLimit limit(200);
+        result = Write(doc, folder / "target.pdf");
+    }
+    EXPECT_EQ(result, PS_ERR_IONOTINITALIZED);
+    EXPECT_EQ(::PdfToolkit::LastWriteError(), folder / "target.pdf" + " cannot be written: File too large");
+    EXPECT_EQ(TextOf(folder / "target.pdf"), before);
+    std::string listing;
+    PdfTestFiles::Run({"ls", "-A", folder.Path()}, &listing);
+    EXPECT_EQ(listing.find(".target.pdf."), std::string::npos) << listing;
+    EXPECT_EQ(Write(doc, folder / "target.pdf"), 0);
+    EXPECT_EQ(::PdfToolkit::LastWriteError(), "");
+    EXPECT_EQ(InfoField(folder / "target.pdf", "Pages"), "2");
 }
 
 TEST_F(PdfToolkit, AKilledWriterLeavesTheOldFileWhole) {

@@ -19,6 +19,8 @@
 #include <set>
 #include <vector>
 
+#include "Win/ReplacementFile.h"
+
 namespace Printer::Detail {
 
 namespace {
@@ -491,6 +493,7 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
         error = "The printed pages cannot be read back (a protected PDF file cannot be printed).";
         return false;
     }
+    Win::CReplacementFile file(target);
     try {
         for (const auto& [object, resolution] : SurveyPictures(pdf)) {
             try {
@@ -499,13 +502,20 @@ bool ApplyImageSettings(const std::string& source, const std::string& target, co
                 // A picture whose data the toolkit cannot take apart is kept as it is.
             }
         }
-        QPDFWriter writer(pdf, target.c_str());
-        writer.write();
+        if (file.Ready()) {
+            QPDFWriter writer(pdf);
+            writer.setOutputFile(target.c_str(), file.Stream(), false);
+            writer.write();
+            if (file.Commit()) {
+                return true;
+            }
+        }
     } catch (const std::exception&) {
-        error = "The compressed pages cannot be written to " + target + ".";
-        return false;
+        // Pages qpdf cannot write out: the file is not put in place either.
     }
-    return true;
+    error = file.Error() != 0 ? "The compressed pages: " + file.ErrorText() + "."
+                              : "The compressed pages cannot be written to " + target + ".";
+    return false;
 }
 
 } // namespace Printer::Detail

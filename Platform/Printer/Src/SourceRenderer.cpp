@@ -1,6 +1,5 @@
 #include "SourceRenderer.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <fcntl.h>
@@ -8,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "CairoPdfFile.h"
+#include "TextLayout.h"
+#include "TextReader.h"
 #include "ToolRunner.h"
 #include "Win/ChildProcess.h"
+#include "Win/ReplacementFile.h"
 #include "Win/SpecialFolders.h"
 #include "Printer/VirtualPrinter.h"
 
@@ -30,125 +34,14 @@ constexpr double pageHeight = 842.0;
 constexpr double margin = 56.0;
 constexpr double fontSize = 10.0;
 constexpr double lineHeight = 12.5;
-constexpr int tabWidth = 8;
+// The piece of a file copied at a time.
+constexpr size_t copyBufferBytes = 1 << 16;
 
 std::string Lower(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-void AppendUtf8(std::u32string::value_type c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The file's characters.
-std::u32string DecodeText(const std::string& bytes) {
-    std::u32string text;
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
-        const bool little = byte(0) == 0xFF;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            char32_t unit = little ? (byte(i) | byte(i + 1) << 8) : (byte(i) << 8 | byte(i + 1));
-            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-                const char32_t low = little ? (byte(i + 2) | byte(i + 3) << 8) : (byte(i + 2) << 8 | byte(i + 3));
-                if (low >= 0xDC00 && low < 0xE000) {
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            text += unit;
-        }
-        return text;
-    }
-    size_t i = bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0;
-    while (i < bytes.size()) {
-        const unsigned char c = byte(i);
-        const int trailing = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        bool valid = trailing >= 0 && i + trailing < bytes.size();
-        char32_t value = trailing == 0 ? c : trailing == 1 ? (c & 0x1F) : trailing == 2 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; valid && k <= trailing; k++) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            value = value << 6 | (byte(i + k) & 0x3F);
-        }
-        if (valid) {
-            text += value;
-            i += trailing + 1;
-        } else {
-            text += static_cast<char32_t>(c); // Latin-1
-            i++;
-        }
-    }
-    return text;
-}
-
-// The lines of each page, wrapped at the given number of characters.
-std::vector<std::vector<std::string>> LayOut(const std::u32string& text, size_t columns, size_t rows) {
-    std::vector<std::vector<std::string>> pages(1);
-    std::string line;
-    size_t width = 0;
-    const auto endLine = [&] {
-        if (pages.back().size() >= rows) {
-            pages.emplace_back();
-        }
-        pages.back().push_back(line);
-        line.clear();
-        width = 0;
-    };
-    for (size_t i = 0; i < text.size(); i++) {
-        const char32_t c = text[i];
-        if (c == U'\r') {
-            if (i + 1 < text.size() && text[i + 1] == U'\n') {
-                continue;
-            }
-            endLine();
-        } else if (c == U'\n') {
-            endLine();
-        } else if (c == U'\f') {
-            if (!line.empty()) {
-                endLine();
-            }
-            pages.emplace_back();
-        } else if (c == U'\t') {
-            do {
-                line += ' ';
-                width++;
-            } while (width % tabWidth != 0 && width < columns);
-        } else {
-            if (width >= columns) {
-                endLine();
-            }
-            AppendUtf8(c < 0x20 || c == 0x7F ? U' ' : c, line);
-            width++;
-        }
-    }
-    if (!line.empty()) {
-        endLine();
-    }
-    return pages;
-}
-
-bool Finished(cairo_surface_t* surface, cairo_t* context) {
-    cairo_destroy(context);
-    cairo_surface_finish(surface);
-    const bool done = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return done;
 }
 
 // The office suite's user profile for the printer's conversions, in which
@@ -249,6 +142,28 @@ std::string PdfExportFilter(const std::string& extension, bool web) {
     return "writer_pdf_Export";
 }
 
+// Copies a file whole into place (the target lies on another file system
+// than the work folder); the target stays as it was when the copy fails.
+bool CopyWhole(const std::string& from, const std::string& to, std::string& failure) {
+    std::ifstream in(from, std::ios::binary);
+    Win::CReplacementFile out(to);
+    std::vector<char> buffer(copyBufferBytes);
+    while (in && out.Ready()) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (!out.Write(buffer.data(), static_cast<size_t>(in.gcount()))) {
+            break;
+        }
+    }
+    if (!in.eof()) {
+        out.Fail(EIO); // the result could not be read to its end
+    }
+    if (!out.Commit()) {
+        failure = out.ErrorText();
+        return false;
+    }
+    return true;
+}
+
 CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const std::atomic<bool>& stop) {
     std::string office = FindTool("soffice");
     if (office.empty()) {
@@ -295,15 +210,13 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     const std::string produced = outFolder + "/" + std::filesystem::path(request.Source).stem().string() + "." +
                                  format.substr(0, format.find(':'));
     std::error_code error;
-    std::filesystem::rename(produced, request.SpoolFile, error);
-    if (error && std::filesystem::exists(produced)) {
-        // The target lies on another file system than the work folder.
-        error.clear();
-        std::filesystem::copy_file(produced, request.SpoolFile, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-    }
-    if (error) {
+    if (std::filesystem::file_size(produced, error) == 0 || error) {
         return Failure(JF_ConversionFailed, "LibreOffice wrote no " + format.substr(0, format.find(':')) + " file.");
+    }
+    std::filesystem::rename(produced, request.SpoolFile, error);
+    std::string copyFailure;
+    if (error && !CopyWhole(produced, request.SpoolFile, copyFailure)) {
+        return Failure(JF_WriteFailed, "LibreOffice's result: " + copyFailure + ".");
     }
     return {};
 }
@@ -344,43 +257,78 @@ CRenderResult ConvertDocument(const CRenderRequest& request, const std::atomic<b
     return ConvertWithOffice(request, false, stop);
 }
 
-bool DrawTextFile(const std::string& source, const std::string& target) {
+namespace {
+
+// Draws the laid-out lines onto the pages of a PDF file; a string the
+// drawing refuses stops the job, as does a stop of the job.
+class CCairoTextPages : public ITextPageSink {
+public:
+    CCairoTextPages(CCairoPdfFile& pdf, const std::atomic<bool>& stop) : pdf(pdf), stop(stop) {}
+    bool Line(size_t row, const std::string& text) override {
+        cairo_move_to(pdf.Context(), margin, margin + fontSize + static_cast<double>(row) * lineHeight);
+        cairo_show_text(pdf.Context(), text.c_str());
+        return pdf.Failure().empty();
+    }
+    bool EndPage() override {
+        cairo_show_page(pdf.Context());
+        return pdf.Failure().empty() && !stop.load();
+    }
+
+private:
+    CCairoPdfFile& pdf;
+    const std::atomic<bool>& stop;
+};
+
+} // namespace
+
+CRenderResult DrawTextFile(const std::string& source, const std::string& target, const std::atomic<bool>& stop) {
     std::ifstream file(source, std::ios::binary);
     if (!file) {
-        return false;
+        return Failure(JF_UnsupportedSource, "The file " + source + " cannot be read.");
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    cairo_surface_t* surface = cairo_pdf_surface_create(target.c_str(), pageWidth, pageHeight);
-    cairo_t* context = cairo_create(surface);
+    CCairoPdfFile pdf(target, pageWidth, pageHeight);
+    cairo_t* context = pdf.Context();
     cairo_select_font_face(context, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(context, fontSize);
     cairo_text_extents_t extents{};
     cairo_text_extents(context, "M", &extents);
     const double advance = extents.x_advance > 0 ? extents.x_advance : fontSize * 0.6;
-    const auto columns = static_cast<size_t>((pageWidth - 2 * margin) / advance);
-    const auto rows = static_cast<size_t>((pageHeight - 2 * margin) / lineHeight);
-    for (const std::vector<std::string>& page : LayOut(DecodeText(bytes), columns, rows)) {
-        double y = margin + fontSize;
-        for (const std::string& line : page) {
-            cairo_move_to(context, margin, y);
-            cairo_show_text(context, line.c_str());
-            y += lineHeight;
-        }
-        cairo_show_page(context);
+    CCairoTextPages pages(pdf, stop);
+    CTextLayout layout(static_cast<size_t>((pageWidth - 2 * margin) / advance),
+                       static_cast<size_t>((pageHeight - 2 * margin) / lineHeight), pages);
+    CTextReader reader(file);
+    char32_t character = 0;
+    bool going = true;
+    while (going && reader.Next(character)) {
+        going = layout.Put(character);
     }
-    return Finished(surface, context);
+    if (going) {
+        going = layout.Finish();
+    }
+    if (layout.TooManyPages()) {
+        return Failure(JF_ConversionFailed, "The text file " + source + " has more than " +
+                                                    std::to_string(maximumPagesPerJob) +
+                                                    " pages; a print job takes at most that many.");
+    }
+    if (stop.load()) {
+        return Failure(JF_Abandoned, "The job was abandoned.");
+    }
+    if (!going || !pdf.Finish()) {
+        return Failure(JF_ConversionFailed, "The text file " + source + " cannot be printed: " + pdf.Failure() + ".");
+    }
+    return {};
 }
 
-bool DrawPngFile(const std::string& source, const std::string& target) {
+CRenderResult DrawPngFile(const std::string& source, const std::string& target) {
     cairo_surface_t* picture = cairo_image_surface_create_from_png(source.c_str());
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(picture);
-        return false;
+        return Failure(JF_ConversionFailed, "The picture " + source + " cannot be printed.");
     }
     const double width = cairo_image_surface_get_width(picture);
     const double height = cairo_image_surface_get_height(picture);
-    cairo_surface_t* surface = cairo_pdf_surface_create(target.c_str(), pageWidth, pageHeight);
-    cairo_t* context = cairo_create(surface);
+    CCairoPdfFile pdf(target, pageWidth, pageHeight);
+    cairo_t* context = pdf.Context();
     const double scale = std::min({1.0, (pageWidth - 2 * margin) / width, (pageHeight - 2 * margin) / height});
     cairo_translate(context, (pageWidth - width * scale) / 2, margin);
     cairo_scale(context, scale, scale);
@@ -388,7 +336,10 @@ bool DrawPngFile(const std::string& source, const std::string& target) {
     cairo_paint(context);
     cairo_show_page(context);
     cairo_surface_destroy(picture);
-    return Finished(surface, context);
+    if (!pdf.Finish()) {
+        return Failure(JF_ConversionFailed, "The picture " + source + " cannot be printed: " + pdf.Failure() + ".");
+    }
+    return {};
 }
 
 CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool>& stop) {
@@ -403,14 +354,10 @@ CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool
                      : CRenderResult{};
     }
     if (extension == ".txt" || extension == ".text" || extension == ".log") {
-        return DrawTextFile(request.Source, request.SpoolFile)
-                       ? CRenderResult{}
-                       : Failure(JF_ConversionFailed, "The text file " + request.Source + " cannot be printed.");
+        return DrawTextFile(request.Source, request.SpoolFile, stop);
     }
     if (extension == ".png") {
-        return DrawPngFile(request.Source, request.SpoolFile)
-                       ? CRenderResult{}
-                       : Failure(JF_ConversionFailed, "The picture " + request.Source + " cannot be printed.");
+        return DrawPngFile(request.Source, request.SpoolFile);
     }
     if (extension == ".htm" || extension == ".html") {
         return PrintWithBrowser(request, stop);

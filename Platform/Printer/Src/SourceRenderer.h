@@ -25,10 +25,10 @@ CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool
 // Converts the source with the office suite into request.OfficeFormat, written to SpoolFile.
 CRenderResult ConvertDocument(const CRenderRequest& request, const std::atomic<bool>& stop);
 
-// Draws a text file onto A4 pages (UTF-8, or UTF-16 with its byte-order
-// mark; bytes that are no UTF-8 are read as Latin-1).
-bool DrawTextFile(const std::string& source, const std::string& target);
+// Draws a text file onto A4 pages (see CTextReader for how it is read,
+// CTextLayout for how it is laid out); a failure says what went wrong.
+CRenderResult DrawTextFile(const std::string& source, const std::string& target, const std::atomic<bool>& stop);
 // Draws a PNG picture onto an A4 page, scaled to fit inside the margins.
-bool DrawPngFile(const std::string& source, const std::string& target);
+CRenderResult DrawPngFile(const std::string& source, const std::string& target);
 
 } // namespace Printer::Detail

@@ -319,7 +319,9 @@ CFinishResult Finish(const CJob& job, const std::string& spool) {
         return {JF_BadOptions, "The passwords cannot be written into a PDF file (at most 127 bytes of UTF-8 text)."};
     }
     if (PXCp_WriteDocumentW(result, output.c_str(), 2, 1) < 0) {
-        return {JF_WriteFailed, "The file " + Win::Utf16ToUtf8(output) + " cannot be written."};
+        const std::string reason = PdfToolkit::LastWriteError();
+        return {JF_WriteFailed,
+                "The file " + (reason.empty() ? Win::Utf16ToUtf8(output) + " cannot be written" : reason) + "."};
     }
     return {};
 }

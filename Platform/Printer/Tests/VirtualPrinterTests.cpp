@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "Com/BStr.h"
 #include "Com/HResults.h"
+#include "FileSizeLimit.h"
 #include "PdfTestFiles.h"
 #include "Printer/VirtualPrinter.h"
 #include "TestFolder.h"
@@ -151,6 +153,77 @@ TEST_F(VirtualPrinter, AppendPutsTheNewPagesAfterTheExistingOnes) {
     const std::string text = TextOf(folder / "out.pdf");
     EXPECT_EQ(InfoField(folder / "out.pdf", "Pages"), "2");
     EXPECT_LT(text.find("Existing first page"), text.find("Appended page"));
+}
+
+TEST_F(VirtualPrinter, AnAppendOntoAFullDiskFailsAndKeepsTheExistingFile) {
+    // The existing hundred pages are far bigger than the new page's spool
+    // file; a file-size limit at half their size lets the spool file be
+    // written and refuses the joined file, as a disk with no room left does.
+    std::vector<std::string> pages;
+    for (int i = 0; i < 100; i++) {
+        pages.push_back("Existing page " + std::to_string(i));
+    }
+    WritePdf(folder / "out.pdf", pages);
+    const std::string before = TextOf(folder / "out.pdf");
+    const std::string source = WriteText("b.txt", "Appended page");
+    SetText(*printer, u"Save.WhenExists", u"Append");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    {
+        const CFileSizeLimit limit(static_cast<rlim_t>(std::filesystem::file_size(folder / "out.pdf") / 2));
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+    }
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_WriteFailed));
+    EXPECT_EQ(recorder.failedText, "The file " + folder / "out.pdf" + " cannot be written: File too large.");
+    EXPECT_EQ(TextOf(folder / "out.pdf"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2); // out.pdf and b.txt
+}
+
+TEST_F(VirtualPrinter, CharactersThatAreNoneAreShownAsSuchAndTheTextGoesOnToItsEnd) {
+    std::string letter;
+    for (int i = 0; i < 200; i++) {
+        letter += "Line " + std::to_string(i) +
+                  (i == 100   ? " \xED\xA0\x80"
+                   : i == 150 ? " \xF4\x90\x80\x80"
+                              : "") +
+                  " caf\xC3\xA9\n";
+    }
+    const std::string source = WriteText("letter.txt", letter);
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string text = TextOf(folder / "out.pdf");
+    EXPECT_NE(text.find("Line 100 \xEF\xBF\xBD caf\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 150 \xEF\xBF\xBD caf\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Line 199 caf\xC3\xA9"), std::string::npos) << text;
+}
+
+TEST_F(VirtualPrinter, AJobOfMorePagesThanItsLimitStopsWithAMessage) {
+    const std::string source = WriteText("feeds.txt", std::string(1 << 20, '\f'));
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ConversionFailed));
+    EXPECT_EQ(recorder.failedText,
+              "The text file " + source + " has more than 10000 pages; a print job takes at most that many.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+}
+
+TEST_F(VirtualPrinter, ASpoolFileOntoAFullDiskFailsTheJobWithItsReason) {
+    const std::string source = WriteText("d.txt", "Some text");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    {
+        const CFileSizeLimit limit(1000);
+        ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+        WaitForJob();
+    }
+    EXPECT_EQ(recorder.completedCode, static_cast<ULONG>(Printer::JF_ConversionFailed));
+    EXPECT_EQ(recorder.failedText.rfind("The text file " + source + " cannot be printed: ", 0), 0u)
+            << recorder.failedText;
+    EXPECT_NE(recorder.failedText.find("spool.pdf cannot be written: File too large."), std::string::npos)
+            << recorder.failedText;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
 }
 
 TEST_F(VirtualPrinter, AnAbandonedJobWritesNothing) {

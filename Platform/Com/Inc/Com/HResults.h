@@ -46,6 +46,8 @@ constexpr HRESULT CO_E_OBJNOTREG = Hr(0x800401FBu);
 constexpr HRESULT CO_E_OBJISREG = Hr(0x800401FCu);
 constexpr HRESULT CO_E_OBJNOTCONNECTED = Hr(0x800401FDu);
 constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = Hr(0x80080005u);
+// The local server is ending (its class revoked): a new one serves the creation.
+constexpr HRESULT CO_E_SERVER_STOPPING = Hr(0x80004028u);
 
 // Calls between processes
 constexpr HRESULT RPC_E_SERVER_DIED = Hr(0x80010007u);

@@ -116,6 +116,12 @@ int ProcessPendingCalls();
 // before waiting and after every message.
 bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs);
 
+// Serves calls until the thread has been idle for idleMs: no client of
+// another process connected and no object of the thread held elsewhere. A
+// local server serves a burst of clients this way, one after the other and
+// at the same time, and ends once the last one is done.
+void ServeUntilIdle(int idleMs);
+
 // Whether another process holds a reference to an object of this thread; a
 // program that handed out its objects serves (ServeUntil) until they are
 // given back.

@@ -1,14 +1,19 @@
 // A local server for the tests: serves one class until a client releases the
 // objects it holds, then writes what it saw to the marker file and ends.
 //
-//   ComTestServer -Marker <file>
+//   ComTestServer -Marker <file> [-UntilIdle]
 //
+// With -UntilIdle it starts as slowly as a program that loads its modules
+// first (StartDelay), notes its start in <file>.starts, serves any number of clients, one after the other
+// and at the same time, and ends once it has been idle for IdleMs.
 // Exit codes: 0 after a final release, 2 when no client came in time, 3 for a
 // bad command line or a failed registration.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Com/Com.h"
 #include "StaticClassFactory.h"
@@ -18,6 +23,11 @@
 namespace {
 
 constexpr int ServeTimeoutMs = 30000;
+// Long beside the moment a client of a burst takes to connect once the
+// server listens, short beside the test's own time.
+constexpr int IdleMs = 1500;
+// Clients that find no server meanwhile all come to start one.
+constexpr auto StartDelay = std::chrono::milliseconds(300);
 
 std::u16string journal;
 
@@ -228,9 +238,15 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "-Marker") {
-        std::fprintf(stderr, "usage: ComTestServer -Marker <file>\n");
+    const bool untilIdle = argc == 4 && std::string(argv[3]) == "-UntilIdle";
+    if ((argc != 3 && !untilIdle) || std::string(argv[1]) != "-Marker") {
+        std::fprintf(stderr, "usage: ComTestServer -Marker <file> [-UntilIdle]\n");
         return 3;
+    }
+    if (untilIdle) {
+        // Each start is noted, so that a test can count the servers started.
+        std::ofstream(std::string(argv[2]) + ".starts", std::ios::app) << "started\n";
+        std::this_thread::sleep_for(StartDelay);
     }
     CoInitialize(nullptr);
     Com::RegisterDispatchInterface(IID_ComTestDeclaredFace);
@@ -243,7 +259,11 @@ int main(int argc, char** argv) {
     }
     bool released = false;
     Com::SetClientReleaseHook([&released] { released = true; });
-    Com::ServeUntil([&released] { return !released; }, ServeTimeoutMs);
+    if (untilIdle) {
+        Com::ServeUntilIdle(IdleMs);
+    } else {
+        Com::ServeUntil([&released] { return !released; }, ServeTimeoutMs);
+    }
     CoRevokeClassObject(cookie);
     CoUninitialize();
     journal += released ? u"released\n" : u"timeout\n";

@@ -121,6 +121,10 @@ PXCPResult PXCp_SetDocumentInfo(PXCPDocument document, const char16_t* name, con
 PXCPResult PXCp_GetDocumentInfo(PXCPDocument document, const char16_t* name, std::u16string& value);
 
 namespace PdfToolkit {
+// Why the calling thread's last PXCp_WriteDocumentW failed, as
+// "<file> cannot be written: <reason>"; empty after a success or when the
+// document itself could not be written out.
+std::string LastWriteError();
 // The number of live documents (tests check that none is left).
 int LiveDocumentCount();
 } // namespace PdfToolkit

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Win/ReplacementFile.h"
+
 using OxObj::CUnicodeString;
 
 namespace {
@@ -173,7 +175,8 @@ public:
     bool DrawStamps(const CUnicodeString& path, const OxObj::CArray<CPageStamp>& stamps,
                     CUnicodeString& error) override {
         const std::string name = path.ToUtf8();
-        const std::string temporary = name + ".stamping";
+        // The stamped file replaces the original only when it is whole.
+        Win::CReplacementFile stamped(name);
         try {
             QPDF pdf;
             pdf.processFile(name.c_str());
@@ -211,16 +214,17 @@ public:
                 page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
                 page.addPageContents(QPDFObjectHandle::newStream(&pdf, contents[i] + "Q\n"), false);
             }
-            QPDFWriter writer(pdf, temporary.c_str());
-            writer.write();
+            if (stamped.Ready()) {
+                QPDFWriter writer(pdf);
+                writer.setOutputFile(name.c_str(), stamped.Stream(), false);
+                writer.write();
+            }
         } catch (const std::exception& failure) {
-            std::remove(temporary.c_str());
-            error = CUnicodeString::FromUtf8(failure.what());
+            error = CUnicodeString::FromUtf8(stamped.Error() != 0 ? stamped.ErrorText() : std::string(failure.what()));
             return false;
         }
-        if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            error = u"the stamped file cannot replace the original";
+        if (!stamped.Commit()) {
+            error = CUnicodeString::FromUtf8(stamped.ErrorText());
             return false;
         }
         return true;
