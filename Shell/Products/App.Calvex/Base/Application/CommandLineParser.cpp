@@ -8,6 +8,11 @@
 using OxObj::CArray;
 using OxObj::CUnicodeString;
 
+namespace {
+// The argument after which no argument is a switch.
+const WCHAR* const endOfSwitches = u"--";
+} // namespace
+
 const WCHAR* const RunModeSwitches[6] = {u"C", u"A", u"M", u"E", u"T", u"S"};
 
 void CCommandLineParser::Parse(const CArray<CUnicodeString>& commandLine) {
@@ -20,10 +25,23 @@ void CCommandLineParser::Parse(const CArray<CUnicodeString>& commandLine) {
     for (int i = 1; i < commandLine.Size(); i++) {
         arguments.Add(commandLine[i]);
     }
+    switchesEnd = arguments.Size();
+    for (int i = 0; i < arguments.Size(); i++) {
+        if (arguments[i] == CUnicodeString(endOfSwitches)) {
+            switchesEnd = i;
+            break;
+        }
+    }
 
-    // File names are the arguments before the first switch.
+    // File names are the arguments before the first switch, and every argument
+    // after "--".
     for (int i = 0; i < arguments.Size() && !IsSwitchArgument(i) && !arguments[i].IsEmpty(); i++) {
         fileNames.Add(arguments[i]);
+    }
+    for (int i = switchesEnd + 1; i < arguments.Size(); i++) {
+        if (!arguments[i].IsEmpty()) {
+            fileNames.Add(arguments[i]);
+        }
     }
 
     if (HasSwitch(u"Install")) {
@@ -62,19 +80,20 @@ void CCommandLineParser::Parse(const CArray<CUnicodeString>& commandLine) {
 }
 
 bool CCommandLineParser::IsSwitchArgument(int index) const {
-    const CUnicodeString& argument = arguments[index];
-    if (!OxObj::IsSwitch(argument)) {
+    if (index > switchesEnd) {
         return false;
     }
-    // "/" also begins every absolute path here: an argument with a second
-    // "/" or one that names an existing file or folder is a file name.
-    if (argument[0] == u'/') {
-        const std::u16string text(argument.Ptr());
-        if (text.find(u'/', 1) != std::u16string::npos || OxObj::FileSystem::Exists(argument)) {
-            return false;
-        }
+    const CUnicodeString& argument = arguments[index];
+    if (index == switchesEnd || !OxObj::IsSwitch(argument)) {
+        return index == switchesEnd;
     }
-    return true;
+    // "/" also begins every absolute path here: an argument with a second "/"
+    // is a file name. So is one that names an existing file or folder, whatever
+    // it begins with: the shell's wildcard gives "-Deinstall.pdf" as it stands.
+    if (argument[0] == u'/' && std::u16string(argument.Ptr()).find(u'/', 1) != std::u16string::npos) {
+        return false;
+    }
+    return !OxObj::FileSystem::Exists(argument);
 }
 
 int CCommandLineParser::FindSwitch(const WCHAR* name, int start) const {
@@ -82,8 +101,8 @@ int CCommandLineParser::FindSwitch(const WCHAR* name, int start) const {
         OX_INTERNAL_ERROR();
         return -1;
     }
-    for (int i = start; i < arguments.Size(); i++) {
-        if (OxObj::IsSwitch(arguments[i], name, -1)) {
+    for (int i = start; i < switchesEnd; i++) {
+        if (OxObj::IsSwitch(arguments[i], name, -1) && IsSwitchArgument(i)) {
             return i;
         }
     }

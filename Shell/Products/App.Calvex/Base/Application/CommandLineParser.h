@@ -50,6 +50,8 @@ public:
 
 private:
     void CheckParsed() const;
+    // Whether the argument is a switch: one the base library calls a switch, before
+    // "--" and naming no existing file or folder; "--" itself ends a run of values.
     bool IsSwitchArgument(int index) const;
     // Appends the values after every occurrence of the switch.
     void CollectValues(const WCHAR* name, OxObj::CArray<OxObj::CUnicodeString>& values) const;
@@ -63,6 +65,9 @@ private:
     OxObj::CUnicodeString sendValue;
     OxObj::CUnicodeString optionsFileValue;
     DWORD parseFlags = 0;
+    // The index of the argument "--" that ends the switches (every argument after
+    // it is a file name), or the argument count when there is none.
+    int switchesEnd = 0;
 };
 
 // The run-mode switches in the order they are tested: the first of them that

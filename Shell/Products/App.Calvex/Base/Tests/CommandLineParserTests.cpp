@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "TestSupport/AppTestSupport.h"
 #include "Base/Application/CommandLineParser.h"
 #include "OxObj/CommandLine.h"
@@ -105,4 +108,41 @@ TEST(CommandLineParserTest, AbsolutePathsAreFileNamesNotSwitches) {
     EXPECT_TRUE(parser.HasSwitch(u"S"));
     EXPECT_EQ(JoinedFileNames(Parsed(u"Calvex /Install")), u"");
     EXPECT_TRUE(Parsed(u"Calvex /Install").IsRegistrationRun());
+}
+
+// "--" ends the switches, and an argument that names an existing file is a file
+// name whatever it begins with: the shell's wildcard gives "-Deinstall.pdf" as it
+// stands, and it must neither open the window nor unregister the program.
+TEST(CommandLineParserTest, NamesAfterDoubleDashAndExistingFilesAreFileNames) {
+    const AppTest::CTempFolder temp;
+    const std::filesystem::path folder = temp.Path();
+    const std::filesystem::path oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const char* name : {"-Deinstall.pdf", "-S", "a.pdf"}) {
+        std::ofstream(folder / name) << "%PDF-1.4\n";
+    }
+    struct Case {
+        const char16_t* commandLine;
+        const char16_t* fileNames;
+        bool registration;
+        const char16_t* runSwitch;
+    };
+    const Case cases[] = {
+            {u"Calvex -Deinstall.pdf a.pdf", u"-Deinstall.pdf|a.pdf", false, nullptr},
+            {u"Calvex a.pdf -S -C", u"a.pdf|-S", false, u"C"},
+            {u"Calvex a.pdf -- -M -Install b.pdf", u"a.pdf|-M|-Install|b.pdf", false, nullptr},
+            {u"Calvex -- -Deinstall", u"-Deinstall", false, nullptr},
+            {u"Calvex -Deinstall --", u"", false, nullptr},
+            {u"Calvex -Deinstall", u"", true, nullptr},
+            {u"Calvex -C --", u"", false, u"C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine, c.commandLine + std::char_traits<char16_t>::length(c.commandLine)));
+        const CCommandLineParser parser = Parsed(c.commandLine);
+        EXPECT_EQ(JoinedFileNames(parser), c.fileNames);
+        EXPECT_EQ(parser.IsRegistrationRun(), c.registration);
+        const WCHAR* runSwitch = FindRunModeSwitch(parser);
+        EXPECT_EQ(runSwitch ? std::u16string(runSwitch) : std::u16string(), c.runSwitch ? c.runSwitch : u"");
+    }
+    std::filesystem::current_path(oldFolder);
 }
