@@ -16,7 +16,8 @@ JOBS       ?= $(shell nproc)
 # Debian packages the build and the tests need (LibreOffice writes the
 # office formats DOC, XLS and PPT, the word-processor target's default; Xvfb
 # gives the main window's tests a real X display; rsvg-convert draws the
-# icon's PNG forms, and the desktop tools check the installed desktop files).
+# icon's PNG forms, and the desktop tools check the installed desktop files;
+# Qt's SVG icon engine draws the commands' own icons).
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
@@ -30,7 +31,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libqpdf-dev libjpeg-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n libcurl4-openssl-dev libssl-dev openssl fonts-noto-cjk xvfb xauth \
             libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all \
-            librsvg2-bin desktop-file-utils appstream libxml2-utils
+            librsvg2-bin desktop-file-utils appstream libxml2-utils libqt6svg6
 # What make bench needs beyond them: the peer tool of the conversion benchmark.
 BENCH_PACKAGES := ocrmypdf
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer

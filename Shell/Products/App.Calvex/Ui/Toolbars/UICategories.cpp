@@ -1,11 +1,13 @@
 #include "UICategories.h"
 
 #include "ComboBoxExt.h"
+#include "CommandIcons.h"
 #include "OxObj/Exception.h"
 #include "PageNumberEdit.h"
 #include "ScaleCombo.h"
 
 CUICategories::CUICategories() : categories(u"IDR_CV_MENU") {
+    NameCommandIcons();
     categories.Load();
     categories.SetControlFactory(this);
     categories.MarkAsControls({ID_ZOOM_COMMAND, ID_PAGE_NUMBER_COMMAND});
