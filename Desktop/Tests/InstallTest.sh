@@ -33,17 +33,23 @@ grep -qx "Exec=$prefix/bin/calvex %F" "$root/share/applications/calvex.desktop" 
 desktop-file-validate "$root/share/applications/calvex.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/share/metainfo/io.github.zentu.calvex.metainfo.xml" || fail "appstreamcli validate"
 
-# The installed command in a home of its own: calvex_in NAME [RUNNER...] -- ARGUMENTS
-# (in $tmp/NAME/work, output in $tmp/NAME/out.txt and err.txt).
+# A command in a home of its own: in_home NAME COMMAND... (in $tmp/NAME/work,
+# output in $tmp/NAME/out.txt and err.txt).
+in_home() {
+  local home="$tmp/$1"; shift
+  mkdir -p "$home/work" "$home/runtime"
+  chmod 700 "$home/runtime"
+  (cd "$home/work" && env -u CALVEX_REGISTRY_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" \
+     XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen "$@") \
+    > "$home/out.txt" 2> "$home/err.txt"
+}
+# The installed command: calvex_in NAME [RUNNER...] -- ARGUMENTS
 calvex_in() {
   local name="$1"; shift
   local runner=()
   while [ "$1" != "--" ]; do runner+=("$1"); shift; done
   shift
-  local home="$tmp/$name"
-  (cd "$home/work" && env -u CALVEX_REGISTRY_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" \
-     XDG_DATA_HOME="$home/data" QT_QPA_PLATFORM=offscreen "${runner[@]}" "$root/bin/calvex" "$@") \
-    > "$home/out.txt" 2> "$home/err.txt"
+  in_home "$name" "${runner[@]}" "$root/bin/calvex" "$@"
 }
 # The silent run on the samples, word-processor documents in the "docx" mode
 # (no office converter needed): convert NAME [RUNNER...]
@@ -62,17 +68,34 @@ convert() {
   done
 }
 convert owner
+# After the registration, the desktop entry's action "Convert into Searchable
+# PDF" on a sample: the searchable PDF appears beside it.
+calvex_in owner -- -Install || fail "calvex -Install (owner)"
+action="$(sed -n '/^\[Desktop Action SearchablePdf\]/,/^Exec=/s/^Exec=//p' "$root/share/applications/calvex.desktop")"
+[ -n "$action" ] || fail "the desktop entry has no searchable-PDF action"
+mkdir -p "$tmp/owner/action"
+cp "$source/Samples/born-digital.pdf" "$tmp/owner/action/"
+# The installed tree sits below DESTDIR: the action's program is taken from there.
+command="${action//$prefix/$root}"
+command="${command/\%F/$tmp/owner/action/born-digital.pdf}"
+in_home owner sh -c "$command" || { cat "$tmp/owner/err.txt"; fail "the desktop action"; }
+result="$tmp/owner/action/born-digital(1).pdf"
+for _ in $(seq 1800); do [ -f "$result" ] && break; sleep 0.1; done
+[ -f "$result" ] || fail "the desktop action made no searchable PDF"
+pdftotext "$result" - | grep -q "open day" || fail "the searchable PDF lacks the sample's text"
+
 # A user who cannot write the program folder: the registrations an owner made
 # there are seen, and the user's own go into the user's data folder.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
-  calvex_in owner -- -Install || fail "calvex -Install (owner)"
   grep -q "PDFCalvex3.CalvexIntegration" "$root/lib/calvex/machine.reg" || fail "no registration in the program folder"
   chmod -R a-w "$root/lib/calvex"
   guest=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  install -d -m 700 -o nobody -g nogroup "$tmp/guest/runtime"
   convert guest "${guest[@]}"
   calvex_in guest "${guest[@]}" -- -Install || { cat "$tmp/guest/err.txt"; fail "calvex -Install (guest)"; }
   grep -q "PDFCalvex3.CalvexIntegration" "$tmp/guest/data/Zentu/machine.reg" ||
     fail "the guest's registrations are not in the guest's data folder"
+  [ -e "$tmp/guest/data/kio/servicemenus/calvex-1.desktop" ] || fail "no file-manager menus for the guest"
   chmod -R u+w "$root/lib/calvex"
 fi
 
