@@ -20,6 +20,7 @@ const QString programIconName = QStringLiteral("calvex");
 struct CIconNames {
     std::mutex mutex;
     std::map<UINT, std::string> names;
+    std::map<std::u16string, std::string> resources;
 };
 
 CIconNames& Names() {
@@ -29,18 +30,25 @@ CIconNames& Names() {
 
 QString BundledPath(const QString& name) { return bundledFolder + name + QStringLiteral(".svg"); }
 
+// Gives the key of one of the tables its name; an empty name takes it away.
+template <typename TKey>
+void SetName(std::map<TKey, std::string>& table, const TKey& key, const std::string& name) {
+    std::lock_guard<std::mutex> guard(Names().mutex);
+    if (name.empty()) {
+        table.erase(key);
+    } else {
+        table[key] = name;
+    }
+}
+
 } // namespace
 
 namespace Tesk {
 
-void SetCommandIconName(UINT command, const std::string& name) {
-    CIconNames& names = Names();
-    std::lock_guard<std::mutex> guard(names.mutex);
-    if (name.empty()) {
-        names.names.erase(command);
-    } else {
-        names.names[command] = name;
-    }
+void SetCommandIconName(UINT command, const std::string& name) { SetName(Names().names, command, name); }
+
+void SetResourceIconName(const std::u16string& resource, const std::string& name) {
+    SetName(Names().resources, resource, name);
 }
 
 std::string GetCommandIconName(UINT command) {
@@ -78,6 +86,20 @@ QIcon NamedIcon(const QString& name) {
 QIcon CommandIcon(UINT command) {
     const std::string name = GetCommandIconName(command);
     return name.empty() ? QIcon() : NamedIcon(QString::fromStdString(name));
+}
+
+QIcon ResourceIcon(const std::u16string& resource) {
+    std::string name;
+    {
+        CIconNames& names = Names();
+        std::lock_guard<std::mutex> guard(names.mutex);
+        auto found = names.resources.find(resource);
+        if (found == names.resources.end()) {
+            return QIcon();
+        }
+        name = found->second;
+    }
+    return NamedIcon(QString::fromStdString(name));
 }
 
 } // namespace Tesk::Detail

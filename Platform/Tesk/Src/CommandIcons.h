@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <string>
+
 #include "Win/Types.h"
 
 namespace Tesk::Detail {
@@ -13,5 +15,8 @@ QIcon NamedIcon(const QString& name);
 
 // The icon of the command's name; null when the command has no name.
 QIcon CommandIcon(UINT command);
+
+// The icon of the resource icon's name; null when it has none.
+QIcon ResourceIcon(const std::u16string& resource);
 
 } // namespace Tesk::Detail

@@ -17,6 +17,10 @@ void SetCommandIconName(UINT command, const std::string& name);
 // The icon name of the command, empty when it has none.
 std::string GetCommandIconName(UINT command);
 
+// Gives an icon of the resource modules ("#121", as LoadIconResource takes
+// it) an icon name, drawn the same way; an empty name takes it away again.
+void SetResourceIconName(const std::u16string& resource, const std::string& name);
+
 // Whether the window library carries its own drawing of the icon name.
 bool HasBundledIcon(const std::string& name);
 

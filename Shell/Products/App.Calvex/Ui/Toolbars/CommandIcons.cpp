@@ -60,6 +60,13 @@ const std::pair<unsigned, const char*> commandIcons[] = {
         {40499, "calvex-split-pages"},
 };
 
+// The icons of the resource modules drawn from named icons: the task
+// windows' header icons (combine, create, append, help, e-mail).
+const std::pair<const char16_t*, const char*> resourceIcons[] = {
+        {u"#120", "calvex-combine-pdf"}, {u"#121", "calvex-create-pdf"}, {u"#122", "calvex-append-pdf"},
+        {u"#123", "help-contents"},      {u"#150", "mail-send"},
+};
+
 } // namespace
 
 void NameCommandIcons() {
@@ -67,6 +74,9 @@ void NameCommandIcons() {
     std::call_once(named, [] {
         for (const auto& [command, name] : commandIcons) {
             Tesk::SetCommandIconName(command, name);
+        }
+        for (const auto& [resource, name] : resourceIcons) {
+            Tesk::SetResourceIconName(resource, name);
         }
     });
 }
