@@ -4,6 +4,8 @@
 #   make bench  runs every benchmark program of Bench/
 #   make fuzz   builds the harnesses of Fuzz/ with clang and sanitizers and runs
 #               each for FUZZ_SECONDS
+#   make install / make uninstall   the program into PREFIX (default
+#               /usr/local), below DESTDIR when given
 
 SHELL := /bin/bash
 
@@ -13,7 +15,10 @@ JOBS       ?= $(shell nproc)
 
 # Debian packages the build and the tests need (LibreOffice writes the
 # office formats DOC, XLS and PPT, the word-processor target's default; Xvfb
-# gives the main window's tests a real X display).
+# gives the main window's tests a real X display; rsvg-convert draws the
+# icon's PNG forms, and the desktop tools check the installed desktop files;
+# Qt's SVG icon engine draws the commands' own icons; the printer queue's
+# test runs a cupsd of its own).
 PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
@@ -26,14 +31,17 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libzxing-dev libcairo2-dev \
             libqpdf-dev libjpeg-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n libcurl4-openssl-dev libssl-dev openssl fonts-noto-cjk xvfb xauth \
-            libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all
+            libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all \
+            librsvg2-bin desktop-file-utils appstream libxml2-utils libqt6svg6 \
+            cups cups-client cups-filters
 # What make bench needs beyond them: the peer tool of the conversion benchmark.
 BENCH_PACKAGES := ocrmypdf
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer
 # runtimes (clang 16: clang 14 cannot compile qpdf's headers as C++20).
 FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
 
-.PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check demo
+.PHONY: all deps fuzz-deps install-packages configure build test bench fuzz fuzz-build clean format format-check demo \
+        install uninstall install-printer uninstall-printer
 
 all: build
 
@@ -94,6 +102,30 @@ demo: build
 	echo "== Results"; \
 	for f in "$$demo/docx/scanned.docx" "$$demo/docx/born-digital.docx" "$$demo/pdf/scanned(1).pdf" "$$demo/pdf/born-digital(1).pdf"; do \
 	  if [ -f "$$f" ]; then echo "$$f"; else echo "missing: $$f"; exit 1; fi; done
+
+# The installed program: lib/calvex (the program folder), bin/calvex, the
+# desktop entry, the icon and the AppStream file (Desktop/CMakeLists.txt);
+# make uninstall removes them again (Desktop/uninstall.sh).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+uninstall:
+	Desktop/uninstall.sh "$(BUILD_DIR)" "$(PREFIX)" "$(DESTDIR)"
+
+# The printer queue "PDF-Calvex-3.0" of the system's CUPS (as root, after make
+# install): the backend "calvex" (mode 0700, so that CUPS runs it as root and
+# it can save into the job's user's documents folder), its text filter, and
+# the queue over the printer description of the installed program.
+CUPS_SERVERBIN ?= $(shell cups-config --serverbin 2> /dev/null || echo /usr/lib/cups)
+install-printer:
+	install -m 0700 "$(PREFIX)/lib/calvex/calvex-cups-backend" "$(CUPS_SERVERBIN)/backend/calvex"
+	install -m 0755 "$(PREFIX)/lib/calvex/calvex-texttopdf" "$(CUPS_SERVERBIN)/filter/calvex-texttopdf"
+	lpadmin -p PDF-Calvex-3.0 -E -v calvex:/ -P "$(PREFIX)/share/ppd/calvex/PDF-Calvex-3.0.ppd"
+
+uninstall-printer:
+	-lpadmin -x PDF-Calvex-3.0
+	rm -f "$(CUPS_SERVERBIN)/backend/calvex" "$(CUPS_SERVERBIN)/filter/calvex-texttopdf"
 
 # Every C and C++ file of the tree in the one format of .clang-format.
 CLANG_FORMAT ?= clang-format-16

@@ -13,6 +13,7 @@
 #include "OxObj/RegistryKey.h"
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
+#include "FileManagerCommands.h"
 #include "PDFCVContextMenu.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/ComponentModule.h"
@@ -234,7 +235,11 @@ WIN_MODULE_EXPORT HRESULT RegisterShell(BOOL registering) {
             }
         }
     }
-    const HRESULT hr = RunScript(ShellHandlerScript, registering != FALSE, true);
+    HRESULT hr = RunScript(ShellHandlerScript, registering != FALSE, true);
     key.Close();
+    // The desktop's file managers get the same menus.
+    if (!RegisterFileManagerMenus(registering != FALSE) && SUCCEEDED(hr)) {
+        hr = E_FAIL;
+    }
     return hr;
 }

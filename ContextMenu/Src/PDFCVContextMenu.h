@@ -56,6 +56,9 @@ public:
         MaxBatesProfiles = 20,
     };
 
+    // The menu that Init built.
+    const CShellContextMenu& GetMenuModel() { return GetMenu(); }
+
     // Forgets the process-wide "ShellIntegration" value, so that the next
     // Init reads it again.
     static void ResetCachedSettings();

@@ -1,5 +1,7 @@
 #include "ContextMenuTestSupport.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "Com/Com.h"
@@ -16,6 +18,9 @@ std::string ModulePath() {
 }
 
 CRegisteredExtension::CRegisteredExtension() {
+    // The registration writes the file managers' menus of the user: into the test's folders.
+    setenv("XDG_DATA_HOME", (folders.Root() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folders.Root() + "/config").c_str(), 1);
     CoInitialize(nullptr);
     module = Win::LoadLibraryPath(ModulePath());
     EXPECT_NE(module, nullptr) << Win::LastLoadErrorText();

@@ -1,4 +1,5 @@
 #include "Tesk/App.h"
+#include "Tesk/CommandIcons.h"
 #include "Tesk/Menu.h"
 #include "Tesk/Window.h"
 
@@ -61,6 +62,7 @@ void EnsureApplication() {
     static char* argv[] = {program_invocation_short_name != nullptr ? program_invocation_short_name : name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+    Tesk::UseProgramIcon();
 }
 
 bool IsHeadless() {

@@ -2,6 +2,7 @@
 
 #include "Tesk/App.h"
 
+#include "CommandQtIcons.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ void BuildQtMenu(const CMenu& menu, QMenu& target, UINT& chosen) {
         }
         QAction* action = target.addAction(text);
         const UINT id = static_cast<UINT>(menu.GetMenuItemID(i));
+        action->setIcon(Detail::CommandIcon(id));
         action->setEnabled((state & (MF_GRAYED | MF_DISABLED)) == 0);
         action->setCheckable((state & (MF_CHECKED | MF_RADIOCHECK)) != 0);
         action->setChecked((state & MF_CHECKED) != 0);

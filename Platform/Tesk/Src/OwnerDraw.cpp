@@ -1,5 +1,7 @@
 #include "OwnerDrawWidgets.h"
 
+#include "CommandQtIcons.h"
+
 #include "Tesk/App.h"
 #include "Tesk/Controls.h"
 #include "Tesk/Window.h"
@@ -36,6 +38,9 @@ struct CRegionBody {
 };
 
 namespace {
+
+// The size a named icon is drawn at when the caller gives none.
+constexpr int namedIconSide = 32;
 
 constexpr const char* OwnerDrawnProperty = "teskOwnerDrawn";
 constexpr const char* TrackLeaveProperty = "teskTrackLeave";
@@ -346,6 +351,11 @@ QImage MakeDisabledPicture(const QImage& picture) {
 
 HICON LoadIconResource(const std::u16string& name, int cx, int cy) {
     Tesk::EnsureApplication();
+    const QIcon named = Tesk::Detail::ResourceIcon(name);
+    if (!named.isNull()) {
+        return Tesk::CreateIconFromImage(
+                named.pixmap(cx > 0 ? cx : namedIconSide, cy > 0 ? cy : namedIconSide).toImage());
+    }
     const QPixmap picture = Tesk::Detail::LoadResourcePicture(name, SS_ICON, QSize(std::max(cx, 0), std::max(cy, 0)));
     if (picture.isNull()) {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "Tesk/App.h"
 
+#include "CommandQtIcons.h"
 #include "WindowRegistry.h"
 
 #include "Win/Errors.h"
@@ -545,7 +546,10 @@ void CToolBar::Relayout() {
             size = control->size();
         } else if (CToolButtonWidget* tool = static_cast<CToolButtonWidget*>(item->Widget.data())) {
             const int picture = item->Button.iBitmap;
-            if (picture == I_IMAGENONE || picture < 0) {
+            const QIcon named = Detail::CommandIcon(static_cast<UINT>(item->Button.idCommand));
+            if (!named.isNull() && picture != I_IMAGENONE) {
+                tool->setIcon(named);
+            } else if (picture == I_IMAGENONE || picture < 0) {
                 tool->setIcon(QIcon());
             } else {
                 tool->setIcon(PictureIcon(GetImageList(picture >> 16), GetDisabledImageList(picture >> 16),

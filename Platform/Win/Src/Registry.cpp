@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_set>
+
+#include <unistd.h>
 
 #include "HomeFolder.h"
 #include "RegistryHive.h"
@@ -55,6 +58,31 @@ std::string HiveFileName(THive hive) {
     return {};
 }
 
+// The machine-wide hives sit in the program folder when this process may
+// write there (a build folder, an install the user owns, or root on an
+// install below /usr). Otherwise (an install the user cannot change) they
+// sit in the user's data folder, $XDG_DATA_HOME/Zentu (~/.local/share/Zentu),
+// which starts as a copy of the program folder's hive, so that what an
+// administrator registered for all users is seen there too.
+std::string ProgramHiveLocation(THive hive) {
+    const std::string shared = Win::GetProgramFolder() + "/" + HiveFileName(hive);
+    const bool sharedExists = access(shared.c_str(), F_OK) == 0;
+    if (sharedExists ? access(shared.c_str(), W_OK) == 0 : access(Win::GetProgramFolder().c_str(), W_OK) == 0) {
+        return shared;
+    }
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string folder =
+            ((data && data[0] == '/') ? std::string(data) : Win::Internal::HomeFolder() + "/.local/share") + "/Zentu";
+    const std::string own = folder + "/" + HiveFileName(hive);
+    std::error_code error;
+    if (sharedExists && !std::filesystem::exists(own, error)) {
+        std::filesystem::create_directories(folder, error);
+        // A copy that fails leaves the user with an empty hive, as on a first run.
+        std::filesystem::copy_file(shared, own, error);
+    }
+    return own;
+}
+
 std::string HiveLocation(THive hive) {
     const char* folder = std::getenv("CALVEX_REGISTRY_DIR");
     if (folder && *folder) {
@@ -66,7 +94,7 @@ std::string HiveLocation(THive hive) {
                 (config && config[0] == '/') ? std::string(config) : Win::Internal::HomeFolder() + "/.config";
         return base + "/Zentu/user.reg";
     }
-    return Win::GetProgramFolder() + "/" + HiveFileName(hive);
+    return ProgramHiveLocation(hive);
 }
 
 std::shared_ptr<CHiveFile> Hive(THive hive) {

@@ -4,6 +4,9 @@
 // ~/.config/Zentu/user.reg); HKEY_LOCAL_MACHINE in the program folder's
 // machine.reg, with HKEY_CLASSES_ROOT as its key "Software\Classes";
 // HKEY_USERS and HKEY_CURRENT_CONFIG in users.reg and config.reg beside it.
+// When the program folder cannot be written by the process (an installed
+// program of another owner), these three hives live in $XDG_DATA_HOME/Zentu
+// (~/.local/share/Zentu) instead, starting as copies of the program folder's.
 // The environment variable CALVEX_REGISTRY_DIR moves every hive into one folder.
 //
 // Every change re-reads the hive under an exclusive lock (flock on "<hive>.lock"),

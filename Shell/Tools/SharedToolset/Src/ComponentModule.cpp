@@ -9,6 +9,7 @@
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
 #include "Win/ModuleFiles.h"
+#include "Win/ResourceData.h"
 
 namespace SharedToolset {
 
@@ -26,7 +27,8 @@ const OxObj::CSetup<int> userInterfaceLanguage(u"Oxbel Objects", u"InterfaceLang
 const OxObj::CSetup<int> machineInterfaceLanguage(u"Oxbel Objects", u"InterfaceLanguage", -1, OxObj::ST_Machine);
 constexpr int englishLanguage = 0;
 
-// The language-neutral resource module this library added at its start.
+// The language-neutral resource module this library added at its start
+// (null when the program around it had added it).
 HINSTANCE sharedResources = nullptr;
 
 void SelectInterfaceLanguage() {
@@ -64,7 +66,12 @@ void StartComponentModule() {
     const CUnicodeString shared =
             OxObj::FileSystem::MergePath(folder, CUnicodeString::FromUtf8(Win::ModuleFileName("Res.Shared.Calvex")));
     if (OxObj::FileSystem::Exists(shared)) {
-        sharedResources = OxObj::AddResourceModule(shared);
+        // A program that loads the library (the main program's registration
+        // run) may have added the module itself: then it stays that
+        // program's, and the module end leaves it in place.
+        const bool hostsModule = ::GetModuleHandleW(shared.Ptr()) != nullptr;
+        const HINSTANCE added = OxObj::AddResourceModule(shared);
+        sharedResources = hostsModule ? nullptr : added;
     }
     OxObj::AddResourcePrefix(folder.Ptr(), u"Res.Calvex");
     OxObj::SetApplicationName(MSG_CV_PRODUCT_NAME.UnicodeStr());

@@ -1,11 +1,13 @@
 #include "Base/Toolbars/UICategories.h"
 
 #include "Base/Controls/Combos/ComboBoxExt.h"
+#include "Base/Toolbars/ProgramCommandIcons.h"
 #include "OxObj/Exception.h"
 #include "Base/Controls/Edits/PageNumberEdit.h"
 #include "Base/Controls/Combos/ScaleCombo.h"
 
 CUICategories::CUICategories() : categories(u"IDR_CV_MENU") {
+    NameCommandIcons();
     categories.Load();
     categories.SetControlFactory(this);
     categories.MarkAsControls({ID_ZOOM_COMMAND, ID_PAGE_NUMBER_COMMAND});

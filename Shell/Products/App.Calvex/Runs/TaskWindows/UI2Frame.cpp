@@ -5,6 +5,7 @@
 #include "Options/Stamps/BatesDialogs.h"
 #include "Runs/TaskWindows/OptionsPane/BatesOptionsPane.h"
 #include "Runs/Application/HelpSupport.h"
+#include "Base/Toolbars/ProgramCommandIcons.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
@@ -19,6 +20,14 @@ namespace {
 
 // The header band loses every frame and edge style: it is a plain white band.
 constexpr DWORD bandFrameStyles = WS_CAPTION | WS_THICKFRAME | SS_SUNKEN;
+// The icon resource of the header's help icon.
+constexpr int helpIconResource = 123;
+// The sizes of the header icons: a control this large or larger shows the
+// large icon, one smaller than the small limit the small icon.
+constexpr int largeHeaderIcon = 48;
+constexpr int mediumHeaderIcon = 36;
+constexpr int smallHeaderIcon = 24;
+constexpr int smallHeaderLimit = 30;
 
 // The name of the Show Help command's key in the accelerator table "IDR_CV_HELP".
 std::u16string HelpAcceleratorName() {
@@ -120,11 +129,37 @@ void CUI2Frame::SetUpHeader() {
     boldFont.ApplyTo(GetDlgItem(TitleId));
     HWND band = GetDlgItem(HeaderBandId);
     ::SetWindowStyle(band, ::GetWindowStyle(band) & ~bandFrameStyles);
+    NameCommandIcons();
+    SetHeaderIcon(HelpIconId, helpIcon, helpIconResource);
+    SetHeaderIcon(OpenIconId, openIcon, headerIconId);
     // A document handed over by an office program cannot be exchanged: its
     // open icon takes no clicks.
     if (HasSourceObject()) {
         ::EnableWindow(GetDlgItem(OpenIconId), FALSE);
     }
+}
+
+void CUI2Frame::SetHeaderIcon(int control, CIconHolder& icon, int resource) {
+    HWND window = GetDlgItem(control);
+    if (window == nullptr || icon) {
+        OX_INTERNAL_ERROR();
+        return;
+    }
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int side = std::min(client.right - client.left, client.bottom - client.top);
+    const int size = side >= largeHeaderIcon   ? largeHeaderIcon
+                     : side < smallHeaderLimit ? smallHeaderIcon
+                                               : mediumHeaderIcon;
+    if (side < size && size != largeHeaderIcon) {
+        ::SetWindowPos(window, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    std::u16string name = u"#";
+    for (char digit : std::to_string(resource)) {
+        name += static_cast<char16_t>(digit);
+    }
+    icon.reset(LoadIconResource(name, size, size));
+    ::SendMessageW(window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon.get()));
 }
 
 RECT CUI2Frame::DoRecalcLayout() {

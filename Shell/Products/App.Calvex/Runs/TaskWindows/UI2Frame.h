@@ -9,6 +9,7 @@
 // kind and the file names, shows it and calls StartTask once.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Base/Application/CallParams.h"
@@ -19,6 +20,7 @@
 #include "OxObj/UnicodeString.h"
 #include "Tesk/Font.h"
 #include "Tesk/Menu.h"
+#include "Tesk/OwnerDraw.h"
 #include "Tesk/ToolTip.h"
 
 class CUI2Frame : public CDynamicLayoutDialog {
@@ -87,10 +89,20 @@ protected:
     void PlaceWindow(const OxObj::CRect& stored, int extraHeight);
 
 private:
+    struct CIconRelease {
+        void operator()(CIconBody* icon) const { DestroyIcon(icon); }
+    };
+    using CIconHolder = std::unique_ptr<CIconBody, CIconRelease>;
+
     void SetUpHeader();
+    // Loads the icon resource at the size its control takes (48, 36 or 24
+    // pixels; a smaller control grows to it) and shows it there.
+    void SetHeaderIcon(int control, CIconHolder& icon, int resource);
     void CreateToolTips();
 
     int headerIconId;
+    CIconHolder helpIcon;
+    CIconHolder openIcon;
     OxObj::CUnicodeString caption;
     OxObj::CUnicodeString okText;
     Tesk::CFont boldFont;

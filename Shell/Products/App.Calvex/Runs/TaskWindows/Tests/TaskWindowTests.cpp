@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +47,7 @@
 #include "Tesk/App.h"
 #include "Tesk/Controls.h"
 #include "Tesk/MessageLoop.h"
+#include "Tesk/OwnerDraw.h"
 #include "Tesk/QtAccess.h"
 #include "TestFolder.h"
 #include "Win/ModuleFiles.h"
@@ -719,4 +723,38 @@ TEST_F(TaskWindowTest, ProposedNamesAndSizes) {
     profiles.Add(CPtr<CBatesTemplate>(new CBatesTemplate(u"New profile")));
     profiles.Add(CPtr<CBatesTemplate>(new CBatesTemplate(u"New profile (1)")));
     EXPECT_EQ(MakeNewBatesProfileName(profiles).ToUtf8(), "New profile (2)");
+}
+
+// The header of every task window shows its task's icon and the help icon,
+// drawn from their icon names.
+TEST_F(TaskWindowTest, TheHeaderOfEveryTaskWindowShowsItsTaskIconAndTheHelpIcon) {
+    const std::string source = WriteText("notes.txt", "Notes\n");
+    struct CCase {
+        std::unique_ptr<CUI2Frame> window;
+        const char* taskIcon;
+    };
+    CCase cases[] = {{std::make_unique<CCreateFrame>(), "calvex-create-pdf"},
+                     {std::make_unique<CAppendFrame>(), "calvex-append-pdf"},
+                     {std::make_unique<CEMailFrame>(), "mail-send"},
+                     {std::make_unique<CMergeFrame>(), "calvex-combine-pdf"}};
+    for (CCase& test : cases) {
+        SCOPED_TRACE(test.taskIcon);
+        test.window->CreateTaskWindow(0, Names({source}));
+        for (const auto& [control, name] :
+             {std::pair{CUI2Frame::OpenIconId, test.taskIcon}, std::pair{CUI2Frame::HelpIconId, "help-contents"}}) {
+            HWND header = test.window->GetDlgItem(control);
+            auto icon = reinterpret_cast<HICON>(::SendMessageW(header, STM_GETIMAGE, IMAGE_ICON, 0));
+            const QImage shown = Tesk::GetIconImage(icon);
+            ASSERT_FALSE(shown.isNull()) << control;
+            EXPECT_TRUE(shown.width() == 24 || shown.width() == 36 || shown.width() == 48) << shown.width();
+            const QString qname = QString::fromUtf8(name);
+            const QIcon bundled(QStringLiteral(":/calvex/icons/") + qname + QStringLiteral(".svg"));
+            const QIcon expected =
+                    qname.startsWith(QStringLiteral("calvex-")) ? bundled : QIcon::fromTheme(qname, bundled);
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                      expected.pixmap(shown.size()).toImage().convertToFormat(QImage::Format_ARGB32))
+                    << control;
+        }
+        test.window->DestroyWindow();
+    }
 }

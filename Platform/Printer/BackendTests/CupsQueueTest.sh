@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The printer queue "PDF-Calvex-3.0" on a cupsd of the test's own (its own
+# configuration, spool and log folders, listening on 127.0.0.1 only, on a
+# free port): a text file printed with lp comes out of the calvex backend
+# as a PDF file whose text is the file's.
+#   CupsQueueTest.sh BACKEND FILTER PPD CUPSD SAMPLE_PDF SAMPLE_WORDS
+set -euo pipefail
+backend="$1" filter="$2" ppd="$3" cupsd="$4" sample="$5" words="$6"
+fail() { echo "FAIL: $*" >&2; [ -f "$tmp/log/error_log" ] && tail -30 "$tmp/log/error_log" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "cupsd runs its backends as root only for root: nothing to test"; exit 0; }
+
+tmp="$(mktemp -d)"
+pid=""
+# cupsd ends before its folders go.
+cleanup() {
+  local status=$?
+  if [ -n "$pid" ]; then kill "$pid" 2> /dev/null || true; wait "$pid" 2> /dev/null || true; fi
+  rm -rf "$tmp" || true
+  exit $status
+}
+trap cleanup EXIT
+chmod 755 "$tmp"
+mkdir -p "$tmp/etc/ppd" "$tmp/spool/tmp" "$tmp/cache" "$tmp/run" "$tmp/log" "$tmp/bin/backend" "$tmp/out"
+chmod 777 "$tmp/out"
+# The system's filters and helpers, and the backend of the test alone (root's
+# own and not writable by others, so that cupsd runs it, as root).
+for part in daemon cgi-bin notifier monitor; do
+  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$tmp/bin/$part"
+done
+mkdir -p "$tmp/bin/filter"
+for system in /usr/lib/cups/filter/*; do ln -s "$system" "$tmp/bin/filter/"; done
+install -m 0755 "$filter" "$tmp/bin/filter/calvex-texttopdf"
+install -m 0700 "$backend" "$tmp/bin/backend/calvex"
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+cat > "$tmp/etc/cupsd.conf" << CONF
+Listen 127.0.0.1:$port
+LogLevel debug
+Browsing No
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+CONF
+cat > "$tmp/etc/cups-files.conf" << CONF
+ServerRoot $tmp/etc
+ServerBin $tmp/bin
+DataDir /usr/share/cups
+RequestRoot $tmp/spool
+TempDir $tmp/spool/tmp
+CacheDir $tmp/cache
+StateDir $tmp/run
+ErrorLog $tmp/log/error_log
+AccessLog $tmp/log/access_log
+PageLog $tmp/log/page_log
+Printcap $tmp/run/printcap
+Sandboxing Relaxed
+SetEnv CALVEX_PDF_OUTPUT_DIR $tmp/out
+CONF
+"$cupsd" -f -c "$tmp/etc/cupsd.conf" -s "$tmp/etc/cups-files.conf" &
+pid=$!
+export CUPS_SERVER="127.0.0.1:$port"
+for _ in $(seq 100); do lpstat -r 2> /dev/null | grep -q "is running" && break; sleep 0.1; done
+lpstat -r | grep -q "is running" || fail "the test's cupsd does not answer"
+
+# The backend names its device when asked.
+"$backend" | grep -q '^direct calvex:/ ' || fail "the backend lists no device"
+lpadmin -p PDF-Calvex-3.0 -E -v calvex:/ -P "$ppd" || fail "lpadmin"
+printf 'Minutes of the river survey\nThe level rose by forty centimetres.\n' > "$tmp/minutes.txt"
+chmod 644 "$tmp/minutes.txt"
+lp -d PDF-Calvex-3.0 -t minutes.txt "$tmp/minutes.txt" > /dev/null || fail "lp"
+result="$tmp/out/minutes.pdf"
+for _ in $(seq 1200); do [ -f "$result" ] && break; sleep 0.1; done
+[ -f "$result" ] || fail "no PDF from the queue"
+text="$(pdftotext "$result" - | tr -s ' \n' ' ')"
+case "$text" in
+  *"Minutes of the river survey The level rose by forty centimetres."*) ;;
+  *) fail "the PDF's text is '$text'" ;;
+esac
+# A second job of the same title gets a numbered name.
+lp -d PDF-Calvex-3.0 -t minutes.txt "$tmp/minutes.txt" > /dev/null || fail "lp (second)"
+for _ in $(seq 1200); do [ -f "$tmp/out/minutes(1).pdf" ] && break; sleep 0.1; done
+[ -f "$tmp/out/minutes(1).pdf" ] || fail "the second job overwrote the first or made nothing"
+# A PDF file, as the desktop's programs print, keeps its text.
+cp "$sample" "$tmp/letter.pdf"
+chmod 644 "$tmp/letter.pdf"
+lp -d PDF-Calvex-3.0 -t letter.pdf "$tmp/letter.pdf" > /dev/null || fail "lp (PDF)"
+for _ in $(seq 1200); do [ -f "$tmp/out/letter.pdf" ] && break; sleep 0.1; done
+[ -f "$tmp/out/letter.pdf" ] || fail "no PDF from the queue for a PDF job"
+pdftotext "$tmp/out/letter.pdf" - | tr -s ' \n' ' ' | grep -q "$words" || fail "the PDF job lost its text"
+echo "printed through the queue into $result"
