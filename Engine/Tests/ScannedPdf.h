@@ -2,18 +2,12 @@
 // way a scanner hands it over.
 #pragma once
 
-#include <leptonica/allheaders.h>
-
 #include <functional>
-#include <memory>
 #include <string>
 
-namespace EngineTesting {
+#include "PageScan.h"
 
-struct CPixDeleter {
-    void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
-using CPix = std::unique_ptr<PIX, CPixDeleter>;
+namespace EngineTesting {
 
 // A line of plain words at least length characters long, a different one for
 // every seed: the text of the drawn pages that are scanned.

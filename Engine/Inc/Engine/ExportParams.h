@@ -17,8 +17,8 @@ enum TExportLayoutValue { ELV_WordStream = 0, ELV_WordLayout = 1, ELV_HtmlPlain 
 
 // Attribute bits of the groups.
 enum TExportGroupBits : DWORD {
-    EGB_SheetIgnoreOuterText = 0x1, // spreadsheet: text outside tables is left out
-    EGB_SheetNumbers = 0x2,         // spreadsheet: numeric cell texts become numbers
+    EGB_SheetNumbers = 0x1,         // spreadsheet: numeric cell texts become numbers
+    EGB_SheetIgnoreOuterText = 0x2, // spreadsheet: text outside tables is left out
     EGB_TextKeepLines = 0x1,        // text: each line of the page stays a line
     EGB_TextPageBreaks = 0x4,       // text: a form feed between pages
     EGB_PdfCompressed = 0x80,       // PDF: smaller page images (the group's resolution)

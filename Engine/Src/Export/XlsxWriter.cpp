@@ -1,5 +1,6 @@
 #include "XlsxWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ const char* const relationshipsNamespace = "http://schemas.openxmlformats.org/of
 constexpr double pointsPerColumnUnit = 7.0;
 // The style of cells with several lines: text wrapped.
 constexpr int wrappedStyle = 1;
+// The height of one line of the sheet's 11-point font, in points: a row
+// holding a cell of several lines is that many lines high.
+constexpr double pointsPerSheetLine = 15.0;
 
 struct CSheet {
     std::string Name;
@@ -106,10 +110,26 @@ std::string SheetXml(const std::string& columns, const std::string& rows, const 
     return xml + "</worksheet>";
 }
 
+// A cell's text as the sheet shows it: each line of the page its own line.
+std::u16string SheetText(const CDocCell& cell) {
+    std::u16string text;
+    for (const CDocParagraph& paragraph : cell.Paragraphs) {
+        for (const std::u16string& line : paragraph.LineTexts()) {
+            if (!text.empty()) {
+                text += u'\n';
+            }
+            text += line;
+        }
+    }
+    return text;
+}
+
+int LineCount(const std::u16string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n')); }
+
 CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int number, CCellStyles& styles) {
     std::vector<std::u16string> texts;
     for (const CDocCell& cell : table.Cells) {
-        texts.push_back(cell.Text());
+        texts.push_back(SheetText(cell));
     }
     const CNumberReader reader(texts);
     std::string columns;
@@ -125,14 +145,18 @@ CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int numb
     int mergeCount = 0;
     for (int row = 0; row < table.Rows; row++) {
         std::string cells;
+        int lines = 1;
         for (int column = 0; column < table.Columns; column++) {
             const CDocCell* cell = table.CellAt(row, column);
             if (cell == nullptr) {
                 continue;
             }
-            const std::u16string text = cell->Text();
+            const std::u16string text = SheetText(*cell);
             if (!text.empty()) {
                 cells += CellXml(row, column, text, numbers ? &reader : nullptr, styles);
+                if (cell->RowSpan == 1) {
+                    lines = std::max(lines, LineCount(text));
+                }
             }
             if (cell->RowSpan > 1 || cell->ColumnSpan > 1) {
                 merges += "<mergeCell ref=\"" + CXlsxWriter::CellReference(row, column) + ":" +
@@ -140,7 +164,13 @@ CSheet TableSheet(const CDocTable& table, int resolution, bool numbers, int numb
                 mergeCount++;
             }
         }
-        rows += "<row r=\"" + std::to_string(row + 1) + "\">" + cells + "</row>";
+        std::string height;
+        if (lines > 1) {
+            char points[32];
+            std::snprintf(points, sizeof(points), "%.1f", lines * pointsPerSheetLine);
+            height = std::string(" ht=\"") + points + "\" customHeight=\"1\"";
+        }
+        rows += "<row r=\"" + std::to_string(row + 1) + "\"" + height + ">" + cells + "</row>";
     }
     if (mergeCount > 0) {
         merges = "<mergeCells count=\"" + std::to_string(mergeCount) + "\">" + merges + "</mergeCells>";

@@ -152,9 +152,27 @@ void CExportFixture::AddTable(int page, const CFixtureTable& fixture) {
             }
             const std::string& text = fixture.Texts[r * columnCount + c];
             if (!text.empty()) {
-                const OxObj::CRect rect(fixture.ColumnEdges[c] + 10, fixture.RowEdges[r] + 10,
-                                        fixture.ColumnEdges[c + 1] - 10, fixture.RowEdges[r + 1] - 10);
-                FillText(cell->GetText(), {{rect, text}}, false);
+                // A text of several lines ('\n' between them) is one paragraph
+                // whose lines share the cell's height.
+                std::vector<std::string> pieces;
+                for (size_t start = 0;;) {
+                    const size_t end = text.find('\n', start);
+                    pieces.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+                    if (end == std::string::npos) {
+                        break;
+                    }
+                    start = end + 1;
+                }
+                const int top = fixture.RowEdges[r] + 10;
+                const int step = (fixture.RowEdges[r + 1] - 10 - top) / static_cast<int>(pieces.size());
+                std::vector<CFixtureLine> lines;
+                for (size_t i = 0; i < pieces.size(); i++) {
+                    const int lineTop = top + static_cast<int>(i) * step;
+                    lines.push_back({OxObj::CRect(fixture.ColumnEdges[c] + 10, lineTop, fixture.ColumnEdges[c + 1] - 10,
+                                                  lineTop + step),
+                                     pieces[i]});
+                }
+                FillText(cell->GetText(), lines, true);
             }
         }
     }

@@ -18,7 +18,8 @@ struct CFixtureLine {
     std::string Text;
 };
 
-// A table of rows x columns on the edges, with the cells' texts row by row.
+// A table of rows x columns on the edges, with the cells' texts row by row
+// (a '\n' between the lines of a cell of several lines).
 struct CFixtureTable {
     std::vector<int> RowEdges;
     std::vector<int> ColumnEdges;

@@ -135,7 +135,7 @@ TEST_F(ExportFormats, Docx_SoundPackageWithSectionsColumnsAndTable) {
 }
 
 TEST_F(ExportFormats, Xlsx_TableIsASheetWithItsCellsAndNumbersOnRequest) {
-    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0, 0x2);
+    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0, EGB_SheetNumbers);
     const auto parts = ReadPackage(Exported(5, "page.xlsx"));
     ExpectSoundPackage(parts);
     const std::string& workbook = parts.at("xl/workbook.xml");
@@ -153,7 +153,8 @@ TEST_F(ExportFormats, Xlsx_TableIsASheetWithItsCellsAndNumbersOnRequest) {
 }
 
 TEST_F(ExportFormats, Xlsx_IgnoringOuterTextLeavesOnlyTheTable) {
-    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0, 0x1);
+    fixture.Batch()->GetOptions()->GetExportParams()->GetSpreadsheetGroup()->ModifyAttributes(0,
+                                                                                              EGB_SheetIgnoreOuterText);
     const auto parts = ReadPackage(Exported(5, "tables.xlsx"));
     ExpectSoundPackage(parts);
     EXPECT_EQ(parts.count("xl/worksheets/sheet2.xml"), 0u);

@@ -5,6 +5,7 @@
 #include "Frame/Analysis/GeneralDocumentAnalyzer.h"
 #include "Page/Images/XObjectsSet.h"
 #include "Core/Session/LAProgressMonitor.h"
+#include "Stages/Lines/WhiteSeparatorStage.h"
 #include "Stages/ObjectLayer/ObjectLayerAnalysis.h"
 
 namespace {
@@ -64,6 +65,12 @@ void CXDocumentAnalyzer::PrepareImagesAndObjects(const Rgn::CRegion& region, boo
     analyzer.PrepareImagesAndObjects(preparation.AnalysisRegion, notCJK, preparation.SecondPreparation, false);
     if (!allWordsSuspicious) {
         set.ApplyToStore(*request.GetStore());
+        // The white gaps between the columns of a page (and of a table without
+        // rules) are found between its objects; the page's own words came in
+        // after the image preparation, so the gaps are found again among all of them.
+        CExtractedImageObjects& objects = request.GetStore()->GetExtractedObjects();
+        objects.WhiteSeparators().DeleteAll();
+        ExtractPageWhiteSeparators(objects, region, PageResolution(request), !notCJK);
         analyzer.ExcludeBarcodeAreas();
         std::vector<CXTextObject> words;
         std::vector<OxObj::CRect> untrusted;

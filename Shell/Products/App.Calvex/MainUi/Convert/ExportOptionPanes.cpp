@@ -136,11 +136,11 @@ CXLSOptionsPane::CXLSOptionsPane(DWORD* options) : CTransDialogPane(u"IDD_CV_CON
 
 void CXLSOptionsPane::DoDataExchange(Tesk::CDataExchange& exchange) {
     if (exchange.Status == Tesk::UDS_Load) {
-        CheckDlgButton(1123, (*options & 2) != 0 ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(1124, (*options & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(1123, (*options & XEO_IgnoreOuterText) != 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(1124, (*options & XEO_Numbers) != 0 ? BST_CHECKED : BST_UNCHECKED);
     } else if (exchange.Status == Tesk::UDS_Save) {
-        SetBit(*options, 2, Checked(*this, 1123));
-        SetBit(*options, 1, Checked(*this, 1124));
+        SetBit(*options, XEO_IgnoreOuterText, Checked(*this, 1123));
+        SetBit(*options, XEO_Numbers, Checked(*this, 1124));
     }
 }
 

@@ -69,12 +69,12 @@ void CDocExportOptions::Store(const CUnicodeString& section) const {
 }
 
 void CXlsExportOptions::SetDefaults() {
-    Options = 0;
+    Options = XEO_Numbers;
     Mode = 4;
 }
 
 void CXlsExportOptions::Load(const CUnicodeString& section) {
-    Options = LoadValue<DWORD>(section, u"Options", 0);
+    Options = LoadValue<DWORD>(section, u"Options", XEO_Numbers);
     Mode = LoadEnum(section, u"Mode", 4, xlsModeNames);
 }
 

@@ -31,8 +31,15 @@ public:
     int Mode;
 };
 
-// Spreadsheet options: "Options" bit 0 ignores text outside tables, bit 1
-// makes numeric texts numbers; "Mode": "xls" 4, "xlsx" 5.
+// The bits of the spreadsheet "Options", as the spreadsheet pane's two boxes
+// set them.
+enum TXlsExportOptionBits : DWORD {
+    XEO_Numbers = 0x1,        // numeric cell texts become numbers
+    XEO_IgnoreOuterText = 0x2 // text outside tables is left out
+};
+
+// Spreadsheet options: "Options" (TXlsExportOptionBits; numbers by default,
+// so that the figures of a table can be summed); "Mode": "xls" 4, "xlsx" 5.
 class CXlsExportOptions {
 public:
     CXlsExportOptions() { SetDefaults(); }

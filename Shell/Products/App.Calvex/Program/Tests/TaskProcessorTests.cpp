@@ -104,7 +104,7 @@ TEST_F(SettingsTest, ExportSettingsLoadStoredNamesAndKeepTheOpenDocumentFlowing)
     settings.LoadTarget();
     EXPECT_EQ(settings.GetFormatCode(ET_Doc), 3);
     EXPECT_EQ(settings.wordDocument.Format, 0);
-    EXPECT_EQ(settings.xls.Options, 0u);
+    EXPECT_EQ(settings.xls.Options, static_cast<DWORD>(XEO_Numbers)); // the default: numbers as numbers
     EXPECT_EQ(settings.target, ET_PdfI);
 
     // A restricted window stores the options but not the target.
@@ -215,6 +215,21 @@ TEST_F(TaskTest, ExportOptionsReachTheEngineParameters) {
     EXPECT_NE(params->GetPdfGroup()->GetAttributes() & EGB_PdfCompressed, 0u);
     ApplyExportOptions(params, OF_Docx, export_, CUnicodeString(), OxObj::CString());
     EXPECT_EQ(params->GetWordProcessorGroup()->GetPictureValue(), EPV_DropPictures);
+    // Each box of the spreadsheet pane reaches its own engine bit.
+    IExportParamGroup* sheet = params->GetSpreadsheetGroup();
+    const struct {
+        DWORD options;
+        DWORD engineBits;
+    } sheetCases[] = {{0, 0},
+                      {XEO_Numbers, EGB_SheetNumbers},
+                      {XEO_IgnoreOuterText, EGB_SheetIgnoreOuterText},
+                      {XEO_Numbers | XEO_IgnoreOuterText, EGB_SheetNumbers | EGB_SheetIgnoreOuterText}};
+    for (const auto& sheetCase : sheetCases) {
+        export_.xls.Options = sheetCase.options;
+        ApplyExportOptions(params, OF_Xlsx, export_, CUnicodeString(), OxObj::CString());
+        EXPECT_EQ(sheet->GetAttributes() & (EGB_SheetNumbers | EGB_SheetIgnoreOuterText), sheetCase.engineBits)
+                << sheetCase.options;
+    }
 }
 
 TEST_F(TaskTest, SeveralFilesIntoOneNamedPdfGiveEachSourceItsOwnResult) {

@@ -187,8 +187,9 @@ void ApplyExportOptions(IExportParams* params, int formatCode, const CExportSett
         break;
     case OF_Xls:
     case OF_Xlsx:
-        SetBit(params->GetSpreadsheetGroup(), EGB_SheetIgnoreOuterText, (settings.xls.Options & 0x1) != 0);
-        SetBit(params->GetSpreadsheetGroup(), EGB_SheetNumbers, (settings.xls.Options & 0x2) != 0);
+        SetBit(params->GetSpreadsheetGroup(), EGB_SheetNumbers, (settings.xls.Options & XEO_Numbers) != 0);
+        SetBit(params->GetSpreadsheetGroup(), EGB_SheetIgnoreOuterText,
+               (settings.xls.Options & XEO_IgnoreOuterText) != 0);
         break;
     case OF_ClipboardText:
     case OF_ClipboardUnicodeText:

@@ -1,0 +1,64 @@
+#include "PageScan.h"
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cstdio>
+
+#include "TestPdfWriter.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// The JPEG quality of the scans: a scanner's usual setting.
+constexpr int jpegQuality = 90;
+
+} // namespace
+
+CPix RenderGreyPage(const std::string& pdf, int dpi) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf));
+    if (!document || document->pages() < 1) {
+        return nullptr;
+    }
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    CPix grey(pixCreate(image.width(), image.height(), 8));
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
+        for (int x = 0; x < image.width(); x++) {
+            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
+        }
+    }
+    return grey;
+}
+
+void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) {
+    l_uint8* jpeg = nullptr;
+    size_t size = 0;
+    pixWriteMemJpeg(&jpeg, &size, grey, jpegQuality, 0);
+    const std::string data(reinterpret_cast<const char*>(jpeg), size);
+    lept_free(jpeg);
+    // The page as large as the picture at the resolution, as a scanner sizes it
+    // (an A4 scan at 300 dpi is 595.2 points wide).
+    const auto points = [dpi](int pixels) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", pixels * 72.0 / dpi);
+        return std::string(text);
+    };
+    const std::string width = points(pixGetWidth(grey)), height = points(pixGetHeight(grey));
+    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                                   "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                           "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(grey)) +
+                                   " /Height " + std::to_string(pixGetHeight(grey)) +
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                                   std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+}
+
+} // namespace EngineTesting

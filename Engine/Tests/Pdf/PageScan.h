@@ -1,0 +1,25 @@
+// Scans made from PDF pages: a page drawn by poppler as a grey picture, and a
+// PDF of one grey picture over the whole page, as a scanner hands it over.
+#pragma once
+
+#include <leptonica/allheaders.h>
+
+#include <memory>
+#include <string>
+
+namespace EngineTesting {
+
+struct CPixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using CPix = std::unique_ptr<PIX, CPixDeleter>;
+
+// The first page of the PDF drawn at dpi as an 8-bit grey picture; none when
+// the file does not open.
+CPix RenderGreyPage(const std::string& pdf, int dpi);
+
+// Writes a PDF of one page as large as the picture at dpi, the picture on it
+// as a JPEG.
+void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi);
+
+} // namespace EngineTesting
