@@ -282,7 +282,10 @@ void CBatchPage::ReloadFromSource() {
         OX_INTERNAL_ERROR();
         return;
     }
-    std::shared_ptr<CPdfFile> reopened = CPdfFile::Open(source->GetPath().ToUtf8(), &AskNobody, nullptr);
+    // The file is opened with the password it was added with, and no other.
+    const OxObj::CString password = source->GetPassword();
+    std::shared_ptr<CPdfFile> reopened =
+            CPdfFile::Open(source->GetPath().ToUtf8(), &AnswerSourcePassword, const_cast<char*>(password.Ptr()));
     if (!reopened) {
         return; // the open's error was shown where it could not be thrown
     }
