@@ -8,6 +8,7 @@
 #include "OxObj/BitSet.h"
 #include "OxObj/Exception.h"
 #include "PdfFile.h"
+#include "PageImageStage.h"
 #include "PageSource.h"
 #include "PasswordQuestion.h"
 #include "PdfReaderImpl.h"
@@ -189,9 +190,9 @@ DWORD CBatch::RecognizeForConversion(const OxObj::CArray<OxObj::CPtr<IBatchPage>
 
 IDocumentSynthesizer* CBatch::GetSynthesizer() { return synthesizer.Get(); }
 
-DWORD CBatch::ProcessPageImages(int, const OxObj::CArray<OxObj::CPtr<IBatchPage>>&, IBatchProcessCallback*) {
-    OxObj::GenerateCheck(ERR_ENGINE_STAGE_NOT_AVAILABLE, u"process page images");
-    return BR_Failed;
+DWORD CBatch::ProcessPageImages(int mode, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages,
+                                IBatchProcessCallback* callback) {
+    return CPageImageStage::Run(mode, pages, callback);
 }
 
 DWORD CBatch::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, const OxObj::CUnicodeString& path,

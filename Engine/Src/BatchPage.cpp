@@ -153,6 +153,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
                 return page; // the render's error was shown where it could not be thrown
             }
             preparations = 0;
+            linesStraightened = false;
             Image::IImageDocument* document = page->GetImageDocument();
             size = OxObj::CSize(document->GetWidth(), document->GetHeight());
         }
@@ -170,6 +171,7 @@ void CBatchPage::SetRenderFailed() {
     renderFailed = true;
     page.Release();
     preparations = 0;
+    linesStraightened = false;
 }
 
 bool CBatchPage::HasRenderFailed() const {
@@ -192,9 +194,10 @@ double CBatchPage::GetStraightenedDegrees() const {
     return straightenedDegrees;
 }
 
-void CBatchPage::SetPrepared(double degrees) {
+void CBatchPage::SetPrepared(double degrees, bool linesStraightened_) {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     straightenedDegrees = degrees;
+    linesStraightened = linesStraightened || linesStraightened_;
     preparations++;
 }
 
@@ -230,6 +233,9 @@ bool CBatchPage::CanRemakeImage() {
     // An image never replaced is the file's page as rendered. Else one
     // preparation may have straightened the page and its analysis turned it
     // once; a page changed beyond that keeps its image (its history is not kept).
+    if (linesStraightened) {
+        return false;
+    }
     const int replacements = EngineHost::CountImageReplacements(page.Get());
     const int straightened = straightenedDegrees != 0 ? 1 : 0;
     return replacements == 0 || (preparations <= 1 && replacements >= straightened && replacements <= straightened + 1);
@@ -282,7 +288,10 @@ void CBatchPage::ReloadFromSource() {
         OX_INTERNAL_ERROR();
         return;
     }
-    std::shared_ptr<CPdfFile> reopened = CPdfFile::Open(source->GetPath().ToUtf8(), &AskNobody, nullptr);
+    // The file is opened with the password it was added with, and no other.
+    const OxObj::CString password = source->GetPassword();
+    std::shared_ptr<CPdfFile> reopened =
+            CPdfFile::Open(source->GetPath().ToUtf8(), &AnswerSourcePassword, const_cast<char*>(password.Ptr()));
     if (!reopened) {
         return; // the open's error was shown where it could not be thrown
     }
@@ -303,6 +312,7 @@ void CBatchPage::ReloadFromSource() {
         page = fresh;
         straightenedDegrees = 0;
         preparations = 0;
+        linesStraightened = false;
         Image::IImageDocument* document = page->GetImageDocument();
         size = OxObj::CSize(document->GetWidth(), document->GetHeight());
     }

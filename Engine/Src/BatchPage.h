@@ -105,8 +105,9 @@ public:
     // straighten it before its analysis (0: as rendered); the writers that
     // keep the source page turn the text layer back by it.
     double GetStraightenedDegrees() const;
-    // The page was prepared for an analysis: straightened by degrees (0: not).
-    void SetPrepared(double degrees);
+    // The page was prepared for an analysis: straightened by degrees (0: not),
+    // its bent text lines straightened or not.
+    void SetPrepared(double degrees, bool linesStraightened = false);
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
 
@@ -126,6 +127,9 @@ private:
     int resolution;
     double straightenedDegrees = 0;
     int preparations = 0; // since the page was last rendered
+    // The image is the analyzer's with straightened lines: it cannot be made
+    // again from the file, so the page keeps it.
+    bool linesStraightened = false;
     bool renderFailed = false;
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker

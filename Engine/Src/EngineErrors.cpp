@@ -26,8 +26,8 @@ const OxObj::CError
         ERR_ENGINE_PDF_PAGES_MISSING(u"ERR_ENGINE_PDF_PAGES_MISSING", 1,
                                      u"The file '%0' claims %1 pages but holds %2; the pages it holds were added.");
 const OxObj::CError ERR_ENGINE_UNSAFE_FOLDER(u"ERR_ENGINE_UNSAFE_FOLDER", 2, u"The folder %0 cannot be used: %1.");
-const OxObj::CError ERR_ENGINE_STAGE_NOT_AVAILABLE(u"ERR_ENGINE_STAGE_NOT_AVAILABLE", 1,
-                                                   u"The engine cannot run the stage '%0' yet.");
+const OxObj::CError ERR_ENGINE_PAGE_NOT_TURNED(u"ERR_ENGINE_PAGE_NOT_TURNED", 1,
+                                               u"Page %1 of the file '%0' could not be turned.");
 
 OxObj::CUnicodeString FileNameOf(const OxObj::CUnicodeString& path) {
     const std::string text = path.ToUtf8();

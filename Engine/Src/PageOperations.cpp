@@ -28,8 +28,14 @@ void PrepareTextCopy(IAnalysisPage& page) {
     }
 }
 
-// A reloaded source is opened without asking: its password is not kept.
-bool AskNobody(void*, int, std::string&) { return false; }
+bool AnswerSourcePassword(void* context, int attempt, std::string& password) {
+    const char* known = static_cast<const char*>(context);
+    if (attempt > 0 || known == nullptr || *known == '\0') {
+        return false;
+    }
+    password = known;
+    return true;
+}
 
 void RemoveAreas(IAnalysisPage& page) { page.GetLayout()->GetBlocks()->RemoveAll(); }
 

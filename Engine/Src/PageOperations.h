@@ -18,9 +18,10 @@ void ShowTableStructure(IAnalysisPage& page, int block);
 // holds none, so that text copied from an area finds them.
 void PrepareTextCopy(IAnalysisPage& page);
 
-// The password question of a source opened again without the user: the
-// batch keeps no password, so it answers none.
-bool AskNobody(void* context, int attempt, std::string& password);
+// The password question of a source opened again without the user: context
+// is the password the file was added with (a C string, empty when none was
+// asked); it is given once, and a file it does not open is not asked again.
+bool AnswerSourcePassword(void* context, int attempt, std::string& password);
 
 // Removes every area (layout block) of the page.
 void RemoveAreas(IAnalysisPage& page);

@@ -2,11 +2,14 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "Host/DocumentAnalyzer.h"
 #include "Host/ImageServices.h"
 #include "Host/MarkedAreas.h"
 #include "OxObj/Exception.h"
@@ -29,6 +32,16 @@ const double largestStraightenedDegrees = 10;
 const float leastConfidence = 3.0f;
 // Grey levels darker than this are ink on the black-and-white form.
 const int inkThreshold = 160;
+// A text line that spans at least this share of the page's width shows the
+// page's bend; shorter ones (headings, last lines) bend too little to tell.
+const float longLineShare = 0.5f;
+// Fewer long lines than this give no reliable bend: the page is left alone.
+const int fewestBentLines = 5;
+// A line whose middle stands off the straight line between its ends by more
+// than this (in inches: 2 mm, about the height of a line of 11-point text)
+// crosses into its neighbour's band, where the recogniser no longer reads it
+// as one line; below it the lines read in place.
+const double straightenedBendInches = 0.08;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -190,6 +203,57 @@ Image::IImage* ColorImageOf(Image::IImageDocument* document) {
 
 } // namespace
 
+namespace {
+
+// How far the middle of a text line stands off the chord between its ends:
+// the quadratic fitted to the line's centres, a quarter of the square of
+// its length times the quadratic's factor.
+double SagittaOf(PTA* line) {
+    l_float32 factor = 0, slope = 0, offset = 0;
+    if (ptaGetCount(line) < 3 || ptaGetQuadraticLSF(line, &factor, &slope, &offset, nullptr) != 0) {
+        return 0;
+    }
+    l_float32 first = 0, last = 0, y = 0;
+    ptaGetPt(line, 0, &first, &y);
+    ptaGetPt(line, ptaGetCount(line) - 1, &last, &y);
+    const double half = (last - first) / 2.0;
+    return std::fabs(factor) * half * half;
+}
+
+struct CPtaaDeleter {
+    void operator()(PTAA* lines) const { ptaaDestroy(&lines); }
+};
+
+} // namespace
+
+double FindLineBend(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    CPixPtr full = image != nullptr ? BinaryOf(image) : CPixPtr();
+    // The lines are found at half the resolution, a quarter of the work: a
+    // bend worth straightening is many pixels deep at either.
+    CPixPtr binary(full ? pixReduceRankBinary2(full.get(), 1, nullptr) : nullptr);
+    full.reset();
+    if (!binary) {
+        return 0;
+    }
+    std::unique_ptr<PTAA, CPtaaDeleter> found(dewarpGetTextlineCenters(binary.get(), 0));
+    std::unique_ptr<PTAA, CPtaaDeleter> lines(
+            found ? dewarpRemoveShortLines(binary.get(), found.get(), longLineShare, 0) : nullptr);
+    if (!lines || ptaaGetCount(lines.get()) < fewestBentLines) {
+        return 0;
+    }
+    std::vector<double> sagittas;
+    for (int i = 0; i < ptaaGetCount(lines.get()); i++) {
+        PTA* line = ptaaGetPta(lines.get(), i, L_CLONE);
+        sagittas.push_back(SagittaOf(line));
+        ptaDestroy(&line);
+    }
+    std::nth_element(sagittas.begin(), sagittas.begin() + static_cast<long>(sagittas.size() / 2), sagittas.end());
+    return sagittas[sagittas.size() / 2] * 2; // in the page's own pixels
+}
+
+bool IsBentPage(double bendPixels, int resolution) { return bendPixels > straightenedBendInches * resolution; }
+
 CPageSkew FindPageSkew(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
     if (image == nullptr) {
@@ -243,6 +307,33 @@ double StraightenPage(IAnalysisPage* page) {
         CoverTurnedRedactions(*marked, before, 0, skew.degrees);
     }
     return skew.degrees;
+}
+
+bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
+    IPageObjectSource* own = page->GetOwnObjects();
+    if (analyzer == nullptr || (own != nullptr && own->GetTextBlocks()->GetCount() > 0)) {
+        return false;
+    }
+    // The user's marks would no longer cover what they were drawn over.
+    const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout());
+    if (marked != nullptr && !marked->empty()) {
+        return false;
+    }
+    Image::IImageDocument* document = page->GetImageDocument();
+    Image::IImage* image = ColorImageOf(document);
+    if (image == nullptr || !IsBentPage(FindLineBend(document), image->GetInfo()->GetHorizontalResolution())) {
+        return false;
+    }
+    OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+    int flags = 0;
+    OxObj::CPtr<Image::IImage> straight =
+            analyzer->CreateStraightenedLinesImage(document, params.Get(), &flags, nullptr);
+    // The analyzer hands the page's own image back when the words give no model of the lines.
+    if (straight.IsNull() || straight.Get() == image) {
+        return false;
+    }
+    page->ReplaceImage(straight.Get(), 0, 0);
+    return true;
 }
 
 OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees) {

@@ -13,6 +13,7 @@
 // picture) go with the old image.
 #pragma once
 
+#include "Host/DocumentAnalyzer.h"
 #include "Host/Layout.h"
 
 namespace Engine {
@@ -29,11 +30,25 @@ struct CPageSkew {
 // of text.
 CPageSkew FindPageSkew(Image::IImageDocument* document);
 
+// How far the page's text lines bend, in pixels: the median, over the lines
+// that run across at least half the page, of how far a line's middle stands
+// off the straight line between its ends; 0 for a black-and-white document
+// or a page with too few such lines.
+double FindLineBend(Image::IImageDocument* document);
+// Whether lines bent by that many pixels on a page of the resolution are
+// straightened before the page's analysis.
+bool IsBentPage(double bendPixels, int resolution);
+
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is
 // never changed.
 double StraightenPage(IAnalysisPage* page);
+// Replaces the page's image by the analyzer's image with its text lines
+// straightened (and, on a grey page, its shading evened out) when the lines
+// bend (IsBentPage); true when it did. A page with text of its own, or with
+// areas the user marked (redactions, stamps), is never changed.
+bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer);
 // The document's grey or colour image turned as StraightenPage turned it by
 // degrees, the same pixels, as a new page document (for a page whose image
 // is made again).

@@ -214,7 +214,8 @@ private:
 // page for the PDF writers; only a scan is checked for a turned page, since a
 // page with words of its own is upright as drawn (a check on its few words
 // could only turn it wrongly). The same for every page, by one worker or many.
-void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params) {
+void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params,
+                            IDocumentAnalyzer* analyzer) {
     const bool ownText = page->HasOwnText();
     params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
     // A font that spells junk where the page shows words has its text read
@@ -223,8 +224,10 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
     }
     const double straightened = StraightenPage(layoutPage);
+    // A curled or photographed page is read with its lines straightened.
+    const bool linesStraightened = StraightenBentLines(layoutPage, analyzer);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        batchPage->SetPrepared(straightened);
+        batchPage->SetPrepared(straightened, linesStraightened);
     }
 }
 
@@ -253,7 +256,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         if (layoutPage.IsNull()) {
             result.failed = true;
         } else {
-            PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get());
+            PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get(), tools.analyzer.Get());
             CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
             tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
             if ((result.flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage.Get())) {
@@ -512,7 +515,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             callback->OnPageFinished(page.Get());
             continue;
         }
-        PreparePageForAnalysis(page.Get(), layoutPage, params.Get());
+        PreparePageForAnalysis(page.Get(), layoutPage, params.Get(), analyzer.Get());
         int flags = 0;
         CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
         analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());

@@ -179,6 +179,16 @@ public:
         const int left = std::max(0, (Width() - size) / 2);
         return OxObj::CRect(left, top, left + size, top + size);
     }
+    void RedrawPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) override {
+        for (const OxObj::CPtr<IBatchPage>& page : pages) {
+            const int index = IndexOf(page.Get());
+            if (index >= 0) {
+                thumbnails[static_cast<size_t>(index)].Picture = QImage();
+                thumbnails[static_cast<size_t>(index)].Failed = false;
+            }
+        }
+        Repaint();
+    }
 
     // IBatchView
     void Reserved0() override {}

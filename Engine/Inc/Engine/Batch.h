@@ -121,8 +121,9 @@ public:
     ENGINE_RESERVED_SLOT(39)
     // slot 40: the page's source file changed (a source page was turned):
     // the page is rendered again from it, its own objects read again and its
-    // areas dropped. A source that is not a file, or a file that needs a
-    // password, is the check error of the PDF reader.
+    // areas dropped. The file is opened with the password the page was added
+    // with; a source that is not a file is an internal error, a file that no
+    // longer opens the check error of the PDF reader.
     virtual void ReloadFromSource() = 0;
 };
 
@@ -249,7 +250,11 @@ public:
     ENGINE_RESERVED_SLOT(32)
     ENGINE_RESERVED_SLOT(33)
     virtual IDocumentSynthesizer* GetSynthesizer() = 0; // slot 34
-    // slot 35: processes the page images (mode 0 or 2); TBatchResult.
+    // slot 35: turns the pages a quarter turn, clockwise (mode 0) or
+    // counter-clockwise (mode 2): each page in its source file, through the
+    // callback's RotateSourcePage, which renders the page again from it (its
+    // areas go). A page that could not be turned stops the stage with an
+    // error page message; TBatchResult.
     virtual DWORD ProcessPageImages(int mode, const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages,
                                     IBatchProcessCallback* callback) = 0;
     // slot 36: exports the pages in a format; TBatchResult.

@@ -5,6 +5,8 @@
 // shown turned the block lands where the symbol stands on the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #define ZX_USE_UTF8 1
@@ -14,6 +16,7 @@
 #include "ExportFixture.h"
 #include "Host/Blocks.h"
 #include "OxObj/Setup.h"
+#include "ScannedPdf.h"
 #include "SymbolModules.h"
 
 namespace EngineTesting {
@@ -59,7 +62,77 @@ std::vector<std::string> BarcodeValues(IBatchPage* page, std::vector<OxObj::CRec
     return values;
 }
 
+// The symbol's modules as filled squares of module points, its top left
+// corner at (left, top) from the page's top.
+std::string SymbolContent(const ZXing::BitMatrix& matrix, int pageHeight, double left, double top, double module,
+                          double rowHeight) {
+    std::string content = "0 g\n";
+    for (int row = 0; row < matrix.height(); row++) {
+        for (const BarcodeTesting::CModuleRun& run : BarcodeTesting::ModuleRuns(matrix, row)) {
+            content += std::to_string(left + run.Start * module) + " " +
+                       std::to_string(pageHeight - top - (row + 1) * rowHeight) + " " +
+                       std::to_string((run.End - run.Start) * module) + " " + std::to_string(rowHeight) + " re f\n";
+        }
+    }
+    return content;
+}
+
+// A page of two lines of text and a Code 128, a QR and a PDF417 symbol
+// below them.
+CTestPage PageWithThreeSymbols() {
+    CTestPage page{612, 500, "", false};
+    page.content = "BT /F1 12 Tf 72 440 Td (Delivery note for the spring order) Tj ET\n"
+                   "BT /F1 12 Tf 72 420 Td (Keep the codes below with the goods) Tj ET\n";
+    const ZXing::BitMatrix linear =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(symbolValue, 1, 1);
+    page.content += SymbolContent(linear, page.height, 72, 120, 1.5, 54);
+    const ZXing::BitMatrix square =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(symbolValue, 1, 1);
+    page.content += SymbolContent(square, page.height, 72, 220, 3, 3);
+    const ZXing::BitMatrix stacked =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::PDF417).setMargin(0).encode(symbolValue, 1, 1);
+    page.content += SymbolContent(stacked, page.height, 250, 220, 1.5, 4.5);
+    return page;
+}
+
+// The words of the DOCX the file's page converts into, with the setting
+// "RecognizeBarcodes" as given; the values of the barcode blocks found.
+std::string ConvertedWords(const std::string& source, bool barcodes, std::vector<std::string>& values) {
+    OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};
+    setting.Set(barcodes);
+    CExportFixture fixture(source);
+    EXPECT_EQ(fixture.RecognizeInEnglish(), 0u);
+    values = BarcodeValues(fixture.Page(0));
+    const std::string path = fixture.File("symbols.docx");
+    EXPECT_EQ(fixture.Export(3, path), 0u);
+    setting.SetDefault();
+    return WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
+}
+
 } // namespace
+
+// The bars of a symbol are no letters: with the default settings a page
+// with a Code 128, a QR and a PDF417 symbol converts into its two lines of
+// text, drawn or scanned, and nothing read from the bars.
+TEST(BarcodeRecognition, TheBarsOfSymbolsNeverBecomeText) {
+    CScratchFolder folder;
+    const std::string drawn = folder.File("drawn.pdf");
+    WritePdf(drawn, {PageWithThreeSymbols()});
+    const std::string scanned = folder.File("scanned.pdf");
+    WriteScan(drawn, scanned, 300);
+    const std::string lines = "Delivery note for the spring order Keep the codes below with the goods";
+    for (const std::string& source : {drawn, scanned}) {
+        SCOPED_TRACE(source);
+        std::vector<std::string> values;
+        // Off (the default): the symbols stay a picture.
+        EXPECT_EQ(ConvertedWords(source, false, values), lines);
+        EXPECT_TRUE(values.empty());
+        // On: each symbol's value is in the document, and nothing else is.
+        const std::string words = ConvertedWords(source, true, values);
+        EXPECT_EQ(values, std::vector<std::string>(3, symbolValue));
+        EXPECT_EQ(words, lines + " " + symbolValue + " " + symbolValue + " " + symbolValue);
+    }
+}
 
 TEST(BarcodeRecognition, TheSettingDecidesWhetherAConversionReadsBarcodes) {
     OxObj::CSetup<bool> setting{u"Engine", u"RecognizeBarcodes", false};

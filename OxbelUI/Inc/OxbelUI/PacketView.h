@@ -71,6 +71,9 @@ public:
     virtual void SelectPage(int index, bool extend) = 0;
     virtual int GetDrawnCount() const = 0;
     virtual OxObj::CRect GetThumbnailRect(int index) const = 0;
+    // The pages' images changed (they were turned): their pictures are drawn
+    // again by the idle steps.
+    virtual void RedrawPages(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages) = 0;
 };
 
 extern const WCHAR* const PacketViewClassName;         // "OxbelUI.PacketView"

@@ -10,6 +10,8 @@
 #include "Base/Support/EnvironmentTexts.h"
 #include "Options/Settings/ExportOptions.h"
 #include "Runs/PrintProcessor/FilePasswords.h"
+#include "Runs/PrintProcessor/MergeHolder.h"
+#include "TaskProcessor/Engine/ProcessPageImageCallback.h"
 #include "MainUi/OpenDialog/OpenImageDialog.h"
 #include "OxbelUI/PacketView.h"
 #include "OxObj/Exception.h"
@@ -91,6 +93,8 @@ CTransformFrame::CTransformFrame(ITaskProcessor* processor)
     if (processor == nullptr) {
         OX_INTERNAL_ERROR_AT(sourceName, 150);
     }
+    // Rotate Left and Rotate Right turn the pages in their source files.
+    CProcessPageImageCallback::SetSourcePageRotation(&RotatePdfPageInPlace);
 }
 
 CTransformFrame::~CTransformFrame() {
@@ -556,6 +560,9 @@ void CTransformFrame::Rotate(bool left) {
         pages.Add(CPtr<IBatchPage>(page));
     }
     taskProcessor->RotatePages(m_hWnd, pages, left);
+    if (OxbelUI::IPacketView* strip = viewsPane.GetGripperPane().GetPagesPane().GetStrip()) {
+        strip->RedrawPages(pages);
+    }
 }
 
 void CTransformFrame::OnRotateLeft() { Rotate(true); }
