@@ -107,7 +107,7 @@ enum TRules { TR_None, TR_Grid, TR_Booktabs };
 
 // A table as the page draws it. A cell text "<" is covered by the cell on
 // its left (a column span); '\n' separates the lines of a cell.
-struct CTableSpec {
+struct CTablePlan {
     double Left = 72;
     double Top = 72;
     std::vector<double> Widths;
@@ -117,43 +117,43 @@ struct CTableSpec {
     TRules Rules = TR_None;
 };
 
-int SpanOf(const CTableSpec& spec, size_t row, size_t column) {
+int SpanOf(const CTablePlan& plan, size_t row, size_t column) {
     int span = 1;
-    while (column + span < spec.Rows[row].size() && spec.Rows[row][column + span] == "<") {
+    while (column + span < plan.Rows[row].size() && plan.Rows[row][column + span] == "<") {
         span++;
     }
     return span;
 }
 
 // Draws the table; the top of the white below it. The cells go to truth.
-double DrawTable(std::string& content, const CTableSpec& spec, CTruthTable& truth) {
-    std::vector<double> edges = {spec.Left};
-    for (double width : spec.Widths) {
+double DrawTable(std::string& content, const CTablePlan& plan, CTruthTable& truth) {
+    std::vector<double> edges = {plan.Left};
+    for (double width : plan.Widths) {
         edges.push_back(edges.back() + width);
     }
     const double right = edges.back();
-    double top = spec.Top;
+    double top = plan.Top;
     std::vector<double> rowEdges = {top};
     const double pitch = tableSize * linePitch;
-    for (size_t row = 0; row < spec.Rows.size(); row++) {
+    for (size_t row = 0; row < plan.Rows.size(); row++) {
         size_t lineCount = 1;
-        for (const std::string& text : spec.Rows[row]) {
+        for (const std::string& text : plan.Rows[row]) {
             lineCount = std::max(lineCount, Lines(text).size());
         }
         const double height = lineCount * pitch + 2 * cellPadding;
-        for (size_t column = 0; column < spec.Rows[row].size(); column++) {
-            const std::string& text = spec.Rows[row][column];
+        for (size_t column = 0; column < plan.Rows[row].size(); column++) {
+            const std::string& text = plan.Rows[row][column];
             if (text == "<") {
                 continue;
             }
-            const int span = SpanOf(spec, row, column);
+            const int span = SpanOf(plan, row, column);
             const double cellLeft = edges[column] + cellInset;
             const double cellRight = edges[column + span] - cellInset;
             const std::vector<std::string> lines = Lines(text);
             // Headers stand on the row's bottom, body cells on its top.
             double lineTop = top + cellPadding +
-                             (row < static_cast<size_t>(spec.HeaderRows) ? (lineCount - lines.size()) * pitch : 0);
-            const char align = span > 1 ? 'c' : spec.Align[column];
+                             (row < static_cast<size_t>(plan.HeaderRows) ? (lineCount - lines.size()) * pitch : 0);
+            const char align = span > 1 ? 'c' : plan.Align[column];
             for (const std::string& line : lines) {
                 const double width = TextWidth(line, tableSize);
                 const double x = align == 'l'   ? cellLeft
@@ -169,7 +169,7 @@ double DrawTable(std::string& content, const CTableSpec& spec, CTruthTable& trut
                 }
                 truth.Cells.push_back({static_cast<int>(row), static_cast<int>(column), 1, span, joined});
             }
-            if (spec.Rules == TR_Booktabs && span > 1) {
+            if (plan.Rules == TR_Booktabs && span > 1) {
                 content += Rule(edges[column] + cellInset, top + height, edges[column + span] - cellInset, top + height,
                                 0.4);
             }
@@ -177,23 +177,23 @@ double DrawTable(std::string& content, const CTableSpec& spec, CTruthTable& trut
         top += height;
         rowEdges.push_back(top);
     }
-    if (spec.Rules == TR_Grid) {
+    if (plan.Rules == TR_Grid) {
         for (size_t row = 0; row < rowEdges.size(); row++) {
-            content += Rule(spec.Left, rowEdges[row], right, rowEdges[row], 0.5);
+            content += Rule(plan.Left, rowEdges[row], right, rowEdges[row], 0.5);
         }
         for (size_t column = 0; column < edges.size(); column++) {
-            for (size_t row = 0; row < spec.Rows.size(); row++) {
+            for (size_t row = 0; row < plan.Rows.size(); row++) {
                 // No rule through a cell that spans the edge.
-                const bool inside = column > 0 && column < spec.Rows[row].size() && spec.Rows[row][column] == "<";
+                const bool inside = column > 0 && column < plan.Rows[row].size() && plan.Rows[row][column] == "<";
                 if (!inside) {
                     content += Rule(edges[column], rowEdges[row], edges[column], rowEdges[row + 1], 0.5);
                 }
             }
         }
-    } else if (spec.Rules == TR_Booktabs) {
-        content += Rule(spec.Left, rowEdges.front(), right, rowEdges.front(), 1);
-        content += Rule(spec.Left, rowEdges[spec.HeaderRows], right, rowEdges[spec.HeaderRows], 0.5);
-        content += Rule(spec.Left, rowEdges.back(), right, rowEdges.back(), 1);
+    } else if (plan.Rules == TR_Booktabs) {
+        content += Rule(plan.Left, rowEdges.front(), right, rowEdges.front(), 1);
+        content += Rule(plan.Left, rowEdges[plan.HeaderRows], right, rowEdges[plan.HeaderRows], 0.5);
+        content += Rule(plan.Left, rowEdges.back(), right, rowEdges.back(), 1);
     }
     return top + tableSize;
 }
@@ -231,22 +231,22 @@ CTablePage RuledPage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 4, 1) + 12;
     top = Line(content, 72, top, "Table 1: Sales by region, in thousands of euros") + 4;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {120, 70, 70, 70, 70, 68};
-    spec.Align = "lrrrrr";
-    spec.Rules = TR_Grid;
-    spec.Rows.push_back({"Region", "2016", "2017", "2018", "2019", "Change %"});
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {120, 70, 70, 70, 70, 68};
+    plan.Align = "lrrrrr";
+    plan.Rules = TR_Grid;
+    plan.Rows.push_back({"Region", "2016", "2017", "2018", "2019", "Change %"});
     for (int row = 0; row < 8; row++) {
         std::vector<std::string> cells = {countries[row]};
         for (int column = 0; column < 4; column++) {
             cells.push_back(Figure(row * 10 + column, 4, 0));
         }
         cells.push_back(Figure(row + 50, 1, 1));
-        spec.Rows.push_back(cells);
+        plan.Rows.push_back(cells);
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 12;
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
     Prose(content, 72, top, 468, 5, 2);
     return page;
 }
@@ -256,17 +256,17 @@ CTablePage BorderlessPage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 5, 3) + 12;
     top = Line(content, 72, top, "Table 2: Population and area of the member states") + 6;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {130, 90, 80, 80, 80};
-    spec.Align = "lrrrr";
-    spec.Rows.push_back({"Country", "Population", "Area km2", "Density", "Share %"});
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {130, 90, 80, 80, 80};
+    plan.Align = "lrrrr";
+    plan.Rows.push_back({"Country", "Population", "Area km2", "Density", "Share %"});
     for (int row = 0; row < 10; row++) {
-        spec.Rows.push_back({countries[row], Figure(row + 3, 5, 0), Figure(row + 17, 6, 0), Figure(row + 29, 3, 1),
+        plan.Rows.push_back({countries[row], Figure(row + 3, 5, 0), Figure(row + 17, 6, 0), Figure(row + 29, 3, 1),
                              Figure(row + 41, 1, 2)});
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 12;
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
     Prose(content, 72, top, 468, 6, 4);
     return page;
 }
@@ -276,22 +276,22 @@ CTablePage MultiLineHeaderPage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 3, 5) + 12;
     top = Line(content, 72, top, "Table 3: Releases and transfers by sector") + 6;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {140, 82, 82, 82, 82};
-    spec.Align = "lrrrr";
-    spec.Rules = TR_Booktabs;
-    spec.Rows.push_back({"Sector", "Emissions\nto air\nkg/year", "Emissions\nto water\nkg/year",
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {140, 82, 82, 82, 82};
+    plan.Align = "lrrrr";
+    plan.Rules = TR_Booktabs;
+    plan.Rows.push_back({"Sector", "Emissions\nto air\nkg/year", "Emissions\nto water\nkg/year",
                          "Waste\ntransferred\nt/year", "Number of\nfacilities"});
     const char* const sectors[] = {"Energy\nproduction", "Metals",          "Minerals",
                                    "Chemical\nindustry", "Paper and\nwood", "Intensive\nlivestock",
                                    "Food and\nbeverages"};
     for (int row = 0; row < 7; row++) {
-        spec.Rows.push_back({sectors[row], Figure(row + 61, 6, 0), Figure(row + 71, 4, 0), Figure(row + 81, 5, 1),
+        plan.Rows.push_back({sectors[row], Figure(row + 61, 6, 0), Figure(row + 71, 4, 0), Figure(row + 81, 5, 1),
                              Figure(row + 91, 3, 0)});
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 12;
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
     Prose(content, 72, top, 468, 4, 6);
     return page;
 }
@@ -301,21 +301,21 @@ CTablePage SpanningHeaderPage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 4, 7) + 12;
     top = Line(content, 72, top, "Table 4: Quarterly output, in tonnes") + 6;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {128, 68, 68, 68, 68, 68};
-    spec.Align = "lrrrrr";
-    spec.Rules = TR_Booktabs;
-    spec.HeaderRows = 2;
-    spec.Rows.push_back({"", "2019", "<", "2020", "<", "Change"});
-    spec.Rows.push_back({"Product", "Q1", "Q2", "Q1", "Q2", "%"});
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {128, 68, 68, 68, 68, 68};
+    plan.Align = "lrrrrr";
+    plan.Rules = TR_Booktabs;
+    plan.HeaderRows = 2;
+    plan.Rows.push_back({"", "2019", "<", "2020", "<", "Change"});
+    plan.Rows.push_back({"Product", "Q1", "Q2", "Q1", "Q2", "%"});
     const char* const products[] = {"Wheat", "Barley", "Maize", "Oats", "Rye", "Rapeseed"};
     for (int row = 0; row < 6; row++) {
-        spec.Rows.push_back({products[row], Figure(row + 101, 4, 0), Figure(row + 111, 4, 0), Figure(row + 121, 4, 0),
+        plan.Rows.push_back({products[row], Figure(row + 101, 4, 0), Figure(row + 111, 4, 0), Figure(row + 121, 4, 0),
                              Figure(row + 131, 4, 0), Figure(row + 141, 1, 1)});
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 12;
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
     Prose(content, 72, top, 468, 5, 8);
     return page;
 }
@@ -325,11 +325,11 @@ CTablePage NarrowColumnsPage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 3, 9) + 12;
     top = Line(content, 72, top, "Table 5: Plants by size class") + 6;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {100, 26, 26, 26, 26, 26, 26, 26, 50};
-    spec.Align = "lrrrrrrrr";
-    spec.Rows.push_back({"Country", "A", "B", "C", "D", "E", "F", "G", "Total"});
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {100, 26, 26, 26, 26, 26, 26, 26, 50};
+    plan.Align = "lrrrrrrrr";
+    plan.Rows.push_back({"Country", "A", "B", "C", "D", "E", "F", "G", "Total"});
     for (int row = 0; row < 12; row++) {
         std::vector<std::string> cells = {countries[row]};
         int total = 0;
@@ -339,10 +339,10 @@ CTablePage NarrowColumnsPage() {
             cells.push_back(std::to_string(value));
         }
         cells.push_back(std::to_string(total));
-        spec.Rows.push_back(cells);
+        plan.Rows.push_back(cells);
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 12;
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
     Prose(content, 72, top, 468, 4, 10);
     return page;
 }
@@ -352,7 +352,7 @@ CTablePage NotesAndSecondTablePage() {
     std::string& content = page.Page.content;
     double top = Prose(content, 72, 72, 468, 3, 11) + 12;
     top = Line(content, 72, top, "Table 6: Employment by branch, thousands") + 6;
-    CTableSpec first;
+    CTablePlan first;
     first.Top = top;
     first.Widths = {150, 80, 80, 80};
     first.Align = "lrrr";
@@ -368,7 +368,7 @@ CTablePage NotesAndSecondTablePage() {
     top = Line(content, 72, top, "Note: figures for 2020 are provisional and rounded to one decimal.");
     top = Line(content, 72, top, "Source: national statistical offices, labour force survey 2021.") + 14;
     top = Line(content, 72, top, "Table 7: Unemployment rate by age group, %") + 6;
-    CTableSpec second;
+    CTablePlan second;
     second.Top = top;
     second.Widths = {150, 80, 80, 80};
     second.Align = "lrrr";
@@ -412,19 +412,19 @@ CTablePage ChartBesideTablePage() {
     double top = Prose(content, 72, 72, 468, 4, 13) + 14;
     BarChart(content, 72, top, 220, 180);
     Line(content, 72, top + 186, "Figure 1: Recycling rate, % of waste");
-    CTableSpec spec;
-    spec.Left = 320;
-    spec.Top = top;
-    spec.Widths = {90, 65, 65};
-    spec.Align = "lrr";
-    spec.Rules = TR_Booktabs;
-    spec.Rows.push_back({"Material", "Tonnes", "Rate %"});
+    CTablePlan plan;
+    plan.Left = 320;
+    plan.Top = top;
+    plan.Widths = {90, 65, 65};
+    plan.Align = "lrr";
+    plan.Rules = TR_Booktabs;
+    plan.Rows.push_back({"Material", "Tonnes", "Rate %"});
     const char* const materials[] = {"Paper", "Glass", "Plastics", "Metals", "Wood", "Textiles", "Other"};
     for (int row = 0; row < 7; row++) {
-        spec.Rows.push_back({materials[row], Figure(row + 211, 4, 0), Figure(row + 221, 2, 1)});
+        plan.Rows.push_back({materials[row], Figure(row + 211, 4, 0), Figure(row + 221, 2, 1)});
     }
     page.Tables.emplace_back();
-    const double tableBottom = DrawTable(content, spec, page.Tables.back());
+    const double tableBottom = DrawTable(content, plan, page.Tables.back());
     Line(content, 320, tableBottom, "Table 8: Recycled waste by material");
     Prose(content, 72, std::max(top + 210, tableBottom + 24), 468, 5, 14);
     return page;
@@ -437,16 +437,16 @@ CTablePage TwoColumnPage() {
     constexpr double rightColumn = 72 + columnWidth + 24;
     double top = Prose(content, 72, 72, columnWidth, 12, 15) + 10;
     top = Line(content, 72, top, "Table 9: Hours worked per week") + 6;
-    CTableSpec spec;
-    spec.Top = top;
-    spec.Widths = {90, 66, 66};
-    spec.Align = "lrr";
-    spec.Rows.push_back({"Country", "Full time", "Part time"});
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {90, 66, 66};
+    plan.Align = "lrr";
+    plan.Rows.push_back({"Country", "Full time", "Part time"});
     for (int row = 0; row < 6; row++) {
-        spec.Rows.push_back({countries[row + 4], Figure(row + 231, 2, 1), Figure(row + 241, 2, 1)});
+        plan.Rows.push_back({countries[row + 4], Figure(row + 231, 2, 1), Figure(row + 241, 2, 1)});
     }
     page.Tables.emplace_back();
-    top = DrawTable(content, spec, page.Tables.back()) + 10;
+    top = DrawTable(content, plan, page.Tables.back()) + 10;
     Prose(content, 72, top, columnWidth, 14, 16);
     Prose(content, rightColumn, 72, columnWidth, 40, 17);
     return page;
