@@ -61,6 +61,10 @@ std::u16string CDocParagraph::Text() const {
         }
         text += piece;
     }
+    // A word broken at the paragraph's last line has no half to join: its hyphen shows.
+    if (!text.empty() && text.back() == softHyphen) {
+        text.back() = u'-';
+    }
     return text;
 }
 
@@ -116,6 +120,20 @@ std::u16string CDocParagraph::EntryTitle() const {
         title += (title.empty() ? u"" : u" ") + words[i].Text;
     }
     return title;
+}
+
+std::u16string CDocParagraph::ItemText() const {
+    const std::u16string text = Text();
+    if (!ListItem || Lines.empty() || Lines.front().Words.empty()) {
+        return text;
+    }
+    const size_t mark = Lines.front().Words.front().Text.size();
+    return mark < text.size() && text[mark] == u' ' ? text.substr(mark + 1) : text;
+}
+
+bool IsBulletWord(const CDocWord& word) {
+    static const std::u16string bullets = u"\u2022\u25AA\u25E6\u25CF\u25A0";
+    return word.Text.size() == 1 && bullets.find(word.Text[0]) != std::u16string::npos;
 }
 
 std::u16string CDocParagraph::EntryNumber() const {

@@ -73,6 +73,8 @@ struct CDocParagraph {
     // dots fill; 0 for other paragraphs.
     int LeaderRight = 0;
     int LeaderTab = 0;
+    // An item of a bulleted list: its first word is the bullet the page shows.
+    bool ListItem = false;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen
@@ -83,10 +85,15 @@ struct CDocParagraph {
     std::vector<std::u16string> LineTexts() const;
     // Whether the paragraph is written in a frame that keeps its lines.
     bool InFrameOfItsLines() const { return KeepsLines && !Frame.IsEmpty(); }
+    // Of a list item: its text after the bullet.
+    std::u16string ItemText() const;
     // Of a contents entry: the words before the leader, and the page number.
     std::u16string EntryTitle() const;
     std::u16string EntryNumber() const;
 };
+
+// Whether the word is a list's bullet alone ("•", "▪", "◦", "●", "■").
+bool IsBulletWord(const CDocWord& word);
 
 // A word of leader dots: at least four full stops (an ellipsis counts three), nothing else.
 bool IsLeaderWord(const CDocWord& word);
