@@ -168,8 +168,9 @@ struct CDocPage {
     bool OwnText = false; // the words are the page's own (born-digital), not recognised
     std::vector<CDocSection> Sections;
 
-    // Every word of the page with a position, in reading order (tables cell by cell).
-    std::vector<CDocWord> PositionedWords() const;
+    // Every line of the page with its words that have a position, in
+    // reading order (tables cell by cell); a line without such words is left out.
+    std::vector<CDocLine> PositionedLines() const;
     bool IsEmpty() const;
 };
 
