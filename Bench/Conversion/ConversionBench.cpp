@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/DocxText.h"
 #include "Support/ProcessTree.h"
 #include "Win/ModuleFiles.h"
 
@@ -54,44 +55,6 @@ std::vector<std::string> WordsOf(const std::string& text) {
         words.push_back(word);
     }
     return words;
-}
-
-// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
-std::string DocxText(const fs::path& docx, const fs::path& folder) {
-    const fs::path xml = folder / "document.xml";
-    const pid_t child = [&] {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, xml.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const char* arguments[] = {"unzip", "-p", docx.c_str(), "word/document.xml", nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }();
-    if (Wait(child) != 0) {
-        return std::string();
-    }
-    const std::string body = ReadWhole(xml.string());
-    std::string text;
-    bool inTag = false;
-    for (size_t i = 0; i < body.size(); i++) {
-        if (body[i] == '<') {
-            inTag = true;
-            if (body.compare(i, 6, "</w:p>") == 0) {
-                text += '\n';
-            } else if (body.compare(i, 6, "<w:tab") == 0 || body.compare(i, 5, "<w:br") == 0) {
-                text += ' ';
-            }
-        } else if (body[i] == '>') {
-            inTag = false;
-        } else if (!inTag) {
-            text += body[i];
-        }
-    }
-    return text;
 }
 
 // The share of the reference's words that the text holds in the same order

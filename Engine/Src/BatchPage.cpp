@@ -1,6 +1,7 @@
 #include "BatchPage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <malloc.h>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "EngineErrors.h"
 #include "EngineSettings.h"
 #include "EngineHost/EngineHost.h"
+#include "EngineHost/PageObjectsImpl.h"
 #include "Host/ImageServices.h"
 #include "Host/MarkedAreas.h"
 #include "OxObj/Exception.h"
@@ -23,6 +25,47 @@ namespace {
 const OxObj::CMessage
         MSG_ENGINE_PAGE_REDUCED(u"MSG_ENGINE_PAGE_REDUCED", 0,
                                 u"The page is too large to convert at %0 dpi; it is converted at %1 dpi.");
+
+const OxObj::CMessage MSG_ENGINE_PAGE_RESAMPLED(u"MSG_ENGINE_PAGE_RESAMPLED", 0,
+                                                u"The page's image of %0 dpi is recognised at %1 dpi.");
+
+// A raster covering at least this share of the page's width and height is the page's scan.
+constexpr double scanShare = 0.9;
+// Resolutions that differ by at most this many dots per inch are the same
+// (a scan's size in points is rounded).
+constexpr int resolutionLeeway = 3;
+
+// The page's message saying at what resolution its scan is recognised where
+// the scan has another one or unequal ones (a fax page of 200 x 100 dpi, an
+// archive scan of 2400 dpi): the page is rendered at its resolution, its
+// scan reduced or enlarged to it, equal across and down; empty otherwise.
+OxObj::CUnicodeString ResampledScanNote(IAnalysisPage* page, int resolution) {
+    IPageObjectSource* objects = page->GetOwnObjects();
+    Image::IImageDocument* document = page->GetImageDocument();
+    if (objects == nullptr || document == nullptr || objects->GetRasters() == nullptr) {
+        return OxObj::CUnicodeString();
+    }
+    IObjectCollection* rasters = objects->GetRasters();
+    for (int i = 0; i < rasters->GetCount(); i++) {
+        auto* raster = dynamic_cast<IPageImageObject*>(rasters->GetItem(i));
+        auto* own = dynamic_cast<EngineHost::CPageImageObject*>(raster);
+        if (raster == nullptr || raster->GetRect().Width() < scanShare * document->GetWidth() ||
+            raster->GetRect().Height() < scanShare * document->GetHeight()) {
+            continue;
+        }
+        const int across = raster->GetResolution();
+        const int down = own != nullptr && own->verticalResolution > 0 ? own->verticalResolution : across;
+        if (std::abs(across - resolution) <= resolutionLeeway && std::abs(down - resolution) <= resolutionLeeway) {
+            return OxObj::CUnicodeString();
+        }
+        const std::string scan = std::abs(across - down) <= resolutionLeeway
+                                         ? std::to_string(across)
+                                         : std::to_string(across) + " x " + std::to_string(down);
+        return MSG_ENGINE_PAGE_RESAMPLED.SubstParam(OxObj::CUnicodeString::FromUtf8(scan),
+                                                    OxObj::CUnicodeString::FromUtf8(std::to_string(resolution)));
+    }
+    return OxObj::CUnicodeString();
+}
 
 // Page message severities and the kind of the page's own messages.
 const int warningSeverity = 0;
@@ -366,6 +409,13 @@ IAnalysisPage* RenderPageForStage(IBatchPage* page, OxObj::CUnicodeString& failu
         note = MSG_ENGINE_PAGE_REDUCED.SubstParam(
                 OxObj::CUnicodeString::FromUtf8(std::to_string(RenderResolution)),
                 OxObj::CUnicodeString::FromUtf8(std::to_string(page->GetResolution())));
+    }
+    const OxObj::CUnicodeString resampled = ResampledScanNote(rendered, page->GetResolution());
+    if (!resampled.IsEmpty()) {
+        if (!note.IsEmpty()) {
+            note += u" ";
+        }
+        note += resampled;
     }
     return rendered;
 }

@@ -766,7 +766,7 @@ void CPageScanDevice::drawImage(GfxState* state, Object*, Stream* stream, int wi
         return;
     }
     TakePageRaster(state, width, height, pixels);
-    AddRaster(state, width, std::move(pixels));
+    AddRaster(state, width, height, std::move(pixels));
 }
 
 void CPageScanDevice::drawMaskedImage(GfxState*, Object*, Stream* stream, int width, int height,
@@ -953,7 +953,7 @@ void CPageRenderDevice::drawImageMask(GfxState* state, Object* ref, Stream* stre
     if (Stopped()) {
         return;
     }
-    AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+    AddRaster(state, width, height, OxObj::CPtr<Image::IImage>());
     SplashOutputDev::drawImageMask(state, ref, stream, width, height, invert, interpolate, inlineImage);
 }
 
@@ -982,7 +982,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         if (Stopped()) {
             return;
         }
-        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        AddRaster(state, width, height, OxObj::CPtr<Image::IImage>());
         SplashOutputDev::drawImage(state, ref, stream, width, height, colors, interpolate, maskColors, inlineImage);
         return;
     }
@@ -1015,7 +1015,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
     } else {
         Shows();
     }
-    AddRaster(state, width, pixels);
+    AddRaster(state, width, height, pixels);
     if (fromPixels && !pixels.IsNull()) {
         CPixelSamples samples(pixels.Get(), colors->getNumPixelComps());
         SplashOutputDev::drawImage(state, ref, &samples, width, height, colors, interpolate, maskColors, inlineImage);
@@ -1037,13 +1037,13 @@ void CPageRenderDevice::DrawMaskedPixels(GfxState* state, Stream* stream, int wi
         return;
     }
     if (!CollectsPixels(width, height, colors)) {
-        AddRaster(state, width, OxObj::CPtr<Image::IImage>());
+        AddRaster(state, width, height, OxObj::CPtr<Image::IImage>());
         draw(stream);
         return;
     }
     const CDecodedImage decoded = DecodeImage(stream, width, height, colors);
     MemStream memory(decoded.Data(), 0, static_cast<Goffset>(decoded.size), Object(objNull));
-    AddRaster(state, width, PixelsOf(&memory, width, height, colors, resolution));
+    AddRaster(state, width, height, PixelsOf(&memory, width, height, colors, resolution));
     draw(&memory);
 }
 
@@ -1168,7 +1168,7 @@ void CPagePass::AddShading(GfxState* state) {
 }
 
 // The image's place: the unit square under the current matrix.
-void CPagePass::AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image) {
+void CPagePass::AddRaster(GfxState* state, int width, int height, OxObj::CPtr<Image::IImage> image) {
     if (!Collecting()) {
         return;
     }
@@ -1183,6 +1183,9 @@ void CPagePass::AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage>
     // The resolution of the image's own pixels as placed on the page.
     const int placed = raster->rect.Width();
     raster->resolution = placed > 0 ? std::max(1, Round(static_cast<double>(width) * resolution / placed)) : resolution;
+    const int placedHeight = raster->rect.Height();
+    raster->verticalResolution =
+            placedHeight > 0 ? std::max(1, Round(static_cast<double>(height) * resolution / placedHeight)) : resolution;
     raster->image = std::move(image);
     rasters->Add(static_cast<IPageImageObject*>(raster.Get()));
 }

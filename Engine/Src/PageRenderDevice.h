@@ -106,7 +106,7 @@ protected:
     bool AdmitImage(Stream* stream, int width, int height, int componentBits);
     void AddDrawing(GfxState* state, DWORD paint);
     void AddShading(GfxState* state);
-    void AddRaster(GfxState* state, int width, OxObj::CPtr<Image::IImage> image);
+    void AddRaster(GfxState* state, int width, int height, OxObj::CPtr<Image::IImage> image);
     // Something that shows was drawn: the page is no longer its raster alone.
     // A scan ends there.
     void Shows() {

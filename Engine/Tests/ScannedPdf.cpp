@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include <zlib.h>
+
 #include "TestPdf.h"
 
 namespace EngineTesting {
@@ -24,6 +26,83 @@ CPix Turned(const CPix& pix, double degrees, int quarters) {
     CPix skewed(
             pixRotate(pix.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
     return CPix(pixRotateOrth(skewed.get(), quarters));
+}
+
+namespace {
+
+// The first page of the PDF drawn by poppler at the resolutions, as grey.
+CPix GreyRendering(const std::string& textPdf, int xDpi, int yDpi) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
+    EXPECT_TRUE(document) << textPdf;
+    if (!document) {
+        return CPix();
+    }
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), xDpi, yDpi);
+    CPix grey(pixCreate(image.width(), image.height(), 8));
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
+        for (int x = 0; x < image.width(); x++) {
+            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
+        }
+    }
+    return grey;
+}
+
+// Pixels as points at the resolution, as a scanner sizes its page.
+std::string PointsOf(int pixels, int dpi) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", pixels * 72.0 / dpi);
+    return text;
+}
+
+// A PDF of one page covered by one picture object (its dictionary's own keys and its data).
+void WritePicturePage(const std::string& path, const std::string& width, const std::string& height,
+                      const std::string& picture, const std::string& data) {
+    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                                   "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                           "<< /Type /XObject /Subtype /Image " + picture + " /Length " + std::to_string(data.size()) +
+                                   " >>\nstream\n" + data + "\nendstream"});
+}
+
+} // namespace
+
+void WriteBitonalScan(const std::string& textPdf, const std::string& path, int xDpi, int yDpi,
+                      const std::function<void(PIX*)>& mark) {
+    CPix grey = GreyRendering(textPdf, xDpi, yDpi);
+    ASSERT_TRUE(grey);
+    // Set bits are ink, as Leptonica has them; the PDF's 1-bit grey has 0 as black.
+    CPix binary(pixThresholdToBinary(grey.get(), 128));
+    if (mark) {
+        mark(binary.get());
+    }
+    const int width = pixGetWidth(binary.get()), height = pixGetHeight(binary.get());
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    std::string rows(rowBytes * static_cast<size_t>(height), '\0');
+    for (int y = 0; y < height; y++) {
+        const l_uint32* line = pixGetData(binary.get()) + static_cast<size_t>(y) * pixGetWpl(binary.get());
+        for (int x = 0; x < width; x++) {
+            if (GET_DATA_BIT(line, x) == 0) {
+                rows[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) / 8] |=
+                        static_cast<char>(0x80 >> (x % 8));
+            }
+        }
+    }
+    uLongf packedSize = compressBound(rows.size());
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(rows.data()), rows.size()),
+              Z_OK);
+    packed.resize(packedSize);
+    WritePicturePage(path, PointsOf(width, xDpi), PointsOf(height, yDpi),
+                     "/Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+                     packed);
 }
 
 void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters, double skew,

@@ -23,4 +23,12 @@ CPix Turned(const CPix& pix, double degrees, int quarters);
 void WriteScan(const std::string& textPdf, const std::string& path, int dpi, int quarters = 0, double skew = 0,
                const std::function<void(PIX*)>& mark = nullptr);
 
+// A black-and-white scan of the first page of textPdf drawn by poppler at
+// xDpi across and yDpi down (a fax machine's 200 x 100 dpi, a 2400 dpi
+// archive scan), as one Flate-packed 1-bit picture over the whole page of the
+// PDF written to path. mark, when given, draws on the black-and-white picture
+// first (set bits are ink).
+void WriteBitonalScan(const std::string& textPdf, const std::string& path, int xDpi, int yDpi,
+                      const std::function<void(PIX*)>& mark = nullptr);
+
 } // namespace EngineTesting

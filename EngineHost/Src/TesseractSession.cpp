@@ -1,6 +1,9 @@
 #include "TesseractSession.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <iterator>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -188,6 +191,109 @@ void FillWord(tesseract::ResultIterator& iterator, IRecognizedLine* line, WORD f
     variant->SetScore(0, charScore);
     variant->SetScore(1, (wordConfidence - 100) / 5);
     variant->SetScore(2, (wordConfidence - sureConfidence) / 5);
+}
+
+// The hyphen a word broken at a line's end carries there, and the soft
+// hyphen it becomes: the text's readers join the word's halves at a soft
+// hyphen and keep a hyphen.
+constexpr WORD lineEndHyphen = u'-';
+constexpr WORD softHyphen = 0x00AD;
+// The fewest letters either half of a broken word has.
+constexpr size_t leastHalfLetters = 2;
+
+bool IsLowerLetter(WORD code) { return std::iswlower(code) != 0; }
+
+// The best variant of the word, or null.
+IRecognizedVariant* BestVariant(IRecognizedLine* line, int index) {
+    IRecognizedWord* word = index >= 0 && index < line->GetWordCount() ? line->GetWord(index) : nullptr;
+    return word != nullptr && word->GetVariantCount() > 0 ? word->GetVariant(0) : nullptr;
+}
+
+// The leading letters of the variant's characters from first on.
+std::u16string LettersFrom(IRecognizedVariant* variant, int first, int end) {
+    std::u16string letters;
+    for (int i = first; i < end && std::iswalpha(variant->GetChar(i)->Code) != 0; i++) {
+        letters.push_back(static_cast<char16_t>(variant->GetChar(i)->Code));
+    }
+    return letters;
+}
+
+// A word broken at a line's end ("sim-" and "ply" on the next line) whose
+// halves make a word of the recognition languages' dictionary gets a soft
+// hyphen there; a hyphen of a compound ("well-" and "known") stays, since
+// the dictionary knows the compound with its hyphen.
+void SoftenLineEndHyphens(tesseract::TessBaseAPI& engine, IRecognizerText* text) {
+    for (int l = 0; l + 1 < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        IRecognizedVariant* end = BestVariant(line, line->GetWordCount() - 1);
+        IRecognizedVariant* start = BestVariant(text->GetLine(l + 1), 0);
+        if (end == nullptr || start == nullptr || end->GetCharCount() < 2 || start->GetCharCount() < 1) {
+            continue;
+        }
+        CRecognizedChar* hyphen = end->GetChar(end->GetCharCount() - 1);
+        if (hyphen->Code != lineEndHyphen || !IsLowerLetter(start->GetChar(0)->Code)) {
+            continue;
+        }
+        const std::u16string head = LettersFrom(end, 0, end->GetCharCount() - 1);
+        const std::u16string tail = LettersFrom(start, 0, start->GetCharCount());
+        if (static_cast<int>(head.size()) != end->GetCharCount() - 1 || head.size() < leastHalfLetters ||
+            tail.size() < leastHalfLetters) {
+            continue;
+        }
+        OxObj::CUnicodeString joined(head + tail);
+        OxObj::CUnicodeString compound(head + u"-" + tail);
+        joined.MakeLower();
+        compound.MakeLower();
+        if (engine.IsValidWord(joined.ToUtf8().c_str()) != 0 && engine.IsValidWord(compound.ToUtf8().c_str()) == 0) {
+            hyphen->Code = softHyphen;
+        }
+    }
+}
+
+// The bullet of a list item, and the signs Tesseract reads a round bullet
+// as ("¢", "©", "®", "°", "«", "»", "*", "·", "●", "o", "e").
+constexpr WORD bullet = 0x2022;
+constexpr char16_t misreadBullets[] = u"\u00A2\u00A9\u00AE\u00B0\u00AB\u00BB*\u00B7\u25CF\u2022oe";
+// A bullet's ink is at most this share of its line's height, about as wide
+// as it is high, and stands clear of the line's baseline by this share.
+constexpr double bulletHeightShare = 0.5;
+constexpr double bulletAspectLeeway = 1.6;
+constexpr double bulletLiftShare = 0.15;
+
+// Whether the line's first word is one small round sign that stands above
+// the baseline, with a word after it: a list item's bullet, whatever sign
+// Tesseract took it for.
+bool StartsWithBullet(IRecognizedLine* line) {
+    IRecognizedVariant* first = BestVariant(line, 0);
+    if (first == nullptr || first->GetCharCount() != 1 || line->GetWordCount() < 2) {
+        return false;
+    }
+    const CRecognizedChar& sign = *first->GetChar(0);
+    if (std::char_traits<char16_t>::find(misreadBullets, std::size(misreadBullets) - 1,
+                                         static_cast<char16_t>(sign.Code)) == nullptr) {
+        return false;
+    }
+    IRecognizedVariant* next = BestVariant(line, 1);
+    const int lineHeight = line->GetRect().Height();
+    const int width = sign.Rect.Width();
+    const int height = sign.Rect.Height();
+    if (next == nullptr || lineHeight <= 0 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const bool small = height <= bulletHeightShare * lineHeight;
+    const bool round = width <= bulletAspectLeeway * height && height <= bulletAspectLeeway * width;
+    const bool lifted = next->GetBaseLine() - sign.Rect.bottom >= bulletLiftShare * lineHeight;
+    return small && round && lifted;
+}
+
+// The bullets of the block's list items, read as bullets.
+void ReadBullets(IRecognizerText* text) {
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        if (StartsWithBullet(line)) {
+            BestVariant(line, 0)->GetChar(0)->Code = bullet;
+        }
+    }
 }
 
 // Separator kinds of a recognition block: the grid lines of a table and solid
@@ -490,6 +596,8 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     }
     FillText(blockSettings, leaders, border, text);
     engine.Clear();
+    SoftenLineEndHyphens(engine, text);
+    ReadBullets(text);
     if (!leaders.empty()) {
         ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
     }

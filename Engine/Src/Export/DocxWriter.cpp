@@ -81,6 +81,11 @@ std::string BreakParagraph(const char* type) {
 
 // The paragraph properties of a paragraph's place: its frame, alignment,
 // indents, the white above it and its line pitch.
+// The numbering of the document's bulleted lists: one list of "•" marks.
+constexpr const char* bulletListId = "1";
+
+// The paragraph's properties; a list item's indents are the page's, as for
+// any paragraph, and its mark the list's.
 std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) {
     std::string properties = "<w:pPr>";
     if (!paragraph.Frame.IsEmpty()) {
@@ -103,6 +108,9 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) 
             properties += " w:hanging=\"" + Twips(-paragraph.FirstLineIndent, resolution) + "\"";
         }
         properties += "/>";
+    }
+    if (paragraph.ListItem) {
+        properties += "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::string(bulletListId) + "\"/></w:numPr>";
     }
     if (paragraph.LeaderTab > 0) {
         properties += "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"" +
@@ -136,6 +144,7 @@ public:
         package.Add("word/document.xml", std::string(xmlDeclaration) + "<w:document" + wordNamespaces + "><w:body>" +
                                                  body + finalSection + "</w:body></w:document>");
         package.Add("word/styles.xml", Styles());
+        package.Add("word/numbering.xml", Numbering());
         package.Add("word/_rels/document.xml.rels", DocumentRelationships());
         for (size_t i = 0; i < pictures.size(); i++) {
             package.Add("word/media/picture" + std::to_string(i + 1) + ".png", pictures[i]);
@@ -254,7 +263,7 @@ private:
             }
             return run + "</w:r></w:p>";
         }
-        run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.Text()) + "</w:t></w:r></w:p>";
+        run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.ItemText()) + "</w:t></w:r></w:p>";
         return run;
     }
 
@@ -377,7 +386,20 @@ private:
                "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
                "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
-               "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>";
+               "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+               "<Override PartName=\"/word/numbering.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/></Types>";
+    }
+
+    // The bulleted list's numbering: a "•" before each item, its text where
+    // the item's own indents place it.
+    static std::string Numbering() {
+        return std::string(xmlDeclaration) + "<w:numbering" + wordNamespaces +
+               "><w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/><w:lvl "
+               "w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText "
+               "w:val=\"\xE2\x80\xA2\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"360\" "
+               "w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum><w:num w:numId=\"" +
+               std::string(bulletListId) + "\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
     }
 
     static std::string Styles() {
@@ -393,7 +415,9 @@ private:
                                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
                                     "relationships\"><Relationship Id=\"rIdStyles\" Type=\"http://"
                                     "schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                                    "Target=\"styles.xml\"/>";
+                                    "Target=\"styles.xml\"/><Relationship Id=\"rIdNumbering\" "
+                                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                    "numbering\" Target=\"numbering.xml\"/>";
         for (size_t i = 0; i < pictures.size(); i++) {
             const std::string number = std::to_string(i + 1);
             relationships += "<Relationship Id=\"rIdPicture" + number +

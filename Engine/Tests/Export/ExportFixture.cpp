@@ -14,6 +14,7 @@
 #include "Host/Params.h"
 #include "Pdf/TakeAllPagesCallback.h"
 #include "ResultRenderer.h"
+#include "ScannedPdf.h"
 
 namespace EngineTesting {
 
@@ -194,12 +195,12 @@ void CExportFixture::AddTwoColumnPageWithTable(int page) {
     AddTable(page, {{340, 420, 500}, {100, 600, 1100}, {"Item", "Amount", "Paper", "12,5"}});
 }
 
-DWORD CExportFixture::RecognizeInEnglish() {
+DWORD CExportFixture::RecognizeInEnglish(CSilentRecognizeCallback* callback) {
     OxObj::CArray<OxObj::CUnicodeString> languages;
     languages.Add(u"eng");
     batch->GetOptions()->GetLanguages()->SetLanguages(languages);
-    OxObj::CPtr<CSilentRecognizeCallback> callback(new CSilentRecognizeCallback);
-    return batch->Recognize(AllPages(), callback.Get());
+    OxObj::CPtr<CSilentRecognizeCallback> own(new CSilentRecognizeCallback);
+    return batch->Recognize(AllPages(), callback != nullptr ? callback : own.Get());
 }
 
 DWORD CExportFixture::Export(int format, const std::string& path, CExportRecorder* recorder, std::u16string* error) {
@@ -244,6 +245,17 @@ CTestPage RuledTablePage() {
     content += "BT /F1 12 Tf 100 500 Td (Every region sold more than in the quarter before.) Tj ET\n";
     page.content = content;
     return page;
+}
+
+std::string ConvertedScan(const CTestPage& page) {
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {page});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 300);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    EXPECT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("page.docx");
+    EXPECT_EQ(fixture.Export(3, path), 0u);
+    return ReadPackage(path).at("word/document.xml");
 }
 
 std::string ReadFile(const std::string& path) {

@@ -48,7 +48,7 @@ public:
     int blockingPipe = -1;
 };
 
-// A recognise-stage callback that lets every page run and records nothing.
+// A recognise-stage callback that lets every page run and records the pages' messages.
 class CSilentRecognizeCallback : public IBatchProcessCallback, public OxObj::CObject {
 public:
     void Pump() override {}
@@ -57,7 +57,9 @@ public:
     void Wake() override {}
     void OnPageCounts(int, int) override {}
     int ShowMessageBox(int, const OxObj::CUnicodeString&, const OxObj::CUnicodeString&, UINT) override { return 1; }
-    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString&, int, int) override {}
+    void OnPageMessage(IBatchPage*, const OxObj::CUnicodeString& text, int, int) override {
+        messages.push_back(text.ToUtf8());
+    }
     void OnPageStarted(IBatchPage*) override {}
     bool OnPageFinished(IBatchPage*) override { return true; }
     void OnPageAreaChanged(IBatchPage*, int, int) override {}
@@ -65,6 +67,16 @@ public:
     bool RotateSourcePage(IBatchPage*, const OxObj::CUnicodeString&, const OxObj::CString&, bool) override {
         return false;
     }
+    // Whether a message holds the part.
+    bool Holds(const std::string& part) const {
+        for (const std::string& message : messages) {
+            if (message.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::string> messages;
 };
 
 class CExportFixture {
@@ -94,8 +106,8 @@ public:
     void AddTwoColumnPageWithTable(int page);
 
     // Recognises all pages in English through the batch, with a callback that lets it
-    // run to the end; the stage's result.
-    DWORD RecognizeInEnglish();
+    // run to the end (the one given, or one of its own); the stage's result.
+    DWORD RecognizeInEnglish(CSilentRecognizeCallback* callback = nullptr);
 
     // Exports the pages; the check error's name when one was raised.
     DWORD Export(int format, const std::string& path, CExportRecorder* recorder = nullptr,
@@ -117,6 +129,9 @@ CTestPage RuledTablePage();
 
 // The text of a text file in UTF-8.
 std::string ReadFile(const std::string& path);
+// The page drawn as a PDF, scanned to a grey JPEG at 300 dpi, recognised in
+// English and converted to DOCX; the document part.
+std::string ConvertedScan(const CTestPage& page);
 // Runs a program with arguments (no shell); its standard output, and its
 // exit status in status.
 std::string RunProgram(const std::vector<std::string>& arguments, int& status);

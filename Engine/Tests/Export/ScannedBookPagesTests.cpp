@@ -58,18 +58,6 @@ std::string Joined(const std::vector<std::string>& lines) {
     return joined;
 }
 
-// The page scanned and converted to DOCX; the document part.
-std::string ConvertedScan(const CTestPage& page) {
-    CScratchFolder scans;
-    WritePdf(scans.File("page.pdf"), {page});
-    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 300);
-    CExportFixture fixture(scans.File("scan.pdf"));
-    EXPECT_EQ(fixture.RecognizeInEnglish(), 0u);
-    const std::string path = fixture.File("page.docx");
-    EXPECT_EQ(fixture.Export(3, path), 0u);
-    return ReadPackage(path).at("word/document.xml");
-}
-
 // The index of the first paragraph holding the part, or -1.
 int ParagraphHolding(const std::vector<std::string>& paragraphs, const std::string& part) {
     for (size_t i = 0; i < paragraphs.size(); i++) {

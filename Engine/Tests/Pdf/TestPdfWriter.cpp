@@ -63,17 +63,31 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
                       "/Resources << >> /Length " +
                       std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
-    const bool scrambled = std::any_of(pages.begin(), pages.end(), [](const CTestPage& p) { return p.scrambledF2; });
+    std::string ranges;
+    int rangeCount = 0;
+    for (const CTestPage& p : pages) {
+        if (p.scrambledF2) {
+            ranges = "<20> <20> <0020> <41> <59> <0042> <61> <79> <0062>";
+            rangeCount = 3;
+            break;
+        }
+        if (!p.f2TextMap.empty()) {
+            ranges = p.f2TextMap;
+            rangeCount = static_cast<int>(std::count(ranges.begin(), ranges.end(), '<')) / 3;
+            break;
+        }
+    }
+    const bool mapped = rangeCount > 0;
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman" +
-                      (scrambled ? " /ToUnicode " + std::to_string(objects.size() + 3) + " 0 R" : std::string()) +
-                      " >>");
+                      (mapped ? " /ToUnicode " + std::to_string(objects.size() + 3) + " 0 R" : std::string()) + " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
-    if (scrambled) {
+    if (mapped) {
         const std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                                 "/CMapName /Scrambled-UCS def /CMapType 2 def\n"
-                                "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                                "3 beginbfrange <20> <20> <0020> <41> <59> <0042> <61> <79> <0062> endbfrange\n"
+                                "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                                std::to_string(rangeCount) + " beginbfrange " + ranges +
+                                " endbfrange\n"
                                 "endcmap CMapName currentdict /CMap defineresource pop end end\n";
         objects.push_back(PdfStream("", map));
     }

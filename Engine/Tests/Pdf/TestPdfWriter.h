@@ -19,6 +19,9 @@ struct CTestPage {
     // /F2's text map gives each letter but z as the next one ("Uif" for
     // "The"): its words read as junk while the glyphs drawn are right.
     bool scrambledF2 = false;
+    // Else, when not empty: /F2's text map as its ranges ("<41> <5A> <E041>"
+    // gives the capitals private-use codes), the same for every page.
+    std::string f2TextMap;
 };
 
 // Writes a PDF of the pages.

@@ -22,7 +22,8 @@ public:
     OxObj::CRect GetRect() const override { return rect; }
 
     OxObj::CPtr<Image::IImage> image;
-    int resolution = 0;
+    int resolution = 0;         // of its pixels across the page
+    int verticalResolution = 0; // down the page (0: as across)
     OxObj::CRect rect;
 
 private:

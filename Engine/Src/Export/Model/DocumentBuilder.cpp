@@ -214,6 +214,39 @@ CDocLine LineOfHostLine(IHostTextLine* hostLine) {
     return line;
 }
 
+// Whether the line starts with a bullet and has words after it.
+bool StartsListItem(const CDocLine& line) { return line.Words.size() > 1 && IsBulletWord(line.Words.front()); }
+
+// The paragraphs with each line that starts with a bullet made the start of
+// a list item of its own (its paragraph's lines up to the next such line).
+std::vector<CDocParagraph> SplitListItems(std::vector<CDocParagraph> paragraphs) {
+    std::vector<CDocParagraph> split;
+    for (CDocParagraph& paragraph : paragraphs) {
+        if (std::none_of(paragraph.Lines.begin(), paragraph.Lines.end(), StartsListItem)) {
+            split.push_back(std::move(paragraph));
+            continue;
+        }
+        CDocParagraph part = paragraph;
+        part.Lines.clear();
+        std::vector<CDocLine> lines = std::move(paragraph.Lines);
+        for (CDocLine& line : lines) {
+            if (StartsListItem(line) && !part.Lines.empty()) {
+                split.push_back(part);
+                part.Lines.clear();
+                part.SpaceBefore = 0;
+            }
+            if (part.Lines.empty()) {
+                part.ListItem = StartsListItem(line);
+                part.Rect = line.Rect;
+            }
+            part.Rect.Union(part.Rect, line.Rect);
+            part.Lines.push_back(std::move(line));
+        }
+        split.push_back(std::move(part));
+    }
+    return split;
+}
+
 // The host text's paragraphs, each split further where its lines show
 // paragraphs of their own.
 std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CRect& frame, int resolution) {
@@ -231,6 +264,47 @@ std::vector<CDocParagraph> ParagraphsOfHostText(IHostText* text, const OxObj::CR
         }
     }
     return paragraphs;
+}
+
+// The share of letters the recognised text of a block may have beyond its
+// own words' share before the own words count as no letters of the page's
+// script (a map that gives signs, or characters of another script, for
+// the letters drawn).
+constexpr double letterShareMargin = 0.5;
+
+// A letter of the Latin, Greek or Cyrillic script.
+bool IsAlphabetLetter(char16_t code) {
+    return (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z') ||
+           (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || (code >= 0x370 && code <= 0x52F);
+}
+
+double LetterShare(const std::u16string& text) {
+    const auto letters = std::count_if(text.begin(), text.end(), IsAlphabetLetter);
+    return text.empty() ? 0 : static_cast<double>(letters) / static_cast<double>(text.size());
+}
+
+// Whether the block's own words are its text. Where the analysis distrusted
+// them (a font without a usable map) it recognised the block from the image
+// instead: where that reading has far more letters than the own words (a
+// map that gives signs or another script's characters for the letters
+// drawn) the own words are not the page's text. Words of codes that neither
+// spells as words keep the file's text.
+bool OwnWordsStand(IHostText* text, const std::vector<COwnWord*>& words) {
+    std::u16string own;
+    for (const COwnWord* word : words) {
+        own += word->Word.Text;
+    }
+    std::u16string read;
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IHostTextLine* line = text->GetLine(l);
+        for (int i = 0; i < line->GetItemCount(); i++) {
+            const char16_t code = line->GetChar(i);
+            if (code != 0 && !IsSpace(code)) {
+                read.push_back(code);
+            }
+        }
+    }
+    return LetterShare(read) <= LetterShare(own) + letterShareMargin;
 }
 
 bool NameHas(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
@@ -521,7 +595,7 @@ private:
             // text recognised from its image.
             const bool readable =
                     std::none_of(inside.begin(), inside.end(), [](const COwnWord* word) { return word->Unreadable; });
-            if (text == nullptr || (!inside.empty() && readable)) {
+            if (text == nullptr || (!inside.empty() && readable && OwnWordsStand(text, inside))) {
                 return ParagraphsOfWords(std::move(inside), rect, resolution);
             }
             for (COwnWord* word : inside) {
@@ -546,7 +620,7 @@ private:
     void ReadBlock(ILABlock* block, int index, std::vector<CPlacedItem>& items) {
         const OxObj::CRect rect = block->GetRegion()->GetBoundingRect();
         if (auto* text = dynamic_cast<ILATextBlock*>(block)) {
-            std::vector<CDocParagraph> paragraphs = SplitContentsEntries(TextOf(text->GetText(), rect));
+            std::vector<CDocParagraph> paragraphs = SplitListItems(SplitContentsEntries(TextOf(text->GetText(), rect)));
             int type = text->GetTextType();
             if (type != pictureTextType && (type == numberingTextType || IsNumberColumn(paragraphs))) {
                 ReadNumbering(std::move(paragraphs), rect, index, items);

@@ -22,12 +22,18 @@ std::u16string Join(const std::vector<T>& parts, const std::u16string& separator
     return text;
 }
 
-void CollectWords(const CDocParagraph& paragraph, std::vector<CDocWord>& words) {
+void CollectLines(const CDocParagraph& paragraph, std::vector<CDocLine>& lines) {
     for (const CDocLine& line : paragraph.Lines) {
+        CDocLine positioned;
+        positioned.FontSize = line.FontSize;
         for (const CDocWord& word : line.Words) {
             if (!word.Rect.IsEmpty() && !word.Text.empty()) {
-                words.push_back(word);
+                positioned.Words.push_back(word);
+                positioned.Rect.Union(positioned.Words.size() == 1 ? word.Rect : positioned.Rect, word.Rect);
             }
+        }
+        if (!positioned.Words.empty()) {
+            lines.push_back(std::move(positioned));
         }
     }
 }
@@ -60,6 +66,10 @@ std::u16string CDocParagraph::Text() const {
             }
         }
         text += piece;
+    }
+    // A word broken at the paragraph's last line has no half to join: its hyphen shows.
+    if (!text.empty() && text.back() == softHyphen) {
+        text.back() = u'-';
     }
     return text;
 }
@@ -118,6 +128,20 @@ std::u16string CDocParagraph::EntryTitle() const {
     return title;
 }
 
+std::u16string CDocParagraph::ItemText() const {
+    const std::u16string text = Text();
+    if (!ListItem || Lines.empty() || Lines.front().Words.empty()) {
+        return text;
+    }
+    const size_t mark = Lines.front().Words.front().Text.size();
+    return mark < text.size() && text[mark] == u' ' ? text.substr(mark + 1) : text;
+}
+
+bool IsBulletWord(const CDocWord& word) {
+    static const std::u16string bullets = u"\u2022\u25AA\u25E6\u25CF\u25A0";
+    return word.Text.size() == 1 && bullets.find(word.Text[0]) != std::u16string::npos;
+}
+
 std::u16string CDocParagraph::EntryNumber() const {
     return Lines.empty() || Lines.front().Words.empty() ? std::u16string() : Lines.front().Words.back().Text;
 }
@@ -156,24 +180,24 @@ bool CDocTable::IsCovered(int row, int column) const {
     return cell != nullptr && (cell->Row != row || cell->Column != column);
 }
 
-std::vector<CDocWord> CDocPage::PositionedWords() const {
-    std::vector<CDocWord> words;
+std::vector<CDocLine> CDocPage::PositionedLines() const {
+    std::vector<CDocLine> lines;
     for (const CDocSection& section : Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
                 if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    CollectWords(*paragraph, words);
+                    CollectLines(*paragraph, lines);
                 } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                     for (const CDocCell& cell : table->Cells) {
                         for (const CDocParagraph& inner : cell.Paragraphs) {
-                            CollectWords(inner, words);
+                            CollectLines(inner, lines);
                         }
                     }
                 }
             }
         }
     }
-    return words;
+    return lines;
 }
 
 bool CDocPage::IsEmpty() const {

@@ -73,6 +73,8 @@ struct CDocParagraph {
     // dots fill; 0 for other paragraphs.
     int LeaderRight = 0;
     int LeaderTab = 0;
+    // An item of a bulleted list: its first word is the bullet the page shows.
+    bool ListItem = false;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen
@@ -83,10 +85,15 @@ struct CDocParagraph {
     std::vector<std::u16string> LineTexts() const;
     // Whether the paragraph is written in a frame that keeps its lines.
     bool InFrameOfItsLines() const { return KeepsLines && !Frame.IsEmpty(); }
+    // Of a list item: its text after the bullet.
+    std::u16string ItemText() const;
     // Of a contents entry: the words before the leader, and the page number.
     std::u16string EntryTitle() const;
     std::u16string EntryNumber() const;
 };
+
+// Whether the word is a list's bullet alone ("•", "▪", "◦", "●", "■").
+bool IsBulletWord(const CDocWord& word);
 
 // A word of leader dots: at least four full stops (an ellipsis counts three), nothing else.
 bool IsLeaderWord(const CDocWord& word);
@@ -161,8 +168,9 @@ struct CDocPage {
     bool OwnText = false; // the words are the page's own (born-digital), not recognised
     std::vector<CDocSection> Sections;
 
-    // Every word of the page with a position, in reading order (tables cell by cell).
-    std::vector<CDocWord> PositionedWords() const;
+    // Every line of the page with its words that have a position, in
+    // reading order (tables cell by cell); a line without such words is left out.
+    std::vector<CDocLine> PositionedLines() const;
     bool IsEmpty() const;
 };
 

@@ -88,22 +88,29 @@ QPDFObjectHandle CPdfTextLayer::MakeFont(QPDF& pdf) {
 }
 
 std::string CPdfTextLayer::Content(const CDocPage& page) {
-    const std::vector<CDocWord> words = page.PositionedWords();
-    if (words.empty()) {
+    const std::vector<CDocLine> lines = page.PositionedLines();
+    if (lines.empty()) {
         return {};
     }
     const double pageHeight = PixelsToPoints(page.Height, page.Resolution);
     std::string content = "BT\n3 Tr\n" + std::string(FontResourceName) + " 1 Tf\n";
-    for (const CDocWord& word : words) {
-        const double width = PixelsToPoints(word.Rect.Width(), page.Resolution);
-        const double size = PixelsToPoints(word.Rect.Height(), page.Resolution);
-        const double naturalWidth = word.Text.size() * glyphWidth / 1000.0;
+    // A line's words share its height and its baseline, and a space follows
+    // each word but the last: a reader of the layer finds the page's lines
+    // in them, in the order they are written, and the words of each.
+    for (const CDocLine& line : lines) {
+        const double size = PixelsToPoints(line.Rect.Height(), page.Resolution);
         const double baseline =
-                pageHeight - PixelsToPoints(word.Rect.bottom, page.Resolution) - size * descent / 1000.0;
-        const double left = PixelsToPoints(word.Rect.left, page.Resolution);
-        // The text matrix stretches the word to its rectangle: width / natural width across, its height up.
-        content += Number(width / naturalWidth) + " 0 0 " + Number(size) + " " + Number(left) + " " + Number(baseline) +
-                   " Tm " + HexCodes(word.Text) + " Tj\n";
+                pageHeight - PixelsToPoints(line.Rect.bottom, page.Resolution) - size * descent / 1000.0;
+        for (size_t i = 0; i < line.Words.size(); i++) {
+            const CDocWord& word = line.Words[i];
+            const double width = PixelsToPoints(word.Rect.Width(), page.Resolution);
+            const double naturalWidth = word.Text.size() * glyphWidth / 1000.0;
+            const double left = PixelsToPoints(word.Rect.left, page.Resolution);
+            const bool last = i + 1 == line.Words.size();
+            // The text matrix stretches the word to its rectangle across, to the line's height up.
+            content += Number(width / naturalWidth) + " 0 0 " + Number(size) + " " + Number(left) + " " +
+                       Number(baseline) + " Tm " + HexCodes(last ? word.Text : word.Text + u" ") + " Tj\n";
+        }
     }
     return content + "ET\n";
 }

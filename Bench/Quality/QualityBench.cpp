@@ -1,0 +1,288 @@
+// Reads a set of drawn pages of known text through the main program's silent
+// run (`Calvex a.pdf b.pdf ...`, DOCX) and through `tesseract --psm 1` on the
+// page drawn at 300 dpi by pdftoppm, and prints each page's character error
+// for both (edits over the text's length, the texts' white space made single
+// spaces) and their ratio (the program's over Tesseract's; below 1 reads
+// better).
+//
+// The pages: a page of prose scanned in black and white at 150, 300, 600,
+// 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
+// one-pixel specks, two columns of prose with words broken at the lines'
+// ends, a bulleted list, and born-digital pages whose font's text map gives
+// private-use codes or signs for the letters drawn.
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CharacterErrorRate.h"
+#include "Support/DocxText.h"
+#include "Support/ProcessTree.h"
+#include "TestPdfWriter.h"
+#include "Win/ModuleFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace BenchProcess;
+
+// Rows of the page drawn at a time at a scan's resolution (a 2400 dpi page
+// drawn whole would take gigabytes).
+constexpr int stripRows = 1000;
+// One-pixel specks on the speckled scan, a thousand pixels apart on average.
+constexpr int speckSpacing = 1000;
+
+struct CPage {
+    std::string name;
+    std::string text; // what the page shows
+    std::string pdf;  // the page as the program and Tesseract get it
+};
+
+const std::vector<std::string> proseLines = {"The harbour master said the answer was simply that the boats",
+                                             "had left before the storm came in from the north, and the",
+                                             "fishermen would return when the wind settled over the bay.",
+                                             "Letters for the village arrive twice a week by the river road;",
+                                             "the market opens at eight and closes when the bread is sold.",
+                                             "Visitors can see the old stone bridge, the mill and the church",
+                                             "on the hill, where the evening light is bright in summer."};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Lines of Helvetica 12 from (left, top) down, 16 points apart.
+std::string LinesContent(const std::vector<std::string>& lines, int left, int top, const char* font = "/F1") {
+    std::string content =
+            std::string("BT ") + font + " 12 Tf 16 TL " + std::to_string(left) + " " + std::to_string(top) + " Td\n";
+    for (const std::string& line : lines) {
+        content += "(" + line + ") '\n";
+    }
+    return content + "ET\n";
+}
+
+// A black-and-white scan of the first page of the PDF at the resolutions,
+// with specks when asked, as one Flate-packed picture over the page.
+bool WriteScan(const std::string& source, const std::string& target, int xDpi, int yDpi, bool specks) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
+    if (!document) {
+        return false;
+    }
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    const poppler::rectf box = page->page_rect();
+    const int width = static_cast<int>(box.width() * xDpi / 72), height = static_cast<int>(box.height() * yDpi / 72);
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    std::string rows(rowBytes * static_cast<size_t>(height), '\0');
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
+    for (int first = 0; first < height; first += stripRows) {
+        const int count = std::min(stripRows, height - first);
+        const poppler::image strip = renderer.render_page(page.get(), xDpi, yDpi, 0, first, width, count);
+        for (int y = 0; y < count; y++) {
+            const auto* row = reinterpret_cast<const unsigned char*>(strip.const_data()) + y * strip.bytes_per_row();
+            for (int x = 0; x < width; x++) {
+                if (row[4 * x + 1] >= 128) {
+                    rows[static_cast<size_t>(first + y) * rowBytes + static_cast<size_t>(x) / 8] |=
+                            static_cast<char>(0x80 >> (x % 8));
+                }
+            }
+        }
+    }
+    if (specks) {
+        std::minstd_rand pick(7);
+        for (long long i = 0; i < static_cast<long long>(width) * height / (speckSpacing * speckSpacing / 100); i++) {
+            const size_t x = pick() % static_cast<unsigned>(width), y = pick() % static_cast<unsigned>(height);
+            rows[y * rowBytes + x / 8] &= static_cast<char>(~(0x80 >> (x % 8)));
+        }
+    }
+    uLongf size = compressBound(rows.size());
+    std::string packed(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+                 rows.size()) != Z_OK) {
+        return false;
+    }
+    packed.resize(size);
+    char w[32], h[32];
+    std::snprintf(w, sizeof w, "%.4f", width * 72.0 / xDpi);
+    std::snprintf(h, sizeof h, "%.4f", height * 72.0 / yDpi);
+    const std::string content = std::string("q ") + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n";
+    EngineTesting::WritePdfObjects(
+            target,
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ") + w + " " + h +
+                     "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+             EngineTesting::PdfStream("", content),
+             EngineTesting::PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                                              std::to_string(height) +
+                                              " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+                                      packed)});
+    return true;
+}
+
+std::vector<CPage> MakePages(const fs::path& folder) {
+    std::vector<CPage> pages;
+    const std::string prose = (folder / "prose.pdf").string();
+    EngineTesting::CTestPage page;
+    page.width = 612;
+    page.height = 792;
+    page.content = LinesContent(proseLines, 60, 720);
+    EngineTesting::WritePdf(prose, {page});
+    struct CScan {
+        const char* name;
+        int xDpi, yDpi;
+        bool specks;
+    };
+    for (const CScan& scan : {CScan{"scan-150", 150, 150, false}, CScan{"scan-300", 300, 300, false},
+                              CScan{"scan-300-specks", 300, 300, true}, CScan{"scan-600", 600, 600, false},
+                              CScan{"scan-1200", 1200, 1200, false}, CScan{"scan-2400", 2400, 2400, false},
+                              CScan{"scan-200x100", 200, 100, false}}) {
+        const std::string path = (folder / (std::string(scan.name) + ".pdf")).string();
+        if (WriteScan(prose, path, scan.xDpi, scan.yDpi, scan.specks)) {
+            pages.push_back({scan.name, Joined(proseLines), path});
+        }
+    }
+    // Two columns, words broken at the lines' ends; the text has them whole.
+    const std::vector<std::string> left = {"The river had risen during the", "night and by morning the low-",
+                                           "er fields were under water.",    "Farmers gathered at the well-",
+                                           "known bridge to watch the cur-", "rent carry branches away."};
+    const std::vector<std::string> right = {"Fence posts and a small boat", "went by, and the children count-",
+                                            "ed them from the stone wall",  "until the bells rang for sup-",
+                                            "per and the light went down",  "behind the quiet hills."};
+    EngineTesting::CTestPage columns;
+    columns.width = 612;
+    columns.height = 792;
+    columns.content = LinesContent(left, 60, 720);
+    columns.content += LinesContent(right, 330, 720);
+    EngineTesting::WritePdf((folder / "columns.pdf").string(), {columns});
+    const std::string columnsText =
+            "The river had risen during the night and by morning the lower fields were under water. Farmers "
+            "gathered at the well-known bridge to watch the current carry branches away. Fence posts and a small "
+            "boat went by, and the children counted them from the stone wall until the bells rang for supper and "
+            "the light went down behind the quiet hills.";
+    const std::string columnsScan = (folder / "columns-scan.pdf").string();
+    if (WriteScan((folder / "columns.pdf").string(), columnsScan, 300, 300, false)) {
+        pages.push_back({"two-columns-hyphens", columnsText, columnsScan});
+    }
+    // A list; "\267" is the bullet of Helvetica's standard encoding.
+    const std::vector<std::string> items = {"\\267 fresh bread from the harbour bakery",
+                                            "\\267 apples and pears from the river farms",
+                                            "\\267 cheese from the village in the hills"};
+    EngineTesting::CTestPage list;
+    list.width = 612;
+    list.height = 792;
+    list.content = LinesContent({"The market sells:"}, 60, 720) + LinesContent(items, 60, 700);
+    EngineTesting::WritePdf((folder / "list.pdf").string(), {list});
+    const std::string listScan = (folder / "list-scan.pdf").string();
+    if (WriteScan((folder / "list.pdf").string(), listScan, 300, 300, false)) {
+        pages.push_back({"list",
+                         "The market sells: fresh bread from the harbour bakery apples and pears from the "
+                         "river farms cheese from the village in the hills",
+                         listScan});
+    }
+    // Born-digital pages in Times (/F2) whose text maps are wrong.
+    for (const auto& [name, map] :
+         {std::pair<std::string, std::string>{"map-private-use", "<20> <20> <0020> <41> <5A> <E041> <61> <7A> <E061>"},
+          {"map-signs", "<20> <20> <0020> <41> <5A> <0021> <61> <7A> <0021>"}}) {
+        EngineTesting::CTestPage born;
+        born.width = 612;
+        born.height = 792;
+        born.f2TextMap = map;
+        born.content = LinesContent(proseLines, 60, 720, "/F2");
+        const std::string path = (folder / (name + ".pdf")).string();
+        EngineTesting::WritePdf(path, {born});
+        pages.push_back({name, Joined(proseLines), path});
+    }
+    return pages;
+}
+
+// The words of the text, one space apart.
+std::string Normalised(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out += ' ';
+            space = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The DOCX's body text, the few entities its writer uses as their characters.
+std::string DocxTextOf(const std::string& docx, const fs::path& folder) {
+    std::string text = DocxText(docx, folder);
+    for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&amp;", "&"},
+                                            {"&lt;", "<"},
+                                            {"&gt;", ">"},
+                                            {"&quot;", "\""},
+                                            {"&apos;", "'"}}) {
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+            text.replace(at, entity.size(), character);
+        }
+    }
+    return text;
+}
+
+// Tesseract's reading of the page drawn at 300 dpi in grey.
+std::string TesseractText(const CPage& page, const fs::path& folder) {
+    const std::string image = (folder / (page.name + "-300")).string();
+    if (Run({"pdftoppm", "-r", "300", "-gray", "-singlefile", page.pdf, image}) != 0) {
+        return std::string();
+    }
+    const std::string base = (folder / (page.name + "-tesseract")).string();
+    if (Run({"sh", "-c", "tesseract \"$0\" \"$1\" --psm 1 -l eng >/dev/null 2>&1", image + ".pgm", base}) != 0) {
+        return std::string();
+    }
+    return ReadWhole(base + ".txt");
+}
+
+double ErrorOf(const std::string& expected, const std::string& read) {
+    return EngineHost::Testing::CharacterErrorRate(Normalised(expected), Normalised(read));
+}
+
+} // namespace
+
+int main() {
+    const fs::path folder = MakeProgramFolder("calvex-quality-bench");
+    WriteSilentRunSettings(folder / "registry", 0);
+    const std::vector<CPage> pages = MakePages(folder);
+    std::vector<std::string> arguments = {Win::GetProgramFolder() + "/Calvex"};
+    for (const CPage& page : pages) {
+        arguments.push_back(page.pdf);
+    }
+    const int status = Run(arguments);
+    std::printf("QualityBench: character error of the silent run's DOCX and of tesseract --psm 1%s\n",
+                status == 0 ? "" : " (the silent run failed)");
+    std::printf("    %-22s %10s %10s %8s\n", "page", "Calvex", "tesseract", "ratio");
+    int failures = status == 0 ? 0 : 1;
+    for (const CPage& page : pages) {
+        const fs::path docx = fs::path(page.pdf).replace_extension(".docx");
+        const bool converted = fs::exists(docx);
+        const double own = converted ? ErrorOf(page.text, DocxTextOf(docx.string(), folder)) : 1.0;
+        const double peer = ErrorOf(page.text, TesseractText(page, folder));
+        failures += converted ? 0 : 1;
+        const std::string ratio = peer > 0 ? std::to_string(own / peer).substr(0, 5) : (own > 0 ? "inf" : "1.000");
+        std::printf("    %-22s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
+                    converted ? "" : "  (no DOCX)");
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,53 @@
+// The text of a DOCX's body, for the benchmarks that compare what the main
+// program wrote with a reference text.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Support/ProcessTree.h"
+
+namespace BenchProcess {
+
+// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
+inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
+    const std::filesystem::path xml = folder / "document.xml";
+    const pid_t child = [&] {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, xml.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char* arguments[] = {"unzip", "-p", docx.c_str(), "word/document.xml", nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }();
+    if (Wait(child) != 0) {
+        return std::string();
+    }
+    const std::string body = ReadWhole(xml.string());
+    std::string text;
+    bool inTag = false;
+    for (size_t i = 0; i < body.size(); i++) {
+        if (body[i] == '<') {
+            inTag = true;
+            if (body.compare(i, 6, "</w:p>") == 0) {
+                text += '\n';
+            } else if (body.compare(i, 6, "<w:tab") == 0 || body.compare(i, 5, "<w:br") == 0) {
+                text += ' ';
+            }
+        } else if (body[i] == '>') {
+            inTag = false;
+        } else if (!inTag) {
+            text += body[i];
+        }
+    }
+    return text;
+}
+
+} // namespace BenchProcess
