@@ -27,8 +27,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config ccache \
             libqpdf-dev libjpeg-dev libzip-dev zlib1g-dev libxml2-dev poppler-utils \
             clang-format-16 qt6-translations-l10n libcurl4-openssl-dev libssl-dev openssl fonts-noto-cjk xvfb xauth \
             libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui locales-all
-# What make bench needs beyond them: the peer tool of the conversion benchmark.
-BENCH_PACKAGES := ocrmypdf
+# What make bench needs beyond them: the peer tool of the conversion benchmark,
+# and the Python imaging modules that draw the picture benchmark's page set.
+BENCH_PACKAGES := ocrmypdf python3-pil python3-numpy
 # What make fuzz needs beyond them: clang with libFuzzer and the sanitizer
 # runtimes (clang 16: clang 14 cannot compile qpdf's headers as C++20).
 FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
