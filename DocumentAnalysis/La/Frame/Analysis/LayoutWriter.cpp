@@ -1,5 +1,7 @@
 #include "Frame/Analysis/LayoutWriter.h"
 
+#include "Frame/Analysis/PictureEdges.h"
+
 #include "OxObj/Archive.h"
 #include "Page/Images/Rotation.h"
 #include "Page/Results/FoundBarcodeBlock.h"
@@ -37,6 +39,37 @@ bool IsLegacyAnalysisOnly() {
 }
 
 bool LayoutHoldsBlock(IPageLayout* layout, ILABlock* block) { return layout->GetBlocks()->IndexOf(block) != -1; }
+
+// A picture found twice (by the page model and by the nested search of a
+// section inside it) would be exported twice, one copy over the other: a
+// picture block that lies for this share (in 1/10) within a larger picture
+// block of the same result is that picture again.
+const std::int64_t repeatedPictureTenths = 9;
+
+std::int64_t RectArea(const OxObj::CRect& rect) {
+    return rect.IsEmpty() ? 0 : static_cast<std::int64_t>(rect.Width()) * rect.Height();
+}
+
+bool IsRepeatedPicture(const CDocumentAnalysisResult& result, int index) {
+    const OxObj::CRect own = result.GetBlock(index)->GetRegion().GetBoundingRect();
+    const std::int64_t ownArea = RectArea(own);
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock& other = *result.GetBlock(i);
+        if (i == index || other.GetKind() != FBK_Picture) {
+            continue;
+        }
+        const OxObj::CRect rect = other.GetRegion().GetBoundingRect();
+        const std::int64_t otherArea = RectArea(rect);
+        OxObj::CRect common;
+        common.Intersect(own, rect);
+        // Of two equal pictures the later one is the repeat.
+        const bool larger = otherArea > ownArea || (otherArea == ownArea && i < index);
+        if (larger && RectArea(common) * 10 >= ownArea * repeatedPictureTenths) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
@@ -138,8 +171,12 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
     CCallerMemoryScope callerMemory;
     IRecognizerParams* textParams = params != nullptr ? params->GetRecognizerParams() : nullptr;
     IBarcodeParameters* barcodeParams = params != nullptr ? params->GetBarcodeParameters() : nullptr;
+    const int first = written.Size();
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock& found = *result.GetBlock(i);
+        if (found.GetKind() == FBK_Picture && IsRepeatedPicture(result, i)) {
+            continue;
+        }
         OxObj::CPtr<ILABlock> host;
         switch (found.GetKind()) {
         case FBK_Text:
@@ -163,6 +200,50 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
         written.Add(host);
         position++;
     }
+    position -= GrowPicturesOnPageImage(written, first, tree);
+}
+
+int CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree) {
+    const CPictureEdges edges(store.Document);
+    if (!edges.CanRead()) {
+        return 0;
+    }
+    for (int i = first; i < written.Size(); i++) {
+        auto* picture = dynamic_cast<ILAPictureBlock*>(written[i].Get());
+        // A picture the page supplied keeps the place of its own pixels.
+        if (picture == nullptr || written[i]->GetStatus() == 2) {
+            continue;
+        }
+        const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
+        const OxObj::CRect grown = edges.Grown(rect);
+        if (grown == rect) {
+            continue;
+        }
+        written[i]->GetRegion()->AddRect(grown);
+        IPictureObject* own = picture->GetPicture();
+        if (own != nullptr && own->GetRegion() != nullptr) {
+            own->GetRegion()->Assign(written[i]->GetRegion());
+        }
+        // The strip the picture takes back is no text of the page's body.
+        for (int j = first; j < written.Size(); j++) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            if (text != nullptr && text->GetTextType() == 0) {
+                written[j]->GetRegion()->SubtractRect(grown);
+            }
+        }
+    }
+    int removed = 0;
+    for (int j = written.Size() - 1; j >= first; j--) {
+        if (dynamic_cast<ILATextBlock*>(written[j].Get()) != nullptr && written[j]->GetRegion()->GetArea() == 0) {
+            layout->GetBlocks()->RemoveAt(layout->GetBlocks()->IndexOf(written[j].Get()));
+            written.DeleteAt(j);
+            removed++;
+        }
+    }
+    if (removed > 0) {
+        PruneTextTree(layout, tree);
+    }
+    return removed;
 }
 
 void CLayoutWriter::SetBlockRegion(ILABlock* hostBlock, const CFoundBlock& block) {

@@ -48,6 +48,11 @@ private:
     int factor;
 
     OxObj::CPoint PointToPage(int x, int y) const;
+    // Grows the picture blocks written from first on over the light edges the
+    // black-and-white image lost (read on the page's grey or colour image),
+    // takes those strips out of the body text blocks written with them and
+    // removes the text blocks left empty; the number removed.
+    int GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree);
 };
 
 // Writes the pair's result into the layout (replacing what lies in the
