@@ -246,6 +246,15 @@ def build_pages():
     p.scanned(blur=0.6, jpeg=80)
     pages.append(p)
 
+    # A photograph between two columns, its caption a few points under it.
+    p = Page("between-columns", 300, 10)
+    p.column(0.8, 1.0, 2.4, 10.0)
+    p.picture("photo", 3.4, 1.5, 2.0, 2.6)
+    p.caption(3.4, 4.2, "Figure 7. The mill.")
+    p.column(5.6, 1.0, 2.2, 10.0)
+    p.scanned(blur=0.6, jpeg=80)
+    pages.append(p)
+
     p = Page("text-only", 300, 7)
     p.title(1.0, 0.8, "Notes on the market")
     p.column(1.0, 1.4, 3.0, 10.0)

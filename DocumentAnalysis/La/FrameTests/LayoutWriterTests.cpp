@@ -37,8 +37,8 @@ void ProposeTextAndPicture(const CModelSearchContext& context, CDocumentAnalysis
 
 // Two pictures side by side in the lower half, the left one proposed a second
 // time as its upper left part reaching a little beyond it (the same picture
-// found again in a section of the page), and a small picture lying only half
-// within the right one (a picture of its own).
+// found again in a section of the page), and a small picture lying half
+// within the right one (a part of it found apart).
 void ProposeRepeatedPicture(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
     const CRect page = PageRectOf(context);
     const int middleX = (page.left + page.right) / 2;
@@ -156,18 +156,17 @@ TEST_F(LayoutWriterTest, PageLayoutAnalysisWritesFoundBlocksInPagePixels) {
     EXPECT_EQ(flags, 0);
 }
 
-TEST_F(LayoutWriterTest, APictureFoundTwiceBecomesOnePictureBlock) {
+TEST_F(LayoutWriterTest, PartsOfOnePictureFoundApartBecomeOnePictureBlock) {
     CAnalysisStagesScope scope(ProposingStages(ProposeRepeatedPicture));
     CPtr<IAnalysisPage> page = DrawnPage();
     ILABlockList* blocks = AnalyzedBlocks(page.Get());
-    ASSERT_EQ(blocks->GetCount(), 4);
+    ASSERT_EQ(blocks->GetCount(), 3);
     EXPECT_TRUE(IsTextBlock(blocks->GetItem(0)));
-    for (int i = 1; i < 4; i++) {
-        EXPECT_TRUE(IsPictureBlock(blocks->GetItem(i)));
-    }
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(4, 200, 350, 400));
-    EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(370, 200, 720, 400));
-    EXPECT_EQ(blocks->GetItem(3)->GetRegion()->GetBoundingRect(), CRect(352, 200, 388, 220));
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(1)));
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(2)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(2, 198, 350, 400));
+    EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(352, 200, 720, 400));
+    EXPECT_TRUE(blocks->GetItem(2)->GetRegion()->IsRectangle());
 }
 
 // The picture takes back the pale part of the photograph from the page's grey

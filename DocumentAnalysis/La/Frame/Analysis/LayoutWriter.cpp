@@ -40,35 +40,42 @@ bool IsLegacyAnalysisOnly() {
 
 bool LayoutHoldsBlock(IPageLayout* layout, ILABlock* block) { return layout->GetBlocks()->IndexOf(block) != -1; }
 
-// A picture found twice (by the page model and by the nested search of a
-// section inside it) would be exported twice, one copy over the other: a
-// picture block that lies for this share (in 1/10) within a larger picture
-// block of the same result is that picture again.
-const std::int64_t repeatedPictureTenths = 9;
+// Pictures on a page never lie over each other: a picture block that covers
+// this share (in 1/10) of a smaller one is the same picture found apart (by
+// the page model and again in a section of it, or as two halves of one
+// photograph), and the two become one.
+const std::int64_t joinedPictureTenths = 1;
+// A text block lying for this share (in 1/10) inside a picture is the
+// picture's own marks read as text.
+const std::int64_t textInPictureTenths = 9;
+// The text type of the lines found inside a picture (its description).
+const int pictureTextType = 7;
 
 std::int64_t RectArea(const OxObj::CRect& rect) {
     return rect.IsEmpty() ? 0 : static_cast<std::int64_t>(rect.Width()) * rect.Height();
 }
 
-bool IsRepeatedPicture(const CDocumentAnalysisResult& result, int index) {
-    const OxObj::CRect own = result.GetBlock(index)->GetRegion().GetBoundingRect();
-    const std::int64_t ownArea = RectArea(own);
-    for (int i = 0; i < result.GetBlockCount(); i++) {
-        const CFoundBlock& other = *result.GetBlock(i);
-        if (i == index || other.GetKind() != FBK_Picture) {
-            continue;
-        }
-        const OxObj::CRect rect = other.GetRegion().GetBoundingRect();
-        const std::int64_t otherArea = RectArea(rect);
-        OxObj::CRect common;
-        common.Intersect(own, rect);
-        // Of two equal pictures the later one is the repeat.
-        const bool larger = otherArea > ownArea || (otherArea == ownArea && i < index);
-        if (larger && RectArea(common) * 10 >= ownArea * repeatedPictureTenths) {
-            return true;
-        }
+// A picture the analysis found on the image; one the page supplied keeps its own pixels' place.
+bool IsFoundPicture(ILABlock* block) {
+    return dynamic_cast<ILAPictureBlock*>(block) != nullptr && block->GetStatus() != 2;
+}
+
+bool ArePartsOfOnePicture(ILABlock* a, ILABlock* b) {
+    const OxObj::CRect first = a->GetRegion()->GetBoundingRect();
+    const OxObj::CRect second = b->GetRegion()->GetBoundingRect();
+    OxObj::CRect common;
+    common.Intersect(first, second);
+    return RectArea(common) * 10 >= std::min(RectArea(first), RectArea(second)) * joinedPictureTenths &&
+           !common.IsEmpty();
+}
+
+// The picture block's region (and its picture object's) becomes the rectangle.
+void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
+    block->GetRegion()->SetRect(rect);
+    IPictureObject* own = dynamic_cast<ILAPictureBlock*>(block)->GetPicture();
+    if (own != nullptr && own->GetRegion() != nullptr) {
+        own->GetRegion()->Assign(block->GetRegion());
     }
-    return false;
 }
 
 // Deletes the direct children of the tree whose host block left the layout.
@@ -174,9 +181,6 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
     const int first = written.Size();
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock& found = *result.GetBlock(i);
-        if (found.GetKind() == FBK_Picture && IsRepeatedPicture(result, i)) {
-            continue;
-        }
         OxObj::CPtr<ILABlock> host;
         switch (found.GetKind()) {
         case FBK_Text:
@@ -200,18 +204,65 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
         written.Add(host);
         position++;
     }
-    position -= GrowPicturesOnPageImage(written, first, tree);
+    SettlePictures(written, first, tree, position);
 }
 
-int CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first, CTextTree* tree) {
-    const CPictureEdges edges(store.Document);
-    if (!edges.CanRead()) {
-        return 0;
+void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position) {
+    GrowPicturesOnPageImage(written, first);
+    int removed = 0;
+    // A new picture joins one written before (of another part of the page) as well.
+    for (int i = 0; i < written.Size(); i++) {
+        for (int j = std::max(i + 1, first); IsFoundPicture(written[i].Get()) && j < written.Size(); j++) {
+            if (!IsFoundPicture(written[j].Get()) || !ArePartsOfOnePicture(written[i].Get(), written[j].Get())) {
+                continue;
+            }
+            OxObj::CRect joined;
+            joined.Union(written[i]->GetRegion()->GetBoundingRect(), written[j]->GetRegion()->GetBoundingRect());
+            SetPictureRect(written[i].Get(), joined);
+            RemoveWritten(written, j, position);
+            removed++;
+            // The larger picture may now cover one it passed over before.
+            j = i;
+        }
     }
     for (int i = first; i < written.Size(); i++) {
-        auto* picture = dynamic_cast<ILAPictureBlock*>(written[i].Get());
-        // A picture the page supplied keeps the place of its own pixels.
-        if (picture == nullptr || written[i]->GetStatus() == 2) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        const OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
+        for (int j = written.Size() - 1; j >= first; j--) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            Image::IRegion* region = written[j]->GetRegion();
+            if (text != nullptr && text->GetTextType() != pictureTextType &&
+                (region->GetArea() == 0 ||
+                 region->GetAreaInRect(picture) * 10 >= region->GetArea() * textInPictureTenths)) {
+                RemoveWritten(written, j, position);
+                removed++;
+                i -= j < i ? 1 : 0;
+            }
+        }
+    }
+    if (removed > 0) {
+        PruneTextTree(layout, tree);
+    }
+}
+
+void CLayoutWriter::RemoveWritten(CLABlockArray& written, int index, int& position) {
+    const int at = layout->GetBlocks()->IndexOf(written[index].Get());
+    if (at != -1) {
+        layout->GetBlocks()->RemoveAt(at);
+        position -= at < position ? 1 : 0;
+    }
+    written.DeleteAt(index);
+}
+
+void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
+    const CPictureEdges edges(store.Document);
+    if (!edges.CanRead()) {
+        return;
+    }
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
             continue;
         }
         const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
@@ -219,11 +270,7 @@ int CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first, CT
         if (grown == rect) {
             continue;
         }
-        written[i]->GetRegion()->AddRect(grown);
-        IPictureObject* own = picture->GetPicture();
-        if (own != nullptr && own->GetRegion() != nullptr) {
-            own->GetRegion()->Assign(written[i]->GetRegion());
-        }
+        SetPictureRect(written[i].Get(), grown);
         // The strip the picture takes back is no text of the page's body.
         for (int j = first; j < written.Size(); j++) {
             auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
@@ -232,18 +279,6 @@ int CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first, CT
             }
         }
     }
-    int removed = 0;
-    for (int j = written.Size() - 1; j >= first; j--) {
-        if (dynamic_cast<ILATextBlock*>(written[j].Get()) != nullptr && written[j]->GetRegion()->GetArea() == 0) {
-            layout->GetBlocks()->RemoveAt(layout->GetBlocks()->IndexOf(written[j].Get()));
-            written.DeleteAt(j);
-            removed++;
-        }
-    }
-    if (removed > 0) {
-        PruneTextTree(layout, tree);
-    }
-    return removed;
 }
 
 void CLayoutWriter::SetBlockRegion(ILABlock* hostBlock, const CFoundBlock& block) {
