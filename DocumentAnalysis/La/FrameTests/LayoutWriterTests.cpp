@@ -3,6 +3,7 @@
 // replace. A scripted model search proposes the found blocks.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,48 @@ void ProposeTextAndPicture(const CModelSearchContext& context, CDocumentAnalysis
     result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(middleX, middleY, page.right, page.bottom))));
 }
 
+// Two pictures side by side in the lower half, the left one proposed a second
+// time as its upper left part reaching a little beyond it (the same picture
+// found again in a section of the page), and a small picture lying half
+// within the right one (a part of it found apart).
+void ProposeRepeatedPicture(const CModelSearchContext& context, CDocumentAnalysisResult& result) {
+    const CRect page = PageRectOf(context);
+    const int middleX = (page.left + page.right) / 2;
+    const int middleY = (page.top + page.bottom) / 2;
+    result.AddBlock(
+            new CFoundTextBlock(Rgn::CRegion(CRect(page.left, page.top, page.right, middleY)), 0, false, false));
+    result.AddBlock(
+            new CFoundPictureBlock(Rgn::CRegion(CRect(page.left + 2, middleY - 2, middleX / 2, page.bottom - 40))));
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(page.left + 4, middleY, middleX - 10, page.bottom))));
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(middleX + 10, middleY, page.right, page.bottom))));
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(middleX - 8, middleY, middleX + 28, middleY + 20))));
+}
+
+// A picture over the upper part of a photograph that is dark above and pale
+// below (what a black-and-white image keeps of it), the pale strip proposed
+// as a text block, and a text block of the page's body to the left.
+void ProposeCutPhotograph(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(362, 202, 698, 300))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(360, 300, 700, 380)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(360, 300, 720, 400)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(20, 20, 300, 380)), 0, false, false));
+}
+
+// A white 300 dpi grey page with the photograph at (360, 200, 700, 380): grey
+// 80 above y 300, grey 215 below it, and a pale grain of its own.
+CPtr<IAnalysisPage> PhotographPage() {
+    const int width = 720;
+    const int height = 400;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 200; y < 380; y++) {
+        for (int x = 360; x < 700; x++) {
+            pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] =
+                    static_cast<unsigned char>((y < 300 ? 80 : 215) + (x * 7 + y * 3) % 11);
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -47,6 +90,17 @@ protected:
         analyzer = new CAnalyzerStandIn;
         params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
         stages = ProposingStages(ProposeTextAndPicture);
+    }
+
+    // The page's layout blocks after one layout analysis without failure flags.
+    ILABlockList* AnalyzedBlocks(IAnalysisPage* page) {
+        int flags = 0;
+        {
+            CDocumentAnalyzerManager manager(analyzer.Get(), &callback, &flags);
+            manager.AnalyzeLayout(page, params.Get());
+        }
+        EXPECT_EQ(flags, 0);
+        return page->GetLayout()->GetBlocks();
     }
 
     CPtr<CAnalyzerStandIn> analyzer;
@@ -100,6 +154,35 @@ TEST_F(LayoutWriterTest, PageLayoutAnalysisWritesFoundBlocksInPagePixels) {
     // A layout with content sends no "nothing found" message (code 0).
     EXPECT_EQ(std::count(callback.MessageCodes.begin(), callback.MessageCodes.end(), 0), 0);
     EXPECT_EQ(flags, 0);
+}
+
+TEST_F(LayoutWriterTest, PartsOfOnePictureFoundApartBecomeOnePictureBlock) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeRepeatedPicture));
+    CPtr<IAnalysisPage> page = DrawnPage();
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 3);
+    EXPECT_TRUE(IsTextBlock(blocks->GetItem(0)));
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(1)));
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(2)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(2, 198, 350, 400));
+    EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(352, 200, 720, 400));
+    EXPECT_TRUE(blocks->GetItem(2)->GetRegion()->IsRectangle());
+}
+
+// The picture takes back the pale part of the photograph from the page's grey
+// image; the text block over that part goes, the one reaching beyond it keeps
+// only what lies outside the picture, the body text stays as it was.
+TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeCutPhotograph));
+    CPtr<IAnalysisPage> page = PhotographPage();
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 3);
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
+    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 360 * 100 - 340 * 80);
+    EXPECT_FALSE(blocks->GetItem(1)->GetRegion()->Overlaps(blocks->GetItem(0)->GetRegion()));
+    EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(20, 20, 300, 380));
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

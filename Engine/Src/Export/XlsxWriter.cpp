@@ -23,6 +23,12 @@ constexpr int wrappedStyle = 1;
 // The height of one line of the sheet's 11-point font, in points: a row
 // holding a cell of several lines is that many lines high.
 constexpr double pointsPerSheetLine = 15.0;
+// English Metric Units of a drawing: 914400 an inch.
+constexpr long long emuPerInch = 914400;
+const char* const drawingNamespaces =
+        "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+const char* const packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 struct CSheet {
     std::string Name;
@@ -99,7 +105,61 @@ std::string CellXml(int row, int column, const std::u16string& text, const CNumb
            "><is><t xml:space=\"preserve\">" + CTextEncoding::Xml(text) + "</t></is></c>";
 }
 
-std::string SheetXml(const std::string& columns, const std::string& rows, const std::string& merges) {
+// The pictures of the pages, drawn over the first sheet where they stood, the
+// pages one below the other.
+class CSheetDrawing {
+public:
+    void Add(const CDocPicture& picture, const CDocPage& page, long long pageTop) {
+        if (picture.Png.empty() || picture.Rect.IsEmpty()) {
+            return;
+        }
+        pictures.push_back(picture.Png);
+        const std::string number = std::to_string(pictures.size());
+        const auto emu = [&](int pixels) { return std::to_string(pixels * emuPerInch / page.Resolution); };
+        const std::string x = emu(picture.Rect.left);
+        const std::string y = std::to_string(pageTop + picture.Rect.top * emuPerInch / page.Resolution);
+        const std::string cx = emu(picture.Rect.Width());
+        const std::string cy = emu(picture.Rect.Height());
+        anchors += "<xdr:absoluteAnchor><xdr:pos x=\"" + x + "\" y=\"" + y + "\"/><xdr:ext cx=\"" + cx + "\" cy=\"" +
+                   cy + "\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(pictures.size() + 1) +
+                   "\" name=\"Picture " + number + "\" descr=\"" + CTextEncoding::Xml(picture.Text) +
+                   "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+                   "<a:blip r:embed=\"rIdImage" +
+                   number + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"" + x +
+                   "\" y=\"" + y + "\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+                   "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>"
+                   "<xdr:clientData/></xdr:absoluteAnchor>";
+    }
+
+    bool IsEmpty() const { return pictures.empty(); }
+
+    // The drawing, its pictures and the relationship of the first sheet to it.
+    void AddTo(CZipPackage& package) const {
+        package.Add("xl/drawings/drawing1.xml", std::string(xmlDeclaration) + "<xdr:wsDr " + drawingNamespaces +
+                                                        " xmlns:r=\"" + relationshipsNamespace + "\">" + anchors +
+                                                        "</xdr:wsDr>");
+        std::string relationships =
+                std::string(xmlDeclaration) + "<Relationships xmlns=\"" + packageRelationshipsNamespace + "\">";
+        for (size_t i = 0; i < pictures.size(); i++) {
+            const std::string number = std::to_string(i + 1);
+            package.Add("xl/media/image" + number + ".png", pictures[i]);
+            relationships += "<Relationship Id=\"rIdImage" + number + "\" Type=\"" + relationshipsNamespace +
+                             "/image\" Target=\"../media/image" + number + ".png\"/>";
+        }
+        package.Add("xl/drawings/_rels/drawing1.xml.rels", relationships + "</Relationships>");
+        package.Add("xl/worksheets/_rels/sheet1.xml.rels",
+                    std::string(xmlDeclaration) + "<Relationships xmlns=\"" + packageRelationshipsNamespace +
+                            "\"><Relationship Id=\"rIdDrawing\" Type=\"" + relationshipsNamespace +
+                            "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>");
+    }
+
+private:
+    std::vector<std::string> pictures;
+    std::string anchors;
+};
+
+std::string SheetXml(const std::string& columns, const std::string& rows, const std::string& merges,
+                     bool drawing = false) {
     std::string xml = std::string(xmlDeclaration) + "<worksheet xmlns=\"" + sheetNamespace + "\" xmlns:r=\"" +
                       relationshipsNamespace + "\">";
     if (!columns.empty()) {
@@ -107,6 +167,9 @@ std::string SheetXml(const std::string& columns, const std::string& rows, const 
     }
     xml += "<sheetData>" + rows + "</sheetData>";
     xml += merges;
+    if (drawing) {
+        xml += "<drawing r:id=\"rIdDrawing\"/>";
+    }
     return xml + "</worksheet>";
 }
 
@@ -207,10 +270,16 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
         }
     }
     const CNumberReader outerReader(outerTexts);
+    CSheetDrawing drawing;
+    long long pageTop = 0;
     for (const CDocPage& page : document.Pages) {
         for (const CDocSection& section : page.Sections) {
             for (const CDocColumn& column : section.Columns) {
                 for (const CDocItem& item : column.Items) {
+                    if (const auto* picture = std::get_if<CDocPicture>(&item)) {
+                        drawing.Add(*picture, page, pageTop);
+                        continue;
+                    }
                     if (const auto* table = std::get_if<CDocTable>(&item)) {
                         sheets.push_back(TableSheet(*table, page.Resolution, options.SheetNumbers,
                                                     static_cast<int>(sheets.size()) + 1, styles));
@@ -231,10 +300,11 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
                 }
             }
         }
+        pageTop += static_cast<long long>(page.Height) * emuPerInch / std::max(1, page.Resolution);
     }
-    if (textRow > 0 || sheets.empty()) {
-        // A workbook holds at least one sheet.
-        sheets.insert(sheets.begin(), CSheet{"Text", SheetXml({}, textRows, {})});
+    if (textRow > 0 || sheets.empty() || !drawing.IsEmpty()) {
+        // A workbook holds at least one sheet; the pictures lie over the first.
+        sheets.insert(sheets.begin(), CSheet{"Text", SheetXml({}, textRows, {}, !drawing.IsEmpty())});
     }
 
     std::string contentTypes = std::string(xmlDeclaration) +
@@ -242,6 +312,7 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
                                "<Default Extension=\"rels\" "
                                "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                               "<Default Extension=\"png\" ContentType=\"image/png\"/>"
                                "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
                                "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
                                "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
@@ -262,6 +333,10 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
                                  "worksheet\" Target=\"worksheets/sheet" +
                                  number + ".xml\"/>";
     }
+    if (!drawing.IsEmpty()) {
+        contentTypes += "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+                        "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+    }
     contentTypes += "</Types>";
     workbookRelationships += "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/"
                              "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
@@ -280,6 +355,9 @@ CZipPackage CXlsxWriter::Write(const CDocument& document, const CExportOptions& 
     package.Add("xl/styles.xml", styles.Xml());
     for (size_t i = 0; i < sheets.size(); i++) {
         package.Add("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheets[i].Xml);
+    }
+    if (!drawing.IsEmpty()) {
+        drawing.AddTo(package);
     }
     return package;
 }

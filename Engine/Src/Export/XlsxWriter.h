@@ -3,7 +3,9 @@
 // (merged cells kept), and, unless EGB_SheetIgnoreOuterText, a first sheet
 // "Text" with one row per paragraph outside tables. With EGB_SheetNumbers a
 // cell whose text is a number is written as a number, with a number format
-// that shows it as the page did (see NumberCell.h).
+// that shows it as the page did (see NumberCell.h). The pages' pictures are a
+// drawing over the first sheet, each where it stood on its page, the pages
+// one below the other.
 #pragma once
 
 #include <string>

@@ -55,7 +55,14 @@ void ExpectSoundPackage(const std::map<std::string, std::string>& parts) {
         std::string base = name.substr(0, name.find("_rels/"));
         const std::regex target("Target=\"([^\"]+)\"");
         for (std::sregex_iterator match(content.begin(), content.end(), target), end; match != end; ++match) {
-            EXPECT_TRUE(parts.count(base + (*match)[1].str())) << "unresolved " << (*match)[1].str();
+            // "xl/drawings/" and "../media/image1.png" name "xl/media/image1.png".
+            std::string resolved = base + (*match)[1].str();
+            for (size_t up = resolved.find("/../"); up != std::string::npos; up = resolved.find("/../")) {
+                const size_t folder = resolved.rfind('/', up - 1);
+                resolved.erase(folder == std::string::npos ? 0 : folder + 1,
+                               up + 4 - (folder == std::string::npos ? 0 : folder + 1));
+            }
+            EXPECT_TRUE(parts.count(resolved)) << "unresolved " << (*match)[1].str();
         }
     }
 }
@@ -191,6 +198,19 @@ TEST_F(ExportFormats, Pictures_KeptOrDroppedAsTheWordProcessorGroupSays) {
     fixture.AddPicture(0, {100, 600, 300, 800});
     EXPECT_EQ(ReadPackage(Exported(3, "with.docx")).count("word/media/picture1.png"), 1u);
     EXPECT_NE(ReadFile(Exported(0, "with.rtf")).find("\\pngblip"), std::string::npos);
+    EXPECT_EQ(Count(ReadFile(Exported(14, "with.html")), "<img "), 1);
+    // The spreadsheet draws it over its first sheet where it stood on the page.
+    const auto sheets = ReadPackage(Exported(5, "with.xlsx"));
+    ExpectSoundPackage(sheets);
+    ASSERT_EQ(sheets.count("xl/media/image1.png"), 1u);
+    EXPECT_EQ(sheets.at("xl/media/image1.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Count(sheets.at("xl/worksheets/sheet1.xml"), "<drawing r:id="), 1);
+    const int resolution = fixture.Page(0)->GetResolution();
+    const auto emu = [resolution](int pixels) { return std::to_string(pixels * 914400LL / resolution); };
+    EXPECT_EQ(Count(sheets.at("xl/drawings/drawing1.xml"), "<xdr:pos x=\"" + emu(100) + "\" y=\"" + emu(600) +
+                                                                   "\"/><xdr:ext cx=\"" + emu(200) + "\" cy=\"" +
+                                                                   emu(200) + "\"/>"),
+              1);
     fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetPictureValue(EPV_DropPictures);
     const auto parts = ReadPackage(Exported(3, "without.docx"));
     ExpectSoundPackage(parts);

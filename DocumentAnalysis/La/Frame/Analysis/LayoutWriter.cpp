@@ -1,5 +1,7 @@
 #include "Frame/Analysis/LayoutWriter.h"
 
+#include "Frame/Analysis/PictureEdges.h"
+
 #include "OxObj/Archive.h"
 #include "Page/Images/Rotation.h"
 #include "Page/Results/FoundBarcodeBlock.h"
@@ -37,6 +39,44 @@ bool IsLegacyAnalysisOnly() {
 }
 
 bool LayoutHoldsBlock(IPageLayout* layout, ILABlock* block) { return layout->GetBlocks()->IndexOf(block) != -1; }
+
+// Pictures on a page never lie over each other: a picture block that covers
+// this share (in 1/10) of a smaller one is the same picture found apart (by
+// the page model and again in a section of it, or as two halves of one
+// photograph), and the two become one.
+const std::int64_t joinedPictureTenths = 1;
+// A text block lying for this share (in 1/10) inside a picture is the
+// picture's own marks read as text.
+const std::int64_t textInPictureTenths = 9;
+// The text type of the lines found inside a picture (its description).
+const int pictureTextType = 7;
+
+std::int64_t RectArea(const OxObj::CRect& rect) {
+    return rect.IsEmpty() ? 0 : static_cast<std::int64_t>(rect.Width()) * rect.Height();
+}
+
+// A picture the analysis found on the image; one the page supplied keeps its own pixels' place.
+bool IsFoundPicture(ILABlock* block) {
+    return dynamic_cast<ILAPictureBlock*>(block) != nullptr && block->GetStatus() != 2;
+}
+
+bool ArePartsOfOnePicture(ILABlock* a, ILABlock* b) {
+    const OxObj::CRect first = a->GetRegion()->GetBoundingRect();
+    const OxObj::CRect second = b->GetRegion()->GetBoundingRect();
+    OxObj::CRect common;
+    common.Intersect(first, second);
+    return RectArea(common) * 10 >= std::min(RectArea(first), RectArea(second)) * joinedPictureTenths &&
+           !common.IsEmpty();
+}
+
+// The picture block's region (and its picture object's) becomes the rectangle.
+void SetPictureRect(ILABlock* block, const OxObj::CRect& rect) {
+    block->GetRegion()->SetRect(rect);
+    IPictureObject* own = dynamic_cast<ILAPictureBlock*>(block)->GetPicture();
+    if (own != nullptr && own->GetRegion() != nullptr) {
+        own->GetRegion()->Assign(block->GetRegion());
+    }
+}
 
 // Deletes the direct children of the tree whose host block left the layout.
 void PruneTextTree(IPageLayout* layout, CTextTree* tree) {
@@ -138,6 +178,7 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
     CCallerMemoryScope callerMemory;
     IRecognizerParams* textParams = params != nullptr ? params->GetRecognizerParams() : nullptr;
     IBarcodeParameters* barcodeParams = params != nullptr ? params->GetBarcodeParameters() : nullptr;
+    const int first = written.Size();
     for (int i = 0; i < result.GetBlockCount(); i++) {
         const CFoundBlock& found = *result.GetBlock(i);
         OxObj::CPtr<ILABlock> host;
@@ -162,6 +203,81 @@ void CLayoutWriter::Write(const CDocumentAnalysisResult& result, IPageProcessing
         layout->GetBlocks()->InsertAt(position, host.Get());
         written.Add(host);
         position++;
+    }
+    SettlePictures(written, first, tree, position);
+}
+
+void CLayoutWriter::SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position) {
+    GrowPicturesOnPageImage(written, first);
+    int removed = 0;
+    // A new picture joins one written before (of another part of the page) as well.
+    for (int i = 0; i < written.Size(); i++) {
+        for (int j = std::max(i + 1, first); IsFoundPicture(written[i].Get()) && j < written.Size(); j++) {
+            if (!IsFoundPicture(written[j].Get()) || !ArePartsOfOnePicture(written[i].Get(), written[j].Get())) {
+                continue;
+            }
+            OxObj::CRect joined;
+            joined.Union(written[i]->GetRegion()->GetBoundingRect(), written[j]->GetRegion()->GetBoundingRect());
+            SetPictureRect(written[i].Get(), joined);
+            RemoveWritten(written, j, position);
+            removed++;
+            // The larger picture may now cover one it passed over before.
+            j = i;
+        }
+    }
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        const OxObj::CRect picture = written[i]->GetRegion()->GetBoundingRect();
+        for (int j = written.Size() - 1; j >= first; j--) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            Image::IRegion* region = written[j]->GetRegion();
+            if (text != nullptr && text->GetTextType() != pictureTextType &&
+                (region->GetArea() == 0 ||
+                 region->GetAreaInRect(picture) * 10 >= region->GetArea() * textInPictureTenths)) {
+                RemoveWritten(written, j, position);
+                removed++;
+                i -= j < i ? 1 : 0;
+            }
+        }
+    }
+    if (removed > 0) {
+        PruneTextTree(layout, tree);
+    }
+}
+
+void CLayoutWriter::RemoveWritten(CLABlockArray& written, int index, int& position) {
+    const int at = layout->GetBlocks()->IndexOf(written[index].Get());
+    if (at != -1) {
+        layout->GetBlocks()->RemoveAt(at);
+        position -= at < position ? 1 : 0;
+    }
+    written.DeleteAt(index);
+}
+
+void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
+    const CPictureEdges edges(store.Document);
+    if (!edges.CanRead()) {
+        return;
+    }
+    for (int i = first; i < written.Size(); i++) {
+        if (!IsFoundPicture(written[i].Get())) {
+            continue;
+        }
+        const OxObj::CRect rect = written[i]->GetRegion()->GetBoundingRect();
+        const OxObj::CRect grown = edges.Grown(rect);
+        if (grown == rect) {
+            continue;
+        }
+        SetPictureRect(written[i].Get(), grown);
+        // The strip the picture takes back is no text of the page's body.
+        for (int j = first; j < written.Size(); j++) {
+            auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
+            if (text != nullptr && text->GetTextType() == 0) {
+                written[j]->GetRegion()->SubtractRect(grown);
+            }
+        }
     }
 }
 

@@ -48,6 +48,15 @@ private:
     int factor;
 
     OxObj::CPoint PointToPage(int x, int y) const;
+    // Settles the picture blocks written from first on: each grows over the
+    // light edges the black-and-white image lost (read on the page's grey or
+    // colour image) and takes those strips out of the body text blocks, parts
+    // of one picture become one block, and the text blocks inside a picture
+    // (or left empty) go; position follows the removed blocks.
+    void SettlePictures(CLABlockArray& written, int first, CTextTree* tree, int& position);
+    void GrowPicturesOnPageImage(CLABlockArray& written, int first);
+    // Removes the written block at index from the layout and from written.
+    void RemoveWritten(CLABlockArray& written, int index, int& position);
 };
 
 // Writes the pair's result into the layout (replacing what lies in the
