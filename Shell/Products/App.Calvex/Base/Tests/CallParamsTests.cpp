@@ -4,6 +4,7 @@
 #include "Base/Application/CallParams.h"
 #include "TestSupport/OfficeObjectFake.h"
 #include "OxObj/Messages.h"
+#include "OxObj/Setup.h"
 #include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;

@@ -6,7 +6,7 @@
 // and the stage answers false.
 #pragma once
 
-#include "Engine.h"
+#include "TaskProcessor/Engine/EngineWrapper.h"
 #include "TaskProcessor/Engine/WorkingFolder.h"
 
 class CCallbackBase;

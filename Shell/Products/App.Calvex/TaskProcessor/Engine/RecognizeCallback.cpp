@@ -1,7 +1,7 @@
 #include "TaskProcessor/Engine/RecognizeCallback.h"
 
 #include "Engine/Batch.h"
-#include "OverView.h"
+#include "TaskProcessor/Source/OverViewBase.h"
 #include "OxObj/Exception.h"
 #include "OxObj/MessageHandlers.h"
 #include "OxObj/Module.h"

@@ -7,7 +7,7 @@
 #include "Options/Settings/ExportOptions.h"
 #include "Base/Support/FileAssociations.h"
 #include "TaskProcessor/Source/LongOperation.h"
-#include "OverView.h"
+#include "TaskProcessor/Source/OverViewBase.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/RegistryKey.h"

@@ -5,7 +5,7 @@
 // and answers true when the context ended without a stop bit.
 #pragma once
 
-#include "Engine.h"
+#include "TaskProcessor/Engine/EngineWrapper.h"
 #include "TaskProcessor/Source/LanguageMRUListSupport.h"
 #include "TaskProcessor/Source/PageSwitcher.h"
 #include "TaskProcessor/Source/ProcessCallback.h"
