@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,10 +101,10 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     EngineTesting::WritePdf(folder.Path() + "/cover.pdf", pages);
     Text("notes.txt", "Closing notes\n");
     const std::string target = folder.Path() + "/Document.pdf";
-    ProgramTest::CRunOptions options{folder.Path(), [&] { return fs::exists(home.Path() + "/opened"); }};
-    // The Merge window stays open for another run: the test ends it once the result was opened.
+    // Started with its OK, the Merge window ends the run after its merge.
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({"notes.txt", "cover.pdf", "-M", "-OK"}, Environment(), options);
+            ProgramTest::RunCalvex({"notes.txt", "cover.pdf", "-M", "-OK"}, Environment(), {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(Read(home.Path() + "/opened"), target + "\n") << run.Errors;
     const std::string text = PdfText(target);
     const size_t notes = text.find("Closing notes");
@@ -111,6 +112,36 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     ASSERT_NE(notes, std::string::npos) << text;
     ASSERT_NE(cover, std::string::npos) << text;
     EXPECT_LT(notes, cover);
+}
+
+TEST_F(DirectTaskTest, ARunThatNeedsAWindowEndsAtOnceWithoutADisplay) {
+    Text("notes.txt", "Closing notes\n");
+    std::vector<EngineTesting::CTestPage> pages(1);
+    pages[0].width = 595;
+    pages[0].height = 842;
+    pages[0].text = "Cover page";
+    EngineTesting::WritePdf(folder.Path() + "/cover.pdf", pages);
+    struct CCase {
+        std::vector<std::string> arguments;
+        std::string advice;
+    };
+    const CCase cases[] = {{{"cover.pdf"}, "two or more PDF files"},
+                           {{}, "two or more PDF files"},
+                           {{"notes.txt", "-C"}, "-OK"},
+                           {{"notes.txt", "cover.pdf", "-M"}, "-OK"}};
+    std::vector<std::string> environment = Environment();
+    environment.erase(environment.begin()); // the platform is not chosen by the caller
+    for (const char* none : {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+        environment.emplace_back(none);
+    }
+    for (const CCase& item : cases) {
+        const ProgramTest::CProgramResult run =
+                ProgramTest::RunCalvex(item.arguments, environment, {folder.Path(), {}});
+        EXPECT_EQ(run.ExitCode, 2) << item.arguments.size() << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+        EXPECT_NE(run.Errors.find(item.advice), std::string::npos) << run.Errors;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() + "/Document.pdf"));
 }
 
 // A letter the user wrote with LibreOffice, made once for the tests that need it.

@@ -1,5 +1,6 @@
 #include "Runs/Application/CalvexApp.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Runs/Application/HelpSupport.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
@@ -52,6 +54,18 @@ void* QueryOfficeObject(IUnknown* object, REFIID iid) {
 }
 
 bool closeRequested = false;
+
+// The exit code of a run that needs a window where none can be shown, as for
+// a command line that cannot be carried out.
+constexpr int noDisplayExitCode = 2;
+
+const OxObj::CMessage MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW(
+        u"MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW", 0,
+        u"Calvex: no display to show the main window on; give two or more PDF files to convert them without a "
+        u"window, or start Calvex on a desktop.");
+const OxObj::CMessage MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW(
+        u"MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW", 0,
+        u"Calvex: no display to show the task window on; add -OK to run the task without a window.");
 
 // The program folder joined with a module's platform file name.
 CUnicodeString ProgramModulePath(const char* name) {
@@ -151,6 +165,9 @@ bool CCalvexApp::InitInstance() {
     } else {
         ChooseRunFromCommandLine();
     }
+    if (!Tesk::CanShowWindows() && RefuseWindowWithoutDisplay()) {
+        return false;
+    }
     try {
         if (runRequest.RunMode != CCallParams::RM_None) {
             Tesk::TeskSetAppTitle(productDisplayName);
@@ -211,6 +228,21 @@ void CCalvexApp::ChooseRunFromCommandLine() {
     } else {
         runRequest.RunMode = runRequest.Names.Size() >= 2 ? CCallParams::RM_NoWindow : CCallParams::RM_MainWindow;
     }
+}
+
+bool CCalvexApp::RefuseWindowWithoutDisplay() {
+    const bool mainWindow =
+            runRequest.RunMode != CCallParams::RM_None && runRequest.RunMode != CCallParams::RM_NoWindow;
+    const bool taskWindow = creationRequest.Kind != CPDFCCallParams::K_None && !parser.HasSwitch(u"OK");
+    if (!mainWindow && !taskWindow) {
+        return false;
+    }
+    // Nobody could see or close the window: the run ends at once and says what works instead.
+    const OxObj::CMessage& text = mainWindow ? MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW : MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW;
+    std::fprintf(stderr, "%s\n", text.UnicodeStr().ToUtf8().c_str());
+    std::fflush(stderr);
+    exitCode = noDisplayExitCode;
+    return true;
 }
 
 bool CCalvexApp::StartInteractiveSession() {
@@ -426,8 +458,8 @@ bool CCalvexApp::RunDirectTask() {
     ::SetForegroundWindow(*shown);
     shown->StartTask();
     if (parser.HasSwitch(u"OK")) {
-        // Without a display nobody could try again after a failure.
-        shown->SetEndOnFailure(Tesk::IsHeadless());
+        // A task started with its OK ends the run, with success or failure.
+        shown->SetEndAfterTask(true);
         shown->PostMessage(WM_COMMAND, IDOK, 0);
     }
     return true;

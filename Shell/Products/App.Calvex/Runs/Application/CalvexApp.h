@@ -61,7 +61,8 @@ public:
     CShellSettings& GetSettings() { return shellSettings; }
     ITaskProcessor* GetTaskProcessor() const { return taskProcessor.Get(); }
     CTransformFrame* GetMainFrame() const { return mainFrame.get(); }
-    // The exit code of the run: 0, or 1 after a failed or refused task.
+    // The exit code of the run: 0, 1 after a failed or refused task, 2 for a
+    // window that no display could show.
     int GetExitCode() const { return exitCode; }
 
     static bool IsCloseRequested();
@@ -69,6 +70,9 @@ public:
 
 private:
     void ChooseRunFromCommandLine();
+    // Without a display: true, after its one line on standard error, for a
+    // run that needs a window (the main window, a task window without OK).
+    bool RefuseWindowWithoutDisplay();
     bool StartInteractiveSession();
     bool RunSilentTask();
     bool RunDirectTask();
