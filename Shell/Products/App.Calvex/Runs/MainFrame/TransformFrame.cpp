@@ -440,8 +440,10 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     }
     CTaskDescription task(formatCode, &settings, output, pages);
     task.BatesTemplate = bates;
-    // A second conversion to the name this run wrote replaces that result.
-    task.OverwriteExisting = !writtenOutput.IsEmpty() && writtenOutput.Compare(output) == 0;
+    // An existing file is replaced only when the user chose its name in the
+    // save dialog and answered its question; otherwise the result gets a
+    // numbered name.
+    task.OverwriteExisting = convertPane.GetOutputPane().IsOutputChosen();
     if (intoWordDocument) {
         task.WordRange = wordRange.Get();
         task.OverwriteExisting = true;
@@ -451,8 +453,9 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     }
     const bool done = taskProcessor->RunTask(m_hWnd, task);
     if (done && IsWindow()) {
-        if (task.ResultPath.Compare(output) == 0) {
-            writtenOutput = output;
+        // The next conversion is offered the next free name.
+        if (!intoWordDocument) {
+            convertPane.GetOutputPane().ProposeFreeName();
         }
         MarkSaved();
     }

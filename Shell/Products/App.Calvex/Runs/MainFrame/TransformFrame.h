@@ -254,8 +254,6 @@ private:
     Com::CComPtr<IDispatch> wordRange;
     Com::CComPtr<IDispatch> pendingAttachments;
     CMailAttachmentHolder mailAttachments;
-    // The result this run wrote last: converting to it again replaces it.
-    OxObj::CUnicodeString writtenOutput;
     CAdvertisementManager advertisementManager;
     // The news message went to the conversion pane once.
     bool bannerShown = false;

@@ -9,6 +9,9 @@
 
 #include "TestSupport/MessageFileSupport.h"
 #include "TestSupport/ModalTestSupport.h"
+#include <QKeyEvent>
+#include "Tesk/Controls.h"
+#include "Tesk/QtAccess.h"
 #include "Office/MailMessage.h"
 #include "Office/OfficeHost.h"
 #include "OxObj/FileSystem.h"
@@ -75,11 +78,12 @@ TEST_F(MainFrameTest, SearchablePdfOfTheScannedSampleCarriesItsText) {
             << text;
 }
 
-TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
+TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameNumbersTheSecondResult) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("report.pdf", "Quarterly figures")});
     PickTarget(ET_Txt);
     window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    EXPECT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), folder.Path() + "/report(1).txt");
     window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
     std::vector<std::string> texts;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -87,7 +91,48 @@ TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
             texts.push_back(entry.path().filename().string());
         }
     }
-    EXPECT_EQ(texts, std::vector<std::string>{"report.txt"});
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"report(1).txt", "report.txt"}));
+}
+
+TEST_F(MainFrameTest, ATargetPickedInTheComboRenamesTheOutputAndShowsItsOptions) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("bd.pdf", "Board minutes")});
+    CConvertOptionsPane& pane = window.GetConvertPane();
+    auto* combo = qobject_cast<QComboBox*>(Tesk::GetWidget(pane.GetDlgItem(1129)));
+    ASSERT_NE(combo, nullptr);
+    struct CPick {
+        int target;
+        const char* extension;
+    };
+    for (const CPick pick : {CPick{ET_Pdf, ".pdf"}, CPick{ET_Xls, ".xls"}, CPick{ET_Txt, ".txt"}}) {
+        int index = -1;
+        Tesk::CComboBox targets;
+        targets.Attach(pane.GetDlgItem(1129));
+        for (int i = 0; i < targets.GetCount(); ++i) {
+            if (static_cast<int>(targets.GetItemData(i)) == pick.target) {
+                index = i;
+            }
+        }
+        targets.Detach();
+        ASSERT_GE(index, 0) << pick.target;
+        // As a user's choice in the list: the combo takes the entry and says it was chosen.
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        Pump();
+        EXPECT_EQ(pane.GetTarget(), pick.target);
+        const std::string output = pane.GetOutputPane().GetOutputPath().ToUtf8();
+        EXPECT_EQ(fs::path(output).extension().string(), pick.extension) << output;
+        EXPECT_EQ(fs::path(output).stem().string().rfind("bd", 0), 0u) << output;
+        EXPECT_EQ(pane.GetExportPane().GetShownPane(), pane.GetExportPane().GetTargetPane(pick.target));
+    }
+    // The Down key picks the next entry the same way.
+    const int before = pane.GetTarget();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    Pump();
+    EXPECT_NE(pane.GetTarget(), before);
+    EXPECT_EQ(pane.GetExportPane().GetShownPane(), pane.GetExportPane().GetTargetPane(pane.GetTarget()));
 }
 
 TEST_F(MainFrameTest, AnOutputThatCannotBeWrittenStopsTheConversionWithItsName) {
