@@ -16,6 +16,7 @@
 #include "Options/Settings/ExportOptions.h"
 #include "Runs/PrintProcessor/FilePasswords.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
+#include "Runs/PrintProcessor/UserPasswordPrompt.h"
 #include "Runs/Application/HelpSupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Messages.h"
@@ -168,6 +169,9 @@ bool CCalvexApp::InitInstance() {
     if (!Tesk::CanShowWindows() && RefuseWindowWithoutDisplay()) {
         return false;
     }
+    // A protected PDF is asked for in the password dialog where the user sees
+    // the windows, else on the terminal.
+    passwordPrompt = std::make_unique<CUserPasswordPrompt>(!Tesk::IsHeadless());
     try {
         if (runRequest.RunMode != CCallParams::RM_None) {
             Tesk::TeskSetAppTitle(productDisplayName);
@@ -398,7 +402,9 @@ bool CCalvexApp::RunSilentTask() {
         std::printf("%s\n", result.ToUtf8().c_str());
     }
     std::fflush(stdout);
-    exitCode = done && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
+    // A file left out for want of its password fails the run too.
+    const bool allFiles = task.Files.Size() == asked.Size();
+    exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
     return exitCode == 0;
 }
 
@@ -524,6 +530,7 @@ int CCalvexApp::ExitInstance() {
         // but 6 (none): context-menu requests (kind 5) release theirs too.
         DestroyTaskWindow();
     }
+    passwordPrompt.reset();
     // The office programs quit (their add-ins are told) before COM ends.
     if (officeHost != nullptr) {
         officeHost.reset();

@@ -18,6 +18,7 @@
 #include "Tesk/Window.h"
 
 class CTransformFrame;
+class CUserPasswordPrompt;
 
 namespace Office {
 class COfficeHost;
@@ -93,6 +94,8 @@ private:
     Tesk::CWindow* taskWindow = nullptr;
     // The main window of the interactive run (none in the other runs).
     std::unique_ptr<CTransformFrame> mainFrame;
+    // The password question of protected PDF files, for every run that reads them.
+    std::unique_ptr<CUserPasswordPrompt> passwordPrompt;
     // The office programs of a run that prints office documents (none in the other runs).
     std::unique_ptr<Office::COfficeHost> officeHost;
     int exitCode = 0;

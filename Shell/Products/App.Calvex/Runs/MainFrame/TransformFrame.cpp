@@ -310,6 +310,9 @@ void CTransformFrame::OpenFile(const CUnicodeString& path, const CUnicodeString&
     CollectPdfPasswords(m_hWnd, names, passwords);
     if (!names.IsEmpty()) {
         taskProcessor->OpenFiles(m_hWnd, names, passwords);
+    } else {
+        // The password was not given: the user learns why nothing opened.
+        OxObj::MessageBoxW(MSG_CV_FILE_PASSWORD_PROTECTED.SubstParam(path), MB_ICONEXCLAMATION);
     }
     if (IsWindow()) {
         if (HasDocument()) {
