@@ -135,6 +135,17 @@ TEST_F(SilentRunTest, MissingOrForeignFileIsANamedErrorAndWritesNothing) {
     }
 }
 
+TEST_F(SilentRunTest, TheStoredInterfaceLanguageIsTheLanguageOfTheNextStart) {
+    Pdf("good.pdf", "Text");
+    // What the Help menu's Deutsch stores; the next start speaks German.
+    OxObj::CSetup<int> language(u"Oxbel Objects", u"InterfaceLanguage", -1);
+    language.Set(2);
+    const ProgramTest::CProgramResult run = RunCalvex({"good.pdf", "absent.pdf"}, Environment(), {folder.Path(), {}});
+    language.SetDefault();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_NE(run.Errors.find("Auf die PDF-Datei kann nicht zugegriffen werden"), std::string::npos) << run.Errors;
+}
+
 TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
     // A small file whose forms nest six deep, each drawing the next thirty
     // times: its page goes past the render limit and is left blank.

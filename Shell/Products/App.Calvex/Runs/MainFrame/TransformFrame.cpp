@@ -1,4 +1,5 @@
 #include "Runs/MainFrame/TransformFrame.h"
+#include "Runs/Application/HelpSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -760,7 +761,17 @@ bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly)
     if (pages.IsWindow() && pages.OnCmdMsg(id, code, extra, handlerOnly)) {
         return true;
     }
-    return CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
+    if (CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly)) {
+        return true;
+    }
+    // The Help menu's commands are the application's: help, About, the maker's pages, languages.
+    if (!IsHelpCommand(id)) {
+        return false;
+    }
+    if (code == Tesk::CN_COMMAND && !handlerOnly) {
+        HandleHelpCommand(id);
+    }
+    return code == Tesk::CN_COMMAND;
 }
 
 void CTransformFrame::OnIdleUpdateCmdUI() {

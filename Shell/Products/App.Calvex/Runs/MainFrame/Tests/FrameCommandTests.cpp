@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "Runs/MainFrame/FrameStampCommands.h"
+#include "Runs/Application/HelpSupport.h"
 #include "Runs/PrintProcessor/PasswordQuestionDialog.h"
 #include "Runs/PrintProcessor/UserPasswordPrompt.h"
 #include "Options/Stamps/PdfStamps.h"
@@ -207,6 +208,29 @@ TEST_F(FrameCommandTest, AProtectedPdfIsAskedForItsPasswordUntilItOpensAndACance
     EXPECT_EQ(processor->GetPageCount(), 0);
     ASSERT_EQ(shownBoxes.size(), 1u);
     EXPECT_NE(shownBoxes[0].find("locked.pdf"), std::string::npos) << shownBoxes[0];
+}
+
+// ---- help ----
+
+TEST_F(FrameCommandTest, TheHelpMenusCommandsReachTheAboutBoxAndTheInterfaceLanguage) {
+    CTransformFrame& window = OpenFrame();
+    std::string product;
+    WhenModal(window, [&product](HWND dialog) {
+        product = CUnicodeString(Tesk::CWindow(::GetDlgItem(dialog, 1179)).GetWindowText().c_str()).ToUtf8();
+        Click(dialog, IDOK);
+    });
+    window.SendMessage(WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_EQ(product, "Zentu PDF Calvex 3.0");
+
+    // Deutsch: stored for the next start, and the user is told so once.
+    constexpr int german = 2;
+    const int before = GetShellSettings().InterfaceLanguage;
+    window.SendMessage(WM_COMMAND, ID_INTERFACE_LANGUAGE_FIRST + german, 0);
+    EXPECT_EQ(GetShellSettings().InterfaceLanguage, german);
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_NE(shownBoxes[0].find("Zentu PDF Calvex"), std::string::npos) << shownBoxes[0];
+    GetShellSettings().InterfaceLanguage = before;
+    GetShellSettings().LanguageChangePending = false;
 }
 
 // ---- stamps ----
