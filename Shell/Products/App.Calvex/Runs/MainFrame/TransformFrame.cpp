@@ -774,6 +774,17 @@ bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly)
     return code == Tesk::CN_COMMAND;
 }
 
+bool CTransformFrame::OnMsgNotify(NMHDR* header, LRESULT* result) {
+    if (CFrameWindow::OnMsgNotify(header, result)) {
+        return true;
+    }
+    if (header->code != CTLN_GETSCALES && header->code != CTLN_SETSCALE) {
+        return false;
+    }
+    CImageViewPane& pages = viewsPane.GetGripperPane().GetImageViewPane();
+    return pages.IsWindow() && pages.OnMsgNotify(header, result);
+}
+
 void CTransformFrame::OnIdleUpdateCmdUI() {
     if (!convertPane.IsWindow()) {
         return;

@@ -135,6 +135,30 @@ TEST_F(MainFrameTest, ATargetPickedInTheComboRenamesTheOutputAndShowsItsOptions)
     EXPECT_EQ(pane.GetExportPane().GetShownPane(), pane.GetExportPane().GetTargetPane(pane.GetTarget()));
 }
 
+TEST_F(MainFrameTest, TheZoomBoxListsTheZoomsOfThePageView) {
+    OpenFrame();
+    Drop({Pdf("report.pdf", "Quarterly figures")});
+    QComboBox* zoom = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* combo = qobject_cast<QComboBox*>(widget);
+            combo != nullptr && Tesk::GetHandle(combo) != nullptr && ::GetDlgCtrlID(Tesk::GetHandle(combo)) == 40020) {
+            zoom = combo;
+        }
+    }
+    ASSERT_NE(zoom, nullptr);
+    // A click on the arrow opens the list with the page view's zooms.
+    zoom->showPopup();
+    Pump();
+    QStringList items;
+    for (int i = 0; i < zoom->count(); ++i) {
+        items << zoom->itemText(i);
+    }
+    zoom->hidePopup();
+    Pump();
+    EXPECT_TRUE(items.contains("150%")) << items.join(", ").toStdString();
+    EXPECT_TRUE(items.contains("Fit to Width")) << items.join(", ").toStdString();
+}
+
 TEST_F(MainFrameTest, AnOutputThatCannotBeWrittenStopsTheConversionWithItsName) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("locked.pdf", "Locked")});
