@@ -1,6 +1,7 @@
 #include "Program/Tests/ProgramRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,6 +94,14 @@ CTerminalResult RunOnTerminal(const std::string& program, const std::vector<std:
     size_t answered = 0;
     size_t searchFrom = 0;
     for (;;) {
+        // A program that waits for an answer the test does not give would
+        // hang the test: after this long without output it is stopped.
+        constexpr int silenceLimitMs = 60000;
+        pollfd waiting{terminal, POLLIN, 0};
+        if (poll(&waiting, 1, silenceLimitMs) == 0) {
+            kill(child, SIGKILL);
+            break;
+        }
         char buffer[4096];
         const ssize_t count = read(terminal, buffer, sizeof buffer);
         if (count <= 0) {

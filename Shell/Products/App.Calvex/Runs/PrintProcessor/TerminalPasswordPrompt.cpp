@@ -10,21 +10,27 @@ const char* const terminalPath = "/dev/tty";
 
 } // namespace
 
-std::string ReadSecretLine(std::FILE* input) {
+std::string ReadSecretLine(std::FILE* input, const std::string& prompt) {
     const int descriptor = fileno(input);
     termios saved{};
     const bool terminal = isatty(descriptor) != 0 && tcgetattr(descriptor, &saved) == 0;
     if (terminal) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(descriptor, TCSAFLUSH, &quiet);
+        tcsetattr(descriptor, TCSANOW, &quiet);
+    }
+    // The question shows only once the echo is off: an answer typed right
+    // after it never appears on the screen.
+    if (!prompt.empty()) {
+        std::fputs(prompt.c_str(), input);
+        std::fflush(input);
     }
     std::string line;
     for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
         line += static_cast<char>(c);
     }
     if (terminal) {
-        tcsetattr(descriptor, TCSAFLUSH, &saved);
+        tcsetattr(descriptor, TCSANOW, &saved);
         std::fputc('\n', stderr);
     }
     return line;
@@ -45,10 +51,9 @@ OxObj::CUnicodeString CTerminalPasswordPrompt::AskPassword(HWND, const OxObj::CU
     if (terminal == nullptr) {
         return {};
     }
-    std::fprintf(terminal, "%s password of %s (empty to give up): ", permissionsForm ? "Permissions" : "Open",
-                 fileName.ToUtf8().c_str());
-    std::fflush(terminal);
-    const std::string answer = ReadSecretLine(terminal);
+    const std::string question = std::string(permissionsForm ? "Permissions" : "Open") + " password of " +
+                                 fileName.ToUtf8() + " (empty to give up): ";
+    const std::string answer = ReadSecretLine(terminal, question);
     std::fclose(terminal);
     return OxObj::CUnicodeString::FromUtf8(answer);
 }

@@ -8,8 +8,9 @@
 #include "Runs/PrintProcessor/PasswordPrompt.h"
 
 // A line of the input, without echo when it is a terminal (the end of the
-// line is echoed on standard error instead).
-std::string ReadSecretLine(std::FILE* input);
+// line is echoed on standard error instead); the prompt, when given, is
+// written to the same stream once the echo is off.
+std::string ReadSecretLine(std::FILE* input, const std::string& prompt = std::string());
 
 class CTerminalPasswordPrompt : public IPasswordPrompt {
 public:
