@@ -156,6 +156,9 @@ void CTransformFrame::OnCreate() {
     }
     OxObj::SetMainWindow(m_hWnd);
     controlFactory.SetOwner(this);
+    // The page-number box of the pages pane is made with the panes and asks
+    // its owner for the pages from then on: the owner is set before.
+    viewsPane.GetGripperPane().GetPagesPane().SetOwner(this);
     CreatePanes();
     CGripperPane& views = viewsPane.GetGripperPane();
     if (views.GetPageView() == nullptr) {
@@ -214,7 +217,6 @@ void CTransformFrame::CreatePanes() {
     paneCycle[0] = &views.GetImagePane();
     paneCycle[1] = &views.GetPagesPane();
     paneCycle[2] = &convertPane;
-    views.GetPagesPane().SetOwner(this);
     RecalcLayout();
 }
 

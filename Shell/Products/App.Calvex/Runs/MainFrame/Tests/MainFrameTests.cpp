@@ -209,6 +209,24 @@ TEST_F(MainFrameTest, AFileOpenedAtTheStartShowsItsOutputAtTheNextIdlePass) {
     EXPECT_NE(output.GetDlgItemText(1164), u"...");
 }
 
+TEST_F(MainFrameTest, ThePageNumberBoxShowsTheCurrentPageOfTheCount) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("minutes.pdf", "Minutes", 3)});
+    ASSERT_EQ(processor->GetPageCount(), 3);
+    HWND box = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (HWND handle = Tesk::GetHandle(widget); handle != nullptr && ::GetDlgCtrlID(handle) == 40025) {
+            box = handle;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    Tesk::UpdateWindowsAtIdle();
+    EXPECT_EQ(Tesk::CWindow(box).GetWindowText(), u"1 of 3");
+    window.SendMessage(WM_COMMAND, ID_FRAME_LAST_PAGE, 0);
+    Tesk::UpdateWindowsAtIdle();
+    EXPECT_EQ(Tesk::CWindow(box).GetWindowText(), u"3 of 3");
+}
+
 TEST_F(MainFrameTest, CancellingTheUnsavedChangesQuestionKeepsEverything) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("first.pdf", "First", 2)});
