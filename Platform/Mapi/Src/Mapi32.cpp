@@ -1,11 +1,13 @@
 // The module "MAPI32": Simple MAPI over the desktop's mail tools.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -84,10 +86,8 @@ std::string RandomBoundary() {
     return text;
 }
 
-// Writes the text to a private temporary file; its path, or empty.
-std::string WriteTemporary(const std::string& text) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder != nullptr && *folder ? folder : "/tmp") + "/calvex-mail-XXXXXX.eml";
+// Writes the text to a new private file of the pattern (XXXXXX before ".eml"); its path, or empty.
+std::string WriteNewFile(const std::string& pattern, const std::string& text) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     const int descriptor = mkstemps(name.data(), 4);
@@ -106,6 +106,34 @@ std::string WriteTemporary(const std::string& text) {
     }
     close(descriptor);
     return name.data();
+}
+
+std::string WriteTemporary(const std::string& text) {
+    const char* folder = std::getenv("TMPDIR");
+    return WriteNewFile(std::string(folder != nullptr && *folder ? folder : "/tmp") + "/calvex-mail-XXXXXX.eml", text);
+}
+
+// The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), made when missing.
+std::string DocumentsFolder() {
+    const char* configured = std::getenv("XDG_DOCUMENTS_DIR");
+    const char* home = std::getenv("HOME");
+    const std::string folder = configured != nullptr && *configured == '/' ? configured
+                               : home != nullptr && *home != 0             ? std::string(home) + "/Documents"
+                                                                           : std::string();
+    if (folder.empty() || (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)) {
+        return {};
+    }
+    return folder;
+}
+
+// The mail transfer agent's sendmail: on PATH, else where mail servers put it.
+std::string FindSendmail() {
+    for (const char* candidate : {"sendmail", "/usr/sbin/sendmail", "/usr/lib/sendmail"}) {
+        if (std::string found = FindProgram(candidate); !found.empty()) {
+            return found;
+        }
+    }
+    return {};
 }
 
 unsigned long SendThroughSendmail(const std::string& sendmail, const std::string& file) {
@@ -159,18 +187,28 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE, std::uintptr_t, MapiMessage* mes
         return result;
     }
     const char* configured = std::getenv("CALVEX_SENDMAIL");
-    if (configured == nullptr || *configured == 0) {
-        return SendThroughComposer(*message);
+    const bool chosen = configured != nullptr && *configured != 0;
+    // The first road that works: the configured program alone, else the
+    // desktop's mail program, then the mail server's sendmail.
+    if (!chosen && SendThroughComposer(*message) == SUCCESS_SUCCESS) {
+        return SUCCESS_SUCCESS;
     }
-    const std::string sendmail = FindProgram(configured);
-    if (sendmail.empty()) {
-        return MAPI_E_FAILURE;
+    const std::string sendmail = chosen ? FindProgram(configured) : FindSendmail();
+    if (!sendmail.empty()) {
+        const std::string file = WriteTemporary(text);
+        result = file.empty() ? MAPI_E_FAILURE : SendThroughSendmail(sendmail, file);
+        if (!file.empty()) {
+            unlink(file.c_str());
+        }
+        if (result == SUCCESS_SUCCESS) {
+            return result;
+        }
     }
-    const std::string file = WriteTemporary(text);
-    if (file.empty()) {
-        return MAPI_E_FAILURE;
+    // Nothing took the message: it is kept for the user to send by hand.
+    const std::string folder = DocumentsFolder();
+    const std::string kept = folder.empty() ? std::string() : WriteNewFile(folder + "/Calvex message XXXXXX.eml", text);
+    if (!kept.empty()) {
+        std::fprintf(stderr, "The e-mail message could not be sent; it was kept in %s\n", kept.c_str());
     }
-    result = SendThroughSendmail(sendmail, file);
-    unlink(file.c_str());
-    return result;
+    return MAPI_E_FAILURE;
 }

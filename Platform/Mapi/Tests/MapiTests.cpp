@@ -94,9 +94,18 @@ TEST_F(MapiTest, ModuleHandsTheMessageToTheConfiguredSendmail) {
     EXPECT_EQ(send(session, 0, &message, MAPI_DIALOG, 0), SUCCESS_SUCCESS);
     EXPECT_EQ(logoff(session, 0, 0, 0), SUCCESS_SUCCESS);
     EXPECT_NE(ReadAll(capture).find("filename*=UTF-8''%C3%9Cberblick.pdf"), std::string::npos);
-    // A sendmail that fails is a failure, not a sent mail.
+    // A sendmail that fails is a failure, not a sent mail; the message is kept in the documents folder.
     std::ofstream(standIn) << "#!/bin/sh\nexit 1\n";
+    const std::string documents = (folder / "Documents").string();
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     EXPECT_EQ(send(session, 0, &message, MAPI_DIALOG, 0), MAPI_E_FAILURE);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(documents)) {
+        kept += entry.path().extension() == ".eml" &&
+                ReadAll(entry.path().string()).find("Date: ") != std::string::npos;
+    }
+    EXPECT_EQ(kept, 1);
     unsetenv("CALVEX_SENDMAIL");
     Win::FreeLibrary(module);
 }

@@ -46,12 +46,24 @@ bool HasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// Whether the environment named the windowing platform before the process changed it.
+bool PlatformChosenByEnvironment() {
+    static const bool chosen = [] {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        return platform != nullptr && *platform != '\0';
+    }();
+    return chosen;
+}
+
 } // namespace
+
+bool CanShowWindows() { return HasDisplay() || PlatformChosenByEnvironment(); }
 
 void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
+    PlatformChosenByEnvironment();
     if (!HasDisplay()) {
         // Without a display the windows still exist and work, unseen.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

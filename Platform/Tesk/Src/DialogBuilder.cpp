@@ -373,6 +373,8 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
         // A choice ends the selection with OK (the list closes up after it).
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendReflected(combo, CBN_SELENDOK); });
         QObject::connect(combo, &QComboBox::activated, [combo](int) { SendCommand(combo, CBN_SELCHANGE); });
+        // The dialog hears of the ended selection too, after the change.
+        QObject::connect(combo, &QComboBox::activated, [combo](int) { SendCommand(combo, CBN_SELENDOK); });
         if (kind == CK_DropDownCombo) {
             QObject::connect(combo, &QComboBox::editTextChanged,
                              [combo](const QString&) { SendCommand(combo, CBN_EDITCHANGE); });

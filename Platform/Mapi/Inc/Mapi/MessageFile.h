@@ -14,6 +14,9 @@ namespace Mapi {
 // its arrays. boundary separates the parts (it must not occur in the message).
 std::string BuildMessageFile(const MapiMessage& message, const std::string& boundary, unsigned long& result);
 
+// The sender of a message that names none: $EMAIL, else user@host.
+std::string DefaultSender();
+
 // A header value as one or more encoded words when it is not plain ASCII.
 std::string EncodeHeaderWord(const std::string& text);
 

@@ -1,5 +1,10 @@
 #include "Mapi/MessageFile.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -108,7 +113,35 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The date of a message as mail headers write it: "Thu, 17 Dec 2026 16:20:00 +0100".
+std::string MailDate(std::time_t when) {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    localtime_r(&when, &local);
+    const long offset = local.tm_gmtoff / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday], local.tm_mday,
+                  months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
 } // namespace
+
+std::string DefaultSender() {
+    const char* configured = std::getenv("EMAIL");
+    if (configured != nullptr && *configured != 0) {
+        return configured;
+    }
+    const passwd* user = getpwuid(getuid());
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == 0) {
+        std::snprintf(host, sizeof host, "localhost");
+    }
+    return std::string(user != nullptr && user->pw_name != nullptr ? user->pw_name : "user") + "@" + host;
+}
 
 std::string EncodeHeaderWord(const std::string& text) {
     return IsPlainAscii(text) ? text : "=?UTF-8?B?" + Base64(text, 0) + "?=";
@@ -123,9 +156,11 @@ std::string BuildMessageFile(const MapiMessage& message, const std::string& boun
     }
     std::ostringstream out;
     out << "MIME-Version: 1.0\r\n";
-    if (message.lpOriginator != nullptr) {
-        out << "From: " << Mailbox(*message.lpOriginator) << "\r\n";
-    }
+    // A message without its sender's address and date is not one a mail server takes.
+    const bool withOriginator = message.lpOriginator != nullptr && message.lpOriginator->lpszAddress != nullptr &&
+                                *message.lpOriginator->lpszAddress != 0;
+    out << "From: " << (withOriginator ? Mailbox(*message.lpOriginator) : DefaultSender()) << "\r\n";
+    out << "Date: " << MailDate(std::time(nullptr)) << "\r\n";
     for (unsigned long i = 0; i < message.nRecipCount; i++) {
         out << "To: " << Mailbox(message.lpRecips[i]) << "\r\n";
     }

@@ -54,6 +54,11 @@ bool TeskIsOleInitialized();
 void EnsureApplication();
 // True when windows are not shown (offscreen platform).
 bool IsHeadless();
+// True when a user can see the windows: the process has a display, or its
+// environment chose the windowing platform itself (QT_QPA_PLATFORM, as the
+// offscreen runs of tests do). False when the offscreen platform was only
+// taken for want of a display.
+bool CanShowWindows();
 // The default beep of the user's desktop when the program runs on one (the
 // session a user sits at); nothing when windows are not shown.
 void BeepIfConsoleSession();

@@ -11,9 +11,6 @@
 // then the permissions password, one line each, from standard input (never
 // from the command line). A protected PDF source is asked for its password
 // on the terminal until it is right or the answer is empty.
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +24,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "Runs/PrintProcessor/PasswordPrompt.h"
+#include "Runs/PrintProcessor/TerminalPasswordPrompt.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Base/Application/StartupMessages.h"
 #include "Base/Application/StartupSettings.h"
@@ -42,43 +40,8 @@ int Fail(const std::string& text) {
     return 1;
 }
 
-// A line of standard input or the terminal, without echo when it is a terminal.
-std::string ReadSecretLine(std::FILE* input) {
-    const int descriptor = fileno(input);
-    termios saved{};
-    const bool terminal = isatty(descriptor) != 0 && tcgetattr(descriptor, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(descriptor, TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input)) {
-        line += static_cast<char>(c);
-    }
-    if (terminal) {
-        tcsetattr(descriptor, TCSAFLUSH, &saved);
-        std::fputc('\n', stderr);
-    }
-    return line;
-}
-
-// The open-password question of a protected PDF source, asked on the terminal.
-class CTerminalPrompt : public IPasswordPrompt {
-public:
-    OxObj::CUnicodeString AskPassword(HWND, const OxObj::CUnicodeString& fileName, bool permissionsForm) override {
-        std::FILE* terminal = std::fopen("/dev/tty", "r+");
-        if (terminal == nullptr) {
-            return {};
-        }
-        std::fprintf(terminal, "%s password of %s (empty to give up): ", permissionsForm ? "Permissions" : "Open",
-                     fileName.ToUtf8().c_str());
-        std::fflush(terminal);
-        const std::string answer = ReadSecretLine(terminal);
-        std::fclose(terminal);
-        return OxObj::CUnicodeString::FromUtf8(answer);
-    }
-};
+const char* const usage =
+        "usage: print-file [--append] [--size compressed|normal|pdfa] [--restrict BITS] [--passwords] SOURCE OUTPUT";
 
 OxObj::CUnicodeString Absolute(const char* path) {
     std::error_code error;
@@ -91,6 +54,10 @@ int Print(int argc, char** argv) {
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i++) {
         const std::string option = argv[i];
+        if (option == "--help") {
+            std::printf("%s\n", usage);
+            return 0;
+        }
         if (option == "--append") {
             request.Append = true;
         } else if (option == "--passwords") {
@@ -105,8 +72,7 @@ int Print(int argc, char** argv) {
         }
     }
     if (argc - i != 2) {
-        return Fail("usage: print-file [--append] [--size compressed|normal|pdfa] [--restrict BITS] [--passwords] "
-                    "SOURCE OUTPUT");
+        return Fail(usage);
     }
     request.SourceName = Absolute(argv[i]);
     request.OutputPath = Absolute(argv[i + 1]);
@@ -121,7 +87,7 @@ int Print(int argc, char** argv) {
         OxObj::AddResourceModule(
                 OxObj::CUnicodeString::FromUtf8(Win::GetProgramFolder() + "/" + Win::ModuleFileName(name)));
     }
-    CTerminalPrompt prompt;
+    CTerminalPasswordPrompt prompt;
     SetPasswordPrompt(&prompt);
     if (OxObj::FileSystem::GetExt(request.SourceName).CompareNoCase(u".pdf") == 0 &&
         !CheckMergeSourcePassword(request.SourceName, nullptr, request.SourcePassword)) {

@@ -5,6 +5,7 @@
 #include "TestSupport/OfficeObjectFake.h"
 #include "OxObj/Setup.h"
 #include "OxObj/Messages.h"
+#include "OxObj/Setup.h"
 #include "Base/Application/StartupMessages.h"
 
 using OxObj::CUnicodeString;

@@ -85,7 +85,10 @@ OxObj::CUnicodeString MakeOutputPath(const OxObj::CUnicodeString& basePath, int 
 COutputOptionsPane::COutputOptionsPane(CExportSettings* settings)
     : CTransDialogPane(u"IDD_CV_CONVERT_OUTPUT"), settings(settings) {}
 
-void COutputOptionsPane::Recompute() { outputPath = MakeOutputPath(basePath, formatCode, singleFormat); }
+void COutputOptionsPane::Recompute() {
+    outputPath = MakeOutputPath(basePath, formatCode, singleFormat);
+    chosen = false;
+}
 
 void COutputOptionsPane::SetOutputPath(const OxObj::CUnicodeString& path) {
     basePath = path.IsEmpty() ? path : OxObj::FileSystem::GetDrivePath(path) + OxObj::FileSystem::GetName(path);
@@ -111,6 +114,7 @@ void COutputOptionsPane::ChangeOutput() {
     }
     // The name the user picked is used as it stands, also when it exists.
     outputPath = dialog.GetOutputPath();
+    chosen = true;
     basePath = OxObj::FileSystem::GetDrivePath(outputPath) + OxObj::FileSystem::GetName(outputPath);
     const int chosen = dialog.GetSelectedFormatCode();
     if (chosen != formatCode) {

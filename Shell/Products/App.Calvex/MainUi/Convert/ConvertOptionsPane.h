@@ -32,6 +32,12 @@ public:
     void SetTargetChangedHandler(std::function<void(int)> handler) { targetChanged = std::move(handler); }
     // The save dialog over the current output ("Change...").
     void ChangeOutput();
+    // True while the output is a name the user chose in the save dialog
+    // (where an existing file was asked about before).
+    bool IsOutputChosen() const { return chosen; }
+    // The output becomes the first free name of the base again (after a
+    // result was written under the current one).
+    void ProposeFreeName() { Recompute(); }
 
     void DoUpdateUI() override;
     bool OnInitDialog(HWND focus) override;
@@ -50,6 +56,7 @@ private:
     OxObj::CUnicodeString basePath;
     OxObj::CUnicodeString outputPath;
     bool singleFormat = false;
+    bool chosen = false;
     std::function<void(int)> targetChanged;
     CLinkButton changeLink{false};
     CLinkButton folderLink{false};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -22,6 +23,13 @@ using OxObj::CPtr;
 using OxObj::CUnicodeString;
 
 namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
 
 // A word pdftotext found, with its box in points from the page's top left.
 struct CFoundWord {
@@ -110,13 +118,17 @@ TEST_F(BatesRunTest, AProfileNumbersEveryPageAtItsPlaceAndASecondRunGoesOn) {
     for (int run = 0; run < 2; run++) {
         SCOPED_TRACE(run);
         EngineTesting::WritePdf(source, pages);
+        const std::string original = ReadBytes(source);
         const ProgramTest::CProgramResult result =
                 ProgramTest::RunCalvex({source, "-S", "Exhibit"}, Environment(), {folder.Path(), {}});
         ASSERT_EQ(result.ExitCode, 0) << result.Errors;
-        // The PDF with its text is rebuilt in place, nothing else is written.
-        ASSERT_TRUE(Results(source).empty()) << result.Output;
+        // The stamped PDF goes beside its source under a numbered name; the source stays as it was.
+        const std::string stamped = folder.Path() + "/brief(" + std::to_string(run + 1) + ").pdf";
+        EXPECT_EQ(ReadBytes(source), original);
+        EXPECT_EQ(result.Output, stamped + "\n");
+        ASSERT_EQ(Results(source).size(), static_cast<size_t>(run + 1)) << result.Output;
         std::vector<CFoundWord> numbers;
-        for (const CFoundWord& word : WordsOf(source)) {
+        for (const CFoundWord& word : WordsOf(stamped)) {
             if (word.Text.rfind("EX-", 0) == 0) {
                 numbers.push_back(word);
             }
@@ -143,7 +155,7 @@ TEST_F(BatesRunTest, AProfileNumbersEveryPageAtItsPlaceAndASecondRunGoesOn) {
             ProgramTest::RunCalvex({source, "-S", "Exhibit copy"}, Environment(), {folder.Path(), {}});
     EXPECT_NE(missing.ExitCode, 0);
     EXPECT_EQ(fs::file_size(source), size);
-    EXPECT_TRUE(Results(source).empty());
+    EXPECT_EQ(Results(source).size(), 2u);
 }
 
 } // namespace

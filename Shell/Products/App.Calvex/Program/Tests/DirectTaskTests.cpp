@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,43 @@ TEST_F(DirectTaskTest, EMailWithOkHandsTheMessageToTheMailProgram) {
     EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
+TEST_F(DirectTaskTest, TheSentMessageIsACompleteMailAndOneNothingTakesIsKept) {
+    const std::string source = Text("offer.txt", "Our offer\n");
+    std::vector<std::string> environment = Environment();
+    environment.push_back("EMAIL=clerk@example.org");
+    ProgramTest::CProgramResult run = ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    // Read as a mail program reads it.
+    const std::string reader = home.Path() + "/read.py";
+    std::ofstream(reader)
+            << "import email, email.policy, sys\n"
+               "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+               "print(m['From']); print(bool(m['Date'] and m['Date'].datetime))\n"
+               "print(m.get_body(('plain',)).get_content().strip().splitlines()[0] != '')\n"
+               "a = [p for p in m.iter_attachments()]\n"
+               "print(a[0].get_filename(), a[0].get_content()[:5])\n";
+    const std::string parsed = ProgramTest::RunProgram("/usr/bin/python3", {reader, home.Path() + "/sent.eml"}).Output;
+    EXPECT_EQ(parsed, "clerk@example.org\nTrue\nTrue\noffer.pdf b'%PDF-'\n");
+
+    // A mail road that fails: the message is kept in the documents folder and the run fails.
+    for (std::string& variable : environment) {
+        if (variable.rfind("CALVEX_SENDMAIL=", 0) == 0) {
+            variable = "CALVEX_SENDMAIL=/bin/false";
+        }
+    }
+    environment.push_back("XDG_DOCUMENTS_DIR=" + home.Path() + "/Documents");
+    run = ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
+    EXPECT_NE(run.ExitCode, 0);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(home.Path() + "/Documents")) {
+        kept.push_back(entry.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::path(kept[0]).extension(), ".eml");
+    EXPECT_NE(run.Errors.find(kept[0]), std::string::npos) << run.Errors;
+    EXPECT_NE(Read(kept[0]).find("offer.pdf"), std::string::npos);
+}
+
 TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     std::vector<EngineTesting::CTestPage> pages(1);
     pages[0].width = 595;
@@ -100,10 +138,10 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     EngineTesting::WritePdf(folder.Path() + "/cover.pdf", pages);
     Text("notes.txt", "Closing notes\n");
     const std::string target = folder.Path() + "/Document.pdf";
-    ProgramTest::CRunOptions options{folder.Path(), [&] { return fs::exists(home.Path() + "/opened"); }};
-    // The Merge window stays open for another run: the test ends it once the result was opened.
+    // Started with its OK, the Merge window ends the run after its merge.
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({"notes.txt", "cover.pdf", "-M", "-OK"}, Environment(), options);
+            ProgramTest::RunCalvex({"notes.txt", "cover.pdf", "-M", "-OK"}, Environment(), {folder.Path(), {}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(Read(home.Path() + "/opened"), target + "\n") << run.Errors;
     const std::string text = PdfText(target);
     const size_t notes = text.find("Closing notes");
@@ -111,6 +149,36 @@ TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {
     ASSERT_NE(notes, std::string::npos) << text;
     ASSERT_NE(cover, std::string::npos) << text;
     EXPECT_LT(notes, cover);
+}
+
+TEST_F(DirectTaskTest, ARunThatNeedsAWindowEndsAtOnceWithoutADisplay) {
+    Text("notes.txt", "Closing notes\n");
+    std::vector<EngineTesting::CTestPage> pages(1);
+    pages[0].width = 595;
+    pages[0].height = 842;
+    pages[0].text = "Cover page";
+    EngineTesting::WritePdf(folder.Path() + "/cover.pdf", pages);
+    struct CCase {
+        std::vector<std::string> arguments;
+        std::string advice;
+    };
+    const CCase cases[] = {{{"cover.pdf"}, "two or more PDF files"},
+                           {{}, "two or more PDF files"},
+                           {{"notes.txt", "-C"}, "-OK"},
+                           {{"notes.txt", "cover.pdf", "-M"}, "-OK"}};
+    std::vector<std::string> environment = Environment();
+    environment.erase(environment.begin()); // the platform is not chosen by the caller
+    for (const char* none : {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+        environment.emplace_back(none);
+    }
+    for (const CCase& item : cases) {
+        const ProgramTest::CProgramResult run =
+                ProgramTest::RunCalvex(item.arguments, environment, {folder.Path(), {}});
+        EXPECT_EQ(run.ExitCode, 2) << item.arguments.size() << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+        EXPECT_NE(run.Errors.find(item.advice), std::string::npos) << run.Errors;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() + "/Document.pdf"));
 }
 
 // A letter the user wrote with LibreOffice, made once for the tests that need it.

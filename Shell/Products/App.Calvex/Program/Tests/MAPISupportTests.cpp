@@ -23,8 +23,13 @@ protected:
         capture = folder.Path() + "/sent.eml";
         SetStandIn("cat > \"" + capture + "\"\n");
         setenv("CALVEX_SENDMAIL", standIn.c_str(), 1);
+        // A message nothing takes is kept in the documents folder: the test's own.
+        setenv("XDG_DOCUMENTS_DIR", (folder.Path() + "/Documents").c_str(), 1);
     }
-    void TearDown() override { unsetenv("CALVEX_SENDMAIL"); }
+    void TearDown() override {
+        unsetenv("CALVEX_SENDMAIL");
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
     void SetStandIn(const std::string& body) {
         std::ofstream(standIn) << "#!/bin/sh\n" << body;
         chmod(standIn.c_str(), 0700);

@@ -1,6 +1,8 @@
 #include "Program/Tests/ProgramRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,101 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// The test's environment, less the variables the extra ones set anew, then those.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> environmentTexts;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            replaced = replaced || extra.rfind(name, 0) == 0;
+        }
+        if (!replaced) {
+            environmentTexts.push_back(text);
+        }
+    }
+    environmentTexts.insert(environmentTexts.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return environmentTexts;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The argument and environment vectors of a program to start, kept alive with their texts.
+struct CCommand {
+    CCommand(const std::string& program, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& extraEnvironment)
+        : ArgumentTexts{program}, EnvironmentTexts(MergedEnvironment(extraEnvironment)) {
+        ArgumentTexts.insert(ArgumentTexts.end(), arguments.begin(), arguments.end());
+        Argv = Pointers(ArgumentTexts);
+        Envp = Pointers(EnvironmentTexts);
+    }
+    std::vector<std::string> ArgumentTexts;
+    std::vector<std::string> EnvironmentTexts;
+    std::vector<char*> Argv;
+    std::vector<char*> Envp;
+};
+
 } // namespace
+
+CTerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& extraEnvironment, const std::string& workingFolder,
+                              const std::vector<std::pair<std::string, std::string>>& answers) {
+    CCommand command(program, arguments, extraEnvironment);
+    CTerminalResult result;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) {
+        return result;
+    }
+    if (child == 0) {
+        if (chdir(workingFolder.c_str()) == 0) {
+            execve(program.c_str(), command.Argv.data(), command.Envp.data());
+        }
+        _exit(127);
+    }
+    size_t answered = 0;
+    size_t searchFrom = 0;
+    for (;;) {
+        // A program that waits for an answer the test does not give would
+        // hang the test: after this long without output it is stopped.
+        constexpr int silenceLimitMs = 60000;
+        pollfd waiting{terminal, POLLIN, 0};
+        if (poll(&waiting, 1, silenceLimitMs) == 0) {
+            kill(child, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            break; // the program ended: its side of the terminal closed
+        }
+        result.Shown.append(buffer, static_cast<size_t>(count));
+        if (answered < answers.size()) {
+            const size_t found = result.Shown.find(answers[answered].first, searchFrom);
+            if (found != std::string::npos) {
+                const std::string typed = answers[answered].second + "\n";
+                if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+                    break;
+                }
+                searchFrom = found + answers[answered].first.size();
+                answered++;
+            }
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 CProgramResult RunCalvex(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                          const CRunOptions& options) {
@@ -45,32 +141,7 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
     const std::string outputPath = folder + "/out";
     const std::string errorPath = folder + "/err";
 
-    std::vector<std::string> argumentTexts = {program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : argumentTexts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    // The test's environment, less the variables the extra ones set anew.
-    std::vector<std::string> environmentTexts;
-    for (char** entry = environ; *entry != nullptr; entry++) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& extra : extraEnvironment) {
-            replaced = replaced || extra.rfind(name, 0) == 0;
-        }
-        if (!replaced) {
-            environmentTexts.push_back(text);
-        }
-    }
-    environmentTexts.insert(environmentTexts.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (std::string& text : environmentTexts) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
+    CCommand command(program, arguments, extraEnvironment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -79,9 +150,14 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
     if (!options.WorkingFolder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.WorkingFolder.c_str());
     }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.WithoutTerminal) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     CProgramResult result;
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&child, program.c_str(), &actions, &attributes, command.Argv.data(), command.Envp.data()) == 0) {
         int status = 0;
         bool stopSent = false;
         while (waitpid(child, &status, options.StopWhen ? WNOHANG : 0) == 0) {
@@ -95,6 +171,7 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
         result.StopSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     result.Output = ReadFile(outputPath);
     result.Errors = ReadFile(errorPath);
     std::error_code ignored;

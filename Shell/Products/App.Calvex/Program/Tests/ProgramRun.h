@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ProgramTest {
@@ -22,7 +23,23 @@ struct CRunOptions {
     // Asked every 50 ms while the program runs; once it answers true the
     // program gets SIGTERM.
     std::function<bool()> StopWhen;
+    // The program runs in a session of its own, without the test's
+    // controlling terminal (as a run started by a service).
+    bool WithoutTerminal = false;
 };
+
+// What a program wrote on its terminal, and how it ended.
+struct CTerminalResult {
+    int ExitCode = -1;
+    std::string Shown;
+};
+
+// Runs the program on a pseudo-terminal of its own (its input, outputs and
+// controlling terminal), in the working folder; each time its output shows
+// the next prompt of the list, the answer beside it is typed with Enter.
+CTerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& extraEnvironment, const std::string& workingFolder,
+                              const std::vector<std::pair<std::string, std::string>>& answers);
 
 // Runs any program by its path.
 CProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -23,6 +23,7 @@
 #include "OxObj/Setup.h"
 #include "Program/Tests/ProgramRun.h"
 #include "TestPdfWriter.h"
+#include "Win/ModuleFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +133,17 @@ TEST_F(SilentRunTest, MissingOrForeignFileIsANamedErrorAndWritesNothing) {
         EXPECT_EQ(run.Output, "");
         EXPECT_EQ(FilesIn(folder.Path()), before);
     }
+}
+
+TEST_F(SilentRunTest, TheStoredInterfaceLanguageIsTheLanguageOfTheNextStart) {
+    Pdf("good.pdf", "Text");
+    // What the Help menu's Deutsch stores; the next start speaks German.
+    OxObj::CSetup<int> language(u"Oxbel Objects", u"InterfaceLanguage", -1);
+    language.Set(2);
+    const ProgramTest::CProgramResult run = RunCalvex({"good.pdf", "absent.pdf"}, Environment(), {folder.Path(), {}});
+    language.SetDefault();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_NE(run.Errors.find("Auf die PDF-Datei kann nicht zugegriffen werden"), std::string::npos) << run.Errors;
 }
 
 TEST_F(SilentRunTest, APageThatCannotBeConvertedFailsTheRunButNotTheOtherPagesOrFiles) {
@@ -319,6 +331,43 @@ TEST_F(SilentRunTest, AFirstFileInAFolderThatCannotBeWrittenGivesResultsInTheDoc
     EXPECT_EQ(run.Output, documents + "/a.docx\n" + documents + "/b.docx\n");
     EXPECT_TRUE(fs::exists(documents + "/a.docx"));
     EXPECT_TRUE(fs::exists(documents + "/b.docx"));
+}
+
+// ---- protected files ----
+
+TEST_F(SilentRunTest, AProtectedFileIsAskedForOnTheTerminalAndLeftOutWhereNobodyCanBeAsked) {
+    Pdf("plain.pdf", "Open text");
+    const std::string open = Pdf("open.pdf", "Secret text");
+    ASSERT_EQ(ProgramTest::RunProgram("/usr/bin/qpdf", {"--encrypt", "hidden", "owner", "256", "--", open,
+                                                        folder.Path() + "/locked.pdf"})
+                      .ExitCode,
+              0);
+    // No display: the question goes to the terminal, without echo, and a wrong answer is asked again.
+    std::vector<std::string> environment = Environment();
+    for (const char* none : {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+        environment.emplace_back(none);
+    }
+    environment.erase(environment.begin());
+    const ProgramTest::CTerminalResult asked =
+            ProgramTest::RunOnTerminal(Win::GetProgramFolder() + "/Calvex", {"plain.pdf", "locked.pdf"}, environment,
+                                       folder.Path(), {{"locked.pdf", "wrong"}, {"locked.pdf", "hidden"}});
+    EXPECT_EQ(asked.ExitCode, 0) << asked.Shown;
+    EXPECT_EQ(asked.Shown.find("hidden"), std::string::npos) << asked.Shown;
+    EXPECT_EQ(asked.Shown.find("wrong"), std::string::npos) << asked.Shown;
+    EXPECT_NE(ProgramTest::ReadDocxText(folder.Path() + "/locked.docx").find("Secret text"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path() + "/plain.docx"));
+
+    // Without a terminal or a display nobody can be asked: the file is left
+    // out by name, the others are converted, and the run fails.
+    fs::remove(folder.Path() + "/locked.docx");
+    fs::remove(folder.Path() + "/plain.docx");
+    ProgramTest::CRunOptions detached{folder.Path(), {}};
+    detached.WithoutTerminal = true;
+    const ProgramTest::CProgramResult unasked = RunCalvex({"plain.pdf", "locked.pdf"}, environment, detached);
+    EXPECT_NE(unasked.ExitCode, 0);
+    EXPECT_NE(unasked.Errors.find("locked.pdf"), std::string::npos) << unasked.Errors;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/locked.docx"));
+    EXPECT_TRUE(fs::exists(folder.Path() + "/plain.docx"));
 }
 
 // ---- the scanned sample ----

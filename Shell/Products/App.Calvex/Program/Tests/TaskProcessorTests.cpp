@@ -196,6 +196,12 @@ TEST_F(TaskTest, ResultNamesFollowTheSourceTheFolderOrTheGivenName) {
     EXPECT_EQ(MakeResultName(Engine(), U(out), OF_Rtf, false).ToUtf8(), out + "/report.rtf");
     EXPECT_EQ(MakeResultName(Engine(), U(out + "/chosen.txt"), OF_Docx, false).ToUtf8(), out + "/chosen.txt");
     EXPECT_EQ(MakeResultName(Engine(), U(out + "/word.doc"), OF_WordDocument, false).ToUtf8(), out + "/word.doc");
+    // A PDF result of the source's own name, even where results may be overwritten, gets a numbered name.
+    for (const bool overwrite : {false, true}) {
+        EXPECT_EQ(MakeResultName(Engine(), CUnicodeString(), OF_PdfWithText, overwrite).ToUtf8(),
+                  folder.Path() + "/a/report(1).pdf");
+        EXPECT_EQ(MakeResultName(Engine(), U(source), OF_Pdf, overwrite).ToUtf8(), folder.Path() + "/a/report(1).pdf");
+    }
     // A folder that cannot be written gives no name (the warning went to the log).
     EXPECT_TRUE(MakeResultName(Engine(), U("/proc/none/x.docx"), OF_Docx, false).IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include "Runs/Application/CalvexApp.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -15,8 +16,10 @@
 #include "Options/Settings/ExportOptions.h"
 #include "Runs/PrintProcessor/FilePasswords.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
+#include "Runs/PrintProcessor/UserPasswordPrompt.h"
 #include "Runs/Application/HelpSupport.h"
 #include "OxObj/Exception.h"
+#include "OxObj/Messages.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
@@ -52,6 +55,18 @@ void* QueryOfficeObject(IUnknown* object, REFIID iid) {
 }
 
 bool closeRequested = false;
+
+// The exit code of a run that needs a window where none can be shown, as for
+// a command line that cannot be carried out.
+constexpr int noDisplayExitCode = 2;
+
+const OxObj::CMessage MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW(
+        u"MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW", 0,
+        u"Calvex: no display to show the main window on; give two or more PDF files to convert them without a "
+        u"window, or start Calvex on a desktop.");
+const OxObj::CMessage MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW(
+        u"MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW", 0,
+        u"Calvex: no display to show the task window on; add -OK to run the task without a window.");
 
 // The program folder joined with a module's platform file name.
 CUnicodeString ProgramModulePath(const char* name) {
@@ -151,6 +166,12 @@ bool CCalvexApp::InitInstance() {
     } else {
         ChooseRunFromCommandLine();
     }
+    if (!Tesk::CanShowWindows() && RefuseWindowWithoutDisplay()) {
+        return false;
+    }
+    // A protected PDF is asked for in the password dialog where the user sees
+    // the windows, else on the terminal.
+    passwordPrompt = std::make_unique<CUserPasswordPrompt>(!Tesk::IsHeadless());
     try {
         if (runRequest.RunMode != CCallParams::RM_None) {
             Tesk::TeskSetAppTitle(productDisplayName);
@@ -211,6 +232,21 @@ void CCalvexApp::ChooseRunFromCommandLine() {
     } else {
         runRequest.RunMode = runRequest.Names.Size() >= 2 ? CCallParams::RM_NoWindow : CCallParams::RM_MainWindow;
     }
+}
+
+bool CCalvexApp::RefuseWindowWithoutDisplay() {
+    const bool mainWindow =
+            runRequest.RunMode != CCallParams::RM_None && runRequest.RunMode != CCallParams::RM_NoWindow;
+    const bool taskWindow = creationRequest.Kind != CPDFCCallParams::K_None && !parser.HasSwitch(u"OK");
+    if (!mainWindow && !taskWindow) {
+        return false;
+    }
+    // Nobody could see or close the window: the run ends at once and says what works instead.
+    const OxObj::CMessage& text = mainWindow ? MSG_CV_NO_DISPLAY_FOR_MAIN_WINDOW : MSG_CV_NO_DISPLAY_FOR_TASK_WINDOW;
+    std::fprintf(stderr, "%s\n", text.UnicodeStr().ToUtf8().c_str());
+    std::fflush(stderr);
+    exitCode = noDisplayExitCode;
+    return true;
 }
 
 bool CCalvexApp::StartInteractiveSession() {
@@ -366,7 +402,9 @@ bool CCalvexApp::RunSilentTask() {
         std::printf("%s\n", result.ToUtf8().c_str());
     }
     std::fflush(stdout);
-    exitCode = done && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
+    // A file left out for want of its password fails the run too.
+    const bool allFiles = task.Files.Size() == asked.Size();
+    exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
     return exitCode == 0;
 }
 
@@ -426,8 +464,8 @@ bool CCalvexApp::RunDirectTask() {
     ::SetForegroundWindow(*shown);
     shown->StartTask();
     if (parser.HasSwitch(u"OK")) {
-        // Without a display nobody could try again after a failure.
-        shown->SetEndOnFailure(Tesk::IsHeadless());
+        // A task started with its OK ends the run, with success or failure.
+        shown->SetEndAfterTask(true);
         shown->PostMessage(WM_COMMAND, IDOK, 0);
     }
     return true;
@@ -492,6 +530,7 @@ int CCalvexApp::ExitInstance() {
         // but 6 (none): context-menu requests (kind 5) release theirs too.
         DestroyTaskWindow();
     }
+    passwordPrompt.reset();
     // The office programs quit (their add-ins are told) before COM ends.
     if (officeHost != nullptr) {
         officeHost.reset();

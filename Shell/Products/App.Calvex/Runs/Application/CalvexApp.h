@@ -18,6 +18,7 @@
 #include "Tesk/Window.h"
 
 class CTransformFrame;
+class CUserPasswordPrompt;
 
 namespace Office {
 class COfficeHost;
@@ -61,7 +62,8 @@ public:
     CShellSettings& GetSettings() { return shellSettings; }
     ITaskProcessor* GetTaskProcessor() const { return taskProcessor.Get(); }
     CTransformFrame* GetMainFrame() const { return mainFrame.get(); }
-    // The exit code of the run: 0, or 1 after a failed or refused task.
+    // The exit code of the run: 0, 1 after a failed or refused task, 2 for a
+    // window that no display could show.
     int GetExitCode() const { return exitCode; }
 
     static bool IsCloseRequested();
@@ -69,6 +71,9 @@ public:
 
 private:
     void ChooseRunFromCommandLine();
+    // Without a display: true, after its one line on standard error, for a
+    // run that needs a window (the main window, a task window without OK).
+    bool RefuseWindowWithoutDisplay();
     bool StartInteractiveSession();
     bool RunSilentTask();
     bool RunDirectTask();
@@ -89,6 +94,8 @@ private:
     Tesk::CWindow* taskWindow = nullptr;
     // The main window of the interactive run (none in the other runs).
     std::unique_ptr<CTransformFrame> mainFrame;
+    // The password question of protected PDF files, for every run that reads them.
+    std::unique_ptr<CUserPasswordPrompt> passwordPrompt;
     // The office programs of a run that prints office documents (none in the other runs).
     std::unique_ptr<Office::COfficeHost> officeHost;
     int exitCode = 0;

@@ -7,6 +7,7 @@
 #include "OxObj/Module.h"
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
+#include "MainUi/News/WebLinks.h"
 #include "Shell/ShellExecute.h"
 #include "Options/Settings/ShellSettings.h"
 #include "Base/Application/StartupMessages.h"
@@ -208,7 +209,28 @@ void OnInterfaceLanguage(UINT command) {
     settings.InterfaceLanguage = wanted;
 }
 
+bool IsHelpCommand(UINT command) {
+    for (UINT each : {ID_HELP_CONTENTS, ID_HELP_ABOUT, ID_HELP_SUPPORT, ID_HELP_FEEDBACK, ID_HELP_WEBSITE}) {
+        if (command == each) {
+            return true;
+        }
+    }
+    return command >= ID_INTERFACE_LANGUAGE_FIRST && command <= ID_INTERFACE_LANGUAGE_LAST;
+}
+
 bool HandleHelpCommand(UINT command) {
+    struct CLinkCommand {
+        UINT Command;
+        int Kind;
+    };
+    static const CLinkCommand links[] = {
+            {ID_HELP_SUPPORT, ILK_Support}, {ID_HELP_FEEDBACK, ILK_Feedback}, {ID_HELP_WEBSITE, ILK_Home}};
+    for (const CLinkCommand& link : links) {
+        if (command == link.Command) {
+            OpenInternetLink(link.Kind);
+            return true;
+        }
+    }
     if (command == ID_HELP_CONTENTS) {
         ShowContextHelp();
         return true;

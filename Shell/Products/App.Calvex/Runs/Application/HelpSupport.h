@@ -60,9 +60,11 @@ void ShowHelpMenu(POINT point, HWND owner, bool withTips, bool withoutReset);
 // the first change in a process tells the user so in both languages.
 void OnInterfaceLanguage(UINT command);
 
+// Whether the command is one of those HandleHelpCommand carries out.
+bool IsHelpCommand(UINT command);
 // Carries out a command of the Help menu that the application handles: help,
-// About (modal over the main window) and the interface languages. False for
-// any other command.
+// About (modal over the main window), the maker's pages (support, feedback,
+// web site) and the interface languages. False for any other command.
 bool HandleHelpCommand(UINT command);
 
 // The About dialog: product name, build and part number, and the button that

@@ -1,4 +1,5 @@
 #include "Runs/MainFrame/TransformFrame.h"
+#include "Runs/Application/HelpSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -159,6 +160,9 @@ void CTransformFrame::OnCreate() {
     }
     OxObj::SetMainWindow(m_hWnd);
     controlFactory.SetOwner(this);
+    // The page-number box of the pages pane is made with the panes and asks
+    // its owner for the pages from then on: the owner is set before.
+    viewsPane.GetGripperPane().GetPagesPane().SetOwner(this);
     CreatePanes();
     CGripperPane& views = viewsPane.GetGripperPane();
     if (views.GetPageView() == nullptr) {
@@ -217,7 +221,6 @@ void CTransformFrame::CreatePanes() {
     paneCycle[0] = &views.GetImagePane();
     paneCycle[1] = &views.GetPagesPane();
     paneCycle[2] = &convertPane;
-    views.GetPagesPane().SetOwner(this);
     RecalcLayout();
 }
 
@@ -314,6 +317,9 @@ void CTransformFrame::OpenFile(const CUnicodeString& path, const CUnicodeString&
     CollectPdfPasswords(m_hWnd, names, passwords);
     if (!names.IsEmpty()) {
         taskProcessor->OpenFiles(m_hWnd, names, passwords);
+    } else {
+        // The password was not given: the user learns why nothing opened.
+        OxObj::MessageBoxW(MSG_CV_FILE_PASSWORD_PROTECTED.SubstParam(path), MB_ICONEXCLAMATION);
     }
     if (IsWindow()) {
         if (HasDocument()) {
@@ -444,8 +450,10 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     }
     CTaskDescription task(formatCode, &settings, output, pages);
     task.BatesTemplate = bates;
-    // A second conversion to the name this run wrote replaces that result.
-    task.OverwriteExisting = !writtenOutput.IsEmpty() && writtenOutput.Compare(output) == 0;
+    // An existing file is replaced only when the user chose its name in the
+    // save dialog and answered its question; otherwise the result gets a
+    // numbered name.
+    task.OverwriteExisting = convertPane.GetOutputPane().IsOutputChosen();
     if (intoWordDocument) {
         task.WordRange = wordRange.Get();
         task.OverwriteExisting = true;
@@ -455,8 +463,9 @@ void CTransformFrame::StartConversion(bool selectedPagesOnly) {
     }
     const bool done = taskProcessor->RunTask(m_hWnd, task);
     if (done && IsWindow()) {
-        if (task.ResultPath.Compare(output) == 0) {
-            writtenOutput = output;
+        // The next conversion is offered the next free name.
+        if (!intoWordDocument) {
+            convertPane.GetOutputPane().ProposeFreeName();
         }
         MarkSaved();
     }
@@ -761,7 +770,28 @@ bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly)
     if (pages.IsWindow() && pages.OnCmdMsg(id, code, extra, handlerOnly)) {
         return true;
     }
-    return CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
+    if (CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly)) {
+        return true;
+    }
+    // The Help menu's commands are the application's: help, About, the maker's pages, languages.
+    if (!IsHelpCommand(id)) {
+        return false;
+    }
+    if (code == Tesk::CN_COMMAND && !handlerOnly) {
+        HandleHelpCommand(id);
+    }
+    return code == Tesk::CN_COMMAND;
+}
+
+bool CTransformFrame::OnMsgNotify(NMHDR* header, LRESULT* result) {
+    if (CFrameWindow::OnMsgNotify(header, result)) {
+        return true;
+    }
+    if (header->code != CTLN_GETSCALES && header->code != CTLN_SETSCALE) {
+        return false;
+    }
+    CImageViewPane& pages = viewsPane.GetGripperPane().GetImageViewPane();
+    return pages.IsWindow() && pages.OnMsgNotify(header, result);
 }
 
 void CTransformFrame::OnIdleUpdateCmdUI() {

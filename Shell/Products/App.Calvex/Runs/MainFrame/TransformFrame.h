@@ -149,6 +149,9 @@ public:
     void OnFilesDropped(const OxObj::CArray<OxObj::CUnicodeString>& paths) override;
 
     bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
+    // The zoom box's notifications (its list, the zoom to apply) that the
+    // frame does not answer itself go on to the page image pane.
+    bool OnMsgNotify(NMHDR* header, LRESULT* result) override;
     void OnIdleUpdateCmdUI() override;
     bool PreTranslateMessage(MSG& message) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -254,8 +257,6 @@ private:
     Com::CComPtr<IDispatch> wordRange;
     Com::CComPtr<IDispatch> pendingAttachments;
     CMailAttachmentHolder mailAttachments;
-    // The result this run wrote last: converting to it again replaces it.
-    OxObj::CUnicodeString writtenOutput;
     CAdvertisementManager advertisementManager;
     // The news message went to the conversion pane once.
     bool bannerShown = false;

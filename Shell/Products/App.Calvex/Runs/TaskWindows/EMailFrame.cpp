@@ -73,7 +73,11 @@ bool CEMailFrame::Send() {
         ShowPrintFailure(source, errorText);
         return false;
     }
-    SendMail(attachment);
+    // A message that nothing could send fails the task; the window comes back.
+    if (!SendMail(attachment)) {
+        ShowWindow(SW_SHOW);
+        return false;
+    }
     return true;
 }
 

@@ -386,26 +386,34 @@ void CMergeFrame::OnOK() {
         return;
     }
     CBusyFlag running(busy);
+    bool done = false;
     try {
         StoreWindowRect(GetShellSettings().MergeRect);
-        if (!printPane.SaveData()) {
-            return;
+        if (printPane.SaveData()) {
+            done = MergeChecked();
         }
-        printPane.GetOptions().Store();
-        const CUnicodeString target = printPane.GetSavePane().GetOutputPath();
-        for (const CMergeFileEntry& entry : entries) {
-            if (OxObj::FileSystem::CmpNames(entry.Path, target) == 0) {
-                OxObj::GenerateCheck(ERR_CV_MERGE_OTHER_FILE, OxObj::FileSystem::GetNameExt(target));
-            }
-        }
-        RunMerge();
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
     }
+    merged = merged || done;
+    if (EndsAfterTask()) {
+        EndTask(done ? IDOK : IDCANCEL);
+    }
 }
 
-void CMergeFrame::RunMerge() {
+bool CMergeFrame::MergeChecked() {
+    printPane.GetOptions().Store();
+    const CUnicodeString target = printPane.GetSavePane().GetOutputPath();
+    for (const CMergeFileEntry& entry : entries) {
+        if (OxObj::FileSystem::CmpNames(entry.Path, target) == 0) {
+            OxObj::GenerateCheck(ERR_CV_MERGE_OTHER_FILE, OxObj::FileSystem::GetNameExt(target));
+        }
+    }
+    return RunMerge();
+}
+
+bool CMergeFrame::RunMerge() {
     CPrintProcessor processor;
     CPrintRequest request = MakePrintRequest(printPane);
     const CUnicodeString target = request.OutputPath;
@@ -461,5 +469,7 @@ void CMergeFrame::RunMerge() {
         partial.Keep();
         progress.Complete();
         OpenFile(target);
+        return true;
     }
+    return false;
 }

@@ -52,8 +52,10 @@ public:
     std::vector<int> GetSelection() const;
     void SetSelection(const std::vector<int>& indexes);
     CPrintPane& GetPrintPane() { return printPane; }
-    // The run of OK.
-    void RunMerge();
+    // The run of OK; true when the target was written.
+    bool RunMerge();
+    // Stores the options, refuses a source that is the target, and merges.
+    bool MergeChecked();
 
     bool OnInitDialog(HWND focus) override;
     void DoUpdateUI() override;
@@ -61,6 +63,9 @@ public:
 
 protected:
     bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
+    // The window stays open for more merges: closing it after one succeeded
+    // ends the task with success.
+    void OnClose() override { EndTask(merged ? IDOK : IDCANCEL); }
 
 private:
     void UpdateOptionPanes();
@@ -72,4 +77,6 @@ private:
     OxObj::CArray<CMergeFileEntry> entries;
     OxObj::CArray<OxObj::CUnicodeString> names;
     bool busy = false;
+    // A merge of this window wrote its target.
+    bool merged = false;
 };

@@ -40,8 +40,8 @@ protected:
     void StoreChoices();
     // OK's run: nothing while one is under way; the choices are stored, the
     // step runs, and the task ends when it returns true. When it raises the
-    // window shows again and the error is reported; in a run nobody
-    // attends the task ends as cancelled.
+    // window shows again and the error is reported; in a run started with
+    // its OK the task ends as cancelled.
     template <class Step>
     void RunOkStep(Step step);
 
@@ -67,7 +67,7 @@ void CSourceFrame::RunOkStep(Step step) {
     }
     if (done) {
         EndTask(IDOK);
-    } else if (EndsOnFailure()) {
+    } else if (EndsAfterTask()) {
         EndTask(IDCANCEL);
     }
 }

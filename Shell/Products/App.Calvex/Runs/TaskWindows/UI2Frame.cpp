@@ -174,6 +174,9 @@ bool CUI2Frame::OnCommand(WORD id, WORD notifyCode, HWND control) {
         OnHelp();
         return true;
     }
+    if (HandleHelpCommand(id)) {
+        return true;
+    }
     return CDynamicLayoutDialog::OnCommand(id, notifyCode, control);
 }
 

@@ -64,10 +64,10 @@ public:
     void EndTask(int result);
     // IDOK once a task ended with success, IDCANCEL when closed, 0 while open.
     int GetTaskResult() const { return taskResult; }
-    // A run nobody attends (started with its OK, without a display): a failed
-    // task ends it as cancelled instead of waiting for another try.
-    void SetEndOnFailure(bool value) { endOnFailure = value; }
-    bool EndsOnFailure() const { return endOnFailure; }
+    // A run started with its OK: the first task ends it, a failed one as
+    // cancelled instead of waiting for another try.
+    void SetEndAfterTask(bool value) { endAfterTask = value; }
+    bool EndsAfterTask() const { return endAfterTask; }
 
 protected:
     bool OnCommand(WORD id, WORD notifyCode, HWND control) override;
@@ -109,7 +109,7 @@ private:
     Tesk::CToolTipCtrl toolTips;
     const CPDFCCallParams* creationRequest = nullptr;
     int taskResult = 0;
-    bool endOnFailure = false;
+    bool endAfterTask = false;
 };
 
 // The name of the key of a command in an accelerator table ("Ctrl+Up"),

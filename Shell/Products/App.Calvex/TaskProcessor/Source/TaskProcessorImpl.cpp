@@ -153,7 +153,12 @@ CUnicodeString MakeResultName(IEngine& engine, const CUnicodeString& target, int
         if (path.IsEmpty()) {
             OxObj::GenerateCheck(ERR_CV_NO_OUTPUT_NAME);
         }
-        if (!overwriteExisting && OxObj::FileSystem::AccessFile(path, OxObj::FileSystem::AccessExists)) {
+        // The source of the pages is never the target, also where an existing
+        // result may be overwritten: the user's original would be lost.
+        const CUnicodeString source = engine.GetResultName();
+        const bool replacesSource = !source.IsEmpty() && OxObj::FileSystem::CmpNames(path, source) == 0;
+        if ((!overwriteExisting || replacesSource) &&
+            OxObj::FileSystem::AccessFile(path, OxObj::FileSystem::AccessExists)) {
             path = MakeUniquePath(path);
         }
         if (!IsFolderWritable(OxObj::FileSystem::GetDrivePath(path))) {

@@ -2,6 +2,7 @@
 #include "TaskProcessor/Source/LanguageComboDataManager.h"
 
 #include "TaskProcessor/Engine/EngineImpl.h"
+#include "Base/Application/RegisteredNames.h"
 #include "OxObj/FileSystem.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
 #include "TestPdf.h"

@@ -72,7 +72,9 @@ void CScaleCombo::FillList() {
 }
 
 void CScaleCombo::OnReflectedCommand(WORD code) {
-    if (code == CBN_SETFOCUS) {
+    // The list is filled when the box takes the focus, and again when it
+    // drops down: a click on the arrow may open it without a focus change.
+    if (code == CBN_SETFOCUS || code == CBN_DROPDOWN) {
         FillList();
     }
     CCustomComboBoxExt::OnReflectedCommand(code);

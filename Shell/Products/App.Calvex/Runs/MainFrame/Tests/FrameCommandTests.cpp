@@ -16,6 +16,9 @@
 #include <sstream>
 
 #include "Runs/MainFrame/FrameStampCommands.h"
+#include "Runs/Application/HelpSupport.h"
+#include "Runs/PrintProcessor/PasswordQuestionDialog.h"
+#include "Runs/PrintProcessor/UserPasswordPrompt.h"
 #include "Options/Stamps/PdfStamps.h"
 #include "Options/Stamps/StampDialogs.h"
 #include "TestSupport/ModalTestSupport.h"
@@ -168,6 +171,67 @@ protected:
         return path;
     }
 };
+
+// ---- protected files ----
+
+TEST_F(FrameCommandTest, AProtectedPdfIsAskedForItsPasswordUntilItOpensAndACancelSaysWhy) {
+    CTransformFrame& window = OpenFrame();
+    const std::string plain = Pdf("plain.pdf", "Secret minutes", 2);
+    const std::string locked = folder.Path() + "/locked.pdf";
+    ASSERT_EQ(ProgramTest::RunProgram("/usr/bin/qpdf", {"--encrypt", "hidden", "owner", "256", "--", plain, locked})
+                      .ExitCode,
+              0);
+    CUserPasswordPrompt prompt(true);
+    std::vector<std::string> named;
+    // A user types a wrong password first, then the right one.
+    const auto answer = [&named](HWND dialog, const char16_t* typed) {
+        named.push_back(CUnicodeString(Tesk::CWindow(::GetDlgItem(dialog, CPasswordQuestionDialog::FileNameId))
+                                               .GetWindowText()
+                                               .c_str())
+                                .ToUtf8());
+        ::SetWindowTextW(::GetDlgItem(dialog, CPasswordQuestionDialog::PasswordId), typed);
+        Tesk::PumpMessages();
+        Click(dialog, IDOK);
+    };
+    WhenModal(window, [&](HWND first) {
+        answer(first, u"wrong");
+        WhenModal(first, [&](HWND second) { answer(second, u"hidden"); });
+    });
+    Drop({locked});
+    EXPECT_EQ(named, (std::vector<std::string>{"locked.pdf", "locked.pdf"}));
+    EXPECT_EQ(processor->GetPageCount(), 2);
+    EXPECT_TRUE(shownBoxes.empty());
+
+    // Cancel: nothing opens, and a message names the file.
+    WhenModal(window, [](HWND dialog) { Click(dialog, IDCANCEL); });
+    Drop({locked});
+    EXPECT_EQ(processor->GetPageCount(), 0);
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_NE(shownBoxes[0].find("locked.pdf"), std::string::npos) << shownBoxes[0];
+}
+
+// ---- help ----
+
+TEST_F(FrameCommandTest, TheHelpMenusCommandsReachTheAboutBoxAndTheInterfaceLanguage) {
+    CTransformFrame& window = OpenFrame();
+    std::string product;
+    WhenModal(window, [&product](HWND dialog) {
+        product = CUnicodeString(Tesk::CWindow(::GetDlgItem(dialog, 1179)).GetWindowText().c_str()).ToUtf8();
+        Click(dialog, IDOK);
+    });
+    window.SendMessage(WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_EQ(product, "Zentu PDF Calvex 3.0");
+
+    // Deutsch: stored for the next start, and the user is told so once.
+    constexpr int german = 2;
+    const int before = GetShellSettings().InterfaceLanguage;
+    window.SendMessage(WM_COMMAND, ID_INTERFACE_LANGUAGE_FIRST + german, 0);
+    EXPECT_EQ(GetShellSettings().InterfaceLanguage, german);
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_NE(shownBoxes[0].find("Zentu PDF Calvex"), std::string::npos) << shownBoxes[0];
+    GetShellSettings().InterfaceLanguage = before;
+    GetShellSettings().LanguageChangePending = false;
+}
 
 // ---- stamps ----
 

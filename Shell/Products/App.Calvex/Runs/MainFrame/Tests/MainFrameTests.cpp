@@ -9,6 +9,9 @@
 
 #include "TestSupport/MessageFileSupport.h"
 #include "TestSupport/ModalTestSupport.h"
+#include <QKeyEvent>
+#include "Tesk/Controls.h"
+#include "Tesk/QtAccess.h"
 #include "Office/MailMessage.h"
 #include "Office/OfficeHost.h"
 #include "OxObj/FileSystem.h"
@@ -75,11 +78,12 @@ TEST_F(MainFrameTest, SearchablePdfOfTheScannedSampleCarriesItsText) {
             << text;
 }
 
-TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
+TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameNumbersTheSecondResult) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("report.pdf", "Quarterly figures")});
     PickTarget(ET_Txt);
     window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
+    EXPECT_EQ(window.GetConvertPane().GetOutputPane().GetOutputPath().ToUtf8(), folder.Path() + "/report(1).txt");
     window.SendMessage(WM_COMMAND, ID_FRAME_CONVERT, 0);
     std::vector<std::string> texts;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -87,7 +91,72 @@ TEST_F(MainFrameTest, ConvertingTwiceToTheSameNameReplacesTheFirstResult) {
             texts.push_back(entry.path().filename().string());
         }
     }
-    EXPECT_EQ(texts, std::vector<std::string>{"report.txt"});
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"report(1).txt", "report.txt"}));
+}
+
+TEST_F(MainFrameTest, ATargetPickedInTheComboRenamesTheOutputAndShowsItsOptions) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("bd.pdf", "Board minutes")});
+    CConvertOptionsPane& pane = window.GetConvertPane();
+    auto* combo = qobject_cast<QComboBox*>(Tesk::GetWidget(pane.GetDlgItem(1129)));
+    ASSERT_NE(combo, nullptr);
+    struct CPick {
+        int target;
+        const char* extension;
+    };
+    for (const CPick pick : {CPick{ET_Pdf, ".pdf"}, CPick{ET_Xls, ".xls"}, CPick{ET_Txt, ".txt"}}) {
+        int index = -1;
+        Tesk::CComboBox targets;
+        targets.Attach(pane.GetDlgItem(1129));
+        for (int i = 0; i < targets.GetCount(); ++i) {
+            if (static_cast<int>(targets.GetItemData(i)) == pick.target) {
+                index = i;
+            }
+        }
+        targets.Detach();
+        ASSERT_GE(index, 0) << pick.target;
+        // As a user's choice in the list: the combo takes the entry and says it was chosen.
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        Pump();
+        EXPECT_EQ(pane.GetTarget(), pick.target);
+        const std::string output = pane.GetOutputPane().GetOutputPath().ToUtf8();
+        EXPECT_EQ(fs::path(output).extension().string(), pick.extension) << output;
+        EXPECT_EQ(fs::path(output).stem().string().rfind("bd", 0), 0u) << output;
+        EXPECT_EQ(pane.GetExportPane().GetShownPane(), pane.GetExportPane().GetTargetPane(pick.target));
+    }
+    // The Down key picks the next entry the same way.
+    const int before = pane.GetTarget();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    Pump();
+    EXPECT_NE(pane.GetTarget(), before);
+    EXPECT_EQ(pane.GetExportPane().GetShownPane(), pane.GetExportPane().GetTargetPane(pane.GetTarget()));
+}
+
+TEST_F(MainFrameTest, TheZoomBoxListsTheZoomsOfThePageView) {
+    OpenFrame();
+    Drop({Pdf("report.pdf", "Quarterly figures")});
+    QComboBox* zoom = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* combo = qobject_cast<QComboBox*>(widget);
+            combo != nullptr && Tesk::GetHandle(combo) != nullptr && ::GetDlgCtrlID(Tesk::GetHandle(combo)) == 40020) {
+            zoom = combo;
+        }
+    }
+    ASSERT_NE(zoom, nullptr);
+    // A click on the arrow opens the list with the page view's zooms.
+    zoom->showPopup();
+    Pump();
+    QStringList items;
+    for (int i = 0; i < zoom->count(); ++i) {
+        items << zoom->itemText(i);
+    }
+    zoom->hidePopup();
+    Pump();
+    EXPECT_TRUE(items.contains("150%")) << items.join(", ").toStdString();
+    EXPECT_TRUE(items.contains("Fit to Width")) << items.join(", ").toStdString();
 }
 
 TEST_F(MainFrameTest, AnOutputThatCannotBeWrittenStopsTheConversionWithItsName) {
@@ -138,6 +207,24 @@ TEST_F(MainFrameTest, AFileOpenedAtTheStartShowsItsOutputAtTheNextIdlePass) {
     EXPECT_EQ(output.GetToolTip().GetText(output.GetDlgItem(1164)),
               std::u16string(OxObj::FileSystem::GetDrivePath(path).View()));
     EXPECT_NE(output.GetDlgItemText(1164), u"...");
+}
+
+TEST_F(MainFrameTest, ThePageNumberBoxShowsTheCurrentPageOfTheCount) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("minutes.pdf", "Minutes", 3)});
+    ASSERT_EQ(processor->GetPageCount(), 3);
+    HWND box = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (HWND handle = Tesk::GetHandle(widget); handle != nullptr && ::GetDlgCtrlID(handle) == 40025) {
+            box = handle;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    Tesk::UpdateWindowsAtIdle();
+    EXPECT_EQ(Tesk::CWindow(box).GetWindowText(), u"1 of 3");
+    window.SendMessage(WM_COMMAND, ID_FRAME_LAST_PAGE, 0);
+    Tesk::UpdateWindowsAtIdle();
+    EXPECT_EQ(Tesk::CWindow(box).GetWindowText(), u"3 of 3");
 }
 
 TEST_F(MainFrameTest, CancellingTheUnsavedChangesQuestionKeepsEverything) {

@@ -416,6 +416,10 @@ TEST_F(TaskWindowTest, MergeJoinsAPdfAWebPageAndATextFileInTheOrderOfTheList) {
     EXPECT_NE(pages[2].find("Open from nine to five."), std::string::npos) << pages[2];
     EXPECT_EQ(Opened(), target + "\n");
     EXPECT_TRUE(LeftInTemporaryFolder().empty());
+    // The window stayed open for another merge; closing it now ends a task that succeeded.
+    EXPECT_EQ(window.GetTaskResult(), 0);
+    window.SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.GetTaskResult(), IDOK);
 }
 
 TEST_F(TaskWindowTest, TheMergeListMovesAndRemovesItsSelection) {
