@@ -30,27 +30,6 @@ CPix Turned(const CPix& pix, double degrees, int quarters) {
 
 namespace {
 
-// The first page of the PDF drawn by poppler at the resolutions, as grey.
-CPix GreyRendering(const std::string& textPdf, int xDpi, int yDpi) {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(textPdf));
-    EXPECT_TRUE(document) << textPdf;
-    if (!document) {
-        return CPix();
-    }
-    std::unique_ptr<poppler::page> page(document->create_page(0));
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
-    const poppler::image image = renderer.render_page(page.get(), xDpi, yDpi);
-    CPix grey(pixCreate(image.width(), image.height(), 8));
-    for (int y = 0; y < image.height(); y++) {
-        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
-        for (int x = 0; x < image.width(); x++) {
-            SET_DATA_BYTE(pixGetData(grey.get()) + y * pixGetWpl(grey.get()), x, row[4 * x + 1]);
-        }
-    }
-    return grey;
-}
-
 // Pixels as points at the resolution, as a scanner sizes its page.
 std::string PointsOf(int pixels, int dpi) {
     char text[32];
@@ -74,7 +53,7 @@ void WritePicturePage(const std::string& path, const std::string& width, const s
 
 void WriteBitonalScan(const std::string& textPdf, const std::string& path, int xDpi, int yDpi,
                       const std::function<void(PIX*)>& mark) {
-    CPix grey = GreyRendering(textPdf, xDpi, yDpi);
+    CPix grey = RenderGreyPage(textPdf, xDpi, yDpi);
     ASSERT_TRUE(grey);
     // Set bits are ink, as Leptonica has them; the PDF's 1-bit grey has 0 as black.
     CPix binary(pixThresholdToBinary(grey.get(), 128));

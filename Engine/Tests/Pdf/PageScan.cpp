@@ -17,7 +17,9 @@ constexpr int jpegQuality = 90;
 
 } // namespace
 
-CPix RenderGreyPage(const std::string& pdf, int dpi) {
+CPix RenderGreyPage(const std::string& pdf, int dpi) { return RenderGreyPage(pdf, dpi, dpi); }
+
+CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf));
     if (!document || document->pages() < 1) {
         return nullptr;
@@ -25,7 +27,7 @@ CPix RenderGreyPage(const std::string& pdf, int dpi) {
     std::unique_ptr<poppler::page> page(document->create_page(0));
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::text_antialiasing);
-    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    const poppler::image image = renderer.render_page(page.get(), xDpi, yDpi);
     CPix grey(pixCreate(image.width(), image.height(), 8));
     for (int y = 0; y < image.height(); y++) {
         const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();

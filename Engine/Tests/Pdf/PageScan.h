@@ -17,6 +17,8 @@ using CPix = std::unique_ptr<PIX, CPixDeleter>;
 // The first page of the PDF drawn at dpi as an 8-bit grey picture; none when
 // the file does not open.
 CPix RenderGreyPage(const std::string& pdf, int dpi);
+// The same at unequal resolutions across and down the page.
+CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi);
 
 // Writes a PDF of one page as large as the picture at dpi, the picture on it
 // as a JPEG.
