@@ -10,8 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -147,13 +149,16 @@ pid_t StartProgram(const std::string& program, const std::vector<std::u16string>
     return error == 0 ? child : -1;
 }
 
-// Starts the handler with the one argument; -1 when it cannot be started.
+// Starts the handler with the one argument; -1 when it cannot be started. Its
+// own messages go nowhere: with no viewer installed it names every program it
+// tried, and the caller reports the failure once (see CUnwaitedOpen).
 pid_t StartOpener(const std::string& target, const std::string& directory) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!directory.empty() && directory != ".") {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = openerProgram;
     std::string argument = target;
     char* arguments[] = {program.data(), argument.data(), nullptr};
@@ -163,16 +168,56 @@ pid_t StartOpener(const std::string& target, const std::string& directory) {
     return result == 0 ? child : -1;
 }
 
+// An open whose caller stopped waiting before the handler ended: whichever of
+// the two comes last (the caller giving up, the handler ending with a failure)
+// writes the one line that tells the user no program opened the document.
+class CUnwaitedOpen {
+public:
+    explicit CUnwaitedOpen(std::string openedTarget) : target(std::move(openedTarget)) {}
+
+    // The handler ended with the status.
+    void Ended(int exitStatus) {
+        std::lock_guard<std::mutex> lock(guard);
+        ended = true;
+        status = exitStatus;
+        ReportWhenBothKnown();
+    }
+    // The caller returned without the handler's answer.
+    void CallerGone() {
+        std::lock_guard<std::mutex> lock(guard);
+        callerGone = true;
+        ReportWhenBothKnown();
+    }
+
+private:
+    void ReportWhenBothKnown() const {
+        if (ended && callerGone && status != 0) {
+            std::fprintf(stderr, "%s: no program opened %s (%s ended with %d)\n", program_invocation_short_name,
+                         target.c_str(), openerProgram, status);
+        }
+    }
+
+    std::mutex guard;
+    std::string target;
+    bool ended = false;
+    bool callerGone = false;
+    int status = 0;
+};
+
 // The handler's exit status, read by a thread that reaps the process
 // whenever it ends, so that no finished child is left behind.
-std::shared_future<int> WatchExit(pid_t child) {
+std::shared_future<int> WatchExit(pid_t child, std::shared_ptr<CUnwaitedOpen> open = nullptr) {
     auto status = std::make_shared<std::promise<int>>();
     std::shared_future<int> result = status->get_future().share();
-    std::thread([child, status] {
+    std::thread([child, status, open] {
         int wait = 0;
         while (waitpid(child, &wait, 0) < 0 && errno == EINTR) {
         }
-        status->set_value(WIFEXITED(wait) ? WEXITSTATUS(wait) : -1);
+        const int exitStatus = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        status->set_value(exitStatus);
+        if (open) {
+            open->Ended(exitStatus);
+        }
     }).detach();
     return result;
 }
@@ -264,7 +309,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     if (child < 0) {
         return Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
     }
-    std::shared_future<int> exit = WatchExit(child);
+    auto open = std::make_shared<CUnwaitedOpen>(target);
+    std::shared_future<int> exit = WatchExit(child, open);
     const auto wait = (info->fMask & SEE_MASK_NOASYNC) != 0
                               ? std::chrono::duration_cast<std::chrono::milliseconds>(synchronousWait)
                               : std::chrono::milliseconds(0);
@@ -272,6 +318,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
         return exit.get() == openerFileMissing ? Fail(info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF)
                                                : Fail(info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
     }
+    // The handler may still fail; it is then told once, on standard error.
+    open->CallerGone();
     info->hInstApp = reinterpret_cast<HINSTANCE>(ShellExecuteSucceeded);
     return TRUE;
 }

@@ -2,7 +2,14 @@
 // folder at the front of PATH records the argument it was given.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -162,4 +169,40 @@ TEST(ShellAddress, AllowedSchemes) {
     EXPECT_FALSE(Shell::IsAllowedAddress(u"ftp://x"));
     EXPECT_FALSE(Shell::IsAllowedAddress(u"/tmp/a:b"));
     EXPECT_FALSE(Shell::IsAllowedAddress(nullptr));
+}
+
+// With no viewer installed the handler names every program it tried on its
+// standard error; the user sees one line that no program opened the document.
+TEST_F(ShellOpenTest, AFailedOpenThatNoOneWaitedForIsOneLineOnStandardError) {
+    const std::string script = folder + "/xdg-open";
+    std::ofstream(script)
+            << "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo \"xdg-open: viewer$i: not found\" >&2; done\n"
+            << "exit 3\n";
+    chmod(script.c_str(), 0755);
+    const std::string document = MakeFile("result.pdf");
+    const std::string errors = folder + "/errors";
+    std::fflush(stderr);
+    const int savedError = dup(STDERR_FILENO);
+    const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errorFile, STDERR_FILENO);
+    close(errorFile);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    const std::u16string file = Win::Utf8ToUtf16(document);
+    info.lpFile = file.c_str();
+    info.lpDirectory = u".";
+    EXPECT_TRUE(ShellExecuteExW(&info));
+    // The handler ends after the call returned; its failure arrives when it does.
+    std::string text;
+    for (int tries = 0; tries < 100 && text.find('\n') == std::string::npos; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(errors);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::fflush(stderr);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("no program opened " + document), std::string::npos) << text;
+    EXPECT_EQ(text.find("viewer"), std::string::npos) << text;
 }
