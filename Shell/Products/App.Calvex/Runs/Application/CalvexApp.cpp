@@ -132,6 +132,7 @@ CCalvexApp::~CCalvexApp() {
     SetRequestStore(nullptr);
     creationRequest = CPDFCCallParams();
     taskProcessor.Release();
+    queuedConversions.clear();
     runRequest = CCallParams();
 }
 
@@ -152,7 +153,7 @@ bool CCalvexApp::InitInstance() {
         ChooseRunFromCommandLine();
     }
     try {
-        if (runRequest.RunMode != CCallParams::RM_None) {
+        if (runRequest.RunMode != CCallParams::RM_None || !queuedConversions.empty()) {
             Tesk::TeskSetAppTitle(productDisplayName);
             return StartInteractiveSession();
         }
@@ -233,7 +234,13 @@ bool CCalvexApp::StartInteractiveSession() {
         }
         taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
     }
-    if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 && !runRequest.Names.IsEmpty()) {
+    if (!queuedConversions.empty()) {
+        RunQueuedConversions();
+        if (runRequest.RunMode == CCallParams::RM_None) {
+            return false;
+        }
+    } else if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 &&
+               !runRequest.Names.IsEmpty()) {
         RunSilentTask();
         return false;
     }
@@ -368,6 +375,25 @@ bool CCalvexApp::RunSilentTask() {
     std::fflush(stdout);
     exitCode = done && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
     return exitCode == 0;
+}
+
+void CCalvexApp::RunQueuedConversions() {
+    const CCallParams windowRequest = runRequest;
+    std::vector<CCallParams> conversions;
+    conversions.swap(queuedConversions);
+    bool allDone = true;
+    for (const CCallParams& conversion : conversions) {
+        runRequest = conversion;
+        try {
+            allDone = RunSilentTask() && allDone;
+        } catch (OxObj::CException* exception) {
+            OxObj::Warning(exception);
+            exception->Delete();
+            allDone = false;
+        }
+    }
+    runRequest = windowRequest;
+    exitCode = allDone ? 0 : 1;
 }
 
 void CCalvexApp::StartOfficePrograms() {
