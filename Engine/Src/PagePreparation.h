@@ -29,6 +29,12 @@ struct CPageSkew {
 // of text.
 CPageSkew FindPageSkew(Image::IImageDocument* document);
 
+// Whether the page shows anything to read: words of its own, or a pixel of
+// its grey or colour image darker than the ink threshold (in any colour
+// channel). Stops at the first such row, so a page with ink costs little; a
+// blank page is read once, far quicker than its layout analysis.
+bool PageHasInk(IAnalysisPage* page);
+
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is
