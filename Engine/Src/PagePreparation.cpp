@@ -1,5 +1,7 @@
 #include "PagePreparation.h"
 
+#include <algorithm>
+
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
@@ -281,6 +283,46 @@ OxObj::CPtr<Image::IImageDocument> TurnedDocument(Image::IImage* image, double d
 }
 
 } // namespace
+
+namespace {
+
+// Whether a row holds a pixel darker than the ink threshold; for colour, in
+// any channel, so that light coloured marks count too.
+bool RowHasInk(Image::IImageReader* reader, bool grey, int y, int width) {
+    if (grey) {
+        const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader)->GetRow(y);
+        return std::any_of(row, row + width, [](const Image::CGrayColor& pixel) { return pixel.Value < inkThreshold; });
+    }
+    const Image::CRGBColor* row = static_cast<Image::IRGBImageReader*>(reader)->GetRow(y);
+    return std::any_of(row, row + width, [](const Image::CRGBColor& pixel) {
+        return std::min({pixel.Red, pixel.Green, pixel.Blue}) < inkThreshold;
+    });
+}
+
+} // namespace
+
+bool PageHasInk(IAnalysisPage* page) {
+    IPageObjectSource* own = page->GetOwnObjects();
+    if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
+        return true;
+    }
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    if (image == nullptr) {
+        return true; // an image of another kind is left to the analysis
+    }
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    const bool grey = image->GetColorKind() == Image::CK_Gray;
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < height; y++) {
+        const bool ink = RowHasInk(reader.Get(), grey, y, width);
+        reader->ReleaseRow(y);
+        if (ink) {
+            return true;
+        }
+    }
+    return false;
+}
 
 double StraightenPage(IAnalysisPage* page) {
     IPageObjectSource* own = page->GetOwnObjects();

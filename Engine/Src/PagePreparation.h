@@ -38,6 +38,11 @@ double FindLineBend(Image::IImageDocument* document);
 // Whether lines bent by that many pixels on a page of the resolution are
 // straightened before the page's analysis.
 bool IsBentPage(double bendPixels, int resolution);
+// Whether the page shows anything to read: words of its own, or a pixel of
+// its grey or colour image darker than the ink threshold (in any colour
+// channel). Stops at the first such row, so a page with ink costs little; a
+// blank page is read once, far quicker than its layout analysis.
+bool PageHasInk(IAnalysisPage* page);
 
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was

@@ -107,6 +107,20 @@ const DWORD legacyBlocksOnlyFlag = 0x20;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
+// The pages of this process given to the layout analysis.
+std::atomic<long> analysedPages{0};
+
+// Whether the page goes to the layout analysis: a page without ink has
+// nothing to find (it stays an empty page of the document), and skipping it
+// makes a run over thousands of blank pages take moments, not minutes.
+bool ToBeAnalysed(IAnalysisPage* page) {
+    if (!PageHasInk(page)) {
+        return false;
+    }
+    analysedPages++;
+    return true;
+}
+
 // ---- pages in parallel ----
 //
 // Workers take the pages in their order, one page each at a time, each with
@@ -255,7 +269,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
         }
         if (layoutPage.IsNull()) {
             result.failed = true;
-        } else {
+        } else if (ToBeAnalysed(layoutPage.Get())) {
             PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get(), tools.analyzer.Get());
             CPtr<CWorkerProgress> analysis(new CWorkerProgress(run, index, 0, analysisEnd));
             tools.analyzer->AnalyzeLayout(layoutPage.Get(), tools.params.Get(), &result.flags, analysis.Get());
@@ -515,13 +529,15 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             callback->OnPageFinished(page.Get());
             continue;
         }
-        PreparePageForAnalysis(page.Get(), layoutPage, params.Get(), analyzer.Get());
         int flags = 0;
-        CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
-        analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
-        if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
-            CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
-            analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
+        if (ToBeAnalysed(layoutPage)) {
+            PreparePageForAnalysis(page.Get(), layoutPage, params.Get(), analyzer.Get());
+            CPtr<CPageProgress> analysis(new CPageProgress(callback, page.Get(), 0, analysisEnd));
+            analyzer->AnalyzeLayout(layoutPage, params.Get(), &flags, analysis.Get());
+            if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
+                CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
+                analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
+            }
         }
         const bool stopped = (flags & AnalysisResultCancelled) != 0;
         if (!stopped) {
@@ -547,5 +563,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     }
     return result;
 }
+
+long CRecognizeStage::AnalysedPageCount() { return analysedPages.load(); }
 
 } // namespace Engine

@@ -13,7 +13,8 @@
 // answer of OnPageFinished is the page view's and stops nothing: a program
 // without a view answers false there and still wants every page. A page on which the analysis finds no block is an empty
 // recognised page: it keeps no text and gets the warning "No text was found
-// on the page."
+// on the page." A page without ink (PagePreparation.h) is such a page at
+// once, without preparation or analysis.
 //
 // With more than one worker ("RecognitionWorkers", see EngineSettings.h)
 // the pages are analysed and recognised on that many threads at once, and
@@ -36,6 +37,10 @@ public:
     // error.
     static DWORD Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, IBatchOptions* options,
                      IBatchProcessCallback* callback, bool forConversion);
+
+    // The number of pages this process gave to the layout analysis; a page
+    // without ink (PageHasInk) is never given to it.
+    static long AnalysedPageCount();
 
     // The page-processing parameters of a recognition: the recognition
     // languages of the options (their recogniser data names turned into

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Engine/Engine.h"
+#include "EngineErrors.h"
 #include "LanguagesImpl.h"
 #include "OxObj/Exception.h"
 #include "PdfReaderImpl.h"
@@ -14,6 +15,7 @@
 #include "Export/ExportParamsImpl.h"
 #include "Export/Model/DocumentBuilder.h"
 #include "Export/TextWriter.h"
+#include "Win/PrivateFolder.h"
 
 namespace Engine {
 
@@ -21,6 +23,8 @@ namespace {
 
 std::mutex rootLock;
 std::string userRoot;
+// The name of the engine's private folder of the user.
+const char* const userFolderName = "calvex-engine";
 
 } // namespace
 
@@ -34,12 +38,16 @@ std::string GetUserFolderRoot() {
     if (!userRoot.empty()) {
         return userRoot;
     }
-    // The runtime folder is the user's own; /tmp is shared, so the name
-    // carries the user id and the folder is checked before use.
-    if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        return std::string(runtime) + "/calvex-engine";
+    // The runtime folder is the user's own; in the shared /tmp a fixed name
+    // could be taken first by another user, so the folder there is made at a
+    // name nobody can guess and found again.
+    std::string failure;
+    const std::string folder = Win::PrivateFolder(userFolderName, 0, failure);
+    if (folder.empty()) {
+        OxObj::GenerateCheck(ERR_ENGINE_UNSAFE_FOLDER, OxObj::CUnicodeString::FromUtf8(userFolderName),
+                             OxObj::CUnicodeString::FromUtf8(failure));
     }
-    return "/tmp/calvex-engine-" + std::to_string(geteuid());
+    return folder;
 }
 
 void CUserSession::Open() {

@@ -1,10 +1,12 @@
 // Batch options (the default-options sequence of the main program and the
 // change notices), language sets, the user session and the undo stack.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "Engine/Engine.h"
+#include "ScopedEnvironment.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {
@@ -114,6 +116,31 @@ TEST(UserSession, OpenMakesThePrivateUserFolder) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, geteuid());
     Engine::SetUserFolderRoot("");
+}
+
+TEST(UserSession, TheDefaultFolderIsNoFixedNameAnotherUserCouldTakeFirst) {
+    CScratchFolder folder;
+    const CScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+    const CScopedEnvironment cache("XDG_CACHE_HOME", folder.File("cache"));
+    // The old fixed name in /tmp, made first and open to everybody (when no
+    // program of the user made it already).
+    const std::string fixed = "/tmp/calvex-engine-" + std::to_string(geteuid());
+    const bool madeFixed = mkdir(fixed.c_str(), 0700) == 0 && chmod(fixed.c_str(), 0777) == 0;
+    const std::string root = Engine::GetUserFolderRoot();
+    EXPECT_EQ(root.rfind("/tmp/calvex-engine-", 0), 0u);
+    EXPECT_NE(root, fixed);
+    auto session = OxObj::CreateObject<IUserSession>(u"UserSession");
+    session->Open();
+    EXPECT_EQ(session->GetUserFolder().ToUtf8(), root);
+    struct stat info {};
+    ASSERT_EQ(lstat(root.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Every process of the user finds the same folder again.
+    EXPECT_EQ(Engine::GetUserFolderRoot(), root);
+    if (madeFixed) {
+        rmdir(fixed.c_str());
+    }
+    rmdir(root.c_str());
 }
 
 TEST(UndoStack, UndoRedoAndPushDropsRedo) {

@@ -15,6 +15,7 @@
 #include "EngineHost/EngineHost.h"
 #include "OxObj/Setup.h"
 #include "Pdf/TakeAllPagesCallback.h"
+#include "RecognizeStage.h"
 #include "TestPdf.h"
 
 namespace EngineTesting {
@@ -114,6 +115,39 @@ TEST_F(RecognizeStageTest, TheWordsOfAPageBecomeABlockAndAnEmptyPageSaysSo) {
     EXPECT_EQ(pages[1]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 0);
     // A conversion has to synthesise the page that holds text.
     EXPECT_NE(batch->RecognizeForConversion(pages, 0, recorder.Get()) & BR_Synthesize, 0u);
+}
+
+// A blank page is never given to the layout analysis, by one worker or
+// many; it is still a page of the run, reported as an empty page.
+TEST_F(RecognizeStageTest, PagesWithoutInkAreNotAnalysedButStayPagesOfTheRun) {
+    constexpr int blankCount = 200;
+    const std::string path = folder.File("blank.pdf");
+    WritePdf(path, std::vector<CTestPage>(blankCount, CTestPage{144, 72, "", false}));
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(path));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    ASSERT_EQ(added.Size(), blankCount);
+    OxObj::CSetup<int> workers{u"Engine", u"RecognitionWorkers", 0};
+    for (const int count : {1, 2}) {
+        workers.Set(count);
+        OxObj::CPtr<CStageRecorder> blank(new CStageRecorder);
+        const long before = Engine::CRecognizeStage::AnalysedPageCount();
+        EXPECT_EQ(batch->Recognize(added, blank.Get()), 0u);
+        EXPECT_EQ(Engine::CRecognizeStage::AnalysedPageCount(), before) << count << " workers";
+        EXPECT_EQ(blank->counts.back(), std::make_pair(blankCount, 0));
+        EXPECT_EQ(blank->finishedPages.size(), size_t(blankCount));
+        EXPECT_EQ(blank->messages.size(), size_t(blankCount));
+        EXPECT_EQ(blank->messages.front(),
+                  std::to_string(added[0]->GetPageNumber()) + ": No text was found on the page.");
+        // The page with words beside a blank one is analysed.
+        OxObj::CPtr<CStageRecorder> mixed(new CStageRecorder);
+        EXPECT_EQ(batch->Recognize(pages, mixed.Get()), 0u);
+        EXPECT_EQ(Engine::CRecognizeStage::AnalysedPageCount(), before + 1) << count << " workers";
+        EXPECT_EQ(pages[0]->GetLayoutPage()->GetLayout()->GetBlocks()->GetCount(), 1);
+    }
+    workers.SetDefault();
 }
 
 // A conversion's recognition lets each page's image go once the page is

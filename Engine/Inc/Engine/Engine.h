@@ -33,7 +33,8 @@ inline constexpr int RenderResolution = 300;
 
 // The folders the engine reads: the recognition data (default: every
 // /usr/share/tesseract-ocr/*/tessdata) and the user's engine folder
-// (default: $XDG_RUNTIME_DIR/calvex-engine, else /tmp/calvex-engine-<uid>).
+// (default: $XDG_RUNTIME_DIR/calvex-engine, else a private folder the user's
+// processes share, made in /tmp at a name another user cannot take first).
 // Empty restores the default; for tests and installations.
 void SetLanguageDataFolder(const std::string& folder);
 void SetUserFolderRoot(const std::string& folder);

@@ -5,9 +5,11 @@
 // release the server converts the files as the silent run does.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -139,12 +141,63 @@ TEST_F(ServerRunTest, TransformFromAnotherProcessConvertsAfterTheRelease) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
+TEST_F(ServerRunTest, ClientsAtTheSameMomentAreEachServedAndEachGetsItsResult) {
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
+    // As files chosen together in a file manager: one client per file, all
+    // started at once.
+    constexpr int clientCount = 8;
+    std::vector<std::string> paths;
+    for (int i = 0; i < clientCount; i++) {
+        EngineTesting::CTestPage page;
+        page.width = 200;
+        page.height = 100;
+        page.text = "Page";
+        paths.push_back(folder.Path() + "/file" + std::to_string(i) + ".pdf");
+        EngineTesting::WritePdf(paths.back(), {page});
+    }
+    const std::string client = Win::GetProgramFolder() + "/calvex-transform";
+    std::vector<ProgramTest::CProgramResult> calls(clientCount);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < clientCount; i++) {
+        clients.emplace_back([&, i] {
+            calls[i] = ProgramTest::RunProgram(client, {"Acrobat", paths[i]}, Environment());
+        });
+    }
+    for (std::thread& thread : clients) {
+        thread.join();
+    }
+    for (const ProgramTest::CProgramResult& call : calls) {
+        EXPECT_EQ(call.ExitCode, 0) << call.Errors;
+    }
+    // Every file's result appears beside it: a PDF named after it that is not the file itself.
+    const auto results = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            const std::string name = entry.path().filename().string();
+            for (int i = 0; i < clientCount; i++) {
+                const std::string stem = "file" + std::to_string(i);
+                if (entry.path() != paths[i] && entry.path().extension() == ".pdf" && name.rfind(stem, 0) == 0 &&
+                    !std::isdigit(static_cast<unsigned char>(name[stem.size()]))) {
+                    found.insert(stem);
+                }
+            }
+        }
+        return found.size();
+    };
+    for (int i = 0; i < 1200 && results() < clientCount; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(results(), size_t(clientCount));
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
+}
+
 // The integration object's argument checks, called in this process.
 class IntegrationCheckTest : public ::testing::Test, public IRequestStore {
 protected:
     void SetUp() override { SetRequestStore(this); }
     void TearDown() override { SetRequestStore(nullptr); }
     CCallParams& GetRunRequest() override { return run; }
+    void QueueConversion(const CCallParams& request) override { queued.push_back(request); }
     CPDFCCallParams& GetCreationRequest() override { return creation; }
     void ShowHelp() override {}
 
@@ -172,16 +225,21 @@ protected:
     }
 
     CCallParams run;
+    std::vector<CCallParams> queued;
     CPDFCCallParams creation;
 };
 
 TEST_F(IntegrationCheckTest, EachMethodChecksItsArgumentsBeforeItStoresARequest) {
+    // Conversions are queued in the order of the calls; none replaces another.
     EXPECT_EQ(Call(u"Transform", {u"/a.pdf", u"/b.pdf"}, u"MSWord"), S_OK);
-    EXPECT_EQ(run.RunMode, CCallParams::RM_NoWindow);
-    EXPECT_EQ(run.TargetIndex, 0);
-    EXPECT_EQ(run.Names.Size(), 2);
+    EXPECT_EQ(Call(u"Transform", {u"/c.pdf"}, u"Acrobat"), S_OK);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].RunMode, CCallParams::RM_NoWindow);
+    EXPECT_EQ(queued[0].TargetIndex, 0);
+    EXPECT_EQ(queued[0].Names.Size(), 2);
+    EXPECT_EQ(queued[1].TargetIndex, 6);
+    EXPECT_EQ(run.RunMode, CCallParams::RM_None);
 
-    run = CCallParams();
     EXPECT_EQ(Call(u"Transform", {u"/a.pdf", u"/b.pdf"}, u"Other"), E_UNEXPECTED);
     EXPECT_EQ(run.RunMode, CCallParams::RM_None);
     EXPECT_EQ(Call(u"Transform", {u"/a.pdf"}, u"Other"), S_OK);
@@ -190,7 +248,8 @@ TEST_F(IntegrationCheckTest, EachMethodChecksItsArgumentsBeforeItStoresARequest)
 
     EXPECT_EQ(Call(u"Bates", {u"/a.pdf"}, u""), E_UNEXPECTED);
     EXPECT_EQ(Call(u"Bates", {u"/a.pdf"}, u"Profile"), S_OK);
-    EXPECT_EQ(run.TargetIndex, 8);
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[2].TargetIndex, 8);
 
     EXPECT_EQ(Call(u"Create", {u"/a.pdf", u"/b.pdf"}, u"Append"), E_UNEXPECTED);
     EXPECT_EQ(creation.Kind, CPDFCCallParams::K_None);

@@ -1,11 +1,23 @@
 // The automation-server run: both integration classes are served to other
 // processes of the same user (the COM layer's local server refuses any
-// other) until the first final release of an integration object; the
-// request a call stored is then carried out as if it came from the command line.
+// other) until no client has been connected for a while, so that every
+// client of a burst is served; the conversions the calls queued are then
+// carried out in order, as if they came from the command line.
 #include "Runs/Application/CalvexApp.h"
 
 #include "Base/Atl/ComErrorSupport.h"
+#include "Com/Com.h"
 #include "OxObj/Exception.h"
+
+namespace {
+
+// How long the server waits for a further client after the last one left:
+// the clients of one burst (files handed over together from a file manager)
+// connect within moments of each other, and a client that starts the server
+// connects as soon as its socket is there.
+constexpr int serverIdleMs = 3000;
+
+} // namespace
 
 void CCalvexApp::RunAutomationServer() {
     static CComClassFactoryExt calvexFactory(&CreateCalvexIntegration);
@@ -22,8 +34,7 @@ void CCalvexApp::RunAutomationServer() {
         ThrowCOMError(printer);
     }
     try {
-        CWaitCommandMessageLoop loop;
-        loop.DoMessageLoop();
+        Com::ServeUntilIdle(serverIdleMs);
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();

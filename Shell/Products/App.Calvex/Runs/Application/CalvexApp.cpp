@@ -147,6 +147,7 @@ CCalvexApp::~CCalvexApp() {
     SetRequestStore(nullptr);
     creationRequest = CPDFCCallParams();
     taskProcessor.Release();
+    queuedConversions.clear();
     runRequest = CCallParams();
 }
 
@@ -173,7 +174,7 @@ bool CCalvexApp::InitInstance() {
     // the windows, else on the terminal.
     passwordPrompt = std::make_unique<CUserPasswordPrompt>(!Tesk::IsHeadless());
     try {
-        if (runRequest.RunMode != CCallParams::RM_None) {
+        if (runRequest.RunMode != CCallParams::RM_None || !queuedConversions.empty()) {
             Tesk::TeskSetAppTitle(productDisplayName);
             return StartInteractiveSession();
         }
@@ -269,7 +270,13 @@ bool CCalvexApp::StartInteractiveSession() {
         }
         taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
     }
-    if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 && !runRequest.Names.IsEmpty()) {
+    if (!queuedConversions.empty()) {
+        RunQueuedConversions();
+        if (runRequest.RunMode == CCallParams::RM_None) {
+            return false;
+        }
+    } else if (runRequest.RunMode == CCallParams::RM_NoWindow && runRequest.TargetIndex != -1 &&
+               !runRequest.Names.IsEmpty()) {
         RunSilentTask();
         return false;
     }
@@ -406,6 +413,25 @@ bool CCalvexApp::RunSilentTask() {
     const bool allFiles = task.Files.Size() == asked.Size();
     exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
     return exitCode == 0;
+}
+
+void CCalvexApp::RunQueuedConversions() {
+    const CCallParams windowRequest = runRequest;
+    std::vector<CCallParams> conversions;
+    conversions.swap(queuedConversions);
+    bool allDone = true;
+    for (const CCallParams& conversion : conversions) {
+        runRequest = conversion;
+        try {
+            allDone = RunSilentTask() && allDone;
+        } catch (OxObj::CException* exception) {
+            OxObj::Warning(exception);
+            exception->Delete();
+            allDone = false;
+        }
+    }
+    runRequest = windowRequest;
+    exitCode = allDone ? 0 : 1;
 }
 
 void CCalvexApp::StartOfficePrograms() {

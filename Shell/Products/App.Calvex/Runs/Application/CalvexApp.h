@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Base/Application/CallParams.h"
 #include "Base/Application/CommandLineParser.h"
@@ -55,6 +56,7 @@ public:
     void RunAutomationServer();
 
     CCallParams& GetRunRequest() override { return runRequest; }
+    void QueueConversion(const CCallParams& request) override { queuedConversions.push_back(request); }
     CPDFCCallParams& GetCreationRequest() override { return creationRequest; }
     void ShowHelp() override;
 
@@ -76,6 +78,10 @@ private:
     bool RefuseWindowWithoutDisplay();
     bool StartInteractiveSession();
     bool RunSilentTask();
+    // Runs each queued conversion in turn as the silent run; a conversion
+    // that fails is reported and the next one still runs. The exit code is 1
+    // when any failed.
+    void RunQueuedConversions();
     bool RunDirectTask();
     // Destroys the task window of a direct task run and forgets it.
     void DestroyTaskWindow();
@@ -88,6 +94,8 @@ private:
     CShellSettings shellSettings;
     CCommandLineParser parser;
     CCallParams runRequest;
+    // The conversions the automation server's clients asked for, in order.
+    std::vector<CCallParams> queuedConversions;
     OxObj::CPtr<ITaskProcessor> taskProcessor;
     CPDFCCallParams creationRequest;
     // The quick-task window of a direct task run (none until one is made).

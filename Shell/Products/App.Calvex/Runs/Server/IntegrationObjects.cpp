@@ -70,14 +70,12 @@ IRequestStore& Store() {
     return *requestStore;
 }
 
-// Ends the wait loop; a release without a loop is an internal error.
+// Ends the wait loop when one runs; the automation server serves until it
+// is idle instead, so that a release does not end it for the other clients.
 void StopWaitLoop() {
-    CWaitCommandMessageLoop* loop = CWaitCommandMessageLoop::GetCurrent();
-    if (loop == nullptr) {
-        OX_INTERNAL_ERROR();
-        return;
+    if (CWaitCommandMessageLoop* loop = CWaitCommandMessageLoop::GetCurrent()) {
+        loop->Stop();
     }
-    loop->Stop();
 }
 
 // The names of a VARIANT holding a one-dimensional array of texts; any other
@@ -192,8 +190,10 @@ public:
                 OX_INTERNAL_ERROR();
             }
             request.TargetIndex = -1;
+            Store().GetRunRequest() = request;
+            return AUTOMATION_SUCCESS();
         }
-        Store().GetRunRequest() = request;
+        Store().QueueConversion(request);
         return AUTOMATION_SUCCESS();
         AUTOMATION_METHOD_END
     }
@@ -208,7 +208,7 @@ public:
             OX_INTERNAL_ERROR();
         }
         request.Profile = profile;
-        Store().GetRunRequest() = request;
+        Store().QueueConversion(request);
         return AUTOMATION_SUCCESS();
         AUTOMATION_METHOD_END
     }

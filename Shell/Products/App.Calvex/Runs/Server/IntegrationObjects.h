@@ -3,8 +3,10 @@
 // stores a conversion or PDF-creation request for the application to carry
 // out after the client let go; "PDFCalvex3.PrinterIntegration.1"
 // (IPrinterIntegration) opens the help and hands out two web addresses.
-// Each method checks its arguments, stores its request and returns; the
-// final release of any instance ends the server's wait loop.
+// Each method checks its arguments, stores its request and returns. A
+// conversion (Transform to a target, Bates) is queued, so that every client
+// of a burst is carried out in the order of its call; the final release of
+// an instance ends a wait loop that is running.
 #pragma once
 
 #include <functional>
@@ -34,10 +36,12 @@ enum TCalvexIntegrationMember : DISPID {
 enum TPrinterIntegrationMember : DISPID { PIM_OpenHelp = 2, PIM_SupportLink = 4, PIM_WebSiteLink = 5 };
 
 // Where the methods store their requests: the application's pending run
-// request and PDF-creation request.
+// request and PDF-creation request, and the queue of conversions.
 class IRequestStore {
 public:
     virtual CCallParams& GetRunRequest() = 0;
+    // Adds a conversion without a window after those queued before it.
+    virtual void QueueConversion(const CCallParams& request) = 0;
     virtual CPDFCCallParams& GetCreationRequest() = 0;
     virtual void ShowHelp() = 0;
 
@@ -47,8 +51,8 @@ protected:
 // The store of the process (the application object); null before it exists.
 void SetRequestStore(IRequestStore* store);
 
-// The loop of the automation run: ends at the first final release of an
-// integration object. One at a time.
+// A loop that ends at the first final release of an integration object
+// (an in-process host of the objects). One at a time.
 class CWaitCommandMessageLoop : public Tesk::CMessageLoop {
 public:
     CWaitCommandMessageLoop(); // a second one is an internal error

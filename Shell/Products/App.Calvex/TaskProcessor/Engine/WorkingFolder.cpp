@@ -1,7 +1,6 @@
 #include "TaskProcessor/Engine/WorkingFolder.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include "OxObj/FileSystem.h"
 #include "OxObj/Messages.h"
 #include "SharedToolset/SharedFileAccess.h"
+#include "Win/PrivateFolder.h"
 
 const OxObj::CError ERR_CV_UNSAFE_WORKING_FOLDER(u"ERR_CV_UNSAFE_WORKING_FOLDER", 2,
                                                  u"The working folder %0 cannot be used: %1.");
@@ -23,32 +23,12 @@ constexpr int lockWaitTotal = 0;
 constexpr int lockWaitFirst = 100;
 constexpr int lockWaitLongest = 4000;
 
-bool Refuse(const std::string& folder, const char* reason) {
+// The name of the user's private folder that holds the working folders.
+const char* const userFolderName = "Calvex";
+
+void Refuse(const std::string& folder, const std::string& reason) {
     OxObj::GenerateCheck(ERR_CV_UNSAFE_WORKING_FOLDER, OxObj::CUnicodeString::FromUtf8(folder),
                          OxObj::CUnicodeString::FromUtf8(reason));
-    return false;
-}
-
-// Makes the user's folder or checks the one there: a real folder (a link is
-// refused) owned by the user, closed to everybody else.
-bool EnsureUserFolder(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return Refuse(folder, std::strerror(errno));
-    }
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) {
-        return Refuse(folder, std::strerror(errno));
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return Refuse(folder, "it is not a folder");
-    }
-    if (info.st_uid != geteuid()) {
-        return Refuse(folder, "it belongs to another user");
-    }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && chmod(folder.c_str(), 0700) != 0) {
-        return Refuse(folder, std::strerror(errno));
-    }
-    return true;
 }
 
 // Empties the folder open as descriptor; closes it.
@@ -91,15 +71,12 @@ CWorkingFolder::~CWorkingFolder() {
 }
 
 std::string CWorkingFolder::GetUserFolder() {
-    std::string temporary = OxObj::TempFile::GetTemporaryDir().ToUtf8();
-    char canonical[PATH_MAX];
-    if (realpath(temporary.c_str(), canonical)) {
-        temporary = canonical;
+    std::string failure;
+    const std::string folder = Win::PrivateFolder(userFolderName, 0, failure);
+    if (folder.empty()) {
+        Refuse(userFolderName, failure);
     }
-    while (temporary.size() > 1 && temporary.back() == '/') {
-        temporary.pop_back();
-    }
-    return temporary + "/Calvex-" + std::to_string(geteuid());
+    return folder;
 }
 
 bool CWorkingFolder::EmptyFolder(const std::string& folder) {
@@ -116,9 +93,6 @@ void CWorkingFolder::Reserve() {
         return;
     }
     const std::string userFolder = GetUserFolder();
-    if (!EnsureUserFolder(userFolder)) {
-        return;
-    }
     CSharedFileAccess access(lockWaitTotal, lockWaitFirst, lockWaitLongest);
     for (int i = 0; i < IndexCount; i++) {
         const std::string candidate = userFolder + "/" + Prefix + std::to_string(i);

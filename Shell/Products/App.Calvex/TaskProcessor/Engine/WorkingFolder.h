@@ -1,11 +1,12 @@
-// The engine wrapper's working folder: a numbered folder in the user's own
-// folder under the temporary folder, reserved against other processes by an
-// exclusively opened lock file beside it. A folder left by a process that
+// The engine wrapper's working folder: a numbered folder in the user's
+// private folder "Calvex" (under the runtime folder, else made in /tmp at a
+// name another user cannot take first), reserved against other processes by
+// an exclusively opened lock file beside it. A folder left by a process that
 // ended without cleaning up is emptied and used again.
 //
 // The user's folder is made with mode 0700 and used only when it is a real
-// folder of the user that nobody else can write to; folders are emptied
-// without following symbolic links, so nothing outside them is touched.
+// folder of the user that nobody else can open; folders are emptied without
+// following symbolic links, so nothing outside them is touched.
 #pragma once
 
 #include <string>
@@ -32,7 +33,8 @@ public:
     const OxObj::CUnicodeString& GetPath() const { return path; }
     int GetIndex() const { return index; }
 
-    // The folder every working folder of the user sits in.
+    // The folder every working folder of the user sits in; one that cannot
+    // be made safely is the check error ERR_CV_UNSAFE_WORKING_FOLDER.
     static std::string GetUserFolder();
     // Deletes what is inside folder; links are removed, never followed.
     // False when something could not be deleted. A missing folder is empty.

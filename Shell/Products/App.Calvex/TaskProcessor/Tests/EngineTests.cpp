@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TaskProcessor/Engine/AddImagesCallback.h"
 #include "TaskProcessor/Engine/EngineProcessLock.h"
@@ -10,6 +12,7 @@
 #include "Base/Application/StartupMessages.h"
 #include "Base/Application/RegisteredNames.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
+#include "ScopedEnvironment.h"
 #include "TestPdf.h"
 
 namespace {
@@ -18,14 +21,18 @@ using TaskProcessorTest::CheckErrorName;
 using TaskProcessorTest::RaisesInternalError;
 namespace fs = std::filesystem;
 
-// Each test has its own temporary folder, so its working folders start at 0.
+// Each test has its own temporary and runtime folders, so its working
+// folders start at 0.
 class EngineTest : public TaskProcessorTest::CWindowTest {
 protected:
     void SetUp() override {
         TaskProcessorTest::CWindowTest::SetUp();
         OxObj::TempFile::SetTemporaryDir(OxObj::CUnicodeString::FromUtf8(scratch.Path()));
+        fs::permissions(scratch.Path(), fs::perms::owner_all);
+        runtime = std::make_unique<CScopedEnvironment>("XDG_RUNTIME_DIR", fs::canonical(scratch.Path()).string());
     }
     void TearDown() override {
+        runtime.reset();
         OxObj::TempFile::SetTemporaryDir(OxObj::CUnicodeString());
         TaskProcessorTest::CWindowTest::TearDown();
     }
@@ -71,6 +78,7 @@ protected:
     }
 
     EngineTesting::CScratchFolder scratch;
+    std::unique_ptr<CScopedEnvironment> runtime;
 };
 
 TEST_F(EngineTest, TwoEnginesTakeTheirOwnWorkingFoldersInAPrivateUserFolder) {
@@ -113,11 +121,33 @@ TEST_F(EngineTest, LeftoverFolderIsEmptiedWithoutFollowingLinks) {
 
 TEST_F(EngineTest, UserFolderOfAnotherKindIsRefused) {
     // A link in place of the user's folder is not followed.
-    const std::string user = CWorkingFolder::GetUserFolder();
+    const std::string user = fs::canonical(scratch.Path()).string() + "/Calvex";
     fs::create_directories(scratch.File("elsewhere"));
     fs::create_directory_symlink(scratch.File("elsewhere"), user);
     EXPECT_EQ(CheckErrorName([&] { OxObj::CreateObject<IEngine>(EngineClassName); }), u"ERR_CV_UNSAFE_WORKING_FOLDER");
     EXPECT_TRUE(fs::is_empty(scratch.File("elsewhere")));
+}
+
+TEST_F(EngineTest, WithoutARuntimeFolderTheUserFolderIsNoFixedNameAnotherUserCouldTakeFirst) {
+    const CScopedEnvironment noRuntime("XDG_RUNTIME_DIR", "");
+    const CScopedEnvironment cache("XDG_CACHE_HOME", scratch.File("cache"));
+    // The old fixed name in /tmp, made first and open to everybody (when no
+    // program of the user made it already).
+    const std::string fixed = "/tmp/Calvex-" + std::to_string(geteuid());
+    const bool madeFixed = mkdir(fixed.c_str(), 0700) == 0 && chmod(fixed.c_str(), 0777) == 0;
+    OxObj::CPtr<CEngine> engine = MakeEngine();
+    const std::string user = CWorkingFolder::GetUserFolder();
+    EXPECT_EQ(user.rfind("/tmp/Calvex-", 0), 0u);
+    EXPECT_NE(user, fixed);
+    struct stat info {};
+    ASSERT_EQ(lstat(user.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(engine->GetWorkingFolder().GetPath().ToUtf8(), user + "/CVB0");
+    engine.Release();
+    if (madeFixed) {
+        rmdir(fixed.c_str());
+    }
+    fs::remove_all(user);
 }
 
 TEST_F(EngineTest, AddImagesRefusesANonPdfByItsName) {
