@@ -143,10 +143,10 @@ void WriteHtml(const CDocument& document, const CExportOptions& options, const s
 bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExportOptions& options,
                  const std::string& path, const std::string& title, CExportProgress& progress, CAtomicFile& file) {
     if (format == F_Pdf || format == F_PdfA) {
-        return CSearchablePdfWriter::Write(pages, options, path, progress);
+        return CSearchablePdfWriter::Write(pages, options, file, progress);
     }
     if (format == F_PdfWithText) {
-        return CPdfOverlayWriter::Write(pages, options, path, progress);
+        return CPdfOverlayWriter::Write(pages, options, file, progress);
     }
     // The word-processor and HTML documents keep the text's faces and, with
     // the layout kept, what stands out of the text flow where it stands.
