@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Application/StartupMessages.h"
 #include "Win/ReplacementFile.h"
 
 using OxObj::CUnicodeString;
@@ -278,8 +279,19 @@ void MeasureStampText(const CStampBlock& block, int& width, int& height) {
     height = static_cast<int>(lines.size()) * LineHeight(block.Size) + 2 * pad;
 }
 
+// The largest font size a Bates stamp is drawn in: a larger one comes only
+// from a settings file edited by hand and would put the stamp off the page.
+constexpr int LargestBatesFontSize = 1000;
+
 bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CUnicodeString& error,
                    IPdfStampWriter& writer) {
+    const int size = batesTemplate.GetSize();
+    if (size < 1 || size > LargestBatesFontSize) {
+        error = MSG_CV_BATES_SIZE_ERROR.SubstParam(batesTemplate.GetName(),
+                                                   CUnicodeString::FromUtf8(std::to_string(size)),
+                                                   CUnicodeString::FromUtf8(std::to_string(LargestBatesFontSize)));
+        return false;
+    }
     OxObj::CArray<CStampRect> sizes;
     if (!writer.ReadPageSizes(path, sizes, error)) {
         return false;
