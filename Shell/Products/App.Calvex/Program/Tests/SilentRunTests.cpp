@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "TestSupport/AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "CharacterErrorRate.h"
 #include "Runs/Application/CalvexApp.h"
 #include "OxObj/Exception.h"
@@ -319,6 +320,32 @@ TEST_F(SilentRunTest, AFirstFileInAFolderThatCannotBeWrittenGivesResultsInTheDoc
     EXPECT_EQ(run.Output, documents + "/a.docx\n" + documents + "/b.docx\n");
     EXPECT_TRUE(fs::exists(documents + "/a.docx"));
     EXPECT_TRUE(fs::exists(documents + "/b.docx"));
+}
+
+TEST_F(SilentRunTest, AFullDiskFailsTheRunAndKeepsEveryFile) {
+    // A file-size limit fails every write past it as a full disk does; it
+    // holds for the program too, which starts under it.
+    constexpr rlim_t belowAnyDocument = 1200;
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    { std::ofstream(folder.Path() + "/a.docx") << "previous"; }
+    const std::vector<std::string> before = FilesBelow(folder.Path());
+    ProgramTest::CProgramResult run;
+    {
+        const CFileSizeLimit limit(belowAnyDocument);
+        run = RunCalvex({"a.pdf", "b.pdf"}, Environment(), {folder.Path(), {}});
+    }
+    EXPECT_NE(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors.find("Saved to"), std::string::npos) << run.Errors;
+    const size_t named = run.Errors.find("cannot be written: ");
+    ASSERT_NE(named, std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("File too large", named), std::string::npos) << run.Errors;
+    EXPECT_EQ(FilesBelow(folder.Path()), before);
+    std::ifstream previous(folder.Path() + "/a.docx");
+    std::string kept;
+    std::getline(previous, kept);
+    EXPECT_EQ(kept, "previous");
 }
 
 // ---- the scanned sample ----
