@@ -168,10 +168,10 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
         file.Write(CRtfWriter::Write(document, options));
         break;
     case F_Docx:
-        CDocxWriter::Write(document, options).Write(path);
+        CDocxWriter::Write(document, options).Write(path, title);
         break;
     case F_Xlsx:
-        CXlsxWriter::Write(document, options).Write(path);
+        CXlsxWriter::Write(document, options).Write(path, title);
         break;
     case F_FlatPresentation:
         file.Write(CFodpWriter::Write(document));
@@ -207,7 +207,8 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
             std::filesystem::remove(path, ignored);
         }
     } removeSource{sourcePath};
-    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(), progress);
+    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(),
+                                     resultPath, progress);
 }
 
 } // namespace

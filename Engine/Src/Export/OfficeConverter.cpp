@@ -232,7 +232,7 @@ std::string COfficeConverter::Find() {
 void COfficeConverter::SetTimeLimit(int seconds) { timeLimitSeconds = seconds > 0 ? seconds : defaultTimeLimitSeconds; }
 
 bool COfficeConverter::Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
-                               const std::string& target, CExportProgress& progress) {
+                               const std::string& target, const std::string& shownTarget, CExportProgress& progress) {
     const std::string converter = Find();
     if (converter.empty()) {
         RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_MISSING, OxObj::CUnicodeString::FromUtf8(extension));
@@ -252,27 +252,27 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     pid_t child = 0;
     const int spawned = Win::StartInOwnGroup(arguments, {}, child);
     if (spawned != 0) {
-        Fail(target, std::strerror(spawned));
+        Fail(shownTarget, std::strerror(spawned));
     }
     int status = 0;
     {
         CConverterGroup group(child);
-        if (!group.Wait(target, TimeLimitFor(sourcePath), progress, status)) {
+        if (!group.Wait(shownTarget, TimeLimitFor(sourcePath), progress, status)) {
             return false;
         }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail(target, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+        Fail(shownTarget, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
     const std::string produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
     if (!std::filesystem::exists(produced)) {
-        Fail(target, "no result file");
+        Fail(shownTarget, "no result file");
     }
     if (!IsWholeDocument(produced, extension)) {
-        Fail(target, "the result file is empty or cut");
+        Fail(shownTarget, "the result file is empty or cut");
     }
     if (rename(produced.c_str(), target.c_str()) != 0) {
-        Fail(target, std::strerror(errno));
+        Fail(shownTarget, std::strerror(errno));
     }
     return true;
 }

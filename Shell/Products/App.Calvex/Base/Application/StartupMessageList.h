@@ -17,7 +17,6 @@
     CALVEX_MESSAGE(MSG_CV_BATES_NUMBER_ERROR_TITLE, 0)                                                                 \
     CALVEX_MESSAGE(MSG_CV_BATES_OVERWRITE, 0)                                                                          \
     CALVEX_MESSAGE(MSG_CV_BATES_SAMPLE, 0)                                                                             \
-    CALVEX_MESSAGE(MSG_CV_BATES_SIZE_ERROR, 3)                                                                         \
     CALVEX_MESSAGE(MSG_CV_BATES_TEMPLATE_COPY, 0)                                                                      \
     CALVEX_MESSAGE(MSG_CV_BATES_TEMPLATE_NAME, 0)                                                                      \
     CALVEX_MESSAGE(MSG_CV_BYTE, 0)                                                                                     \

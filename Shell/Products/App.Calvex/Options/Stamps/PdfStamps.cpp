@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/Application/StartupMessages.h"
 #include "Win/ReplacementFile.h"
 
 using OxObj::CUnicodeString;
@@ -287,9 +286,9 @@ bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CU
                    IPdfStampWriter& writer) {
     const int size = batesTemplate.GetSize();
     if (size < 1 || size > LargestBatesFontSize) {
-        error = MSG_CV_BATES_SIZE_ERROR.SubstParam(batesTemplate.GetName(),
-                                                   CUnicodeString::FromUtf8(std::to_string(size)),
-                                                   CUnicodeString::FromUtf8(std::to_string(LargestBatesFontSize)));
+        error = CUnicodeString::FromUtf8("The Bates stamping profile " + batesTemplate.GetName().ToUtf8() +
+                                         " has the font size " + std::to_string(size) + ", out of range (1 to " +
+                                         std::to_string(LargestBatesFontSize) + ").");
         return false;
     }
     OxObj::CArray<CStampRect> sizes;

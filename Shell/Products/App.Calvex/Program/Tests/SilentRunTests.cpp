@@ -341,6 +341,9 @@ TEST_F(SilentRunTest, AFullDiskFailsTheRunAndKeepsEveryFile) {
     const size_t named = run.Errors.find("cannot be written: ");
     ASSERT_NE(named, std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("File too large", named), std::string::npos) << run.Errors;
+    // The message names the file the user gets, not a temporary one.
+    EXPECT_NE(run.Errors.find(folder.Path() + "/a(1).docx cannot be written"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find(".part"), std::string::npos) << run.Errors;
     EXPECT_EQ(FilesBelow(folder.Path()), before);
     std::ifstream previous(folder.Path() + "/a.docx");
     std::string kept;
