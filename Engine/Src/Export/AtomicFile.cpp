@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include "ExportErrors.h"
 #include "OxObj/Exception.h"
+#include "Win/ReplacementFile.h"
 
 namespace Engine::Export {
 
@@ -82,6 +84,25 @@ void CAtomicFile::Write(const std::string& bytes) {
     }
 }
 
+void CAtomicFile::WriteThrough(const std::function<void(FILE*)>& fill) {
+    // The temporary is itself replaced whole, so that it never holds a cut file.
+    Win::CReplacementFile replacement(temporary);
+    if (!replacement.Ready()) {
+        Fail(target, replacement.Error());
+    }
+    try {
+        fill(replacement.Stream());
+    } catch (const std::exception&) {
+        if (replacement.Error() == 0) {
+            throw;
+        }
+        Fail(target, replacement.Error());
+    }
+    if (!replacement.Commit()) {
+        Fail(target, replacement.Error());
+    }
+}
+
 void CAtomicFile::Commit() {
     const int descriptor = open(temporary.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0) {
@@ -92,10 +113,18 @@ void CAtomicFile::Commit() {
     // Results get the usual permissions of a new file of the user.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    close(descriptor);
+    const bool kept = fchmod(descriptor, 0666 & ~mask) == 0;
+    const int keepError = errno;
+    const bool closed = close(descriptor) == 0;
+    const int closeError = errno;
     if (!synced) {
         Fail(target, syncError);
+    }
+    if (!kept) {
+        Fail(target, keepError);
+    }
+    if (!closed) {
+        Fail(target, closeError);
     }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         Fail(target, errno);

@@ -5,6 +5,8 @@
 // under its name; a stop by signal removes the temporary file too.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Win/TerminationCleanup.h"
@@ -28,6 +30,12 @@ public:
     // Writes bytes as the whole content of the temporary file;
     // ERR_ENGINE_EXPORT_WRITE_FAILED when that fails.
     void Write(const std::string& bytes);
+    // Lets fill write the whole content of the temporary file onto a stream
+    // whose every write is checked; a failed write, flush, sync or close is
+    // ERR_ENGINE_EXPORT_WRITE_FAILED naming the target, and the temporary
+    // file is left empty. An exception of fill after a failed write is that
+    // error too; any other leaves fill as it is.
+    void WriteThrough(const std::function<void(FILE*)>& fill);
     // Flushes the temporary file to disk and renames it over the target;
     // ERR_ENGINE_EXPORT_WRITE_FAILED when that fails (the target is unchanged).
     void Commit();

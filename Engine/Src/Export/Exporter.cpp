@@ -143,10 +143,10 @@ void WriteHtml(const CDocument& document, const CExportOptions& options, const s
 bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExportOptions& options,
                  const std::string& path, const std::string& title, CExportProgress& progress, CAtomicFile& file) {
     if (format == F_Pdf || format == F_PdfA) {
-        return CSearchablePdfWriter::Write(pages, options, path, progress);
+        return CSearchablePdfWriter::Write(pages, options, file, progress);
     }
     if (format == F_PdfWithText) {
-        return CPdfOverlayWriter::Write(pages, options, path, progress);
+        return CPdfOverlayWriter::Write(pages, options, file, progress);
     }
     // The word-processor and HTML documents keep the text's faces and, with
     // the layout kept, what stands out of the text flow where it stands.
@@ -168,10 +168,10 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
         file.Write(CRtfWriter::Write(document, options));
         break;
     case F_Docx:
-        CDocxWriter::Write(document, options).Write(path);
+        CDocxWriter::Write(document, options).Write(path, title);
         break;
     case F_Xlsx:
-        CXlsxWriter::Write(document, options).Write(path);
+        CXlsxWriter::Write(document, options).Write(path, title);
         break;
     case F_FlatPresentation:
         file.Write(CFodpWriter::Write(document));
@@ -207,7 +207,8 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
             std::filesystem::remove(path, ignored);
         }
     } removeSource{sourcePath};
-    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(), progress);
+    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(),
+                                     resultPath, progress);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,6 +54,47 @@ int TimeLimitFor(const std::string& source) {
     const std::uintmax_t megabytes = size == static_cast<std::uintmax_t>(-1) ? 0 : size >> 20;
     return timeLimitSeconds.load() +
            static_cast<int>(std::min<std::uintmax_t>(megabytes, 1000)) * secondsPerSourceMegabyte;
+}
+
+// The signature a document of extension begins with: DOC, XLS and PPT are
+// compound (OLE) files, PPTX a zip package.
+std::string SignatureOf(const std::string& extension) {
+    if (extension == "pptx") {
+        return std::string("PK\x03\x04", 4);
+    }
+    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+// A converter that could not write all of its result may still end well and
+// leave an empty or cut file. A compound file holds at least its header of
+// compoundHeaderSize bytes; a zip package ends with its central directory,
+// whose end record is found near the end.
+constexpr std::uintmax_t compoundHeaderSize = 512;
+constexpr size_t zipEndRecordSize = 22;
+constexpr size_t zipCommentLimit = 65535;
+
+bool IsWholeDocument(const std::string& path, const std::string& extension) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string signature = SignatureOf(extension);
+    std::string head(signature.size(), '\0');
+    if (!file.read(head.data(), static_cast<std::streamsize>(head.size())) || head != signature) {
+        return false;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return false;
+    }
+    if (extension != "pptx") {
+        return size > compoundHeaderSize;
+    }
+    const std::uintmax_t tail = std::min<std::uintmax_t>(size, zipEndRecordSize + zipCommentLimit);
+    std::string end(tail, '\0');
+    file.seekg(static_cast<std::streamoff>(size - tail));
+    if (!file.read(end.data(), static_cast<std::streamsize>(tail))) {
+        return false;
+    }
+    return end.rfind(std::string("PK\x05\x06", 4)) != std::string::npos;
 }
 
 // A folder of its own beside the target (so the result moves by rename),
@@ -190,7 +232,7 @@ std::string COfficeConverter::Find() {
 void COfficeConverter::SetTimeLimit(int seconds) { timeLimitSeconds = seconds > 0 ? seconds : defaultTimeLimitSeconds; }
 
 bool COfficeConverter::Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
-                               const std::string& target, CExportProgress& progress) {
+                               const std::string& target, const std::string& shownTarget, CExportProgress& progress) {
     const std::string converter = Find();
     if (converter.empty()) {
         RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_MISSING, OxObj::CUnicodeString::FromUtf8(extension));
@@ -210,24 +252,27 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     pid_t child = 0;
     const int spawned = Win::StartInOwnGroup(arguments, {}, child);
     if (spawned != 0) {
-        Fail(target, std::strerror(spawned));
+        Fail(shownTarget, std::strerror(spawned));
     }
     int status = 0;
     {
         CConverterGroup group(child);
-        if (!group.Wait(target, TimeLimitFor(sourcePath), progress, status)) {
+        if (!group.Wait(shownTarget, TimeLimitFor(sourcePath), progress, status)) {
             return false;
         }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail(target, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+        Fail(shownTarget, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
     const std::string produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
     if (!std::filesystem::exists(produced)) {
-        Fail(target, "no result file");
+        Fail(shownTarget, "no result file");
+    }
+    if (!IsWholeDocument(produced, extension)) {
+        Fail(shownTarget, "the result file is empty or cut");
     }
     if (rename(produced.c_str(), target.c_str()) != 0) {
-        Fail(target, std::strerror(errno));
+        Fail(shownTarget, std::strerror(errno));
     }
     return true;
 }

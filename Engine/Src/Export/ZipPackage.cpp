@@ -17,7 +17,7 @@ namespace {
 
 void CZipPackage::Add(const std::string& name, std::string content) { parts.emplace_back(name, std::move(content)); }
 
-void CZipPackage::Write(const std::string& path) const {
+void CZipPackage::Write(const std::string& path, const std::string& shownPath) const {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
@@ -25,7 +25,7 @@ void CZipPackage::Write(const std::string& path) const {
         zip_error_init_with_code(&details, error);
         const std::string reason = zip_error_strerror(&details);
         zip_error_fini(&details);
-        Fail(path, reason);
+        Fail(shownPath, reason);
     }
     for (const auto& [name, content] : parts) {
         // The buffers live in this object until zip_close has read them.
@@ -36,13 +36,13 @@ void CZipPackage::Write(const std::string& path) const {
                 zip_source_free(source);
             }
             zip_discard(archive);
-            Fail(path, reason);
+            Fail(shownPath, reason);
         }
     }
     if (zip_close(archive) != 0) {
         const std::string reason = zip_strerror(archive);
         zip_discard(archive);
-        Fail(path, reason);
+        Fail(shownPath, reason);
     }
 }
 

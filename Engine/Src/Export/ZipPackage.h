@@ -13,8 +13,9 @@ public:
     // convention of the callers).
     void Add(const std::string& name, std::string content);
     // Writes the package to path (replacing what is there);
-    // ERR_ENGINE_EXPORT_WRITE_FAILED when libzip cannot.
-    void Write(const std::string& path) const;
+    // ERR_ENGINE_EXPORT_WRITE_FAILED naming shownPath (the file the user
+    // asked for, which path is to replace) when libzip cannot.
+    void Write(const std::string& path, const std::string& shownPath) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> parts;

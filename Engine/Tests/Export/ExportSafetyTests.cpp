@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "FileSizeLimit.h"
 
 namespace EngineTesting {
 
@@ -119,15 +120,28 @@ TEST(ExportSafety, OfficeFormatsWithoutTheConverterAreTheNamedError) {
 
 namespace {
 
-// A stand-in for the converter that speaks its command line: it copies the
-// source into the output folder under the target extension, or fails with
-// the given status. What LibreOffice makes of a file is not tested here.
-void WriteConverterScript(const std::string& folder, int failWith) {
+// What the stand-in converter leaves as its result.
+enum EConverterResult {
+    ECR_Whole, // a compound file's signature, then the source
+    ECR_Empty, // an empty file
+    ECR_Cut,   // the signature alone
+};
+
+// A stand-in for the converter that speaks its command line: it writes its
+// result into the output folder under the target extension and ends well, or
+// fails with the given status. What LibreOffice makes of a file is not
+// tested here.
+void WriteConverterScript(const std::string& folder, int failWith, EConverterResult result = ECR_Whole) {
     const std::string path = folder + "/soffice";
     std::string script = "#!/bin/sh\n";
     if (failWith != 0) {
         script += "exit " + std::to_string(failWith) + "\n";
     } else {
+        const char* const writers[] = {
+                "printf '\\320\\317\\021\\340\\241\\261\\032\\341' > \"$result\"\ncat \"$src\" >> \"$result\"\n",
+                ": > \"$result\"\n",
+                "printf '\\320\\317\\021\\340\\241\\261\\032\\341' > \"$result\"\n",
+        };
         script += "while [ $# -gt 0 ]; do\n"
                   "  case \"$1\" in\n"
                   "    --convert-to) ext=\"$2\"; shift;;\n"
@@ -138,7 +152,8 @@ void WriteConverterScript(const std::string& folder, int failWith) {
                   "  shift\n"
                   "done\n"
                   "name=$(basename \"$src\")\n"
-                  "cp \"$src\" \"$out/${name%.*}.$ext\"\n";
+                  "result=\"$out/${name%.*}.$ext\"\n";
+        script += writers[result];
     }
     WriteText(path, script);
     chmod(path.c_str(), 0755);
@@ -157,7 +172,7 @@ TEST(ExportSafety, ConverterGetsItsArgumentsUnchangedAndFailuresAreNamed) {
     // A name a shell would split or run: the converter receives it as one argument.
     const std::string awkward = fixture.File("a b;$(touch x).doc");
     ASSERT_EQ(fixture.Export(1, awkward), 0u);
-    EXPECT_EQ(ReadFile(awkward).substr(0, 2), "PK"); // the DOCX the converter was given
+    EXPECT_EQ(ReadFile(awkward).substr(8, 2), "PK"); // the DOCX the converter was given
     EXPECT_FALSE(std::filesystem::exists(fixture.File("x")));
 
     WriteConverterScript(tools, 3);
@@ -168,6 +183,47 @@ TEST(ExportSafety, ConverterGetsItsArgumentsUnchangedAndFailuresAreNamed) {
     EXPECT_FALSE(std::filesystem::exists(failed));
     std::vector<std::string> left = OtherFiles(fixture);
     EXPECT_EQ(left, (std::vector<std::string>{"a b;$(touch x).doc", "tools"}));
+
+    // A converter that ends well after an empty or cut result (as on a full
+    // disk) has failed: the previous file stays.
+    for (EConverterResult result : {ECR_Empty, ECR_Cut}) {
+        SCOPED_TRACE(result);
+        WriteConverterScript(tools, 0, result);
+        const std::string previous = ReadFile(awkward);
+        error.clear();
+        fixture.Export(1, awkward, nullptr, &error);
+        EXPECT_EQ(error, u"ERR_ENGINE_EXPORT_CONVERTER_FAILED");
+        EXPECT_EQ(ReadFile(awkward), previous);
+        EXPECT_EQ(OtherFiles(fixture), left);
+    }
+}
+
+TEST(ExportSafety, AFullDiskIsTheNamedErrorAndKeepsThePreviousResult) {
+    // A file-size limit fails a write past it as a full disk does.
+    constexpr rlim_t smallerThanAnyResult = 16;
+    CExportFixture fixture({blankPage, blankPage});
+    fixture.AddTwoColumnPageWithTable(0);
+    struct Case {
+        int format;
+        const char* name;
+    };
+    const Case cases[] = {{0, "r.rtf"}, {3, "r.docx"}, {6, "r.pdf"}, {10, "r.txt"}, {20, "r.pdf"}, {21, "r.pdf"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.format);
+        const std::string path = fixture.File(test.name);
+        WriteText(path, "previous");
+        std::u16string error;
+        DWORD result = 0;
+        {
+            const CFileSizeLimit limit(smallerThanAnyResult);
+            result = fixture.Export(test.format, path, nullptr, &error);
+        }
+        EXPECT_NE(result, 0u);
+        EXPECT_EQ(error, u"ERR_ENGINE_EXPORT_WRITE_FAILED");
+        EXPECT_EQ(ReadFile(path), "previous");
+        EXPECT_EQ(OtherFiles(fixture), std::vector<std::string>{test.name});
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(ExportSafety, KilledInTheMiddleLeavesThePreviousResult) {

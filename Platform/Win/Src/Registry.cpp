@@ -2,12 +2,14 @@
 #include "Win/Registry.h"
 
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include <unistd.h>
 
@@ -233,15 +235,65 @@ CRegistryKeyNode* KeyNode(CRegistryKeyNode* root, const CKeyHandle& handle, bool
     return node;
 }
 
+// The hives changed while a write batch is open: each stays locked for
+// writing until the batch ends, and is saved then when it was modified.
+struct CBatchedHive {
+    std::shared_ptr<CHiveFile> hive;
+    bool modified = false;
+};
+
+struct CWriteBatch {
+    std::mutex mutex;
+    int depth = 0;
+    std::deque<CBatchedHive> hives; // entries stay where they are as others are added
+};
+
+CWriteBatch& WriteBatch() {
+    static CWriteBatch* batch = new CWriteBatch; // lives to process end
+    return *batch;
+}
+
+// With a batch open, the hive's entry in it (locked for writing when it is
+// new); null without one. Call with the hive's mutex held.
+CBatchedHive* JoinWriteBatch(const std::shared_ptr<CHiveFile>& hive, DWORD& error) {
+    CWriteBatch& batch = WriteBatch();
+    std::lock_guard<std::mutex> guard(batch.mutex);
+    if (batch.depth == 0) {
+        return nullptr;
+    }
+    for (CBatchedHive& entry : batch.hives) {
+        if (entry.hive == hive) {
+            return &entry;
+        }
+    }
+    error = hive->LockForWrite();
+    if (error != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    batch.hives.push_back({hive, false});
+    return &batch.hives.back();
+}
+
+void MarkBatchedHiveModified(CBatchedHive& entry) {
+    std::lock_guard<std::mutex> guard(WriteBatch().mutex);
+    entry.modified = true;
+}
+
 // Runs an action on the hive of the handle. With change set, the hive is
-// re-read under the cross-process write lock and saved when the action says so.
+// re-read under the cross-process write lock and saved when the action says
+// so (at the end of the write batch when one is open).
 using THiveAction = std::function<LONG(CRegistryKeyNode& root, bool& modified)>;
 
 LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action) {
     std::shared_ptr<CHiveFile> hive = Hive(handle.hive);
     std::lock_guard<std::mutex> guard(hive->Mutex());
+    CBatchedHive* batched = nullptr;
     if (change) {
-        DWORD error = hive->LockForWrite();
+        DWORD error = ERROR_SUCCESS;
+        batched = JoinWriteBatch(hive, error);
+        if (batched == nullptr && error == ERROR_SUCCESS) {
+            error = hive->LockForWrite();
+        }
         if (error != ERROR_SUCCESS) {
             return static_cast<LONG>(error);
         }
@@ -252,14 +304,16 @@ LONG OnHive(const CKeyHandle& handle, bool change, const THiveAction& action) {
     if (root) {
         bool modified = false;
         result = action(*root, modified);
-        if (change && modified) {
+        if (change && modified && batched != nullptr) {
+            MarkBatchedHiveModified(*batched);
+        } else if (change && modified) {
             DWORD saved = hive->Save();
             if (saved != ERROR_SUCCESS) {
                 result = static_cast<LONG>(saved);
             }
         }
     }
-    if (change) {
+    if (change && batched == nullptr) {
         hive->Unlock();
     }
     return result;
@@ -655,6 +709,34 @@ std::string RegistryHivePath(HKEY root) {
         return {};
     }
     return Hive(handle.hive)->Path();
+}
+
+void BeginRegistryWriteBatch() {
+    CWriteBatch& batch = WriteBatch();
+    std::lock_guard<std::mutex> guard(batch.mutex);
+    batch.depth++;
+}
+
+LONG EndRegistryWriteBatch() {
+    std::deque<CBatchedHive> ended;
+    {
+        CWriteBatch& batch = WriteBatch();
+        std::lock_guard<std::mutex> guard(batch.mutex);
+        if (batch.depth == 0 || --batch.depth > 0) {
+            return ERROR_SUCCESS;
+        }
+        ended.swap(batch.hives);
+    }
+    LONG result = ERROR_SUCCESS;
+    for (CBatchedHive& entry : ended) {
+        std::lock_guard<std::mutex> guard(entry.hive->Mutex());
+        const DWORD saved = entry.modified ? entry.hive->Save() : ERROR_SUCCESS;
+        if (saved != ERROR_SUCCESS && result == ERROR_SUCCESS) {
+            result = static_cast<LONG>(saved);
+        }
+        entry.hive->Unlock();
+    }
+    return result;
 }
 
 void ResetRegistryForTests() {

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "RenameCounter.h"
 #include "TestFolder.h"
 #include "Win/Errors.h"
 #include "Win/Registry.h"
+#include "Win/RegistryWriteBatch.h"
 
 namespace {
 
@@ -332,4 +334,42 @@ TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing) {
     std::u16string value;
     EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Shared", u"child99", value));
     EXPECT_EQ(value, u"child99");
+}
+
+TEST_F(RegistryTest, AWriteBatchWritesEachChangedHiveOnceAndAnUnchangedOneNever) {
+    const std::string file = folder.Path() + "/user.reg";
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"First", u"1"), ERROR_SUCCESS);
+    CRenameCounter renames(file);
+    ASSERT_TRUE(renames.Watching());
+    const auto storeAll = [](const std::u16string& value) {
+        Win::CRegistryWriteBatch batch;
+        for (int i = 0; i < 1000; i++) {
+            const std::u16string name = u"Value" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                        std::u16string(1, static_cast<char16_t>(u'0' + i / 26 % 10)) +
+                                        std::u16string(1, static_cast<char16_t>(u'0' + i / 260));
+            EXPECT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\\Zentu", name, value), ERROR_SUCCESS);
+        }
+        // Inside the batch the values read back from the cached tree.
+        std::u16string read;
+        EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"ValueA00", read));
+        EXPECT_EQ(read, value);
+        return batch.End();
+    };
+    EXPECT_EQ(storeAll(u"one"), ERROR_SUCCESS);
+    EXPECT_EQ(renames.Count(), 1);
+    EXPECT_EQ(storeAll(u"one"), ERROR_SUCCESS);
+    EXPECT_EQ(renames.Count(), 1) << "nothing changed";
+    {
+        // Nested batches write at the end of the outer one.
+        Win::CRegistryWriteBatch outer;
+        EXPECT_EQ(storeAll(u"two"), ERROR_SUCCESS);
+        EXPECT_EQ(renames.Count(), 1);
+    }
+    EXPECT_EQ(renames.Count(), 2);
+    // What the batch wrote is in the file.
+    Win::ResetRegistryForTests();
+    std::u16string read;
+    EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"ValueA00", read));
+    EXPECT_EQ(read, u"two");
+    EXPECT_NE(ReadFile(file).find("\"First\"=sz:\"1\""), std::string::npos);
 }

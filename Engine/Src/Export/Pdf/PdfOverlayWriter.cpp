@@ -98,8 +98,8 @@ struct CSource {
 
 } // namespace
 
-bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options,
-                              const std::string& path, CExportProgress& progress) {
+bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, CAtomicFile& file,
+                              CExportProgress& progress) {
     try {
         std::map<std::string, CSource> sources;
         QPDF* output = nullptr;
@@ -178,10 +178,13 @@ bool CPdfOverlayWriter::Write(const std::vector<IBatchPage*>& pages, const CExpo
                 EmptySourcePage(*source->Pdf, source->Pages[index]);
             }
         }
-        QPDFWriter writer(*output, path.c_str());
-        writer.write();
+        file.WriteThrough([&](FILE* stream) {
+            QPDFWriter writer(*output);
+            writer.setOutputFile(file.TargetPath().c_str(), stream, false);
+            writer.write();
+        });
     } catch (const std::exception& failure) {
-        RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(path),
+        RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(file.TargetPath()),
                          OxObj::CUnicodeString::FromUtf8(failure.what()));
     }
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Engine/Batch.h"
 #include "ExportParamsImpl.h"
 #include "ExportProgress.h"
@@ -19,7 +20,7 @@ class CPdfOverlayWriter {
 public:
     // false when progress asked to stop; a qpdf failure (a source that
     // cannot be read) is ERR_ENGINE_EXPORT_PDF_FAILED.
-    static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, const std::string& path,
+    static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, CAtomicFile& file,
                       CExportProgress& progress);
 };
 

@@ -137,7 +137,7 @@ void MakeArchive(QPDF& pdf) {
 } // namespace
 
 bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options,
-                                 const std::string& path, CExportProgress& progress) {
+                                 CAtomicFile& file, CExportProgress& progress) {
     try {
         QPDF pdf;
         pdf.emptyPDF();
@@ -166,14 +166,17 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         if (archive) {
             MakeArchive(pdf);
         }
-        QPDFWriter writer(pdf, path.c_str());
-        writer.setCompressStreams(false); // compressed above
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setObjectStreamMode(qpdf_o_disable);
-        writer.setMinimumPDFVersion(archive ? "1.7" : "1.5");
-        writer.write();
+        file.WriteThrough([&](FILE* output) {
+            QPDFWriter writer(pdf);
+            writer.setOutputFile(file.TargetPath().c_str(), output, false);
+            writer.setCompressStreams(false); // compressed above
+            writer.setDecodeLevel(qpdf_dl_none);
+            writer.setObjectStreamMode(qpdf_o_disable);
+            writer.setMinimumPDFVersion(archive ? "1.7" : "1.5");
+            writer.write();
+        });
     } catch (const std::exception& failure) {
-        RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(path),
+        RaiseExportError(ERR_ENGINE_EXPORT_PDF_FAILED, OxObj::CUnicodeString::FromUtf8(file.TargetPath()),
                          OxObj::CUnicodeString::FromUtf8(failure.what()));
     }
     return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "AtomicFile.h"
 #include "Engine/Batch.h"
 #include "ExportParamsImpl.h"
 #include "ExportProgress.h"
@@ -22,9 +23,9 @@ namespace Engine::Export {
 
 class CSearchablePdfWriter {
 public:
-    // Writes the pages to path; false when progress asked to stop (the file
+    // Writes the pages as the content of file; false when progress asked to stop (the file
     // is then incomplete). A qpdf failure is ERR_ENGINE_EXPORT_PDF_FAILED.
-    static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, const std::string& path,
+    static bool Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options, CAtomicFile& file,
                       CExportProgress& progress);
     // Appends the page as its page image (black in its redacted areas) with
     // the text layer of its words; font is the text layer's font.

@@ -124,6 +124,13 @@ LONG RegSetString(HKEY root, const std::u16string& subKey, const std::u16string&
 // that is not a predefined key).
 std::string RegistryHivePath(HKEY root);
 
+// Between these two calls (nested pairs count once) the changes to a hive are
+// kept in its cached tree, under its cross-process write lock, and the hive
+// is written once at the end of the outermost pair, and only when its text
+// changed. The end returns the first error of those writes.
+void BeginRegistryWriteBatch();
+LONG EndRegistryWriteBatch();
+
 // Forgets the hive locations and cached contents, so that a changed
 // CALVEX_REGISTRY_DIR takes effect (tests). Open handles stay usable.
 void ResetRegistryForTests();

@@ -9,6 +9,7 @@
 #include "OxObj/Setup.h"
 #include "Base/Application/StartupSettings.h"
 #include "Win/Registry.h"
+#include "Win/RegistryWriteBatch.h"
 
 using OxObj::CUnicodeString;
 namespace Settings = StartupSettings;
@@ -101,6 +102,8 @@ void CShellSettings::CheckInterfaceLanguage() {
 }
 
 void CShellSettings::Store() const {
+    // Every setting of the program is stored in one write of the settings file.
+    Win::CRegistryWriteBatch oneWrite;
     Settings::InterfaceLanguage.Set(InterfaceLanguage);
     Settings::CurrentStampTemplate.Set(CurrentStampTemplate);
     StoreStampTemplates(StampTemplates, StampsSection);
@@ -130,6 +133,7 @@ void CShellSettings::StoreBatesNames() const {
 }
 
 void CShellSettings::ResetToDefaults() {
+    Win::CRegistryWriteBatch oneWrite;
     Settings::InterfaceLanguage.SetDefault();
     Settings::CurrentStampTemplate.SetDefault();
     StoreStampTemplates(StampTemplates, StampsSection);

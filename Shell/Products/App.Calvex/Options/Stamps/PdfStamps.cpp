@@ -278,8 +278,19 @@ void MeasureStampText(const CStampBlock& block, int& width, int& height) {
     height = static_cast<int>(lines.size()) * LineHeight(block.Size) + 2 * pad;
 }
 
+// The largest font size a Bates stamp is drawn in: a larger one comes only
+// from a settings file edited by hand and would put the stamp off the page.
+constexpr int LargestBatesFontSize = 1000;
+
 bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CUnicodeString& error,
                    IPdfStampWriter& writer) {
+    const int size = batesTemplate.GetSize();
+    if (size < 1 || size > LargestBatesFontSize) {
+        error = CUnicodeString::FromUtf8("The Bates stamping profile " + batesTemplate.GetName().ToUtf8() +
+                                         " has the font size " + std::to_string(size) + ", out of range (1 to " +
+                                         std::to_string(LargestBatesFontSize) + ").");
+        return false;
+    }
     OxObj::CArray<CStampRect> sizes;
     if (!writer.ReadPageSizes(path, sizes, error)) {
         return false;

@@ -5,6 +5,7 @@
 #include "OxObj/Setup.h"
 #include "Base/Application/StartupMessages.h"
 #include "Win/Locale.h"
+#include "Win/RegistryWriteBatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,17 +107,26 @@ int64_t Power10(int exponent) {
     return value;
 }
 
-CUnicodeString ReplaceAllFields(CUnicodeString text, const CUnicodeString& name, const CUnicodeString& value) {
+// One pass over the text, each field found after the one before: a text of
+// many fields costs time in its length, not in its length times its fields.
+CUnicodeString ReplaceAllFields(const CUnicodeString& text, const CUnicodeString& name, const CUnicodeString& value) {
+    std::u16string result;
+    const std::u16string_view all(text.Ptr(), static_cast<size_t>(text.GetLength()));
+    const std::u16string_view replacement(value.Ptr(), static_cast<size_t>(value.GetLength()));
+    int from = 0;
     int start = 0;
     CUnicodeString format;
     CUnicodeString locale;
-    while (int length = FindStampField(text, name, start, format, locale)) {
-        if (length < 0) {
-            length = -length;
-        }
-        text = text.Left(start) + value + text.Mid(start + length);
+    while (int length = FindStampFieldFrom(text, name, from, start, format, locale)) {
+        result.append(all.substr(from, start - from));
+        result.append(replacement);
+        from = start + (length < 0 ? -length : length);
     }
-    return text;
+    if (from == 0) {
+        return text;
+    }
+    result.append(all.substr(from));
+    return CUnicodeString(result.data(), static_cast<int>(result.size()));
 }
 
 // The conversions the stamp fields offer: the calendar and clock fields of
@@ -297,7 +308,12 @@ void CBatesTemplate::CreateIdentificator() {
 }
 
 int64_t CBatesTemplate::ReadNextNumber() {
-    cachedNumber = ReadInt64(BatesNumbersSection, CounterKey(identificator), 1);
+    // A stored counter beyond the printed numbers' range (edited by hand, or
+    // from another program) is taken modulo 10^18 as the printed number is,
+    // so that the counter written back stays in range and never overflows.
+    const int64_t modulus = GetMaxBatesNumber() + 1;
+    const int64_t stored = ReadInt64(BatesNumbersSection, CounterKey(identificator), 1);
+    cachedNumber = (stored % modulus + modulus) % modulus;
     return cachedNumber;
 }
 
@@ -377,9 +393,14 @@ CStampRect PlaceBatesRect(const CStampRect& rect, int position, int width, int h
 
 int FindStampField(const CUnicodeString& text, const CUnicodeString& name, int& start, CUnicodeString& format,
                    CUnicodeString& locale) {
+    return FindStampFieldFrom(text, name, 0, start, format, locale);
+}
+
+int FindStampFieldFrom(const CUnicodeString& text, const CUnicodeString& name, int from, int& start,
+                       CUnicodeString& format, CUnicodeString& locale) {
     format = CUnicodeString();
     locale = CUnicodeString();
-    const int at = text.Find((u"<" + name).Ptr());
+    const int at = text.Find((u"<" + name).Ptr(), from);
     if (at < 0) {
         return 0;
     }
@@ -525,6 +546,8 @@ void LoadTemplates(OxObj::CArray<OxObj::CPtr<I>>& templates, const CUnicodeStrin
 template <class I>
 void StoreTemplates(const OxObj::CArray<OxObj::CPtr<I>>& templates, const CUnicodeString& section,
                     const WCHAR* listName) {
+    // The templates' many values go to the settings file in one write.
+    Win::CRegistryWriteBatch oneWrite;
     OxObj::CArray<CUnicodeString> names;
     for (const OxObj::CPtr<I>& item : templates) {
         if (!item) {

@@ -211,6 +211,9 @@ OxObj::CUnicodeString NormalizeTemplateName(const OxObj::CUnicodeString& typed);
 // minus its length when it is malformed, or 0 when there is none.
 int FindStampField(const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& name, int& start,
                    OxObj::CUnicodeString& format, OxObj::CUnicodeString& locale);
+// The same, for the first field at or after from.
+int FindStampFieldFrom(const OxObj::CUnicodeString& text, const OxObj::CUnicodeString& name, int from, int& start,
+                       OxObj::CUnicodeString& format, OxObj::CUnicodeString& locale);
 // The text with its date and time fields replaced by the current time.
 OxObj::CUnicodeString ExpandDateFields(const OxObj::CUnicodeString& text, bool stopAtMalformed);
 OxObj::CUnicodeString ExpandBatesNumberField(const OxObj::CUnicodeString& text, int64_t number, int digitCount);

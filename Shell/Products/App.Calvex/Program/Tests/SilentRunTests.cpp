@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "TestSupport/AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "CharacterErrorRate.h"
 #include "Runs/Application/CalvexApp.h"
 #include "OxObj/Exception.h"
@@ -368,6 +369,35 @@ TEST_F(SilentRunTest, AProtectedFileIsAskedForOnTheTerminalAndLeftOutWhereNobody
     EXPECT_NE(unasked.Errors.find("locked.pdf"), std::string::npos) << unasked.Errors;
     EXPECT_FALSE(fs::exists(folder.Path() + "/locked.docx"));
     EXPECT_TRUE(fs::exists(folder.Path() + "/plain.docx"));
+}
+
+TEST_F(SilentRunTest, AFullDiskFailsTheRunAndKeepsEveryFile) {
+    // A file-size limit fails every write past it as a full disk does; it
+    // holds for the program too, which starts under it.
+    constexpr rlim_t belowAnyDocument = 1200;
+    Pdf("a.pdf", "First");
+    Pdf("b.pdf", "Second");
+    { std::ofstream(folder.Path() + "/a.docx") << "previous"; }
+    const std::vector<std::string> before = FilesBelow(folder.Path());
+    ProgramTest::CProgramResult run;
+    {
+        const CFileSizeLimit limit(belowAnyDocument);
+        run = RunCalvex({"a.pdf", "b.pdf"}, Environment(), {folder.Path(), {}});
+    }
+    EXPECT_NE(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors.find("Saved to"), std::string::npos) << run.Errors;
+    const size_t named = run.Errors.find("cannot be written: ");
+    ASSERT_NE(named, std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("File too large", named), std::string::npos) << run.Errors;
+    // The message names the file the user gets, not a temporary one.
+    EXPECT_NE(run.Errors.find(folder.Path() + "/a(1).docx cannot be written"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find(".part"), std::string::npos) << run.Errors;
+    EXPECT_EQ(FilesBelow(folder.Path()), before);
+    std::ifstream previous(folder.Path() + "/a.docx");
+    std::string kept;
+    std::getline(previous, kept);
+    EXPECT_EQ(kept, "previous");
 }
 
 // ---- the scanned sample ----

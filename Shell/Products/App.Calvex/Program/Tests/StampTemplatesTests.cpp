@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string>
@@ -14,9 +16,12 @@
 #include "TestSupport/AppTestSupport.h"
 #include "OxObj/ResourceInfo.h"
 #include "OxObj/Setup.h"
+#include "Options/Stamps/PdfStamps.h"
 #include "Options/Stamps/StampTemplates.h"
 #include "Base/Application/StartupMessages.h"
+#include "RenameCounter.h"
 #include "Win/ModuleFiles.h"
+#include "Win/Registry.h"
 
 using OxObj::CPtr;
 using OxObj::CUnicodeString;
@@ -318,3 +323,78 @@ TEST_F(StampTemplatesTest, DatesWithoutALocaleSpeakTheInterfaceLanguage) {
 }
 
 } // namespace
+
+TEST_F(StampTemplatesTest, AThousandProfilesAreStoredInOneWriteAndUnchangedOnesInNone) {
+    constexpr int profileCount = 1000;
+    CBatesTemplates profiles;
+    for (int i = 0; i < profileCount; i++) {
+        CPtr<CBatesTemplate> profile(new CBatesTemplate(CUnicodeString::FromUtf8("Profile " + std::to_string(i))));
+        profile->CreateIdentificator();
+        profile->SetDigitCount(i % 10);
+        profiles.Add(profile);
+    }
+    CRenameCounter renames(Win::RegistryHivePath(HKEY_CURRENT_USER));
+    ASSERT_TRUE(renames.Watching());
+    StoreBatesTemplates(profiles, BatesSection);
+    EXPECT_EQ(renames.Count(), 1);
+    // A run that stores the same profiles again writes nothing.
+    StoreBatesTemplates(profiles, BatesSection);
+    EXPECT_EQ(renames.Count(), 1);
+    profiles[profileCount - 1]->SetSize(12);
+    StoreBatesTemplates(profiles, BatesSection);
+    EXPECT_EQ(renames.Count(), 2);
+
+    CBatesTemplates loaded;
+    LoadBatesTemplates(loaded, BatesSection);
+    ASSERT_EQ(loaded.Size(), profileCount);
+    EXPECT_EQ(Utf8(loaded[500]->GetName()), "Profile 500");
+    EXPECT_EQ(loaded[profileCount - 1]->GetSize(), 12);
+    EXPECT_EQ(loaded[7]->GetIdentificator(), profiles[7]->GetIdentificator());
+}
+
+TEST_F(StampTemplatesTest, ACounterStoredAtTheLargestNumberStaysInRange) {
+    CBatesTemplate bates(u"Far");
+    bates.CreateIdentificator();
+    const int64_t modulus = GetMaxBatesNumber() + 1;
+    for (const int64_t stored : {INT64_MAX, INT64_MIN, GetMaxBatesNumber()}) {
+        SCOPED_TRACE(stored);
+        bates.WriteNextNumber(stored);
+        const int64_t first = bates.TakeNumbers(10);
+        EXPECT_EQ(first, (stored % modulus + modulus) % modulus);
+        EXPECT_EQ(bates.ReadNextNumber(), (first + 10) % modulus);
+        EXPECT_GE(bates.ReadNextNumber(), 0);
+    }
+}
+
+TEST_F(StampTemplatesTest, ManyNumberFieldsAllExpand) {
+    // Each field is found after the one before: a hundred thousand of them
+    // expand in one pass.
+    constexpr int fieldCount = 100000;
+    std::u16string text;
+    for (int i = 0; i < fieldCount; i++) {
+        text += u"<n/>-";
+    }
+    const std::string expanded =
+            Utf8(ExpandBatesNumberField(CUnicodeString(text.data(), static_cast<int>(text.size())), 42, 3));
+    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '-'), fieldCount);
+    EXPECT_EQ(expanded.find("<n"), std::string::npos);
+    EXPECT_EQ(expanded.size(), static_cast<size_t>(fieldCount) * 4);
+    EXPECT_EQ(expanded.substr(0, 8), "042-042-");
+    // A field that is not the number and text around the fields stay.
+    EXPECT_EQ(Utf8(ExpandBatesNumberField(u"a<n/>b<p/>c<n/>", 5, 0)), "a5b<p/>c5");
+}
+
+TEST_F(StampTemplatesTest, AFontSizeOutOfRangeIsAnErrorAtTheProfile) {
+    for (const int size : {INT_MAX, INT_MIN, 0, -16, 1001}) {
+        SCOPED_TRACE(size);
+        CBatesTemplate bates(u"Huge");
+        bates.CreateIdentificator();
+        bates.SetSize(size);
+        const int64_t before = bates.ReadNextNumber();
+        CUnicodeString error;
+        EXPECT_FALSE(StampBatesPdf(u"/nonexistent/never-read.pdf", bates, error));
+        EXPECT_NE(Utf8(error).find("Huge"), std::string::npos) << Utf8(error);
+        EXPECT_NE(Utf8(error).find(std::to_string(size)), std::string::npos) << Utf8(error);
+        EXPECT_EQ(bates.ReadNextNumber(), before) << "no numbers taken";
+    }
+}
