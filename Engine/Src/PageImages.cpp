@@ -17,6 +17,7 @@
 #include "Host/ImageServices.h"
 #include "OxObj/Exception.h"
 #include "PageRenderDevice.h"
+#include "PageWordsDevice.h"
 
 namespace Engine {
 
@@ -318,7 +319,7 @@ CPageCharRecord CharRecord(char32_t code, const OxObj::CRect& box) {
 }
 
 // One text run per word of the page, all in one text block.
-void AddOwnWords(const std::vector<poppler::text_box>& words, double scale, COwnObjects& objects) {
+void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects& objects) {
     if (words.empty()) {
         return;
     }
@@ -326,22 +327,22 @@ void AddOwnWords(const std::vector<poppler::text_box>& words, double scale, COwn
     bool first = true;
     int runId = 0;
     std::vector<EngineHost::CPageTextRun*> runs;
-    for (const poppler::text_box& word : words) {
+    for (const CPageWord& word : words) {
         OxObj::CPtr<EngineHost::CPageTextRun> run(new EngineHost::CPageTextRun);
         runs.push_back(run.Get());
-        run->rect = PixelRect(word.bbox(), scale);
+        run->rect = PixelRect(word.box, scale);
         run->runId = runId++;
         auto* attributes = static_cast<EngineHost::CPageRunAttributes*>(run->attributes.Get());
-        attributes->fontName = OxObj::CUnicodeString::FromUtf8(word.get_font_name());
-        attributes->fontSize = OxObj::rational(static_cast<int>(std::lround(word.get_font_size() * 100)), 100);
-        const poppler::ustring text = word.text();
-        for (size_t i = 0; i < text.size(); i++) {
+        attributes->fontName = OxObj::CUnicodeString::FromUtf8(word.fontName);
+        attributes->fontSize = OxObj::rational(static_cast<int>(std::lround(word.fontSize * 100)), 100);
+        for (size_t i = 0; i < word.text.size(); i++) {
             // Characters beyond the glyph boxes (a ligature's letters) share the word's box.
-            const OxObj::CRect box = PixelRect(word.char_bbox(i), scale);
+            const OxObj::CRect box = PixelRect(word.charBoxes[i], scale);
             const OxObj::CRect charRect = box.IsEmpty() ? run->rect : box;
-            const char16_t* letters = LigatureLetters(static_cast<char16_t>(text[i]));
+            const char32_t code = word.text[i];
+            const char16_t* letters = code <= 0xFFFF ? LigatureLetters(static_cast<char16_t>(code)) : nullptr;
             if (letters == nullptr) {
-                run->chars.push_back(CharRecord(text[i], charRect));
+                run->chars.push_back(CharRecord(code, charRect));
                 continue;
             }
             // A ligature's letters share its glyph's box, split evenly.
@@ -369,8 +370,8 @@ void AddOwnWords(const std::vector<poppler::text_box>& words, double scale, COwn
 } // namespace
 
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
-                                        const TPageWordsReader& readWords, int index, int resolution,
-                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name) {
+                                        bool readWords, int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
@@ -422,6 +423,20 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
         OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_FAILED, name, pageNumber);
         return OxObj::CPtr<IAnalysisPage>();
     }
+    // The words, at the points of the page as it shows (its crop box and
+    // rotation), under what the render left of the page's time.
+    std::vector<CPageWord> words;
+    if (readWords) {
+        CPageWordsDevice reader;
+        reader.BeginPage(*pass);
+        document.displayPageSlice(&reader, index + 1, 72, 72, 0, false, false, false, -1, -1, -1, -1, &StopRender,
+                                  static_cast<CPagePass*>(&reader), &DrawAnnotation, static_cast<CPagePass*>(&reader));
+        if (reader.Failure() != RF_None) {
+            OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
+            return OxObj::CPtr<IAnalysisPage>();
+        }
+        words = reader.TakeWords();
+    }
     // A page that is one raster alone is its raster's own pixels: the render
     // of a raster at one to one may shift it by a fraction of a pixel, and
     // soften it, which the analysis of a scan's shaded margins is sensitive to.
@@ -430,9 +445,7 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
             EngineHost::CreatePage(raster ? DocumentOfRaster(*raster, width, height, resolution).Get()
                                           : DocumentOf(*device.getBitmap(), resolution).Get());
     objects->SetPageRect(OxObj::CRect(0, 0, width, height));
-    if (readWords) {
-        AddOwnWords(readWords(), resolution / 72.0, *objects);
-    }
+    AddOwnWords(words, resolution / 72.0, *objects);
     if (!objects->IsEmpty()) {
         hostPage->SetOwnObjects(objects.Get());
     }

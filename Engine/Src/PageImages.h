@@ -2,11 +2,6 @@
 // born-digital page's own objects.
 #pragma once
 
-#include <functional>
-#include <vector>
-
-#include <poppler/cpp/poppler-page.h>
-
 #include "Host/Layout.h"
 #include "PageRenderDevice.h"
 
@@ -24,18 +19,17 @@ namespace Engine {
 // instead, placed as the page shows them, under the same grey or colour rule
 // (one buffer with the raster's own-object record where the raster already
 // stands as the page shows it). It keeps the
-// page's own objects: its words from readWords (may be empty; one text run
-// per word with its characters' boxes, font name and size), its raster
-// images, shadings and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE,
-// ERR_ENGINE_PDF_RENDER_TIME_LIMIT (the time or the operation limit) or
+// page's own objects: its words when readWords (read by a third pass under
+// the page's limits, the time limit running on; one text run per word with
+// its characters' boxes, font name and size), its raster images, shadings
+// and drawings. Raises ERR_ENGINE_PDF_IMAGE_TOO_LARGE,
+// ERR_ENGINE_PDF_RENDER_TIME_LIMIT (the time or the operation limit of the
+// render or of the words' pass) or
 // ERR_ENGINE_PDF_DRAWING_TOO_LARGE when a limit ends the render,
 // ERR_ENGINE_PDF_RENDER_FAILED when nothing was drawn; returns null where
 // errors cannot be thrown.
-// The words of the page being made, with their fonts, as poppler lists them.
-using TPageWordsReader = std::function<std::vector<poppler::text_box>()>;
-
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
-                                        const TPageWordsReader& readWords, int index, int resolution,
-                                        const CRenderLimits& limits, const OxObj::CUnicodeString& name);
+                                        bool readWords, int index, int resolution, const CRenderLimits& limits,
+                                        const OxObj::CUnicodeString& name);
 
 } // namespace Engine

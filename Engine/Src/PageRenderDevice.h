@@ -86,6 +86,10 @@ public:
     const CPageRaster* PageRaster() const;
     // Lets go of the page: its raster and collections (the page has them).
     void EndPage();
+    // The page's resolution, limits and deadline, for a pass after this one.
+    int Resolution() const { return resolution; }
+    const CRenderLimits& Limits() const { return limits; }
+    std::chrono::steady_clock::time_point Deadline() const { return deadline; }
 
 protected:
     // A scan (scanning) ends at the first thing that shows.
@@ -97,6 +101,11 @@ protected:
     // Counts one painting operation; false (the operation is skipped) once
     // the pass has stopped or this operation passes a limit.
     bool Admit();
+    // Whether a form is entered (poppler asks before each form it draws):
+    // each counts as an operation and the clock is read, since forms that
+    // draw forms multiply the work while painting nothing (poppler checks
+    // for a stop only after painting operators).
+    bool AdmitForm() { return Admit() && !ShouldStop(); }
     // Charges bytes of collected objects to the page's bound; false (and the
     // pass stops) past it.
     bool AdmitCollected(long long bytes);
@@ -174,7 +183,7 @@ public:
     bool interpretType3Chars() override { return true; }
     bool useTilingPatternFill() override { return true; }
     bool useShadedFills(int type) override;
-    bool useDrawForm() override { return Stopped(); }
+    bool useDrawForm() override { return !AdmitForm(); }
     void drawForm(Ref) override {}
     bool checkTransparencyGroup(GfxState* state, bool knockout) override;
 
@@ -249,7 +258,7 @@ public:
     bool useShadedFills(int type) override;
     // Forms are entered only while the render goes on: a stopped render
     // takes the form as drawn (drawForm, which draws nothing).
-    bool useDrawForm() override { return Stopped(); }
+    bool useDrawForm() override { return !AdmitForm(); }
     void drawForm(Ref) override {}
 
     void clip(GfxState* state) override;

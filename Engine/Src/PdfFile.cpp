@@ -11,7 +11,7 @@
 #include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
-#include <poppler/cpp/poppler-page.h>
+#include <poppler/cpp/poppler-document.h>
 #include <poppler/splash/SplashBitmap.h>
 
 #include "EngineErrors.h"
@@ -70,11 +70,10 @@ std::vector<std::unique_ptr<CRenderer>> idleRenderers;
 
 struct CPdfFile::CState {
     GlobalParamsIniter params{&QuietErrors};
-    std::shared_ptr<poppler::document> words; // the page's own words are read through it
+    std::shared_ptr<poppler::document> words; // what opened the file, asking for its password
     std::unique_ptr<PDFDoc> document;         // sizes and rotations are read from it
     std::optional<GooString> password;        // what opened the file, for its renderers
     int descriptor = -1;                      // the file as opened; renderers read through copies of it
-    std::mutex wordsLock;                     // the page's own words are read by one thread at a time
     ~CState() {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -243,13 +242,7 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
             file.ReturnRenderer(std::move(renderer));
         }
     } giveBack{*this, renderer};
-    const TPageWordsReader readWords = [this, index] {
-        std::lock_guard<std::mutex> lock(state->wordsLock);
-        std::unique_ptr<poppler::page> textPage(state->words->create_page(index));
-        return textPage ? textPage->text_list(poppler::page::text_list_include_font) : std::vector<poppler::text_box>();
-    };
-    return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, readWords, index, resolution, limits,
-                        name);
+    return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, true, index, resolution, limits, name);
 }
 
 } // namespace Engine

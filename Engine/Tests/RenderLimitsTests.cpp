@@ -2,6 +2,7 @@
 // in forms, a pattern's cell, a Type 3 glyph's procedure, an annotation's
 // appearance), a page too large for the page resolution is rendered at a
 // lower one, and a page that cannot be rendered fails alone in a stage.
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,6 +94,37 @@ TEST(RenderLimits, NestedContentOfEveryKindEndsAtTheOperationLimit) {
         const std::string path = folder.File("nested.pdf");
         WriteNestedFormsPage(path, test.resources, test.pageKeys, test.content, test.extra);
         EXPECT_EQ(RenderError(path, limits), u"ERR_ENGINE_PDF_RENDER_TIME_LIMIT");
+    }
+}
+
+// Forms that draw forms and paint nothing (a few bytes changed in the
+// nested forms: the last fills nothing, or is missing) end at the limits
+// too, in the render and in the pass that reads the page's words, and
+// soon: poppler itself looks for a stop only after painting.
+TEST(RenderLimits, NestedFormsThatPaintNothingEndAtTheLimits) {
+    std::vector<std::string> paintingNothing = NestedForms(5, 6, 30);
+    for (size_t at = paintingNothing.back().find("re f"); at != std::string::npos;
+         at = paintingNothing.back().find("re f", at)) {
+        paintingNothing.back().replace(at, 4, "re n");
+    }
+    std::vector<std::string> lastMissing = NestedForms(5, 6, 30);
+    lastMissing.back() = "<< >>";
+    CScratchFolder folder;
+    for (const auto& forms : {paintingNothing, lastMissing}) {
+        const std::string path = folder.File("nested.pdf");
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Resources " +
+                                                    formsResources + " /Contents 4 0 R >>",
+                                            PdfStream("", "/F Do")};
+        objects.insert(objects.end(), forms.begin(), forms.end());
+        WritePdfObjects(path, objects);
+        Engine::CRenderLimits byCount;
+        byCount.operationsPerPage = 20000;
+        Engine::CRenderLimits byTime;
+        byTime.timeLimit = std::chrono::milliseconds(200);
+        EXPECT_EQ(RenderError(path, byCount), u"ERR_ENGINE_PDF_RENDER_TIME_LIMIT");
+        EXPECT_EQ(RenderError(path, byTime), u"ERR_ENGINE_PDF_RENDER_TIME_LIMIT");
     }
 }
 

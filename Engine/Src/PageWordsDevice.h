@@ -1,0 +1,55 @@
+// The pass that reads a born-digital page's own words: poppler's text
+// device, held to the page's limits like the passes that draw the page.
+#pragma once
+
+// The word list of poppler's text device, as the library is built with it
+// (it adds members to the device's classes).
+#ifndef TEXTOUT_WORD_LIST
+#define TEXTOUT_WORD_LIST 1
+#endif
+
+#include <string>
+#include <vector>
+
+#include <poppler/TextOutputDev.h>
+#include <poppler/cpp/poppler-rectangle.h>
+
+#include "PageRenderDevice.h"
+
+namespace Engine {
+
+// A word of the page in points of the page as it shows (its crop box, its
+// own rotation): its characters, one box each, its font's name and size.
+struct CPageWord {
+    std::u32string text;
+    std::vector<poppler::rectf> charBoxes; // one for each character of text
+    poppler::rectf box;
+    std::string fontName;
+    double fontSize = 0;
+};
+
+// The text device over one page after its render: the painting operations
+// it is handed (glyphs, strokes, fills) count against the page's operation
+// limit, the time limit runs on from the render (the page's deadline), and
+// once a limit is passed every form still reached is skipped, so the
+// interpreter leaves each level of nesting at once.
+class CPageWordsDevice : public TextOutputDev, public CPagePass {
+public:
+    CPageWordsDevice();
+    // Starts the page's words pass with the page's limits and deadline, as
+    // the pass before it had them.
+    void BeginPage(const CPagePass& render);
+    // The words of the page gone over, in reading order (empty when the
+    // pass stopped at a limit: see Failure()).
+    std::vector<CPageWord> TakeWords();
+
+    bool useDrawForm() override { return !AdmitForm(); }
+    void drawForm(Ref) override {}
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode code, int nBytes, const Unicode* u, int uLen) override;
+    void stroke(GfxState* state) override;
+    void fill(GfxState* state) override;
+    void eoFill(GfxState* state) override;
+};
+
+} // namespace Engine
