@@ -8,16 +8,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "TextConversion.h"
 #include "Win/Errors.h"
+#include "Win/TerminationCleanup.h"
 
 namespace Win::Internal {
 
 namespace {
 
 const char hiveSignature[] = "CALVEX-REGISTRY 1";
+
+// What the name of a hive's temporary adds to the hive's name (then the
+// writer's process id and a random number).
+const char temporaryInfix[] = ".tmp-";
 
 // ---- key tree ----
 
@@ -768,6 +774,19 @@ void CHiveFile::Unlock() {
     }
 }
 
+// Every writer holds the write lock while its temporary exists, so under
+// the lock any temporary of the hive is one a killed writer left.
+void CHiveFile::RemoveStaleTemporaries() const {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + temporaryInfix;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 DWORD CHiveFile::Save() {
     if (!root) {
         return ERROR_BADDB;
@@ -778,8 +797,12 @@ DWORD CHiveFile::Save() {
     if (cached && cachedIdentity.st_ino != 0 && text == fileForm) {
         return ERROR_SUCCESS;
     }
+    RemoveStaleTemporaries();
     std::random_device random;
-    std::string temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(random());
+    std::string temporary = path + temporaryInfix + std::to_string(getpid()) + "-" + std::to_string(random());
+    // A stop by signal while the file is written removes it; a kill that
+    // runs nothing leaves it to the next writer (RemoveStaleTemporaries).
+    CTerminationCleanup removeOnStop(CTerminationCleanup::TK_File, temporary);
     mode_t mode = fileMode;
     struct stat existing;
     if (stat(path.c_str(), &existing) == 0) {

@@ -81,6 +81,10 @@ public:
     DWORD Save();
 
 private:
+    // Removes the temporaries writers that were killed left beside the hive
+    // (under the write lock).
+    void RemoveStaleTemporaries() const;
+
     std::string path;
     mode_t fileMode;
     std::mutex mutex;

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "Win/Errors.h"
 #include "Win/Registry.h"
 #include "Win/RegistryWriteBatch.h"
+#include "Win/TerminationCleanup.h"
 
 namespace {
 
@@ -372,4 +375,56 @@ TEST_F(RegistryTest, AWriteBatchWritesEachChangedHiveOnceAndAnUnchangedOneNever)
     EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\\Zentu", u"ValueA00", read));
     EXPECT_EQ(read, u"two");
     EXPECT_NE(ReadFile(file).find("\"First\"=sz:\"1\""), std::string::npos);
+}
+
+namespace {
+
+// The hive's temporaries in the folder.
+int TemporariesIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().filename().string().rfind("user.reg.tmp-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, AWriterStoppedBySignalLeavesNoTemporaryAndAWholeHive) {
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\Zentu", u"Kept", u"1"), ERROR_SUCCESS);
+    // A large value makes each write of the hive long enough to be stopped in.
+    const std::u16string large(4 << 20, u'x');
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Win::InstallTerminationCleanup();
+            for (int i = 0;; i++) {
+                Win::RegSetString(HKEY_CURRENT_USER, u"Software\Zentu", u"Large", large + (i % 2 ? u"a" : u"b"));
+            }
+        }
+        // Stopped while a temporary is being written.
+        while (TemporariesIn(folder.Path()) == 0) {
+            usleep(100);
+        }
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(TemporariesIn(folder.Path()), 0) << signal;
+        Win::ResetRegistryForTests();
+        std::u16string kept;
+        EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\Zentu", u"Kept", kept)) << signal;
+    }
+}
+
+TEST_F(RegistryTest, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
+    std::ofstream(folder.Path() + "/user.reg.tmp-999999-1") << "half";
+    std::ofstream(folder.Path() + "/user.reg.tmp-999998-2") << "half";
+    std::ofstream(folder.Path() + "/machine.reg.tmp-999999-3") << "another hive's";
+    ASSERT_EQ(Win::RegSetString(HKEY_CURRENT_USER, u"Software\Zentu", u"Value", u"1"), ERROR_SUCCESS);
+    EXPECT_EQ(TemporariesIn(folder.Path()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/machine.reg.tmp-999999-3"));
+    std::u16string value;
+    EXPECT_TRUE(Win::RegGetString(HKEY_CURRENT_USER, u"Software\Zentu", u"Value", value));
 }
