@@ -283,7 +283,7 @@ void MeasureStampText(const CStampBlock& block, int& width, int& height) {
 constexpr int LargestBatesFontSize = 1000;
 
 bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CUnicodeString& error,
-                   IPdfStampWriter& writer) {
+                   IPdfStampWriter& writer, CTakenBatesNumbers* taken) {
     const int size = batesTemplate.GetSize();
     if (size < 1 || size > LargestBatesFontSize) {
         error = CUnicodeString::FromUtf8("The Bates stamping profile " + batesTemplate.GetName().ToUtf8() +
@@ -311,7 +311,14 @@ bool StampBatesPdf(const CUnicodeString& path, IBatesTemplate& batesTemplate, CU
         stamp.Block.Measure = nullptr;
         stamps.Add(stamp);
     }
-    return writer.DrawStamps(path, stamps, error);
+    if (!writer.DrawStamps(path, stamps, error)) {
+        batesTemplate.ReturnNumbers(first, pageCount);
+        return false;
+    }
+    if (taken != nullptr) {
+        *taken = CTakenBatesNumbers{first, pageCount};
+    }
+    return true;
 }
 
 bool StampPlacedPdf(const CUnicodeString& path, const std::vector<CPlacedPageStamps>& pages, CUnicodeString& error,

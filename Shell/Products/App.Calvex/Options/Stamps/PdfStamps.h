@@ -39,12 +39,21 @@ constexpr int StampBorderPad = 3;
 // The size in points a stamp's text takes in the standard fonts the writer uses.
 void MeasureStampText(const CStampBlock& block, int& width, int& height);
 
+// The numbers a stamped file took from its template's counter.
+struct CTakenBatesNumbers {
+    int64_t first = -1;
+    int pageCount = 0;
+};
+
 // Numbers every page of the file with the template (the numbers taken from
 // its counter) and draws the stamps; false with the reason on failure. The
-// numbers a failed file took are not given back (another run may have taken
-// the following ones): the count may skip, it never repeats.
+// numbers of a file that was not stamped are given back
+// (IBatesTemplate::ReturnNumbers: unless another run has taken the following
+// ones, the counter stands as before; the count may skip, it never repeats).
+// taken (if given) receives the numbers of a stamped file, for a caller that
+// may still drop the file to give them back.
 bool StampBatesPdf(const OxObj::CUnicodeString& path, IBatesTemplate& batesTemplate, OxObj::CUnicodeString& error,
-                   IPdfStampWriter& writer = GetPdfStampWriter());
+                   IPdfStampWriter& writer = GetPdfStampWriter(), CTakenBatesNumbers* taken = nullptr);
 
 // The stamps a user placed on one page of a written file, in page-image
 // pixels at the page image's resolution.

@@ -324,13 +324,25 @@ void CBatesTemplate::WriteNextNumber(int64_t number) const {
     WriteInt64(BatesNumbersSection, CounterKey(identificator), number);
 }
 
+int64_t CBatesTemplate::NumberAfter(int64_t first, int pageCount) const {
+    const int64_t taken = incrementOnEachPage ? std::max(pageCount, 0) : 1;
+    // The counter runs modulo 10^18 like the printed number.
+    return (first + taken) % (GetMaxBatesNumber() + 1);
+}
+
 int64_t CBatesTemplate::TakeNumbers(int pageCount) {
     CCounterLock lock;
     const int64_t first = ReadNextNumber();
-    const int64_t taken = incrementOnEachPage ? std::max(pageCount, 0) : 1;
-    // The counter runs modulo 10^18 like the printed number.
-    WriteInt64(BatesNumbersSection, CounterKey(identificator), (first + taken) % (GetMaxBatesNumber() + 1));
+    WriteInt64(BatesNumbersSection, CounterKey(identificator), NumberAfter(first, pageCount));
     return first;
+}
+
+void CBatesTemplate::ReturnNumbers(int64_t first, int pageCount) {
+    CCounterLock lock;
+    if (ReadNextNumber() == NumberAfter(first, pageCount)) {
+        WriteInt64(BatesNumbersSection, CounterKey(identificator), first);
+        cachedNumber = first;
+    }
 }
 
 void CBatesTemplate::ApplyToPage(CStampBlock& block, int page, int64_t number) {

@@ -98,6 +98,10 @@ public:
     // Takes the numbers of a document of pageCount pages from the counter and
     // returns the first; the counter is read and moved on in one step.
     virtual int64_t TakeNumbers(int pageCount) = 0;
+    // Gives back the numbers TakeNumbers(pageCount) returned first for, when
+    // no stamp was written with them: the counter goes back to first unless
+    // a later run has taken numbers after them (a gap, never a number twice).
+    virtual void ReturnNumbers(int64_t first, int pageCount) = 0;
 };
 
 class CStampTemplate : public virtual IStampTemplate, public OxObj::CObject {
@@ -157,6 +161,7 @@ public:
     const OxObj::CUnicodeString& GetIdentificator() const override { return identificator; }
     void ApplyToPage(CStampBlock& block, int page, int64_t number) override;
     int64_t TakeNumbers(int pageCount) override;
+    void ReturnNumbers(int64_t first, int pageCount) override;
 
     int GetPosition() const { return position; }
     void SetPosition(int value) { position = value; }
@@ -176,6 +181,9 @@ public:
     void CopyKeepingIdentificator(const CBatesTemplate& other);
 
 private:
+    // The counter after the numbers of a document of pageCount pages from first.
+    int64_t NumberAfter(int64_t first, int pageCount) const;
+
     int position = BP_TopCenter;
     bool incrementOnEachPage = true;
     int digitCount = 4;

@@ -398,3 +398,65 @@ TEST_F(StampTemplatesTest, AFontSizeOutOfRangeIsAnErrorAtTheProfile) {
         EXPECT_EQ(bates.ReadNextNumber(), before) << "no numbers taken";
     }
 }
+
+namespace {
+
+// A writer of three letter-size pages that draws nothing; its drawing
+// fails when asked to, and may let another run take numbers meanwhile.
+class CThreePageWriter : public IPdfStampWriter {
+public:
+    bool fails = false;
+    CBatesTemplate* otherRun = nullptr;
+    int drawn = 0;
+
+    bool ReadPageSizes(const CUnicodeString&, OxObj::CArray<CStampRect>& sizes, CUnicodeString&) override {
+        for (int page = 0; page < 3; page++) {
+            sizes.Add(CStampRect{0, 0, 612, 792});
+        }
+        return true;
+    }
+    bool DrawStamps(const CUnicodeString&, const OxObj::CArray<CPageStamp>& stamps, CUnicodeString& error) override {
+        if (otherRun != nullptr) {
+            otherRun->TakeNumbers(5);
+        }
+        if (fails) {
+            error = u"cannot be written";
+            return false;
+        }
+        drawn += stamps.Size();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(StampTemplatesTest, TheCounterMovesOnOnlyForStampsWritten) {
+    CBatesTemplate bates(u"Counted");
+    bates.CreateIdentificator();
+    bates.WriteNextNumber(40);
+    CThreePageWriter writer;
+    CUnicodeString error;
+    CTakenBatesNumbers taken;
+    ASSERT_TRUE(StampBatesPdf(u"three.pdf", bates, error, writer, &taken));
+    EXPECT_EQ(writer.drawn, 3);
+    EXPECT_EQ(taken.first, 40);
+    EXPECT_EQ(taken.pageCount, 3);
+    EXPECT_EQ(bates.ReadNextNumber(), 43);
+    // A failed write gives its numbers back: the next file gets them.
+    writer.fails = true;
+    EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
+    EXPECT_EQ(bates.ReadNextNumber(), 43);
+    // A caller that drops a stamped file gives its numbers back too.
+    writer.fails = false;
+    ASSERT_TRUE(StampBatesPdf(u"three.pdf", bates, error, writer, &taken));
+    bates.ReturnNumbers(taken.first, taken.pageCount);
+    EXPECT_EQ(bates.ReadNextNumber(), 43);
+    // Numbers another run took after a failed file's stay taken: the count
+    // skips the failed file's numbers rather than repeat the other run's.
+    CBatesTemplate other(u"Counted");
+    other.CopyFrom(bates);
+    writer.fails = true;
+    writer.otherRun = &other;
+    EXPECT_FALSE(StampBatesPdf(u"three.pdf", bates, error, writer));
+    EXPECT_EQ(bates.ReadNextNumber(), 43 + 3 + 5);
+}

@@ -65,7 +65,9 @@ void CheckDifferentPasswords(const CPrintRequest& request) {
 
 bool ApplyBatesPass(const CUnicodeString& unprotectedPdf, const CPrintRequest& security, const CUnicodeString& target,
                     CUnicodeString& errorText) {
-    if (!StampBatesPdf(unprotectedPdf, GetCurrentBatesProfile(), errorText)) {
+    IBatesTemplate& profile = GetCurrentBatesProfile();
+    CTakenBatesNumbers taken;
+    if (!StampBatesPdf(unprotectedPdf, profile, errorText, GetPdfStampWriter(), &taken)) {
         return false;
     }
     CPrintRequest secure;
@@ -75,5 +77,11 @@ bool ApplyBatesPass(const CUnicodeString& unprotectedPdf, const CPrintRequest& s
     secure.PermissionsPassword = security.PermissionsPassword;
     secure.SourceName = unprotectedPdf;
     secure.OutputPath = target;
-    return JoinPdfIntoTarget(secure, errorText);
+    // The stamped file reaches the target whole or not at all: not at all,
+    // its numbers go back to the counter.
+    if (!JoinPdfIntoTarget(secure, errorText)) {
+        profile.ReturnNumbers(taken.first, taken.pageCount);
+        return false;
+    }
+    return true;
 }
