@@ -1,5 +1,5 @@
-// The engine's pages beside pdftoppm's: a 10-page text PDF and a 10-page
-// scanned PDF (a JPEG image per page) rendered at 300 dpi through the engine
+// The engine's pages beside pdftoppm's: a 10-page text PDF, a 10-page
+// scanned PDF (a JPEG image per page) and 10 blank pages rendered at 300 dpi through the engine
 // (each page added, rendered into its host page with its own objects) and
 // through "pdftoppm -r 300", each in a process of its own pinned to one core.
 // Prints pages per second, peak memory and the engine's ratios to pdftoppm
@@ -114,6 +114,19 @@ void WriteScannedPdf(const std::string& path) {
                           "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
                           std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
     }
+    EngineTesting::WritePdfObjects(path, objects);
+}
+
+// Ten blank pages: nothing drawn on them (one empty content stream).
+void WriteBlankPdf(const std::string& path) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Length 0 >>\nstream\n\nendstream"};
+    objects[1] = "<< /Type /Pages /Kids [";
+    for (int i = 0; i < pageCount; i++) {
+        objects[1] += std::to_string(4 + i) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
+    }
+    objects[1] += "] /Count " + std::to_string(pageCount) + " >>";
     EngineTesting::WritePdfObjects(path, objects);
 }
 
@@ -237,9 +250,12 @@ int main() {
     const std::string scanned = folder + "/scanned.pdf";
     WriteTextPdf(text);
     WriteScannedPdf(scanned);
+    const std::string blank = folder + "/blank.pdf";
+    WriteBlankPdf(blank);
     std::printf("10 pages at 300 dpi, one core (cpu %d), best of %d runs\n", core, runs);
     Report("text", RunEngine(text), RunPdftoppm(text, folder + "/text"));
     Report("scanned", RunEngine(scanned), RunPdftoppm(scanned, folder + "/scanned"));
+    Report("blank", RunEngine(blank), RunPdftoppm(blank, folder + "/blank"));
     std::filesystem::remove_all(folder);
     return 0;
 }

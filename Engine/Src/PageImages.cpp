@@ -23,6 +23,9 @@ namespace Engine {
 
 namespace {
 
+// The paper's grey value: a page is drawn on white.
+const unsigned char paperWhite = 255;
+
 class CObjectList : public IObjectCollection, public OxObj::CObject {
 public:
     int GetCount() const override { return static_cast<int>(items.size()); }
@@ -108,6 +111,22 @@ OxObj::CPtr<Image::IImageDocument> DocumentOf(const SplashBitmap& bitmap, int re
             std::memcpy(rows->GetRow(y), row, static_cast<size_t>(width) * 3);
             rows->CommitRow(y);
         }
+        writer->ReleaseRow(y);
+    }
+    return document;
+}
+
+// The page image of a page that draws nothing: white paper, grey, made
+// without a render (a blank page costs its image's memory alone).
+OxObj::CPtr<Image::IImageDocument> DocumentOfBlankPage(int width, int height, int resolution) {
+    static_assert(sizeof(Image::CGrayColor) == 1);
+    OxObj::CPtr<Image::IImageDocument> document =
+            EngineHost::CreateUnsetDocument(Image::CK_Gray, width, height, resolution);
+    OxObj::CPtr<Image::IImageWriter> writer = document->GetColorImage()->GetWriter();
+    auto* rows = static_cast<Image::IGrayImageWriter*>(writer.Get());
+    for (int y = 0; y < height; y++) {
+        std::memset(rows->GetRow(y), paperWhite, static_cast<size_t>(width));
+        rows->CommitRow(y);
         writer->ReleaseRow(y);
     }
     return document;
@@ -396,7 +415,8 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     CPagePass* pass = &scan;
     int width = scan.PageWidth();
     int height = scan.PageHeight();
-    if (scan.Failure() == RF_None && !scan.RasterOnly()) {
+    const bool blank = scan.DrawsNothing();
+    if (scan.Failure() == RF_None && !scan.RasterOnly() && !blank) {
         objects = OxObj::CPtr<COwnObjects>(new COwnObjects(OxObj::CRect(), resolution));
         device.BeginPage(scan, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
         scan.EndPage();
@@ -441,9 +461,10 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     // of a raster at one to one may shift it by a fraction of a pixel, and
     // soften it, which the analysis of a scan's shaded margins is sensitive to.
     const CPageRaster* raster = pass->PageRaster();
-    OxObj::CPtr<IAnalysisPage> hostPage =
-            EngineHost::CreatePage(raster ? DocumentOfRaster(*raster, width, height, resolution).Get()
-                                          : DocumentOf(*device.getBitmap(), resolution).Get());
+    OxObj::CPtr<Image::IImageDocument> image = raster  ? DocumentOfRaster(*raster, width, height, resolution)
+                                               : blank ? DocumentOfBlankPage(width, height, resolution)
+                                                       : DocumentOf(*device.getBitmap(), resolution);
+    OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(image.Get());
     objects->SetPageRect(OxObj::CRect(0, 0, width, height));
     AddOwnWords(words, resolution / 72.0, *objects);
     if (!objects->IsEmpty()) {

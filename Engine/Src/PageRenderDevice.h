@@ -174,6 +174,9 @@ public:
     // Whether the pass ran to the end of the page and found it one raster
     // alone (PageRaster() holds it).
     bool RasterOnly() const { return !ended && failure == RF_None && PageRaster() != nullptr; }
+    // Whether the pass ran to the end of the page and met nothing drawn on
+    // it (no painting, no image): the page is its blank paper.
+    bool DrawsNothing() const { return !ended && failure == RF_None && imageDraws == 0 && pageRaster.image.IsNull(); }
     // The page's size in pixels, as the renderer's bitmap would have it (0 before the page started).
     int PageWidth() const { return pageWidth; }
     int PageHeight() const { return pageHeight; }

@@ -4,6 +4,7 @@
 // whole page at the render size (a scan drawn at its own resolution), with
 // nothing else that shows, is made of the image's own pixels, placed as the
 // page shows them; every other page's pixels are the renderer's own.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -419,6 +420,47 @@ TEST(ImagePagePixels, AScanDrawnAtItsOwnResolutionIsItsImagesOwnPixels) {
     EXPECT_EQ(raster->GetColorKind(), Image::CK_Gray);
     EXPECT_EQ(page->GetImageDocument()->GetColorImage()->GetColorKind(), Image::CK_Gray);
     EXPECT_TRUE(SharePixels(page.Get()));
+}
+
+// A page that draws nothing is white paper of the page's size, made without
+// a render; a page that draws anything at all (white paint included, an
+// annotation's appearance) is rendered, and what shows is kept.
+TEST(ImagePagePixels, APageThatDrawsNothingIsWhitePaperAndAnyDrawingIsRendered) {
+    struct CCase {
+        const char* name;
+        std::string content;
+        std::string annots;
+        bool white;
+    };
+    const std::vector<CCase> cases = {
+            {"no content", "", "", true},
+            {"a path that paints nothing", "q 10 10 100 100 re n Q", "", true},
+            {"a black square", "0 g 10 10 20 20 re f", "", false},
+            {"a white square", "1 g 10 10 20 20 re f", "", true},
+            {"an annotation that draws", "",
+             "<< /Type /Annot /Subtype /Square /Rect [10 10 60 60] /AP << /N 5 0 R >> >>", false},
+    };
+    CScratchFolder folder;
+    for (const CCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = folder.File("page.pdf");
+        WritePdfObjects(path,
+                        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 396] /Contents 4 0 R" +
+                                 (test.annots.empty() ? "" : " /Annots [" + test.annots + "]") + " >>",
+                         PdfStream("", test.content),
+                         PdfStream("/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "0 0 1 rg 0 0 50 50 re f")});
+        std::shared_ptr<Engine::CPdfFile> file = Engine::CPdfFile::Open(path, nullptr, nullptr);
+        ASSERT_TRUE(file);
+        OxObj::CPtr<IAnalysisPage> page = file->RenderPage(0, testResolution, Engine::CRenderLimits());
+        ASSERT_FALSE(page.IsNull());
+        Image::IImage* image = page->GetImageDocument()->GetColorImage();
+        EXPECT_EQ(image->GetInfo()->GetWidth(), pageWidth);
+        EXPECT_EQ(image->GetInfo()->GetHeight(), pageHeight);
+        const std::vector<uint8_t> pixels = PixelsOf(page->GetImageDocument());
+        const bool white = std::all_of(pixels.begin(), pixels.end(), [](uint8_t value) { return value == 255; });
+        EXPECT_EQ(white, test.white);
+    }
 }
 
 } // namespace EngineTesting
