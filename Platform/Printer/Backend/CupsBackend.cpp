@@ -70,7 +70,11 @@ fs::path JobProgram() {
         return {};
     }
     const fs::path folder(uri + std::strlen(uriScheme));
-    if (!folder.is_absolute() || folder == "/" || folder.string().find("..") != std::string::npos) {
+    if (folder == "/") {
+        return {};
+    }
+    if (!folder.is_absolute() || folder.string().find("..") != std::string::npos) {
+        std::fprintf(stderr, "WARNING: the device %s names no full path of the program folder\n", uri);
         return {};
     }
     const fs::path program = folder / jobProgramName;
