@@ -55,11 +55,13 @@ int Fail(const std::string& text) {
     return backendFailed;
 }
 
-// Whether only root (or this process's user) can change the file or folder.
+// Whether only root (or this process's user) can change the file or folder
+// (a folder open to all with its sticky bit, as /tmp, lets nobody replace
+// another's entries).
 bool IsTrusted(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && (info.st_uid == 0 || info.st_uid == geteuid()) &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+           ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0));
 }
 
 // The job program of the device's program folder; empty for calvex:/ or a
@@ -78,7 +80,13 @@ fs::path JobProgram() {
         return {};
     }
     const fs::path program = folder / jobProgramName;
-    if (!IsTrusted(folder) || !IsTrusted(program) || access(program.c_str(), X_OK) != 0) {
+    // A user who could change the folder or one above it could have another
+    // user's jobs run a program of their own.
+    bool trusted = IsTrusted(program) && access(program.c_str(), X_OK) == 0;
+    for (fs::path above = folder; trusted && above != above.root_path(); above = above.parent_path()) {
+        trusted = IsTrusted(above);
+    }
+    if (!trusted) {
         std::fprintf(stderr, "WARNING: %s is not the program's own job program\n", program.c_str());
         return {};
     }

@@ -116,4 +116,13 @@ pdftotext "$tmp/held.pdf" - | tr -s ' \n' ' ' | grep -q "Minutes of the river su
 [ ! -e "$tmp/out/held.pdf" ] || fail "a job the waiting printer took was saved as well"
 # Every job went through the job program of the device's program folder.
 ! grep -q "did not take the job" "$tmp/log/error_log" || fail "the job program failed a job"
+# A program folder that others may change runs nothing: the job is saved.
+mkdir -p "$tmp/loose" && chmod 777 "$tmp/loose"
+cp "$jobprogram" "$tmp/loose/"
+lpadmin -p PDF-Calvex-3.0 -v "calvex:$tmp/loose" || fail "lpadmin (loose folder)"
+lp -d PDF-Calvex-3.0 -t loose.txt "$tmp/minutes.txt" > /dev/null || fail "lp (loose folder)"
+for _ in $(seq 1200); do [ -f "$tmp/out/loose.pdf" ] && break; sleep 0.1; done
+[ -f "$tmp/out/loose.pdf" ] || fail "the job of a loose program folder was not saved"
+grep -q "$tmp/loose/calvex-print-job is not the program" "$tmp/log/error_log" ||
+  fail "the loose program folder was not refused"
 echo "printed through the queue into $result and to a waiting printer"
