@@ -3,12 +3,14 @@
 # configuration, spool and log folders, listening on 127.0.0.1 only, on a
 # free port), its device the program folder of the build: a text file
 # printed with lp comes out of the calvex backend as a PDF file whose text
-# is the file's, saved when no program of the user waits for it; a printer
-# of a program that waits for a job (the stand-in) takes the job and raises
-# its events there.
-#   CupsQueueTest.sh BACKEND FILTER JOB_PROGRAM WAITING_PRINTER PPD CUPSD SAMPLE_PDF SAMPLE_WORDS
+# is the file's, saved when no program of the user waits for it and no
+# desktop session of the user is known; a printer of a program that waits
+# for a job (a stand-in) takes the job and raises its events there; on a
+# known session the program's automation server (a stand-in) is started
+# and asked to open its Create window with the printed document.
+#   CupsQueueTest.sh BACKEND FILTER JOB_PROGRAM WAITING_PRINTER CREATE_STANDIN PPD CUPSD SAMPLE_PDF SAMPLE_WORDS
 set -euo pipefail
-backend="$1" filter="$2" jobprogram="$3" waiting="$4" ppd="$5" cupsd="$6" sample="$7" words="$8"
+backend="$1" filter="$2" jobprogram="$3" waiting="$4" standin="$5" ppd="$6" cupsd="$7" sample="$8" words="$9"
 fail() { echo "FAIL: $*" >&2; [ -f "$tmp/log/error_log" ] && tail -30 "$tmp/log/error_log" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "cupsd runs its backends as root only for root: nothing to test"; exit 0; }
 
@@ -68,6 +70,7 @@ Printcap $tmp/run/printcap
 Sandboxing Relaxed
 SetEnv CALVEX_PDF_OUTPUT_DIR $tmp/out
 SetEnv XDG_RUNTIME_DIR $tmp/runtime
+SetEnv CALVEX_REGISTRY_DIR $tmp/registry
 CONF
 "$cupsd" -f -c "$tmp/etc/cupsd.conf" -s "$tmp/etc/cups-files.conf" &
 pid=$!
@@ -116,6 +119,28 @@ pdftotext "$tmp/held.pdf" - | tr -s ' \n' ' ' | grep -q "Minutes of the river su
 [ ! -e "$tmp/out/held.pdf" ] || fail "a job the waiting printer took was saved as well"
 # Every job went through the job program of the device's program folder.
 ! grep -q "did not take the job" "$tmp/log/error_log" || fail "the job program failed a job"
+# The user's desktop session is known (a program window noted its display)
+# and no printer waits: the automation server, started for the job, is asked
+# to open the Create window with the printed document, kept privately.
+mkdir -p "$tmp/registry" && mkdir -p -m 700 "$tmp/runtime/calvex-session"
+printf 'DISPLAY=:42\n' > "$tmp/runtime/calvex-session/display"
+clsid='{CB102396-1553-44aa-8F59-4746B11BFA63}'
+cat > "$tmp/registry/machine.reg" << REG
+CALVEX-REGISTRY 1
+[Software\\Classes\\CLSID\\$clsid\\LocalServer32]
+@=sz:"$standin $tmp/create.log"
+[Software\\Classes\\PDFCalvex3.CalvexIntegration.1\\CLSID]
+@=sz:"$clsid"
+REG
+lp -d PDF-Calvex-3.0 -t survey.txt "$tmp/minutes.txt" > /dev/null || fail "lp (Create window)"
+for _ in $(seq 1200); do [ -s "$tmp/create.log" ] && break; sleep 0.1; done
+[ "$(cat "$tmp/create.log" 2> /dev/null)" = "Create Create $tmp/runtime/calvex-printed/survey.pdf :42" ] ||
+  fail "the Create window was not asked for: $(cat "$tmp/create.log" 2> /dev/null)"
+pdftotext "$tmp/runtime/calvex-printed/survey.pdf" - | tr -s ' \n' ' ' | grep -q "Minutes of the river survey" ||
+  fail "the document for the Create window lost its text"
+[ ! -e "$tmp/out/survey.pdf" ] || fail "a job handed to the Create window was saved as well"
+rm "$tmp/runtime/calvex-session/display"
+
 # A program folder that others may change runs nothing: the job is saved.
 mkdir -p "$tmp/loose" && chmod 777 "$tmp/loose"
 cp "$jobprogram" "$tmp/loose/"
