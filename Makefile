@@ -117,13 +117,14 @@ uninstall:
 
 # The printer queue "PDF-Calvex-3.0" of the system's CUPS (as root, after make
 # install): the backend "calvex" (mode 0700, so that CUPS runs it as root and
-# it can save into the job's user's documents folder), its text filter, and
-# the queue over the printer description of the installed program.
+# it can hand each job to the program as the job's user), its text filter,
+# and the queue over the printer description of the installed program, its
+# device naming the program folder whose job program takes the jobs.
 CUPS_SERVERBIN ?= $(shell cups-config --serverbin 2> /dev/null || echo /usr/lib/cups)
 install-printer:
 	install -m 0700 "$(PREFIX)/lib/calvex/calvex-cups-backend" "$(CUPS_SERVERBIN)/backend/calvex"
 	install -m 0755 "$(PREFIX)/lib/calvex/calvex-texttopdf" "$(CUPS_SERVERBIN)/filter/calvex-texttopdf"
-	lpadmin -p PDF-Calvex-3.0 -E -v calvex:/ -P "$(PREFIX)/share/ppd/calvex/PDF-Calvex-3.0.ppd"
+	lpadmin -p PDF-Calvex-3.0 -E -v "calvex:$(PREFIX)/lib/calvex" -P "$(PREFIX)/share/ppd/calvex/PDF-Calvex-3.0.ppd"
 
 uninstall-printer:
 	-lpadmin -x PDF-Calvex-3.0

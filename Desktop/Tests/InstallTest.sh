@@ -68,9 +68,27 @@ convert() {
   done
 }
 convert owner
+# The user's own desktop files (an application of another maker and its
+# icon): the registration and its removal refresh their caches, and without
+# the tools on PATH they still succeed.
+data="$tmp/owner/data"
+mkdir -p "$data/applications" "$data/icons/hicolor/16x16/apps"
+printf '[Desktop Entry]\nType=Application\nName=Survey viewer\nExec=survey %%f\nMimeType=text/x-survey;\n' \
+  > "$data/applications/survey.desktop"
+cp "$root/share/icons/hicolor/16x16/apps/calvex.png" "$data/icons/hicolor/16x16/apps/survey.png"
+in_home owner env PATH=/nonexistent "$root/lib/calvex/Calvex" -Deinstall || { cat "$tmp/owner/err.txt"; fail "-Deinstall without the tools"; }
+[ ! -e "$data/applications/mimeinfo.cache" ] || fail "a desktop database without its tool"
 # After the registration, the desktop entry's action "Convert into Searchable
 # PDF" on a sample: the searchable PDF appears beside it.
 calvex_in owner -- -Install || fail "calvex -Install (owner)"
+grep -q "^text/x-survey=survey.desktop;" "$data/applications/mimeinfo.cache" ||
+  fail "-Install did not refresh the desktop database"
+[ -s "$data/icons/hicolor/icon-theme.cache" ] || fail "-Install did not refresh the icon cache"
+rm "$data/applications/mimeinfo.cache" "$data/icons/hicolor/icon-theme.cache"
+calvex_in owner -- -Deinstall || fail "calvex -Deinstall (owner)"
+[ -f "$data/applications/mimeinfo.cache" ] && [ -f "$data/icons/hicolor/icon-theme.cache" ] ||
+  fail "-Deinstall did not refresh the caches"
+calvex_in owner -- -Install || fail "calvex -Install (owner, again)"
 action="$(sed -n '/^\[Desktop Action SearchablePdf\]/,/^Exec=/s/^Exec=//p' "$root/share/applications/calvex.desktop")"
 [ -n "$action" ] || fail "the desktop entry has no searchable-PDF action"
 mkdir -p "$tmp/owner/action"
@@ -102,4 +120,16 @@ fi
 "$source/Desktop/uninstall.sh" "$build" "$prefix" "$dest" > /dev/null || fail "uninstall"
 left="$(find "$dest" -mindepth 1 ! -path "$dest/opt" ! -path "$root")"
 [ -z "$left" ] || fail "the uninstall left: $left"
+
+# Into a prefix of its own, without DESTDIR, as a user installs: the
+# prefix's desktop database lists the program for PDF files and its icon
+# cache holds the icon; the uninstall takes both away with the rest.
+own="$tmp/prefix"
+cmake --install "$build" --prefix "$own" > "$tmp/install-own.log" || { cat "$tmp/install-own.log"; fail "install (prefix)"; }
+grep -q "^application/pdf=.*calvex.desktop" "$own/share/applications/mimeinfo.cache" ||
+  fail "make install did not refresh the desktop database"
+grep -q calvex "$own/share/icons/hicolor/icon-theme.cache" || fail "make install did not refresh the icon cache"
+"$source/Desktop/uninstall.sh" "$build" "$own" > /dev/null || fail "uninstall (prefix)"
+left="$(find "$own" -mindepth 1)"
+[ -z "$left" ] || fail "the uninstall of the prefix left: $left"
 echo "installed, converted and uninstalled"

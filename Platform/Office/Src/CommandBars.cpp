@@ -58,6 +58,42 @@ bool Matches(const CCommandBarButton& button, const CArguments& arguments) {
     return true;
 }
 
+// The largest face a button shows.
+constexpr LONG faceLimit = 256;
+
+LONG PictureSize(IDispatch* picture, DISPID member) {
+    Com::CVariant value;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (FAILED(picture->Invoke(member, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr)) ||
+        (value.vt != VT_I4 && value.vt != VT_INT)) {
+        return 0;
+    }
+    return value.lVal;
+}
+
+// Reads a picture object's pixels; false for no picture or one of another kind.
+bool ReadFace(IDispatch* picture, CButtonFace& face) {
+    face = CButtonFace();
+    if (picture == nullptr) {
+        return false;
+    }
+    const LONG width = PictureSize(picture, PM_Width);
+    const LONG height = PictureSize(picture, PM_Height);
+    Com::CVariant pixels;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (width <= 0 || height <= 0 || width > faceLimit || height > faceLimit ||
+        FAILED(picture->Invoke(PM_Pixels, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &pixels, nullptr, nullptr)) ||
+        pixels.vt != (VT_ARRAY | VT_UI4) || pixels.parray == nullptr || SafeArrayGetDim(pixels.parray) != 1 ||
+        pixels.parray->rgsabound[0].cElements != static_cast<ULONG>(width * height)) {
+        return false;
+    }
+    const auto* values = static_cast<const std::uint32_t*>(pixels.parray->pvData);
+    face.Width = width;
+    face.Height = height;
+    face.Pixels.assign(values, values + width * height);
+    return true;
+}
+
 CCommandBarButton* FindIn(const std::vector<Com::CComPtr<CCommandBarButton>>& buttons, const CArguments& arguments) {
     for (const auto& button : buttons) {
         if (Matches(*button, arguments)) {
@@ -85,9 +121,10 @@ CCommandBarButton::CCommandBarButton(CCommandBar* bar) : bar(bar) {
     AddProperty(u"Type", [](VARIANT* result) { return ReturnLong(result, ButtonType); });
     AddProperty(u"Id", [](VARIANT* result) { return ReturnLong(result, 1); });
     AddProperty(u"Index", [this](VARIANT* result) { return ReturnLong(result, Index()); });
+    // The face is the picture's own pixels; anything else is refused.
     const CSetter face = [this](const VARIANT& value) {
-        HasFace = DispatchOf(&value) != nullptr;
-        return S_OK;
+        HasFace = ReadFace(DispatchOf(&value), Face);
+        return HasFace ? S_OK : Fail(E_INVALIDARG, u"The value is no picture.");
     };
     AddProperty(
             u"Picture", [](VARIANT*) { return S_OK; }, face);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Office/OfficeHost.h"
 #include "Office/OfficeObject.h"
 
 namespace Office::Detail {
@@ -26,6 +27,7 @@ public:
     bool BeginGroup = false;
     bool Visible = true;
     bool HasFace = false;
+    CButtonFace Face;
 
 private:
     CCommandBar* bar;

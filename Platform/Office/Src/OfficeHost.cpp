@@ -985,7 +985,7 @@ std::vector<CToolbar> ListToolbars(IDispatch* application) {
             CToolbar toolbar{bar->Name, bar->Visible, bar->Position, bar->Left, bar->Top, {}};
             for (const auto& button : bar->Buttons) {
                 toolbar.Buttons.push_back(
-                        {button->Tag, button->Caption, button->Tooltip, button->Style, button->HasFace});
+                        {button->Tag, button->Caption, button->Tooltip, button->Style, button->HasFace, button->Face});
             }
             toolbars.push_back(toolbar);
         }

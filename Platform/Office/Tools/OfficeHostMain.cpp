@@ -6,11 +6,14 @@
 // A click whose add-in showed an error box ends the program with 1.
 //
 //   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]
-//                 [--click TAG-OR-CAPTION]... [--text]
+//                 [--click TAG-OR-CAPTION]... [--faces FOLDER] [--text]
 //
+// The listing shows each button's face (its size); --faces writes the faces
+// into the folder as TAG.pam pictures.
 // --cursor puts the word processor's cursor before the character at that
 // position (0 is the start of the document); --text prints the document's
 // text once everything else is done, a line per paragraph.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,15 +33,55 @@ void PrintToolbars(IDispatch* application) {
                     toolbar.Visible ? "shown" : "hidden", static_cast<long>(toolbar.Position),
                     static_cast<long>(toolbar.Left), static_cast<long>(toolbar.Top));
         for (const Office::CToolbarButton& button : toolbar.Buttons) {
-            std::printf("  button %s \"%s\" (%s)\n", Win::Utf16ToUtf8(button.Tag).c_str(),
+            std::printf("  button %s \"%s\" (%s)", Win::Utf16ToUtf8(button.Tag).c_str(),
                         Win::Utf16ToUtf8(button.Caption).c_str(), Win::Utf16ToUtf8(button.Tooltip).c_str());
+            if (!button.Face.Pixels.empty()) {
+                std::printf(" face %ldx%ld", static_cast<long>(button.Face.Width),
+                            static_cast<long>(button.Face.Height));
+            } else if (button.HasFace) {
+                std::printf(" face pasted");
+            }
+            std::printf("\n");
         }
     }
 }
 
+// Writes every button's face into the folder as TAG.pam (a Netpbm picture
+// with alpha); false when one cannot be written.
+bool WriteFaces(IDispatch* application, const std::string& folder) {
+    for (const Office::CToolbar& toolbar : Office::ListToolbars(application)) {
+        for (const Office::CToolbarButton& button : toolbar.Buttons) {
+            const Office::CButtonFace& face = button.Face;
+            if (face.Pixels.empty()) {
+                continue;
+            }
+            const std::string path = folder + "/" + Win::Utf16ToUtf8(button.Tag) + ".pam";
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            if (file == nullptr) {
+                std::fprintf(stderr, "calvex-office: %s cannot be written\n", path.c_str());
+                return false;
+            }
+            std::fprintf(file, "P7\nWIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                         static_cast<long>(face.Width), static_cast<long>(face.Height));
+            for (const std::uint32_t argb : face.Pixels) {
+                const unsigned char pixel[4] = {static_cast<unsigned char>(argb >> 16),
+                                                static_cast<unsigned char>(argb >> 8), static_cast<unsigned char>(argb),
+                                                static_cast<unsigned char>(argb >> 24)};
+                std::fwrite(pixel, 1, sizeof(pixel), file);
+            }
+            if (std::fclose(file) != 0) {
+                std::fprintf(stderr, "calvex-office: %s cannot be written\n", path.c_str());
+                return false;
+            }
+            std::printf("face %s\n", path.c_str());
+        }
+    }
+    return true;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]\n"
-                         "                     [--click TAG-OR-CAPTION]... [--text]\n");
+                         "                     [--click TAG-OR-CAPTION]... [--faces FOLDER] [--text]\n");
     return 2;
 }
 
@@ -114,6 +157,10 @@ int main(int argc, char** argv) {
                 const long position = std::strtol(argv[++i], &end, 10);
                 if (end == argv[i] || *end != 0 || position < 0 || !PutCursor(application, position)) {
                     std::fprintf(stderr, "calvex-office: the cursor cannot be put at \"%s\"\n", argv[i]);
+                    status = 1;
+                }
+            } else if (std::strcmp(argv[i], "--faces") == 0 && i + 1 < argc) {
+                if (!WriteFaces(application, argv[++i])) {
                     status = 1;
                 }
             } else if (std::strcmp(argv[i], "--text") == 0) {

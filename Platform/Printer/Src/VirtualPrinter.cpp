@@ -17,6 +17,7 @@
 #include "Com/BStr.h"
 #include "Com/HResults.h"
 #include "ImageCompression.h"
+#include "QueueListener.h"
 #include "PdfToolkit/PdfToolkit.h"
 #include "SourceRenderer.h"
 #include "ToolRunner.h"
@@ -417,15 +418,16 @@ class CPrinter : public IVirtualPrinter, public std::enable_shared_from_this<CPr
 public:
     explicit CPrinter(std::u16string name) : name(std::move(name)) {}
     ~CPrinter() override {
-        if (job) {
-            job->Stop = true;
-            std::lock_guard<std::mutex> guard(job->Lock);
-            for (CEvent& event : job->Events) {
+        const std::shared_ptr<CJob> running = CurrentJob();
+        if (running) {
+            running->Stop = true;
+            std::lock_guard<std::mutex> guard(running->Lock);
+            for (CEvent& event : running->Events) {
                 if (event.Answer) {
                     event.Answer->set_value(E_ABORT);
                 }
             }
-            job->Events.clear();
+            running->Events.clear();
         }
         if (worker.joinable()) {
             worker.join();
@@ -448,8 +450,14 @@ public:
         return S_OK;
     }
     HRESULT ApplyOptions(LONG) override {
-        applied = pending;
-        hasApplied = true;
+        {
+            std::lock_guard<std::mutex> guard(jobLock);
+            applied = pending;
+            hasApplied = true;
+        }
+        // A job printed on the printer queue meanwhile becomes a waiting printer's job.
+        Detail::CQueueListener::Start(
+                [](const std::string& file) { return PrintTo(Win::Utf8ToUtf16(file), PdfPrinterName) == S_OK; });
         return S_OK;
     }
     HRESULT SetAsDefaultPrinter() override {
@@ -483,13 +491,14 @@ public:
     HRESULT Unadvise(DWORD cookie) override { return sinks.erase(cookie) == 1 ? S_OK : CONNECT_E_NOCONNECTION; }
 
     bool DeliverEvents() override {
-        if (!job) {
+        const std::shared_ptr<CJob> current = CurrentJob();
+        if (!current) {
             return false;
         }
         std::deque<CEvent> events;
         {
-            std::lock_guard<std::mutex> guard(job->Lock);
-            events.swap(job->Events);
+            std::lock_guard<std::mutex> guard(current->Lock);
+            events.swap(current->Events);
         }
         for (CEvent& event : events) {
             HRESULT answer = S_OK;
@@ -510,9 +519,15 @@ public:
         return !events.empty();
     }
 
-    bool IsBusy() const override { return worker.joinable() && !finished->load(); }
+    bool IsBusy() const override {
+        std::lock_guard<std::mutex> guard(jobLock);
+        return worker.joinable() && !finished->load();
+    }
 
+    // A job may come from the queue's listener thread while the owner's
+    // thread delivers events.
     HRESULT StartJob(const std::u16string& file) {
+        std::lock_guard<std::mutex> guard(jobLock);
         if (!hasApplied || job) {
             return E_UNEXPECTED; // options not applied, or the printer has had its job
         }
@@ -534,8 +549,10 @@ public:
         return S_OK;
     }
 
-    bool HasApplied() const { return hasApplied; }
-    bool HasJob() const { return static_cast<bool>(job); }
+    bool CanTakeJob() const {
+        std::lock_guard<std::mutex> guard(jobLock);
+        return hasApplied && !job;
+    }
 
 private:
     std::u16string name;
@@ -544,6 +561,12 @@ private:
     bool hasApplied = false;
     std::map<DWORD, IPrinterEvents*> sinks;
     DWORD lastCookie = 0;
+    std::shared_ptr<CJob> CurrentJob() const {
+        std::lock_guard<std::mutex> guard(jobLock);
+        return job;
+    }
+
+    mutable std::mutex jobLock;
     std::shared_ptr<CJob> job;
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
@@ -555,7 +578,7 @@ std::shared_ptr<CPrinter> FindPrinter(const std::u16string& name) {
     std::lock_guard<std::mutex> guard(printers.Lock);
     for (auto it = printers.Live.rbegin(); it != printers.Live.rend(); ++it) {
         std::shared_ptr<CPrinter> printer = it->lock();
-        if (printer && printer->GetName() == name && printer->HasApplied() && !printer->HasJob()) {
+        if (printer && printer->GetName() == name && printer->CanTakeJob()) {
             return printer;
         }
     }

@@ -1,6 +1,8 @@
 // The file managers' menus of a program's commands.
 #include "Shell/FileManagerMenus.h"
 
+#include "Shell/DesktopCaches.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,9 +264,10 @@ CFileManagerMenus::CFileManagerMenus(std::string name, bool allUsers)
 
 bool CFileManagerMenus::Install(const std::vector<CFileManagerCommand>& commands, std::string& error) {
     std::string ignored;
-    Remove(ignored);
+    RemoveRecorded(ignored);
     written.clear();
     if (commands.empty()) {
+        RefreshDesktopCaches(dataFolder);
         return true;
     }
     bool done = WriteKde(commands, error) && WriteNautilus(commands, error) && WriteNemo(commands, error);
@@ -274,6 +277,7 @@ bool CFileManagerMenus::Install(const std::vector<CFileManagerCommand>& commands
         error = recordError;
         done = false;
     }
+    RefreshDesktopCaches(dataFolder);
     return done;
 }
 
@@ -429,6 +433,12 @@ bool CFileManagerMenus::SaveRecord(std::string& error) const {
 }
 
 bool CFileManagerMenus::Remove(std::string& error) {
+    const bool clean = RemoveRecorded(error);
+    RefreshDesktopCaches(dataFolder);
+    return clean;
+}
+
+bool CFileManagerMenus::RemoveRecorded(std::string& error) {
     std::string text;
     if (!ReadText(RecordFile(), text)) {
         return true;

@@ -4,6 +4,7 @@
 #include "Tesk/Window.h"
 
 #include "Win/Errors.h"
+#include "Win/SessionDisplay.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -67,6 +68,9 @@ void EnsureApplication() {
     if (!HasDisplay()) {
         // Without a display the windows still exist and work, unseen.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        // Print jobs of the printer queue open their windows on this display.
+        Win::RecordSessionDisplay();
     }
     // QApplication keeps references to the argument count and vector.
     static int argc = 1;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 
 #include <map>
 #include <mutex>
@@ -60,6 +62,14 @@ std::string GetCommandIconName(UINT command) {
 
 bool HasBundledIcon(const std::string& name) {
     return !name.empty() && QFile::exists(BundledPath(QString::fromStdString(name)));
+}
+
+QImage BundledIconImage(const std::string& name, int side) {
+    if (!HasBundledIcon(name) || side <= 0) {
+        return QImage();
+    }
+    const QIcon icon(BundledPath(QString::fromStdString(name)));
+    return icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 void UseProgramIcon() {

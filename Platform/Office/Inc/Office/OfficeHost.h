@@ -14,6 +14,8 @@
 // ranges and attachments to the main program in another process.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,13 @@ Com::CComPtr<IDispatch> CreatePrinterObject(std::shared_ptr<Printer::IVirtualPri
 // The printer behind such an object; null for another object.
 std::shared_ptr<Printer::IVirtualPrinter> PrinterOfObject(IDispatch* object);
 
+// A button's face as its "Picture" gave it: ARGB pixels row by row from the top.
+struct CButtonFace {
+    LONG Width = 0;
+    LONG Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
+
 // Reading the command bars of an application, for the command-line host and tests.
 struct CToolbarButton {
     std::u16string Tag;
@@ -89,6 +98,7 @@ struct CToolbarButton {
     std::u16string Tooltip;
     LONG Style = 0;
     bool HasFace = false;
+    CButtonFace Face; // empty for a face pasted from the clipboard
 };
 struct CToolbar {
     std::u16string Name;

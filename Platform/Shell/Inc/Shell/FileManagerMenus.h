@@ -47,7 +47,8 @@ public:
     // written stays recorded, so Remove still takes it away).
     bool Install(const std::vector<CFileManagerCommand>& commands, std::string& error);
 
-    // Removes what Install wrote; true when nothing of it is left.
+    // Removes what Install wrote; true when nothing of it is left. Both
+    // refresh the desktop caches of the data folder afterwards.
     bool Remove(std::string& error);
 
     // The folders the menus go to.
@@ -65,6 +66,7 @@ private:
     // Writes the file (and the folders to it), records it, and makes it executable when asked.
     bool WriteFile(const std::string& path, const std::string& text, bool executable, std::string& error);
     bool SaveRecord(std::string& error) const;
+    bool RemoveRecorded(std::string& error);
 
     std::string name;
     bool allUsers;

@@ -9,6 +9,8 @@
 
 #include "Win/Types.h"
 
+class QImage;
+
 namespace Tesk {
 
 // Gives the command its icon name; an empty name takes it away again.
@@ -26,5 +28,10 @@ bool HasBundledIcon(const std::string& name);
 
 // The program's own icon ("calvex") becomes the icon of every window.
 void UseProgramIcon();
+
+// The window library's own drawing of the icon name, side pixels square on
+// a transparent ground (the application must exist); a null image when the
+// library carries no drawing of that name.
+QImage BundledIconImage(const std::string& name, int side);
 
 } // namespace Tesk

@@ -3,6 +3,9 @@
 #include "Base/Support/EnvironmentTexts.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
+#include "Printer/PrintQueue.h"
+#include "Win/CodePages.h"
+#include "Win/PrivateFolder.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Options/Settings/ShellSettings.h"
 #include "Base/Application/StartupMessages.h"
@@ -14,6 +17,14 @@ using OxObj::CUnicodeString;
 namespace {
 
 constexpr int createHeaderIcon = 121;
+
+// Whether the file is a job of the printer queue that the program was handed:
+// those are kept in a private folder, where no output belongs.
+bool IsPrintedJob(const CUnicodeString& file) {
+    std::string failure;
+    const std::string folder = Win::PrivateFolder(Printer::PrintedJobsFolderName, 0, failure);
+    return !folder.empty() && Win::Utf16ToUtf8(OxObj::FileSystem::GetDrivePath(file).Ptr()).rfind(folder, 0) == 0;
+}
 
 // The office document of the window's request for the print processor, released at the end.
 class CHeldDocument {
@@ -42,7 +53,7 @@ void CCreateFrame::UpdateTexts() {
         return;
     }
     CUnicodeString candidate = source;
-    if (!IsFolderWritable(OxObj::FileSystem::GetDrivePath(source))) {
+    if (!IsFolderWritable(OxObj::FileSystem::GetDrivePath(source)) || IsPrintedJob(source)) {
         candidate = OxObj::FileSystem::MergePath(CShellSettings::GetDefaultDocumentsFolder(),
                                                  OxObj::FileSystem::GetNameExt(source));
     }

@@ -1,6 +1,7 @@
 #include "MSOControls.h"
 
 #include "AddinTools.h"
+#include "ButtonFaces.h"
 #include "EventSink.h"
 #include "Office/OfficeInterfaces.h"
 #include "OxObj/Exception.h"
@@ -587,15 +588,44 @@ void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view) {
     }
     Com::CVariant group(Bool(view.BeginGroup));
     Put(button, u"BeginGroup", group);
-    // The add-ins carry no face pictures: a face asked for is not set, and
-    // the button shows its caption.
+    // A face asked for and not set leaves the button its caption alone.
     LONG style = view.Style;
-    if (view.ImageIndex != -1 && view.ImageList != nullptr) {
+    if (view.ImageIndex != -1 && view.ImageList != nullptr &&
+        !SetMSOButtonImage(button, view.ImageList, view.ImageIndex)) {
         style &= ~1L;
     }
     Com::CVariant written(Long(style));
     Put(button, u"Style", written);
     TOOLSET_TRACE_SUCCESS();
+}
+
+bool HasPictureProperty(IDispatch* button) {
+    if (button == nullptr) {
+        OX_INTERNAL_ERROR();
+    }
+    std::u16string name = u"Picture";
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    return SUCCEEDED(button->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+}
+
+bool SetMSOButtonImage(IDispatch* button, const void* faces, LONG index) {
+    TOOLSET_TRACE_SCOPE(u"MSOTools::SetMSOButtonImage");
+    // The office programs of this system take every face through "Picture";
+    // a button without it keeps its caption alone.
+    const Com::CComPtr<IDispatch> picture = static_cast<const CButtonFaces*>(faces)->Picture(index);
+    if (picture.IsNull() || !HasPictureProperty(button)) {
+        return false;
+    }
+    try {
+        Com::CVariant value(Object(picture.Get()));
+        Put(button, u"Picture", value);
+    } catch (OxObj::CCOMException* exception) {
+        HandleComException(exception);
+        return false;
+    }
+    TOOLSET_TRACE_SUCCESS();
+    return true;
 }
 
 void SetToolbarsVisible(IDispatch* bars, const std::vector<CUnicodeString>& names, bool visible) {

@@ -17,7 +17,7 @@ using OxObj::CUnicodeString;
 
 struct CMSOButtonView {
     LONG Style = 3;
-    void* ImageList = nullptr; // the faces; not owned
+    const void* ImageList = nullptr; // the faces (a CButtonFaces); not owned
     LONG ImageIndex = -1;
     CUnicodeString Caption;
     CUnicodeString Description;
@@ -150,6 +150,11 @@ Com::CComPtr<IDispatch> FindBarControlByTag(IDispatch* bar, const CUnicodeString
 Com::CComPtr<IDispatch> FindControlByTag(IDispatch* commandBars, const CUnicodeString& tag);
 LONG ClampButtonPosition(IDispatch* bar, LONG index, bool after);
 void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view);
+// Whether the button takes a face through its "Picture" property.
+bool HasPictureProperty(IDispatch* button);
+// Gives the button the face of the index (faces: a CButtonFaces) through its
+// "Picture"; false when it has no such property or the face cannot be set.
+bool SetMSOButtonImage(IDispatch* button, const void* faces, LONG index);
 // Shows or hides the toolbars of the names in the command bars.
 void SetToolbarsVisible(IDispatch* commandBars, const std::vector<CUnicodeString>& names, bool visible);
 

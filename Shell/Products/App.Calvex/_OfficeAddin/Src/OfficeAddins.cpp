@@ -3,6 +3,7 @@
 #include "OutlookAddin.h"
 
 #include "AddinTools.h"
+#include "ButtonFaces.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Messages.h"
@@ -110,7 +111,8 @@ const WCHAR* DestinationOf(const CUnicodeString& command, const WCHAR* prefix) {
     return nullptr;
 }
 
-std::vector<CMSOButtonInfo> Describe(const CButtonRow* rows, size_t count, const WCHAR* toolbar) {
+std::vector<CMSOButtonInfo> Describe(const CButtonRow* rows, size_t count, const WCHAR* toolbar,
+                                     const CButtonFaces& faces) {
     std::vector<CMSOButtonInfo> descriptions;
     for (size_t i = 0; i < count; i++) {
         CMSOButtonInfo info;
@@ -118,6 +120,7 @@ std::vector<CMSOButtonInfo> Describe(const CButtonRow* rows, size_t count, const
         info.Parameter = rows[i].Command;
         info.View.Style = rows[i].Style;
         info.View.ImageIndex = rows[i].Image;
+        info.View.ImageList = &faces;
         info.View.Caption = rows[i].Caption->UnicodeStr();
         info.View.TooltipText = rows[i].Tooltip->UnicodeStr();
         info.Location.ToolbarName = toolbar;
@@ -167,6 +170,13 @@ protected:
     void PrintDocument(IDispatch* document, const WCHAR* destination) {
         CallMainProgram(u"Print", {Object(document), Text(destination)});
     }
+    // The faces of the toolbar's buttons, drawn when the toolbar is first shown.
+    const CButtonFaces& Faces() {
+        if (!faces) {
+            faces = std::make_unique<CButtonFaces>();
+        }
+        return *faces;
+    }
     std::unique_ptr<CMSOControlsCollection> controls;
 
 public:
@@ -178,6 +188,7 @@ public:
 private:
     TAddinClass addinClass;
     const WCHAR* logName;
+    std::unique_ptr<CButtonFaces> faces;
 };
 
 // ---- the spreadsheet add-in ----
@@ -213,8 +224,9 @@ private:
     void StartAddin() override {
         if (IsOfficeIntegrationOn()) {
             Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_ExcelApplication);
-            ShowToolbar(GetObject(application, u"CommandBars"),
-                        Describe(excelButtons, std::size(excelButtons), u"Zentu PDF Calvex 3.0 Excel Toolbar"));
+            ShowToolbar(
+                    GetObject(application, u"CommandBars"),
+                    Describe(excelButtons, std::size(excelButtons), u"Zentu PDF Calvex 3.0 Excel Toolbar", Faces()));
         }
         StartPrintAddin(GetApplication());
     }
@@ -254,7 +266,7 @@ private:
             Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_PowerPointApplication);
             ShowToolbar(GetObject(application, u"CommandBars"),
                         Describe(powerPointButtons, std::size(powerPointButtons),
-                                 u"Zentu PDF Calvex 3.0 Power Point Toolbar"));
+                                 u"Zentu PDF Calvex 3.0 Power Point Toolbar", Faces()));
         }
         StartPrintAddin(GetApplication());
     }
@@ -298,7 +310,7 @@ private:
             OX_INTERNAL_ERROR();
         }
         ShowToolbar(AskFor(bars, Office::IID_CommandBars),
-                    Describe(visioButtons, std::size(visioButtons), u"Zentu PDF Calvex 3.0 Visio Toolbar"));
+                    Describe(visioButtons, std::size(visioButtons), u"Zentu PDF Calvex 3.0 Visio Toolbar", Faces()));
     }
     void StopAddin() override {
         if (IsOfficeIntegrationOn()) {
@@ -328,7 +340,7 @@ private:
         if (IsOfficeIntegrationOn()) {
             Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_WordApplication);
             ShowToolbar(GetObject(application, u"CommandBars"),
-                        Describe(wordButtons, std::size(wordButtons), u"Zentu PDF Calvex 3.0 Word Toolbar"));
+                        Describe(wordButtons, std::size(wordButtons), u"Zentu PDF Calvex 3.0 Word Toolbar", Faces()));
         }
         StartPrintAddin(GetApplication());
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AddinTools.h"
+#include "ButtonFaces.h"
 #include "EventSink.h"
 #include "OfficeAddins.h"
 #include "OxObj/Exception.h"
@@ -101,12 +102,15 @@ protected:
         info.Parameter = attachmentsCommand;
         info.View.Style = 3;
         info.View.ImageIndex = 0;
+        info.View.ImageList = &faces;
         info.View.Caption = MSG_CV_CAPTION_CONVERT.UnicodeStr();
         info.View.TooltipText = MSG_CV_OUTLOOK_TOOLTIP_CONVERT.UnicodeStr();
         info.Location.ToolbarName = u"Zentu PDF Calvex 3.0 Outlook Toolbar";
         info.Location.Index = 0xffff;
         return info;
     }
+    // The faces of the set's button (the convert face), drawn with the set.
+    CButtonFaces faces;
     void Hold(IUnknown* owner, IDispatch* shown) {
         if (owner == nullptr || shown == nullptr) {
             OX_INTERNAL_ERROR();

@@ -5,6 +5,8 @@
 // the print processor making the PDF through the add-in.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "TestSupport/MessageFileSupport.h"
 #include "Office/OfficeHost.h"
 #include "Office/OfficeInterfaces.h"
+#include "Tesk/CommandIcons.h"
 #include "OxObj/Exception.h"
 #include "OxObj/MessageHandlers.h"
 #include "OxObj/Module.h"
@@ -198,6 +201,23 @@ TEST_F(OfficeRoads, EachProgramShowsTheProductsToolbarAndItsCreateButtonMakesThe
         EXPECT_TRUE(toolbars[0].Visible);
         ASSERT_EQ(toolbars[0].Buttons.size(), row.buttons);
         EXPECT_EQ(toolbars[0].Buttons[row.buttons - 3].Caption, u"Create PDF");
+        // Every button shows its face, the program's own drawing of its
+        // command, beside or instead of its caption.
+        const char* const faces[] = {"calvex", "calvex-create-pdf", "calvex-append-pdf", "mail-send"};
+        for (size_t i = 0; i < row.buttons; i++) {
+            const Office::CToolbarButton& button = toolbars[0].Buttons[i];
+            SCOPED_TRACE(Win::Utf16ToUtf8(button.Tag));
+            const QImage expected = Tesk::BundledIconImage(faces[i + std::size(faces) - row.buttons], 16);
+            ASSERT_EQ(button.Face.Width, 16);
+            ASSERT_EQ(button.Face.Height, 16);
+            std::vector<std::uint32_t> pixels;
+            for (int y = 0; y < expected.height(); y++) {
+                const auto* line = reinterpret_cast<const std::uint32_t*>(expected.constScanLine(y));
+                pixels.insert(pixels.end(), line, line + expected.width());
+            }
+            EXPECT_EQ(button.Face.Pixels, pixels);
+            EXPECT_EQ(button.Style & 1, 1) << "the icon is shown";
+        }
 
         store.creation = CPDFCCallParams();
         ASSERT_TRUE(Office::ClickButton(host->Application(row.program), row.create));
@@ -274,6 +294,10 @@ TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPut
     EXPECT_TRUE(inserted);
     EXPECT_EQ(word.ExitCode, 0) << word.Output << word.Errors;
     EXPECT_NE(word.Output.find("serving the objects another program holds"), std::string::npos) << word.Output;
+    EXPECT_NE(word.Output.find("button ZENTU_PDFCALVEX3_WORD_Create_Button \"Create PDF\" (Create a PDF document from "
+                               "the active Word document) face 16x16\n"),
+              std::string::npos)
+            << word.Output;
     EXPECT_NE(word.Output.find("Quarterly Offer for the harbour crane\nletter to the shareholders\nProfits rose.\n"),
               std::string::npos)
             << word.Output;

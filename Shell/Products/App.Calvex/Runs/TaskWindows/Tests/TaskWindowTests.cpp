@@ -37,7 +37,10 @@
 #include "OxObj/Module.h"
 #include "PdfTestFiles.h"
 #include "Runs/TaskWindows/Dialogs/PrintFileDialogs.h"
+#include "Printer/PrintQueue.h"
 #include "Printer/VirtualPrinter.h"
+#include "ScopedEnvironment.h"
+#include "Win/PrivateFolder.h"
 #include "TestSupport/ProgramResourceModules.h"
 #include "Runs/PrintProcessor/PrintRequest.h"
 #include "Runs/TaskWindows/Dialogs/SetPasswordDialog.h"
@@ -705,6 +708,25 @@ TEST_F(TaskWindowTest, TheSecurityPaneKeepsItsChoicesWhilePdfARestsThem) {
     window.DoUpdateUI();
     EXPECT_EQ(opening.GetCheck(), 1);
     EXPECT_EQ(security.GetOpenPassword(), CUnicodeString(u"first"));
+}
+
+// A job of the printer queue, kept in the private folder of printed jobs,
+// opens in the Create window with its output in the documents folder: the
+// output proposed beside it would be the printed document itself.
+TEST_F(TaskWindowTest, APrintedJobIsCreatedIntoTheDocumentsFolderNotOverItself) {
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const CScopedEnvironment runtime("XDG_RUNTIME_DIR", folder / "runtime");
+    std::string failure;
+    const fs::path printed = Win::PrivateFolder(Printer::PrintedJobsFolderName, 0, failure);
+    ASSERT_FALSE(printed.empty()) << failure;
+    const fs::path job = printed / "minutes.pdf";
+    WritePdf(job, {"Minutes of the river survey"});
+    CCreateFrame window;
+    window.CreateTaskWindow(0, Names({job.string()}));
+    window.DoUpdateUI();
+    const fs::path proposed = window.GetPrintPane().GetSavePane().GetOutputPath().ToUtf8();
+    EXPECT_EQ(proposed, fs::path(CShellSettings::GetDefaultDocumentsFolder().ToUtf8()) / "minutes.pdf");
 }
 
 TEST_F(TaskWindowTest, ProposedNamesAndSizes) {
