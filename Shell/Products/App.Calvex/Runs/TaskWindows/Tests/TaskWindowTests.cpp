@@ -214,6 +214,16 @@ protected:
         std::ofstream(folder / name) << text;
         chmod((folder / name).c_str(), 0700);
     }
+    // The E-mail window for offer.txt, shown and started, with a sendmail
+    // stand-in running the shell commands given as its only mail road.
+    void StartMailWindow(CEMailFrame& window, const std::string& sendmailCommands) {
+        WriteScript("tools/sendmail", "#!/bin/sh\n" + sendmailCommands + "\n");
+        setenv("CALVEX_SENDMAIL", (folder / "tools/sendmail").c_str(), 1);
+        const std::string source = WriteText("offer.txt", "Our offer for the season\n");
+        window.CreateTaskWindow(0, Names({source}));
+        window.ShowWindow(SW_SHOW);
+        window.StartTask();
+    }
     // The files a task left in the temporary folder.
     std::vector<std::string> LeftInTemporaryFolder() const {
         std::vector<std::string> left;
@@ -561,13 +571,8 @@ TEST_F(TaskWindowTest, CancelInTheMergeProgressEndsTheRunningJobAndLeavesNoTarge
 TEST_F(TaskWindowTest, EMailWritesAMessageWithTheStampedPdfAttached) {
     UseBatesProfile();
     const std::string message = folder / "sent.eml";
-    WriteScript("tools/sendmail", "#!/bin/sh\ncat > \"" + message + "\"\n");
-    setenv("CALVEX_SENDMAIL", (folder / "tools/sendmail").c_str(), 1);
-    const std::string source = WriteText("offer.txt", "Our offer for the season\n");
     CEMailFrame window;
-    window.CreateTaskWindow(0, Names({source}));
-    window.ShowWindow(SW_SHOW);
-    window.StartTask();
+    StartMailWindow(window, "cat > \"" + message + "\"");
     window.DoUpdateUI();
     EXPECT_EQ(window.GetDlgItemText(IDOK), u"&Create and E-mail PDF");
     window.SetDlgItemText(CEMailFrame::RecipientsId, u"ann@example.org, bob@example.org");
@@ -604,14 +609,9 @@ TEST_F(TaskWindowTest, EMailWritesAMessageWithTheStampedPdfAttached) {
 
 TEST_F(TaskWindowTest, EMailWithoutAnAddressForTheMailServerKeepsTheMessageAndTheWindow) {
     const std::string ran = folder / "sendmail-ran";
-    WriteScript("tools/sendmail", "#!/bin/sh\ntouch \"" + ran + "\"\n");
-    setenv("CALVEX_SENDMAIL", (folder / "tools/sendmail").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
-    const std::string source = WriteText("offer.txt", "Our offer for the season\n");
     CEMailFrame window;
-    window.CreateTaskWindow(0, Names({source}));
-    window.ShowWindow(SW_SHOW);
-    window.StartTask();
+    StartMailWindow(window, "touch \"" + ran + "\"");
 
     // What is no address is refused before anything is made.
     window.SetDlgItemText(CEMailFrame::RecipientsId, u"ann@example.org; bob");
