@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 #include "Com/Com.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
@@ -12,6 +14,7 @@
 #include "OxObj/Setup.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Threads.h"
 
 using OxObj::CUnicodeString;
@@ -109,6 +112,20 @@ CUnicodeString FindPrintClass(const CUnicodeString& extension) {
     return {};
 }
 
+// The office tool beside the program: with it the program hosts the office
+// programs itself while it runs a task (registering their classes in its own
+// process), so their documents print there although no office suite of the
+// desktop is registered where the menu asks.
+const char* const officeToolName = "calvex-office";
+
+bool ProgramHostsOfficePrograms() {
+    // The menu runs in the file manager's process: the program is beside this module.
+    static const int anchor = 0;
+    const std::string module = Win::GetModulePath(Win::GetModuleOfAddress(&anchor));
+    const size_t slash = module.rfind('/');
+    return slash != std::string::npos && access((module.substr(0, slash) + "/" + officeToolName).c_str(), X_OK) == 0;
+}
+
 } // namespace
 
 // ---- classification ----
@@ -160,9 +177,6 @@ TPrintableKind ClassifyPrintableFile(const CUnicodeString& name) {
     if (SameNoCase(extension, u".html") || SameNoCase(extension, u".htm")) {
         return PK_HtmlPage;
     }
-    if (FindPrintClass(extension).IsEmpty()) {
-        return PK_NotPrintable;
-    }
     struct CProgramKind {
         const WCHAR* Extension;
         TPrintableKind Kind;
@@ -178,6 +192,14 @@ TPrintableKind ClassifyPrintableFile(const CUnicodeString& name) {
             {u".pptx", PK_Presentation, u"PowerPoint.Application"},
             {u".vsd", PK_Drawing, u"Visio.InvisibleApp"},
     };
+    for (const CProgramKind& entry : programKinds) {
+        if (SameNoCase(extension, entry.Extension) && ProgramHostsOfficePrograms()) {
+            return entry.Kind;
+        }
+    }
+    if (FindPrintClass(extension).IsEmpty()) {
+        return PK_NotPrintable;
+    }
     for (const CProgramKind& entry : programKinds) {
         if (SameNoCase(extension, entry.Extension)) {
             CLSID clsid{};

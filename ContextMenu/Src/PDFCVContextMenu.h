@@ -20,7 +20,9 @@ enum TPrintableKind {
     PK_NotPrintable = 6,
 };
 
-// The kind of a file name by its extension (case ignored).
+// The kind of a file name by its extension (case ignored). An office
+// document is of its program's kind when that program is registered or when
+// the program hosts the office programs itself (its office tool is beside it).
 TPrintableKind ClassifyPrintableFile(const OxObj::CUnicodeString& name);
 // Whether files of the extension (with or without its dot) are printable.
 bool IsPrintableExtension(const OxObj::CUnicodeString& extension);

@@ -96,8 +96,9 @@ const CSelectionCase selectionCases[] = {
         {"RtfWithoutWordPrintsThroughTheShell", None, nullptr, {u"/d/letter.rtf"}, fullCreation},
         {"HtmlPage", None, nullptr, {u"/d/page.HTML"}, fullCreation},
         {"WordDocumentWithWord", Installed, nullptr, {u"/d/letter.docx"}, fullCreation},
-        {"WordDocumentWithoutWord", None, nullptr, {u"/d/letter.doc"}, noMenu},
-        {"SpreadsheetWithoutExcel", None, nullptr, {u"/d/sheet.xls"}, noMenu},
+        // Without an outside office suite the program prints them in the office programs it hosts itself.
+        {"WordDocumentInTheProgramsOwnWordProcessor", None, nullptr, {u"/d/letter.doc"}, fullCreation},
+        {"SpreadsheetInTheProgramsOwnSpreadsheet", None, nullptr, {u"/d/sheet.xls"}, fullCreation},
         {"PdfAndSpreadsheetCombineOnly", Installed, nullptr, {u"/d/a.pdf", u"/d/sheet.xls"}, mergeOnly},
         {"TwoPrintableFilesCombineOnly", None, nullptr, {u"/d/a.txt", u"/d/b.htm"}, mergeOnly},
         {"FileWithoutExtensionAmongPdfs", None, nullptr, {u"/d/a.pdf", u"/d/report", u"/d/b.pdf"}, noMenu},

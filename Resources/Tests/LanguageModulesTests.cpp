@@ -185,7 +185,9 @@ TEST_F(LanguageModulesTest, EveryCatalogueMessageKeepsTheIdOfItsRow) {
     ASSERT_EQ(table.size(), 359u);
     EXPECT_EQ(table.front(), std::make_pair(std::u16string(u"ERR_CANT_ACCEESS_BATCH_HEADER"), 4096));
     EXPECT_EQ(table.back(), std::make_pair(std::u16string(u"MSG_SH_DONT_SHOW_AGAIN"), 4454));
-    EXPECT_EQ(later, (std::vector<std::u16string>{u"CURRENT_LANGUAGE_NAME", u"ERR_CV_EMPTY", u"MSG_CV_PAGE_NOT_LOADED",
+    EXPECT_EQ(later, (std::vector<std::u16string>{u"CURRENT_LANGUAGE_NAME", u"ERR_CV_EMPTY",
+                                                  u"MSG_CV_EMAIL_BAD_RECIPIENT", u"MSG_CV_EMAIL_KEPT",
+                                                  u"MSG_CV_EMAIL_NO_RECIPIENT", u"MSG_CV_PAGE_NOT_LOADED",
                                                   u"MSG_CV_PASSWORD_NOT_REPRESENTABLE", u"MSG_CV_PRINTER_NOT_SAVED",
                                                   u"MSG_CV_PRINTER_NO_ANSWER", u"MSG_CV_PRINT_CANCELLED"}));
     for (const CLanguageModule& language : languages) {

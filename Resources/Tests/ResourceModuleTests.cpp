@@ -93,7 +93,7 @@ TEST_F(EnglishModuleTest, NamedMessagesHaveTheirIdsAndEnglishTexts) {
 
 TEST_F(EnglishModuleTest, NamesAreSortedAndIdsRunFrom4096WithoutGaps) {
     int count = numberOfMessages();
-    ASSERT_EQ(count, 366);
+    ASSERT_EQ(count, 369);
     std::vector<bool> idTaken(static_cast<size_t>(count), false);
     for (int i = 0; i < count; i++) {
         const char16_t* name = getMessageName(i);

@@ -132,7 +132,7 @@ TEST_F(EnglishTemplatesTest, EveryDialogHasItsFrameControlsAndButtons) {
             {u"IDD_CV_CONVERT_LANGUAGE", false, 158, 15, 1, 0, 0},
             {u"IDD_CV_CONVERT_OUTPUT", false, 158, 53, 6, 0, 0},
             {u"IDD_CV_CREATE", true, 207, 110, 8, 1, 0},
-            {u"IDD_CV_EMAIL", true, 207, 110, 8, 1, 0},
+            {u"IDD_CV_EMAIL", true, 207, 129, 10, 1, 0},
             {u"IDD_CV_IMAGE_PREVIEW_PANE", false, 159, 163, 2, 0, 0},
             {u"IDD_CV_MERGE", true, 358, 110, 13, 1, 0},
             {u"IDD_CV_PASSWORD_OPEN", true, 247, 90, 7, 1, 2},

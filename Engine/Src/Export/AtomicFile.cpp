@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <exception>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,24 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What the temporary name adds to the target's name: the leading dot and the
+// random part with its ending.
+const char* const temporaryStart = ".";
+const char* const temporaryEnd = ".XXXXXX.part";
+
+// The target's name cut so that the temporary name stays within the longest
+// name a folder takes, at a whole UTF-8 character.
+std::string NameWithin(const std::string& name, size_t room) {
+    if (name.size() <= room) {
+        return name;
+    }
+    size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        end--;
+    }
+    return name.substr(0, end);
+}
+
 // Makes a file's new name durable: the folder entry is flushed too.
 void SyncFolder(const std::string& folder) {
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,8 +64,9 @@ CAtomicFile::CAtomicFile(const std::string& target_) : target(target_) {
     }
     const size_t slash = target.find_last_of('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = FolderOf(target) + "/." + name + ".XXXXXX.part";
-    const int descriptor = mkstemps(pattern.data(), 5);
+    const size_t room = NAME_MAX - std::strlen(temporaryStart) - std::strlen(temporaryEnd);
+    std::string pattern = FolderOf(target) + "/" + temporaryStart + NameWithin(name, room) + temporaryEnd;
+    const int descriptor = mkstemps(pattern.data(), static_cast<int>(std::strlen(".part")));
     if (descriptor < 0) {
         Fail(target, errno);
     }

@@ -15,7 +15,8 @@ namespace Engine::Export {
 
 class CAtomicFile {
 public:
-    // Reserves the temporary file ".<name>.<random>.part" beside target;
+    // Reserves the temporary file ".<name>.<random>.part" beside target (the
+    // name cut as far as needed for the longest name a folder takes);
     // a folder that cannot be written is the check error
     // ERR_ENGINE_EXPORT_WRITE_FAILED.
     explicit CAtomicFile(const std::string& target);

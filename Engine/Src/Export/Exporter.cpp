@@ -1,7 +1,11 @@
 #include "Exporter.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "BatchPage.h"
@@ -188,17 +192,25 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
     return true;
 }
 
+// A new empty file ".calvex-source.<random><extension>" in the folder of
+// beside; a folder that cannot be written is the write error naming shown.
+std::string ReserveSourceName(const std::string& beside, const std::string& extension, const std::string& shown) {
+    const std::filesystem::path folder = std::filesystem::path(beside).parent_path();
+    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.calvex-source.XXXXXX" + extension;
+    const int descriptor = mkstemps(pattern.data(), static_cast<int>(extension.size()));
+    if (descriptor < 0) {
+        RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(shown),
+                         OxObj::CUnicodeString::FromUtf8(std::strerror(errno)));
+    }
+    close(descriptor);
+    return pattern;
+}
+
 // An office format: its source written first (beside the target), then converted.
 bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage*>& pages, IExportParams* params,
                        const std::string& resultPath, CExportProgress& progress, CAtomicFile& file) {
-    // The source's name gives the converter's result its name.
-    const std::string sourcePath = file.TemporaryPath() + ".source" + target.SourceExtension;
-    CAtomicFile source(sourcePath);
-    const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
-    if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
-        return false;
-    }
-    source.Commit();
+    // The source gets a short name of its own beside the result, whatever
+    // the length of the result's name: the converter adds to it.
     struct CRemove {
         std::string path;
         Win::CTerminationCleanup removeOnStop{Win::CTerminationCleanup::TK_File, path};
@@ -206,8 +218,14 @@ bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
-    } removeSource{sourcePath};
-    return COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, file.TemporaryPath(),
+    } removeSource{ReserveSourceName(file.TemporaryPath(), target.SourceExtension, resultPath)};
+    CAtomicFile source(removeSource.path);
+    const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
+    if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
+        return false;
+    }
+    source.Commit();
+    return COfficeConverter::Convert(removeSource.path, target.Extension, target.OutputFilter, file.TemporaryPath(),
                                      resultPath, progress);
 }
 

@@ -198,6 +198,31 @@ TEST(ExportSafety, ConverterGetsItsArgumentsUnchangedAndFailuresAreNamed) {
     }
 }
 
+TEST(ExportSafety, TheLongestNameAFolderTakesIsWrittenInEveryWay) {
+    CExportFixture fixture({blankPage});
+    fixture.AddTextBlock(0, {{{100, 100, 500, 150}, "Text"}});
+    const std::string tools = fixture.File("tools");
+    std::filesystem::create_directory(tools);
+    const CPathSetting path(tools + ":/usr/bin:/bin");
+    WriteConverterScript(tools, 0);
+    // 255 bytes with the extension, two-byte characters at the cut for the temporary names.
+    std::string stem;
+    while (stem.size() + 2 <= 255 - 4) {
+        stem += "\xC3\xA9";
+    }
+    stem += std::string(255 - 4 - stem.size(), 'x');
+    for (const auto& [format, extension] : {std::pair{10, ".txt"}, {1, ".doc"}}) {
+        SCOPED_TRACE(extension);
+        const std::string name = stem + extension;
+        ASSERT_EQ(name.size(), 255u);
+        std::u16string error;
+        EXPECT_EQ(fixture.Export(format, fixture.File(name), nullptr, &error), 0u)
+                << std::string(error.begin(), error.end());
+        EXPECT_FALSE(ReadFile(fixture.File(name)).empty());
+    }
+    EXPECT_EQ(OtherFiles(fixture), (std::vector<std::string>{"tools", stem + ".doc", stem + ".txt"}));
+}
+
 TEST(ExportSafety, AFullDiskIsTheNamedErrorAndKeepsThePreviousResult) {
     // A file-size limit fails a write past it as a full disk does.
     constexpr rlim_t smallerThanAnyResult = 16;

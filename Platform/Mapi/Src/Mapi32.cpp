@@ -23,8 +23,10 @@ extern char** environ;
 
 namespace {
 
-// A logon hands out a session number; nothing else is kept between calls.
+// A logon hands out a session number; nothing else is kept between calls
+// but the name of the message the last failed sending kept.
 std::atomic<LHANDLE> nextSession{1};
+thread_local std::string keptMessage;
 
 // The path of a program on PATH (or as given with a slash); empty when absent.
 std::string FindProgram(const std::string& name) {
@@ -178,6 +180,7 @@ MAPI_EXPORT unsigned long MAPILogon(std::uintptr_t, char*, char*, FLAGS, unsigne
 MAPI_EXPORT unsigned long MAPILogoff(LHANDLE, std::uintptr_t, FLAGS, unsigned long) { return SUCCESS_SUCCESS; }
 
 MAPI_EXPORT unsigned long MAPISendMail(LHANDLE, std::uintptr_t, MapiMessage* message, FLAGS, unsigned long) {
+    keptMessage.clear();
     if (message == nullptr) {
         return MAPI_E_INVALID_MESSAGE;
     }
@@ -194,7 +197,9 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE, std::uintptr_t, MapiMessage* mes
         return SUCCESS_SUCCESS;
     }
     const std::string sendmail = chosen ? FindProgram(configured) : FindSendmail();
-    if (!sendmail.empty()) {
+    // sendmail -t takes its recipients from the message: without one it has nobody to send to.
+    result = message->nRecipCount == 0 ? MAPI_E_UNKNOWN_RECIPIENT : MAPI_E_FAILURE;
+    if (!sendmail.empty() && result != MAPI_E_UNKNOWN_RECIPIENT) {
         const std::string file = WriteTemporary(text);
         result = file.empty() ? MAPI_E_FAILURE : SendThroughSendmail(sendmail, file);
         if (!file.empty()) {
@@ -206,9 +211,11 @@ MAPI_EXPORT unsigned long MAPISendMail(LHANDLE, std::uintptr_t, MapiMessage* mes
     }
     // Nothing took the message: it is kept for the user to send by hand.
     const std::string folder = DocumentsFolder();
-    const std::string kept = folder.empty() ? std::string() : WriteNewFile(folder + "/Calvex message XXXXXX.eml", text);
-    if (!kept.empty()) {
-        std::fprintf(stderr, "The e-mail message could not be sent; it was kept in %s\n", kept.c_str());
+    keptMessage = folder.empty() ? std::string() : WriteNewFile(folder + "/Calvex message XXXXXX.eml", text);
+    if (!keptMessage.empty()) {
+        std::fprintf(stderr, "The e-mail message could not be sent; it was kept in %s\n", keptMessage.c_str());
     }
-    return MAPI_E_FAILURE;
+    return result;
 }
+
+MAPI_EXPORT const char* MAPIKeptMessage() { return keptMessage.c_str(); }

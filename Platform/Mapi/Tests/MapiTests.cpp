@@ -64,6 +64,39 @@ TEST_F(MapiTest, MessageFileKeepsNamesAndTextsInUtf8) {
     EXPECT_NE(text.find("--=_b--\r\n"), std::string::npos);
 }
 
+TEST_F(MapiTest, RecipientsShareOneToHeaderAndAnAddressCannotStartAHeader) {
+    std::string shown = "Überblick.pdf";
+    MapiFileDesc file{0, 0, static_cast<unsigned long>(-1), attachment.data(), shown.data(), nullptr};
+    MapiMessage message = Message(nullptr, nullptr, &file);
+    std::string ann = "ann@example.org";
+    std::string bob = "SMTP:bob@example.org";
+    std::string bobName = "Bob Müller";
+    MapiRecipDesc recipients[] = {{0, MAPI_TO, nullptr, ann.data(), 0, nullptr},
+                                  {0, MAPI_TO, bobName.data(), bob.data(), 0, nullptr}};
+    message.nRecipCount = 2;
+    message.lpRecips = recipients;
+    unsigned long result = 1;
+    const std::string text = Mapi::BuildMessageFile(message, "=_b", result);
+    EXPECT_EQ(result, SUCCESS_SUCCESS);
+    EXPECT_NE(text.find("\r\nTo: ann@example.org, " + Mapi::EncodeHeaderWord(bobName) + " <bob@example.org>\r\n"),
+              std::string::npos)
+            << text.substr(0, 300);
+    EXPECT_EQ(text.find("\r\nTo:", text.find("\r\nTo:") + 1), std::string::npos);
+
+    std::string injected = "ann@example.org\r\nBcc: eve@example.org";
+    std::string empty;
+    for (std::string* address : {&injected, &empty}) {
+        recipients[0].lpszAddress = address->data();
+        EXPECT_TRUE(Mapi::BuildMessageFile(message, "=_b", result).empty());
+        EXPECT_EQ(result, MAPI_E_INVALID_RECIPS);
+    }
+    recipients[0].lpszAddress = ann.data();
+    MapiRecipDesc originator{0, MAPI_ORIG, nullptr, injected.data(), 0, nullptr};
+    message.lpOriginator = &originator;
+    EXPECT_TRUE(Mapi::BuildMessageFile(message, "=_b", result).empty());
+    EXPECT_EQ(result, MAPI_E_INVALID_RECIPS);
+}
+
 TEST_F(MapiTest, MissingAttachmentIsRefused) {
     std::string path = (folder / "absent.pdf").string();
     MapiFileDesc file{0, 0, 0, path.data(), nullptr, nullptr};
@@ -84,28 +117,45 @@ TEST_F(MapiTest, ModuleHandsTheMessageToTheConfiguredSendmail) {
     auto logon = reinterpret_cast<LPMAPILOGON>(Win::GetProcAddress(module, "MAPILogon"));
     auto send = reinterpret_cast<LPMAPISENDMAIL>(Win::GetProcAddress(module, "MAPISendMail"));
     auto logoff = reinterpret_cast<LPMAPILOGOFF>(Win::GetProcAddress(module, "MAPILogoff"));
-    ASSERT_TRUE(logon && send && logoff);
+    auto kept = reinterpret_cast<LPMAPIKEPTMESSAGE>(Win::GetProcAddress(module, "MAPIKeptMessage"));
+    ASSERT_TRUE(logon && send && logoff && kept);
     LHANDLE session = 0;
     ASSERT_EQ(logon(0, nullptr, nullptr, MAPI_LOGON_UI, 0, &session), SUCCESS_SUCCESS);
     std::string subject = "Übersicht";
     std::string shown = "Überblick.pdf";
     MapiFileDesc file{0, 0, static_cast<unsigned long>(-1), attachment.data(), shown.data(), nullptr};
     MapiMessage message = Message(subject.data(), nullptr, &file);
+    std::string address = "ann@example.org";
+    MapiRecipDesc recipient{0, MAPI_TO, nullptr, address.data(), 0, nullptr};
+    message.nRecipCount = 1;
+    message.lpRecips = &recipient;
     EXPECT_EQ(send(session, 0, &message, MAPI_DIALOG, 0), SUCCESS_SUCCESS);
-    EXPECT_EQ(logoff(session, 0, 0, 0), SUCCESS_SUCCESS);
+    EXPECT_EQ(kept(), std::string());
     EXPECT_NE(ReadAll(capture).find("filename*=UTF-8''%C3%9Cberblick.pdf"), std::string::npos);
-    // A sendmail that fails is a failure, not a sent mail; the message is kept in the documents folder.
-    std::ofstream(standIn) << "#!/bin/sh\nexit 1\n";
+    EXPECT_NE(ReadAll(capture).find("\r\nTo: ann@example.org\r\n"), std::string::npos);
+
+    // A sendmail that fails, or a message without a recipient that sendmail
+    // would refuse, is a failure, not a sent mail; the message is kept in the
+    // documents folder, and the module names the file.
     const std::string documents = (folder / "Documents").string();
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    std::ofstream(standIn) << "#!/bin/sh\nexit 1\n";
     EXPECT_EQ(send(session, 0, &message, MAPI_DIALOG, 0), MAPI_E_FAILURE);
+    const std::string failed = kept();
+    std::ofstream(standIn) << "#!/bin/sh\ntouch \"" << capture << ".ran\"\nexit 0\n";
+    message.nRecipCount = 0;
+    message.lpRecips = nullptr;
+    EXPECT_EQ(send(session, 0, &message, MAPI_DIALOG, 0), MAPI_E_UNKNOWN_RECIPIENT);
+    const std::string unaddressed = kept();
+    EXPECT_FALSE(fs::exists(capture + ".ran"));
     unsetenv("XDG_DOCUMENTS_DIR");
-    int kept = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(documents)) {
-        kept += entry.path().extension() == ".eml" &&
-                ReadAll(entry.path().string()).find("Date: ") != std::string::npos;
+    EXPECT_EQ(logoff(session, 0, 0, 0), SUCCESS_SUCCESS);
+    for (const std::string& path : {failed, unaddressed}) {
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(documents));
+        EXPECT_EQ(fs::path(path).extension(), ".eml");
+        EXPECT_NE(ReadAll(path).find("Date: "), std::string::npos) << path;
     }
-    EXPECT_EQ(kept, 1);
+    EXPECT_NE(failed, unaddressed);
     unsetenv("CALVEX_SENDMAIL");
     Win::FreeLibrary(module);
 }

@@ -216,9 +216,13 @@ bool ShowEditBalloon(HWND edit, QWidget* widget, const EDITBALLOONTIP* tip) {
     text->setWordWrap(true);
     layout->addWidget(text, 1, 1);
     balloon->adjustSize();
-    // Under the edit, moved left as far as needed to show whole in the window.
+    // Under the edit, moved left as far as needed to show whole in the
+    // window; above it when the window ends below the edit (a box on the
+    // window's bottom edge).
     const QPoint below = widget->mapTo(host, QPoint(0, widget->height()));
-    balloon->move(std::max(0, std::min(below.x(), host->width() - balloon->width())), below.y());
+    const int above = below.y() - widget->height() - balloon->height();
+    const bool fitsBelow = below.y() + balloon->height() <= host->height() || above < 0;
+    balloon->move(std::max(0, std::min(below.x(), host->width() - balloon->width())), fitsBelow ? below.y() : above);
     balloon->raise();
     balloon->show();
     QObject::connect(widget, &QObject::destroyed, balloon, [edit] { HideEditBalloon(edit); });

@@ -155,18 +155,22 @@ WORD VirtualKeyOf(const QKeyEvent& event) {
 class CKeyFilter : public QObject {
 public:
     bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // A new key from the window system: whatever travelled before has arrived.
+            m_lastEvent = nullptr;
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || !target->isWidgetType()) {
             return false;
         }
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        // A key the receiver ignored travels on to its parents as the same
-        // event; it is translated once, at its first receiver.
         auto* widget = static_cast<QWidget*>(target);
-        if (event == m_lastEvent && m_lastTarget != nullptr && widget->isAncestorOf(m_lastTarget)) {
+        if (IsPassedOn(*keyEvent, widget)) {
             return false;
         }
         m_lastEvent = event;
         m_lastTarget = widget;
+        m_lastTimestamp = keyEvent->timestamp();
         WORD key = VirtualKeyOf(*keyEvent);
         if (key == 0) {
             return false;
@@ -206,8 +210,19 @@ public:
     }
 
 private:
+    // A key the receiver ignored travels on to its parents as the same
+    // event; it is translated once, at its first receiver. The window system
+    // hands every key in one event object at one address, so the address
+    // alone does not tell a new key from a travelling one: a travelling key
+    // goes to a parent of the last receiver, never to that receiver again.
+    bool IsPassedOn(const QKeyEvent& event, QWidget* widget) const {
+        return &event == m_lastEvent && event.timestamp() == m_lastTimestamp && m_lastTarget != nullptr &&
+               widget != m_lastTarget && widget->isAncestorOf(m_lastTarget);
+    }
+
     const QEvent* m_lastEvent = nullptr;
     QPointer<QWidget> m_lastTarget;
+    quint64 m_lastTimestamp = 0;
 };
 
 void InstallKeyFilter() {

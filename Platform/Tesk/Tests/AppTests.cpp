@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tesk;
@@ -68,6 +70,19 @@ protected:
     }
 };
 
+// A window that records the keys it is offered and takes Enter.
+class CKeyWindow : public CWindow {
+public:
+    std::vector<WPARAM> Keys;
+    bool PreTranslateMessage(MSG& message) override {
+        if (message.message != WM_KEYDOWN) {
+            return false;
+        }
+        Keys.push_back(message.wParam);
+        return message.wParam == VK_RETURN;
+    }
+};
+
 class AppTest : public TeskTest {};
 
 } // namespace
@@ -123,6 +138,35 @@ TEST_F(AppTest, KeysReachPreTranslateMessageAndAccelerators) {
     // The first entry for a key acts; a key without an entry does nothing.
     EXPECT_EQ(window.Commands, (std::vector<WORD>{40002}));
     EXPECT_TRUE(app.ShiftF1);
+}
+
+TEST_F(AppTest, KeysInOneEventObjectAreEachTranslatedOnceAtTheirFirstReceiver) {
+    CRecordingApp app(false);
+    CCommandWindow frame;
+    ASSERT_TRUE(frame.Create(u"TeskKeys", u"keys", WS_POPUP, RECT{0, 0, 80, 80}));
+    const ACCEL table[] = {{FVIRTKEY | FCONTROL, 'D', 40002}};
+    frame.SetAccelerators(CAcceleratorTable(CAcceleratorTemplate{u"IDR_CV_VIEW", table, 1}));
+    CKeyWindow edit;
+    ASSERT_TRUE(edit.Create(u"TeskKeys", u"edit", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 20}, frame.GetSafeHwnd()));
+    QWidget* widget = GetWidget(edit.GetSafeHwnd());
+
+    // The window system delivers every key in an event object at the same
+    // address; the keys the edit ignores travel on to the frame.
+    alignas(QKeyEvent) unsigned char storage[sizeof(QKeyEvent)];
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_1, Qt::NoModifier},
+                                                          {Qt::Key_5, Qt::NoModifier},
+                                                          {Qt::Key_Return, Qt::NoModifier},
+                                                          {Qt::Key_D, Qt::ControlModifier},
+                                                          {Qt::Key_D, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        auto* event = new (storage) QKeyEvent(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(widget, event);
+        event->~QKeyEvent();
+    }
+    PumpMessages();
+    EXPECT_EQ(edit.Keys, (std::vector<WPARAM>{'1', '5', VK_RETURN, 'D', 'D'}));
+    // Each Ctrl+D is one command, not one per window it travelled through.
+    EXPECT_EQ(frame.Commands, (std::vector<WORD>{40002, 40002}));
 }
 
 TEST_F(AppTest, AcceleratorTablesFindFirstEntriesAndNameKeys) {

@@ -8,8 +8,12 @@
 // display name) and hands it on: to the program named by the environment
 // variable CALVEX_SENDMAIL ("sendmail -t -i" reads it from its input) when
 // that is set, otherwise to the desktop's composer through xdg-email (the
-// subject, note, recipient and attachments as its arguments). Programs are
-// started with an argument vector, never through a command interpreter.
+// subject, note, recipients and attachments as its arguments), then to the
+// mail server's sendmail. A sendmail road needs a recipient: a message
+// without one is not handed to it (MAPI_E_UNKNOWN_RECIPIENT). A message that
+// no road took is kept as an .eml file in the documents folder; the module's
+// extra entry point MAPIKeptMessage names it. Programs are started with an
+// argument vector, never through a command interpreter.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +26,9 @@ constexpr unsigned long MAPI_USER_ABORT = 1;
 constexpr unsigned long MAPI_E_FAILURE = 2;
 constexpr unsigned long MAPI_E_LOGIN_FAILURE = 3;
 constexpr unsigned long MAPI_E_ATTACHMENT_NOT_FOUND = 11;
+constexpr unsigned long MAPI_E_UNKNOWN_RECIPIENT = 14;
 constexpr unsigned long MAPI_E_INVALID_MESSAGE = 17;
+constexpr unsigned long MAPI_E_INVALID_RECIPS = 25;
 
 constexpr FLAGS MAPI_LOGON_UI = 0x1;
 constexpr FLAGS MAPI_DIALOG = 0x8;
@@ -68,3 +74,6 @@ using LPMAPILOGON = unsigned long (*)(std::uintptr_t uiParam, char* profileName,
 using LPMAPILOGOFF = unsigned long (*)(LHANDLE session, std::uintptr_t uiParam, FLAGS flags, unsigned long reserved);
 using LPMAPISENDMAIL = unsigned long (*)(LHANDLE session, std::uintptr_t uiParam, MapiMessage* message, FLAGS flags,
                                          unsigned long reserved);
+// The path of the .eml file that the last failed MAPISendMail of the calling
+// thread kept, empty when it kept none; valid until the next sending.
+using LPMAPIKEPTMESSAGE = const char* (*)();

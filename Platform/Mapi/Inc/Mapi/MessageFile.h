@@ -11,7 +11,9 @@ namespace Mapi {
 
 // The message text; MAPI_E_ATTACHMENT_NOT_FOUND in result when an
 // attachment cannot be read, MAPI_E_INVALID_MESSAGE for a record without
-// its arrays. boundary separates the parts (it must not occur in the message).
+// its arrays, MAPI_E_INVALID_RECIPS for an address that is empty or holds a
+// line break (it would start a header of its own). All recipients share one
+// To: header. boundary separates the parts (it must not occur in the message).
 std::string BuildMessageFile(const MapiMessage& message, const std::string& boundary, unsigned long& result);
 
 // The sender of a message that names none: $EMAIL, else user@host.

@@ -108,6 +108,12 @@ std::string Mailbox(const MapiRecipDesc& recipient) {
     return name.empty() ? address : EncodeHeaderWord(name) + " <" + address + ">";
 }
 
+// An address goes into a header as it stands: it must not be empty nor end the header line.
+bool IsHeaderSafeAddress(const char* address) {
+    const std::string text = Text(address);
+    return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
+}
+
 std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -157,12 +163,23 @@ std::string BuildMessageFile(const MapiMessage& message, const std::string& boun
     std::ostringstream out;
     out << "MIME-Version: 1.0\r\n";
     // A message without its sender's address and date is not one a mail server takes.
-    const bool withOriginator = message.lpOriginator != nullptr && message.lpOriginator->lpszAddress != nullptr &&
-                                *message.lpOriginator->lpszAddress != 0;
+    const bool withOriginator = message.lpOriginator != nullptr && !Text(message.lpOriginator->lpszAddress).empty();
+    if (withOriginator && !IsHeaderSafeAddress(message.lpOriginator->lpszAddress)) {
+        result = MAPI_E_INVALID_RECIPS;
+        return {};
+    }
     out << "From: " << (withOriginator ? Mailbox(*message.lpOriginator) : DefaultSender()) << "\r\n";
     out << "Date: " << MailDate(std::time(nullptr)) << "\r\n";
+    std::string recipients;
     for (unsigned long i = 0; i < message.nRecipCount; i++) {
-        out << "To: " << Mailbox(message.lpRecips[i]) << "\r\n";
+        if (!IsHeaderSafeAddress(message.lpRecips[i].lpszAddress)) {
+            result = MAPI_E_INVALID_RECIPS;
+            return {};
+        }
+        recipients += (recipients.empty() ? "" : ", ") + Mailbox(message.lpRecips[i]);
+    }
+    if (!recipients.empty()) {
+        out << "To: " << recipients << "\r\n";
     }
     out << "Subject: " << EncodeHeaderWord(Text(message.lpszSubject)) << "\r\n";
     out << "X-Unsent: 1\r\n";

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <memory>
+#include <new>
 #include <vector>
 
 #include "OxObj/Module.h"
@@ -137,13 +137,17 @@ void Focus(HWND window) {
 
 namespace {
 
-// Each key event sent stays alive: the window library tells a key passed on
-// to parents from a new one by the event's address.
+// Keys arrive as the window system hands them: every event in one object at
+// one address, so a test sees what the program sees.
 template <class... TArguments>
 QKeyEvent* NewKeyEvent(TArguments... arguments) {
-    static std::vector<std::unique_ptr<QKeyEvent>> events;
-    events.push_back(std::make_unique<QKeyEvent>(arguments...));
-    return events.back().get();
+    alignas(QKeyEvent) static unsigned char storage[sizeof(QKeyEvent)];
+    static QKeyEvent* current = nullptr;
+    if (current != nullptr) {
+        current->~QKeyEvent();
+    }
+    current = new (storage) QKeyEvent(arguments...);
+    return current;
 }
 
 QWidget* FocusTarget(HWND window) {

@@ -12,7 +12,9 @@
 #include "OxObj/UnicodeString.h"
 #include "Tesk/WinUser.h"
 
-// What a caller sends: attachments with their display names (one per path).
+// What a caller sends: attachments with their display names (one per path);
+// the recipient address may list several addresses, split by commas or
+// semicolons, each of which becomes a recipient of its own.
 struct CMailRequest {
     HWND Parent = nullptr;
     OxObj::CUnicodeString Subject;
@@ -26,7 +28,8 @@ struct CMailRequest {
 
 class CMAPISupport {
 public:
-    enum TSendResult { SR_Sent = 0, SR_Cancelled = 1, SR_Failed = 2 };
+    // SR_NoRecipient: the only road left was the mail server, and it needs a recipient.
+    enum TSendResult { SR_Sent = 0, SR_Cancelled = 1, SR_Failed = 2, SR_NoRecipient = 3 };
 
     // raiseErrors: failures to send become user errors (otherwise only the answer tells).
     explicit CMAPISupport(bool raiseErrors_) : raiseErrors(raiseErrors_) {}
@@ -44,12 +47,23 @@ public:
     int SendMail(MapiMessage& message, HWND parent);
     // The request as a message; the display names must match the paths (internal error).
     int SendFiles(const CMailRequest& request);
+    // The .eml file in which the last failed sending kept its message; empty when none was kept.
+    const OxObj::CUnicodeString& GetKeptMessage() const { return keptMessage; }
+
+    // The addresses of a list split by commas or semicolons, blanks around
+    // them dropped; false (with the entry in wrong) when an entry is no
+    // address: one "@" between a name and a domain, no blank, control
+    // character or character that a mail header gives a meaning.
+    static bool SplitAddresses(const OxObj::CUnicodeString& list, OxObj::CArray<OxObj::CUnicodeString>& addresses,
+                               OxObj::CUnicodeString& wrong);
 
 private:
     HMODULE library = nullptr;
     LPMAPILOGON logon = nullptr;
     LPMAPILOGOFF logoff = nullptr;
     LPMAPISENDMAIL sendMail = nullptr;
+    LPMAPIKEPTMESSAGE keptMessageOf = nullptr;
+    OxObj::CUnicodeString keptMessage;
     LHANDLE session = 0;
     HWND parent = nullptr;
     bool raiseErrors;

@@ -47,13 +47,12 @@ protected:
     }
     std::vector<std::string> Environment() const {
         const char* path = std::getenv("PATH");
-        return {"QT_QPA_PLATFORM=offscreen",
-                "XDG_CONFIG_HOME=" + home.Path() + "/config",
-                "XDG_DATA_HOME=" + home.Path() + "/data",
-                "XDG_CACHE_HOME=" + home.Path() + "/cache",
-                "TMPDIR=" + home.Path() + "/tmp",
-                "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
+        return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+                "XDG_DATA_HOME=" + home.Path() + "/data", "XDG_CACHE_HOME=" + home.Path() + "/cache",
+                "TMPDIR=" + home.Path() + "/tmp", "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
                 "CALVEX_SENDMAIL=" + home.Path() + "/tools/sendmail",
+                // A message nothing takes is kept in the test's own documents folder.
+                "XDG_DOCUMENTS_DIR=" + home.Path() + "/Documents",
                 "PATH=" + home.Path() + "/tools:" + (path != nullptr ? path : "/usr/bin:/bin")};
     }
     std::string Text(const std::string& name, const std::string& text) const {
@@ -82,44 +81,33 @@ TEST_F(DirectTaskTest, CreateWithOkMakesThePdfBesideTheSourceAndEnds) {
     EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
-TEST_F(DirectTaskTest, EMailWithOkHandsTheMessageToTheMailProgram) {
+TEST_F(DirectTaskTest, EMailWithOkHandsTheMessageToTheDesktopMailProgram) {
+    // The desktop's mail program asks for the recipient itself.
+    Script("xdg-email", "#!/bin/sh\nfor a; do echo \"$a\"; done > \"" + home.Path() + "/composed\"\n");
+    std::vector<std::string> environment = Environment();
+    std::erase_if(environment, [](const std::string& each) { return each.rfind("CALVEX_SENDMAIL=", 0) == 0; });
     const std::string source = Text("offer.txt", "Our offer\n");
     const ProgramTest::CProgramResult run =
-            ProgramTest::RunCalvex({source, "-E", "-OK"}, Environment(), {folder.Path(), {}});
+            ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    const std::string mail = Read(home.Path() + "/sent.eml");
-    EXPECT_NE(mail.find("Subject: Emailing 'offer.pdf'"), std::string::npos) << mail.substr(0, 400);
-    EXPECT_NE(mail.find("offer.pdf"), std::string::npos);
+    const std::string composed = Read(home.Path() + "/composed");
+    EXPECT_NE(composed.find("--subject\nEmailing 'offer.pdf'\n"), std::string::npos) << composed;
+    EXPECT_NE(composed.find("--attach\n"), std::string::npos) << composed;
+    EXPECT_FALSE(fs::exists(home.Path() + "/sent.eml"));
     EXPECT_TRUE(TemporaryFolderEmpty());
 }
 
-TEST_F(DirectTaskTest, TheSentMessageIsACompleteMailAndOneNothingTakesIsKept) {
+TEST_F(DirectTaskTest, AMessageForSendmailNeedsARecipientAndOneNothingTakesIsKept) {
+    // The run with OK has nobody to type a recipient: sendmail is not asked,
+    // the run says why and fails, and the message waits in the documents folder.
     const std::string source = Text("offer.txt", "Our offer\n");
     std::vector<std::string> environment = Environment();
     environment.push_back("EMAIL=clerk@example.org");
-    ProgramTest::CProgramResult run = ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    // Read as a mail program reads it.
-    const std::string reader = home.Path() + "/read.py";
-    std::ofstream(reader)
-            << "import email, email.policy, sys\n"
-               "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-               "print(m['From']); print(bool(m['Date'] and m['Date'].datetime))\n"
-               "print(m.get_body(('plain',)).get_content().strip().splitlines()[0] != '')\n"
-               "a = [p for p in m.iter_attachments()]\n"
-               "print(a[0].get_filename(), a[0].get_content()[:5])\n";
-    const std::string parsed = ProgramTest::RunProgram("/usr/bin/python3", {reader, home.Path() + "/sent.eml"}).Output;
-    EXPECT_EQ(parsed, "clerk@example.org\nTrue\nTrue\noffer.pdf b'%PDF-'\n");
-
-    // A mail road that fails: the message is kept in the documents folder and the run fails.
-    for (std::string& variable : environment) {
-        if (variable.rfind("CALVEX_SENDMAIL=", 0) == 0) {
-            variable = "CALVEX_SENDMAIL=/bin/false";
-        }
-    }
-    environment.push_back("XDG_DOCUMENTS_DIR=" + home.Path() + "/Documents");
-    run = ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
+    const ProgramTest::CProgramResult run =
+            ProgramTest::RunCalvex({source, "-E", "-OK"}, environment, {folder.Path(), {}});
     EXPECT_NE(run.ExitCode, 0);
+    EXPECT_FALSE(fs::exists(home.Path() + "/sent.eml"));
+    EXPECT_NE(run.Errors.find("The message has no recipient"), std::string::npos) << run.Errors;
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(home.Path() + "/Documents")) {
         kept.push_back(entry.path().string());
@@ -127,7 +115,17 @@ TEST_F(DirectTaskTest, TheSentMessageIsACompleteMailAndOneNothingTakesIsKept) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(fs::path(kept[0]).extension(), ".eml");
     EXPECT_NE(run.Errors.find(kept[0]), std::string::npos) << run.Errors;
-    EXPECT_NE(Read(kept[0]).find("offer.pdf"), std::string::npos);
+    // Read as a mail program reads it.
+    const std::string reader = home.Path() + "/read.py";
+    std::ofstream(reader)
+            << "import email, email.policy, sys\n"
+               "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+               "print(m['From']); print(bool(m['Date'] and m['Date'].datetime)); print(m['To'])\n"
+               "print(m.get_body(('plain',)).get_content().strip().splitlines()[0] != '')\n"
+               "a = [p for p in m.iter_attachments()]\n"
+               "print(a[0].get_filename(), a[0].get_content()[:5])\n";
+    const std::string parsed = ProgramTest::RunProgram("/usr/bin/python3", {reader, kept[0]}).Output;
+    EXPECT_EQ(parsed, "clerk@example.org\nTrue\nNone\nTrue\noffer.pdf b'%PDF-'\n");
 }
 
 TEST_F(DirectTaskTest, MergeWithOkJoinsTheFilesInTheirOrder) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "TestSupport/AppTestSupport.h"
@@ -39,6 +41,7 @@ protected:
         request.Subject = u"Résumé";
         request.Paths.Add(OxObj::CUnicodeString::FromUtf8(attachment));
         request.DisplayNames.Add(OxObj::CUnicodeString(u"C:\\Ordner\\Lebenslauf_Müller.pdf"));
+        request.RecipientAddress = u" ann@example.org; bob@example.org ,";
         return request;
     }
 
@@ -56,6 +59,49 @@ TEST_F(MAPISupportTest, TheAttachmentGoesOutUnderItsDisplayNameInUtf8) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("filename*=UTF-8''Lebenslauf_M%C3%BCller.pdf"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_NE(text.str().find("\r\nTo: ann@example.org, bob@example.org\r\n"), std::string::npos) << text.str();
+}
+
+TEST_F(MAPISupportTest, AddressListsSplitAtCommasAndSemicolonsAndRefuseWhatIsNoAddress) {
+    struct Case {
+        const char16_t* list;
+        std::vector<std::u16string> addresses;
+        const char16_t* wrong;
+    } cases[] = {{u"", {}, u""},
+                 {u"  ", {}, u""},
+                 {u"ann@example.org", {u"ann@example.org"}, u""},
+                 {u" ann@example.org ;bob@b.example,, ", {u"ann@example.org", u"bob@b.example"}, u""},
+                 {u"ann@example.org, bob", {}, u"bob"},
+                 {u"ann smith@example.org", {}, u"ann smith@example.org"},
+                 {u"@example.org", {}, u"@example.org"},
+                 {u"ann@", {}, u"ann@"},
+                 {u"a@b@c", {}, u"a@b@c"},
+                 {u"Ann <ann@example.org>", {}, u"Ann <ann@example.org>"},
+                 {u"ann@example.org\r\nBcc: eve@example.org", {}, u"ann@example.org\r\nBcc: eve@example.org"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(OxObj::CUnicodeString(each.list).ToUtf8());
+        OxObj::CArray<OxObj::CUnicodeString> addresses;
+        OxObj::CUnicodeString wrong;
+        EXPECT_EQ(CMAPISupport::SplitAddresses(each.list, addresses, wrong), *each.wrong == 0);
+        std::vector<std::u16string> got;
+        for (int i = 0; i < addresses.Size(); i++) {
+            got.emplace_back(addresses[i].Ptr());
+        }
+        EXPECT_EQ(got, each.addresses);
+        EXPECT_EQ(std::u16string(wrong.Ptr()), each.wrong);
+    }
+}
+
+TEST_F(MAPISupportTest, AMessageWithoutRecipientIsKeptAndNamedWhenOnlySendmailIsLeft) {
+    SetStandIn("touch \"" + capture + "\"\n");
+    CMailRequest request = Request();
+    request.RecipientAddress.Empty();
+    CMAPISupport mail(false);
+    EXPECT_EQ(mail.SendFiles(request), CMAPISupport::SR_NoRecipient);
+    EXPECT_FALSE(std::filesystem::exists(capture));
+    const std::string kept = mail.GetKeptMessage().ToUtf8();
+    EXPECT_EQ(std::filesystem::path(kept).parent_path(), std::filesystem::path(folder.Path() + "/Documents"));
+    EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
 }
 
 TEST_F(MAPISupportTest, AFailedSendingAnswersFailedOrRaisesTheNamedError) {

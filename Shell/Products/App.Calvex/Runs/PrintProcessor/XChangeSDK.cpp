@@ -189,8 +189,10 @@ std::uint32_t PermissionMask(int flags) {
     if ((flags & 0x4) == 0) {
         mask |= 0x804;
     }
+    // Editing covers changing the content, the comments' layer and the
+    // pages themselves (assembly), as the printer's own levels do.
     if ((flags & 0x1) == 0) {
-        mask |= 0x28;
+        mask |= 0x428;
     }
     if ((flags & 0x8) == 0) {
         mask |= 0x230;

@@ -42,7 +42,8 @@ private:
     PXCPDocument handle = 0;
 };
 
-// The permission mask of the restriction flags (0xB3C with none).
+// The permission mask of the restriction flags (0xF3C with none; document
+// assembly, 0x400, goes with editing).
 std::uint32_t PermissionMask(int flags);
 // The angle a quarter turn gives (0-359), from any multiple of 90.
 int QuarterTurn(int angle, bool clockwise);

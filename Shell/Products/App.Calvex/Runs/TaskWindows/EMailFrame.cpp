@@ -3,6 +3,7 @@
 #include "Base/Support/MAPISupport.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
+#include "OxObj/Messages.h"
 #include "Runs/PrintProcessor/PrintProcessor.h"
 #include "Options/Settings/ShellSettings.h"
 #include "Base/Application/StartupMessages.h"
@@ -17,6 +18,15 @@ constexpr int emailHeaderIcon = 150;
 constexpr UINT errorIcon = 0x10;
 // The name of the PDF while it waits for the mail program.
 const WCHAR* const temporaryPdfName = u"p3e.pdf";
+
+const OxObj::CMessage MSG_CV_EMAIL_BAD_RECIPIENT(
+        u"MSG_CV_EMAIL_BAD_RECIPIENT", 1,
+        u"'%0' is not an e-mail address. Please correct it in To (several addresses are separated by commas).");
+const OxObj::CMessage MSG_CV_EMAIL_NO_RECIPIENT(u"MSG_CV_EMAIL_NO_RECIPIENT", 0,
+                                                u"The message has no recipient, and only the mail server was left to "
+                                                u"send it. Please type the recipient's e-mail address in To.");
+const OxObj::CMessage MSG_CV_EMAIL_KEPT(u"MSG_CV_EMAIL_KEPT", 1,
+                                        u"The message was kept in '%0'; you can send it from your mail program.");
 
 } // namespace
 
@@ -39,7 +49,21 @@ void CEMailFrame::OnOK() {
     RunOkStep([this] { return Send(); });
 }
 
+bool CEMailFrame::CheckRecipients() {
+    OxObj::CArray<CUnicodeString> addresses;
+    CUnicodeString wrong;
+    if (CMAPISupport::SplitAddresses(GetDlgItemText(RecipientsId).c_str(), addresses, wrong)) {
+        return true;
+    }
+    OxObj::MessageBoxW(MSG_CV_EMAIL_BAD_RECIPIENT.SubstParam(wrong), errorIcon);
+    ::SetFocus(GetDlgItem(RecipientsId));
+    return false;
+}
+
 bool CEMailFrame::Send() {
+    if (!CheckRecipients()) {
+        return false;
+    }
     ShowWindow(SW_HIDE);
     // Every file of the step lives in this folder and goes with it.
     CPrivateTempFolder folder;
@@ -89,11 +113,18 @@ bool CEMailFrame::SendMail(const CUnicodeString& pdf) {
     mail.NoteText = MSG_CV_EMAIL_TEXT.SubstParam(OxObj::FileSystem::GetNameExt(source));
     mail.Paths.Add(pdf);
     mail.DisplayNames.Add(shownName);
+    mail.RecipientAddress = GetDlgItemText(RecipientsId).c_str();
     CMAPISupport sender(false);
     const int result = sender.SendFiles(mail);
-    if (result == CMAPISupport::SR_Failed) {
-        OxObj::MessageBoxW(MSG_CV_CANT_SEND_MAIL, errorIcon);
-        return false;
+    if (result != CMAPISupport::SR_Failed && result != CMAPISupport::SR_NoRecipient) {
+        return true;
     }
-    return true;
+    CUnicodeString text = result == CMAPISupport::SR_NoRecipient ? MSG_CV_EMAIL_NO_RECIPIENT.UnicodeStr()
+                                                                 : MSG_CV_CANT_SEND_MAIL.UnicodeStr();
+    if (!sender.GetKeptMessage().IsEmpty()) {
+        text += u"\n\n";
+        text += MSG_CV_EMAIL_KEPT.SubstParam(sender.GetKeptMessage());
+    }
+    OxObj::MessageBoxW(text, errorIcon);
+    return false;
 }

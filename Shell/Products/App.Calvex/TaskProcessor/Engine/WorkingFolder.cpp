@@ -65,6 +65,11 @@ bool EmptyOpenFolder(int folder) {
 
 CWorkingFolder::~CWorkingFolder() {
     if (lockFile.IsOpen()) {
+        // The folder goes while the lock still holds the index, then the lock.
+        const std::string folder = path.ToUtf8();
+        if (EmptyFolder(folder)) {
+            rmdir(folder.c_str());
+        }
         lockFile.Abort();
         unlink(lockPath.ToUtf8().c_str());
     }

@@ -18,7 +18,8 @@
 class CWorkingFolder {
 public:
     CWorkingFolder() = default;
-    // Closes and deletes the lock file (errors ignored).
+    // Deletes the folder with what is left in it, then closes and deletes
+    // the lock file (errors ignored).
     ~CWorkingFolder();
     CWorkingFolder(const CWorkingFolder&) = delete;
     CWorkingFolder& operator=(const CWorkingFolder&) = delete;

@@ -95,8 +95,13 @@ TEST_F(EngineTest, TwoEnginesTakeTheirOwnWorkingFoldersInAPrivateUserFolder) {
     first->GetBatch()->GetFolder(bound);
     EXPECT_EQ(bound, first->GetWorkingFolder().GetPath());
     EXPECT_TRUE(fs::exists(user + "/CVB0.lock"));
+    fs::create_directories(user + "/CVB0/pages");
+    std::ofstream(user + "/CVB0/pages/page.tmp") << "left";
     first.Release();
+    // The engine's end takes its folder, with what it left, and the lock.
     EXPECT_FALSE(fs::exists(user + "/CVB0.lock"));
+    EXPECT_FALSE(fs::exists(user + "/CVB0"));
+    EXPECT_TRUE(fs::exists(user + "/CVB1.lock"));
     // The freed index is taken again.
     OxObj::CPtr<CEngine> third = MakeEngine();
     EXPECT_EQ(third->GetWorkingFolder().GetIndex(), 0);

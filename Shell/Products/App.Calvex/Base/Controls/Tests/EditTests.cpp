@@ -136,6 +136,19 @@ TEST_F(Edits, PageNumberTypedWithEnterGoesToThePage) {
             EXPECT_NE(QString::fromStdU16String(BalloonText(edit)).indexOf(QStringLiteral("12")), -1);
         }
     }
+    // A box on the window's bottom edge shows its balloon whole, above itself.
+    QWidget* box = Tesk::GetWidget(edit);
+    QWidget* host = box->window();
+    box->move(box->pos() + QPoint(0, host->height() - box->mapTo(host, QPoint(0, box->height())).y()));
+    UiTest::Focus(edit);
+    page->SetWindowText(u"13");
+    UiTest::PressKey(edit, Qt::Key_Return);
+    QWidget* balloon = Tesk::GetEditBalloon(edit);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(host->rect().contains(balloon->geometry())) << balloon->y() << " in " << host->height();
+    EXPECT_LE(balloon->geometry().bottom(), box->mapTo(host, QPoint(0, 0)).y());
+    page->HideBalloonTip();
+
     // Leaving with the mouse (no Enter) applies nothing.
     frame.Pages.clear();
     UiTest::Focus(edit);

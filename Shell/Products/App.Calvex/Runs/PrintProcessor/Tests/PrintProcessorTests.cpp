@@ -136,10 +136,13 @@ TEST(ToolkitResults, FailuresBecomeTheirFamilysErrorWithMessageAndCode) {
 }
 
 TEST(ToolkitResults, PermissionMasksAndQuarterTurns) {
-    EXPECT_EQ(PermissionMask(0), 0xB3Cu);
+    EXPECT_EQ(PermissionMask(0), 0xF3Cu);
     EXPECT_EQ(PermissionMask(0x1 | 0x4 | 0x8), 0x100u);
     EXPECT_EQ(PermissionMask(0xF), 0u);
-    EXPECT_EQ(PermissionMask(0x2), 0xA3Cu);
+    EXPECT_EQ(PermissionMask(0x2), 0xE3Cu);
+    // Document assembly is forbidden with editing only, as the printer's road does it.
+    EXPECT_EQ(PermissionMask(0x4 | 0x8) & 0x400u, 0x400u);
+    EXPECT_EQ(PermissionMask(0x1) & 0x400u, 0u);
     struct {
         int angle;
         bool clockwise;

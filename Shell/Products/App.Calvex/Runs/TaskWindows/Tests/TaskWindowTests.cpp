@@ -217,6 +217,16 @@ protected:
         std::ofstream(folder / name) << text;
         chmod((folder / name).c_str(), 0700);
     }
+    // The E-mail window for offer.txt, shown and started, with a sendmail
+    // stand-in running the shell commands given as its only mail road.
+    void StartMailWindow(CEMailFrame& window, const std::string& sendmailCommands) {
+        WriteScript("tools/sendmail", "#!/bin/sh\n" + sendmailCommands + "\n");
+        setenv("CALVEX_SENDMAIL", (folder / "tools/sendmail").c_str(), 1);
+        const std::string source = WriteText("offer.txt", "Our offer for the season\n");
+        window.CreateTaskWindow(0, Names({source}));
+        window.ShowWindow(SW_SHOW);
+        window.StartTask();
+    }
     // The files a task left in the temporary folder.
     std::vector<std::string> LeftInTemporaryFolder() const {
         std::vector<std::string> left;
@@ -564,15 +574,11 @@ TEST_F(TaskWindowTest, CancelInTheMergeProgressEndsTheRunningJobAndLeavesNoTarge
 TEST_F(TaskWindowTest, EMailWritesAMessageWithTheStampedPdfAttached) {
     UseBatesProfile();
     const std::string message = folder / "sent.eml";
-    WriteScript("tools/sendmail", "#!/bin/sh\ncat > \"" + message + "\"\n");
-    setenv("CALVEX_SENDMAIL", (folder / "tools/sendmail").c_str(), 1);
-    const std::string source = WriteText("offer.txt", "Our offer for the season\n");
     CEMailFrame window;
-    window.CreateTaskWindow(0, Names({source}));
-    window.ShowWindow(SW_SHOW);
-    window.StartTask();
+    StartMailWindow(window, "cat > \"" + message + "\"");
     window.DoUpdateUI();
     EXPECT_EQ(window.GetDlgItemText(IDOK), u"&Create and E-mail PDF");
+    window.SetDlgItemText(CEMailFrame::RecipientsId, u"ann@example.org, bob@example.org");
     EXPECT_TRUE(SavePicture(window, "email-window.png"));
     window.OnOK();
     EXPECT_EQ(window.GetTaskResult(), IDOK) << (shownBoxes.empty() ? "" : shownBoxes.back());
@@ -590,8 +596,11 @@ TEST_F(TaskWindowTest, EMailWritesAMessageWithTheStampedPdfAttached) {
     // The attachment, decoded, is the stamped PDF.
     const std::string attached = folder / "attached.pdf";
     std::ofstream(folder / "mail.eml") << eml;
+    // A complete message: sender, recipients and date as a mail server needs them.
     ASSERT_EQ(PdfTestFiles::Run({"python3", "-c",
                                  "import email,sys;m=email.message_from_file(open(sys.argv[1]));"
+                                 "assert m['To']=='ann@example.org, bob@example.org',m['To'];"
+                                 "assert '@' in m['From'] and m['Date'],(m['From'],m['Date']);"
                                  "p=[x for x in m.walk() if x.get_filename()=='offer.pdf'][0];"
                                  "open(sys.argv[2],'wb').write(p.get_payload(decode=True))",
                                  folder / "mail.eml", attached}),
@@ -599,6 +608,39 @@ TEST_F(TaskWindowTest, EMailWritesAMessageWithTheStampedPdfAttached) {
     const std::string text = TextOf(attached);
     EXPECT_NE(text.find("Our offer for the season"), std::string::npos) << text;
     EXPECT_NE(text.find("EX-0007"), std::string::npos) << text;
+}
+
+TEST_F(TaskWindowTest, EMailWithoutAnAddressForTheMailServerKeepsTheMessageAndTheWindow) {
+    const std::string ran = folder / "sendmail-ran";
+    setenv("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
+    CEMailFrame window;
+    StartMailWindow(window, "touch \"" + ran + "\"");
+
+    // What is no address is refused before anything is made.
+    window.SetDlgItemText(CEMailFrame::RecipientsId, u"ann@example.org; bob");
+    window.OnOK();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_NE(shownBoxes[0].find("'bob' is not an e-mail address"), std::string::npos) << shownBoxes[0];
+    EXPECT_TRUE(window.IsWindowVisible());
+
+    // No recipient: sendmail is not asked, the message is kept and named.
+    window.SetDlgItemText(CEMailFrame::RecipientsId, u"");
+    window.OnOK();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("CALVEX_SENDMAIL");
+    ASSERT_EQ(shownBoxes.size(), 2u);
+    EXPECT_NE(shownBoxes[1].find("The message has no recipient"), std::string::npos) << shownBoxes[1];
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder / "Documents")) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].extension(), ".eml");
+    EXPECT_NE(shownBoxes[1].find(kept[0].string()), std::string::npos) << shownBoxes[1];
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_TRUE(window.IsWindowVisible());
+    EXPECT_NE(window.GetTaskResult(), IDOK);
+    EXPECT_TRUE(LeftInTemporaryFolder().empty());
 }
 
 TEST_F(TaskWindowTest, SetPasswordDialogsAcceptOnlyTwoEqualEntries) {
