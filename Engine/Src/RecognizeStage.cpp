@@ -23,6 +23,7 @@
 #include "OxObj/Module.h"
 #include "BatchPage.h"
 #include "PagePreparation.h"
+#include "Export/Model/PictureEnhancer.h"
 
 namespace Engine {
 
@@ -48,13 +49,6 @@ OxObj::CUnicodeString LayoutLibraryPath() {
         return u"LA.so";
     }
     return OxObj::CUnicodeString::FromUtf8((std::filesystem::path(info.dli_fname).parent_path() / "LA.so").string());
-}
-
-// The layout library, loaded the first time a stage needs it.
-CPtr<IDocumentAnalyzer> CreateAnalyzer() {
-    static std::once_flag loaded;
-    std::call_once(loaded, [] { OxObj::LoadModule(LayoutLibraryPath()); });
-    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
 }
 
 // The layout library's progress of one page, passed on to the stage callback.
@@ -104,6 +98,10 @@ const DWORD textureSearchFlags = 0x100000 | 0x200000;
 // The page flag that has the layout analysis find the blocks with the legacy
 // block analysis alone.
 const DWORD legacyBlocksOnlyFlag = 0x20;
+// The page flag that has the analysis measure the levels and the colour kind
+// of the pictures it finds, so that they are exported enhanced (their
+// levels stretched, a grey photograph on a colour scan kept grey).
+const DWORD enhancePicturesFlag = 0x2000;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -120,6 +118,17 @@ bool ToBeAnalysed(IAnalysisPage* page) {
     analysedPages++;
     return true;
 }
+
+} // namespace
+
+// The layout library, loaded the first time a stage needs it.
+CPtr<IDocumentAnalyzer> CRecognizeStage::CreateAnalyzer() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] { OxObj::LoadModule(LayoutLibraryPath()); });
+    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+}
+
+namespace {
 
 // ---- pages in parallel ----
 //
@@ -277,6 +286,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                 CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
                 tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
                                                              recognition.Get());
+                Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());
         }
@@ -379,7 +389,7 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
     for (CWorkerTools& tool : tools) {
         tool.params = CRecognizeStage::BuildParameters(options);
         tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-        tool.analyzer = CreateAnalyzer();
+        tool.analyzer = CRecognizeStage::CreateAnalyzer();
     }
     for (const CPtr<IBatchPage>& page : pages) {
         if (page.IsNull()) {
@@ -483,9 +493,9 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag | textureSearchFlags |
-                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0) |
-                                                        (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
+    params->GetPageFlags()->ModifyAttributes(
+            0, objectSearchFlags | orientationCheckFlag | textureSearchFlags | enhancePicturesFlag |
+                       (RecognizeBarcodes() ? barcodeSearchFlag : 0) | (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
@@ -511,7 +521,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     }
     CPtr<IPageProcessingParams> params = BuildParameters(options);
     CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-    CPtr<IDocumentAnalyzer> analyzer = CreateAnalyzer();
+    CPtr<IDocumentAnalyzer> analyzer = CRecognizeStage::CreateAnalyzer();
     DWORD result = 0;
     int done = 0;
     for (const CPtr<IBatchPage>& page : pages) {
@@ -537,6 +547,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
                 CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
                 analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
+                Export::CPictureEnhancer::MeasurePictures(page.Get(), layoutPage, analyzer.Get());
             }
         }
         const bool stopped = (flags & AnalysisResultCancelled) != 0;

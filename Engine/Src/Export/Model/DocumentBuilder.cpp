@@ -11,6 +11,7 @@
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
+#include "PictureEnhancer.h"
 #include "Redaction.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
@@ -635,8 +636,8 @@ private:
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
             items.push_back({ReadTable(table), rect, index});
-        } else if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
-            items.push_back({ReadPicture(rect), rect, index});
+        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
+            items.push_back({ReadPicture(rect, picture), rect, index});
         } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
             const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
             if (!text.IsEmpty()) {
@@ -1051,13 +1052,16 @@ private:
         }
     }
 
-    CDocPicture ReadPicture(const OxObj::CRect& rect) {
+    // A picture block's image: enhanced when the analysis measured it, else
+    // cut from the page as it is.
+    CDocPicture ReadPicture(const OxObj::CRect& rect, ILAPictureBlock* block) {
         CDocPicture picture;
         picture.Rect = rect;
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        const CPageRaster part = Raster().Crop(rect);
+        std::optional<CPageRaster> enhanced = CPictureEnhancer::Enhance(page, block);
+        const CPageRaster part = enhanced ? std::move(*enhanced) : Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();
