@@ -102,6 +102,9 @@ const DWORD legacyBlocksOnlyFlag = 0x20;
 // of the pictures it finds, so that they are exported enhanced (their
 // levels stretched, a grey photograph on a colour scan kept grey).
 const DWORD enhancePicturesFlag = 0x2000;
+// The page flag that has the analysis lift the text inside pictures out as
+// text blocks of their own.
+const DWORD liftTextFromPicturesFlag = 0x8000;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -495,7 +498,8 @@ CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* opti
     // A converted page keeps its tables and pictures: the analysis looks for them.
     params->GetPageFlags()->ModifyAttributes(
             0, objectSearchFlags | orientationCheckFlag | textureSearchFlags | enhancePicturesFlag |
-                       (RecognizeBarcodes() ? barcodeSearchFlag : 0) | (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
+                       (RecognizeBarcodes() ? barcodeSearchFlag : 0) | (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0) |
+                       (LiftTextFromPictures() ? liftTextFromPicturesFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
