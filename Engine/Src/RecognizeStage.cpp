@@ -250,10 +250,13 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
     }
     const double straightened = StraightenPage(layoutPage);
+    // A page photographed under uneven light is read with its shading evened out.
+    const bool deshaded = EvenOutShading(layoutPage);
     // A curled or photographed page is read with its lines straightened.
     const bool linesStraightened = StraightenBentLines(layoutPage, analyzer);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        batchPage->SetPrepared(straightened, linesStraightened);
+        // Neither image is made again from the file.
+        batchPage->SetPrepared(straightened, linesStraightened || deshaded);
     }
 }
 
