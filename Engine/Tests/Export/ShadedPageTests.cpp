@@ -54,15 +54,8 @@ void Photograph(PIX* pix) {
 // hardly brighter than the ink under the lamp; read as it is, the page has
 // about 6 % of its characters wrong.
 TEST(ShadedPage, APhotographedPageUnderUnevenLightReadsWithFewErrors) {
-    constexpr int A4Width = 595;
-    constexpr int A4Height = 842;
-    CTestPage page{A4Width, A4Height, "", false};
     std::string expected;
-    for (int i = 0; i < 28; i++) {
-        const std::string line = ScanProseLine(70 + i, 66);
-        page.content += "BT /F1 12 Tf 60 " + std::to_string(770 - i * 25) + " Td (" + line + ") Tj ET\n";
-        expected += (expected.empty() ? "" : " ") + line;
-    }
+    const CTestPage page = ProsePage(28, 70, 66, 12, 770, 25, expected);
     CScratchFolder scans;
     WritePdf(scans.File("page.pdf"), {page});
     WriteScan(scans.File("page.pdf"), scans.File("photo.pdf"), 200, 0, 0, [](PIX* pix) { Photograph(pix); });
