@@ -8,6 +8,7 @@
 
 #include "ExportFixture.h"
 #include "Host/MarkedAreas.h"
+#include "PageScan.h"
 
 namespace EngineTesting {
 
@@ -101,6 +102,39 @@ TEST_F(StampExport, TheStampIsInEveryOutputWithItsLook) {
         }
         for (const std::string& look : format.Look) {
             EXPECT_NE(content.find(look), std::string::npos) << look;
+        }
+    }
+}
+
+// The image PDFs show the stamp on the page image: its text in its colour
+// inside its rectangle, the Cyrillic line as well as the Latin one (the
+// text layer holds both, as the table above shows for the searchable PDF).
+TEST_F(StampExport, TheImagePdfsShowTheStampInItsColour) {
+    if (!HasProgram("pdftoppm")) {
+        GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    for (const int format : {6, 20}) {
+        SCOPED_TRACE(format);
+        const std::string pdf = Exported(format, "shown" + std::to_string(format) + ".pdf");
+        int status = 0;
+        const std::string png = fixture.File("shown" + std::to_string(format));
+        RunProgram({"pdftoppm", "-r", "300", "-png", "-singlefile", pdf, png}, status);
+        ASSERT_EQ(status, 0);
+        CPix page(pixRead((png + ".png").c_str()));
+        ASSERT_TRUE(page);
+        // Dark red pixels (the stamp's colour) in the upper and the lower
+        // half of the stamp's rectangle: both lines are drawn.
+        for (const int half : {0, 1}) {
+            int red = 0;
+            const int top = stampRect.top + half * stampRect.Height() / 2;
+            for (int y = top; y < top + stampRect.Height() / 2; y++) {
+                for (int x = stampRect.left; x < stampRect.right; x++) {
+                    l_int32 r = 0, g = 0, b = 0;
+                    pixGetRGBPixel(page.get(), x, y, &r, &g, &b);
+                    red += r > 120 && g < 80 && b < 80 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(red, 200) << "half " << half;
         }
     }
 }
