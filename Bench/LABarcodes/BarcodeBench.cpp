@@ -2,8 +2,9 @@
 // 128, EAN-13, PDF417, QR and Data Matrix) drawn beside lines of text,
 // through the layout library's module as the engine calls it
 // (ExtractBarcodes), against ZXing-C++'s ReadBarcodes over the whole page's
-// grey pixels. Both on one thread. Prints the best milliseconds per page of
-// each, the symbols each read and the ratio.
+// grey pixels. Both on one thread, taking turns round by round. Prints the
+// best milliseconds per page of each, the symbols each read and the ratio.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -30,7 +31,7 @@ namespace {
 using OxObj::CPtr;
 using OxObj::CRect;
 
-const int rounds = 3;
+const int rounds = 5;
 const int pageWidth = 2480;
 const int pageHeight = 3508;
 
@@ -103,33 +104,39 @@ int main() {
         return 1;
     }
     CPtr<Image::IImageDocument> document = DrawPage();
+    const std::vector<uint8_t> pixels = GreyPixels(document.Get());
     int ours = 0;
-    double oursMs = 0;
+    int peer = 0;
+    double oursMs = 1e30;
+    double peerMs = 1e30;
     try {
         OxObj::LoadModule(LayoutLibraryPath());
         CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
         CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
         params->SetTypeMask(0x3ffff);
-        oursMs = BestMilliseconds(rounds, [&] {
-            // A fresh page each round, so that no stored preparation is reused.
-            CPtr<IAnalysisPage> page = EngineHost::CreatePage(document.Get());
-            int flags = 0;
-            analyzer->ExtractBarcodes(page.Get(), params.Get(), 0, &flags, nullptr);
-            ours = page->GetLayout()->GetBlocks()->GetCount();
-        });
+        // The two sides take turns round by round, so that a busy moment of
+        // the machine falls on both alike.
+        for (int round = 0; round < rounds; round++) {
+            oursMs = std::min(oursMs, BestMilliseconds(1, [&] {
+                                  // A fresh page each round, so that no stored preparation is reused.
+                                  CPtr<IAnalysisPage> page = EngineHost::CreatePage(document.Get());
+                                  int flags = 0;
+                                  analyzer->ExtractBarcodes(page.Get(), params.Get(), 0, &flags, nullptr);
+                                  ours = page->GetLayout()->GetBlocks()->GetCount();
+                              }));
+            peerMs = std::min(peerMs, BestMilliseconds(1, [&] {
+                                  const ZXing::ImageView view(pixels.data(), document->GetWidth(),
+                                                              document->GetHeight(), ZXing::ImageFormat::Lum);
+                                  peer = static_cast<int>(
+                                          ZXing::ReadBarcodes(view, ZXing::DecodeHints().setTryRotate(true)).size());
+                              }));
+        }
     } catch (OxObj::CException* error) {
         std::fprintf(stderr, "extraction failed: %s\n", error->GetErrorText().ToUtf8().c_str());
         error->Delete();
         return 1;
     }
-    const std::vector<uint8_t> pixels = GreyPixels(document.Get());
-    int peer = 0;
-    const double peerMs = BestMilliseconds(rounds, [&] {
-        const ZXing::ImageView view(pixels.data(), document->GetWidth(), document->GetHeight(),
-                                    ZXing::ImageFormat::Lum);
-        peer = static_cast<int>(ZXing::ReadBarcodes(view, ZXing::DecodeHints().setTryRotate(true)).size());
-    });
-    std::printf("barcodes of a 300 dpi A4 page with %zu symbols and text, one thread, best of %d rounds:\n",
+    std::printf("barcodes of a 300 dpi A4 page with %zu symbols and text, one thread, best of %d interleaved rounds:\n",
                 std::size(symbols), rounds);
     std::printf("  ExtractBarcodes (module)      %8.1f ms/page  %d read\n", oursMs, ours);
     std::printf("  peer: ZXing-C++ ReadBarcodes  %8.1f ms/page  %d read\n", peerMs, peer);

@@ -58,16 +58,20 @@ int RecognitionWorkers() {
     return workers > 0 ? workers : UsableCores();
 }
 
-bool RecognizeBarcodes() {
-    // Not cached: a change applies to the next run.
-    return OxObj::IsLibraryInitialized() &&
-           OxObj::CSetup<bool>(u"Engine", u"RecognizeBarcodes", false, OxObj::ST_User).Get();
+namespace {
+
+// A boolean setting of the engine's section, false before the base library
+// is set up. Not cached: a change applies to the next run.
+bool EngineSwitch(const char16_t* name) {
+    return OxObj::IsLibraryInitialized() && OxObj::CSetup<bool>(u"Engine", name, false, OxObj::ST_User).Get();
 }
 
-bool LegacyBlocksOnly() {
-    // Not cached: a change applies to the next run.
-    return OxObj::IsLibraryInitialized() &&
-           OxObj::CSetup<bool>(u"Engine", u"LegacyBlocksOnly", false, OxObj::ST_User).Get();
-}
+} // namespace
+
+bool RecognizeBarcodes() { return EngineSwitch(u"RecognizeBarcodes"); }
+
+bool LegacyBlocksOnly() { return EngineSwitch(u"LegacyBlocksOnly"); }
+
+bool LiftTextFromPictures() { return EngineSwitch(u"LiftTextFromPictures"); }
 
 } // namespace Engine

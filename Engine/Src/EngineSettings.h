@@ -24,6 +24,11 @@ bool RecognizeBarcodes();
 // letting every page model compete (default false). Read anew by every
 // stage run.
 bool LegacyBlocksOnly();
+// "LiftTextFromPictures": whether a conversion has the layout analysis take
+// the text it finds inside pictures (a poster's lines on a photograph) out
+// as text of its own instead of leaving it in the picture (default false).
+// Read anew by every stage run.
+bool LiftTextFromPictures();
 // The number of cores this process may run on (its CPU affinity; at least 1).
 int UsableCores();
 

@@ -1,5 +1,7 @@
 #include "PagePreparation.h"
 
+#include <array>
+
 #include <algorithm>
 
 #include <leptonica/allheaders.h>
@@ -44,6 +46,20 @@ const int fewestBentLines = 5;
 // crosses into its neighbour's band, where the recogniser no longer reads it
 // as one line; below it the lines read in place.
 const double straightenedBendInches = 0.08;
+// The paper's brightness is measured in a grid of this many tiles across and
+// down: fine enough to follow a shadow across a page, coarse enough that each
+// tile holds paper between its lines.
+const int lightTiles = 8;
+// A tile's paper level: the grey below which this share of its pixels lie
+// (the brightest pixels are paper; ink and pictures are darker).
+const double paperShare = 0.95;
+// A page whose paper in its darker tenth of tiles is more than this many grey
+// levels below its paper in its brighter tenth is lit unevenly (a photograph
+// under a lamp, a page in the shadow of its spine): a flatbed scan's paper
+// varies by a few levels, a shadow by far more, and at this depth shadowed
+// paper reaches the grey of ink under full light. A few dark tiles (a
+// picture on the page) leave the tenths where they are.
+const int unevenLightLevels = 48;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -193,6 +209,18 @@ CPageSkew SkewOfImage(Image::IImage* image) {
         }
     }
     return skew;
+}
+
+// Whether the preparation may give the page another image of the same
+// size: not a page with text of its own, nor one with areas the user marked
+// (redactions, stamps) on the image as it is.
+bool MayReplaceImage(IAnalysisPage* page) {
+    IPageObjectSource* own = page->GetOwnObjects();
+    if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
+        return false;
+    }
+    const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout());
+    return marked == nullptr || marked->empty();
 }
 
 Image::IImage* ColorImageOf(Image::IImageDocument* document) {
@@ -351,14 +379,70 @@ double StraightenPage(IAnalysisPage* page) {
     return skew.degrees;
 }
 
-bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
-    IPageObjectSource* own = page->GetOwnObjects();
-    if (analyzer == nullptr || (own != nullptr && own->GetTextBlocks()->GetCount() > 0)) {
+bool IsUnevenlyLit(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    if (image == nullptr || image->GetColorKind() != Image::CK_Gray) {
         return false;
     }
-    // The user's marks would no longer cover what they were drawn over.
-    const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout());
-    if (marked != nullptr && !marked->empty()) {
+    const int width = image->GetInfo()->GetWidth();
+    const int height = image->GetInfo()->GetHeight();
+    if (width < lightTiles || height < lightTiles) {
+        return false;
+    }
+    // Per tile, how many of its pixels have each grey level.
+    std::vector<std::array<int, 256>> counts(lightTiles * lightTiles);
+    for (auto& tile : counts) {
+        tile.fill(0);
+    }
+    OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
+    for (int y = 0; y < height; y++) {
+        const Image::CGrayColor* row = static_cast<Image::IGrayImageReader*>(reader.Get())->GetRow(y);
+        std::array<int, 256>* tiles = &counts[static_cast<size_t>(y * lightTiles / height * lightTiles)];
+        for (int x = 0; x < width; x++) {
+            tiles[x * lightTiles / width][row[x].Value]++;
+        }
+        reader->ReleaseRow(y);
+    }
+    std::vector<int> paper;
+    for (const auto& tile : counts) {
+        int total = 0;
+        for (int count : tile) {
+            total += count;
+        }
+        int below = 0;
+        int level = 0;
+        while (level < 255 && below + tile[level] < total * paperShare) {
+            below += tile[level++];
+        }
+        paper.push_back(level);
+    }
+    std::sort(paper.begin(), paper.end());
+    const size_t tenth = paper.size() / 10;
+    return paper[paper.size() - 1 - tenth] - paper[tenth] > unevenLightLevels;
+}
+
+bool EvenOutShading(IAnalysisPage* page) {
+    if (!MayReplaceImage(page) || !IsUnevenlyLit(page->GetImageDocument())) {
+        return false;
+    }
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    // Each pixel divided by the paper's brightness around it (Leptonica's
+    // background normalisation: the background estimated in tiles, smoothed,
+    // and mapped to white), so that paper is white and ink dark everywhere.
+    CPixPtr pix = PixOf(image);
+    CPixPtr even(pix ? pixBackgroundNormSimple(pix.get(), nullptr, nullptr) : nullptr);
+    OxObj::CPtr<Image::IImageDocument> document =
+            even ? DocumentOf(even.get(), image->GetInfo()->GetHorizontalResolution())
+                 : OxObj::CPtr<Image::IImageDocument>();
+    if (document.IsNull()) {
+        return false;
+    }
+    page->ReplaceImage(document->GetColorImage(), 0, 0);
+    return true;
+}
+
+bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
+    if (analyzer == nullptr || !MayReplaceImage(page)) {
         return false;
     }
     Image::IImageDocument* document = page->GetImageDocument();

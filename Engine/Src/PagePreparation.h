@@ -49,6 +49,15 @@ bool PageHasInk(IAnalysisPage* page);
 // turned by (0: unchanged). A page with text of its own (born digital) is
 // never changed.
 double StraightenPage(IAnalysisPage* page);
+// Whether the paper of a grey page is lit unevenly: in its darker tenth of a
+// grid of tiles far darker than in its brighter tenth (false for a colour or
+// black-and-white page).
+bool IsUnevenlyLit(Image::IImageDocument* document);
+// Replaces the image of an unevenly lit grey page (IsUnevenlyLit) by one
+// with the light evened out (the paper white, the ink dark across the whole
+// page); true when it did. A page with text of its own, or with areas the
+// user marked, is never changed.
+bool EvenOutShading(IAnalysisPage* page);
 // Replaces the page's image by the analyzer's image with its text lines
 // straightened (and, on a grey page, its shading evened out) when the lines
 // bend (IsBentPage); true when it did. A page with text of its own, or with

@@ -23,6 +23,7 @@
 #include "OxObj/Module.h"
 #include "BatchPage.h"
 #include "PagePreparation.h"
+#include "Export/Model/PictureEnhancer.h"
 
 namespace Engine {
 
@@ -48,13 +49,6 @@ OxObj::CUnicodeString LayoutLibraryPath() {
         return u"LA.so";
     }
     return OxObj::CUnicodeString::FromUtf8((std::filesystem::path(info.dli_fname).parent_path() / "LA.so").string());
-}
-
-// The layout library, loaded the first time a stage needs it.
-CPtr<IDocumentAnalyzer> CreateAnalyzer() {
-    static std::once_flag loaded;
-    std::call_once(loaded, [] { OxObj::LoadModule(LayoutLibraryPath()); });
-    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
 }
 
 // The layout library's progress of one page, passed on to the stage callback.
@@ -104,6 +98,13 @@ const DWORD textureSearchFlags = 0x100000 | 0x200000;
 // The page flag that has the layout analysis find the blocks with the legacy
 // block analysis alone.
 const DWORD legacyBlocksOnlyFlag = 0x20;
+// The page flag that has the analysis measure the levels and the colour kind
+// of the pictures it finds, so that they are exported enhanced (their
+// levels stretched, a grey photograph on a colour scan kept grey).
+const DWORD enhancePicturesFlag = 0x2000;
+// The page flag that has the analysis lift the text inside pictures out as
+// text blocks of their own.
+const DWORD liftTextFromPicturesFlag = 0x8000;
 
 bool HasBlocks(IAnalysisPage* page) { return page->GetLayout()->GetBlocks()->GetCount() > 0; }
 
@@ -120,6 +121,17 @@ bool ToBeAnalysed(IAnalysisPage* page) {
     analysedPages++;
     return true;
 }
+
+} // namespace
+
+// The layout library, loaded the first time a stage needs it.
+CPtr<IDocumentAnalyzer> CRecognizeStage::CreateAnalyzer() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] { OxObj::LoadModule(LayoutLibraryPath()); });
+    return OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
+}
+
+namespace {
 
 // ---- pages in parallel ----
 //
@@ -238,10 +250,13 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
     }
     const double straightened = StraightenPage(layoutPage);
+    // A page photographed under uneven light is read with its shading evened out.
+    const bool deshaded = EvenOutShading(layoutPage);
     // A curled or photographed page is read with its lines straightened.
     const bool linesStraightened = StraightenBentLines(layoutPage, analyzer);
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        batchPage->SetPrepared(straightened, linesStraightened);
+        // Neither image is made again from the file.
+        batchPage->SetPrepared(straightened, linesStraightened || deshaded);
     }
 }
 
@@ -277,6 +292,7 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
                 CPtr<CWorkerProgress> recognition(new CWorkerProgress(run, index, analysisEnd, 100));
                 tools.analyzer->AnalyzeLayoutWithRecognition(layoutPage.Get(), tools.synthesis.Get(), &result.flags,
                                                              recognition.Get());
+                Export::CPictureEnhancer::MeasurePictures(page, layoutPage.Get(), tools.analyzer.Get());
             }
             result.hasBlocks = HasBlocks(layoutPage.Get());
         }
@@ -379,7 +395,7 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
     for (CWorkerTools& tool : tools) {
         tool.params = CRecognizeStage::BuildParameters(options);
         tool.synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-        tool.analyzer = CreateAnalyzer();
+        tool.analyzer = CRecognizeStage::CreateAnalyzer();
     }
     for (const CPtr<IBatchPage>& page : pages) {
         if (page.IsNull()) {
@@ -483,9 +499,10 @@ DWORD RunInParallel(const OxObj::CArray<CPtr<IBatchPage>>& pages, IBatchOptions*
 CPtr<IPageProcessingParams> CRecognizeStage::BuildParameters(IBatchOptions* options) {
     CPtr<IPageProcessingParams> params = OxObj::CreateObject<IPageProcessingParams>(u"PageProcessingParams");
     // A converted page keeps its tables and pictures: the analysis looks for them.
-    params->GetPageFlags()->ModifyAttributes(0, objectSearchFlags | orientationCheckFlag | textureSearchFlags |
-                                                        (RecognizeBarcodes() ? barcodeSearchFlag : 0) |
-                                                        (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0));
+    params->GetPageFlags()->ModifyAttributes(
+            0, objectSearchFlags | orientationCheckFlag | textureSearchFlags | enhancePicturesFlag |
+                       (RecognizeBarcodes() ? barcodeSearchFlag : 0) | (LegacyBlocksOnly() ? legacyBlocksOnlyFlag : 0) |
+                       (LiftTextFromPictures() ? liftTextFromPicturesFlag : 0));
     OxObj::CArray<OxObj::CUnicodeString> names;
     options->GetLanguages()->GetLanguages(names);
     ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
@@ -511,7 +528,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
     }
     CPtr<IPageProcessingParams> params = BuildParameters(options);
     CPtr<IPageSynthesisParams> synthesis = OxObj::CreateObject<IPageSynthesisParams>(u"PageSynthesisParams");
-    CPtr<IDocumentAnalyzer> analyzer = CreateAnalyzer();
+    CPtr<IDocumentAnalyzer> analyzer = CRecognizeStage::CreateAnalyzer();
     DWORD result = 0;
     int done = 0;
     for (const CPtr<IBatchPage>& page : pages) {
@@ -537,6 +554,7 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             if ((flags & AnalysisResultCancelled) == 0 && HasBlocks(layoutPage)) {
                 CPtr<CPageProgress> recognition(new CPageProgress(callback, page.Get(), analysisEnd, 100));
                 analyzer->AnalyzeLayoutWithRecognition(layoutPage, synthesis.Get(), &flags, recognition.Get());
+                Export::CPictureEnhancer::MeasurePictures(page.Get(), layoutPage, analyzer.Get());
             }
         }
         const bool stopped = (flags & AnalysisResultCancelled) != 0;

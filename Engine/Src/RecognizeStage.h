@@ -24,6 +24,7 @@
 #pragma once
 
 #include "Engine/Batch.h"
+#include "Host/DocumentAnalyzer.h"
 
 namespace Engine {
 
@@ -47,6 +48,10 @@ public:
     // language ids). A language the recogniser does not know raises
     // ERR_ENGINE_LANGUAGE_UNKNOWN.
     static OxObj::CPtr<IPageProcessingParams> BuildParameters(IBatchOptions* options);
+
+    // A new layout analyzer, the layout library loaded the first time
+    // (its module error when it cannot be).
+    static OxObj::CPtr<IDocumentAnalyzer> CreateAnalyzer();
 };
 
 } // namespace Engine

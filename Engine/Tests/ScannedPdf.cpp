@@ -22,6 +22,20 @@ std::string ScanProseLine(int seed, size_t length) {
     return line;
 }
 
+CTestPage ProsePage(int lines, int firstSeed, size_t length, int fontSize, int top, int pitch, std::string& text) {
+    constexpr int A4Width = 595;
+    constexpr int A4Height = 842;
+    CTestPage page{A4Width, A4Height, "", false};
+    text.clear();
+    for (int i = 0; i < lines; i++) {
+        const std::string line = ScanProseLine(firstSeed + i, length);
+        page.content += "BT /F1 " + std::to_string(fontSize) + " Tf 60 " + std::to_string(top - i * pitch) + " Td (" +
+                        line + ") Tj ET\n";
+        text += (text.empty() ? "" : " ") + line;
+    }
+    return page;
+}
+
 CPix Turned(const CPix& pix, double degrees, int quarters) {
     CPix skewed(
             pixRotate(pix.get(), static_cast<float>(degrees * M_PI / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));

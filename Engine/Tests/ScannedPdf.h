@@ -6,12 +6,19 @@
 #include <string>
 
 #include "PageScan.h"
+#include "TestPdfWriter.h"
 
 namespace EngineTesting {
 
 // A line of plain words at least length characters long, a different one for
 // every seed: the text of the drawn pages that are scanned.
 std::string ScanProseLine(int seed, size_t length);
+
+// An A4 page of prose lines in Helvetica of the size, the first baseline at
+// top points from the page's foot and each next one pitch points below,
+// each line about length characters (ScanProseLine from the seed on); the
+// lines joined by spaces in text.
+CTestPage ProsePage(int lines, int firstSeed, size_t length, int fontSize, int top, int pitch, std::string& text);
 
 // The picture turned by degrees (clockwise) and then by quarter turns.
 CPix Turned(const CPix& pix, double degrees, int quarters);

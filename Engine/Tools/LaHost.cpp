@@ -19,8 +19,9 @@
 // recognised); orientation; split; orientation-split; cards; barcodes;
 // prepare (the preprocessing data of the whole page); checkmarks (the boxes
 // of --mark, each a check-mark block in the layout, read by the host's
-// check-mark recogniser, printed with their states); enhance (the
-// preprocessing with enhancement of the page's layout); straighten (the image
+// check-mark recogniser, printed with their states); enhance (the page's
+// layout analysed, then the preprocessing with enhancement of its picture
+// blocks, printed with the levels and colour mode written into each); straighten (the image
 // with straightened text lines); enhanced-image; deshade; resolution; none
 // (no analysis). The messages the analyzer sends and its result flags
 // are printed too.
@@ -296,7 +297,30 @@ COperationOutput RunOperation(const std::string& operation, IAnalysisPage* page,
         analyzer->RecognizeInRegions(page, synthesis.Get(), WholePageRegion(document).Get(), &output.flags, log.Get());
         output.analysed = true;
     } else if (operation == "enhance") {
-        analyzer->PreprocessWithEnhancement(document, page->GetLayout(), nullptr, &output.flags, log.Get());
+        // The page's layout is analysed first; its picture blocks are then
+        // enhanced, and what the enhancement wrote into each is printed.
+        analyzer->AnalyzeLayout(page, processing.Get(), &output.flags, log.Get());
+        OxObj::CPtr<ILABlockArray> pictures = OxObj::CreateObject<ILABlockArray>(u"LABlockArray");
+        ILABlockList* blocks = page->GetLayout()->GetBlocks();
+        for (int i = 0; i < blocks->GetCount(); i++) {
+            if (dynamic_cast<ILAPictureBlock*>(blocks->GetItem(i)) != nullptr) {
+                pictures->Add(blocks->GetItem(i));
+            }
+        }
+        analyzer->PreprocessWithEnhancement(document, page->GetLayout(), pictures.Get(), &output.flags, log.Get());
+        output.members = "  \"pictures\": [";
+        for (int i = 0; i < pictures->GetCount(); i++) {
+            auto* picture = dynamic_cast<ILAPictureBlock*>(pictures->GetItem(i));
+            IEnhancementParams* params = picture->GetEnhancementParams();
+            output.members += std::string(i == 0 ? "" : ", ") +
+                              "{\"rect\": " + JsonRect(picture->GetRegion()->GetBoundingRect()) +
+                              ", \"black\": " + std::to_string(params->GetBlackLevel()) +
+                              ", \"white\": " + std::to_string(params->GetWhiteLevel()) +
+                              ", \"colorMode\": " + std::to_string(params->GetColorMode()) +
+                              ", \"flags\": " + std::to_string(params->GetAttributes()) + "}";
+        }
+        output.members += "],\n";
+        output.analysed = true;
     } else if (operation == "straighten" || operation == "enhanced-image") {
         OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
         bool made = false;

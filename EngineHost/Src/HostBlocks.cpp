@@ -171,6 +171,14 @@ void CLAPictureBlock::SetPicture(const IPictureObject* value) {
     CPtr<IPictureObject> copy(new CPictureObject);
     copy->CopyFrom(value);
     picture = copy;
+    // A picture that carries enhancement findings (the levels and colour kind
+    // the analysis measured for it) hands them to the block, whose parameters
+    // make its enhanced image; the block's region stays its own.
+    if (const auto* findings = dynamic_cast<const CEnhancementParams*>(value)) {
+        CPtr<Image::IRegion> region(enhancement->GetRegion());
+        enhancement->CopyFrom(findings);
+        enhancement->SetRegion(region.Get());
+    }
 }
 
 int CLABarcodeBlock::GetValue(int which) const {

@@ -81,30 +81,47 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
         return *this;
     }
     CImageBuffer result = Unset(kind, width, height, xResolution, yResolution);
+    result.CopyConverted(*this, CRect(0, 0, width, height));
+    return result;
+}
+
+void CImageBuffer::CopyConverted(const CImageBuffer& from, const CRect& rect) {
+    CRect clipped;
+    if (from.width != width || from.height != height || !clipped.Intersect(rect, CRect(0, 0, width, height))) {
+        return;
+    }
+    const int kind = colorKind;
     // One loop per pair of kinds, the luma rule of Luma written inline: a
     // page has millions of pixels.
     const auto convert = [&](auto luma) {
-        for (int y = 0; y < height; y++) {
-            const BYTE* source = Row(y);
-            BYTE* target = result.Row(y);
+        for (int y = clipped.top; y < clipped.bottom; y++) {
+            const BYTE* source = from.Row(y);
+            BYTE* target = Row(y);
             if (kind == Image::CK_BlackWhite) {
-                for (int x = 0; x < width; x++) {
+                for (int x = clipped.left; x < clipped.right; x++) {
                     target[x] = luma(source, x) < 128 ? 1 : 0;
                 }
             } else if (kind == Image::CK_Gray) {
-                for (int x = 0; x < width; x++) {
+                for (int x = clipped.left; x < clipped.right; x++) {
                     target[x] = static_cast<BYTE>(luma(source, x));
                 }
             } else {
-                for (int x = 0; x < width; x++) {
+                for (int x = clipped.left; x < clipped.right; x++) {
                     std::fill_n(target + 3 * x, 3, static_cast<BYTE>(luma(source, x)));
                 }
             }
         }
     };
-    if (colorKind == Image::CK_BlackWhite) {
+    if (from.colorKind == kind) {
+        const int bytes = BytesPerPixel();
+        for (int y = clipped.top; y < clipped.bottom; y++) {
+            std::copy_n(from.Row(y) + static_cast<size_t>(clipped.left) * bytes,
+                        static_cast<size_t>(clipped.Width()) * bytes,
+                        Row(y) + static_cast<size_t>(clipped.left) * bytes);
+        }
+    } else if (from.colorKind == Image::CK_BlackWhite) {
         convert([](const BYTE* row, int x) { return row[x] != 0 ? 0 : 255; });
-    } else if (colorKind == Image::CK_Gray) {
+    } else if (from.colorKind == Image::CK_Gray) {
         convert([](const BYTE* row, int x) { return int(row[x]); });
     } else {
         convert([](const BYTE* row, int x) {
@@ -112,7 +129,28 @@ CImageBuffer CImageBuffer::ConvertedTo(int kind) const {
             return (9798 * pixel[2] + 19235 * pixel[1] + 3735 * pixel[0]) >> 15;
         });
     }
-    return result;
+}
+
+void CImageBuffer::Fill(const CRect& rect, const Image::CColorValue& color) {
+    CRect clipped;
+    if (!clipped.Intersect(rect, CRect(0, 0, width, height))) {
+        return;
+    }
+    // The pixel's bytes once, then copied along the rows.
+    Paint(clipped.left, clipped.top, color);
+    const int bytes = BytesPerPixel();
+    const BYTE* pixel = Row(clipped.top) + static_cast<size_t>(clipped.left) * bytes;
+    const BYTE first[3] = {pixel[0], bytes > 1 ? pixel[1] : BYTE(0), bytes > 2 ? pixel[2] : BYTE(0)};
+    for (int y = clipped.top; y < clipped.bottom; y++) {
+        BYTE* target = Row(y) + static_cast<size_t>(clipped.left) * bytes;
+        if (bytes == 1) {
+            std::fill_n(target, clipped.Width(), first[0]);
+            continue;
+        }
+        for (int x = 0; x < clipped.Width(); x++) {
+            std::copy_n(first, bytes, target + static_cast<size_t>(x) * bytes);
+        }
+    }
 }
 
 CImageBuffer CImageBuffer::Binarized(int threshold) const {

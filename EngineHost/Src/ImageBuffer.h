@@ -76,6 +76,11 @@ public:
     void CopyPixel(int x, int y, const CImageBuffer& from, int fromX, int fromY);
 
     CImageBuffer ConvertedTo(int kind) const;
+    // The pixels of an image of the same size inside rect (clipped to the
+    // image), converted to this image's kind as ConvertedTo converts them.
+    void CopyConverted(const CImageBuffer& from, const OxObj::CRect& rect);
+    // Paints every pixel inside rect (clipped to the image) as Paint does.
+    void Fill(const OxObj::CRect& rect, const Image::CColorValue& color);
     CImageBuffer Binarized(int threshold) const;
     CImageBuffer Inverted() const;
     // Turned by quarter turns (Image::TRotationCode).

@@ -23,7 +23,7 @@ void CheckOutputKind(int kind) {
 // Paints every pixel of the rectangles (clipped to the image).
 void PaintRects(CImageBuffer& buffer, const std::vector<CRect>& rects, const CColorValue& color) {
     for (const CRect& rect : rects) {
-        buffer.ForEachPixelIn(rect, [&](int x, int y) { buffer.Paint(x, y, color); });
+        buffer.Fill(rect, color);
     }
 }
 
@@ -113,6 +113,36 @@ std::vector<CRect> CImageModification::OutsideRects(int width, int height) const
     CHostRegion outside(CRect(0, 0, width, height));
     outside.Subtract(region);
     return CHostRegion::RectsOf(&outside);
+}
+
+bool CImageModification::KeepsRegionOnly() const {
+    return !inverted && rotationCode == Image::RC_None && scaleNumerator == scaleDenominator &&
+           !repaint->PaintsAnything() && regionPart->GetRegion() != nullptr;
+}
+
+CImageBuffer CImageModification::KeptRegion(const CImageBuffer& image, int kind) const {
+    // The fill as the image's kind paints it, converted as the whole image
+    // would be.
+    CImageBuffer fillPixel(image.ColorKind(), 1, 1, image.XResolution(), image.YResolution());
+    fillPixel.Paint(0, 0, fill);
+    const CImageBuffer converted = fillPixel.ConvertedTo(kind);
+    CImageBuffer result =
+            CImageBuffer::Unset(kind, image.Width(), image.Height(), image.XResolution(), image.YResolution());
+    // The first row pixel by pixel, the others copied from it.
+    const size_t rowBytes = static_cast<size_t>(result.Width()) * result.BytesPerPixel();
+    for (int x = 0; result.Height() > 0 && x < result.Width(); x++) {
+        std::copy_n(converted.Row(0), result.BytesPerPixel(),
+                    result.Row(0) + static_cast<size_t>(x) * result.BytesPerPixel());
+    }
+    for (int y = 1; y < result.Height(); y++) {
+        std::copy_n(result.Row(0), rowBytes, result.Row(y));
+    }
+    CHostRegion inside(CRect(0, 0, image.Width(), image.Height()));
+    inside.Intersect(regionPart->GetRegion());
+    for (const CRect& rect : CHostRegion::RectsOf(&inside)) {
+        result.CopyConverted(image, rect);
+    }
+    return result;
 }
 
 bool CImageModification::ChangesNothing(int width, int height) const {
@@ -290,6 +320,14 @@ void CImageServices::ReadImage(CPtr<Image::IImage>& out, Image::IImage* image, i
     if (host != nullptr && (hostModification == nullptr ||
                             hostModification->ChangesNothing(host->Buffer().Width(), host->Buffer().Height()))) {
         out = blackWhite ? host->BlackWhite() : CHostImage::CreateSharing(*host);
+        return;
+    }
+    // Only a region kept of a host image (a symbol's area of a page): the
+    // rest is the fill, and only the region's pixels are copied.
+    if (host != nullptr && hostModification != nullptr && hostModification->KeepsRegionOnly()) {
+        const CImageBuffer& source = host->Buffer();
+        out = CHostImage::Create(
+                hostModification->KeptRegion(source, blackWhite ? Image::CK_BlackWhite : source.ColorKind()));
         return;
     }
     CImageBuffer buffer = CHostImage::BufferOf(image);

@@ -38,6 +38,11 @@ public:
     CImageBuffer Apply(CImageBuffer image) const;
     // True when Apply would give an image of this size back unchanged.
     bool ChangesNothing(int width, int height) const;
+    // True when Apply only paints the part outside the region with the fill.
+    bool KeepsRegionOnly() const;
+    // Apply's image of such a modification in the kind: the fill outside the
+    // region, the image's own pixels (converted) inside it.
+    CImageBuffer KeptRegion(const CImageBuffer& image, int kind) const;
 
 private:
     std::vector<OxObj::CRect> OutsideRects(int width, int height) const;

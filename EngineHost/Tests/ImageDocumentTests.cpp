@@ -312,6 +312,35 @@ TEST(ImageServices, ReadImageAppliesTheModification) {
     EXPECT_EQ(read->GetInfo()->GetHorizontalResolution(), 150);
 }
 
+// A modification that keeps a region of several rectangles: inside it the
+// image's pixels (in the kind asked for), outside it the fill, for every
+// kind of image, read as it is and black and white.
+TEST(ImageServices, ReadImageKeepsTheRegionAndFillsTheRest) {
+    const TPicture source = {"#.#.", ".#.#", "#.#.", ".#.#"};
+    CPtr<Image::IRegion> region = RegionOf({CRect(0, 0, 2, 2), CRect(2, 2, 4, 4)});
+    for (const int kind : {Image::CK_BlackWhite, Image::CK_Gray, Image::CK_Color}) {
+        for (const bool black : {false, true}) {
+            for (const DWORD flags : {DWORD(0), DWORD(Image::RIF_BlackWhite)}) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << (black ? ", black fill" : ", white fill")
+                                                << (flags != 0 ? ", black and white" : ""));
+                CPtr<Image::IImageDocument> document = DrawDocument(kind, source);
+                CPtr<Image::IImageModification> modification =
+                        Create<Image::IImageModification>(u"Image.ImageModification");
+                modification->GetRegionPart()->SetRegion(region.Get());
+                modification->SetFill(black ? Image::BlackColorValue : Image::WhiteColorValue);
+                Image::IImage* image = kind == Image::CK_BlackWhite ? document->GetImage() : document->GetColorImage();
+                CPtr<Image::IImage> read;
+                Services()->ReadImage(read, image, 0, modification.Get(), flags);
+                EXPECT_EQ(read->GetColorKind(), flags != 0 ? Image::CK_BlackWhite : kind);
+                const char f = black ? '#' : '.';
+                EXPECT_EQ(PictureOf(read.Get()),
+                          (TPicture{std::string("#.") + f + f, std::string(".#") + f + f, std::string() + f + f + "#.",
+                                    std::string() + f + f + ".#"}));
+            }
+        }
+    }
+}
+
 // A modification that changes nothing (its region the whole image) reads the
 // image's own pixels; the result shares them until one of the two is written,
 // and is a copy at once while the source has a writer. A repaint item still paints.

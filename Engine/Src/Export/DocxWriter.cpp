@@ -91,6 +91,14 @@ std::string ParagraphProperties(const CDocParagraph& paragraph, int resolution) 
     if (!paragraph.Frame.IsEmpty()) {
         properties += FrameProperties(paragraph, resolution);
     }
+    if (paragraph.Border) {
+        std::string sides;
+        for (const char* side : {"top", "left", "bottom", "right"}) {
+            sides += std::string("<w:") + side + " w:val=\"single\" w:sz=\"12\" w:space=\"2\" w:color=\"" +
+                     RgbHex(paragraph.Color) + "\"/>";
+        }
+        properties += "<w:pBdr>" + sides + "</w:pBdr>";
+    }
     // Below a picture or frame that the text goes on below, the document's
     // readers start the text at the object's foot and then add the white.
     const int before = paragraph.SpaceBelowObjects >= 0 ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
@@ -248,7 +256,14 @@ private:
         if (paragraph.Italic) {
             run += "<w:i/>";
         }
-        run += "<w:sz w:val=\"" + std::to_string(std::lround(paragraph.FontSize * 2)) + "\"/></w:rPr>";
+        if (paragraph.Stamp) {
+            run += "<w:color w:val=\"" + RgbHex(paragraph.Color) + "\"/>";
+        }
+        run += "<w:sz w:val=\"" + std::to_string(std::lround(paragraph.FontSize * 2)) + "\"/>";
+        if (paragraph.Underline) {
+            run += "<w:u w:val=\"single\"/>";
+        }
+        run += "</w:rPr>";
         if (paragraph.LeaderTab > 0) {
             // The entry's title, the tab whose leader draws the dots, its number.
             run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.EntryTitle()) + "</w:t><w:tab/><w:t>" +

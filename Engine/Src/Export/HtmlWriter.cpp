@@ -171,6 +171,15 @@ private:
         if (paragraph.Italic) {
             style += ";font-style:italic";
         }
+        if (paragraph.Stamp) {
+            style += ";color:#" + RgbHex(paragraph.Color);
+        }
+        if (paragraph.Underline) {
+            style += ";text-decoration:underline";
+        }
+        if (paragraph.Border) {
+            style += ";border:2px solid #" + RgbHex(paragraph.Color) + ";padding:2px";
+        }
         if (paragraph.Alignment != TDocAlignment::Left) {
             style += std::string(";text-align:") + AlignmentValue(paragraph.Alignment);
         }

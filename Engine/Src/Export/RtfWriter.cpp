@@ -1,6 +1,9 @@
 #include "RtfWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Model/PictureWrap.h"
 
@@ -97,6 +100,7 @@ public:
         // The fonts in the order of the families: with serifs, without, of one width.
         out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
               "Arial;}{\\f2\\fmodern Courier New;}}\n";
+        out += ColourTable(document);
         if (!document.Pages.empty()) {
             const CDocPage& first = document.Pages.front();
             const CMargins margins = MarginsOf(first);
@@ -216,11 +220,46 @@ private:
         return words + "\\dxfrtext0";
     }
 
+    // The colours of the document's stamps, after the automatic colour (0):
+    // a stamp's colour is its place in the list plus one.
+    std::string ColourTable(const CDocument& document) {
+        colours.clear();
+        for (const CDocPage& page : document.Pages) {
+            for (const CDocSection& section : page.Sections) {
+                for (const CDocColumn& column : section.Columns) {
+                    for (const CDocItem& item : column.Items) {
+                        const auto* paragraph = std::get_if<CDocParagraph>(&item);
+                        if (paragraph != nullptr && paragraph->Stamp &&
+                            std::find(colours.begin(), colours.end(), paragraph->Color) == colours.end()) {
+                            colours.push_back(paragraph->Color);
+                        }
+                    }
+                }
+            }
+        }
+        if (colours.empty()) {
+            return {};
+        }
+        std::string table = "{\\colortbl;";
+        for (const std::uint32_t colour : colours) {
+            table += "\\red" + Number(colour & 0xFF) + "\\green" + Number((colour >> 8) & 0xFF) + "\\blue" +
+                     Number((colour >> 16) & 0xFF) + ";";
+        }
+        return table + "}\n";
+    }
+
+    std::string ColourNumber(std::uint32_t colour) const {
+        return Number(static_cast<int>(std::find(colours.begin(), colours.end(), colour) - colours.begin()) + 1);
+    }
+
     void WriteParagraph(const CDocParagraph& paragraph, bool inTable) {
         out += inTable ? "\\pard\\intbl\\plain" : "{\\pard\\plain";
         if (!inTable && !paragraph.Frame.IsEmpty()) {
             out += Frame(paragraph.Frame, false, paragraph.InFrameOfItsLines()) +
                    (paragraph.TextBeside ? "" : "\\nowrap");
+        }
+        if (paragraph.Border) {
+            out += "\\box\\brdrs\\brdrw20\\brsp40\\brdrcf" + ColourNumber(paragraph.Color);
         }
         out += AlignmentWord(paragraph.Alignment);
         if (paragraph.LeftIndent != 0) {
@@ -250,6 +289,12 @@ private:
         }
         if (paragraph.Italic) {
             out += "\\i";
+        }
+        if (paragraph.Stamp) {
+            out += "\\cf" + ColourNumber(paragraph.Color);
+        }
+        if (paragraph.Underline) {
+            out += "\\ul";
         }
         if (paragraph.LeaderTab > 0) {
             out += " " + Escaped(paragraph.EntryTitle()) + "\\tab " + Escaped(paragraph.EntryNumber());
@@ -338,7 +383,8 @@ private:
     const CExportOptions& options;
     int resolution = 300;
     std::string out;
-    bool endsInFrame = false; // the last thing written stands in a frame
+    bool endsInFrame = false;           // the last thing written stands in a frame
+    std::vector<std::uint32_t> colours; // of the colour table, from its second entry
 };
 
 } // namespace

@@ -55,15 +55,8 @@ struct CCurledResult {
 };
 
 CCurledResult ConvertCurled(double depth) {
-    constexpr int A4Width = 595;
-    constexpr int A4Height = 842;
-    CTestPage page{A4Width, A4Height, "", false};
     std::string expected;
-    for (int i = 0; i < 30; i++) {
-        const std::string line = ScanProseLine(40 + i, 70);
-        page.content += "BT /F1 11 Tf 60 " + std::to_string(760 - i * 22) + " Td (" + line + ") Tj ET\n";
-        expected += (expected.empty() ? "" : " ") + line;
-    }
+    const CTestPage page = ProsePage(30, 40, 70, 11, 760, 22, expected);
     CScratchFolder scans;
     WritePdf(scans.File("page.pdf"), {page});
     WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 300, 0, 0, [depth](PIX* pix) { Curl(pix, depth); });

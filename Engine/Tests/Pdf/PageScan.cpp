@@ -38,10 +38,12 @@ CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi) {
     return grey;
 }
 
-void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) {
+void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) { WritePicturePdf(path, grey, dpi); }
+
+void WritePicturePdf(const std::string& path, PIX* picture, int dpi) {
     l_uint8* jpeg = nullptr;
     size_t size = 0;
-    pixWriteMemJpeg(&jpeg, &size, grey, jpegQuality, 0);
+    pixWriteMemJpeg(&jpeg, &size, picture, jpegQuality, 0);
     const std::string data(reinterpret_cast<const char*>(jpeg), size);
     lept_free(jpeg);
     // The page as large as the picture at the resolution, as a scanner sizes it
@@ -51,16 +53,18 @@ void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) {
         std::snprintf(text, sizeof text, "%.4f", pixels * 72.0 / dpi);
         return std::string(text);
     };
-    const std::string width = points(pixGetWidth(grey)), height = points(pixGetHeight(grey));
+    const std::string width = points(pixGetWidth(picture)), height = points(pixGetHeight(picture));
     const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
-    WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
-                                   "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
-                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-                           "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(grey)) +
-                                   " /Height " + std::to_string(pixGetHeight(grey)) +
-                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                                   std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+    WritePdfObjects(path,
+                    {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                             "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(picture)) + " /Height " +
+                             std::to_string(pixGetHeight(picture)) +
+                             (pixGetDepth(picture) == 32 ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray") +
+                             " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(data.size()) +
+                             " >>\nstream\n" + data + "\nendstream"});
 }
 
 } // namespace EngineTesting

@@ -23,5 +23,7 @@ CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi);
 // Writes a PDF of one page as large as the picture at dpi, the picture on it
 // as a JPEG.
 void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi);
+// The same for an 8-bit grey or a 32-bit colour picture (a colour scan).
+void WritePicturePdf(const std::string& path, PIX* picture, int dpi);
 
 } // namespace EngineTesting

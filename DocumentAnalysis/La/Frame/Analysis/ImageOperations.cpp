@@ -68,23 +68,28 @@ bool HasPicturesToEnhance(const CRequestAndResultArray& analyses, const CPicture
 }
 
 // The pictures of the blocks on the page, each with its region set from its
-// block's; a block whose picture carries no enhancement parameters is
-// represented by the block's own parameters.
+// block's; a block whose picture carries no enhancement parameters, or that
+// has no picture at all (an area the host or the user marked as a picture),
+// is represented by the block's own parameters.
 void CollectEnhancementPictures(Image::IImageDocument* document, const CLABlockArray& pictureBlocks,
                                 CPictureObjectArray& pictures) {
     for (const OxObj::CPtr<ILABlock>& block : pictureBlocks) {
+        const OxObj::CPtr<ILAPictureBlock> pictureBlock = AsPictureBlock(block.Get());
+        if (pictureBlock.IsNull()) {
+            continue;
+        }
         CLABlockArray one;
         one.Add(block);
         CPictureObjectArray collected;
         CollectPictureObjects(document, one, collected);
-        if (collected.IsEmpty()) {
-            continue;
+        if (collected.IsEmpty() && pictureBlock->GetPicture() != nullptr) {
+            continue; // a picture of another page
         }
-        if (dynamic_cast<IEnhancementParams*>(collected[0].Get()) != nullptr) {
+        if (!collected.IsEmpty() && dynamic_cast<IEnhancementParams*>(collected[0].Get()) != nullptr) {
             pictures.Add(collected[0]);
             continue;
         }
-        OxObj::CPtr<CBlockEnhancementPicture> own(new CBlockEnhancementPicture(AsPictureBlock(block.Get()).Get()));
+        OxObj::CPtr<CBlockEnhancementPicture> own(new CBlockEnhancementPicture(pictureBlock.Get()));
         pictures.Add(OxObj::CPtr<IPictureObject>(own.Get()));
     }
 }

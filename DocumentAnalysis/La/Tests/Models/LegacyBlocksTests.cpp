@@ -263,3 +263,37 @@ TEST_F(LegacyBlocks, TextMeasuresAreWeightedMediansAtPageScale) {
 TEST(LegacyBlocksModel, QualityAndBoundAreHalfTheScale) {
     EXPECT_EQ(CLA7BlocksModelGenerator::LegacyQuality(), CQuality::Level(512));
 }
+
+// The picture-text stage's variant of the page flag 0x8000: a text child of
+// a picture is lifted out as a text block of its own in front of the
+// picture, marked as taken out of a picture, and takes the child's source
+// objects with it; a child too small for text and a picture kept whole
+// (class bit 0x4000000) stay as they are.
+TEST_F(LegacyBlocks, TextBlocksAreLiftedOutOfPictures) {
+    auto* root = new CDocumentObject(LA7::DOK_Group);
+    auto* picture = new CDocumentObject(LA7::DOK_Picture);
+    root->AddChild(picture);
+    auto* text = Fragment(CRectangularArea(120, 120, 520, 160), 0x100);
+    text->SourceObjects().AddLast(Old(CRectangularArea(120, 120, 520, 160), 0x100));
+    picture->AddChild(text);
+    picture->AddChild(Fragment(CRectangularArea(600, 120, 605, 125), 0x100)); // narrower than dpi / 28
+    auto* kept = new CDocumentObject(LA7::DOK_Picture);
+    kept->SetClassBits(0x4000000);
+    root->AddChild(kept);
+    kept->AddChild(Fragment(CRectangularArea(120, 700, 520, 740), 0x100));
+
+    CLA7BlocksModelGenerator generator;
+    generator.SetDocumentTree(root);
+    LA7::LiftTextBlocksFromPictures(generator);
+
+    CDocumentObject* lifted = root->First();
+    ASSERT_NE(lifted, picture);
+    EXPECT_EQ(lifted->Next(), picture);
+    EXPECT_EQ(lifted->Rect(), CRectangularArea(120, 120, 520, 160));
+    EXPECT_EQ(lifted->Flags() & LA7::TextTakenOutOfPictureFlag, LA7::TextTakenOutOfPictureFlag);
+    ASSERT_FALSE(lifted->SourceObjects().IsEmpty());
+    EXPECT_EQ(lifted->SourceObjects().First()->Rect(), CRectangularArea(120, 120, 520, 160));
+    EXPECT_TRUE(text->SourceObjects().IsEmpty());
+    EXPECT_EQ(picture->Next(), kept) << "nothing is lifted out of a picture kept whole";
+    EXPECT_EQ(kept->Next(), nullptr);
+}

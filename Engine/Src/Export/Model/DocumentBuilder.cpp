@@ -7,10 +7,12 @@
 
 #include "OxObj/Exception.h"
 #include "Host/Layout.h"
+#include "Host/MarkedAreas.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
+#include "PictureEnhancer.h"
 #include "Redaction.h"
 #include "ParagraphFinder.h"
 #include "PngEncoder.h"
@@ -556,6 +558,9 @@ public:
         std::erase_if(items, [&redacted](CPlacedItem& placed) { return !RedactItem(placed.Item, redacted); });
         KeepPictureTextWithPictures(items);
         KeepCaptionsWithPictures(items);
+        if (onlyBlock < 0) {
+            AddStamps(items);
+        }
         const int split = SplitPosition();
         result.Sections =
                 split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split) : Arrange(std::move(items));
@@ -635,8 +640,8 @@ private:
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
             items.push_back({ReadTable(table), rect, index});
-        } else if (dynamic_cast<ILAPictureBlock*>(block) != nullptr) {
-            items.push_back({ReadPicture(rect), rect, index});
+        } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
+            items.push_back({ReadPicture(rect, picture), rect, index});
         } else if (auto* barcode = dynamic_cast<ILABarcodeBlock*>(block)) {
             const OxObj::CUnicodeString text = barcode->GetText()->GetPlainText();
             if (!text.IsEmpty()) {
@@ -1051,13 +1056,16 @@ private:
         }
     }
 
-    CDocPicture ReadPicture(const OxObj::CRect& rect) {
+    // A picture block's image: enhanced when the analysis measured it, else
+    // cut from the page as it is.
+    CDocPicture ReadPicture(const OxObj::CRect& rect, ILAPictureBlock* block) {
         CDocPicture picture;
         picture.Rect = rect;
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        const CPageRaster part = Raster().Crop(rect);
+        std::optional<CPageRaster> enhanced = CPictureEnhancer::Enhance(page, block);
+        const CPageRaster part = enhanced ? std::move(*enhanced) : Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
         picture.Height = part.Height();
@@ -1078,11 +1086,92 @@ private:
         }
         for (CDocParagraph& paragraph : ParagraphsOfWords(loose, frame, resolution)) {
             const OxObj::CRect at = paragraph.Rect;
-            auto before = std::find_if(items.begin(), items.end(), [&](const CPlacedItem& item) {
-                return item.Rect.top > at.top && item.Rect.left < at.right && at.left < item.Rect.right;
-            });
-            items.insert(before, {std::move(paragraph), at});
+            InsertAtPlace(items, {std::move(paragraph), at});
         }
+    }
+
+    // Puts the item before the first item that starts below it and shares
+    // some of its width.
+    static void InsertAtPlace(std::vector<CPlacedItem>& items, CPlacedItem placed) {
+        const OxObj::CRect at = placed.Rect;
+        auto before = std::find_if(items.begin(), items.end(), [&](const CPlacedItem& item) {
+            return item.Rect.top > at.top && item.Rect.left < at.right && at.left < item.Rect.right;
+        });
+        items.insert(before, std::move(placed));
+    }
+
+    // The stamps the user placed on the page: each a paragraph out of the
+    // text flow in a frame of the stamp's rectangle, in the stamp's face,
+    // size and look, its lines spread over the rectangle.
+    void AddStamps(std::vector<CPlacedItem>& items) const {
+        const std::vector<CMarkedArea>* areas = MarkedAreasOf(page->GetLayout());
+        for (size_t i = 0; areas != nullptr && i < areas->size(); i++) {
+            const CMarkedArea& stamp = (*areas)[i];
+            if (stamp.Kind != MAK_Stamp || stamp.Rect.IsEmpty() || stamp.Text.IsEmpty()) {
+                continue;
+            }
+            CPlacedItem placed{StampParagraph(stamp), stamp.Rect};
+            placed.Floating = true;
+            InsertAtPlace(items, std::move(placed));
+        }
+    }
+
+    static CDocParagraph StampParagraph(const CMarkedArea& stamp) {
+        CDocParagraph paragraph;
+        std::vector<std::u16string> texts;
+        std::u16string line;
+        for (int i = 0; i < stamp.Text.Length(); i++) {
+            const char16_t c = stamp.Text.Ptr()[i];
+            if (c == u'\n') {
+                texts.push_back(line);
+                line.clear();
+            } else if (c != u'\r') {
+                line += c;
+            }
+        }
+        texts.push_back(line);
+        const OxObj::CRect& box = stamp.Rect;
+        const int count = static_cast<int>(texts.size());
+        for (int i = 0; i < count; i++) {
+            CDocLine docLine;
+            docLine.Rect = OxObj::CRect(box.left, box.top + box.Height() * i / count, box.right,
+                                        box.top + box.Height() * (i + 1) / count);
+            docLine.Words = WordsSpreadOver(texts[i], docLine.Rect);
+            paragraph.Lines.push_back(std::move(docLine));
+        }
+        paragraph.Rect = box;
+        paragraph.Frame = box;
+        paragraph.KeepsLines = true;
+        paragraph.Alignment = TDocAlignment::Centre;
+        paragraph.Family = CFontFamilyFinder::OfName(stamp.FontName.ToUtf8());
+        paragraph.FontSize = stamp.Size > 0 ? stamp.Size : paragraph.FontSize;
+        paragraph.Bold = (stamp.Attributes & MSA_Bold) != 0;
+        paragraph.Italic = (stamp.Attributes & MSA_Italic) != 0;
+        paragraph.Stamp = true;
+        paragraph.Color = stamp.Color;
+        paragraph.Underline = (stamp.Attributes & MSA_Underline) != 0;
+        paragraph.Border = (stamp.Attributes & MSA_Border) != 0;
+        return paragraph;
+    }
+
+    // The words of a line, each given its share of the line's width by its
+    // number of characters (a stamp's text has no letters found on the page).
+    static std::vector<CDocWord> WordsSpreadOver(const std::u16string& text, const OxObj::CRect& rect) {
+        std::vector<CDocWord> words;
+        const int length = std::max<int>(1, static_cast<int>(text.size()));
+        size_t start = 0;
+        while (start < text.size()) {
+            const size_t end = std::min(text.find(u' ', start), text.size());
+            if (end > start) {
+                CDocWord word;
+                word.Text = text.substr(start, end - start);
+                word.Rect = OxObj::CRect(rect.left + rect.Width() * static_cast<int>(start) / length, rect.top,
+                                         rect.left + rect.Width() * static_cast<int>(end) / length, rect.bottom);
+                words.push_back(std::move(word));
+            }
+            start = end + 1;
+        }
+        return words;
     }
 
     static bool Overlap(const OxObj::CRect& a, const OxObj::CRect& b) { return a.left < b.right && b.left < a.right; }

@@ -1,6 +1,14 @@
 #include "DocumentModel.h"
 
+#include <cstdio>
+
 namespace Engine::Export {
+
+std::string RgbHex(std::uint32_t color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return text;
+}
 
 namespace {
 

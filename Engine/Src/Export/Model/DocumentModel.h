@@ -3,6 +3,7 @@
 // reading order. Coordinates are page-image pixels at the page's resolution.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -75,6 +76,13 @@ struct CDocParagraph {
     int LeaderTab = 0;
     // An item of a bulleted list: its first word is the bullet the page shows.
     bool ListItem = false;
+    // A stamp the user placed on the page (in a frame of its rectangle that
+    // keeps its lines): its text colour (0x00BBGGRR), and whether its text
+    // is underlined and its box has a border.
+    bool Stamp = false;
+    std::uint32_t Color = 0;
+    bool Underline = false;
+    bool Border = false;
 
     // The lines joined by spaces; a line that ends with a soft hyphen is
     // joined to the next without the hyphen, one that ends with a hyphen
@@ -91,6 +99,9 @@ struct CDocParagraph {
     std::u16string EntryTitle() const;
     std::u16string EntryNumber() const;
 };
+
+// A colour 0x00BBGGRR as six hexadecimal digits red, green, blue ("1F4E79").
+std::string RgbHex(std::uint32_t color);
 
 // Whether the word is a list's bullet alone ("•", "▪", "◦", "●", "■").
 bool IsBulletWord(const CDocWord& word);

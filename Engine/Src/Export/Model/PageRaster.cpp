@@ -78,6 +78,38 @@ bool CPageRaster::IsDark(int x, int y) const { return IsBelow(x, y, 128); }
 
 bool CPageRaster::IsInked(int x, int y) const { return IsBelow(x, y, 192); }
 
+CPageRaster CPageRaster::InColour() const {
+    if (channels == 3) {
+        return *this;
+    }
+    CPageRaster colour;
+    colour.width = width;
+    colour.height = height;
+    colour.channels = 3;
+    colour.pixels.resize(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        std::fill_n(colour.pixels.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, pixels[i]);
+    }
+    return colour;
+}
+
+void CPageRaster::GetColour(int x, int y, unsigned char rgb[3]) const {
+    const unsigned char* pixel = pixels.data() + (static_cast<size_t>(y) * width + x) * channels;
+    for (int c = 0; c < 3; c++) {
+        rgb[c] = pixel[channels == 3 ? c : 0];
+    }
+}
+
+void CPageRaster::SetColour(int x, int y, const unsigned char rgb[3]) {
+    unsigned char* pixel = pixels.data() + (static_cast<size_t>(y) * width + x) * channels;
+    if (channels == 3) {
+        std::copy_n(rgb, 3, pixel);
+        return;
+    }
+    pixel[0] = static_cast<unsigned char>((rgb[0] + rgb[1] + rgb[2]) / 3);
+    blackWhite = blackWhite && (pixel[0] == 0 || pixel[0] == 255);
+}
+
 void CPageRaster::Blacken(const OxObj::CRect& rect) {
     const int left = std::clamp(rect.left, 0, width);
     const int right = std::clamp(rect.right, left, width);

@@ -31,6 +31,13 @@ public:
     bool IsInked(int x, int y) const;
     // Paints the part inside rect (clipped to the image) black.
     void Blacken(const OxObj::CRect& rect);
+    // The same pixels in colour (a grey or black-and-white image's grey in
+    // all three channels).
+    CPageRaster InColour() const;
+    // The pixel at (x, y) as red, green, blue, and set from them (a grey
+    // image takes their mean); the place must lie inside the image.
+    void GetColour(int x, int y, unsigned char rgb[3]) const;
+    void SetColour(int x, int y, const unsigned char rgb[3]);
     // The part inside rect (clipped to the image).
     CPageRaster Crop(const OxObj::CRect& rect) const;
     // The image resized by numerator/denominator (< 1), each pixel the mean of

@@ -13,6 +13,7 @@
 #include "IccProfile.h"
 #include "OxObj/Exception.h"
 #include "PageRaster.h"
+#include "StampPainter.h"
 #include "PagesInOrder.h"
 #include "PageTurn.h"
 #include "PdfStreams.h"
@@ -44,6 +45,10 @@ CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* pa
         raster.Blacken(rect);
     }
     const int resolution = page->GetResolution();
+    // The stamps the user placed, where they stand on the page image.
+    if (const std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayoutPage()->GetLayout())) {
+        CStampPainter::Paint(raster, *marked, resolution);
+    }
     if (options.PdfResolution > 0 && options.PdfResolution < resolution) {
         raster = raster.Reduced(options.PdfResolution, resolution);
     }

@@ -2,7 +2,8 @@
 // image, with the invisible text layer of its words on top. The image is
 // reduced to the PDF group's resolution when that is lower than the page's.
 // A page's redacted areas are black in its image and its words there are
-// left out of the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
+// left out of the text layer; the stamps placed on it are drawn on its image
+// and their text is in the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
 // naming it PDF/A-2b, an RGB output intent and every font embedded.
 #pragma once
 

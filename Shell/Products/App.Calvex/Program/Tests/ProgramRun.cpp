@@ -179,22 +179,27 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
     return result;
 }
 
-std::string ReadDocxText(const std::string& path) {
+std::string ReadPackagePart(const std::string& path, const std::string& name) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) {
         return {};
     }
-    std::string xml;
-    if (zip_file_t* part = zip_fopen(archive, "word/document.xml", 0)) {
+    std::string data;
+    if (zip_file_t* part = zip_fopen(archive, name.c_str(), 0)) {
         char buffer[4096];
         zip_int64_t got = 0;
         while ((got = zip_fread(part, buffer, sizeof buffer)) > 0) {
-            xml.append(buffer, static_cast<size_t>(got));
+            data.append(buffer, static_cast<size_t>(got));
         }
         zip_fclose(part);
     }
     zip_close(archive);
+    return data;
+}
+
+std::string ReadDocxText(const std::string& path) {
+    const std::string xml = ReadPackagePart(path, "word/document.xml");
     // The texts of the runs, a line feed after each paragraph.
     std::string text;
     for (size_t at = 0; at < xml.size();) {

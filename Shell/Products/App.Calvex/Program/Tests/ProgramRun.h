@@ -48,6 +48,10 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
 CProgramResult RunCalvex(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment = {}, const CRunOptions& options = {});
 
+// The bytes of one part of a zip package (a DOCX or XLSX file); empty when
+// the file or the part is missing.
+std::string ReadPackagePart(const std::string& path, const std::string& name);
+
 // The text of a word-processor document's body (the runs of word/document.xml,
 // one line per paragraph); empty when the file is no such document.
 std::string ReadDocxText(const std::string& path);

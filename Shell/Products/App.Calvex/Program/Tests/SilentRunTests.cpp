@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Setup.h"
 #include "Program/Tests/ProgramRun.h"
+#include "PageScan.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
 
@@ -401,6 +404,101 @@ TEST_F(SilentRunTest, AFullDiskFailsTheRunAndKeepsEveryFile) {
 }
 
 // ---- the scanned sample ----
+
+// A dim colour scan as a cheap scanner makes it: text lines beside a grey
+// photograph, every tone squeezed between ink at 70 and paper at 200, and a
+// little independent noise on each colour channel (so that the page is a
+// colour picture whose photograph is grey).
+constexpr int dimScanDpi = 150;
+constexpr int dimInk = 70;
+constexpr int dimPaper = 200;
+// The photograph, in points from the top left corner of a 400 x 300 point page.
+constexpr int photoLeft = 230, photoTop = 40, photoRight = 370, photoBottom = 250;
+
+// The scan's path; its picture in scanned.
+std::string DimColourScan(const std::string& folder, EngineTesting::CPix& scanned) {
+    EngineTesting::CTestPage page;
+    page.width = 400;
+    page.height = 300;
+    std::string content;
+    char buffer[96];
+    for (int y = photoTop; y < photoBottom; y += 2) {
+        for (int x = photoLeft; x < photoRight; x += 2) {
+            const double shade = 0.5 + 0.2 * std::sin((x - photoLeft) / 9.0) * std::cos((y - photoTop) / 13.0);
+            std::snprintf(buffer, sizeof buffer, "%.3f g %d %d 2 2 re f\n", shade, x, page.height - y - 2);
+            content += buffer;
+        }
+    }
+    content += "0 g\n";
+    const char* const lines[] = {"The quick brown fox jumps", "over the lazy dog while",   "the scanner hums along a",
+                                 "page of plain words that",  "sit beside the photograph", "of a quiet harbour town."};
+    for (int i = 0; i < 6; i++) {
+        content += "BT /F1 12 Tf 24 " + std::to_string(page.height - 60 - 30 * i) + " Td (" + lines[i] + ") Tj ET\n";
+    }
+    page.content = content;
+    const std::string drawn = folder + "/drawn.pdf";
+    EngineTesting::WritePdf(drawn, {page});
+    EngineTesting::CPix grey = EngineTesting::RenderGreyPage(drawn, dimScanDpi);
+    EngineTesting::CPix colour(pixCreate(pixGetWidth(grey.get()), pixGetHeight(grey.get()), 32));
+    for (int y = 0; y < pixGetHeight(grey.get()); y++) {
+        for (int x = 0; x < pixGetWidth(grey.get()); x++) {
+            l_uint32 value = 0;
+            pixGetPixel(grey.get(), x, y, &value);
+            const int tone = dimInk + static_cast<int>(value) * (dimPaper - dimInk) / 255;
+            const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+            const auto noisy = [&](int shift) { return tone + static_cast<int>((hash >> shift) % 5) - 2; };
+            composeRGBPixel(noisy(3), noisy(11), noisy(19), &value);
+            pixSetPixel(colour.get(), x, y, value);
+        }
+    }
+    const std::string scan = folder + "/scan.pdf";
+    EngineTesting::WritePicturePdf(scan, colour.get(), dimScanDpi);
+    scanned = std::move(colour);
+    return scan;
+}
+
+// The spread of a picture's tones: its 5th to its 95th percentile of grey.
+int ToneSpread(PIX* picture) {
+    EngineTesting::CPix tones(pixGetDepth(picture) == 8 ? pixClone(picture) : pixConvertRGBToLuminance(picture));
+    std::vector<int> values;
+    for (int y = 0; y < pixGetHeight(tones.get()); y++) {
+        for (int x = 0; x < pixGetWidth(tones.get()); x++) {
+            l_uint32 value = 0;
+            pixGetPixel(tones.get(), x, y, &value);
+            values.push_back(static_cast<int>(value));
+        }
+    }
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() * 19 / 20] - values[values.size() / 20];
+}
+
+// The silent run exports the photograph of a dim colour scan as its enhanced
+// picture: grey (its content has no colour) and with its levels stretched
+// from the page's ink and paper, so that its tones spread far wider than on
+// the scan.
+TEST_F(SilentRunTest, APhotographOfADimColourScanIsExportedGreyWithItsLevelsStretched) {
+    EngineTesting::CPix scanned;
+    const std::string scan = DimColourScan(folder.Path(), scanned);
+    const double scale = dimScanDpi / 72.0;
+    const int inset = 4;
+    BOX* photo = boxCreate(static_cast<int>(photoLeft * scale) + inset, static_cast<int>(photoTop * scale) + inset,
+                           static_cast<int>((photoRight - photoLeft) * scale) - 2 * inset,
+                           static_cast<int>((photoBottom - photoTop) * scale) - 2 * inset);
+    EngineTesting::CPix scannedPhoto(pixClipRectangle(scanned.get(), photo, nullptr));
+    boxDestroy(&photo);
+    const int scannedSpread = ToneSpread(scannedPhoto.get());
+
+    const ProgramTest::CProgramResult run = RunCalvex({scan, Pdf("other.pdf", "Other")}, Environment());
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string png = ProgramTest::ReadPackagePart(folder.Path() + "/scan.docx", "word/media/picture1.png");
+    ASSERT_FALSE(png.empty()) << "the document holds no picture";
+    EngineTesting::CPix picture(pixReadMem(reinterpret_cast<const l_uint8*>(png.data()), png.size()));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(pixGetDepth(picture.get()), 8) << "the grey photograph is exported in colour";
+    // Stretched from ink 70 and paper 200 to black and white: about twice as wide.
+    const int spread = ToneSpread(picture.get());
+    EXPECT_GT(spread, scannedSpread * 3 / 2) << "scanned " << scannedSpread << ", exported " << spread;
+}
 
 using EngineHost::Testing::CharacterErrorRate;
 using ProgramTest::Normalized;

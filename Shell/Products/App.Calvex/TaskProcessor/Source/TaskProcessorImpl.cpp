@@ -640,8 +640,11 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
         return;
     }
     bool exported = ExportResult(resultName, task.FormatCode, context, &splitter);
-    // The stamps the user placed on the pages go onto the written PDF file.
-    if (exported && !IsStopped(context) && toPdf) {
+    // A PDF that keeps its source pages as they are gets the stamps the user
+    // placed drawn onto the written file; the engine draws them onto the
+    // page images of the other PDF outputs itself, in the faces their
+    // letters need.
+    if (exported && !IsStopped(context) && task.FormatCode == OF_PdfWithText) {
         CUnicodeString stampError;
         if (!StampPlacedPdf(resultName, PlacedStampsOf(*engine, several ? OxObj::CDynamicBitSet() : task.SelectedPages),
                             stampError)) {

@@ -235,7 +235,7 @@ TEST_F(FrameCommandTest, TheHelpMenusCommandsReachTheAboutBoxAndTheInterfaceLang
 
 // ---- stamps ----
 
-TEST_F(FrameCommandTest, AStampMadeInTheStampDialogLandsOnTheExportedPdfWhereItWasPlaced) {
+TEST_F(FrameCommandTest, AStampMadeInTheStampDialogLandsOnTheOutputsWhereItWasPlaced) {
     CTransformFrame& window = OpenFrame();
     Drop({Pdf("contract.pdf", "Contract")});
     ASSERT_TRUE(window.HasCurrentPage());
@@ -274,6 +274,16 @@ TEST_F(FrameCommandTest, AStampMadeInTheStampDialogLandsOnTheExportedPdfWhereItW
     }
     EXPECT_TRUE(found) << PdfTestFiles::TextOf(result);
     EXPECT_NE(PdfTestFiles::TextOf(result).find("Contract"), std::string::npos);
+
+    // The word-processor and text outputs hold the stamp as well.
+    for (const auto& [target, extension] : {std::pair{ET_Rtf, ".rtf"}, std::pair{ET_Txt, ".txt"}}) {
+        SCOPED_TRACE(extension);
+        const std::string written = ConvertTo(target, "stamped", extension);
+        std::ifstream in(written, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find("APPROVED"), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("Contract"), std::string::npos) << bytes;
+    }
 }
 
 TEST_F(FrameCommandTest, StampPropertiesChangeThePlacedStampInOneUndoStep) {

@@ -1,0 +1,76 @@
+// A page photographed under uneven light: the paper is bright near the lamp
+// and falls into a shadow towards the opposite corner and along the spine,
+// the picture a little blurred and saved as a JPEG. The conversion reads its
+// text with few errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "CharacterErrorRate.h"
+#include "ExportFixture.h"
+#include "PagePreparation.h"
+#include "ScannedPdf.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// The light falling on the page at (x, y), 0..1 of the picture's size: a
+// lamp above the top left corner whose light fades across the page, and
+// the shadow of the spine along the right edge.
+double LightAt(double x, double y) {
+    const double lamp = 1.0 - 0.7 * std::min(1.0, std::hypot(x, y) / std::sqrt(2.0));
+    const double spine = 1.0 - 0.35 * std::exp(-(1.0 - x) * 9.0);
+    return lamp * spine;
+}
+
+// The grey of the ink under full light.
+constexpr double inkGrey = 45;
+
+// Multiplies each pixel of the grey picture by the light there, then blurs
+// it a little (a 3 x 3 box, a camera slightly out of focus).
+void Photograph(PIX* pix) {
+    const int width = static_cast<int>(pixGetWidth(pix));
+    const int height = static_cast<int>(pixGetHeight(pix));
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            l_uint32 value = 0;
+            pixGetPixel(pix, x, y, &value);
+            // Printed ink is a dark grey, not black.
+            const double lit = (inkGrey + value * (255.0 - inkGrey) / 255) *
+                               LightAt(static_cast<double>(x) / width, static_cast<double>(y) / height);
+            pixSetPixel(pix, x, y, static_cast<l_uint32>(std::lround(lit)));
+        }
+    }
+    CPix blurred(pixBlockconvGray(pix, nullptr, 1, 1));
+    pixCopy(pix, blurred.get());
+}
+
+} // namespace
+
+// The paper in the shadowed corner is a fifth as bright as under the lamp,
+// hardly brighter than the ink under the lamp; read as it is, the page has
+// about 6 % of its characters wrong.
+TEST(ShadedPage, APhotographedPageUnderUnevenLightReadsWithFewErrors) {
+    std::string expected;
+    const CTestPage page = ProsePage(28, 70, 66, 12, 770, 25, expected);
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {page});
+    WriteScan(scans.File("page.pdf"), scans.File("photo.pdf"), 200, 0, 0, [](PIX* pix) { Photograph(pix); });
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), 200);
+    // Only the photograph's light is found uneven; a flatbed scan is read as it is.
+    EXPECT_FALSE(
+            Engine::IsUnevenlyLit(CExportFixture(scans.File("scan.pdf")).Page(0)->GetLayoutPage()->GetImageDocument()));
+    CExportFixture fixture(scans.File("photo.pdf"));
+    EXPECT_TRUE(Engine::IsUnevenlyLit(fixture.Page(0)->GetLayoutPage()->GetImageDocument()));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("page.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string text = WordsOf(TextsOf(ReadPackage(path).at("word/document.xml"), "w:t"));
+    const double rate = EngineHost::Testing::CharacterErrorRate(expected, text);
+    EXPECT_LE(rate, 0.02) << text;
+}
+
+} // namespace EngineTesting
