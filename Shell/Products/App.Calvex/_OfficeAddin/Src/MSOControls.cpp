@@ -453,6 +453,27 @@ void CMSOControlsCollection::DeleteButtons() {
     toolbars.DeleteToolbars();
 }
 
+bool CMSOControlsCollection::AttachToButtons(const std::vector<CMSOButtonInfo>& descriptions) {
+    TOOLSET_TRACE_SCOPE(u"CMSOControlsCollection::AttachToButtons");
+    if (commandBars.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    for (const CMSOButtonInfo& description : descriptions) {
+        Com::CComPtr<IDispatch> control = MSOTools::FindControlByTag(commandBars, description.Tag);
+        if (control.IsNull()) {
+            GetTraceLog().Printf(u"Can't find button %s.\r\n", description.Tag.Ptr());
+            return false;
+        }
+        if (HasButton(description)) {
+            continue;
+        }
+        setUpButton(control, description);
+        attachListener(control);
+    }
+    TOOLSET_TRACE_SUCCESS();
+    return true;
+}
+
 void CMSOControlsCollection::DetachButtons() {
     while (!entries.empty()) {
         deleteEntry(0);
@@ -600,12 +621,63 @@ void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view) {
 
 void SetToolbarsVisible(IDispatch* bars, const std::vector<CUnicodeString>& names, bool visible) {
     for (const CUnicodeString& name : names) {
-        Com::CVariant bar = Call(bars, u"Item", {Text(name)});
-        if (bar.vt == VT_DISPATCH && bar.pdispVal != nullptr) {
-            Com::CVariant value(Bool(visible));
-            Put(bar.pdispVal, u"Visible", value);
+        try {
+            Com::CVariant bar = Call(bars, u"Item", {Text(name)});
+            if (bar.vt == VT_DISPATCH && bar.pdispVal != nullptr) {
+                Com::CVariant value(Bool(visible));
+                Put(bar.pdispVal, u"Visible", value);
+            }
+        } catch (OxObj::CCOMException* exception) {
+            HandleComException(exception);
         }
     }
+}
+
+TToolbarVisibility GetToolbarVisibility(IDispatch* bars, const CUnicodeString& name) {
+    try {
+        Com::CVariant bar = Call(bars, u"Item", {Text(name)});
+        if (bar.vt != VT_DISPATCH || bar.pdispVal == nullptr) {
+            return TV_NotFound;
+        }
+        return BoolOf(Get(bar.pdispVal, u"Visible")) ? TV_Visible : TV_Hidden;
+    } catch (OxObj::CCOMException* exception) {
+        HandleComException(exception);
+        return TV_NotFound;
+    }
+}
+
+Com::CComPtr<IDispatch> GetItemAttachments(IDispatch* item) {
+    Com::CVariant attachments;
+    if (item == nullptr || FAILED(TryGet(item, u"Attachments", attachments)) || attachments.vt != VT_DISPATCH ||
+        attachments.pdispVal == nullptr) {
+        return {};
+    }
+    void* collection = QueryInterfaceOrNull(attachments.pdispVal, Office::IID_OutlookAttachments);
+    Com::CComPtr<IDispatch> typed(static_cast<IDispatch*>(collection));
+    if (collection != nullptr) {
+        typed->Release();
+    }
+    return typed;
+}
+
+Com::CComPtr<IDispatch> GetCurrentItemAttachments(IDispatch* document) {
+    if (document == nullptr) {
+        return {};
+    }
+    Com::CComPtr<IOleInPlaceFrame> frame;
+    frame.Attach(GetInPlaceFrame(document));
+    if (frame.IsNull()) {
+        return {};
+    }
+    Com::CComPtr<IDispatch> dispatch;
+    if (FAILED(frame.QueryInterface(IID_IDispatch, dispatch)) || dispatch.IsNull()) {
+        return {};
+    }
+    Com::CVariant item;
+    if (FAILED(TryGet(dispatch, u"CurrentItem", item)) || item.vt != VT_DISPATCH) {
+        return {};
+    }
+    return GetItemAttachments(item.pdispVal);
 }
 
 } // namespace MSOTools
