@@ -18,7 +18,7 @@ CCustomizationContext::CCustomizationContext(CTemplateAddIn& owner) : templateAd
         return;
     }
     previous = GetObject(host, u"CustomizationContext");
-    Com::CVariant context(Object(target));
+    Com::CVariant context = Owned(Object(target));
     Put(host, u"CustomizationContext", context);
     application = host;
 }
@@ -32,7 +32,7 @@ CCustomizationContext::~CCustomizationContext() {
         HandleComException(exception);
     }
     if (!previous.IsNull() && !application.IsNull()) {
-        Com::CVariant context(Object(previous));
+        Com::CVariant context = Owned(Object(previous));
         PutDispatchProperty(application, u"CustomizationContext", context);
     }
 }

@@ -241,9 +241,8 @@ void CMSOToolbarsCollection::OnUpdate() {
     }
     try {
         SaveToolbarsData();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -346,11 +345,11 @@ void CMSOControlsCollection::CreateButtons(const std::vector<CMSOButtonInfo>& de
 }
 
 void CMSOControlsCollection::setUpButton(IDispatch* button, const CMSOButtonInfo& description) {
-    Com::CVariant tag(Text(description.Tag));
+    Com::CVariant tag = Owned(Text(description.Tag));
     Put(button, u"Tag", tag);
-    Com::CVariant parameter(Text(description.Parameter));
+    Com::CVariant parameter = Owned(Text(description.Parameter));
     Put(button, u"Parameter", parameter);
-    Com::CVariant action(Text(CUnicodeString::Format(u"!<%s>", progId.Ptr())));
+    Com::CVariant action = Owned(Text(CUnicodeString::Format(u"!<%s>", progId.Ptr())));
     Put(button, u"OnAction", action);
     MSOTools::SetMSOButtonView(button, description.View);
 }
@@ -393,11 +392,8 @@ void CMSOControlsCollection::click(IDispatch* control) {
             callback->OnClick(TextOf(Get(control, u"Parameter")));
         }
         TOOLSET_TRACE_SUCCESS();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
-    } catch (const std::exception& exception) {
-        HandleStdException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -603,7 +599,7 @@ void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view) {
     } texts[] = {
             {u"Caption", view.Caption}, {u"DescriptionText", view.Description}, {u"TooltipText", view.TooltipText}};
     for (const auto& text : texts) {
-        Com::CVariant value(Text(text.text));
+        Com::CVariant value = Owned(Text(text.text));
         Put(button, text.name, value);
     }
     Com::CVariant group(Bool(view.BeginGroup));

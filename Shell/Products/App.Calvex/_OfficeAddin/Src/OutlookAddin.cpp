@@ -39,11 +39,8 @@ void Guarded(const WCHAR* name, F handler) {
     try {
         handler();
         TOOLSET_TRACE_SUCCESS();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
-    } catch (const std::exception& exception) {
-        HandleStdException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 

@@ -36,6 +36,7 @@
 #include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/CodePages.h"
+#include <cstring>
 #include "Tesk/MessageLoop.h"
 #include <thread>
 
@@ -327,6 +328,32 @@ ProgramTest::CProgramResult RunOffice(const std::vector<std::string>& arguments,
         return std::chrono::steady_clock::now() > deadline;
     };
     return ProgramTest::RunProgram(std::string(CALVEX_BIN_DIR) + "/calvex-office", arguments, {}, options);
+}
+
+TEST_F(OfficeRoads, TheAddinOfAProgramThatQuitsIsDestroyedAndItsLogClosed) {
+    // The component log is written only while the debug setting asks for it.
+    OxObj::CSetup<bool> writeLog(u"Software\\Zentu\\PDFCalvex\\3.00\\Debug", u"WriteLog", false,
+                                 OxObj::ST_UserAbsolute);
+    writeLog.Set(true);
+    // The add-in's log, in the product's data folder of the user.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string log =
+            (data != nullptr && *data != 0 ? std::string(data) : std::string(std::getenv("HOME")) + "/.local/share") +
+            "/Zentu/PDFCalvex/3.00/PDFCVOfficeAddin.log";
+    std::error_code missing;
+    const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log, missing) : 0;
+    const ProgramTest::CProgramResult office = RunOffice({Sources().Document});
+    writeLog.SetDefault();
+    EXPECT_EQ(office.ExitCode, 0) << office.Errors;
+    // The log is UTF-16; other runs may have written to it before.
+    std::ifstream file(log, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(before));
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    const size_t destructed = text.find(u"CWordComAddin Destruct");
+    ASSERT_NE(destructed, std::u16string::npos) << log;
+    EXPECT_NE(text.find(u"Closed at : ", destructed), std::u16string::npos);
 }
 
 TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPutsTheTextAtItsCursor) {
