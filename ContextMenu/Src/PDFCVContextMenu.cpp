@@ -387,8 +387,8 @@ bool CPDFCVContextMenu::TransformCommand(int id) {
         }
         break;
     }
-    WriteLine(CUnicodeString(u"InvokeMenuCommand T: ") + method + u" - " + destination);
-    return CallMainProgram(method, destination, u"InvokeMenuCommandT File = ");
+    return CallMainProgram(method, destination, u"InvokeMenuCommandT File = ",
+                           CUnicodeString(u"InvokeMenuCommand T: ") + method + u" - " + destination);
 }
 
 bool CPDFCVContextMenu::CreationCommand(int id) {
@@ -410,12 +410,12 @@ bool CPDFCVContextMenu::CreationCommand(int id) {
         OX_INTERNAL_ERROR();
         return false;
     }
-    WriteLine(CUnicodeString(u"InvokeMenuCommand C: ") + destination);
-    return CallMainProgram(u"Create", destination, u"InvokeMenuCommandC File = ");
+    return CallMainProgram(u"Create", destination, u"InvokeMenuCommandC File = ",
+                           CUnicodeString(u"InvokeMenuCommand C: ") + destination);
 }
 
 bool CPDFCVContextMenu::CallMainProgram(const CUnicodeString& method, const CUnicodeString& destination,
-                                        const WCHAR* fileLine) {
+                                        const WCHAR* fileLine, const CUnicodeString& commandLine) {
     if (files.IsEmpty()) {
         OX_INTERNAL_ERROR();
         return false;
@@ -425,10 +425,11 @@ bool CPDFCVContextMenu::CallMainProgram(const CUnicodeString& method, const CUni
         WriteLine(CUnicodeString(fileLine) + file);
         paths.emplace_back(file.View());
     }
+    WriteLine(commandLine);
     Com::CVariant names;
     names.vt = VT_ARRAY | VT_BSTR;
     names.parray = Com::MakeBStrArray(paths.data(), paths.size());
-    IDispatch* integration = nullptr;
+    Com::CComPtr<IDispatch> integration;
     try {
         CLSID clsid{};
         HRESULT hr = CLSIDFromProgID(integrationProgId, &clsid);
@@ -460,16 +461,14 @@ bool CPDFCVContextMenu::CallMainProgram(const CUnicodeString& method, const CUni
             ThrowComErrorWithInfo(hr);
         }
         WriteLine(u"InvokeMenuCommand success");
-        integration->Release();
         return true;
-    } catch (OxObj::CException* exception) {
+    } catch (OxObj::CCOMException* exception) {
+        // The main program could not be reached or refused the call; any
+        // other failure goes on to the shell as an error.
         const CUnicodeString text = exception->GetErrorText();
         const HRESULT code = ExceptionToHResult(exception);
         WriteLine(text + CUnicodeString::Format(u" HRESULT = %x", static_cast<unsigned>(code)));
         exception->Delete();
-        if (integration != nullptr) {
-            integration->Release();
-        }
         // The user learns that nothing was started: the shell shows the text.
         SetErrorInfoText(text.IsEmpty() ? CUnicodeString(u"The main program cannot be reached.") : text);
         return false;

@@ -77,8 +77,9 @@ private:
     // Calls the method of the main program with the selected paths and the
     // destination; false (with the error as error information) when the
     // program cannot be reached or refuses the call.
+    // Logs each file with the file line, then the command line, then calls.
     bool CallMainProgram(const OxObj::CUnicodeString& method, const OxObj::CUnicodeString& destination,
-                         const WCHAR* fileLine);
+                         const WCHAR* fileLine, const OxObj::CUnicodeString& commandLine);
 
     bool transformMenu = true;
     OxObj::CArray<OxObj::CUnicodeString> files;

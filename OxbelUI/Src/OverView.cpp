@@ -244,6 +244,7 @@ public:
         Repaint();
     }
     void SetSizeMoveLoop(bool inLoop) override { sizeMoveLoop = inLoop; }
+    bool IsInSizeMoveLoop() const override { return sizeMoveLoop; }
     bool IsBusy() const override { return drag != D_None; }
     OxObj::CPtr<IScale> GetScale() const override {
         OxObj::CPtr<IScale> copy = OxObj::CreateObject<IScale>(ScaleClassName);
@@ -862,8 +863,10 @@ private:
         if (parent == nullptr) {
             return;
         }
-        CScrollEdgeNotify notify{{handle, 1, VN_SCROLLEDGE}, code, amount, FALSE};
-        ::SendMessageW(parent, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&notify));
+        // Sent with the control id the host gave the view's window.
+        const UINT_PTR id = static_cast<UINT_PTR>(::GetDlgCtrlID(handle));
+        CScrollEdgeNotify notify{{handle, id, VN_SCROLLEDGE}, code, amount, FALSE};
+        ::SendMessageW(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&notify));
     }
 
     QPointer<CPageCanvas> canvas;

@@ -115,6 +115,7 @@ public:
     // True while a size-move loop of the main window runs: the view paints
     // fast and defers its popups.
     virtual void SetSizeMoveLoop(bool inLoop) = 0;
+    virtual bool IsInSizeMoveLoop() const = 0;
     // True while a mouse drag of the view runs (the popups stay hidden).
     virtual bool IsBusy() const = 0;
     virtual OxObj::CPtr<IScale> GetScale() const = 0;

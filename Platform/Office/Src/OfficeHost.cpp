@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "CommandBars.h"
+#include "DocumentSites.h"
 #include "MailWindows.h"
+#include "WordTemplates.h"
 #include "WordText.h"
 #include "Office/MailMessage.h"
 #include "Com/Com.h"
@@ -87,9 +89,33 @@ private:
     CDocument* workbook;
 };
 
-class CDocument final : public COfficeObject {
+class CDocument final : public COfficeObject, public IOleObject {
 public:
     CDocument(CApplication* application, TOfficeProgram program, std::u16string path);
+
+    // A document placed in a container answers IOleObject with the container's site.
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (object != nullptr && iid == IID_IOleObject && !site.IsNull()) {
+            *object = static_cast<IOleObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return COfficeObject::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return COfficeObject::AddRef(); }
+    ULONG Release() override { return COfficeObject::Release(); }
+    HRESULT SetClientSite(IOleClientSite* newSite) override {
+        site = newSite;
+        return S_OK;
+    }
+    HRESULT GetClientSite(IOleClientSite** found) override {
+        if (found == nullptr || site.IsNull()) {
+            return E_FAIL;
+        }
+        *found = site.Get();
+        site->AddRef();
+        return S_OK;
+    }
     // Closed: no longer the program's, nor found by its file name.
     void Detach() {
         application = nullptr;
@@ -127,6 +153,7 @@ private:
     CApplication* application;
     Com::CComPtr<CWindow> window = Make<CWindow>();
     Com::CComPtr<CWorksheet> sheet;
+    Com::CComPtr<IOleClientSite> site;
     DWORD runningCookie = 0;
 };
 
@@ -185,6 +212,24 @@ public:
         for (const auto& entry : addins) {
             entry->Detach();
         }
+        if (!wordAddIns.IsNull()) {
+            wordAddIns->Detach();
+        }
+    }
+    // The word processor tells its listeners whenever the active document or its kind changed.
+    void DocumentChanged() {
+        if (program == OP_WordProcessor) {
+            FireEvent(IID_WordApplicationEvents, DISPID_WordDocumentChange, {});
+        }
+    }
+    // The command bar the word processor shows while a document edits an e-mail envelope.
+    Detail::CCommandBar* EnvelopeBar() const {
+        for (const auto& bar : commandBars->Bars) {
+            if (bar->BuiltIn && bar->Name == u"Envelope") {
+                return bar.Get();
+            }
+        }
+        return nullptr;
     }
 
     // Loads and connects the add-ins the registry lists, then tells them
@@ -200,6 +245,7 @@ public:
             if (i->Get() == document) {
                 document->Detach();
                 documents.erase(i);
+                DocumentChanged();
                 return;
             }
         }
@@ -211,6 +257,7 @@ public:
                 Com::CComPtr<CDocument> keep = *i;
                 documents.erase(i);
                 documents.push_back(keep);
+                DocumentChanged();
                 return;
             }
         }
@@ -235,6 +282,9 @@ public:
     Com::CComPtr<Detail::CMailWindowList> explorers, inspectors;
     std::vector<Com::CComPtr<CDocument>> documents;
     std::vector<Com::CComPtr<CComAddInEntry>> addins;
+    // The word processor's template add-ins and the template its customizations go into.
+    Com::CComPtr<Detail::CWordAddIns> wordAddIns;
+    Com::CComPtr<IDispatch> customizationContext;
     bool quit = false;
 
 private:
@@ -393,8 +443,21 @@ CApplication::CApplication(TOfficeProgram program) : program(program) {
         };
         auto options = Make<COptions>();
         AddProperty(u"Options", [options](VARIANT* result) { return ReturnObject(result, options.Get()); });
-        // No e-mail message is edited in this word processor.
+        // The keyboard focus stays in the document, also while it edits an e-mail message.
         AddProperty(u"FocusInMailHeader", [](VARIANT* result) { return ReturnBool(result, false); });
+        AddEventInterface(IID_WordApplicationEvents);
+        auto envelope = Make<Detail::CCommandBar>(commandBars.Get(), u"Envelope", true);
+        commandBars->Bars.push_back(envelope);
+        wordAddIns = Make<Detail::CWordAddIns>(static_cast<IDispatch*>(this), commandBars.Get());
+        AddProperty(u"AddIns", [this](VARIANT* result) { return ReturnObject(result, wordAddIns.Get()); });
+        AddProperty(u"Templates", [this](VARIANT* result) { return ReturnObject(result, wordAddIns->Templates()); });
+        AddProperty(
+                u"CustomizationContext",
+                [this](VARIANT* result) { return ReturnObject(result, customizationContext.Get()); },
+                [this](const VARIANT& value) {
+                    customizationContext = DispatchOf(&value);
+                    return S_OK;
+                });
         // The selection of the active document; none without a document.
         AddProperty(u"Selection", [this](VARIANT* result) {
             CDocument* active = Active();
@@ -619,6 +682,7 @@ HRESULT CApplication::Open(const std::u16string& path, VARIANT* result) {
     auto document = Make<CDocument>(this, program, full);
     documents.push_back(document);
     document->Publish();
+    DocumentChanged();
     return ReturnObject(result, document.Get());
 }
 
@@ -642,6 +706,7 @@ HRESULT CApplication::Add(const std::u16string& templatePath, VARIANT* result) {
     document->untitled = untitledNames[program] + Win::Utf8ToUtf16(std::to_string(++untitledCount));
     document->templateCopy = std::move(copy);
     documents.push_back(document);
+    DocumentChanged();
     return ReturnObject(result, document.Get());
 }
 
@@ -952,6 +1017,45 @@ HRESULT COfficeHost::OpenDocument(const std::u16string& path, Com::CComPtr<IDisp
     }
     document = opened.pdispVal;
     return S_OK;
+}
+
+HRESULT COfficeHost::OpenMailItem(const std::u16string& messagePath, Com::CComPtr<IDispatch>& document) {
+    Com::CComPtr<IDispatch> message;
+    HRESULT hr = OpenMailMessage(messagePath, message);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return PlaceNewDocument(Make<Detail::CMailItemFrame>(message.Get()).Get(), document);
+}
+
+HRESULT COfficeHost::OpenEmbeddedDocument(Com::CComPtr<IDispatch>& document) {
+    return PlaceNewDocument(nullptr, document);
+}
+
+HRESULT COfficeHost::PlaceNewDocument(Detail::CMailItemFrame* frame, Com::CComPtr<IDispatch>& document) {
+    Application(OP_WordProcessor);
+    CApplication* application = hostState->factories[OP_WordProcessor]->running.Get();
+    Com::CVariant added;
+    const HRESULT hr = application->Add(std::u16string(), &added);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto* placed = dynamic_cast<CDocument*>(COfficeObject::From(added.pdispVal));
+    Com::CComPtr<IOleClientSite> site(static_cast<IOleClientSite*>(new Detail::CDocumentSite(frame)));
+    placed->SetClientSite(site.Get());
+    document = added.pdispVal;
+    // The kind of the active document changed after the listeners heard of the new one.
+    application->DocumentChanged();
+    return S_OK;
+}
+
+void COfficeHost::ShowEnvelope(bool shown) {
+    Application(OP_WordProcessor);
+    CApplication* application = hostState->factories[OP_WordProcessor]->running.Get();
+    if (Detail::CCommandBar* bar = application->EnvelopeBar(); bar != nullptr && bar->Visible != shown) {
+        bar->Visible = shown;
+        application->DocumentChanged();
+    }
 }
 
 void COfficeHost::Quit(TOfficeProgram program) {

@@ -6,10 +6,14 @@
 // A click whose add-in showed an error box ends the program with 1.
 //
 //   calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]
+//                 [--envelope] [--mail-item MESSAGE]
 //                 [--click TAG-OR-CAPTION]... [--faces FOLDER] [--text]
 //
 // The listing shows each button's face (its size); --faces writes the faces
 // into the folder as TAG.pam pictures.
+// --envelope shows the word processor's e-mail envelope over its document;
+// --mail-item opens the message of a message file in the word processor as
+// the e-mail it edits in the mail program's window.
 // --cursor puts the word processor's cursor before the character at that
 // position (0 is the start of the document); --text prints the document's
 // text once everything else is done, a line per paragraph.
@@ -20,8 +24,12 @@
 
 #include <cstdlib>
 
+#include <chrono>
+#include <thread>
+
 #include "Com/Com.h"
 #include "Office/OfficeHost.h"
+#include "Tesk/MessageLoop.h"
 #include "Win/ConsoleBox.h"
 #include "Win/CodePages.h"
 
@@ -79,8 +87,22 @@ bool WriteFaces(IDispatch* application, const std::string& folder) {
     return true;
 }
 
+// How long the add-ins get to follow what the program shows (they look 100 ms
+// after each change, and again after a failed attempt).
+constexpr std::chrono::milliseconds settleTime(400);
+
+// Runs the program's loop for a moment, so that the add-ins' timers fire.
+void Settle() {
+    const auto end = std::chrono::steady_clock::now() + settleTime;
+    while (std::chrono::steady_clock::now() < end) {
+        Tesk::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: calvex-office DOCUMENT [--move TOOLBAR LEFT TOP] [--cursor POSITION]\n"
+                         "                     [--envelope] [--mail-item MESSAGE]\n"
                          "                     [--click TAG-OR-CAPTION]... [--faces FOLDER] [--text]\n");
     return 2;
 }
@@ -134,6 +156,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Com::CComPtr<IDispatch> application = host.Application(Office::ProgramOfFile(Win::Utf8ToUtf16(argv[1])));
+        Settle();
         PrintToolbars(application);
         bool printText = false;
         for (int i = 2; i < argc && status == 0; i++) {
@@ -163,6 +186,18 @@ int main(int argc, char** argv) {
                 if (!WriteFaces(application, argv[++i])) {
                     status = 1;
                 }
+            } else if (std::strcmp(argv[i], "--envelope") == 0) {
+                host.ShowEnvelope(true);
+                Settle();
+            } else if (std::strcmp(argv[i], "--mail-item") == 0 && i + 1 < argc) {
+                Com::CComPtr<IDispatch> edited;
+                if (FAILED(host.OpenMailItem(Win::Utf8ToUtf16(argv[++i]), edited))) {
+                    std::fprintf(stderr, "calvex-office: %s\n", Win::Utf16ToUtf8(Com::TakeErrorDescription()).c_str());
+                    status = 1;
+                    break;
+                }
+                application = host.Application(Office::OP_WordProcessor);
+                Settle();
             } else if (std::strcmp(argv[i], "--text") == 0) {
                 printText = true;
             } else if (std::strcmp(argv[i], "--move") == 0 && i + 3 < argc) {

@@ -2,6 +2,7 @@
 
 #include "OwnerDrawWidgets.h"
 #include "Tesk/DialogTemplate.h"
+#include "Tesk/OwnerDraw.h"
 
 #include "UpDownWidget.h"
 #include "WindowRegistry.h"
@@ -293,12 +294,36 @@ void WriteWindowText(CWindowRecord& record, const std::u16string& text) {
     }
 }
 
+namespace {
+
+// A top-level window's big and small icon, each kept beside the other in its window icon.
+LRESULT SetWindowIconOf(QWidget* widget, WPARAM which, HICON icon) {
+    if (widget == nullptr || !widget->isWindow()) {
+        return 0;
+    }
+    const char* property = which == ICON_BIG ? "teskIconBig" : "teskIconSmall";
+    widget->setProperty(property, icon != nullptr ? QVariant(Tesk::GetIconImage(icon)) : QVariant());
+    QIcon combined;
+    for (const char* kept : {"teskIconBig", "teskIconSmall"}) {
+        const QImage image = widget->property(kept).value<QImage>();
+        if (!image.isNull()) {
+            combined.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    widget->setWindowIcon(combined);
+    return 0;
+}
+
+} // namespace
+
 LRESULT ControlProc(HWND window, CWindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
     QWidget* widget = record.Widget.data();
     if (LRESULT answer = 0; PictureControlProc(window, record, message, wParam, lParam, answer)) {
         return answer;
     }
     switch (message) {
+    case WM_SETICON:
+        return SetWindowIconOf(widget, wParam, reinterpret_cast<HICON>(lParam));
     case WM_SETTEXT:
         WriteWindowText(record,
                         lParam != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(lParam)) : std::u16string());

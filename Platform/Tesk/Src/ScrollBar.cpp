@@ -3,6 +3,8 @@
 #include "Tesk/QtAccess.h"
 
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -43,6 +45,14 @@ void Tell(QScrollBar* bar, HWND handle, WORD code, int position) {
                    reinterpret_cast<LPARAM>(handle));
 }
 
+// A thumb the user drags stays under the mouse while the owner sets the
+// bar's position: the track position is the user's until the thumb is let go.
+void KeepDraggedThumb(QScrollBar* bar, int track) {
+    if (bar->isSliderDown()) {
+        bar->setSliderPosition(std::clamp(track, bar->minimum(), bar->maximum()));
+    }
+}
+
 } // namespace
 
 bool CScrollBar::Create(DWORD style, const RECT& rect, HWND parent, UINT id) {
@@ -61,16 +71,18 @@ bool CScrollBar::Create(DWORD style, const RECT& rect, HWND parent, UINT id) {
     AdoptWindow(handle);
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, handle](int action) {
         const WORD code = CodeOfAction(action);
-        if (code == SB_ENDSCROLL) {
+        // A dragged thumb is told by sliderMoved: without tracking the bar
+        // triggers no action for it.
+        if (code == SB_ENDSCROLL || code == SB_THUMBTRACK) {
             return;
         }
         const int track = bar->sliderPosition();
-        if (code != SB_THUMBTRACK) {
-            // The request is the owner's to carry out.
-            bar->setSliderPosition(bar->value());
-        }
+        // The request is the owner's to carry out.
+        bar->setSliderPosition(bar->value());
         Tell(bar, handle, code, track);
     });
+    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar,
+                     [bar, handle](int position) { Tell(bar, handle, SB_THUMBTRACK, position); });
     QObject::connect(bar, &QAbstractSlider::sliderReleased, bar,
                      [bar, handle]() { Tell(bar, handle, SB_THUMBPOSITION, bar->sliderPosition()); });
     bar->setVisible((style & WS_VISIBLE) != 0);
@@ -82,7 +94,9 @@ void CScrollBar::SetState(const CScrollBarState& state) {
         const QSignalBlocker quiet(bar);
         bar->setRange(state.Min, std::max(state.Min, state.Max - std::max(state.Page, 1) + 1));
         bar->setPageStep(std::max(state.Page, 1));
+        const int track = bar->sliderPosition();
         bar->setValue(state.Pos);
+        KeepDraggedThumb(bar, track);
         bar->setProperty("teskPage", state.Page);
     }
 }
@@ -101,7 +115,9 @@ CScrollBarState CScrollBar::GetState() const {
 void CScrollBar::SetPos(int position) {
     if (QScrollBar* bar = BarOf(m_hWnd)) {
         const QSignalBlocker quiet(bar);
+        const int track = bar->sliderPosition();
         bar->setValue(position);
+        KeepDraggedThumb(bar, track);
     }
 }
 
@@ -127,6 +143,33 @@ namespace Tesk {
 bool CScrollBar::IsTracking() const {
     QScrollBar* bar = BarOf(m_hWnd);
     return bar != nullptr && bar->isSliderDown();
+}
+
+} // namespace Tesk
+
+namespace Tesk {
+
+RECT CScrollBar::GetThumbRect() const {
+    QScrollBar* bar = BarOf(m_hWnd);
+    if (bar == nullptr) {
+        return RECT{0, 0, 0, 0};
+    }
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QPoint topLeft = bar->mapToGlobal(thumb.topLeft());
+    return RECT{topLeft.x(), topLeft.y(), topLeft.x() + thumb.width(), topLeft.y() + thumb.height()};
 }
 
 } // namespace Tesk

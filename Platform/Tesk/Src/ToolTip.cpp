@@ -4,9 +4,31 @@
 
 #include "WindowRegistry.h"
 
+#include <QLabel>
 #include <QToolTip>
 
 namespace Tesk {
+
+namespace {
+
+// The margin between the tracking tip's frame and its text, in pixels.
+constexpr int trackTipMargin = 3;
+
+QLabel* MakeTrackingLabel() {
+    auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    label->setObjectName(QStringLiteral("TeskTrackingTip"));
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setMargin(trackTipMargin);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setPalette(QToolTip::palette());
+    label->setFont(QToolTip::font());
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+} // namespace
 
 CToolTipCtrl::~CToolTipCtrl() {
     for (const auto& [tool, text] : m_tools) {
@@ -14,9 +36,7 @@ CToolTipCtrl::~CToolTipCtrl() {
             widget->setToolTip(QString());
         }
     }
-    if (m_tracking) {
-        QToolTip::hideText();
-    }
+    delete m_trackLabel;
 }
 
 bool CToolTipCtrl::Create(HWND owner) {
@@ -43,8 +63,12 @@ void CToolTipCtrl::DelTool(HWND tool) {
 }
 
 void CToolTipCtrl::UpdateTipText(const std::u16string& text, HWND tool) {
-    if (m_tools.count(tool) != 0) {
-        AddTool(tool, text);
+    if (m_tools.count(tool) == 0) {
+        return;
+    }
+    AddTool(tool, text);
+    if (m_tracking && tool == m_trackTool) {
+        ShowTrackingTip();
     }
 }
 
@@ -65,18 +89,45 @@ void CToolTipCtrl::Activate(bool active) {
 void CToolTipCtrl::TrackPosition(int x, int y) {
     m_trackPoint = POINT{x, y};
     if (m_tracking) {
-        QToolTip::showText(QPoint(x, y), QToolTip::text());
+        ShowTrackingTip();
     }
 }
 
 void CToolTipCtrl::TrackActivate(bool show, HWND tool) {
     m_tracking = show;
     if (!show) {
-        QToolTip::hideText();
+        if (m_trackLabel != nullptr) {
+            m_trackLabel->hide();
+        }
         return;
     }
-    QToolTip::showText(QPoint(m_trackPoint.x, m_trackPoint.y), Detail::ToQString(GetText(tool)),
-                       Detail::WidgetOf(tool));
+    m_trackTool = tool;
+    ShowTrackingTip();
+}
+
+SIZE CToolTipCtrl::GetTrackSize(HWND tool) const {
+    EnsureApplication();
+    QLabel* label = m_trackLabel != nullptr ? m_trackLabel : MakeTrackingLabel();
+    const QString shown = label->text();
+    label->setText(Detail::ToQString(GetText(tool)));
+    const QSize size = label->sizeHint();
+    if (label == m_trackLabel) {
+        label->setText(shown);
+    } else {
+        delete label;
+    }
+    return SIZE{size.width(), size.height()};
+}
+
+void CToolTipCtrl::ShowTrackingTip() {
+    if (m_trackLabel == nullptr) {
+        m_trackLabel = MakeTrackingLabel();
+    }
+    m_trackLabel->setText(Detail::ToQString(GetText(m_trackTool)));
+    m_trackLabel->adjustSize();
+    m_trackLabel->move(m_trackPoint.x, m_trackPoint.y);
+    m_trackLabel->show();
+    m_trackLabel->raise();
 }
 
 } // namespace Tesk

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -35,8 +36,68 @@ Qt::KeyboardModifiers& KeyModifiersOfCurrentEvent() {
     return modifiers;
 }
 
+namespace {
+
+// How long the window system's moves and sizes must pause before the
+// size-move loop counts as ended: longer than the gap between two steps of
+// one drag, short enough that the end follows the release at once to the eye.
+constexpr int sizeMovePauseMs = 250;
+
+void SendGuarded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window != nullptr) {
+        CallGuarded([=] { ::SendMessageW(window, message, wParam, lParam); });
+    }
+}
+
+} // namespace
+
 CWindowWidget::CWindowWidget(QWidget* parent, Qt::WindowFlags flags, bool isDialog)
-    : QWidget(parent, flags), m_isDialog(isDialog) {}
+    : QWidget(parent, flags), m_isDialog(isDialog) {
+    m_sizeMoveEnd.setSingleShot(true);
+    m_sizeMoveEnd.setInterval(sizeMovePauseMs);
+    QObject::connect(&m_sizeMoveEnd, &QTimer::timeout, this, [this] { EndSizeMove(); });
+}
+
+void CWindowWidget::PositionChanged(bool fromWindowSystem) {
+    HWND window = HandleOf(this);
+    if (window == nullptr) {
+        return;
+    }
+    SendGuarded(window, WM_WINDOWPOSCHANGED, 0, 0);
+    if (!fromWindowSystem || !isWindow() || !isVisible() || HandleOf(this) == nullptr) {
+        return;
+    }
+    if (!m_inSizeMove) {
+        m_inSizeMove = true;
+        SendGuarded(window, WM_ENTERSIZEMOVE, 0, 0);
+    }
+    m_sizeMoveEnd.start();
+}
+
+void CWindowWidget::EndSizeMove() {
+    if (!m_inSizeMove) {
+        return;
+    }
+    m_inSizeMove = false;
+    SendGuarded(HandleOf(this), WM_EXITSIZEMOVE, 0, 0);
+}
+
+void CWindowWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PositionChanged(event->spontaneous());
+}
+
+void CWindowWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isWindow()) {
+        return;
+    }
+    // Qt names the new active window before it tells the old one.
+    const bool active = isActiveWindow();
+    QWidget* other = active ? nullptr : QApplication::activeWindow();
+    SendGuarded(HandleOf(this), WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE,
+                reinterpret_cast<LPARAM>(other != nullptr ? HandleOf(other) : nullptr));
+}
 
 void CWindowWidget::SetMinimumTrack(SIZE size) { setMinimumSize(static_cast<int>(size.cx), static_cast<int>(size.cy)); }
 
@@ -104,6 +165,7 @@ void CWindowWidget::resizeEvent(QResizeEvent* event) {
             ::SendMessageW(window, WM_SIZE, 0,
                            MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
         });
+        PositionChanged(event->spontaneous());
     }
 }
 

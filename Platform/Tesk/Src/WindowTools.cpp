@@ -49,6 +49,12 @@ int GetSystemMetrics(int index) {
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
+    case SM_CXICON:
+    case SM_CYICON:
+        return style->pixelMetric(QStyle::PM_LargeIconSize);
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return style->pixelMetric(QStyle::PM_SmallIconSize);
     case SM_CYFULLSCREEN:
         return available.height();
     case SM_XVIRTUALSCREEN:

@@ -6,6 +6,7 @@
 
 #include "DialogUnits.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace Tesk::Detail {
@@ -25,9 +26,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A move or size of the window: WM_WINDOWPOSCHANGED, and for one the
+    // window system made, the size-move loop's start or its going on.
+    void PositionChanged(bool fromWindowSystem);
+    void EndSizeMove();
+
     bool m_isDialog;
+    bool m_inSizeMove = false;
+    QTimer m_sizeMoveEnd;
     CDialogUnits m_units;
 };
 

@@ -4,6 +4,11 @@
 
 #include "Tesk/FrameWindow.h"
 
+#include <QApplication>
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using TeskTests::TeskTest;
@@ -100,6 +105,66 @@ TEST_F(FrameDocking, PlacementKeepsTheNormalRectangleWhileMaximised) {
     EXPECT_EQ(placement.NormalRect.right - placement.NormalRect.left, 500);
 
     EXPECT_FALSE(Tesk::GetWindowPlacement(nullptr, placement));
+}
+
+} // namespace
+
+namespace {
+
+void ProcessEvents() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+// Records the messages of a top-level window that tell of its activation and moves.
+class CRecordingFrame : public Tesk::CFrameWindow {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ACTIVATE || message == WM_WINDOWPOSCHANGED || message == WM_ENTERSIZEMOVE ||
+            message == WM_EXITSIZEMOVE) {
+            messages.push_back({message, wParam, lParam});
+        }
+        return CFrameWindow::WindowProc(message, wParam, lParam);
+    }
+    struct CMessage {
+        UINT Message;
+        WPARAM WParam;
+        LPARAM LParam;
+    };
+    std::vector<CMessage> messages;
+    int Count(UINT message) const {
+        return static_cast<int>(std::count_if(messages.begin(), messages.end(),
+                                              [&](const CMessage& m) { return m.Message == message; }));
+    }
+};
+
+TEST_F(TeskTest, AWindowHearsItMovedAndWhichWindowTookOverWhenItWentInactive) {
+    CRecordingFrame first;
+    CRecordingFrame second;
+    ASSERT_TRUE(
+            first.CreateEx(u"TestFrame", u"First", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{10, 10, 310, 210}));
+    ASSERT_TRUE(
+            second.CreateEx(u"TestFrame", u"Second", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{400, 10, 700, 210}));
+    first.messages.clear();
+    ::MoveWindow(first, 30, 30, 300, 200, TRUE);
+    ProcessEvents();
+    EXPECT_GE(first.Count(WM_WINDOWPOSCHANGED), 1);
+    // A move the program makes is no size-move loop of the user's.
+    EXPECT_EQ(first.Count(WM_ENTERSIZEMOVE), 0);
+
+    ::SetForegroundWindow(first);
+    ProcessEvents();
+    first.messages.clear();
+    ::SetForegroundWindow(second);
+    ProcessEvents();
+    const auto inactive = std::find_if(first.messages.begin(), first.messages.end(), [](const auto& m) {
+        return m.Message == WM_ACTIVATE && LOWORD(m.WParam) == WA_INACTIVE;
+    });
+    ASSERT_NE(inactive, first.messages.end());
+    EXPECT_EQ(reinterpret_cast<HWND>(inactive->LParam), second.GetSafeHwnd());
+    first.DestroyWindow();
+    second.DestroyWindow();
 }
 
 } // namespace

@@ -30,6 +30,10 @@ class IVirtualPrinter;
 
 namespace Office {
 
+namespace Detail {
+class CMailItemFrame;
+}
+
 enum TOfficeProgram {
     OP_WordProcessor = 0,
     OP_Spreadsheet = 1,
@@ -74,8 +78,20 @@ public:
     // disconnected, its documents closed.
     void Quit(TOfficeProgram program);
 
+    // The word processor's other kinds of document, each a new document that
+    // becomes the active one: the editor of the e-mail message of a message
+    // file in the mail program's window (its CurrentItem is the message), and
+    // a document embedded in another container.
+    HRESULT OpenMailItem(const std::u16string& messagePath, Com::CComPtr<IDispatch>& document);
+    HRESULT OpenEmbeddedDocument(Com::CComPtr<IDispatch>& document);
+    // Shows or hides the word processor's e-mail envelope over its active document.
+    void ShowEnvelope(bool shown);
+
     // The host of this process, or null.
     static COfficeHost* Current();
+
+private:
+    HRESULT PlaceNewDocument(Detail::CMailItemFrame* frame, Com::CComPtr<IDispatch>& document);
 };
 
 // The printer object an office add-in prints onto, over a printer of the

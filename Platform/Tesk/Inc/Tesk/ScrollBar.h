@@ -49,6 +49,8 @@ public:
     bool IsVertical() const;
     // True while the user drags the thumb.
     bool IsTracking() const;
+    // Where the thumb is drawn now, in screen coordinates (empty without a bar).
+    RECT GetThumbRect() const;
 };
 
 } // namespace Tesk

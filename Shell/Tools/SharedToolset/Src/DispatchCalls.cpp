@@ -57,6 +57,12 @@ Com::CVariant Call(IDispatch* object, const WCHAR* name, const std::vector<VARIA
     return result;
 }
 
+Com::CVariant Owned(VARIANT value) {
+    Com::CVariant owner;
+    static_cast<VARIANT&>(owner) = value;
+    return owner;
+}
+
 VARIANT Text(const OxObj::CUnicodeString& text) { return Com::MakeVariantBStr(text.Ptr()); }
 VARIANT Long(LONG value) { return Com::MakeVariantI4(value); }
 VARIANT Bool(bool value) { return Com::MakeVariantBool(value); }

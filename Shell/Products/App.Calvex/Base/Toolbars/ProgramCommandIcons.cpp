@@ -61,10 +61,11 @@ const std::pair<unsigned, const char*> commandIcons[] = {
 };
 
 // The icons of the resource modules drawn from named icons: the task
-// windows' header icons (combine, create, append, help, e-mail).
+// windows' header icons (combine, create, append, help, e-mail) and the main
+// window's own icon.
 const std::pair<const char16_t*, const char*> resourceIcons[] = {
         {u"#120", "calvex-combine-pdf"}, {u"#121", "calvex-create-pdf"}, {u"#122", "calvex-append-pdf"},
-        {u"#123", "help-contents"},      {u"#150", "mail-send"},
+        {u"#123", "help-contents"},      {u"#150", "mail-send"},         {u"IDR_CALVEX", "calvex"},
 };
 
 } // namespace

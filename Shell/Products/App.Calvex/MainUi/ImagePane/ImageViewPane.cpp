@@ -204,6 +204,16 @@ bool CImageViewPane::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) 
     return CScrollPagesController::OnCmdMsg(id, code, extra, handlerOnly);
 }
 
+std::u16string CImageViewPane::FindAccelName(UINT command) {
+    if (const Tesk::CAcceleratorTable* keys = viewWindowObject.GetAccelerators()) {
+        std::u16string name = keys->GetKeyName(static_cast<WORD>(command));
+        if (!name.empty()) {
+            return name;
+        }
+    }
+    return CScrollPagesController::FindAccelName(command);
+}
+
 bool CImageViewPane::OnMsgNotify(NMHDR* header, LRESULT* result) {
     if (header->code == CTLN_GETHANDLER) {
         auto* request = reinterpret_cast<NMCTLGETHANDLER*>(header);
@@ -232,8 +242,16 @@ LRESULT CImageViewPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_SIZE:
-    case WM_MOVE:
+    case WM_SETCURSOR: {
+        // Over the bars the view chooses the cursor, as over itself.
+        const HWND over = reinterpret_cast<HWND>(wParam);
+        if ((flags & F_Created) != 0 && GetViewWindow() != nullptr && over != nullptr &&
+            (over == pagesBar.GetSafeHwnd() || over == horizontalBar.GetSafeHwnd())) {
+            return ::SendMessageW(GetViewWindow(), WM_SETCURSOR, wParam, lParam);
+        }
+        break;
+    }
+    case WM_WINDOWPOSCHANGED:
         cmdTarget.HidePopups();
         break;
     default:

@@ -26,6 +26,8 @@ public:
 
     RECT DoRecalcLayout(const RECT& client) override;
     bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
+    // The key of a command in the page view's own table, else the pane's.
+    std::u16string FindAccelName(UINT command) override;
     // Answers the zoom box's question for its handler with the view's
     // command target, then lets the command target take the notification.
     bool OnMsgNotify(NMHDR* header, LRESULT* result) override;

@@ -41,6 +41,7 @@ void CScrollPagesController::AttachView(HWND view) {
         return;
     }
     viewWindow = view;
+    ::SetDlgCtrlID(view, viewControlId);
 }
 
 void CScrollPagesController::SwitchToPage(int index) {
@@ -167,22 +168,56 @@ void CScrollPagesController::TargetOfThumb(int position, int& target, int& inPag
 }
 
 void CScrollPagesController::ShowPageTip(bool show, int page) {
-    if (!pageTip.IsActive() && pageTipText.empty() && pageTip.GetToolCount() == 0) {
+    if (pageTip.GetToolCount() == 0) {
         OX_INTERNAL_ERROR_AT(sourceName, 424);
         return;
     }
-    if (show) {
-        pageTipText = MSG_CV_NUMBER_COUNT_PAGES_DELIMETER
-                              .SubstParam(OxObj::CUnicodeString::Format(u"%d", page + 1),
-                                          OxObj::CUnicodeString::Format(u"%d", PageCount()))
-                              .Ptr();
-        if (!pageTip.IsTracking()) {
-            pageTip.TrackActivate(true, m_hWnd);
+    if (!show) {
+        if (pageTip.IsTracking()) {
+            pageTip.TrackActivate(false, m_hWnd);
         }
-        pageTip.UpdateTipText(pageTipText, m_hWnd);
-    } else if (pageTip.IsTracking()) {
-        pageTip.TrackActivate(false, m_hWnd);
+        return;
     }
+    pageTipText = MSG_CV_NUMBER_COUNT_PAGES_DELIMETER
+                          .SubstParam(OxObj::CUnicodeString::Format(u"%d", page + 1),
+                                      OxObj::CUnicodeString::Format(u"%d", PageCount()))
+                          .Ptr();
+    // The text first, so that the tip never shows an empty or earlier number;
+    // then it goes beside the thumb, on the side towards the view.
+    pageTip.UpdateTipText(pageTipText, m_hWnd);
+    const RECT thumb = pagesScrollBar.GetThumbRect();
+    const SIZE size = pageTip.GetTrackSize(m_hWnd);
+    pageTip.TrackPosition(static_cast<int>(thumb.left - size.cx),
+                          static_cast<int>((thumb.top + thumb.bottom - size.cy) / 2));
+    if (!pageTip.IsTracking()) {
+        pageTip.TrackActivate(true, m_hWnd);
+    }
+}
+
+bool CScrollPagesController::OnPagesBarThumb(UINT code, bool commit) {
+    if (!commit) {
+        return true;
+    }
+    const int position = pagesScrollBar.GetTrackPos();
+    int target = 0;
+    int inPage = 0;
+    TargetOfThumb(position, target, inPage);
+    if (code == SB_THUMBTRACK) {
+        if (target == CurrentPage()) {
+            ViewOnScroll(SB_THUMBTRACK, inPage, 0);
+        }
+        if (pageTip.GetToolCount() != 0) {
+            ShowPageTip(true, target);
+        }
+        return true;
+    }
+    ShowPageTip(false, 0);
+    pagesScrollBar.SetPos(position);
+    if (target != CurrentPage() && target >= 0 && target < PageCount()) {
+        pendingPage = target;
+        pendingEnd = false;
+    }
+    return true;
 }
 
 bool CScrollPagesController::OnScroll(HWND bar, UINT code, int, int amount, bool commit) {
@@ -191,31 +226,11 @@ bool CScrollPagesController::OnScroll(HWND bar, UINT code, int, int amount, bool
     }
     bool handled = false;
     const bool onPagesBar = bar != nullptr && bar == pagesScrollBar.GetSafeHwnd();
-    if (pagesScrollBar.IsWindowEnabled() && PageCount() > 1) {
+    if (pagesScrollBar.IsWindowEnabled()) {
         if (onPagesBar && (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)) {
-            if (commit) {
-                const int position = pagesScrollBar.GetTrackPos();
-                int target = 0;
-                int inPage = 0;
-                TargetOfThumb(position, target, inPage);
-                if (code == SB_THUMBTRACK) {
-                    if (target == CurrentPage()) {
-                        ViewOnScroll(SB_THUMBTRACK, inPage, 0);
-                    }
-                    ShowPageTip(true, target);
-                } else {
-                    ShowPageTip(false, 0);
-                    pagesScrollBar.SetPos(position);
-                    if (target != CurrentPage() && target >= 0 && target < PageCount()) {
-                        pendingPage = target;
-                        pendingEnd = false;
-                    } else if (target == CurrentPage()) {
-                        ViewOnScroll(SB_THUMBPOSITION, inPage, 0);
-                    }
-                }
-            }
-            handled = true;
+            handled = OnPagesBarThumb(code, commit);
         } else {
+            // The first and last page are the pages bar's: the view never sees them.
             if (code != SB_TOP && code != SB_BOTTOM) {
                 handled = ViewOnScroll(code, pagesScrollBar.GetTrackPos(), amount);
             }

@@ -57,6 +57,8 @@ private:
     // The page span S of step 2 of the synchronisation (the view scrolls).
     int Span(const Tesk::CScrollBarState& view) const;
     void TargetOfThumb(int position, int& target, int& inPage) const;
+    // A thumb drag (SB_THUMBTRACK) or its end (SB_THUMBPOSITION) on the pages bar.
+    bool OnPagesBarThumb(UINT code, bool commit);
     void DropQueuedWheel() const;
     // The bar again after a scroll or at idle time, unless a thumb drag holds it.
     void ResyncPagesScrollBar();

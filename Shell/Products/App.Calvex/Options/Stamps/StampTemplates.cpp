@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <limits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -29,6 +30,13 @@ const WCHAR* const BatesSection = u"Bates";
 const WCHAR* const BatesNumbersSection = u"Bates Numbers";
 
 namespace {
+
+// A Bates task whose numbers would not fit the counter: the profile's next
+// number must be set lower before its documents can be numbered.
+const OxObj::CError ERR_CV_BATES_COUNTER_FULL(u"ERR_CV_BATES_COUNTER_FULL", 0,
+                                              u"The Bates numbers of this document would run past the largest number "
+                                              u"the counter can hold (9223372036854775807). Set a smaller start "
+                                              u"number in the Bates stamping profile.");
 
 const WCHAR* const PositionNames[] = {u"BP_TopLeft",     u"BP_TopCenter",  u"BP_TopRight",     u"BP_CenterLeft",
                                       u"BP_CenterRight", u"BP_BottomLeft", u"BP_BottomCenter", u"BP_BottomRight"};
@@ -308,12 +316,7 @@ void CBatesTemplate::CreateIdentificator() {
 }
 
 int64_t CBatesTemplate::ReadNextNumber() {
-    // A stored counter beyond the printed numbers' range (edited by hand, or
-    // from another program) is taken modulo 10^18 as the printed number is,
-    // so that the counter written back stays in range and never overflows.
-    const int64_t modulus = GetMaxBatesNumber() + 1;
-    const int64_t stored = ReadInt64(BatesNumbersSection, CounterKey(identificator), 1);
-    cachedNumber = (stored % modulus + modulus) % modulus;
+    cachedNumber = ReadInt64(BatesNumbersSection, CounterKey(identificator), 1);
     return cachedNumber;
 }
 
@@ -326,11 +329,18 @@ void CBatesTemplate::WriteNextNumber(int64_t number) const {
 
 int64_t CBatesTemplate::NumberAfter(int64_t first, int pageCount) const {
     const int64_t taken = incrementOnEachPage ? std::max(pageCount, 0) : 1;
-    // The counter runs modulo 10^18 like the printed number.
-    return (first + taken) % (GetMaxBatesNumber() + 1);
+    // The counter itself is not wrapped: a full counter stops the task and
+    // keeps its value, and only the printed number runs modulo 10^18.
+    if (first > std::numeric_limits<int64_t>::max() - taken) {
+        OxObj::GenerateCheck(ERR_CV_BATES_COUNTER_FULL);
+    }
+    return first + taken;
 }
 
 int64_t CBatesTemplate::TakeNumbers(int pageCount) {
+    if (pageCount < 0) {
+        OX_INTERNAL_ERROR();
+    }
     CCounterLock lock;
     const int64_t first = ReadNextNumber();
     WriteInt64(BatesNumbersSection, CounterKey(identificator), NumberAfter(first, pageCount));

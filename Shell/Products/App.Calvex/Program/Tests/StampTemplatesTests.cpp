@@ -3,6 +3,8 @@
 // that hands out numbers across runs without a repeat.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -352,18 +354,29 @@ TEST_F(StampTemplatesTest, AThousandProfilesAreStoredInOneWriteAndUnchangedOnesI
     EXPECT_EQ(loaded[7]->GetIdentificator(), profiles[7]->GetIdentificator());
 }
 
-TEST_F(StampTemplatesTest, ACounterStoredAtTheLargestNumberStaysInRange) {
+TEST_F(StampTemplatesTest, TheCounterAddsThePagesAndAFullCounterIsAnErrorThatKeepsIt) {
     CBatesTemplate bates(u"Far");
     bates.CreateIdentificator();
-    const int64_t modulus = GetMaxBatesNumber() + 1;
-    for (const int64_t stored : {INT64_MAX, INT64_MIN, GetMaxBatesNumber()}) {
-        SCOPED_TRACE(stored);
-        bates.WriteNextNumber(stored);
-        const int64_t first = bates.TakeNumbers(10);
-        EXPECT_EQ(first, (stored % modulus + modulus) % modulus);
-        EXPECT_EQ(bates.ReadNextNumber(), (first + 10) % modulus);
-        EXPECT_GE(bates.ReadNextNumber(), 0);
+    // Past the largest printed number the counter goes on; only the print wraps.
+    bates.WriteNextNumber(GetMaxBatesNumber());
+    EXPECT_EQ(bates.TakeNumbers(10), GetMaxBatesNumber());
+    EXPECT_EQ(bates.ReadNextNumber(), GetMaxBatesNumber() + 10);
+    // Numbers that would not fit the counter stop the task and leave it as it was.
+    const int64_t nearlyFull = std::numeric_limits<int64_t>::max() - 5;
+    bates.WriteNextNumber(nearlyFull);
+    bool refused = false;
+    try {
+        bates.TakeNumbers(10);
+    } catch (OxObj::CException* exception) {
+        refused = Utf8(exception->GetErrorText()).find("9223372036854775807") != std::string::npos;
+        exception->Delete();
     }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(bates.ReadNextNumber(), nearlyFull);
+    // One number for the whole document still fits.
+    bates.SetIncrementOnEachPage(false);
+    EXPECT_EQ(bates.TakeNumbers(10), nearlyFull);
+    EXPECT_EQ(bates.ReadNextNumber(), nearlyFull + 1);
 }
 
 TEST_F(StampTemplatesTest, ManyNumberFieldsAllExpand) {

@@ -25,6 +25,7 @@
 #include "Tesk/App.h"
 #include "Tesk/Foreground.h"
 #include "Tesk/MessageBox.h"
+#include "Tesk/OwnerDraw.h"
 
 using OxObj::CArray;
 using OxObj::CPtr;
@@ -143,11 +144,22 @@ bool CTransformFrame::SetFrameMode(int mode) {
                   mainWindowStyle | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect)) {
         return false;
     }
+    SetWindowIcons();
     const int show = GetShellSettings().FrameCmdShow;
     ShowWindow(show == SW_SHOWNORMAL || show == SW_SHOWMAXIMIZED ? show : SW_SHOWDEFAULT);
     OnTargetChanged();
     ::SetFocus(convertPane.GetDlgItem(openButtonId));
     return ::SetForegroundWindow(m_hWnd) != FALSE;
+}
+
+void CTransformFrame::SetWindowIcons() {
+    // The handles stay valid for as long as the window shows them.
+    static HICON const big =
+            LoadIconResource(u"IDR_CALVEX", ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    static HICON const small =
+            LoadIconResource(u"IDR_CALVEX", ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 void CTransformFrame::OnCreate() {
@@ -747,6 +759,7 @@ void CTransformFrame::BeforePageChange() {
     if (!HasCurrentPage()) {
         return;
     }
+    viewsPane.GetGripperPane().GetImageViewPane().GetCmdTarget().HidePopups();
     IUndoStack* stack = CurrentUndoStack();
     if (stack != nullptr && stack->HasChanges()) {
         modified = true;
@@ -765,9 +778,10 @@ void CTransformFrame::AfterPageChange() {
 // ---- routing, keys, idle and life ----
 
 bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) {
-    // The view commands (zoom, fits, areas) from the menus and keys go to the page image pane.
-    CImageViewPane& pages = viewsPane.GetGripperPane().GetImageViewPane();
-    if (pages.IsWindow() && pages.OnCmdMsg(id, code, extra, handlerOnly)) {
+    // The views pane first: the view commands (zoom, fits, areas) from the
+    // menus and keys reach the page image through it; then the frame, then
+    // the application.
+    if (viewsPane.IsWindow() && viewsPane.OnCmdMsg(id, code, extra, handlerOnly)) {
         return true;
     }
     if (CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly)) {
@@ -781,6 +795,24 @@ bool CTransformFrame::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly)
         HandleHelpCommand(id);
     }
     return code == Tesk::CN_COMMAND;
+}
+
+std::u16string CTransformFrame::FindAccelName(UINT command) {
+    std::u16string name = CFrameWindow::FindAccelName(command);
+    if (command == ID_FRAME_SHOW_HELP) {
+        // The Help button shows the key of its hidden table, not the F1 of Help.
+        static const std::u16string helpKey = [] {
+            Tesk::CAcceleratorTable hidden;
+            return hidden.Load(u"IDR_CV_HELP_HIDDEN") ? hidden.GetKeyName(ID_FRAME_SHOW_HELP) : std::u16string();
+        }();
+        name = helpKey;
+    }
+    CImageViewPane& pages = viewsPane.GetGripperPane().GetImageViewPane();
+    if (name.empty() && !findingAccelName && pages.IsWindow()) {
+        CReentryFlagGuard guard(&findingAccelName);
+        name = pages.FindAccelName(command);
+    }
+    return name;
 }
 
 bool CTransformFrame::OnMsgNotify(NMHDR* header, LRESULT* result) {
@@ -841,12 +873,53 @@ bool CTransformFrame::PreTranslateMessage(MSG& message) {
 }
 
 LRESULT CTransformFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
+    switch (message) {
+    case WM_CREATE: {
         const LRESULT result = CFrameWindow::WindowProc(message, wParam, lParam);
         OnCreate();
         return result;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            OnDeactivate(reinterpret_cast<HWND>(lParam));
+        }
+        break;
+    case WM_WINDOWPOSCHANGED:
+        viewsPane.GetGripperPane().GetImageViewPane().GetCmdTarget().HidePopups();
+        break;
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        SetSizeMoveLoop(message == WM_ENTERSIZEMOVE);
+        break;
+    default:
+        break;
+    }
     return CFrameWindow::WindowProc(message, wParam, lParam);
+}
+
+void CTransformFrame::OnDeactivate(HWND activated) {
+    COverViewCmdTarget& view = viewsPane.GetGripperPane().GetImageViewPane().GetCmdTarget();
+    if (view.IsPopupWindow(activated)) {
+        return;
+    }
+    const HWND viewWindow = view.HasView() ? view.GetViewWindow() : nullptr;
+    for (HWND window = activated; window != nullptr && viewWindow != nullptr; window = ::GetParent(window)) {
+        if (window == viewWindow) {
+            return;
+        }
+    }
+    view.HidePopups();
+}
+
+void CTransformFrame::SetSizeMoveLoop(bool inLoop) {
+    // The view draws the page the quick way while the window is dragged or sized.
+    if (!viewsPane.IsWindow() || !viewsPane.IsWindowVisible()) {
+        return;
+    }
+    COverViewCmdTarget& view = viewsPane.GetGripperPane().GetImageViewPane().GetCmdTarget();
+    if (view.HasView()) {
+        view.GetImageView()->SetSizeMoveLoop(inLoop);
+    }
 }
 
 void CTransformFrame::OnClose() {

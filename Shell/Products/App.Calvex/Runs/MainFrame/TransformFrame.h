@@ -149,6 +149,9 @@ public:
     void OnFilesDropped(const OxObj::CArray<OxObj::CUnicodeString>& paths) override;
 
     bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
+    // The key of a command for its tooltip: the frame's tables, the hidden
+    // Help key for Show Help, else the page view's keys.
+    std::u16string FindAccelName(UINT command) override;
     // The zoom box's notifications (its list, the zoom to apply) that the
     // frame does not answer itself go on to the page image pane.
     bool OnMsgNotify(NMHDR* header, LRESULT* result) override;
@@ -165,7 +168,12 @@ protected:
 
 private:
     void OnCreate();
+    void SetWindowIcons();
     void CreatePanes();
+    // The window stops being active: the pop-ups of the page view go away
+    // unless the window taking over is one of them or lies in the view.
+    void OnDeactivate(HWND activated);
+    void SetSizeMoveLoop(bool inLoop);
     void UpdateTitle();
     IUndoStack* CurrentUndoStack() const;
     // The strip's selected pages, in page order.
@@ -253,6 +261,8 @@ private:
     Tesk::CWindow* paneCycle[3] = {nullptr, nullptr, nullptr};
     bool modified = false;
     bool closeWithoutAsking = false;
+    // FindAccelName is asking the page view, which may ask back.
+    bool findingAccelName = false;
     int frameMode = 0;
     Com::CComPtr<IDispatch> wordRange;
     Com::CComPtr<IDispatch> pendingAttachments;

@@ -428,6 +428,16 @@ bool CViewsPane::CreatePane(HWND parent) {
 
 RECT CViewsPane::DoRecalcLayout(const RECT& client) { return CFrameWindow::DoRecalcLayout(client); }
 
+bool CViewsPane::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) {
+    return (gripperPane.IsWindow() && gripperPane.OnCmdMsg(id, code, extra, handlerOnly)) ||
+           CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
+}
+
+bool CGripperPane::OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly) {
+    return (imagePane.IsWindow() && imagePane.OnCmdMsg(id, code, extra, handlerOnly)) ||
+           CFrameWindow::OnCmdMsg(id, code, extra, handlerOnly);
+}
+
 LRESULT CViewsPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETFOCUS && gripperPane.IsWindow()) {
         ::SetFocus(gripperPane);

@@ -173,6 +173,8 @@ public:
 
     void Notify(int code, const CPositionInfo& info) override;
     bool CanMove(const CPositionInfo&) override { return true; }
+    // Commands go on to the page image pane, the pane's routing child.
+    bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
 
 private:
     CStaticPane placeholder;
@@ -193,6 +195,8 @@ public:
     bool CreatePane(HWND parent);
     CGripperPane& GetGripperPane() { return gripperPane; }
     RECT DoRecalcLayout(const RECT& client) override;
+    // Commands go on to the gripper pane it holds.
+    bool OnCmdMsg(UINT id, int code, void* extra, bool handlerOnly = false) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

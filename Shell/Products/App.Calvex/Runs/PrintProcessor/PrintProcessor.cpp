@@ -322,6 +322,9 @@ bool CPrintProcessor::processComPrintPowerPoint(const CPrintRequest& request) {
             }
             if (LongOf(Get(windows, u"Count")) > 0) {
                 Com::CComPtr<IDispatch> window = ObjectResult(Call(windows, u"Item", {Com::MakeVariantI4(1)}));
+                if (window.IsNull()) {
+                    OxObj::ThrowCOMException(E_POINTER, nullptr);
+                }
                 const HRESULT activated = Com::InvokeByName(window, u"Activate", DISPATCH_METHOD, {}, nullptr);
                 TraceLine(CUnicodeString(u"\tFile activate : 0x") +
                           OxObj::UnicodeStr(static_cast<unsigned>(activated), 16));
@@ -502,9 +505,15 @@ void ReadDocumentProperties(IDispatch* document, CDocumentInfo& info) {
     }
     try {
         Com::CComPtr<IDispatch> source(document);
-        const bool sheet = QueryInterfaceOrNull(document, Office::IID_ExcelWorksheet) != nullptr;
+        // A worksheet's or chart sheet's properties are its workbook's.
+        bool sheet = false;
+        for (const IID& kind : {Office::IID_ExcelWorksheet, Office::IID_ExcelChart}) {
+            if (!sheet && QueryInterfaceOrNull(document, kind) != nullptr) {
+                document->Release(); // the query's reference
+                sheet = true;
+            }
+        }
         if (sheet) {
-            document->Release(); // the query's reference
             source = GetObjectOf(document, u"Parent");
         }
         info.Title = TextOf(Get(source, u"Title"));

@@ -21,8 +21,6 @@ int waitLimitSeconds = defaultWaitLimitSeconds;
 // How long the wait sleeps between two looks at the printer when nothing else happens.
 constexpr auto idlePause = std::chrono::milliseconds(10);
 
-const OxObj::CMessage MSG_CV_PRINTER_NOT_SAVED(u"MSG_CV_PRINTER_NOT_SAVED", 0,
-                                               u"The printer finished the job without saving the PDF file.");
 const OxObj::CMessage MSG_CV_PRINTER_NO_ANSWER(u"MSG_CV_PRINTER_NO_ANSWER", 1,
                                                u"The printer did not finish the job within %0 seconds.");
 const OxObj::CMessage MSG_CV_PRINT_CANCELLED(u"MSG_CV_PRINT_CANCELLED", 0, u"Printing was cancelled.");
@@ -279,8 +277,9 @@ HRESULT CPrinterHolder::Invoke(DISPID event, const std::vector<Com::CVariant>& a
                     break;
                 }
             }
-            // Completed without a saved file: a failure the user is told of.
-            modifyState(PST_Failed, MSG_CV_PRINTER_NOT_SAVED.UnicodeStr());
+            // Completed without a saved file: the user closed the printer's save
+            // step, a failure without text that the task windows end quietly.
+            modifyState(PST_Failed, {});
             break;
         }
         case Printer::EventFailed: {

@@ -57,6 +57,9 @@ bool CAppendFrame::RunAppend() {
     if (document != nullptr) {
         document->Release();
     }
+    if (!done && processor.GetErrorText().IsEmpty()) {
+        return true; // not saved by the user's choice: the window closes
+    }
     if (!done) {
         ShowPrintFailure(source, processor.GetErrorText());
         return false;

@@ -95,12 +95,18 @@ bool CCreateFrame::RunCreate() {
         printed.OutputPath = folder.NewFile(OxObj::FileSystem::GetNameExt(output));
         done = processor.Process(printed, document.Get());
         errorText = processor.GetErrorText();
+        if (!done && errorText.IsEmpty()) {
+            return true; // not saved by the user's choice: the window closes
+        }
         if (done) {
             done = ApplyBatesPass(printed.OutputPath, request, output, errorText);
         }
     } else {
         done = processor.Process(request, document.Get());
         errorText = processor.GetErrorText();
+        if (!done && errorText.IsEmpty()) {
+            return true;
+        }
     }
     if (!done) {
         ShowPrintFailure(source, errorText);

@@ -88,6 +88,9 @@ bool CEMailFrame::Send() {
         document->Release();
     }
     CUnicodeString errorText = processor.GetErrorText();
+    if (!done && errorText.IsEmpty()) {
+        return true; // not saved by the user's choice: the window closes
+    }
     CUnicodeString attachment = printed.OutputPath;
     if (done && bates) {
         attachment = folder.NewFile(temporaryPdfName);

@@ -455,6 +455,10 @@ bool CMergeFrame::RunMerge() {
         if (progress.IsCancelled()) {
             break;
         }
+        if (errorText.IsEmpty()) {
+            stopped = true; // not saved by the user's choice: the merge ends quietly
+            break;
+        }
         CUnicodeString text = MSG_CV_PRINTER_FAILED.SubstParam(entries[i].Path);
         if (!errorText.IsEmpty()) {
             text += u"\n";

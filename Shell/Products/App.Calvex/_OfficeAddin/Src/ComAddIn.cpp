@@ -16,20 +16,21 @@ const OxObj::CError ERR_CV_PRINTING_ALREADY(u"ERR_CV_PRINTING_ALREADY", 0,
 const OxObj::CError ERR_CV_APPLICATION_IS_NOT_START_UP(u"ERR_CV_APPLICATION_IS_NOT_START_UP", 0,
                                                        u"The application cannot be started.");
 
-// Reports an exception at once (component log, error information) and
-// deletes it; the call goes on.
-void Report() {
+} // namespace
+
+void ReportCurrentException() {
     try {
         throw;
     } catch (OxObj::CException* exception) {
         HandleComException(exception);
     } catch (const std::exception& exception) {
         HandleStdException(exception);
+        GetTraceLog() << u"Exception : " << OxObj::CUnicodeString::FromUtf8(exception.what()) << u"\r\n";
     } catch (...) {
+        SetErrorInfoText(u"Unknown exception");
+        GetTraceLog() << u"Unknown exception" << u"\r\n";
     }
 }
-
-} // namespace
 
 // ---- the connection base ----
 
@@ -71,7 +72,7 @@ void CComAddIn::connect(IDispatch* host, IDispatch* addInInstance) {
     if (FAILED(hr)) {
         ThrowComErrorWithInfo(hr);
     }
-    Com::CVariant self(AddinTools::Object(OwnDispatch()));
+    Com::CVariant self = AddinTools::Owned(AddinTools::Object(OwnDispatch()));
     AddinTools::Put(entry, u"Object", self);
     state = AS_Connected;
     host->AddRef();
@@ -95,7 +96,7 @@ void CComAddIn::stop(bool disconnect) {
         try {
             StopAddin();
         } catch (...) {
-            Report();
+            ReportCurrentException();
         }
     }
     if (disconnect && IsConnected()) {
@@ -114,7 +115,7 @@ HRESULT CComAddIn::OnConnection(IDispatch* host, LONG connectMode, IDispatch* ad
         }
         TOOLSET_TRACE_SUCCESS();
     } catch (...) {
-        Report();
+        ReportCurrentException();
     }
     return S_OK;
 }

@@ -242,9 +242,8 @@ void CMSOToolbarsCollection::OnUpdate() {
     }
     try {
         SaveToolbarsData();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -347,11 +346,11 @@ void CMSOControlsCollection::CreateButtons(const std::vector<CMSOButtonInfo>& de
 }
 
 void CMSOControlsCollection::setUpButton(IDispatch* button, const CMSOButtonInfo& description) {
-    Com::CVariant tag(Text(description.Tag));
+    Com::CVariant tag = Owned(Text(description.Tag));
     Put(button, u"Tag", tag);
-    Com::CVariant parameter(Text(description.Parameter));
+    Com::CVariant parameter = Owned(Text(description.Parameter));
     Put(button, u"Parameter", parameter);
-    Com::CVariant action(Text(CUnicodeString::Format(u"!<%s>", progId.Ptr())));
+    Com::CVariant action = Owned(Text(CUnicodeString::Format(u"!<%s>", progId.Ptr())));
     Put(button, u"OnAction", action);
     MSOTools::SetMSOButtonView(button, description.View);
 }
@@ -394,11 +393,8 @@ void CMSOControlsCollection::click(IDispatch* control) {
             callback->OnClick(TextOf(Get(control, u"Parameter")));
         }
         TOOLSET_TRACE_SUCCESS();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
-    } catch (const std::exception& exception) {
-        HandleStdException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -452,6 +448,27 @@ void CMSOControlsCollection::DeleteButtons() {
         RemoveButton(first);
     }
     toolbars.DeleteToolbars();
+}
+
+bool CMSOControlsCollection::AttachToButtons(const std::vector<CMSOButtonInfo>& descriptions) {
+    TOOLSET_TRACE_SCOPE(u"CMSOControlsCollection::AttachToButtons");
+    if (commandBars.IsNull()) {
+        OX_INTERNAL_ERROR();
+    }
+    for (const CMSOButtonInfo& description : descriptions) {
+        Com::CComPtr<IDispatch> control = MSOTools::FindControlByTag(commandBars, description.Tag);
+        if (control.IsNull()) {
+            GetTraceLog().Printf(u"Can't find button %s.\r\n", description.Tag.Ptr());
+            return false;
+        }
+        if (HasButton(description)) {
+            continue;
+        }
+        setUpButton(control, description);
+        attachListener(control);
+    }
+    TOOLSET_TRACE_SUCCESS();
+    return true;
 }
 
 void CMSOControlsCollection::DetachButtons() {
@@ -583,7 +600,7 @@ void SetMSOButtonView(IDispatch* button, const CMSOButtonView& view) {
     } texts[] = {
             {u"Caption", view.Caption}, {u"DescriptionText", view.Description}, {u"TooltipText", view.TooltipText}};
     for (const auto& text : texts) {
-        Com::CVariant value(Text(text.text));
+        Com::CVariant value = Owned(Text(text.text));
         Put(button, text.name, value);
     }
     Com::CVariant group(Bool(view.BeginGroup));
@@ -630,12 +647,63 @@ bool SetMSOButtonImage(IDispatch* button, const void* faces, LONG index) {
 
 void SetToolbarsVisible(IDispatch* bars, const std::vector<CUnicodeString>& names, bool visible) {
     for (const CUnicodeString& name : names) {
-        Com::CVariant bar = Call(bars, u"Item", {Text(name)});
-        if (bar.vt == VT_DISPATCH && bar.pdispVal != nullptr) {
-            Com::CVariant value(Bool(visible));
-            Put(bar.pdispVal, u"Visible", value);
+        try {
+            Com::CVariant bar = Call(bars, u"Item", {Text(name)});
+            if (bar.vt == VT_DISPATCH && bar.pdispVal != nullptr) {
+                Com::CVariant value(Bool(visible));
+                Put(bar.pdispVal, u"Visible", value);
+            }
+        } catch (OxObj::CCOMException* exception) {
+            HandleComException(exception);
         }
     }
+}
+
+TToolbarVisibility GetToolbarVisibility(IDispatch* bars, const CUnicodeString& name) {
+    try {
+        Com::CVariant bar = Call(bars, u"Item", {Text(name)});
+        if (bar.vt != VT_DISPATCH || bar.pdispVal == nullptr) {
+            return TV_NotFound;
+        }
+        return BoolOf(Get(bar.pdispVal, u"Visible")) ? TV_Visible : TV_Hidden;
+    } catch (OxObj::CCOMException* exception) {
+        HandleComException(exception);
+        return TV_NotFound;
+    }
+}
+
+Com::CComPtr<IDispatch> GetItemAttachments(IDispatch* item) {
+    Com::CVariant attachments;
+    if (item == nullptr || FAILED(TryGet(item, u"Attachments", attachments)) || attachments.vt != VT_DISPATCH ||
+        attachments.pdispVal == nullptr) {
+        return {};
+    }
+    void* collection = QueryInterfaceOrNull(attachments.pdispVal, Office::IID_OutlookAttachments);
+    Com::CComPtr<IDispatch> typed(static_cast<IDispatch*>(collection));
+    if (collection != nullptr) {
+        typed->Release();
+    }
+    return typed;
+}
+
+Com::CComPtr<IDispatch> GetCurrentItemAttachments(IDispatch* document) {
+    if (document == nullptr) {
+        return {};
+    }
+    Com::CComPtr<IOleInPlaceFrame> frame;
+    frame.Attach(GetInPlaceFrame(document));
+    if (frame.IsNull()) {
+        return {};
+    }
+    Com::CComPtr<IDispatch> dispatch;
+    if (FAILED(frame.QueryInterface(IID_IDispatch, dispatch)) || dispatch.IsNull()) {
+        return {};
+    }
+    Com::CVariant item;
+    if (FAILED(TryGet(dispatch, u"CurrentItem", item)) || item.vt != VT_DISPATCH) {
+        return {};
+    }
+    return GetItemAttachments(item.pdispVal);
 }
 
 } // namespace MSOTools

@@ -123,6 +123,9 @@ public:
     void RemoveButton(const CMSOButtonInfo& description);
     void DeleteButtons();
     void DetachButtons();
+    // Takes the click handling of buttons that are in the command bars
+    // already (a template's), found by their tags; false when one is missing.
+    bool AttachToButtons(const std::vector<CMSOButtonInfo>& descriptions);
     CMSOToolbarsCollection& Toolbars() { return toolbars; }
 
 private:
@@ -155,7 +158,18 @@ bool HasPictureProperty(IDispatch* button);
 // Gives the button the face of the index (faces: a CButtonFaces) through its
 // "Picture"; false when it has no such property or the face cannot be set.
 bool SetMSOButtonImage(IDispatch* button, const void* faces, LONG index);
-// Shows or hides the toolbars of the names in the command bars.
+// Shows or hides the toolbars of the names in the command bars; a name whose
+// toolbar fails is reported and the next one done.
 void SetToolbarsVisible(IDispatch* commandBars, const std::vector<CUnicodeString>& names, bool visible);
+
+enum TToolbarVisibility { TV_Visible = 0, TV_Hidden = 1, TV_NotFound = 2 };
+// A failure of the program counts as not found.
+TToolbarVisibility GetToolbarVisibility(IDispatch* commandBars, const CUnicodeString& name);
+
+// The mail program's attachments collection of a mail item, or null.
+Com::CComPtr<IDispatch> GetItemAttachments(IDispatch* item);
+// The attachments of the current item of the window a document is shown in
+// (the mail program's, while the document edits a message), or null.
+Com::CComPtr<IDispatch> GetCurrentItemAttachments(IDispatch* document);
 
 } // namespace MSOTools

@@ -4,6 +4,10 @@
 
 #include "AddinTools.h"
 #include "ButtonFaces.h"
+#include "CustomizationContext.h"
+#include "TemplateAddIn.h"
+#include "WordApplicationListener.h"
+#include "WordTools.h"
 #include "OxObj/Exception.h"
 #include "OxObj/FileSystem.h"
 #include "OxObj/Messages.h"
@@ -11,6 +15,7 @@
 #include "OxObj/Setup.h"
 #include "SharedToolset/ComSupport.h"
 #include "SharedToolset/FileLog.h"
+#include "Win/ModuleFiles.h"
 #include "Win/Threads.h"
 
 using namespace AddinTools;
@@ -331,36 +336,186 @@ private:
 
 // ---- the word-processor add-in ----
 
-class CWordComAddin final : public CToolbarAddin {
+const CButtonRow wordMailButtons[] = {
+        {u"ZENTU_PDFCALVEX3_WORD_Attachments", &MSG_CV_CAPTION_CONVERT, &MSG_CV_OUTLOOK_TOOLTIP_CONVERT, 0, 3},
+};
+const WCHAR* const wordToolbar = u"Zentu PDF Calvex 3.0 Word Toolbar";
+const WCHAR* const wordMailToolbar = u"Zentu PDF Calvex 3.0 Outlook Toolbar";
+// The template that carries the word processor's toolbars, in the add-in library's folder.
+const WCHAR* const wordTemplateName = u"PDFCV3.Word.Tmpl.dot";
+constexpr UINT InformationBox = 0x40;
+
+// The document toolbar's visibility as the user left it.
+OxObj::CSetup<bool> WordBarVisible() { return OxObj::CSetup<bool>(u"msword", u"WordBarVisible", true); }
+
+CUnicodeString WordTemplatePath() {
+    const std::string module =
+            Win::GetModulePath(Win::GetModuleOfAddress(reinterpret_cast<const void*>(&WordTemplatePath)));
+    return OxObj::FileSystem::JoinPath(OxObj::FileSystem::GetDrivePath(CUnicodeString::FromUtf8(module)),
+                                       wordTemplateName);
+}
+
+class CWordComAddin final : public CToolbarAddin, public WordTools::CWordApplicationListener {
 public:
     CWordComAddin() : CToolbarAddin(AC_Word, u"msword", u"CWordComAddin") {}
 
 private:
+    Com::CComPtr<IDispatch> Application() { return AskFor(GetApplication(), Office::IID_WordApplication); }
+
     void StartAddin() override {
         if (IsOfficeIntegrationOn()) {
-            Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_WordApplication);
-            ShowToolbar(GetObject(application, u"CommandBars"),
-                        Describe(wordButtons, std::size(wordButtons), u"Zentu PDF Calvex 3.0 Word Toolbar", Faces()));
+            Com::CComPtr<IDispatch> application = Application();
+            controls->SetCommandBars(GetObject(application, u"CommandBars"));
+            controls->SetCallback(this);
+            Start(application);
         }
         StartPrintAddin(GetApplication());
     }
     void StopAddin() override {
         if (IsOfficeIntegrationOn()) {
-            RemoveToolbar();
+            checkToolbarVisible(WordTools::GetWordState(Application()));
+            unload();
+            controls->SetCallback(nullptr);
+            controls->SetCommandBars(nullptr);
+            Stop();
         }
         ReleasePrintAddin();
     }
+
+    void OnChangeState(WordTools::TWordState newState, WordTools::TWordState oldState) override {
+        Com::CComPtr<IDispatch> application = Application();
+        tryLoad();
+        // What the user left the document toolbar at in the state that ends:
+        // the bars are still as they were in it.
+        if (oldState != WordTools::WS_Indeterminate) {
+            checkToolbarVisible(oldState);
+        }
+        WordTools::CCustomizationContext context(templateAddIn);
+        if (newState == WordTools::WS_Indeterminate) {
+            return;
+        }
+        if (newState == WordTools::WS_NoDocuments) {
+            Com::CComPtr<IDispatch> bars = GetObject(application, u"CommandBars");
+            showWordControls(WordBarVisible().Get(), bars);
+            showMailControls(false, bars);
+            return;
+        }
+        if (newState > WordTools::WS_Embedded) {
+            OX_INTERNAL_ERROR();
+            return;
+        }
+        Com::CComPtr<IDispatch> document = GetObject(application, u"ActiveDocument");
+        if (document.IsNull()) {
+            OxObj::ThrowCOMException(E_POINTER, nullptr);
+        }
+        Com::CComPtr<IDispatch> bars = GetObject(document, u"CommandBars");
+        switch (newState) {
+        case WordTools::WS_Document:
+            showMailControls(false, bars);
+            showWordControls(WordBarVisible().Get(), bars);
+            break;
+        case WordTools::WS_MailItem: {
+            showWordControls(false, bars);
+            Com::CComPtr<IDispatch> attachments = MSOTools::GetCurrentItemAttachments(document);
+            showMailControls(!attachments.IsNull() && HasPdfAttachmentByValue(attachments), bars);
+            break;
+        }
+        default:
+            showWordControls(false, bars);
+            showMailControls(false, bars);
+            break;
+        }
+    }
+
+    void showWordControls(bool visible, IDispatch* bars) {
+        TOOLSET_TRACE_SCOPE(u"showWordControls");
+        MSOTools::SetToolbarsVisible(bars, {wordToolbar}, visible);
+    }
+    void showMailControls(bool visible, IDispatch* bars) {
+        TOOLSET_TRACE_SCOPE(u"showMailControls");
+        MSOTools::SetToolbarsVisible(bars, {wordMailToolbar}, visible);
+    }
+
+    void tryLoad() {
+        TOOLSET_TRACE_SCOPE(u"tryLoad");
+        if (!templateAddIn.IsLoaded()) {
+            const CUnicodeString path = WordTemplatePath();
+            try {
+                templateAddIn.Load(Application(), path);
+            } catch (OxObj::CCOMException* exception) {
+                if (!OxObj::FileSystem::AccessFile(path, 0)) {
+                    throw;
+                }
+                // The template is there: the program may take it a moment later.
+                HandleComException(exception);
+                OxObj::ThrowUserException();
+            }
+        }
+        if (!attached) {
+            std::vector<CMSOButtonInfo> descriptions =
+                    Describe(wordButtons, std::size(wordButtons), wordToolbar, Faces());
+            for (CMSOButtonInfo& info :
+                 Describe(wordMailButtons, std::size(wordMailButtons), wordMailToolbar, Faces())) {
+                descriptions.push_back(info);
+            }
+            WordTools::CCustomizationContext context(templateAddIn);
+            if (!controls->AttachToButtons(descriptions)) {
+                OxObj::ThrowUserException();
+            }
+            attached = true;
+        }
+        TOOLSET_TRACE_SUCCESS();
+    }
+
+    // Only the states that show the document toolbar as the user wants it
+    // tell what the user wants: an envelope, a message or an embedded
+    // document hides it for itself.
+    void checkToolbarVisible(WordTools::TWordState state) {
+        TOOLSET_TRACE_SCOPE(u"checkToolbarVisible");
+        try {
+            if (state != WordTools::WS_NoDocuments && state != WordTools::WS_Document) {
+                return;
+            }
+            Com::CComPtr<IDispatch> application = Application();
+            Com::CComPtr<IDispatch> bars = GetObject(application, u"CommandBars");
+            // A document that was just closed leaves the program's bars.
+            if (state == WordTools::WS_Document && LongOf(Get(GetObject(application, u"Documents"), u"Count")) > 0) {
+                Com::CComPtr<IDispatch> document = GetObject(application, u"ActiveDocument");
+                if (document.IsNull()) {
+                    OxObj::ThrowCOMException(E_POINTER, nullptr);
+                }
+                bars = GetObject(document, u"CommandBars");
+            }
+            const MSOTools::TToolbarVisibility visibility = MSOTools::GetToolbarVisibility(bars, wordToolbar);
+            if (visibility != MSOTools::TV_NotFound) {
+                WordBarVisible().Set(visibility == MSOTools::TV_Visible);
+            }
+        } catch (OxObj::CException* exception) {
+            HandleComException(exception);
+        }
+    }
+
+    void unload() {
+        TOOLSET_TRACE_SCOPE(u"unload");
+        attached = false;
+        controls->DetachButtons();
+        if (templateAddIn.IsLoaded()) {
+            templateAddIn.MarkSaved();
+            templateAddIn.Unload();
+        }
+    }
+
     // The empty range at the active end of the selection, or none.
     Com::CComPtr<IDispatch> InsertionPoint() {
         try {
-            Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_WordApplication);
-            Com::CComPtr<IDispatch> documents = GetObject(application, u"Documents");
-            if (LongOf(Get(documents, u"Count")) < 1) {
+            Com::CComPtr<IDispatch> application = Application();
+            if (WordTools::IsActiveDocumentEmbedded(application) ||
+                LongOf(Get(GetObject(application, u"Documents"), u"Count")) < 1) {
                 return {};
             }
             Com::CComPtr<IDispatch> document = GetObject(application, u"ActiveDocument");
             Com::CComPtr<IDispatch> selection = GetObject(application, u"Selection");
-            if (document.IsNull() || selection.IsNull() || IsDocumentHosted(document)) {
+            if (document.IsNull() || selection.IsNull()) {
                 return {};
             }
             const LONG at = BoolOf(Get(selection, u"StartIsActive")) ? LongOf(Get(selection, u"Start"))
@@ -379,7 +534,19 @@ private:
             CallMainProgram(u"OpenInWord", {Object(InsertionPoint())});
             return;
         }
-        Com::CComPtr<IDispatch> application = AskFor(GetApplication(), Office::IID_WordApplication);
+        Com::CComPtr<IDispatch> application = Application();
+        if (command.Compare(u"ZENTU_PDFCALVEX3_WORD_Attachments") == 0) {
+            Com::CComPtr<IDispatch> attachments =
+                    MSOTools::GetCurrentItemAttachments(GetObject(application, u"ActiveDocument"));
+            if (!attachments.IsNull() && HasPdfAttachmentByValue(attachments)) {
+                GetTraceLog() << u"CWordComAddin :: OpenFromOutlook" << u"\r\n";
+                AllowAnyForegroundWindow();
+                CallMainProgram(u"OpenFromOutlook", {Object(attachments)});
+            } else {
+                OxObj::MessageBoxW(MSG_CV_OUTLOOK_SELECT_PDF_ATTACHMENT, InformationBox);
+            }
+            return;
+        }
         if (LongOf(Get(GetObject(application, u"Documents"), u"Count")) <= 0) {
             return;
         }
@@ -391,6 +558,9 @@ private:
         GetTraceLog() << u"CWordComAddin :: " << destination << u"\r\n";
         PrintDocument(document, destination);
     }
+
+    WordTools::CTemplateAddIn templateAddIn;
+    bool attached = false;
 };
 
 template <class T>

@@ -20,14 +20,14 @@
 
 using namespace AddinTools;
 
-namespace {
-
-const OxObj::CMessage MSG_CV_CAPTION_CONVERT(u"MSG_CV_CAPTION_CONVERT", 0, u"Convert PDF");
-const OxObj::CMessage MSG_CV_OUTLOOK_TOOLTIP_CONVERT(u"MSG_CV_OUTLOOK_TOOLTIP_CONVERT", 0,
-                                                     u"Convert a PDF document into an editable format");
-const OxObj::CMessage
+extern const OxObj::CMessage MSG_CV_CAPTION_CONVERT(u"MSG_CV_CAPTION_CONVERT", 0, u"Convert PDF");
+extern const OxObj::CMessage MSG_CV_OUTLOOK_TOOLTIP_CONVERT(u"MSG_CV_OUTLOOK_TOOLTIP_CONVERT", 0,
+                                                            u"Convert a PDF document into an editable format");
+extern const OxObj::CMessage
         MSG_CV_OUTLOOK_SELECT_PDF_ATTACHMENT(u"MSG_CV_OUTLOOK_SELECT_PDF_ATTACHMENT", 0,
                                              u"Please select an e-mail message with an attached PDF document.");
+
+namespace {
 
 const WCHAR* const attachmentsCommand = u"ZENTU_PDFCALVEX3_OUTLOOK_Attachments";
 constexpr UINT InformationBox = 0x40;
@@ -40,11 +40,8 @@ void Guarded(const WCHAR* name, F handler) {
     try {
         handler();
         TOOLSET_TRACE_SUCCESS();
-    } catch (OxObj::CException* exception) {
-        HandleComException(exception);
-    } catch (const std::exception& exception) {
-        HandleStdException(exception);
     } catch (...) {
+        ReportCurrentException();
     }
 }
 

@@ -39,6 +39,9 @@
 #include "Win/ModuleFiles.h"
 #include "Win/Registry.h"
 #include "Win/CodePages.h"
+#include <cstring>
+#include "Tesk/MessageLoop.h"
+#include <thread>
 
 namespace {
 
@@ -153,6 +156,15 @@ protected:
         EXPECT_EQ(host->OpenDocument(Win::Utf8ToUtf16(path), document), S_OK);
         return document;
     }
+    // Lets the add-ins' timers run, as the program's message loop does: the
+    // word processor's add-in follows a change of document 100 ms later.
+    static void Settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < end) {
+            Tesk::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     // Prints the document the main program was handed, as its Create task does.
     std::string PrintHandedDocument(const std::string& output) {
         CPrintRequest request;
@@ -195,17 +207,19 @@ TEST_F(OfficeRoads, EachProgramShowsTheProductsToolbarAndItsCreateButtonMakesThe
         SCOPED_TRACE(row.source);
         Com::CComPtr<IDispatch> document = Open(row.source);
         ASSERT_FALSE(document.IsNull());
+        Settle();
         const auto toolbars = Office::ListToolbars(host->Application(row.program));
-        ASSERT_EQ(toolbars.size(), 1u);
-        EXPECT_EQ(toolbars[0].Name, row.toolbar);
-        EXPECT_TRUE(toolbars[0].Visible);
-        ASSERT_EQ(toolbars[0].Buttons.size(), row.buttons);
-        EXPECT_EQ(toolbars[0].Buttons[row.buttons - 3].Caption, u"Create PDF");
+        const auto shown = std::find_if(toolbars.begin(), toolbars.end(), [](const auto& t) { return t.Visible; });
+        ASSERT_NE(shown, toolbars.end());
+        EXPECT_EQ(shown->Name, row.toolbar);
+        EXPECT_EQ(std::count_if(toolbars.begin(), toolbars.end(), [](const auto& t) { return t.Visible; }), 1);
+        ASSERT_EQ(shown->Buttons.size(), row.buttons);
+        EXPECT_EQ(shown->Buttons[row.buttons - 3].Caption, u"Create PDF");
         // Every button shows its face, the program's own drawing of its
         // command, beside or instead of its caption.
         const char* const faces[] = {"calvex", "calvex-create-pdf", "calvex-append-pdf", "mail-send"};
         for (size_t i = 0; i < row.buttons; i++) {
-            const Office::CToolbarButton& button = toolbars[0].Buttons[i];
+            const Office::CToolbarButton& button = shown->Buttons[i];
             SCOPED_TRACE(Win::Utf16ToUtf8(button.Tag));
             const QImage expected = Tesk::BundledIconImage(faces[i + std::size(faces) - row.buttons], 16);
             ASSERT_EQ(button.Face.Width, 16);
@@ -228,6 +242,84 @@ TEST_F(OfficeRoads, EachProgramShowsTheProductsToolbarAndItsCreateButtonMakesThe
         store.creation = CPDFCCallParams();
         host->Quit(row.program);
     }
+}
+
+TEST_F(OfficeRoads, TheWordProcessorShowsItsDocumentToolbarOrItsMailToolbarAsItsDocumentAsks) {
+    const std::u16string documentBar = u"Zentu PDF Calvex 3.0 Word Toolbar";
+    const std::u16string mailBar = u"Zentu PDF Calvex 3.0 Outlook Toolbar";
+    Com::CComPtr<IDispatch> word = host->Application(Office::OP_WordProcessor);
+    const auto shown = [&] {
+        Settle();
+        std::set<std::u16string> names;
+        for (const Office::CToolbar& toolbar : Office::ListToolbars(word)) {
+            if (toolbar.Visible) {
+                names.insert(toolbar.Name);
+            }
+        }
+        return names;
+    };
+    const std::string withPdf = folder.Path() + "/with-pdf.eml";
+    ASSERT_EQ(MessageFileTest::WriteMessageFile(withPdf, {{Sources().Offer, "Offer.pdf"}}, "=_word", "Offer"), 0u);
+    const std::string withoutPdf = folder.Path() + "/without-pdf.eml";
+    ASSERT_EQ(MessageFileTest::WriteMessageFile(withoutPdf, {{Sources().Folder + "/offer.txt", "notes.txt"}}, "=_word",
+                                                "Notes"),
+              0u);
+
+    // No document yet: the document toolbar, from the template's buttons.
+    EXPECT_EQ(shown(), std::set<std::u16string>{documentBar});
+    Com::CComPtr<IDispatch> document = Open(Sources().Document);
+    EXPECT_EQ(shown(), std::set<std::u16string>{documentBar});
+    // The template's buttons carry the add-in's captions.
+    const auto toolbars = Office::ListToolbars(word);
+    const auto bar =
+            std::find_if(toolbars.begin(), toolbars.end(), [&](const auto& t) { return t.Name == documentBar; });
+    ASSERT_NE(bar, toolbars.end());
+    ASSERT_EQ(bar->Buttons.size(), 4u);
+    EXPECT_EQ(bar->Buttons[1].Caption, u"Create PDF");
+
+    // An envelope shows neither.
+    host->ShowEnvelope(true);
+    EXPECT_EQ(shown(), std::set<std::u16string>{});
+    host->ShowEnvelope(false);
+    EXPECT_EQ(shown(), std::set<std::u16string>{documentBar});
+
+    // An e-mail message with a PDF attached: the mail toolbar alone, whose
+    // button hands the message's attachments to the main program.
+    Com::CComPtr<IDispatch> message;
+    ASSERT_EQ(host->OpenMailItem(Win::Utf8ToUtf16(withPdf), message), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{mailBar});
+    store.run = CCallParams();
+    ASSERT_TRUE(Office::ClickButton(word, u"ZENTU_PDFCALVEX3_WORD_Attachments_Button"));
+    EXPECT_EQ(store.run.RunMode, CCallParams::RM_MailAttachments);
+    // Back in the document the user's toolbar returns.
+    ASSERT_EQ(Com::InvokeByName(message, u"Close", DISPATCH_METHOD, {}, nullptr), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{documentBar});
+    // A message without one, and an embedded document: neither toolbar.
+    Com::CComPtr<IDispatch> plain;
+    ASSERT_EQ(host->OpenMailItem(Win::Utf8ToUtf16(withoutPdf), plain), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{});
+    Com::CComPtr<IDispatch> embedded;
+    ASSERT_EQ(host->OpenEmbeddedDocument(embedded), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{});
+
+    // The user hides the document toolbar: it stays hidden for the next documents.
+    ASSERT_EQ(Com::InvokeByName(embedded, u"Close", DISPATCH_METHOD, {}, nullptr), S_OK);
+    ASSERT_EQ(Com::InvokeByName(plain, u"Close", DISPATCH_METHOD, {}, nullptr), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{documentBar});
+    Com::CVariant bars;
+    ASSERT_EQ(Com::InvokeByName(word, u"CommandBars", DISPATCH_PROPERTYGET, {}, &bars), S_OK);
+    Com::CVariant wordBar;
+    ASSERT_EQ(Com::InvokeByName(bars.pdispVal, u"Item", DISPATCH_METHOD, {Com::MakeVariantBStr(documentBar)}, &wordBar),
+              S_OK);
+    Com::CVariant hidden(Com::MakeVariantBool(false));
+    ASSERT_EQ(Com::InvokeByName(wordBar.pdispVal, u"Visible", DISPATCH_PROPERTYPUT, {hidden}, nullptr), S_OK);
+    ASSERT_EQ(Com::InvokeByName(document, u"Close", DISPATCH_METHOD, {}, nullptr), S_OK);
+    EXPECT_EQ(shown(), std::set<std::u16string>{});
+    Com::CComPtr<IDispatch> again = Open(Sources().Document);
+    EXPECT_EQ(shown(), std::set<std::u16string>{});
+    EXPECT_FALSE(OxObj::CSetup<bool>(u"msword", u"WordBarVisible", true).Get());
+    OxObj::CSetup<bool>(u"msword", u"WordBarVisible", true).SetDefault();
+    host->Quit(Office::OP_WordProcessor);
 }
 
 TEST_F(OfficeRoads, AnOfficeFileIsPrintedInAFreshlyStartedProgram) {
@@ -256,6 +348,32 @@ ProgramTest::CProgramResult RunOffice(const std::vector<std::string>& arguments,
         return std::chrono::steady_clock::now() > deadline;
     };
     return ProgramTest::RunProgram(std::string(CALVEX_BIN_DIR) + "/calvex-office", arguments, {}, options);
+}
+
+TEST_F(OfficeRoads, TheAddinOfAProgramThatQuitsIsDestroyedAndItsLogClosed) {
+    // The component log is written only while the debug setting asks for it.
+    OxObj::CSetup<bool> writeLog(u"Software\\Zentu\\PDFCalvex\\3.00\\Debug", u"WriteLog", false,
+                                 OxObj::ST_UserAbsolute);
+    writeLog.Set(true);
+    // The add-in's log, in the product's data folder of the user.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string log =
+            (data != nullptr && *data != 0 ? std::string(data) : std::string(std::getenv("HOME")) + "/.local/share") +
+            "/Zentu/PDFCalvex/3.00/PDFCVOfficeAddin.log";
+    std::error_code missing;
+    const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log, missing) : 0;
+    const ProgramTest::CProgramResult office = RunOffice({Sources().Document});
+    writeLog.SetDefault();
+    EXPECT_EQ(office.ExitCode, 0) << office.Errors;
+    // The log is UTF-16; other runs may have written to it before.
+    std::ifstream file(log, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(before));
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    const size_t destructed = text.find(u"CWordComAddin Destruct");
+    ASSERT_NE(destructed, std::u16string::npos) << log;
+    EXPECT_NE(text.find(u"Closed at : ", destructed), std::u16string::npos);
 }
 
 TEST_F(OfficeRoads, ConvertingIntoTheDocumentOfAWordProcessorInAnotherProcessPutsTheTextAtItsCursor) {

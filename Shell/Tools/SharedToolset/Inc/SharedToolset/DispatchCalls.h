@@ -19,12 +19,15 @@ Com::CVariant Call(IDispatch* object, const WCHAR* name, const std::vector<VARIA
 // The same without throwing: the call's HRESULT.
 HRESULT TryGet(IDispatch* object, const WCHAR* name, Com::CVariant& value);
 
-// Small variants; the caller's CVariant clears them.
+// Small variants; the caller clears them, or hands them to Owned.
 VARIANT Text(const OxObj::CUnicodeString& text);
 VARIANT Long(LONG value);
 VARIANT Bool(bool value);
 VARIANT Missing();
 VARIANT Object(IDispatch* object);
+// A CVariant that takes the value over (a CVariant made from a VARIANT
+// copies it, which would leave the value's own reference or string behind).
+Com::CVariant Owned(VARIANT value);
 
 OxObj::CUnicodeString TextOf(const VARIANT& value);
 LONG LongOf(const VARIANT& value);

@@ -25,6 +25,7 @@
 
 // Qt after the library's headers: its keyword macros would change their code.
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -220,6 +221,58 @@ TEST_F(ImagePaneTest, AtAPageEdgeTwoWheelNotchesInOneDirectionSwitchAndAReversed
     pane->GetPagesScrollBar().SetPos(onSecond);
     pane->OnScroll(pane->GetPagesScrollBar(), SB_THUMBPOSITION, onSecond, 0, true);
     EXPECT_EQ(pane->GetPendingPage(), 1);
+}
+
+// The tracking tip the pane shows, when it is on screen.
+QLabel* ShownPageTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("TeskTrackingTip") && widget->isVisible()) {
+            return qobject_cast<QLabel*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ImagePaneTest, DraggingThePagesThumbShowsThePageUnderItBesideTheThumbFromTheFirstDrag) {
+    // Fit to page: the bar has one position per page.
+    ASSERT_EQ(pane->GetPagesScrollBar().GetState(), (Tesk::CScrollBarState{0, 1, 1, 0}));
+    QWidget* bar = Tesk::GetWidget(pane->GetPagesScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(ShownPageTip(), nullptr);
+    const RECT start = pane->GetPagesScrollBar().GetThumbRect();
+    const QPoint grab = bar->mapFromGlobal(QPoint((start.left + start.right) / 2, (start.top + start.bottom) / 2));
+    Mouse(bar, QEvent::MouseButtonPress, grab);
+    EXPECT_TRUE(pane->GetPagesScrollBar().IsTracking());
+    const QPoint onSecond(grab.x(), bar->height() - 2);
+    Mouse(bar, QEvent::MouseMove, onSecond);
+    Pump();
+
+    QLabel* tip = ShownPageTip();
+    ASSERT_NE(tip, nullptr) << "the first drag shows the tip";
+    EXPECT_EQ(tip->text(), QString::fromStdU16String(MSG_CV_NUMBER_COUNT_PAGES_DELIMETER.SubstParam(u"2", u"2").Ptr()));
+    // The thumb stays where it is dragged, and the tip sits at its left edge, level with it.
+    EXPECT_EQ(pane->GetPagesScrollBar().GetTrackPos(), 1);
+    const RECT thumb = pane->GetPagesScrollBar().GetThumbRect();
+    EXPECT_GT(thumb.top, start.top);
+    const QRect shown = tip->geometry();
+    EXPECT_EQ(shown.right() + 1, thumb.left);
+    EXPECT_GE(shown.center().y(), thumb.top);
+    EXPECT_LE(shown.center().y(), thumb.bottom);
+    // Back over the first page: the same tip names it at once.
+    Mouse(bar, QEvent::MouseMove, grab);
+    Pump();
+    ASSERT_EQ(ShownPageTip(), tip);
+    EXPECT_EQ(tip->text(), QString::fromStdU16String(MSG_CV_NUMBER_COUNT_PAGES_DELIMETER.SubstParam(u"1", u"2").Ptr()));
+    Mouse(bar, QEvent::MouseMove, onSecond);
+
+    // Letting go hides the tip; the page under the thumb comes at idle time.
+    Mouse(bar, QEvent::MouseButtonRelease, onSecond);
+    Pump();
+    EXPECT_EQ(ShownPageTip(), nullptr);
+    EXPECT_EQ(pane->GetPendingPage(), 1);
+    pane->OnIdleUpdateCmdUI();
+    EXPECT_EQ(processor->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(pane->GetPagesScrollBar().GetPos(), 1);
 }
 
 TEST_F(ImagePaneTest, ZoomBoxCtrlWheelAndFitWidth) {

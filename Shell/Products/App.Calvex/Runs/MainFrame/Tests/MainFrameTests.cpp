@@ -6,6 +6,7 @@
 #include "Runs/MainFrame/Tests/MainFrameFixture.h"
 
 #include <fstream>
+#include <functional>
 
 #include "TestSupport/MessageFileSupport.h"
 #include "TestSupport/ModalTestSupport.h"
@@ -299,6 +300,66 @@ TEST_F(MainFrameTest, ViewCommandsOfTheWindowReachThePageImage) {
     window.SendMessage(WM_COMMAND, ID_FRAME_LAST_PAGE, 0);
     EXPECT_EQ(processor->GetCurrentPageIndex(), 1);
     EXPECT_EQ(window.GetViewsPane().GetGripperPane().GetPageView(), pages.GetCmdTarget().GetOverViewBase());
+}
+
+TEST_F(MainFrameTest, TooltipKeysComeFromTheFrameTheHiddenHelpTableAndThePageView) {
+    CTransformFrame& window = OpenFrame();
+    struct Case {
+        UINT command;
+        std::u16string key;
+    } const cases[] = {
+            {ID_FRAME_OPEN, u"Ctrl+O"},        // the frame's own table
+            {ID_FRAME_SHOW_HELP, u"Shift+F1"}, // only in the hidden Help table
+            {40035, u"S"},                     // Add Stamp: the page view's table
+            {ID_FRAME_RESET_DEFAULTS, u""},    // no key anywhere
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window.FindAccelName(c.command), c.key) << c.command;
+    }
+}
+
+TEST_F(MainFrameTest, ThePageViewsPopupsHideWhenTheWindowGoesInactiveMovesOrTheyPageSwitches) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("pages.pdf", "Page", 2)});
+    COverViewCmdTarget& view = window.GetViewsPane().GetGripperPane().GetImageViewPane().GetCmdTarget();
+    CTransparentPopup& popup = view.GetTextPopup();
+    const auto shownAfter = [&](const std::function<void()>& event) {
+        popup.Show(true);
+        EXPECT_TRUE(popup.IsShowing());
+        event();
+        return popup.IsShowing();
+    };
+    // The pop-up itself taking over keeps it; anything else hides it.
+    EXPECT_TRUE(shownAfter(
+            [&] { window.SendMessage(WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(popup.GetSafeHwnd())); }));
+    EXPECT_FALSE(shownAfter([&] { window.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0); }));
+    EXPECT_FALSE(shownAfter([&] {
+        ::MoveWindow(window, 20, 20, 1100, 760, TRUE);
+        Pump();
+    }));
+    EXPECT_FALSE(shownAfter([&] { window.SendMessage(WM_COMMAND, ID_FRAME_NEXT_PAGE, 0); }));
+    EXPECT_EQ(processor->GetCurrentPageIndex(), 1);
+    popup.Show(false);
+}
+
+TEST_F(MainFrameTest, TheWindowShowsTheProgramsIconAtBothSizes) {
+    CTransformFrame& window = OpenFrame();
+    const QList<QSize> sizes = Tesk::GetWidget(window)->windowIcon().availableSizes();
+    for (const int metric : {SM_CXICON, SM_CXSMICON}) {
+        const int side = ::GetSystemMetrics(metric);
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    }
+}
+
+TEST_F(MainFrameTest, ASizeMoveLoopOfTheWindowIsTheViewsToo) {
+    CTransformFrame& window = OpenFrame();
+    Drop({Pdf("pages.pdf", "Page", 1)});
+    OxbelUI::IImageView& view =
+            *window.GetViewsPane().GetGripperPane().GetImageViewPane().GetCmdTarget().GetImageView();
+    window.SendMessage(WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_TRUE(view.IsInSizeMoveLoop());
+    window.SendMessage(WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_FALSE(view.IsInSizeMoveLoop());
 }
 
 // ---- the views pane and the docking ----

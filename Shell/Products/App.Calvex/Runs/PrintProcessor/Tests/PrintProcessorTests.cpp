@@ -477,8 +477,8 @@ TEST_F(PrintTasks, CompletedWithoutSavedIsAFailureAndRemovesThePartialFile) {
         }
         EXPECT_EQ(events.Invoke(Printer::EventCompleted, {number(1), number(0)}), S_OK);
         EXPECT_EQ(holder.WaitWhilePrinting(), c.State);
-        EXPECT_EQ(holder.GetErrorText().ToUtf8().find("without saving") != std::string::npos, !c.Saved)
-                << holder.GetErrorText().ToUtf8();
+        // Completed without a save: a failure with no text, which the task windows end quietly.
+        EXPECT_TRUE(holder.GetErrorText().IsEmpty()) << holder.GetErrorText().ToUtf8();
         struct stat status {};
         EXPECT_EQ(stat(output.c_str(), &status) == 0, c.FileKept);
         std::remove(output.c_str());
