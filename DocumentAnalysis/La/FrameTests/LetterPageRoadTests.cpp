@@ -21,6 +21,7 @@
 #include "Stages/Lines/WhiteSeparatorStage.h"
 #include "Stages/Paragraphs/ParagraphRatings.h"
 #include "Tests/BlankImageViews.h"
+#include "TestSupport/InternalErrorCatcher.h"
 
 namespace {
 
@@ -371,6 +372,19 @@ TEST(LetterPageRoadTest, RecognisedParagraphTextIsRatedByItsMedianScore) {
 // as its body too; a side column more than half as wide as the body (prose about 550
 // wide beside a body about 1000 wide), or a page of body text with neither a signature
 // nor any text around it, is no letter.
+TEST(LetterPageRoadTest, AStoreWithoutExtractedObjectsIsAnInternalErrorAndTheSearchStillStops) {
+    const Rgn::CRegion region{CRect(0, 0, 100, 100)};
+    CPtr<CImagesAndObjectsStore> store = new CImagesAndObjectsStore(nullptr, CRect(0, 0, 100, 100));
+    CDocumentModelContext context;
+    context.SetRegion(region);
+    context.Store = store.Get();
+    context.AllowedModels = 0x2000;
+    CBusinessLetterDocumentModelGenerator generator;
+    generator.InitOnce(context, nullptr);
+    EXPECT_EQ(InternalErrorSourceOf([&] { generator.GetNextInstance(); }), "Object");
+    EXPECT_TRUE(generator.GetNextInstance().IsNull());
+}
+
 TEST(LetterPageRoadTest, OnlyAPageShapedLikeALetterIsProposedAsOne) {
     enum class Page { Letter, BodyAlone, BesideNarrowColumn, BesideWideColumn };
     const struct {

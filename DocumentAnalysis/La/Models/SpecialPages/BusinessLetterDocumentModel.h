@@ -159,8 +159,8 @@ private:
     CDocumentModelInstancePtr FindLetter();
     bool FindSideColumn();
     bool HasLittleInk(const CRectangularArea& zone, int limit);
-    bool ExtractBody(CImageObjectList& made, CLetterLineArray& goodLines, CLetterLineArray& badLines,
-                     CLetterParagraphArray& paragraphs);
+    bool ExtractBody(CImageObjectList& made, CDropCapArray& dropCaps, CLetterLineArray& goodLines,
+                     CLetterLineArray& badLines, CLetterParagraphArray& paragraphs);
     bool CollectTextBlocks(const CLetterParagraphArray& paragraphs, OxObj::CArray<CTextBlock>& blocks) const;
     bool ComputeStatistics(const CLetterLineArray& goodLines, OxObj::CArray<CTextBlock>& blocks);
     void FindSignatures(const OxObj::CArray<CTextBlock>& blocks);

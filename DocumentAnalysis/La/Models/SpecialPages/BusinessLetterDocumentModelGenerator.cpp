@@ -44,10 +44,17 @@ CQuality CBusinessLetterDocumentModelGenerator::RateBodyLine(CQuality lineQualit
 CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::GenerateNextInstance() {
     CDocumentModelInstancePtr instance;
     const CDocumentModelContext& context = Context();
-    if (context.Store != nullptr && !context.Store->ExtractedObjects.IsNull() && context.Page != nullptr) {
+    // Stopped whatever the outcome, also when a missing store raises.
+    struct CStopper {
+        CBusinessLetterDocumentModelGenerator& generator;
+        ~CStopper() { generator.Stop(); }
+    } const stopper{*this};
+    if (context.Store != nullptr) {
+        context.Store->GetExtractedObjects(); // no extracted objects: an internal error
+    }
+    if (context.Page != nullptr) {
         instance = FindLetter();
     }
-    Stop();
     return instance;
 }
 
@@ -61,10 +68,12 @@ CDocumentModelInstancePtr CBusinessLetterDocumentModelGenerator::FindLetter() {
 
     // The objects the line extraction makes live as long as the body lines.
     CImageObjectList bodyObjects;
+    // The drop caps the body paragraphs may carry live as long as the paragraphs.
+    CDropCapArray bodyDropCaps;
     CLetterLineArray goodLines;
     CLetterLineArray badLines;
     CLetterParagraphArray paragraphs;
-    if (!ExtractBody(bodyObjects, goodLines, badLines, paragraphs)) {
+    if (!ExtractBody(bodyObjects, bodyDropCaps, goodLines, badLines, paragraphs)) {
         return {};
     }
     OxObj::CArray<CTextBlock> textBlocks;
@@ -173,8 +182,9 @@ bool CBusinessLetterDocumentModelGenerator::HasLittleInk(const CRectangularArea&
     return true;
 }
 
-bool CBusinessLetterDocumentModelGenerator::ExtractBody(CImageObjectList& made, CLetterLineArray& goodLines,
-                                                        CLetterLineArray& badLines, CLetterParagraphArray& paragraphs) {
+bool CBusinessLetterDocumentModelGenerator::ExtractBody(CImageObjectList& made, CDropCapArray& dropCaps,
+                                                        CLetterLineArray& goodLines, CLetterLineArray& badLines,
+                                                        CLetterParagraphArray& paragraphs) {
     CDocumentModelContext& context = Context();
     Rgn::CRegion area;
     Rgn::Intersect(area, context.Region, Rgn::CRegion(bodyZone.ToRect()));
@@ -184,7 +194,6 @@ bool CBusinessLetterDocumentModelGenerator::ExtractBody(CImageObjectList& made, 
     CExtractedImageObjects& objects = context.GetObjects();
     const OxObj::CArray<CLineInterval> excluded;
     CLetterLineArray lines;
-    CDropCapArray dropCaps;
     OxObj::CArray<CLineInterval> failures;
     OxObj::CArray<CImageObject*> noise;
     {
@@ -203,10 +212,8 @@ bool CBusinessLetterDocumentModelGenerator::ExtractBody(CImageObjectList& made, 
     if (goodLines.IsEmpty()) {
         return false;
     }
-    // Failure intervals and drop caps belong to the whole area, not to the good lines.
-    const OxObj::CArray<CLineInterval> noFailures;
-    CDropCapArray noDropCaps;
-    CParagraphBuilder builder(goodLines, noDropCaps, noise, noFailures, objects, context.HasMode(0x40),
+    // The extractor's drop caps and failure intervals go to the paragraph builder with the good lines.
+    CParagraphBuilder builder(goodLines, dropCaps, noise, failures, objects, context.HasMode(0x40),
                               context.HasMode(0x80), false);
     builder.BuildParagraphs(paragraphs);
     return true;

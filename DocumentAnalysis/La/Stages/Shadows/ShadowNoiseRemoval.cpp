@@ -653,19 +653,19 @@ bool CShadowExpert::IsNoiseBand(const CSpan& span, const CInterval& interval, in
     const int l = textHeight;
     const CRectangularArea band(kernelRect.left, unshadedRect.top + interval.start, kernelRect.right,
                                 unshadedRect.top + interval.end);
-    // A block of text lines in the band is no noise.
-    CRectangularArea block;
+    // A block of text lines in the band, in the objects or in the white objects, is no noise.
     for (CImageObjectList* list : {&objects.Objects(), &objects.WhiteObjects()}) {
+        CRectangularArea block;
         for (const CImageObject* object = list->First(); object != nullptr; object = CImageObjectList::Next(object)) {
             if (object->Intersects(band) && l / 4 < object->Height() && object->Height() < 3 * l) {
                 block = UniteRects(block, object->Rect());
             }
         }
-    }
-    if (!block.IsEmpty() && block.Height() >= 6 * l && block.Width() >= 10 * l &&
-        std::abs(block.top - band.top) <= 3 * l && std::abs(block.bottom - band.bottom) <= 3 * l &&
-        block.left >= band.left - 4 * l && block.right <= band.right + 4 * l) {
-        return false;
+        if (!block.IsEmpty() && block.Height() >= 6 * l && block.Width() >= 10 * l &&
+            std::abs(block.top - band.top) <= 3 * l && std::abs(block.bottom - band.bottom) <= 3 * l &&
+            block.left >= band.left - 4 * l && block.right <= band.right + 4 * l) {
+            return false;
+        }
     }
     const int n = band.Width();
     if (n <= 0) {
