@@ -14,9 +14,10 @@ kind is one of header, footer, pagenumber, title, byline, text, pullquote,
 photo, caption. column is the text column a text zone belongs to (1 from the
 left; a column broken by a photograph or a quote gives one zone above and one
 below the break, with the same column), or 0 for zones outside the columns.
-order is the zone's place in the reading order (header, title, byline, the
-columns left to right, each from top to bottom, a pull quote after the zone it
-interrupts, the footer and the page number last), or 0 for photographs and
+order is the zone's place in the reading order (header, the columns left to
+right, each from top to bottom, a title and its byline before the columns it
+heads, a pull quote after the zone it interrupts, the footer and the page
+number last), or 0 for photographs and
 captions, whose place is not part of the column flow. right and bottom are
 exclusive. The page is turned by a slight skew after drawing; the zones are the
 bounding boxes of the turned zones.
@@ -312,10 +313,11 @@ def three_columns_photo():
     p = Page("three-columns", 8.5, 11.0, 4)
     p.running_titles("GARDEN AND HOME  |  MAY", "Garden and Home", 58)
     xs, w = grid(0.7, 7.8, 3, 0.3)
+    band = (5.0, 7.6)
+    # The first column is left of the title, which heads the other two: it is read first.
+    p.column(xs[0], 0.9, w, 10.2, 1, skip=[band])
     p.text_box(xs[1], 0.9, "Apples of the Valley", font(SERIF_BOLD, 24))
     p.text_box(xs[1], 1.45, "By Mary Stone", font(SANS_BOLD, 9), kind="byline")
-    band = (5.0, 7.6)
-    p.column(xs[0], 0.9, w, 10.2, 1, skip=[band])
     p.column(xs[1], 1.85, w, 10.2, 2, skip=[band], drop_cap=True)
     p.photo(xs[0], band[0] + 0.05, 2 * w + 0.3, 2.2)
     p.text_box(xs[0], band[0] + 2.3, "Old trees by the stone wall.", font(SANS, 8), ordered=False, kind="caption")
