@@ -422,8 +422,8 @@ namespace EngineTesting {
 // the strip at its right.
 // A magazine page: a title, two columns broken by a photograph across both, the layout reading each
 // column down past it. The DOCX keeps one two-column section holding the four column parts in that
-// order with the photograph anchored at its place between them, every paragraph in one size, and
-// fills one page in LibreOffice.
+// order with the photograph anchored at its place between them, every paragraph in one size; the RTF
+// keeps one two-column section too; both fill one page in LibreOffice.
 TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnOnePage) {
     CExportFixture fixture({CTestPage{612, 792, "", false}});
     fixture.AddTextBlock(0, {{{300, 300, 1800, 400}, "Harvest in the valley"}});
@@ -432,13 +432,16 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
     fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 1700, 6, "Left column goes on"));
     fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 500, 6, "Right column begins"));
     fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1700, 6, "Right column goes on"));
-    const std::string path = fixture.File("magazine.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
-    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string docx = fixture.File("magazine.docx");
+    const std::string rtf = fixture.File("magazine.rtf");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
     ExpectInOrder(TextsOf(document, "w:t"), {"Harvest in the valley", "Left column begins", "Left column goes on",
                                              "Right column begins", "Right column goes on"});
     EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
     EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+    EXPECT_EQ(Count(ReadFile(rtf), "\\cols2"), 1);
     const std::regex paragraph("<w:p>.*?</w:p>|<w:p .*?</w:p>");
     const std::regex size("<w:sz w:val=\"([0-9]+)\"");
     for (std::sregex_iterator each(document.begin(), document.end(), paragraph), end; each != end; ++each) {
@@ -451,12 +454,15 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
         sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
         EXPECT_LE(sizes.size(), 1u) << text.substr(0, 200);
     }
-    if (!CResultRenderer::CanRender(path)) {
-        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    for (const std::string& path : {docx, rtf}) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
     }
-    const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
 }
 
 TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
