@@ -189,6 +189,32 @@ TEST_F(LegacyBlocks, AfterAllMergerJoinsCloseLinesOfOneKindOnly) {
     EXPECT_EQ(g->Last()->Kind(), LA7::DOK_TextFragment) << "an inverted line stays apart";
 }
 
+// A title line 100 high with a byline 30 high close under it, both alone in their group: however close
+// (the gap is under a twenty-fifth of their width) they stay two objects; two bylines as close join.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleApartFromTheSmallTextUnderIt) {
+    const struct {
+        const char* name;
+        int upperHeight;
+        int expectedChildren;
+    } cases[] = {{"a title over a byline", 100, 2}, {"a byline over a byline", 30, 1}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        auto* t = new CDocumentObject(LA7::DOK_Group);
+        auto* e = new CDocumentObject(LA7::DOK_Group);
+        auto* g = new CDocumentObject(LA7::DOK_Group);
+        root.AddChild(t);
+        t->AddChild(e);
+        e->AddChild(g);
+        g->AddChild(Fragment(CRectangularArea(100, 100, 1900, 100 + each.upperHeight)));
+        g->AddChild(Fragment(CRectangularArea(100, 150 + each.upperHeight, 1000, 180 + each.upperHeight)));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
+}
+
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {
     struct CCase {
         std::uint32_t classBits;
