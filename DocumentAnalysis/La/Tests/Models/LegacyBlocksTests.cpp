@@ -58,6 +58,17 @@ void AddColumn(CImageObjectList& objects, int left, int right, int top, int line
     }
 }
 
+// The block group under the root's page and column groups, as the column builder leaves them.
+CDocumentObject* InnermostGroup(CDocumentObject& root) {
+    auto* page = new CDocumentObject(LA7::DOK_Group);
+    auto* column = new CDocumentObject(LA7::DOK_Group);
+    auto* group = new CDocumentObject(LA7::DOK_Group);
+    root.AddChild(page);
+    page->AddChild(column);
+    column->AddChild(group);
+    return group;
+}
+
 class LegacyBlocks : public testing::Test {
 protected:
     LegacyBlocks() { LA7::CGlobalContext::Current().singDetFlag = false; }
@@ -171,12 +182,7 @@ TEST_F(LegacyBlocks, ReadingOrderRunsDownTheLeftColumnFirst) {
 TEST_F(LegacyBlocks, AfterAllMergerJoinsCloseLinesOfOneKindOnly) {
     CImageObjectList pictures;
     CDocumentObject root(LA7::DOK_Group);
-    auto* t = new CDocumentObject(LA7::DOK_Group);
-    auto* e = new CDocumentObject(LA7::DOK_Group);
-    auto* g = new CDocumentObject(LA7::DOK_Group);
-    root.AddChild(t);
-    t->AddChild(e);
-    e->AddChild(g);
+    CDocumentObject* g = InnermostGroup(root);
     g->AddChild(Fragment(CRectangularArea(100, 100, 900, 130)));
     g->AddChild(Fragment(CRectangularArea(100, 140, 900, 170)));
     g->AddChild(Fragment(CRectangularArea(100, 180, 900, 210), WordClass | 0x800000));
@@ -201,12 +207,7 @@ TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleApartFromTheSmallTextUnderIt) {
         SCOPED_TRACE(each.name);
         CImageObjectList pictures;
         CDocumentObject root(LA7::DOK_Group);
-        auto* t = new CDocumentObject(LA7::DOK_Group);
-        auto* e = new CDocumentObject(LA7::DOK_Group);
-        auto* g = new CDocumentObject(LA7::DOK_Group);
-        root.AddChild(t);
-        t->AddChild(e);
-        e->AddChild(g);
+        CDocumentObject* g = InnermostGroup(root);
         g->AddChild(Fragment(CRectangularArea(100, 100, 1900, 100 + each.upperHeight)));
         g->AddChild(Fragment(CRectangularArea(100, 150 + each.upperHeight, 1000, 180 + each.upperHeight)));
         LA7::CAfterAllMerger merger(&root, pictures);
