@@ -420,6 +420,51 @@ namespace EngineTesting {
 // little of the column beside it for a word or two: in LibreOffice the
 // column's text starts below the caption (DOCX and RTF), not squeezed into
 // the strip at its right.
+// A magazine page: a title, two columns broken by a photograph across both, the layout reading each
+// column down past it. The DOCX keeps one two-column section holding the four column parts in that
+// order with the photograph anchored at its place between them, every paragraph in one size; the RTF
+// keeps one two-column section too; both fill one page in LibreOffice.
+TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnOnePage) {
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{300, 300, 1800, 400}, "Harvest in the valley"}});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 500, 6, "Left column begins"));
+    fixture.AddPicture(0, OxObj::CRect(leftColumn, 1000, rightColumnRight, 1600));
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, leftColumnRight, 1700, 6, "Left column goes on"));
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 500, 6, "Right column begins"));
+    fixture.AddTextBlock(0, ColumnLines(rightColumn, rightColumnRight, 1700, 6, "Right column goes on"));
+    const std::string docx = fixture.File("magazine.docx");
+    const std::string rtf = fixture.File("magazine.rtf");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Harvest in the valley", "Left column begins", "Left column goes on",
+                                             "Right column begins", "Right column goes on"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"2\""), 1);
+    EXPECT_EQ(Count(document, "<wp:anchor"), 1);
+    EXPECT_EQ(Count(ReadFile(rtf), "\\cols2"), 1);
+    const std::regex paragraph("<w:p>.*?</w:p>|<w:p .*?</w:p>");
+    const std::regex size("<w:sz w:val=\"([0-9]+)\"");
+    for (std::sregex_iterator each(document.begin(), document.end(), paragraph), end; each != end; ++each) {
+        const std::string text = each->str();
+        std::vector<std::string> sizes;
+        for (std::sregex_iterator match(text.begin(), text.end(), size); match != end; ++match) {
+            sizes.push_back((*match)[1].str());
+        }
+        std::sort(sizes.begin(), sizes.end());
+        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+        EXPECT_LE(sizes.size(), 1u) << text.substr(0, 200);
+    }
+    for (const std::string& path : {docx, rtf}) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
 TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
     for (const char* name : {"caption.docx", "caption.rtf"}) {
         SCOPED_TRACE(name);

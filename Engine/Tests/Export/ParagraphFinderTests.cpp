@@ -131,6 +131,31 @@ TEST(ParagraphFinder, SplitsWhereTheLinesShowParagraphs) {
     }
 }
 
+// Lines with sizes of their own (the recogniser's): the paragraph takes their median, so that one
+// line read a little larger or smaller does not change the paragraph's size.
+TEST(ParagraphFinder, ParagraphSizeIsTheMedianOfItsLines) {
+    const struct {
+        const char* name;
+        std::vector<double> sizes;
+        double expected;
+    } cases[] = {
+            {"one line read larger (the mean would be 10)", {11, 9.5, 9.5, 9.5}, 9.5},
+            {"one line read smaller (the mean would be 11.5)", {12, 12, 10.5, 12, 12}, 12},
+            {"all alike", {10, 10}, 10},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<CDocLine> lines;
+        for (size_t i = 0; i < each.sizes.size(); i++) {
+            lines.push_back(FullLine(columnLeft, 100 + static_cast<int>(i) * pitch));
+            lines.back().FontSize = each.sizes[i];
+        }
+        const std::vector<CDocParagraph> paragraphs = CParagraphFinder::Split(lines, frame, dpi);
+        ASSERT_EQ(paragraphs.size(), 1u);
+        EXPECT_DOUBLE_EQ(paragraphs[0].FontSize, each.expected);
+    }
+}
+
 TEST(ParagraphFinder, ParagraphKeepsItsSizeAndPitch) {
     const std::vector<CDocParagraph> paragraphs =
             CParagraphFinder::Split({FullLine(columnLeft, 100), FullLine(columnLeft, 100 + pitch)}, frame, dpi);

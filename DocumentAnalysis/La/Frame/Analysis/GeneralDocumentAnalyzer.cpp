@@ -1,4 +1,5 @@
 #include "Frame/Analysis/GeneralDocumentAnalyzer.h"
+#include "Stages/ResultCreation/ColumnFlowOrder.h"
 
 #include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Core/Session/AnalyzeTerminateException.h"
@@ -168,6 +169,8 @@ void CGeneralDocumentAnalyzer::BuildResult(CAnalysisResultRecord& record) {
         OX_INTERNAL_ERROR_AT("GeneralDocumentAnalyzer", 290);
         record.Result = new CDocumentAnalysisResult;
     }
+    // Columns broken by a picture or a quote are read down to their feet.
+    CColumnFlowOrder::Apply(*record.Result);
     AddBarcodeBlocks(record);
 }
 

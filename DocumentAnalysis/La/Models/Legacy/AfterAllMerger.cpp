@@ -11,6 +11,10 @@ namespace LA7 {
 
 namespace {
 
+// Lines more than this much taller than the lines next to them (two to one) are a title's.
+const int titleLineRatioNumerator = 2;
+const int titleLineRatioDenominator = 1;
+
 constexpr std::uint32_t InvertedBit = 0x800000;
 
 bool IsText(const CDocumentObject& o) { return o.Kind() == DOK_TextBlock || o.Kind() == DOK_TextFragment; }
@@ -109,6 +113,12 @@ bool CAfterAllMerger::CanMerge(const CDocumentObject& a, const CDocumentObject& 
     const int wmin = std::min(a.Width(), b.Width());
     if (CGlobalContext::Current().singDetFlag && gap < wmax / 20) {
         return true;
+    }
+    // A title and the much smaller text under it (its byline) stay apart however close they are.
+    const int tallLine = std::max(a.LineHeight(), b.LineHeight());
+    const int smallLine = std::min(a.LineHeight(), b.LineHeight());
+    if (smallLine > 0 && tallLine * titleLineRatioDenominator > smallLine * titleLineRatioNumerator) {
+        return false;
     }
     const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
     if (alone && (gap < unionWidth / 25 || gap < (a.Width() + b.Width()) / 40)) {

@@ -2,6 +2,7 @@
 #include "Page/Images/HostRegions.h"
 
 #include "Page/Results/OperationHelpers.h"
+#include "OxObj/Exception.h"
 
 namespace {
 
@@ -26,6 +27,26 @@ void CDocumentAnalysisResult::CopyBlocksTo(const CDocumentAnalysisResult& source
     for (int i = 0; i < count; i++) {
         destination.AddBlock(source.GetBlock(i));
     }
+}
+
+void CDocumentAnalysisResult::ReorderBlocks(const std::vector<int>& order) {
+    std::vector<bool> seen(blocks.Size(), false);
+    for (int index : order) {
+        if (index < 0 || index >= blocks.Size() || seen[index]) {
+            OX_INTERNAL_ERROR_AT("DocumentAnalysisResult", 40);
+            return;
+        }
+        seen[index] = true;
+    }
+    if (static_cast<int>(order.size()) != blocks.Size()) {
+        OX_INTERNAL_ERROR_AT("DocumentAnalysisResult", 40);
+        return;
+    }
+    OxObj::CArray<OxObj::CPtr<CFoundBlock>> ordered;
+    for (int index : order) {
+        ordered.Add(blocks[index]);
+    }
+    blocks = std::move(ordered);
 }
 
 bool HasTextOrTableBlock(const CDocumentAnalysisResult& result) {

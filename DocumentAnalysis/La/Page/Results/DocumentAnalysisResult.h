@@ -7,6 +7,8 @@
 #include "OxObj/Array.h"
 #include "OxObj/Rational.h"
 
+#include <vector>
+
 class CDocumentAnalysisResult : public OxObj::IObject {
 public:
     CDocumentAnalysisResult() = default;
@@ -17,6 +19,9 @@ public:
     static void CopyBlocksTo(const CDocumentAnalysisResult& source, CDocumentAnalysisResult& destination);
 
     int GetBlockCount() const { return blocks.Size(); }
+    // Puts the blocks in the order of their indexes in order (a permutation of them; internal error
+    // "DocumentAnalysisResult" 40 otherwise, the blocks staying as they were).
+    void ReorderBlocks(const std::vector<int>& order);
     CFoundBlock* GetBlock(int index) const { return blocks[index].Get(); }
 
     CRect16 EffectiveRect;

@@ -58,6 +58,17 @@ void AddColumn(CImageObjectList& objects, int left, int right, int top, int line
     }
 }
 
+// The block group under the root's page and column groups, as the column builder leaves them.
+CDocumentObject* InnermostGroup(CDocumentObject& root) {
+    auto* page = new CDocumentObject(LA7::DOK_Group);
+    auto* column = new CDocumentObject(LA7::DOK_Group);
+    auto* group = new CDocumentObject(LA7::DOK_Group);
+    root.AddChild(page);
+    page->AddChild(column);
+    column->AddChild(group);
+    return group;
+}
+
 class LegacyBlocks : public testing::Test {
 protected:
     LegacyBlocks() { LA7::CGlobalContext::Current().singDetFlag = false; }
@@ -171,12 +182,7 @@ TEST_F(LegacyBlocks, ReadingOrderRunsDownTheLeftColumnFirst) {
 TEST_F(LegacyBlocks, AfterAllMergerJoinsCloseLinesOfOneKindOnly) {
     CImageObjectList pictures;
     CDocumentObject root(LA7::DOK_Group);
-    auto* t = new CDocumentObject(LA7::DOK_Group);
-    auto* e = new CDocumentObject(LA7::DOK_Group);
-    auto* g = new CDocumentObject(LA7::DOK_Group);
-    root.AddChild(t);
-    t->AddChild(e);
-    e->AddChild(g);
+    CDocumentObject* g = InnermostGroup(root);
     g->AddChild(Fragment(CRectangularArea(100, 100, 900, 130)));
     g->AddChild(Fragment(CRectangularArea(100, 140, 900, 170)));
     g->AddChild(Fragment(CRectangularArea(100, 180, 900, 210), WordClass | 0x800000));
@@ -187,6 +193,27 @@ TEST_F(LegacyBlocks, AfterAllMergerJoinsCloseLinesOfOneKindOnly) {
     EXPECT_EQ(g->First()->NumberOfChildren(), 2);
     EXPECT_EQ(g->First()->LineHeight(), 30);
     EXPECT_EQ(g->Last()->Kind(), LA7::DOK_TextFragment) << "an inverted line stays apart";
+}
+
+// A title line 100 high with a byline 30 high close under it, both alone in their group: however close
+// (the gap is under a twenty-fifth of their width) they stay two objects; two bylines as close join.
+TEST_F(LegacyBlocks, AfterAllMergerKeepsATitleApartFromTheSmallTextUnderIt) {
+    const struct {
+        const char* name;
+        int upperHeight;
+        int expectedChildren;
+    } cases[] = {{"a title over a byline", 100, 2}, {"a byline over a byline", 30, 1}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CImageObjectList pictures;
+        CDocumentObject root(LA7::DOK_Group);
+        CDocumentObject* g = InnermostGroup(root);
+        g->AddChild(Fragment(CRectangularArea(100, 100, 1900, 100 + each.upperHeight)));
+        g->AddChild(Fragment(CRectangularArea(100, 150 + each.upperHeight, 1000, 180 + each.upperHeight)));
+        LA7::CAfterAllMerger merger(&root, pictures);
+        merger.Run();
+        EXPECT_EQ(g->NumberOfChildren(), each.expectedChildren);
+    }
 }
 
 TEST_F(LegacyBlocks, TextCandidatesOfPictures) {

@@ -1186,8 +1186,9 @@ private:
         const int slack = first.Width() / 20;
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
-            if (later.IsEmpty()) {
-                continue;
+            const auto* picture = std::get_if<CDocPicture>(&items[k].Item);
+            if (later.IsEmpty() || (picture != nullptr && picture->Anchored)) {
+                continue; // an anchored picture stands out of the flow: the text goes on around it
             }
             if (Overlap(later, first)) {
                 if (later.left < first.left - slack || later.right > first.right + slack) {
@@ -1200,6 +1201,15 @@ private:
             }
         }
         return false;
+    }
+
+    // A picture anchored at its place (with the layout kept) that reaches far beyond the right edge of
+    // the one column it meets, across the columns beside it, where the reading order follows that
+    // column down past it: it stands out of the flow, and the columns' text flows above and below it.
+    static bool CrossesColumns(const CPlacedItem& placed, const OxObj::CRect& column) {
+        const auto* picture = std::get_if<CDocPicture>(&placed.Item);
+        return picture != nullptr && picture->Anchored && !column.IsEmpty() && placed.Rect.top >= column.bottom &&
+               placed.Rect.right - column.right > column.Width() / 2;
     }
 
     static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items) {
@@ -1232,6 +1242,11 @@ private:
                     overlapping++;
                     target = &column;
                 }
+            }
+            if (overlapping == 1 && CrossesColumns(placed, target->Rect)) {
+                // Read down its first column, it lets that column and the next go on below it.
+                target->Items.push_back(std::move(placed.Item));
+                continue;
             }
             const bool follows = overlapping == 1 && placed.Rect.top >= target->Rect.top &&
                                  !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));

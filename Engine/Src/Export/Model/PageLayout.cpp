@@ -104,6 +104,27 @@ void PlaceCells(CDocTable& table, int resolution) {
     }
 }
 
+// A picture anchored in another column of the section that reaches across this column (a photograph
+// across the columns, read with the first of them) pushes this column's text below it too: a paragraph
+// below it goes on below it, with the white from the picture's foot.
+void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, int top, int above, int& below,
+                        int& belowInk) {
+    for (const CDocColumn& other : section.Columns) {
+        if (&other == &column) {
+            continue;
+        }
+        for (const CDocItem& item : other.Items) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            if (picture != nullptr && picture->Anchored && !LeavesRoomBeside(picture->Rect, column.Rect) &&
+                std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left) &&
+                picture->Rect.top >= above && picture->Rect.bottom <= top) {
+                below = std::max(below, picture->Rect.bottom);
+                belowInk = std::max(belowInk, picture->Rect.bottom);
+            }
+        }
+    }
+}
+
 } // namespace
 
 OxObj::CRect CPageLayout::RectOf(const CDocItem& item) {
@@ -165,6 +186,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                    PassPicturesAcross(section, column, rect.top, above, below, belowInk);
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     paragraph->SpaceBefore = std::max(0, top - above);

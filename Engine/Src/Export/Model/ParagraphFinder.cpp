@@ -239,8 +239,9 @@ private:
 void Finish(CDocParagraph& paragraph, int resolution) {
     std::vector<int> pitches;
     paragraph.Rect = OxObj::CRect();
-    double sizeSum = 0;
-    int sized = 0;
+    // The paragraph's one size is the median of its lines' sizes (in half points), so that a line set
+    // larger (beside a drop cap) or misread does not change the size of the others.
+    std::vector<int> halfPoints;
     for (size_t i = 0; i < paragraph.Lines.size(); i++) {
         const OxObj::CRect& rect = paragraph.Lines[i].Rect;
         paragraph.Rect.Union(paragraph.Rect, rect);
@@ -248,13 +249,12 @@ void Finish(CDocParagraph& paragraph, int resolution) {
             pitches.push_back(rect.top - paragraph.Lines[i - 1].Rect.top);
         }
         if (paragraph.Lines[i].FontSize > 0) {
-            sizeSum += paragraph.Lines[i].FontSize;
-            sized++;
+            halfPoints.push_back(static_cast<int>(std::lround(paragraph.Lines[i].FontSize * 2)));
         }
     }
     paragraph.LinePitch = std::max(0, MedianOf(pitches));
-    const double measured = sized == static_cast<int>(paragraph.Lines.size())
-                                    ? CFontSizeMeter::Rounded(sizeSum / sized)
+    const double measured = halfPoints.size() == paragraph.Lines.size()
+                                    ? CFontSizeMeter::Rounded(MedianOf(halfPoints) / 2.0)
                                     : CFontSizeMeter::PointsOfLines(paragraph.Lines, resolution);
     if (measured > 0) {
         paragraph.FontSize = measured;

@@ -1,0 +1,274 @@
+#include "Stages/ResultCreation/ColumnFlowOrder.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using CItems = std::vector<CColumnFlowOrder::CItem>;
+
+// Two column parts share a column when their left and right edges lie within
+// this share of the wider one's width (a skewed scan and ragged last lines move
+// the edges a little).
+const int edgeTolerancePercent = 8;
+// A part below may start this share of the shorter part's height above the
+// foot of the part above (found blocks touch where a model cut them).
+const int overlapSlackDivisor = 4;
+// A title heads a block at least this many times its height (a column, not the next line of an address).
+const int headedHeightFactor = 3;
+// An outer band (header, footer) holds at most this many blocks side by side.
+const int outerBandMaxBlocks = 3;
+// An outer band is at most this share of the height all blocks span.
+const int outerBandMaxHeightPercent = 20;
+
+int Tolerance(const OxObj::CRect& a, const OxObj::CRect& b) {
+    return std::max(a.Width(), b.Width()) * edgeTolerancePercent / 100;
+}
+
+bool SameEdges(const OxObj::CRect& a, const OxObj::CRect& b) {
+    const int tolerance = Tolerance(a, b);
+    return std::abs(a.left - b.left) <= tolerance && std::abs(a.right - b.right) <= tolerance;
+}
+
+bool OverlapsHorizontally(const OxObj::CRect& a, const OxObj::CRect& b) {
+    return std::min(a.right, b.right) > std::max(a.left, b.left);
+}
+
+// Whether wide covers narrow from its left edge to its right edge.
+bool Covers(const OxObj::CRect& wide, const OxObj::CRect& narrow) {
+    const int tolerance = narrow.Width() * edgeTolerancePercent / 100;
+    return wide.left <= narrow.left + tolerance && wide.right >= narrow.right - tolerance;
+}
+
+int Slack(const OxObj::CRect& a, const OxObj::CRect& b) {
+    return std::min(a.Height(), b.Height()) / overlapSlackDivisor;
+}
+
+// Whether a text block in the interruption of the column part `upper` spans every text column beside
+// that part's foot, as a headline over the next story does (vacuously so on a page of one column there).
+bool SpansAllBeside(const CItems& items, int upper, const OxObj::CRect& text) {
+    const OxObj::CRect& part = items[upper].Rect;
+    for (int i = 0; i < static_cast<int>(items.size()); i++) {
+        const OxObj::CRect& other = items[i].Rect;
+        const bool beside = i != upper && items[i].Text && other.top < part.bottom && other.bottom >= part.bottom &&
+                            !OverlapsHorizontally(other, part);
+        if (beside && !Covers(text, other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<int> CColumnFlowOrder::InterruptionOf(const CItems& items, int upper, int lower) {
+    const OxObj::CRect& a = items[upper].Rect;
+    const OxObj::CRect& b = items[lower].Rect;
+    const int slack = Slack(a, b);
+    std::vector<int> inside;
+    for (int i = 0; i < static_cast<int>(items.size()); i++) {
+        const OxObj::CRect& r = items[i].Rect;
+        if (i != upper && i != lower && OverlapsHorizontally(r, a) && r.top >= a.bottom - slack &&
+            r.bottom <= b.top + slack) {
+            inside.push_back(i);
+        }
+    }
+    return inside;
+}
+
+bool CColumnFlowOrder::InterruptionLetsColumnGoOn(const CItems& items, int upper, int lower) {
+    const std::vector<int> inside = InterruptionOf(items, upper, lower);
+    const bool picture = std::any_of(inside.begin(), inside.end(), [&](int i) { return !items[i].Text; });
+    const OxObj::CRect& part = items[upper].Rect;
+    for (int i : inside) {
+        if (!items[i].Text) {
+            continue;
+        }
+        const OxObj::CRect& text = items[i].Rect;
+        const int tolerance = Tolerance(part, text);
+        const bool inColumn = text.left >= part.left - tolerance && text.right <= part.right + tolerance;
+        // Narrower text of the column itself is its next part unless it goes with a picture (its caption).
+        if (inColumn ? !picture : SpansAllBeside(items, upper, text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CColumnFlowOrder::FindContinuation(const CItems& items, int upper) {
+    const OxObj::CRect& a = items[upper].Rect;
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(items.size()); i++) {
+        const OxObj::CRect& b = items[i].Rect;
+        if (i == upper || !items[i].Text || b.top < a.bottom - Slack(a, b) || !SameEdges(a, b)) {
+            continue;
+        }
+        if (best < 0 || b.top < items[best].Rect.top) {
+            best = i;
+        }
+    }
+    return best >= 0 && InterruptionLetsColumnGoOn(items, upper, best) ? best : -1;
+}
+
+int CColumnFlowOrder::FindHeadedBlock(const CItems& items, int title) {
+    if (!items[title].Text) {
+        return -1;
+    }
+    const OxObj::CRect& t = items[title].Rect;
+    const int count = static_cast<int>(items.size());
+    const auto below = [&](const OxObj::CRect& r) {
+        return OverlapsHorizontally(r, t) && r.top >= t.bottom - Slack(t, r);
+    };
+    for (int i = 0; i < count; i++) {
+        const OxObj::CRect& r = items[i].Rect;
+        // A title is much shorter than the text it heads, which starts at its left edge.
+        if (i == title || !items[i].Text || !below(r) || r.Height() < t.Height() * headedHeightFactor ||
+            std::abs(r.left - t.left) > r.Width() * edgeTolerancePercent / 100) {
+            continue;
+        }
+        OxObj::CRect gap(std::max(r.left, t.left), t.bottom, std::min(r.right, t.right), r.top);
+        bool between = false;
+        for (int k = 0; k < count && !between; k++) {
+            const OxObj::CRect& other = items[k].Rect;
+            between = k != i && k != title && below(other) && OverlapsHorizontally(other, gap) &&
+                      other.bottom <= r.top + Slack(other, r);
+        }
+        if (!between) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::vector<int> CColumnFlowOrder::OuterBand(const CItems& items, bool top) {
+    const int count = static_cast<int>(items.size());
+    std::vector<int> byEdge(count);
+    for (int i = 0; i < count; i++) {
+        byEdge[i] = i;
+    }
+    std::stable_sort(byEdge.begin(), byEdge.end(), [&](int a, int b) {
+        return top ? items[a].Rect.top < items[b].Rect.top : items[a].Rect.bottom > items[b].Rect.bottom;
+    });
+    int spanTop = items[0].Rect.top, spanBottom = items[0].Rect.bottom;
+    for (const CItem& item : items) {
+        spanTop = std::min(spanTop, item.Rect.top);
+        spanBottom = std::max(spanBottom, item.Rect.bottom);
+    }
+    for (int size = 1; size <= std::min(outerBandMaxBlocks, count - 2); size++) {
+        OxObj::CRect band = items[byEdge[0]].Rect;
+        for (int k = 1; k < size; k++) {
+            band.Union(OxObj::CRect(band), items[byEdge[k]].Rect);
+        }
+        bool apart = true;
+        for (int k = size; k < count && apart; k++) {
+            const OxObj::CRect& rest = items[byEdge[k]].Rect;
+            apart = top ? rest.top >= band.bottom : rest.bottom <= band.top;
+        }
+        if (!apart) {
+            continue;
+        }
+        if (band.Height() * 100 > (spanBottom - spanTop) * outerBandMaxHeightPercent) {
+            return {};
+        }
+        std::vector<int> members(byEdge.begin(), byEdge.begin() + size);
+        // Side by side, left to right; above one another, top to bottom.
+        std::sort(members.begin(), members.end(), [&](int a, int b) {
+            const OxObj::CRect& ra = items[a].Rect;
+            const OxObj::CRect& rb = items[b].Rect;
+            const bool sideBySide = ra.top < rb.bottom && rb.top < ra.bottom;
+            return sideBySide ? ra.left < rb.left : ra.top < rb.top;
+        });
+        return members;
+    }
+    return {};
+}
+
+std::vector<int> CColumnFlowOrder::Order(const CItems& items) {
+    const int count = static_cast<int>(items.size());
+    std::vector<int> next(count, -1), previous(count, -1);
+    for (int i = 0; i < count; i++) {
+        const int lower = items[i].Text ? FindContinuation(items, i) : -1;
+        if (lower < 0) {
+            continue;
+        }
+        // A part goes on from the nearest part above it.
+        if (previous[lower] >= 0 && items[previous[lower]].Rect.bottom >= items[i].Rect.bottom) {
+            continue;
+        }
+        if (previous[lower] >= 0) {
+            next[previous[lower]] = -1;
+        }
+        next[i] = lower;
+        previous[lower] = i;
+    }
+    std::vector<int> heads(count, -1);
+    for (int i = 0; i < count; i++) {
+        const int headed = next[i] < 0 && previous[i] < 0 ? FindHeadedBlock(items, i) : -1;
+        heads[i] = headed >= 0 && previous[headed] < 0 ? headed : -1;
+    }
+    std::vector<bool> emitted(count, false), last(count, false);
+    std::vector<int> order;
+    // A block comes right after the titles that head it.
+    const std::function<void(int)> emit = [&](int i) {
+        if (emitted[i]) {
+            return;
+        }
+        emitted[i] = true;
+        for (int title = 0; title < count; title++) {
+            if (heads[title] == i && !emitted[title]) {
+                emitted[i] = false;
+                emit(title);
+                emitted[i] = true;
+            }
+        }
+        order.push_back(i);
+    };
+    for (int i : OuterBand(items, true)) {
+        emit(i);
+    }
+    const std::vector<int> foot = OuterBand(items, false);
+    for (int i : foot) {
+        last[i] = !emitted[i];
+        emitted[i] = true;
+    }
+    for (int head = 0; head < count; head++) {
+        if (emitted[head] || (previous[head] >= 0 && !emitted[previous[head]]) ||
+            (heads[head] >= 0 && !emitted[heads[head]])) {
+            continue;
+        }
+        for (int part = head; part >= 0 && !emitted[part]; part = next[part]) {
+            emit(part);
+            if (next[part] < 0) {
+                break;
+            }
+            // What stands in the interruption follows the first part it interrupts.
+            for (int inside : InterruptionOf(items, part, next[part])) {
+                if (previous[inside] < 0 && next[inside] < 0) {
+                    emit(inside);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        emit(i); // a part whose chain was cut short keeps its own place at the end
+    }
+    for (int i : foot) {
+        if (last[i]) {
+            order.push_back(i);
+        }
+    }
+    return order;
+}
+
+void CColumnFlowOrder::Apply(CDocumentAnalysisResult& result) {
+    // A double page's halves are read one after the other, each with its own header and footer.
+    if (result.PageSplitPosition >= 0 || result.GetBlockCount() < 2) {
+        return;
+    }
+    std::vector<CItem> items;
+    for (int i = 0; i < result.GetBlockCount(); i++) {
+        const CFoundBlock* block = result.GetBlock(i);
+        items.push_back({block->GetRect().ToRect(), block->GetKind() == FBK_Text});
+    }
+    result.ReorderBlocks(Order(items));
+}

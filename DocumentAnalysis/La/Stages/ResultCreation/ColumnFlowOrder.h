@@ -1,0 +1,45 @@
+// The reading order of a page's found blocks mended where a page model reads
+// across an interruption of its columns. A photograph, a table or a pull quote
+// set into one or more columns breaks each of them into a part above and a part
+// below it; a model that cuts the page into bands then reads the tops of all the
+// columns, the interruption and the bottoms, where the reader follows each
+// column down to its foot. Here each column part is followed by the part that
+// goes on below the interruption at the same left and right edges, and what
+// stands in the interruption comes right after the first column part it
+// interrupts. A title or a byline comes right before the block below it that
+// starts at its left edge (the first column it heads). A text block across every column beside it (a headline over the
+// next story) ends the columns above it and is left where it is, as are blocks
+// of a column that does not go on. A band of blocks above all the others (a
+// running header, a title over the whole page) comes first, and a band below all
+// the others (a footer and the page number) comes last.
+#pragma once
+
+#include <vector>
+
+#include "OxObj/Geometry.h"
+#include "Page/Results/DocumentAnalysisResult.h"
+
+class CColumnFlowOrder {
+public:
+    struct CItem {
+        OxObj::CRect Rect;
+        bool Text = false; // a text block; the others (pictures, tables, barcodes) only interrupt columns
+    };
+
+    // The items' indexes in the mended order (a permutation of 0..size-1).
+    static std::vector<int> Order(const std::vector<CItem>& items);
+    // Puts the result's blocks in the mended order.
+    static void Apply(CDocumentAnalysisResult& result);
+
+private:
+    // The index of the column part that goes on below item `upper`, or -1.
+    static int FindContinuation(const std::vector<CItem>& items, int upper);
+    // Whether the blocks between items upper and lower (over upper's width) let the column go on.
+    static bool InterruptionLetsColumnGoOn(const std::vector<CItem>& items, int upper, int lower);
+    // The items inside the white between upper and lower over upper's width.
+    static std::vector<int> InterruptionOf(const std::vector<CItem>& items, int upper, int lower);
+    // The text block right below the text block `title` whose left edge is the title's, or -1.
+    static int FindHeadedBlock(const std::vector<CItem>& items, int title);
+    // The items of a band above (top) or below all the others, in their order.
+    static std::vector<int> OuterBand(const std::vector<CItem>& items, bool top);
+};

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Page/Results/FoundBlock.h"
+#include "Stages/ResultCreation/ColumnFlowOrder.h"
+
+namespace {
+
+using CItem = CColumnFlowOrder::CItem;
+
+CItem Text(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), true}; }
+CItem Picture(int l, int t, int r, int b) { return {OxObj::CRect(l, t, r, b), false}; }
+
+struct CFlowCase {
+    const char* name;
+    std::vector<CItem> items; // in the order a page model gave them
+    std::vector<int> expected;
+};
+
+// Two columns 1000 wide at x 200 and 1300, text from y 500 to 3000.
+const CItem header = Text(200, 100, 800, 150);
+const CItem footer = Text(200, 3100, 500, 3150);
+const CItem pageNumber = Text(2250, 3100, 2300, 3150);
+
+class ColumnFlowOrder : public testing::TestWithParam<CFlowCase> {};
+
+TEST_P(ColumnFlowOrder, ReadsEachColumnDownToItsFoot) {
+    EXPECT_EQ(CColumnFlowOrder::Order(GetParam().items), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Pages, ColumnFlowOrder,
+        testing::Values(
+                // A photograph across both columns: each column goes on below it; the photograph follows
+                // the first column's upper part.
+                CFlowCase{"PhotoAcrossTwoColumns",
+                          {header, Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200),
+                           Picture(200, 1300, 2300, 2000), Text(200, 2100, 1190, 3000), Text(1300, 2100, 2300, 3000),
+                           footer},
+                          {0, 1, 3, 4, 2, 5, 6}},
+                // A pull quote across the middle two of four columns: the second and third columns each
+                // go on below it, and the quote comes after the second column's upper part.
+                CFlowCase{"PullQuoteOverTwoOfFourColumns",
+                          {Text(100, 500, 600, 3000), Text(700, 500, 1200, 1400), Text(1300, 500, 1800, 1400),
+                           Text(750, 1500, 1750, 1700), Text(700, 1800, 1200, 3000), Text(1300, 1800, 1800, 3000),
+                           Text(1900, 500, 2400, 3000)},
+                          {0, 1, 3, 4, 2, 5, 6}},
+                // A headline across both columns ends the story above it: the next story's columns stay
+                // below it.
+                CFlowCase{"HeadlineOverTheNextStory",
+                          {Text(200, 500, 1200, 1200), Text(1300, 500, 2300, 1200), Text(200, 1300, 2300, 1400),
+                           Text(200, 1500, 1200, 3000), Text(1300, 1500, 2300, 3000)},
+                          {0, 1, 2, 3, 4}},
+                // Narrower text inside a column without a picture is that column's own next part: the
+                // order stays.
+                CFlowCase{"IndentedQuoteInOneColumn",
+                          {Text(200, 500, 2300, 1200), Text(400, 1300, 2100, 1500), Text(200, 1600, 2300, 3000)},
+                          {0, 1, 2}},
+                // A title over the last two columns comes right before the first column it heads, after
+                // the columns left of it; the header comes first and the footer and page number last.
+                CFlowCase{"TitleOverPartOfTheColumns",
+                          {pageNumber, Text(1300, 500, 2300, 600), footer, Text(200, 500, 1200, 3000),
+                           Text(1300, 700, 1750, 3000), Text(1850, 700, 2300, 3000), header},
+                          {6, 3, 1, 4, 5, 2, 0}},
+                // Columns the model already reads down, and no band apart: nothing moves.
+                CFlowCase{"PlainColumnsStay", {Text(200, 500, 1200, 3000), Text(1300, 500, 2300, 3000)}, {0, 1}}),
+        [](const testing::TestParamInfo<CFlowCase>& info) { return std::string(info.param.name); });
+
+TEST(ColumnFlowOrderResult, AppliesTheOrderToTheBlocksAndLeavesADoublePageAlone) {
+    const auto block = [](int l, int t, int r, int b, TFoundBlockKind kind) {
+        return new CFoundBlock(CRect16::FromRect(OxObj::CRect(l, t, r, b)), kind);
+    };
+    const auto build = [&](CDocumentAnalysisResult& result) {
+        result.AddBlock(block(200, 500, 1200, 1200, FBK_Text));
+        result.AddBlock(block(1300, 500, 2300, 1200, FBK_Text));
+        result.AddBlock(block(200, 1300, 2300, 2000, FBK_Picture));
+        result.AddBlock(block(200, 2100, 1200, 3000, FBK_Text));
+        result.AddBlock(block(1300, 2100, 2300, 3000, FBK_Text));
+    };
+    CDocumentAnalysisResult page;
+    build(page);
+    CFoundBlock* lowerLeft = page.GetBlock(3);
+    CColumnFlowOrder::Apply(page);
+    ASSERT_EQ(page.GetBlockCount(), 5);
+    EXPECT_EQ(page.GetBlock(2), lowerLeft);
+    EXPECT_EQ(page.GetBlock(1)->GetKind(), FBK_Picture);
+
+    CDocumentAnalysisResult facing;
+    build(facing);
+    facing.PageSplitPosition = 1250;
+    CFoundBlock* second = facing.GetBlock(1);
+    CColumnFlowOrder::Apply(facing);
+    EXPECT_EQ(facing.GetBlock(1), second);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#!/usr/bin/python3
+"""Draws the magazine and newspaper page set: scanned-looking pages of two to
+five justified text columns broken by a photograph across two columns, a title
+over some of the columns, a pull quote, a drop cap, a caption, a byline, and a
+running header and footer with the page number.
+
+Each page is written as a PNG (the page image, for la-host) and as a one-page
+PDF holding that image at its resolution (for the silent run). truth.tsv lists
+every zone of every page in the page image's pixels, one a line:
+
+    page  dpi  kind  column  order  left  top  right  bottom
+
+kind is one of header, footer, pagenumber, title, byline, text, pullquote,
+photo, caption. column is the text column a text zone belongs to (1 from the
+left; a column broken by a photograph or a quote gives one zone above and one
+below the break, with the same column), or 0 for zones outside the columns.
+order is the zone's place in the reading order (header, the columns left to
+right, each from top to bottom, a title and its byline before the columns it
+heads, a pull quote after the zone it interrupts, the footer and the page
+number last), or 0 for photographs and
+captions, whose place is not part of the column flow. right and bottom are
+exclusive. The page is turned by a slight skew after drawing; the zones are the
+bounding boxes of the turned zones.
+
+Usage: make-magazine-pages.py OUTPUT_FOLDER
+"""
+
+import io
+import math
+import os
+import random
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+FONTS = "/usr/share/fonts/truetype/dejavu/"
+SERIF = FONTS + "DejaVuSerif.ttf"
+SERIF_BOLD = FONTS + "DejaVuSerif-Bold.ttf"
+SERIF_ITALIC = FONTS + "DejaVuSerif-Italic.ttf"
+SANS = FONTS + "DejaVuSans.ttf"
+SANS_BOLD = FONTS + "DejaVuSans-Bold.ttf"
+WORDS = ("the town council met on monday evening to hear the plans for a new bridge over the river where "
+         "farmers bring their goods to market every week and the old stone walls near the church tower "
+         "have stood for three hundred years while families gathered along the water to watch boats "
+         "pass under morning light and children ran between stalls of bread cheese apples and flowers "
+         "that traders carried from villages in the valley before the roads were built").split()
+
+DPI = 300
+# Body type: 9.5 points on a 12-point line pitch, as magazines set it.
+BODY_POINTS, BODY_PITCH = 9.5, 12.0
+
+
+def px(inches):
+    return int(round(inches * DPI))
+
+
+def font(path, points):
+    return ImageFont.truetype(path, int(round(points * DPI / 72)))
+
+
+def photo(rng, w, h):
+    """A photograph-like grey image: smooth shaded shapes, a sky gradient and grain."""
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    base = 90 + 110 * (y / h)
+    for _ in range(6):
+        cx, cy = rng.uniform(0, w), rng.uniform(0, h)
+        r = rng.uniform(0.15, 0.45) * min(w, h)
+        base += rng.uniform(-70, 70) * np.exp(-(np.hypot(x - cx, y - cy) / r) ** 2)
+    base += 25 * np.sin(x / rng.uniform(9, 25)) * np.cos(y / rng.uniform(9, 25))
+    base += np.random.default_rng(rng.randrange(1 << 30)).normal(0, 14, (h, w))
+    return Image.fromarray(np.clip(base, 10, 235).astype(np.uint8), "L").convert("RGB")
+
+
+class Page:
+    def __init__(self, name, width, height, seed):
+        self.name = name
+        self.rng = random.Random(seed)
+        self.img = Image.new("RGB", (px(width), px(height)), "white")
+        self.draw = ImageDraw.Draw(self.img)
+        self.body = font(SERIF, BODY_POINTS)
+        self.zones = []  # [kind, column, ordered, left, top, right, bottom], in reading order
+        self.words = 0
+
+    def zone(self, kind, column, box, ordered=True):
+        self.zones.append([kind, column, ordered] + [int(v) for v in box])
+
+    def numbered(self):
+        """The zones with their places in the reading order (0 for those outside the flow)."""
+        order, out = 0, []
+        for zone in self.zones:
+            order += 1 if zone[2] else 0
+            out.append(zone[:2] + [order if zone[2] else 0] + zone[3:])
+        return out
+
+    def text_box(self, left, top, text, face, ordered=True, kind="title", column=0):
+        """One line of text at (left, top) in inches; its zone is the ink of the line."""
+        x, y = px(left), px(top)
+        self.draw.text((x, y), text, font=face, fill="black")
+        self.zone(kind, column, self.draw.textbbox((x, y), text, font=face), ordered)
+
+    def next_words(self, count):
+        out = [WORDS[(self.words + i) % len(WORDS)] for i in range(count)]
+        self.words += count + self.rng.randrange(0, 7)
+        return out
+
+    def justified_line(self, x, y, width, words, last):
+        """Words set from x to x + width; the last line of a paragraph stays ragged."""
+        if last or len(words) == 1:
+            self.draw.text((x, y), " ".join(words), font=self.body, fill="black")
+            return
+        widths = [self.draw.textlength(w, font=self.body) for w in words]
+        gap = (width - sum(widths)) / (len(words) - 1)
+        for word, w in zip(words, widths):
+            self.draw.text((x, y), word, font=self.body, fill="black")
+            x += w + gap
+
+    def column(self, left, top, width, bottom, column, skip=(), drop_cap=False, breaks=()):
+        """Justified paragraphs from top to bottom (inches). skip holds (top, bottom) bands left empty
+        (a photograph or a quote across the column); each stretch of lines between them is a zone, in
+        reading order. breaks holds the indexes of stretches after which another ordered zone (a pull
+        quote) is written by the caller: the column returns the zone list's positions for them."""
+        pitch = BODY_PITCH / 72
+        space = self.draw.textlength(" ", font=self.body)
+        y, stretch, boxes = top, None, []
+        paragraph_left = 0
+        cap_lines, cap_width = 0, 0
+        if drop_cap:
+            cap_font = font(SERIF_BOLD, BODY_PITCH * 2.6)
+            cap_x, cap_y = px(left), px(top) - int(0.12 * BODY_PITCH * DPI / 72)
+            self.draw.text((cap_x, cap_y), "S", font=cap_font, fill="black")
+            cap_width = self.draw.textbbox((cap_x, cap_y), "S", font=cap_font)[2] - px(left) + px(0.05)
+            cap_lines = 3
+        while y + pitch <= bottom:
+            band = next(((a, b) for a, b in skip if a - pitch < y < b), None)
+            if band:
+                if stretch:
+                    boxes.append(stretch)
+                    stretch = None
+                y = band[1]
+                continue
+            if paragraph_left <= 0:
+                paragraph_left = self.rng.randrange(4, 11)
+                indent = 0 if (drop_cap and cap_lines == 3) or not boxes and stretch is None else px(0.15)
+            else:
+                indent = 0
+            x = px(left) + indent
+            line_width = px(width) - indent
+            if cap_lines > 0:
+                x, line_width = px(left) + cap_width, px(width) - cap_width
+            words = []
+            while True:
+                word = self.next_words(1)[0]
+                if drop_cap and cap_lines == 3 and not words:
+                    word = "he"  # with the drop cap "S": "She"
+                trial = words + [word]
+                if words and sum(self.draw.textlength(w, font=self.body) for w in trial) + space * len(words) > line_width:
+                    self.words -= 1
+                    break
+                words = trial
+            paragraph_left -= 1
+            self.justified_line(x, px(y), line_width, words, paragraph_left <= 0)
+            ink = (px(left) if cap_lines > 0 else x, px(y), px(left + width), px(y + pitch))
+            stretch = list(ink) if stretch is None else [min(stretch[0], ink[0]), stretch[1], max(stretch[2], ink[2]),
+                                                          ink[3]]
+            cap_lines -= 1
+            y += pitch
+        if stretch:
+            boxes.append(stretch)
+        positions = []
+        for i, box in enumerate(boxes):
+            self.zone("text", column, box)
+            if i in breaks:
+                positions.append(len(self.zones))
+        return positions
+
+    def photo(self, left, top, width, height):
+        img = photo(self.rng, px(width), px(height))
+        self.img.paste(img, (px(left), px(top)))
+        self.zone("photo", 0, (px(left), px(top), px(left + width), px(top + height)), ordered=False)
+
+    def pull_quote(self, left, top, width, lines):
+        """A quote in large italic between two rules, across one or two columns; its zone is its text."""
+        face = font(SERIF_ITALIC, 15)
+        rule = max(2, DPI // 100)
+        self.draw.line([px(left), px(top), px(left + width), px(top)], fill="black", width=rule)
+        y = top + 0.12
+        box = None
+        for line in lines:
+            ink = self.draw.textbbox((px(left + 0.1), px(y)), line, font=face)
+            self.draw.text((px(left + 0.1), px(y)), line, font=face, fill="black")
+            box = list(ink) if box is None else [min(box[0], ink[0]), box[1], max(box[2], ink[2]), ink[3]]
+            y += 20 / 72
+        bottom = y + 0.08
+        self.draw.line([px(left), px(bottom), px(left + width), px(bottom)], fill="black", width=rule)
+        return box
+
+    def running_titles(self, header, footer, number):
+        w, h = self.img.size
+        face = font(SANS, 8)
+        self.text_box(0.6, 0.4, header, face, kind="header")
+        self.draw.line([px(0.6), px(0.62), w - px(0.6), px(0.62)], fill="black", width=2)
+        return face
+
+    def footer(self, footer, number):
+        w, h = self.img.size
+        face = font(SANS, 8)
+        y = h / DPI - 0.55
+        self.text_box(0.6, y, footer, face, kind="footer")
+        number_width = self.draw.textlength(str(number), font=face) / DPI
+        self.text_box(w / DPI - 0.6 - number_width, y, str(number), face, kind="pagenumber")
+
+    def scanned(self, skew_degrees, blur=0.6, specks=80, jpeg=80):
+        """The page as a scanner hands it over: slightly turned, blurred, specked, JPEG compressed; the
+        zones are turned with it."""
+        w, h = self.img.size
+        self.img = self.img.rotate(skew_degrees, resample=Image.BICUBIC, fillcolor="white")
+        a = math.radians(skew_degrees)
+        cx, cy = w / 2, h / 2
+
+        def turn(x, y):  # PIL turns counter-clockwise on the screen for a positive angle
+            dx, dy = x - cx, y - cy
+            return cx + dx * math.cos(a) + dy * math.sin(a), cy - dx * math.sin(a) + dy * math.cos(a)
+
+        for zone in self.zones:
+            corners = [turn(x, y) for x in (zone[3], zone[5]) for y in (zone[4], zone[6])]
+            zone[3:] = [int(min(c[0] for c in corners)), int(min(c[1] for c in corners)),
+                        int(math.ceil(max(c[0] for c in corners))), int(math.ceil(max(c[1] for c in corners)))]
+        img = self.img.filter(ImageFilter.GaussianBlur(blur))
+        draw = ImageDraw.Draw(img)
+        for _ in range(specks):
+            x, y = self.rng.uniform(0, w), self.rng.uniform(0, h)
+            r = self.rng.uniform(0.5, 1.5) * DPI / 150
+            draw.ellipse([x - r, y - r, x + r, y + r], fill="black")
+        buffer = io.BytesIO()
+        img.save(buffer, "JPEG", quality=jpeg)
+        self.img = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
+
+
+def grid(left, right, count, gutter):
+    """The left edges and the width of count columns between left and right (inches)."""
+    width = (right - left - gutter * (count - 1)) / count
+    return [left + i * (width + gutter) for i in range(count)], width
+
+
+def four_columns_landscape():
+    """Four columns on a landscape page: a title and byline over the first two, a drop cap, a photo
+    over the last two with its caption, a pull quote across the middle two."""
+    p = Page("four-columns", 11.0, 8.5, 1)
+    p.running_titles("THE VALLEY REVIEW  |  SPRING ISSUE", "The Valley Review", 41)
+    xs, w = grid(0.6, 10.4, 4, 0.25)
+    p.text_box(xs[0], 0.85, "A Bridge for the Town", font(SERIF_BOLD, 24))
+    p.text_box(xs[0], 1.45, "By Anna Miller, photographs by Tom Hale", font(SANS_BOLD, 9), kind="byline")
+    p.photo(xs[2], 0.85, 2 * w + 0.25, 2.5)
+    quote = (4.3, 5.25)
+    p.column(xs[0], 1.85, w, 7.7, 1, drop_cap=True)
+    after = p.column(xs[1], 1.85, w, 7.7, 2, skip=[quote], breaks=(0,))
+    box = p.pull_quote(xs[1], quote[0] + 0.05, 2 * w + 0.25, ["\u201cWe have waited three hundred",
+                                                              "years for this bridge.\u201d"])
+    p.zones.insert(after[0], ["pullquote", 0, True] + box)
+    p.column(xs[2], 3.75, w, 7.7, 3, skip=[quote])
+    p.text_box(xs[2], 3.4, "The old bridge at dawn, seen from the mill.", font(SANS, 8), ordered=False,
+               kind="caption")
+    p.column(xs[3], 3.75, w, 7.7, 4)
+    p.footer("The Valley Review  \u00b7  April", 41)
+    return p
+
+
+def two_columns_photo():
+    """Two columns on a portrait page with a photo set into both and a caption under it."""
+    p = Page("two-columns-photo", 8.5, 11.0, 2)
+    p.running_titles("TOWN AND COUNTRY", "Town and Country  \u00b7  Number 12", 7)
+    xs, w = grid(0.8, 7.7, 2, 0.35)
+    p.text_box(0.8, 0.9, "Harvest Brings the Valley Together", font(SERIF_BOLD, 24))
+    p.text_box(0.8, 1.45, "By Peter Long", font(SANS_BOLD, 9), kind="byline")
+    band = (4.3, 7.4)
+    p.column(xs[0], 1.85, w, 10.2, 1, skip=[band], drop_cap=True)
+    p.column(xs[1], 1.85, w, 10.2, 2, skip=[band])
+    p.photo(0.8, band[0] + 0.05, 6.9, 2.6)
+    p.text_box(0.8, band[0] + 2.75, "Farmers at the Saturday market by the church tower.", font(SANS, 8),
+               ordered=False, kind="caption")
+    p.footer("Town and Country", 7)
+    return p
+
+
+def five_columns_news():
+    """A newspaper page of five columns: a headline across all, a second story's title over the last
+    two columns, a photo over the first two with its caption, a pull quote in the third."""
+    p = Page("five-columns-news", 11.0, 17.0, 3)
+    p.running_titles("THE DAILY COURIER  |  TUESDAY", "The Daily Courier", 3)
+    xs, w = grid(0.6, 10.4, 5, 0.2)
+    p.text_box(0.6, 0.85, "Council Approves the River Bridge", font(SERIF_BOLD, 30))
+    p.text_box(0.6, 1.6, "By our town reporter", font(SANS_BOLD, 9), kind="byline")
+    p.photo(xs[0], 2.0, 2 * w + 0.2, 3.0)
+    p.text_box(xs[0], 5.1, "The river at the place of the new bridge.", font(SANS, 8), ordered=False,
+               kind="caption")
+    quote = (7.0, 8.3)
+    p.column(xs[0], 5.5, w, 16.1, 1)
+    p.column(xs[1], 5.5, w, 16.1, 2)
+    after = p.column(xs[2], 2.0, w, 16.1, 3, skip=[quote], breaks=(0,))
+    box = p.pull_quote(xs[2], quote[0] + 0.05, w, ["\u201cThe town", "will gain", "a market.\u201d"])
+    p.zones.insert(after[0], ["pullquote", 0, True] + box)
+    p.text_box(xs[3], 2.0, "Stalls Return to the Square", font(SERIF_BOLD, 18))
+    p.column(xs[3], 2.5, w, 16.1, 4, drop_cap=True)
+    p.column(xs[4], 2.5, w, 16.1, 5)
+    p.footer("The Daily Courier", 3)
+    return p
+
+
+def three_columns_photo():
+    """Three columns: a title over the last two, the first column running from the top, a photo
+    across the first two columns in the middle with text above and below it."""
+    p = Page("three-columns", 8.5, 11.0, 4)
+    p.running_titles("GARDEN AND HOME  |  MAY", "Garden and Home", 58)
+    xs, w = grid(0.7, 7.8, 3, 0.3)
+    band = (5.0, 7.6)
+    # The first column is left of the title, which heads the other two: it is read first.
+    p.column(xs[0], 0.9, w, 10.2, 1, skip=[band])
+    p.text_box(xs[1], 0.9, "Apples of the Valley", font(SERIF_BOLD, 24))
+    p.text_box(xs[1], 1.45, "By Mary Stone", font(SANS_BOLD, 9), kind="byline")
+    p.column(xs[1], 1.85, w, 10.2, 2, skip=[band], drop_cap=True)
+    p.photo(xs[0], band[0] + 0.05, 2 * w + 0.3, 2.2)
+    p.text_box(xs[0], band[0] + 2.3, "Old trees by the stone wall.", font(SANS, 8), ordered=False, kind="caption")
+    p.column(xs[2], 1.85, w, 10.2, 3)
+    p.footer("Garden and Home", 58)
+    return p
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo()]
+    skews = [0.4, -0.3, 0.25, -0.5]
+    with open(os.path.join(out, "truth.tsv"), "w") as truth:
+        for page, skew in zip(pages, skews):
+            page.scanned(skew)
+            page.img.save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
+            page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=DPI, quality=85)
+            for zone in page.numbered():
+                truth.write("\t".join([page.name, str(DPI)] + [str(v) for v in zone]) + "\n")
+
+
+if __name__ == "__main__":
+    main()
