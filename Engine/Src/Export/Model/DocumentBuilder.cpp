@@ -752,6 +752,32 @@ private:
         return best;
     }
 
+    // The picture whose caption the first paragraph of the text block of
+    // items[first, end) is, or -1: where the layout found a caption close
+    // under its picture and the text below as one block, the paragraphs
+    // found in the block part them again. The paragraph must stand closer
+    // to the picture than to the paragraph after it, as a caption does.
+    int CaptionAtHead(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+        const int picture = PictureOfCaption(items, first, first + 1);
+        if (picture < 0 || first + 1 >= end) {
+            return -1;
+        }
+        const OxObj::CRect& head = items[first].Rect;
+        const OxObj::CRect& shown = items[picture].Rect;
+        const int gap = std::max(head.top - shown.bottom, shown.top - head.bottom);
+        const int next = items[first + 1].Rect.top - head.bottom;
+        return head.top >= shown.bottom && gap < next ? picture : -1;
+    }
+
+    // The caption's text is the picture's description, before the text the
+    // picture shows, if any.
+    static void DescribeByCaption(CDocPicture& picture, const std::u16string& caption) {
+        if (caption.empty()) {
+            return;
+        }
+        picture.Text = picture.Text.empty() ? caption : caption + u" " + picture.Text;
+    }
+
     // Each caption moves next to its picture in the reading order (before
     // it when above or left of it, after it otherwise); with the layout kept
     // it is placed in a frame where it stands, and the picture where it is.
@@ -769,9 +795,11 @@ private:
                     end++;
                 }
                 const bool captionable = items[i].Block >= 0 && !items[i].Floating;
-                const int picture = captionable ? PictureOfCaption(items, i, end) : -1;
+                int picture = captionable ? PictureOfCaption(items, i, end) : -1;
                 if (picture >= 0) {
                     captions.push_back({i, end, picture});
+                } else if (captionable && end > i + 1 && (picture = CaptionAtHead(items, i, end)) >= 0) {
+                    captions.push_back({i, i + 1, picture});
                 }
             }
             i = end;
@@ -791,9 +819,13 @@ private:
         std::vector<std::vector<size_t>> after(items.size());
         for (const CCaption& caption : captions) {
             OxObj::CRect frame;
+            std::u16string text;
             for (size_t i = caption.First; i < caption.End; i++) {
                 frame = Joined(frame, items[i].Rect);
+                const std::u16string line = std::get<CDocParagraph>(items[i].Item).Text();
+                text += (text.empty() || line.empty() ? u"" : u" ") + line;
             }
+            DescribeByCaption(std::get<CDocPicture>(items[caption.Picture].Item), text);
             const OxObj::CRect& picture = items[caption.Picture].Rect;
             const bool leads = frame.bottom <= picture.top || frame.right <= picture.left;
             for (size_t i = caption.First; i < caption.End; i++) {
