@@ -247,6 +247,32 @@ TEST(PlacedItems, ACaptionInTheBlockUnderItsPictureStaysUnderItAndDescribesIt) {
     }
 }
 
+// A chart's figures read as text blocks at its edges (the years under it,
+// the values left of it) are its description, not paragraphs of the body;
+// its caption below them and the column's text stay text.
+TEST(PlacedItems, TheFiguresAtAChartsEdgesDescribeItAndStayOutOfTheText) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    fixture.AddPicture(0, {1450, 700, 2250, 1300});
+    fixture.AddTextBlock(0, {{{1360, 700, 1430, 740}, "250"}, {{1360, 990, 1430, 1030}, "100"}});
+    fixture.AddTextBlock(0, {{{1480, 1305, 2200, 1345}, "2000 2001 2002 2003"}});
+    fixture.AddTextBlock(0, {{{1450, 1480, 2100, 1530}, "Figure 4. Sales by year."}});
+    fixture.AddTextBlock(0, Lines(1350, 2250, 1650, 6, 75, "Right column goes on"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = TextsOf(document, "w:t");
+    for (const char* figure : {"250", "100", "2001"}) {
+        EXPECT_EQ(text.find(figure), std::string::npos) << figure << " in the text";
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 4. Sales by year.", "Right column goes on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    EXPECT_NE(described.find("2000 2001 2002 2003"), std::string::npos) << described;
+    EXPECT_NE(described.find("250"), std::string::npos) << described;
+}
+
 TEST(PlacedItems, FlowingTextKeepsACaptionWithItsPictureAndPlacesNothing) {
     CExportFixture fixture({{612, 792, "", false}});
     AddPageWithPlacedItems(fixture);
