@@ -1,27 +1,39 @@
 // Picture detection on the picture page set: photographs (grey, colour,
-// halftoned), a line drawing and a chart on scanned-looking pages with text
-// columns, captions and tables, and pages without pictures. The page set is
-// drawn by Samples/pictures/make-picture-pages.py into a temporary folder (or
-// read from the folder given as the argument), with its truth of picture boxes.
+// halftoned, small and large, on a skewed grainy scan), a line drawing,
+// hatching and charts on scanned-looking pages with text columns, captions
+// and tables, and pages without pictures. The page set is drawn by
+// Samples/pictures/make-picture-pages.py into a temporary folder (or read
+// from the folder given as the argument), with its truth of picture boxes and
+// the words each page shows outside its pictures.
 //
-// Calvex: the layout library's module with the page flags of a conversion;
-// its text blocks are read by Tesseract, as the engine reads them. The peer:
-// Tesseract's automatic page segmentation (--psm 1), its image blocks as its
-// pictures and its own words. Prints, per side, the picture precision and
-// recall at IoU >= 0.5 and the share of the read words whose centre lies
-// inside a true picture, page by page and over the set.
+// Three roads, each beside Tesseract's automatic page segmentation (--psm 1,
+// its image blocks as its pictures and its own words) on the same image:
+// - the page images at their own resolution: the layout library's module
+//   with the page flags of a conversion, its text blocks read by Tesseract;
+// - the same on the pages drawn at 300 dpi from their PDF files, as the
+//   conversion draws every page;
+// - the main program's silent run on the PDF files into DOCX: its pictures
+//   are the anchored drawings of the DOCX at their place, its words the
+//   document's text.
+// Each road prints, per side, the picture precision and recall at IoU >=
+// 0.5, the read words whose centre lies inside a true picture (the first two
+// roads) and the junk words: read words the page does not show outside its
+// pictures (text read off a picture, or misread).
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/publictypes.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +45,10 @@
 #include "Lingotab/LanguageIds.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
+#include "Support/DocxText.h"
 #include "Support/LayoutLibraryRun.h"
+#include "Support/ProcessTree.h"
+#include "Win/ModuleFiles.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 
@@ -48,6 +63,12 @@ const DWORD conversionPageFlags = 0x18 | 0x1 | 0x100000 | 0x200000;
 // A found picture matches a true one when their intersection is at least
 // half their union.
 const double matchingOverlap = 0.5;
+// The resolution a conversion draws every page at.
+const int conversionDpi = 300;
+// The pages the silent run recognises at once.
+const int silentRunWorkers = 4;
+// English Metric Units, the DOCX's lengths: this many an inch.
+const double emuPerInch = 914400;
 
 struct CBox {
     int left, top, right, bottom;
@@ -56,7 +77,10 @@ struct CBox {
 
 struct CTruthPage {
     std::string name;
+    int dpi = 0;
     std::vector<CBox> pictures;
+    // The words the page shows outside its pictures, lower case, letters and digits only.
+    std::set<std::string> words;
 };
 
 // What one side found on a page.
@@ -64,18 +88,41 @@ struct CFinding {
     std::vector<CBox> pictures;
     int words = 0;
     int wordsInPictures = 0;
+    int junk = 0;
 };
 
 struct CTally {
-    int matched = 0, found = 0, truths = 0, words = 0, wordsInPictures = 0;
+    int matched = 0, found = 0, truths = 0, words = 0, wordsInPictures = 0, junk = 0;
     void Add(const CFinding& finding, const std::vector<CBox>& truth, int matches) {
         matched += matches;
         found += static_cast<int>(finding.pictures.size());
         truths += static_cast<int>(truth.size());
         words += finding.words;
         wordsInPictures += finding.wordsInPictures;
+        junk += finding.junk;
     }
 };
+
+// The word in lower case, its letters and digits only.
+std::string Normalised(const std::string& word) {
+    std::string plain;
+    for (const char c : word) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return plain;
+}
+
+// Counts a read word: whether the page shows it outside its pictures.
+void CountWord(const CTruthPage& page, const std::string& word, CFinding& finding) {
+    const std::string plain = Normalised(word);
+    if (plain.empty()) {
+        return;
+    }
+    finding.words++;
+    finding.junk += page.words.count(plain) == 0 ? 1 : 0;
+}
 
 double Overlap(const CBox& a, const CBox& b) {
     const long w = std::max(0, std::min(a.right, b.right) - std::max(a.left, b.left));
@@ -122,7 +169,11 @@ std::vector<CTruthPage> ReadTruth(const fs::path& folder) {
         int dpi = 0;
         fields >> name >> dpi;
         if (pages.empty() || pages.back().name != name) {
-            pages.push_back({name, {}});
+            pages.push_back({name, dpi, {}, {}});
+            std::ifstream words(folder / (name + ".words"));
+            for (std::string word; words >> word;) {
+                pages.back().words.insert(Normalised(word));
+            }
         }
         CBox box{};
         if (fields >> box.left >> box.top >> box.right >> box.bottom) {
@@ -132,8 +183,19 @@ std::vector<CTruthPage> ReadTruth(const fs::path& folder) {
     return pages;
 }
 
-// Counts the words Tesseract reads (in the rectangle set before) and those of them inside a true picture.
-void CountWords(tesseract::TessBaseAPI& tesseract, const std::vector<CBox>& truth, CFinding& finding) {
+// The page's truth at another resolution.
+CTruthPage Scaled(const CTruthPage& page, int dpi) {
+    CTruthPage scaled = page;
+    scaled.dpi = dpi;
+    for (CBox& box : scaled.pictures) {
+        box = {box.left * dpi / page.dpi, box.top * dpi / page.dpi, box.right * dpi / page.dpi,
+               box.bottom * dpi / page.dpi};
+    }
+    return scaled;
+}
+
+// Counts the words Tesseract reads (in the rectangle set before), those of them inside a true picture and the junk.
+void CountWords(tesseract::TessBaseAPI& tesseract, const CTruthPage& truth, CFinding& finding) {
     if (tesseract.Recognize(nullptr) != 0) {
         return;
     }
@@ -150,13 +212,16 @@ void CountWords(tesseract::TessBaseAPI& tesseract, const std::vector<CBox>& trut
         if (!text || text[0] == '\0') {
             continue;
         }
-        finding.words++;
-        finding.wordsInPictures += InsideAny(truth, (left + right) / 2, (top + bottom) / 2) ? 1 : 0;
+        const int counted = finding.words;
+        CountWord(truth, text.get(), finding);
+        if (finding.words > counted) {
+            finding.wordsInPictures += InsideAny(truth.pictures, (left + right) / 2, (top + bottom) / 2) ? 1 : 0;
+        }
     } while (words->Next(tesseract::RIL_WORD));
 }
 
 // The module's blocks of the page: its pictures, and its text blocks read one by one.
-bool RunCalvex(const std::string& path, const std::vector<CBox>& truth, CFinding& finding) {
+bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& finding) {
     try {
         OxObj::LoadModule(LayoutLibraryPath());
         OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
@@ -197,7 +262,7 @@ bool RunCalvex(const std::string& path, const std::vector<CBox>& truth, CFinding
 }
 
 // Tesseract's automatic page segmentation: its image blocks and the words it reads.
-bool RunTesseract(const std::string& path, const std::vector<CBox>& truth, CFinding& finding) {
+bool RunTesseract(const std::string& path, const CTruthPage& truth, CFinding& finding) {
     PIX* pix = pixRead(path.c_str());
     tesseract::TessBaseAPI tesseract;
     if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
@@ -227,9 +292,10 @@ void PrintSide(const char* label, const CTally& tally) {
     const double precision = tally.found > 0 ? static_cast<double>(tally.matched) / tally.found : 1.0;
     const double recall = tally.truths > 0 ? static_cast<double>(tally.matched) / tally.truths : 1.0;
     const double share = tally.words > 0 ? static_cast<double>(tally.wordsInPictures) / tally.words : 0.0;
-    std::printf("  %-34s precision %.2f  recall %.2f  (%d of %d found, %d true)  words from pictures %d of %d (%.3f)\n",
+    std::printf("  %-34s precision %.2f  recall %.2f  (%d of %d found, %d true)  words from pictures %d of %d (%.3f)  "
+                "junk words %d\n",
                 label, precision, recall, tally.matched, tally.found, tally.truths, tally.wordsInPictures, tally.words,
-                share);
+                share, tally.junk);
 }
 
 fs::path PageSet(int argc, char** argv) {
@@ -246,6 +312,139 @@ fs::path PageSet(int argc, char** argv) {
     return folder;
 }
 
+// The page images drawn from the PDF files at the conversion's resolution, in colour, into the folder.
+bool DrawPages(const fs::path& pages, const std::vector<CTruthPage>& truth, const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const CTruthPage& page : truth) {
+        const std::vector<std::string> draw = {"pdftoppm",
+                                               "-r",
+                                               std::to_string(conversionDpi),
+                                               "-png",
+                                               "-singlefile",
+                                               (pages / (page.name + ".pdf")).string(),
+                                               (folder / page.name).string()};
+        if (BenchProcess::Run(draw) != 0) {
+            std::fprintf(stderr, "pdftoppm cannot draw %s (poppler-utils is needed)\n", page.name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds what both sides found on the page to their tallies; their matches.
+std::pair<int, int> Tally(const CTruthPage& truth, const CFinding& ours, const CFinding& theirs, CTally& calvex,
+                          CTally& peer) {
+    const int ourMatches = Matches(truth.pictures, ours.pictures);
+    const int theirMatches = Matches(truth.pictures, theirs.pictures);
+    calvex.Add(ours, truth.pictures, ourMatches);
+    peer.Add(theirs, truth.pictures, theirMatches);
+    return {ourMatches, theirMatches};
+}
+
+// The module and Tesseract on each page image of the folder; false when a run failed.
+bool RunImageRoad(const char* road, const fs::path& folder, const std::vector<CTruthPage>& pages) {
+    CTally calvex, peer;
+    std::printf("%s (%zu pages), IoU >= %.1f:\n", road, pages.size(), matchingOverlap);
+    for (const CTruthPage& truth : pages) {
+        const std::string path = (folder / (truth.name + ".png")).string();
+        CFinding ours, theirs;
+        if (!RunCalvex(path, truth, ours) || !RunTesseract(path, truth, theirs)) {
+            std::fprintf(stderr, "a run failed on %s\n", path.c_str());
+            return false;
+        }
+        const auto [ourMatches, theirMatches] = Tally(truth, ours, theirs, calvex, peer);
+        std::printf("  %-16s true %zu | Calvex found %zu, matched %d, words from pictures %d of %d, junk %d | "
+                    "Tesseract found %zu, matched %d, words from pictures %d of %d, junk %d\n",
+                    truth.name.c_str(), truth.pictures.size(), ours.pictures.size(), ourMatches, ours.wordsInPictures,
+                    ours.words, ours.junk, theirs.pictures.size(), theirMatches, theirs.wordsInPictures, theirs.words,
+                    theirs.junk);
+    }
+    std::printf("over the set:\n");
+    PrintSide("Calvex (layout module + Tesseract)", calvex);
+    PrintSide("peer: Tesseract --psm 1", peer);
+    return true;
+}
+
+// The number in the text after the key, from the position on; -1 when missing.
+long long NumberAfter(const std::string& text, const std::string& key, size_t from) {
+    const size_t at = text.find(key, from);
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + key.size());
+}
+
+// What the DOCX of the page holds: its anchored pictures at their place (in
+// pixels at the resolution), a picture in the text flow at no place, and the
+// words of its text.
+CFinding ReadDocx(const fs::path& docx, const fs::path& folder, const CTruthPage& truth) {
+    CFinding finding;
+    const std::string body = BenchProcess::DocxBody(docx, folder);
+    const double pixels = truth.dpi / emuPerInch;
+    for (size_t at = body.find("<w:drawing>"); at != std::string::npos; at = body.find("<w:drawing>", at + 1)) {
+        const size_t end = body.find("</w:drawing>", at);
+        if (body.compare(at + 11, 10, "<wp:anchor") != 0) {
+            finding.pictures.push_back({0, 0, 0, 0});
+            continue;
+        }
+        const long long x = NumberAfter(body, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", at);
+        const long long y = NumberAfter(body, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", at);
+        const long long cx = NumberAfter(body, "<wp:extent cx=\"", at);
+        const long long cy = NumberAfter(body, "\" cy=\"", body.find("<wp:extent", at));
+        const auto px = [pixels](long long emu) { return static_cast<int>(emu * pixels); };
+        finding.pictures.push_back({px(x), px(y), px(x + cx), px(y + cy)});
+        at = end == std::string::npos ? at : end;
+    }
+    const std::regex run("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (std::sregex_iterator match(body.begin(), body.end(), run), end; match != end; ++match) {
+        std::istringstream words((*match)[1].str());
+        for (std::string word; words >> word;) {
+            CountWord(truth, word, finding);
+        }
+    }
+    return finding;
+}
+
+// The silent run on the PDF files into DOCX beside Tesseract on the pages
+// drawn at the conversion's resolution; false when the run failed.
+bool RunSilentRoad(const fs::path& pages, const fs::path& drawn, const std::vector<CTruthPage>& truths) {
+    const fs::path folder = BenchProcess::MakeProgramFolder("calvex-pictures-bench");
+    BenchProcess::WriteSilentRunSettings(folder / "registry", silentRunWorkers);
+    std::vector<std::string> run = {Win::GetProgramFolder() + "/Calvex"};
+    for (const CTruthPage& truth : truths) {
+        fs::copy_file(pages / (truth.name + ".pdf"), folder / (truth.name + ".pdf"),
+                      fs::copy_options::overwrite_existing);
+        run.push_back((folder / (truth.name + ".pdf")).string());
+    }
+    const bool converted = BenchProcess::Run(run) == 0;
+    CTally calvex, peer;
+    std::printf("the silent run into DOCX beside Tesseract on the pages at %d dpi, IoU >= %.1f:\n", conversionDpi,
+                matchingOverlap);
+    for (const CTruthPage& page : truths) {
+        const CTruthPage truth = Scaled(page, conversionDpi);
+        const CFinding ours = ReadDocx(folder / (page.name + ".docx"), folder, truth);
+        CFinding theirs;
+        if (!RunTesseract((drawn / (page.name + ".png")).string(), truth, theirs)) {
+            return false;
+        }
+        const auto [ourMatches, theirMatches] = Tally(truth, ours, theirs, calvex, peer);
+        std::printf("  %-16s true %zu | DOCX pictures %zu, matched %d, junk words %d of %d | Tesseract found %zu, "
+                    "matched %d, junk words %d of %d\n",
+                    page.name.c_str(), truth.pictures.size(), ours.pictures.size(), ourMatches, ours.junk, ours.words,
+                    theirs.pictures.size(), theirMatches, theirs.junk, theirs.words);
+    }
+    std::printf("over the set:\n");
+    PrintSide("Calvex (silent run, DOCX)", calvex);
+    PrintSide("peer: Tesseract --psm 1", peer);
+    if (std::getenv("PICTURES_BENCH_KEEP") != nullptr) {
+        std::printf("files kept in %s\n", folder.c_str());
+    } else {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    if (!converted) {
+        std::fprintf(stderr, "the silent run failed\n");
+    }
+    return converted;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,26 +458,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no pages in %s\n", (folder / "truth.tsv").c_str());
         return 1;
     }
-    CTally calvex, peer;
-    std::printf("pictures of the picture page set (%zu pages), IoU >= %.1f:\n", pages.size(), matchingOverlap);
-    for (const CTruthPage& truth : pages) {
-        const std::string path = (folder / (truth.name + ".png")).string();
-        CFinding ours, theirs;
-        if (!RunCalvex(path, truth.pictures, ours) || !RunTesseract(path, truth.pictures, theirs)) {
-            std::fprintf(stderr, "a run failed on %s\n", path.c_str());
-            return 1;
-        }
-        const int ourMatches = Matches(truth.pictures, ours.pictures);
-        const int theirMatches = Matches(truth.pictures, theirs.pictures);
-        calvex.Add(ours, truth.pictures, ourMatches);
-        peer.Add(theirs, truth.pictures, theirMatches);
-        std::printf("  %-16s true %zu | Calvex found %zu, matched %d, words from pictures %d of %d | Tesseract found "
-                    "%zu, matched %d, words from pictures %d of %d\n",
-                    truth.name.c_str(), truth.pictures.size(), ours.pictures.size(), ourMatches, ours.wordsInPictures,
-                    ours.words, theirs.pictures.size(), theirMatches, theirs.wordsInPictures, theirs.words);
+    if (!RunImageRoad("pictures of the page images at their own resolution", folder, pages)) {
+        return 1;
     }
-    std::printf("over the set:\n");
-    PrintSide("Calvex (layout module + Tesseract)", calvex);
-    PrintSide("peer: Tesseract --psm 1", peer);
-    return 0;
+    const fs::path drawn = folder / "drawn-300";
+    std::vector<CTruthPage> scaled;
+    for (const CTruthPage& page : pages) {
+        scaled.push_back(Scaled(page, conversionDpi));
+    }
+    if (!DrawPages(folder, pages, drawn) || !RunImageRoad("pictures of the pages drawn at 300 dpi", drawn, scaled)) {
+        return 1;
+    }
+    return RunSilentRoad(folder, drawn, pages) ? 0 : 1;
 }

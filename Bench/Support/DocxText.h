@@ -12,8 +12,9 @@
 
 namespace BenchProcess {
 
-// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
-inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
+// The body of a DOCX as it stands (word/document.xml), written into the
+// folder on the way; empty when the file does not open.
+inline std::string DocxBody(const std::filesystem::path& docx, const std::filesystem::path& folder) {
     const std::filesystem::path xml = folder / "document.xml";
     const pid_t child = [&] {
         posix_spawn_file_actions_t actions;
@@ -30,7 +31,12 @@ inline std::string DocxText(const std::filesystem::path& docx, const std::filesy
     if (Wait(child) != 0) {
         return std::string();
     }
-    const std::string body = ReadWhole(xml.string());
+    return ReadWhole(xml.string());
+}
+
+// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
+inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
+    const std::string body = DocxBody(docx, folder);
     std::string text;
     bool inTag = false;
     for (size_t i = 0; i < body.size(); i++) {

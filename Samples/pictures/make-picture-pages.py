@@ -5,9 +5,12 @@ drawings, captions, text columns and tables, and pages without any picture.
 Every picture is generated here (gradients, noise textures, halftone dots,
 hatching), so the set carries no outside image. Each page is written as a PNG
 (the page image, for la-host) and as a one-page PDF holding that image at its
-resolution (for the silent run); truth.tsv lists every picture's box in the
-page image's pixels: page, dpi, left, top, right, bottom (right and bottom
+resolution (for the silent run); truth.tsv lists every picture's box (where its
+ink is) in the page image's pixels: page, dpi, left, top, right, bottom (right and bottom
 exclusive). A page without pictures has one line with its name and dpi alone.
+Each page's NAME.words lists, one a line in lower case, the words the page
+shows outside its pictures: a word read from a page that is not in its list
+comes from inside a picture (or is misread).
 
 Usage: make-picture-pages.py OUTPUT_FOLDER
 """
@@ -87,6 +90,44 @@ def drawing(rng, w, h, stroke):
     return img
 
 
+def hatching(rng, w, h, stroke):
+    """Shapes shaded by fine parallel hatching, as in a book's woodcut."""
+    img = Image.new("RGB", (w, h), "white")
+    draw = ImageDraw.Draw(img)
+    for _ in range(4):
+        x0, y0 = rng.uniform(0, 0.6) * w, rng.uniform(0, 0.6) * h
+        x1, y1 = x0 + rng.uniform(0.25, 0.4) * w, y0 + rng.uniform(0.25, 0.4) * h
+        step = stroke * rng.choice((3, 4, 5))
+        horizontal = rng.random() < 0.5
+        for t in range(0, int(max(x1 - x0, y1 - y0)), step):
+            if horizontal and y0 + t < y1:
+                draw.line([x0, y0 + t, x1, y0 + t], fill="black", width=stroke)
+            elif not horizontal and x0 + t < x1:
+                draw.line([x0 + t, y0, x0 + t, y1], fill="black", width=stroke)
+        draw.rectangle([x0, y0, x1, y1], outline="black", width=stroke)
+    return img
+
+
+def line_chart(rng, w, h, dpi):
+    """A line chart over a grid of fine rules, its labels outside the grid."""
+    img = Image.new("RGB", (w, h), "white")
+    draw = ImageDraw.Draw(img)
+    font = ImageFont.truetype(FONT, int(7 * dpi / 72))
+    left, top, right, bottom = w * 0.12, h * 0.05, w * 0.97, h * 0.85
+    rule = max(1, dpi // 150)
+    for i in range(9):
+        x = left + (right - left) * i / 8
+        draw.line([x, top, x, bottom], fill=(150, 150, 150), width=rule)
+    for i in range(6):
+        y = top + (bottom - top) * i / 5
+        draw.line([left, y, right, y], fill=(150, 150, 150), width=rule)
+        draw.text((w * 0.01, y - dpi * 0.04), str(50 * (5 - i)), font=font, fill="black")
+    for series in range(2):
+        points = [(left + (right - left) * i / 16, top + (bottom - top) * rng.uniform(0.1, 0.9)) for i in range(17)]
+        draw.line(points, fill=("black", (200, 40, 40))[series], width=max(2, dpi // 75))
+    return img
+
+
 def chart(rng, w, h, dpi):
     """A bar chart with labels: a picture holding some text of its own."""
     img = Image.new("RGB", (w, h), "white")
@@ -112,6 +153,11 @@ class Page:
         self.font = ImageFont.truetype(FONT, int(10 * dpi / 72))
         self.bold = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", int(16 * dpi / 72))
         self.pictures = []
+        self.words = set()
+
+    def text(self, left, top, text, font):
+        self.draw.text((self.px(left), self.px(top)), text, font=font, fill="black")
+        self.words.update(text.lower().split())
 
     def px(self, inches):
         return int(round(inches * self.dpi))
@@ -128,14 +174,14 @@ class Page:
             text = prose(self.rng, chars)
             while self.draw.textlength(text, font=self.font) > self.px(width):
                 text = text.rsplit(" ", 1)[0]
-            self.draw.text((self.px(left), self.px(y)), text, font=self.font, fill="black")
+            self.text(left, y, text, self.font)
             y += pitch
 
     def title(self, left, top, text):
-        self.draw.text((self.px(left), self.px(top)), text, font=self.bold, fill="black")
+        self.text(left, top, text, self.bold)
 
     def caption(self, left, top, text):
-        self.draw.text((self.px(left), self.px(top)), text, font=self.font, fill="black")
+        self.text(left, top, text, self.font)
 
     def picture(self, kind, left, top, width, height):
         w, h = self.px(width), self.px(height)
@@ -147,10 +193,18 @@ class Page:
             img = halftone(photo(self.rng, w, h, False), max(4, self.dpi // 40))
         elif kind == "drawing":
             img = drawing(self.rng, w, h, max(1, self.dpi // 100))
+        elif kind == "hatching":
+            img = hatching(self.rng, w, h, max(1, self.dpi // 150))
+        elif kind == "line-chart":
+            img = line_chart(self.rng, w, h, self.dpi)
         else:
             img = chart(self.rng, w, h, self.dpi)
         self.img.paste(img, (self.px(left), self.px(top)))
-        self.pictures.append((self.px(left), self.px(top), self.px(left) + w, self.px(top) + h))
+        # The picture's box is where its ink is: a drawing without a frame
+        # leaves white at its edges that belongs to no picture a reader sees.
+        ink = Image.eval(img.convert("L"), lambda v: 255 if v < 235 else 0).getbbox() or (0, 0, w, h)
+        self.pictures.append((self.px(left) + ink[0], self.px(top) + ink[1], self.px(left) + ink[2],
+                              self.px(top) + ink[3]))
 
     def table(self, left, top, cols, rows, cw, rh):
         for r in range(rows + 1):
@@ -162,12 +216,18 @@ class Page:
         for r in range(rows):
             for c in range(cols):
                 text = str(self.rng.randrange(100, 9999)) if r and c else self.rng.choice(WORDS).title()
-                self.draw.text((self.px(left + c * cw + 0.06), self.px(top + r * rh + 0.06)), text, font=self.font,
-                               fill="black")
+                self.text(left + c * cw + 0.06, top + r * rh + 0.06, text, self.font)
 
-    def scanned(self, blur=0.0, specks=0, jpeg=0):
-        """The page as a scanner hands it over: blurred, specked, JPEG compressed."""
+    def scanned(self, blur=0.0, specks=0, jpeg=0, skew=0.0, grain=0):
+        """The page as a scanner hands it over: turned by skew degrees (counter-clockwise),
+        blurred, on greyish paper with grain of that spread, specked, JPEG compressed."""
         img = self.img
+        if skew:
+            img = img.rotate(skew, resample=Image.BICUBIC, fillcolor="white")
+            self.pictures = [self.turned(box, skew) for box in self.pictures]
+        if grain:
+            noise = np.random.default_rng(self.rng.randrange(1 << 30)).normal(-8, grain, (img.height, img.width, 1))
+            img = Image.fromarray(np.clip(np.asarray(img, dtype=np.float32) + noise, 0, 255).astype(np.uint8), "RGB")
         if blur:
             img = img.filter(ImageFilter.GaussianBlur(blur))
         if specks:
@@ -181,6 +241,16 @@ class Page:
             img.save(buffer, "JPEG", quality=jpeg)
             img = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
         self.img = img
+
+    def turned(self, box, degrees):
+        """The bounding box of a box after the page turned about its centre."""
+        a = np.radians(degrees)
+        cx, cy = self.img.width / 2, self.img.height / 2
+        xs, ys = [], []
+        for x, y in ((box[0], box[1]), (box[2], box[1]), (box[0], box[3]), (box[2], box[3])):
+            xs.append(cx + (x - cx) * np.cos(a) + (y - cy) * np.sin(a))
+            ys.append(cy - (x - cx) * np.sin(a) + (y - cy) * np.cos(a))
+        return (int(min(xs)), int(min(ys)), int(np.ceil(max(xs))), int(np.ceil(max(ys))))
 
 
 def build_pages():
@@ -255,6 +325,48 @@ def build_pages():
     p.scanned(blur=0.6, jpeg=80)
     pages.append(p)
 
+    # Fine lines: a hatched woodcut in a column at 300 dpi, a line chart over
+    # a grid of rules, each with its caption; neither is a table.
+    p = Page("hatching-book", 300, 11)
+    p.column(1.0, 1.0, 6.5, 3.0)
+    p.picture("hatching", 1.5, 3.3, 5.5, 3.6)
+    p.caption(1.5, 7.05, "The harvest, cut in wood.")
+    p.column(1.0, 7.5, 6.5, 10.0)
+    p.scanned(blur=0.6, specks=30, jpeg=85)
+    pages.append(p)
+
+    p = Page("line-chart", 200, 12)
+    p.title(1.0, 0.8, "Prices over the year")
+    p.column(1.0, 1.4, 3.0, 10.0)
+    p.picture("line-chart", 4.4, 1.5, 3.2, 2.4)
+    p.caption(4.4, 4.05, "Figure 8. Prices by month.")
+    p.column(4.4, 4.5, 3.2, 10.0)
+    p.scanned(blur=0.5, jpeg=85)
+    pages.append(p)
+
+    # A small grey photograph with its caption a few points under it, and a
+    # colour one at the foot of the other column, on a skewed, grainy scan.
+    p = Page("skewed-scan", 300, 13)
+    p.title(1.0, 0.8, "Stone walls near the bridge")
+    p.column(1.0, 1.4, 3.0, 3.0)
+    p.picture("photo", 1.0, 3.2, 1.8, 1.3)
+    p.caption(1.0, 4.57, "Figure 9. The wall.")
+    p.column(1.0, 5.0, 3.0, 10.0)
+    p.column(4.5, 1.4, 3.0, 6.6)
+    p.picture("colour", 4.5, 6.9, 3.0, 2.6)
+    p.caption(4.5, 9.6, "Figure 10. The tower by night.")
+    p.scanned(blur=0.7, specks=80, jpeg=75, skew=1.2, grain=9)
+    pages.append(p)
+
+    # A halftone with its caption two points under it.
+    p = Page("halftone-close", 300, 14)
+    p.column(1.0, 1.0, 3.0, 10.0)
+    p.picture("halftone", 4.5, 1.2, 2.4, 1.8)
+    p.caption(4.5, 3.03, "Figure 11. The bridge in the morning light.")
+    p.column(4.5, 3.6, 3.0, 10.0)
+    p.scanned(blur=0.6, jpeg=80)
+    pages.append(p)
+
     p = Page("text-only", 300, 7)
     p.title(1.0, 0.8, "Notes on the market")
     p.column(1.0, 1.4, 3.0, 10.0)
@@ -290,6 +402,8 @@ def main():
         for page in build_pages():
             page.img.save(os.path.join(out, page.name + ".png"), dpi=(page.dpi, page.dpi))
             page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=page.dpi, quality=85)
+            with open(os.path.join(out, page.name + ".words"), "w") as words:
+                words.write("".join(word + "\n" for word in sorted(page.words)))
             if not page.pictures:
                 truth.write(page.name + "\t" + str(page.dpi) + "\n")
             for box in page.pictures:

@@ -223,6 +223,8 @@ std::string Letters(const std::string& text) {
 // its control words left out.
 std::string RtfText(std::string rtf) {
     rtf = std::regex_replace(rtf, std::regex("\\{\\\\fonttbl(\\{[^}]*\\})*\\}"), "");
+    // A picture's description is a group inside its picture's group.
+    rtf = std::regex_replace(rtf, std::regex("\\{\\\\\\*\\\\picprop(\\{\\\\sp(\\{[^}]*\\})*\\})*\\}"), "");
     rtf = std::regex_replace(rtf, std::regex("\\{\\\\pict[^}]*\\}"), "");
     rtf = std::regex_replace(rtf, std::regex("\\\\[a-z]+-?[0-9]* ?"), "");
     return std::regex_replace(rtf, std::regex("[{}]"), "");

@@ -90,6 +90,127 @@ CTestPage ColumnsWithPicturePage(bool withPicture = true) {
     return page;
 }
 
+// Drawings of fine lines beside a text column: the frames, rules and grids
+// they make are no table, and the pieces of their lines no text.
+enum class TFineLines { Engraving, Hatching, LineChart };
+
+// The drawing's place on its page, in points from the top left corner.
+constexpr int DrawingLeft = 300;
+constexpr int DrawingTop = 60;
+constexpr int DrawingRight = 560;
+constexpr int DrawingBottom = 300;
+
+std::string Line(double x0, double y0, double x1, double y1) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), "%.1f %.1f m %.1f %.1f l S\n", x0, PageHeight - y0, x1, PageHeight - y1);
+    return buffer;
+}
+
+// The next number below range of the drawing's sequence.
+int Next(unsigned& state, int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 16) % static_cast<unsigned>(range));
+}
+
+// An engraving: a frame, outlines of round shapes shaded by slanted strokes,
+// and long lines across.
+std::string Engraving(unsigned& state) {
+    const auto next = [&state](int range) { return Next(state, range); };
+    std::string content = "0.5 w\n" + Line(DrawingLeft, DrawingTop, DrawingRight, DrawingTop) +
+                          Line(DrawingRight, DrawingTop, DrawingRight, DrawingBottom) +
+                          Line(DrawingRight, DrawingBottom, DrawingLeft, DrawingBottom) +
+                          Line(DrawingLeft, DrawingBottom, DrawingLeft, DrawingTop) + "0.5 w\n";
+    for (int shape = 0; shape < 5; shape++) {
+        const int x0 = DrawingLeft + 10 + next(140);
+        const int y0 = DrawingTop + 10 + next(130);
+        const int w = 50 + next(60);
+        const int h = 40 + next(50);
+        const int steps = 24;
+        for (int i = 0; i < steps; i++) {
+            const double a = 2 * M_PI * i / steps;
+            const double b = 2 * M_PI * (i + 1) / steps;
+            content += Line(x0 + w / 2.0 * (1 + std::cos(a)), y0 + h / 2.0 * (1 + std::sin(a)),
+                            x0 + w / 2.0 * (1 + std::cos(b)), y0 + h / 2.0 * (1 + std::sin(b)));
+        }
+        for (double x = x0; x < x0 + w; x += 1.5) {
+            content += Line(x, y0 + h / 2.0, x + h * 0.3, y0 + h);
+        }
+    }
+    for (int i = 0; i < 12; i++) {
+        content +=
+                Line(DrawingLeft + next(260), DrawingTop + next(240), DrawingLeft + next(260), DrawingTop + next(240));
+    }
+    return content;
+}
+
+// Overlapping fields of parallel rules, some across, some down, without a frame.
+std::string Hatching(unsigned& state) {
+    const auto next = [&state](int range) { return Next(state, range); };
+    std::string content = "0.4 w\n";
+    const int fields[4][4] = {{0, 0, 150, 110}, {110, 40, 260, 150}, {20, 120, 170, 240}, {140, 150, 260, 240}};
+    for (int f = 0; f < 4; f++) {
+        const int* r = fields[f];
+        const int step = 2 + next(2);
+        for (int t = 0; f % 2 == 0 && r[1] + t < r[3]; t += step) {
+            content += Line(DrawingLeft + r[0], DrawingTop + r[1] + t, DrawingLeft + r[2], DrawingTop + r[1] + t);
+        }
+        for (int t = 0; f % 2 == 1 && r[0] + t < r[2]; t += step) {
+            content += Line(DrawingLeft + r[0] + t, DrawingTop + r[1], DrawingLeft + r[0] + t, DrawingTop + r[3]);
+        }
+    }
+    return content;
+}
+
+// A line chart: two jagged lines over a grey grid of fine rules, with the
+// values written left of the grid.
+std::string LineChart(unsigned& state) {
+    const auto next = [&state](int range) { return Next(state, range); };
+    const int left = DrawingLeft + 30;
+    std::string content = "0.5 G 0.5 w\n";
+    for (int i = 0; i <= 8; i++) {
+        const double x = left + (DrawingRight - left) * i / 8.0;
+        content += Line(x, DrawingTop, x, DrawingBottom);
+    }
+    for (int i = 0; i <= 5; i++) {
+        const double y = DrawingTop + (DrawingBottom - DrawingTop) * i / 5.0;
+        content += Line(left, y, DrawingRight, y);
+        content += "BT /F1 7 Tf " + std::to_string(DrawingLeft) + " " + std::to_string(PageHeight - y - 2) + " Td (" +
+                   std::to_string(50 * (5 - i)) + ") Tj ET\n";
+    }
+    content += "0 G 1.2 w\n";
+    for (int series = 0; series < 2; series++) {
+        double x = left;
+        double y = DrawingTop + 20 + next(200);
+        for (int i = 1; i <= 16; i++) {
+            const double nextX = left + (DrawingRight - left) * i / 16.0;
+            const double nextY = DrawingTop + 20 + next(200);
+            content += Line(x, y, nextX, nextY);
+            x = nextX;
+            y = nextY;
+        }
+    }
+    return content;
+}
+
+// The column of prose at the left and the drawing beside it.
+CTestPage FineLinesPage(TFineLines kind) {
+    CTestPage page;
+    page.width = PageWidth;
+    page.height = PageHeight;
+    unsigned state = 12345u + static_cast<unsigned>(kind);
+    std::string content = kind == TFineLines::Engraving  ? Engraving(state)
+                          : kind == TFineLines::Hatching ? Hatching(state)
+                                                         : LineChart(state);
+    content += "0 g\n";
+    const std::vector<std::string> lines = ColumnLines(3);
+    for (int i = 0; i < LineCount; i++) {
+        content += "BT /F1 10 Tf 36 " + std::to_string(PageHeight - (ColumnTop + i * LinePitch)) + " Td (" + lines[i] +
+                   ") Tj ET\n";
+    }
+    page.content = content;
+    return page;
+}
+
 // The picture blocks of the page's layout, and its text blocks' rectangles.
 std::vector<OxObj::CRect> BlocksOfPage(IBatchPage* page, bool pictures) {
     std::vector<OxObj::CRect> rects;
@@ -102,6 +223,15 @@ std::vector<OxObj::CRect> BlocksOfPage(IBatchPage* page, bool pictures) {
         }
     }
     return rects;
+}
+
+// No text block of the page's layout meets the rectangle.
+void ExpectNoTextBlockMeets(IBatchPage* page, const OxObj::CRect& rect) {
+    for (const OxObj::CRect& text : BlocksOfPage(page, false)) {
+        OxObj::CRect common;
+        EXPECT_FALSE(common.Intersect(text, rect))
+                << "a text block at " << text.left << "," << text.top << "," << text.right << "," << text.bottom;
+    }
 }
 
 // The number in the XML after the first occurrence of key at or after from.
@@ -132,11 +262,7 @@ TEST(PictureRecognition, AScannedPhotographIsOnePictureAtItsPlaceInTheDocxAndNev
     EXPECT_NEAR(picture.top, PictureTop * scale, tolerance);
     EXPECT_NEAR(picture.right, PictureRight * scale, tolerance);
     EXPECT_NEAR(picture.bottom, PictureBottom * scale, tolerance);
-    for (const OxObj::CRect& text : BlocksOfPage(fixture.Page(0), false)) {
-        OxObj::CRect common;
-        EXPECT_FALSE(common.Intersect(text, picture))
-                << "a text block at " << text.left << "," << text.top << "," << text.right << "," << text.bottom;
-    }
+    ExpectNoTextBlockMeets(fixture.Page(0), picture);
 
     const std::string path = fixture.File("scan.docx");
     ASSERT_EQ(fixture.Export(3, path), 0u);
@@ -208,6 +334,68 @@ TEST(PictureRecognition, ScannedPagesWithoutPicturesGetNoPictureBlock) {
         EXPECT_EQ(Count(ReadPackage(path).at("word/document.xml"), "<w:drawing>"), 0);
     }
 }
+
+struct CFineLinesCase {
+    const char* name;
+    TFineLines kind;
+    int dpi;
+};
+
+void PrintTo(const CFineLinesCase& c, std::ostream* os) { *os << c.name; }
+
+class FineLinesTest : public ::testing::TestWithParam<CFineLinesCase> {};
+
+// A drawing of fine lines beside a column, scanned, through a conversion's
+// recognition and the DOCX export: it is one picture where it stands, no
+// table, and no text is read off it.
+TEST_P(FineLinesTest, ADrawingOfFineLinesIsAPictureNeitherTableNorText) {
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {FineLinesPage(GetParam().kind)});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), GetParam().dpi);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    fixture.Batch()->GetOptions()->GetExportParams()->GetWordProcessorGroup()->SetLayoutValue(ELV_WordLayout);
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const double scale = fixture.Page(0)->GetResolution() / 72.0;
+    const OxObj::CRect drawing(static_cast<int>(DrawingLeft * scale), static_cast<int>(DrawingTop * scale),
+                               static_cast<int>(DrawingRight * scale), static_cast<int>(DrawingBottom * scale));
+    ILABlockList* blocks = fixture.Page(0)->GetLayoutPage()->GetLayout()->GetBlocks();
+    std::string found;
+    for (int i = 0; i < blocks->GetCount(); i++) {
+        const OxObj::CRect rect = blocks->GetItem(i)->GetRegion()->GetBoundingRect();
+        found += " " + std::to_string(blocks->GetItem(i)->GetKind()) + "[" + std::to_string(rect.left) + "," +
+                 std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom) + "]";
+        EXPECT_EQ(dynamic_cast<ILATableBlock*>(blocks->GetItem(i)), nullptr) << "a table block";
+    }
+    SCOPED_TRACE(found);
+    const std::vector<OxObj::CRect> pictures = BlocksOfPage(fixture.Page(0), true);
+    ASSERT_EQ(pictures.size(), 1u);
+    OxObj::CRect common;
+    ASSERT_TRUE(common.Intersect(pictures.front(), drawing));
+    EXPECT_GE(static_cast<double>(common.Width()) * common.Height(),
+              0.5 * static_cast<double>(drawing.Width()) * drawing.Height());
+    // No text block meets the drawing (of the chart: its grid; the values
+    // beside the grid are text).
+    OxObj::CRect lines = drawing;
+    if (GetParam().kind == TFineLines::LineChart) {
+        lines.left = static_cast<int>((DrawingLeft + 30) * scale);
+    }
+    ExpectNoTextBlockMeets(fixture.Page(0), lines);
+
+    const std::string path = fixture.File("scan.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:drawing>"), 1);
+    EXPECT_EQ(Count(document, "<w:tbl>"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngravingHatchingLineChart, FineLinesTest,
+                         ::testing::Values(CFineLinesCase{"Engraving150", TFineLines::Engraving, 150},
+                                           CFineLinesCase{"Engraving300", TFineLines::Engraving, 300},
+                                           CFineLinesCase{"Hatching150", TFineLines::Hatching, 150},
+                                           CFineLinesCase{"Hatching300", TFineLines::Hatching, 300},
+                                           CFineLinesCase{"LineChart150", TFineLines::LineChart, 150},
+                                           CFineLinesCase{"LineChart300", TFineLines::LineChart, 300}),
+                         [](const ::testing::TestParamInfo<CFineLinesCase>& info) { return info.param.name; });
 
 TEST(PictureRecognition, APictureBetweenTwoColumnsStaysAPictureBlockBetweenTheirTextBlocks) {
     CExportFixture fixture({ColumnsWithPicturePage()});

@@ -192,6 +192,87 @@ TEST(PlacedItems, ACaptionStaysOneLineWhereTheDocumentSetsItWider) {
     }
 }
 
+// A picture as wide as its column, lower than the top of the text beside
+// it, and its caption close under it that the layout found with the column's
+// text below as one block: the caption is a paragraph of its own after the
+// picture, and in the DOCX rendered by LibreOffice a line at its place under
+// the picture, not in the white above the picture, with the text under it
+// following it; the caption's text is the picture's description (DOCX, RTF,
+// HTML).
+TEST(PlacedItems, ACaptionInTheBlockUnderItsPictureStaysUnderItAndDescribesIt) {
+    const std::string caption = "Figure 5. The mill at dawn.";
+    const OxObj::CRect picture(1350, 700, 2250, 1300);
+    const OxObj::CRect captionRect(1350, 1340, 2000, 1390);
+    for (const char* name : {"under.docx", "under.rtf", "under.html"}) {
+        SCOPED_TRACE(name);
+        const std::string file = name;
+        CExportFixture fixture({{612, 792, "", false}});
+        fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+        fixture.AddPicture(0, picture);
+        std::vector<CFixtureLine> right = {{captionRect, caption}};
+        for (const CFixtureLine& line : Lines(1350, 2250, 1520, 8, 75, "Right column goes on")) {
+            right.push_back(line);
+        }
+        fixture.AddTextBlock(0, right);
+        const std::string path = fixture.File(name);
+        const int format = file.ends_with(".rtf") ? 0 : file.ends_with(".html") ? 14 : 3;
+        ASSERT_EQ(fixture.Export(format, path), 0u);
+        const std::string text = DocumentText(path, format);
+        const std::string description = format == 3    ? "descr=\"" + caption + "\""
+                                        : format == 14 ? "alt=\"" + caption + "\""
+                                                       : "{\\sv " + caption + "}";
+        EXPECT_NE(text.find(description), std::string::npos) << "no description " << description;
+        ExpectInOrder(text, {"Left column begins", caption, "Right column goes on"});
+        if (format != 3) {
+            continue;
+        }
+        if (!CResultRenderer::CanRender(path)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(rendered.Error, "");
+        const std::vector<CPdfWord> words = PdfWords(rendered.Pdf);
+        const auto at = [&words](const char* word) {
+            return std::find_if(words.begin(), words.end(), [word](const CPdfWord& w) { return w.Text == word; });
+        };
+        const auto figure = at("Figure");
+        const auto below = at("Right");
+        ASSERT_NE(figure, words.end());
+        ASSERT_NE(below, words.end());
+        const double points = 72.0 / resolution;
+        EXPECT_GE(figure->Top, picture.bottom * points - 2) << "the caption stands above its picture's foot";
+        EXPECT_NEAR(figure->Top, captionRect.top * points, 8);
+        EXPECT_NEAR(figure->Left, captionRect.left * points, 6);
+        EXPECT_GT(below->Top, figure->Bottom);
+    }
+}
+
+// A chart's figures read as text blocks at its edges (the years under it,
+// the values left of it) are its description, not paragraphs of the body;
+// its caption below them and the column's text stay text.
+TEST(PlacedItems, TheFiguresAtAChartsEdgesDescribeItAndStayOutOfTheText) {
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    fixture.AddPicture(0, {1450, 700, 2250, 1300});
+    fixture.AddTextBlock(0, {{{1360, 700, 1430, 740}, "250"}, {{1360, 990, 1430, 1030}, "100"}});
+    fixture.AddTextBlock(0, {{{1480, 1305, 2200, 1345}, "2000 2001 2002 2003"}});
+    fixture.AddTextBlock(0, {{{1450, 1480, 2100, 1530}, "Figure 4. Sales by year."}});
+    fixture.AddTextBlock(0, Lines(1350, 2250, 1650, 6, 75, "Right column goes on"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = TextsOf(document, "w:t");
+    for (const char* figure : {"250", "100", "2001"}) {
+        EXPECT_EQ(text.find(figure), std::string::npos) << figure << " in the text";
+    }
+    ExpectInOrder(text, {"Left column begins", "Figure 4. Sales by year.", "Right column goes on"});
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    EXPECT_NE(described.find("2000 2001 2002 2003"), std::string::npos) << described;
+    EXPECT_NE(described.find("250"), std::string::npos) << described;
+}
+
 TEST(PlacedItems, FlowingTextKeepsACaptionWithItsPictureAndPlacesNothing) {
     CExportFixture fixture({{612, 792, "", false}});
     AddPageWithPlacedItems(fixture);

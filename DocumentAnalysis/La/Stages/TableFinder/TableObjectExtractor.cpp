@@ -1,11 +1,14 @@
 #include "Stages/TableFinder/TableObjectExtractor.h"
 
+#include <algorithm>
+
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
 #include "OxObj/QuickSort.h"
 #include "Core/Objects/LineImageObject.h"
 #include "Stages/TableFinder/FoundTableStructure.h"
 #include "Stages/TableFinder/TableObjectHypothesesFinder.h"
+#include "Stages/Pictures/TextLikeness.h"
 #include "Stages/Tables/TableAnalyzer.h"
 #include "Stages/Tables/Quality/TableQualityCalculator.h"
 
@@ -25,6 +28,37 @@ CRectangularArea OccupiedRect(const CTableCell& cell) {
         return rect;
     }
     return cell;
+}
+
+// The mean text quality of the lines in the cells (weighted by their areas)
+// at and below which the grid holds a picture rather than a table, and the
+// one from which it is a table as far as its contents go. A table's cells
+// hold text; a drawing of fine lines (an engraving, hatching, a chart's grid)
+// makes frames and rules as well, but the lines found in them are pieces of
+// the drawing, whose text quality is poor.
+const int pictureTextQuality = 256;
+const int tableTextQuality = 384;
+
+// How much the contents of the structure's cells are text: 1024 when their
+// lines are text (or the cells hold no lines, an empty form), falling to 0
+// as the text gives way to pieces of a drawing.
+CQuality CellTextQuality(const CTableStructure& structure) {
+    const int height = std::max(0, structure.GetTextHeight());
+    OxObj::CArray<CWeightedQuality> lines;
+    const CTableCellsStructure& cells = structure.GetCells();
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        for (const CImageObject* object : cell->Objects) {
+            const auto* line = dynamic_cast<const CLineImageObject*>(object);
+            if (line != nullptr && object->Width() > 0 && object->Height() > 0) {
+                AddWeightedQuality(lines, LineTextQuality(*line, height), object->Width() * object->Height());
+            }
+        }
+    }
+    if (lines.IsEmpty()) {
+        return CQuality::Maximum;
+    }
+    const int mean = static_cast<int>(CQuality::WeightedMean(lines));
+    return CQualityRange<int>(pictureTextQuality, tableTextQuality).RisingQuality(mean);
 }
 
 } // namespace
@@ -187,6 +221,7 @@ void CTableObjectExtractor::RateCandidate(CTableObjectCandidate& candidate) {
     candidate.profileQuality = calculator.CalculateOccupancyQuality();
     q = CQuality::Product(q, calculator.CalculateLineContinuityQuality());
     q = CQuality::Product(q, calculator.CalculateCellsShapeQuality());
+    q = CQuality::Product(q, CellTextQuality(structure));
     CQuality c = CQuality::Maximum;
     CQuality crossing;
     CQuality nonText;

@@ -153,6 +153,50 @@ TEST(TableObjectExtractor, AHypothesisWithoutAStructureIsSkipped) {
     EXPECT_TRUE(tables.IsEmpty());
 }
 
+// A frame of rules cut into a grid of two columns and three rows, as a
+// drawing of fine lines (an engraving's frame and its hatching) makes one;
+// each cell holds two lines of words, or pieces of the drawing in their
+// place: blobs that the letter classifier may take for letters, but
+// crowded over each other, no wider than high.
+void GridWithContents(CDrawnTablePage& page, bool text) {
+    const int left = 300, top = 400, right = 1500, bottom = 1300;
+    Box(page, left, top, right, bottom);
+    page.VertRule((left + right) / 2, top, bottom);
+    page.HorzRule(left, top + 300, right);
+    page.HorzRule(left, top + 600, right);
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 2; column++) {
+            const int x = left + column * 600 + 60;
+            for (int line = 0; line < 2; line++) {
+                const int y = top + row * 300 + 70 + line * 90;
+                if (text) {
+                    page.Line({page.Word(CRectangularArea(x, y, x + 120, y + 40)),
+                               page.Word(CRectangularArea(x + 160, y, x + 280, y + 40)),
+                               page.Word(CRectangularArea(x + 320, y, x + 440, y + 40))});
+                } else {
+                    page.Line({page.Word(CRectangularArea(x, y, x + 40, y + 40)),
+                               page.Word(CRectangularArea(x + 10, y + 5, x + 50, y + 45)),
+                               page.Word(CRectangularArea(x + 20, y, x + 60, y + 40))});
+                }
+            }
+        }
+    }
+}
+
+// The table finder takes the grid for a table when its cells hold text, and
+// not when they hold pieces of a drawing.
+TEST(TableObjectExtractor, AGridIsATableOnlyWhenItsCellsHoldText) {
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "words" : "pieces of a drawing");
+        CDrawnTablePage page;
+        GridWithContents(page, text);
+        CExtractorOnPage on(page);
+        CTableObjectArray tables;
+        on.extractor.Extract(tables);
+        EXPECT_EQ(tables.IsEmpty(), !text);
+    }
+}
+
 TEST(CommonTextTableCellsMerger, AHeadingAcrossAWhiteGapJoinsItsCellsButNotAcrossARule) {
     struct CCase {
         std::uint32_t columnKind;

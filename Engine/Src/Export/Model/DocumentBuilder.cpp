@@ -1,6 +1,7 @@
 #include "DocumentBuilder.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -556,6 +557,7 @@ public:
         // picture's description or a caption either.
         const std::vector<OxObj::CRect> redacted = RedactedRectsOf(page);
         std::erase_if(items, [&redacted](CPlacedItem& placed) { return !RedactItem(placed.Item, redacted); });
+        MarkPictureLabels(items);
         KeepPictureTextWithPictures(items);
         KeepCaptionsWithPictures(items);
         if (onlyBlock < 0) {
@@ -666,6 +668,73 @@ private:
         }
     }
 
+    // Whether the word is a figure a chart writes along its axes: digits with
+    // the marks of numbers, years, amounts and shares.
+    static bool IsFigureWord(const CDocWord& word) {
+        bool digit = false;
+        for (const char16_t c : word.Text) {
+            digit = digit || (c >= u'0' && c <= u'9');
+            if (!(c >= u'0' && c <= u'9') && std::u16string_view(u".,%-+$()/:").find(c) == std::u16string_view::npos) {
+                return false;
+            }
+        }
+        return digit;
+    }
+
+    // The picture at whose edge the rectangle stands, or -1: under or over
+    // it within its width, or beside it within its height, no farther than
+    // a chart writes the figures of its axes from its drawing.
+    int PictureAtEdge(const std::vector<CPlacedItem>& items, const OxObj::CRect& rect) const {
+        const int reach = resolution / 4;
+        const int overlap = resolution / 50;
+        for (size_t p = 0; p < items.size(); p++) {
+            const OxObj::CRect& picture = items[p].Rect;
+            if (!std::holds_alternative<CDocPicture>(items[p].Item) || picture.IsEmpty()) {
+                continue;
+            }
+            const int slackX = picture.Width() / 20;
+            const int slackY = picture.Height() / 20;
+            const bool across = rect.left >= picture.left - slackX && rect.right <= picture.right + slackX;
+            const bool along = rect.top >= picture.top - slackY && rect.bottom <= picture.bottom + slackY;
+            const int vertical = std::max(rect.top - picture.bottom, picture.top - rect.bottom);
+            const int horizontal = std::max(rect.left - picture.right, picture.left - rect.right);
+            if ((across && vertical >= -overlap && vertical <= reach) ||
+                (along && horizontal >= -overlap && horizontal <= reach)) {
+                return static_cast<int>(p);
+            }
+        }
+        return -1;
+    }
+
+    // A text block of figures alone at the edge of a picture (a chart's
+    // years under it, its values beside it) is the picture's text, as the
+    // lines inside it are: its description, never paragraphs of the body.
+    void MarkPictureLabels(std::vector<CPlacedItem>& items) const {
+        for (size_t i = 0; i < items.size();) {
+            size_t end = i + 1;
+            while (end < items.size() && items[i].Block >= 0 && items[end].Block == items[i].Block) {
+                end++;
+            }
+            OxObj::CRect block;
+            bool figures = std::holds_alternative<CDocParagraph>(items[i].Item) && items[i].Block >= 0;
+            for (size_t k = i; k < end && figures; k++) {
+                const auto* paragraph = std::get_if<CDocParagraph>(&items[k].Item);
+                figures = paragraph != nullptr && items[k].TextType != pictureTextType && !paragraph->Lines.empty();
+                for (const CDocLine& line : figures ? paragraph->Lines : std::vector<CDocLine>()) {
+                    figures = figures && !line.Words.empty() &&
+                              std::all_of(line.Words.begin(), line.Words.end(), IsFigureWord);
+                }
+                block = Joined(block, items[k].Rect);
+            }
+            if (figures && PictureAtEdge(items, block) >= 0) {
+                for (size_t k = i; k < end; k++) {
+                    items[k].TextType = pictureTextType;
+                }
+            }
+            i = end;
+        }
+    }
+
     // Lines of text inside a picture belong to it: they follow it in the
     // reading order, one line a paragraph, and shape no column; with the
     // layout kept they stand in frames where they are, unless the picture
@@ -686,6 +755,11 @@ private:
                     moved[i] = true;
                     break;
                 }
+            }
+            // A label at the picture's edge.
+            if (const int p = moved[i] ? -1 : PictureAtEdge(items, rect); p >= 0) {
+                texts[p].push_back(i);
+                moved[i] = true;
             }
         }
         std::vector<CPlacedItem> ordered;
@@ -757,6 +831,32 @@ private:
         return best;
     }
 
+    // The picture whose caption the first paragraph of the text block of
+    // items[first, end) is, or -1: where the layout found a caption close
+    // under its picture and the text below as one block, the paragraphs
+    // found in the block part them again. The paragraph must stand closer
+    // to the picture than to the paragraph after it, as a caption does.
+    int CaptionAtHead(const std::vector<CPlacedItem>& items, size_t first, size_t end) const {
+        const int picture = PictureOfCaption(items, first, first + 1);
+        if (picture < 0 || first + 1 >= end) {
+            return -1;
+        }
+        const OxObj::CRect& head = items[first].Rect;
+        const OxObj::CRect& shown = items[picture].Rect;
+        const int gap = std::max(head.top - shown.bottom, shown.top - head.bottom);
+        const int next = items[first + 1].Rect.top - head.bottom;
+        return head.top >= shown.bottom && gap < next ? picture : -1;
+    }
+
+    // The caption's text is the picture's description, before the text the
+    // picture shows, if any.
+    static void DescribeByCaption(CDocPicture& picture, const std::u16string& caption) {
+        if (caption.empty()) {
+            return;
+        }
+        picture.Text = picture.Text.empty() ? caption : caption + u" " + picture.Text;
+    }
+
     // Each caption moves next to its picture in the reading order (before
     // it when above or left of it, after it otherwise); with the layout kept
     // it is placed in a frame where it stands, and the picture where it is.
@@ -774,9 +874,11 @@ private:
                     end++;
                 }
                 const bool captionable = items[i].Block >= 0 && !items[i].Floating;
-                const int picture = captionable ? PictureOfCaption(items, i, end) : -1;
+                int picture = captionable ? PictureOfCaption(items, i, end) : -1;
                 if (picture >= 0) {
                     captions.push_back({i, end, picture});
+                } else if (captionable && end > i + 1 && (picture = CaptionAtHead(items, i, end)) >= 0) {
+                    captions.push_back({i, i + 1, picture});
                 }
             }
             i = end;
@@ -796,9 +898,13 @@ private:
         std::vector<std::vector<size_t>> after(items.size());
         for (const CCaption& caption : captions) {
             OxObj::CRect frame;
+            std::u16string text;
             for (size_t i = caption.First; i < caption.End; i++) {
                 frame = Joined(frame, items[i].Rect);
+                const std::u16string line = std::get<CDocParagraph>(items[i].Item).Text();
+                text += (text.empty() || line.empty() ? u"" : u" ") + line;
             }
+            DescribeByCaption(std::get<CDocPicture>(items[caption.Picture].Item), text);
             const OxObj::CRect& picture = items[caption.Picture].Rect;
             const bool leads = frame.bottom <= picture.top || frame.right <= picture.left;
             for (size_t i = caption.First; i < caption.End; i++) {
