@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "Support/ProcessTree.h"
 
 namespace BenchProcess {
 
-// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
+// The text of a DOCX's body: the runs' texts, a paragraph end a line end, the
+// few entities its writer uses as their characters ("&amp;" last, so that
+// "&amp;lt;" stays "&lt;").
 inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
     const std::filesystem::path xml = folder / "document.xml";
     const pid_t child = [&] {
@@ -45,6 +48,15 @@ inline std::string DocxText(const std::filesystem::path& docx, const std::filesy
             inTag = false;
         } else if (!inTag) {
             text += body[i];
+        }
+    }
+    for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                            {"&gt;", ">"},
+                                            {"&quot;", "\""},
+                                            {"&apos;", "'"},
+                                            {"&amp;", "&"}}) {
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+            text.replace(at, entity.size(), character);
         }
     }
     return text;
