@@ -1,7 +1,5 @@
 #include "PagePreparation.h"
 
-#include <algorithm>
-
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
@@ -44,6 +42,15 @@ const int fewestBentLines = 5;
 // crosses into its neighbour's band, where the recogniser no longer reads it
 // as one line; below it the lines read in place.
 const double straightenedBendInches = 0.08;
+// The letter-shape test of an upright page reads text at 150 dpi and more.
+const int leastOrientationDpi = 150;
+// How sure the letter-shape test must be that a page is upright before the
+// analysis's own orientation check is left out: its confidence of up against
+// down (Leptonica's measure: about 2 per line of prose), and how many times
+// the up-down confidence must exceed the left-right one. A text page of a
+// few lines already passes; a page it is unsure of goes to the full check.
+const float leastUprightConfidence = 8.0f;
+const float leastUprightRatio = 3.0f;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -349,6 +356,27 @@ double StraightenPage(IAnalysisPage* page) {
         CoverTurnedRedactions(*marked, before, 0, skew.degrees);
     }
     return skew.degrees;
+}
+
+bool IsUprightText(IAnalysisPage* page) {
+    IPageObjectSource* own = page->GetOwnObjects();
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    if ((own != nullptr && own->GetTextBlocks()->GetCount() > 0) || image == nullptr) {
+        return false;
+    }
+    CPixPtr binary = BinaryOf(image);
+    // The letter shapes are told apart at half a fine scan's resolution, a
+    // quarter of the work.
+    if (binary && image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi) {
+        binary.reset(pixReduceRankBinary2(binary.get(), 1, nullptr));
+    }
+    l_float32 upConfidence = 0;
+    l_float32 leftConfidence = 0;
+    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+    return binary && pixOrientDetect(binary.get(), &upConfidence, &leftConfidence, 0, 0) == 0 &&
+           makeOrientDecision(upConfidence, leftConfidence, leastUprightConfidence, leastUprightRatio, &orientation,
+                              0) == 0 &&
+           orientation == L_TEXT_ORIENT_UP;
 }
 
 bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {

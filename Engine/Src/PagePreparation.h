@@ -44,6 +44,14 @@ bool IsBentPage(double bendPixels, int resolution);
 // blank page is read once, far quicker than its layout analysis.
 bool PageHasInk(IAnalysisPage* page);
 
+// Whether the page's image plainly shows text upright, a cheap test on the
+// shapes of its letters (text with ascenders and descenders: the Latin,
+// Greek and Cyrillic scripts): far more letters rise above the line than
+// hang below it, and its lines run across. False when the image does not say
+// so clearly (few lines, a page lying turned, pictures), and for a page with
+// text of its own or without a grey or colour image: then the analysis's
+// full orientation check decides.
+bool IsUprightText(IAnalysisPage* page);
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is

@@ -224,14 +224,36 @@ private:
     int page = -1;
 };
 
+// Whether every recognition language of the parameters is written in a
+// script whose letters rise above and hang below the line (Latin, Greek,
+// Cyrillic), the scripts the cheap upright test reads.
+bool HasAscenderScriptsOnly(IPageProcessingParams* params) {
+    static const std::vector<WORD> ascenderLanguages = [] {
+        std::vector<WORD> ids;
+        for (const char* name : {"eng", "deu", "fra", "spa", "ita", "nld", "pol", "ces", "slk", "hun", "rus", "vie"}) {
+            ids.push_back(EngineHost::LanguageIdOfRecognitionData(name));
+        }
+        return ids;
+    }();
+    ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
+    for (int i = 0; i < languages->GetCount(); i++) {
+        const WORD id = languages->GetItem(i)->GetLanguageId();
+        if (std::find(ascenderLanguages.begin(), ascenderLanguages.end(), id) == ascenderLanguages.end()) {
+            return false;
+        }
+    }
+    return languages->GetCount() > 0;
+}
+
 // Straightens a skewed scan before its analysis, and keeps the angle on the
-// page for the PDF writers; only a scan is checked for a turned page, since a
+// page for the PDF writers. Only a scan is checked for a turned page, since a
 // page with words of its own is upright as drawn (a check on its few words
-// could only turn it wrongly). The same for every page, by one worker or many.
+// could only turn it wrongly), and a straightened scan that the cheap letter
+// test finds plainly upright skips the analysis's full check, which reads
+// letters in every turn. The same for every page, by one worker or many.
 void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params,
                             IDocumentAnalyzer* analyzer) {
     const bool ownText = page->HasOwnText();
-    params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
     // A font that spells junk where the page shows words has its text read
     // from the image (the analysis then says so in the log).
     if (ownText) {
@@ -243,6 +265,8 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
         batchPage->SetPrepared(straightened, linesStraightened);
     }
+    const bool check = !ownText && !(HasAscenderScriptsOnly(params) && IsUprightText(layoutPage));
+    params->GetPageFlags()->ModifyAttributes(check ? 0 : orientationCheckFlag, check ? orientationCheckFlag : 0);
 }
 
 struct CWorkerTools {
