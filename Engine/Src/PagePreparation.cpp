@@ -186,15 +186,15 @@ CPixPtr BinaryOf(Image::IImage* image) {
     return binary;
 }
 
-CPageSkew SkewOfImage(Image::IImage* image) {
-    CPixPtr binary = BinaryOf(image);
-    if (!binary) {
+// The skew of the page's black-and-white form; lines that run down the page
+// (a page lying a quarter turn) are measured on the form turned a quarter.
+CPageSkew SkewOfPageBinary(PIX* binary) {
+    if (binary == nullptr) {
         return CPageSkew();
     }
-    CPageSkew skew = SkewOfBinary(binary.get());
+    CPageSkew skew = SkewOfBinary(binary);
     if (!skew.found) {
-        // Lines that run down the page: a page lying a quarter turn.
-        CPixPtr turned(pixRotate90(binary.get(), 1));
+        CPixPtr turned(pixRotate90(binary, 1));
         if (turned) {
             skew = SkewOfBinary(turned.get());
         }
@@ -235,13 +235,13 @@ struct CPtaaDeleter {
 
 } // namespace
 
-double FindLineBend(Image::IImageDocument* document) {
-    Image::IImage* image = ColorImageOf(document);
-    CPixPtr full = image != nullptr ? BinaryOf(image) : CPixPtr();
+namespace {
+
+// How far the lines of the page's black-and-white form bend (FindLineBend).
+double BendOfBinary(PIX* full) {
     // The lines are found at half the resolution, a quarter of the work: a
     // bend worth straightening is many pixels deep at either.
-    CPixPtr binary(full ? pixReduceRankBinary2(full.get(), 1, nullptr) : nullptr);
-    full.reset();
+    CPixPtr binary(full != nullptr ? pixReduceRankBinary2(full, 1, nullptr) : nullptr);
     if (!binary) {
         return 0;
     }
@@ -261,14 +261,18 @@ double FindLineBend(Image::IImageDocument* document) {
     return sagittas[sagittas.size() / 2] * 2; // in the page's own pixels
 }
 
+} // namespace
+
+double FindLineBend(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    return image != nullptr ? BendOfBinary(BinaryOf(image).get()) : 0;
+}
+
 bool IsBentPage(double bendPixels, int resolution) { return bendPixels > straightenedBendInches * resolution; }
 
 CPageSkew FindPageSkew(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr) {
-        return CPageSkew();
-    }
-    return SkewOfImage(image);
+    return image != nullptr ? SkewOfPageBinary(BinaryOf(image).get()) : CPageSkew();
 }
 
 namespace {
@@ -331,16 +335,45 @@ bool PageHasInk(IAnalysisPage* page) {
     return false;
 }
 
-double StraightenPage(IAnalysisPage* page) {
+namespace {
+
+bool HasOwnWords(IAnalysisPage* page) {
     IPageObjectSource* own = page->GetOwnObjects();
-    if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
-        return 0;
+    return own != nullptr && own->GetTextBlocks()->GetCount() > 0;
+}
+
+// The black-and-white form of a page's grey or colour image, made once for
+// all the tests of the page's preparation and made again only after the
+// page was given a new image (Replaced).
+class CPageBinary {
+public:
+    explicit CPageBinary(IAnalysisPage* page) : page(page) {}
+    // Null for a page without a grey or colour image.
+    PIX* Get() {
+        if (!made) {
+            Image::IImage* image = ColorImageOf(page->GetImageDocument());
+            binary = image != nullptr ? BinaryOf(image) : CPixPtr();
+            made = true;
+        }
+        return binary.get();
     }
+    void Replaced() {
+        binary.reset();
+        made = false;
+    }
+
+private:
+    IAnalysisPage* page;
+    CPixPtr binary;
+    bool made = false;
+};
+
+double Straighten(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
-    if (image == nullptr) {
+    if (HasOwnWords(page) || image == nullptr) {
         return 0;
     }
-    const CPageSkew skew = SkewOfImage(image);
+    const CPageSkew skew = SkewOfPageBinary(binary.Get());
     const double size = std::fabs(skew.degrees);
     if (!skew.found || size < smallestStraightenedDegrees || size > largestStraightenedDegrees) {
         return 0;
@@ -351,6 +384,7 @@ double StraightenPage(IAnalysisPage* page) {
     }
     const OxObj::CSize before(image->GetInfo()->GetWidth(), image->GetInfo()->GetHeight());
     page->ReplaceImage(document->GetColorImage(), 0, 0);
+    binary.Replaced();
     // What the user marked redacted stays covered on the straightened image.
     if (std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout())) {
         CoverTurnedRedactions(*marked, before, 0, skew.degrees);
@@ -358,30 +392,29 @@ double StraightenPage(IAnalysisPage* page) {
     return skew.degrees;
 }
 
-bool IsUprightText(IAnalysisPage* page) {
-    IPageObjectSource* own = page->GetOwnObjects();
+bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
-    if ((own != nullptr && own->GetTextBlocks()->GetCount() > 0) || image == nullptr) {
+    if (HasOwnWords(page) || image == nullptr || binary.Get() == nullptr) {
         return false;
     }
-    CPixPtr binary = BinaryOf(image);
     // The letter shapes are told apart at half a fine scan's resolution, a
     // quarter of the work.
-    if (binary && image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi) {
-        binary.reset(pixReduceRankBinary2(binary.get(), 1, nullptr));
+    CPixPtr reduced;
+    if (image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi) {
+        reduced.reset(pixReduceRankBinary2(binary.Get(), 1, nullptr));
     }
+    PIX* tested = reduced ? reduced.get() : binary.Get();
     l_float32 upConfidence = 0;
     l_float32 leftConfidence = 0;
     l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
-    return binary && pixOrientDetect(binary.get(), &upConfidence, &leftConfidence, 0, 0) == 0 &&
+    return pixOrientDetect(tested, &upConfidence, &leftConfidence, 0, 0) == 0 &&
            makeOrientDecision(upConfidence, leftConfidence, leastUprightConfidence, leastUprightRatio, &orientation,
                               0) == 0 &&
            orientation == L_TEXT_ORIENT_UP;
 }
 
-bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
-    IPageObjectSource* own = page->GetOwnObjects();
-    if (analyzer == nullptr || (own != nullptr && own->GetTextBlocks()->GetCount() > 0)) {
+bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBinary& binary) {
+    if (analyzer == nullptr || HasOwnWords(page)) {
         return false;
     }
     // The user's marks would no longer cover what they were drawn over.
@@ -391,7 +424,7 @@ bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
     }
     Image::IImageDocument* document = page->GetImageDocument();
     Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr || !IsBentPage(FindLineBend(document), image->GetInfo()->GetHorizontalResolution())) {
+    if (image == nullptr || !IsBentPage(BendOfBinary(binary.Get()), image->GetInfo()->GetHorizontalResolution())) {
         return false;
     }
     OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
@@ -403,7 +436,34 @@ bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
         return false;
     }
     page->ReplaceImage(straight.Get(), 0, 0);
+    binary.Replaced();
     return true;
+}
+
+} // namespace
+
+double StraightenPage(IAnalysisPage* page) {
+    CPageBinary binary(page);
+    return Straighten(page, binary);
+}
+
+bool IsUprightText(IAnalysisPage* page) {
+    CPageBinary binary(page);
+    return IsUpright(page, binary);
+}
+
+bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
+    CPageBinary binary(page);
+    return StraightenLines(page, analyzer, binary);
+}
+
+CScanPreparation PrepareScan(IAnalysisPage* page, IDocumentAnalyzer* analyzer, bool testUpright) {
+    CScanPreparation prepared;
+    CPageBinary binary(page);
+    prepared.StraightenedDegrees = Straighten(page, binary);
+    prepared.LinesStraightened = StraightenLines(page, analyzer, binary);
+    prepared.Upright = testUpright && IsUpright(page, binary);
+    return prepared;
 }
 
 OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees) {

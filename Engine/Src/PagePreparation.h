@@ -62,6 +62,16 @@ double StraightenPage(IAnalysisPage* page);
 // bend (IsBentPage); true when it did. A page with text of its own, or with
 // areas the user marked (redactions, stamps), is never changed.
 bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer);
+// What PrepareScan did to a page and found on it.
+struct CScanPreparation {
+    double StraightenedDegrees = 0; // as StraightenPage answers
+    bool LinesStraightened = false; // as StraightenBentLines answers
+    bool Upright = false;           // as IsUprightText answers, when asked
+};
+// StraightenPage, then StraightenBentLines, then (when testUpright) the
+// upright test on the page as they left it, on one black-and-white form of
+// the page image for all three (made again only when the image changed).
+CScanPreparation PrepareScan(IAnalysisPage* page, IDocumentAnalyzer* analyzer, bool testUpright);
 // The document's grey or colour image turned as StraightenPage turned it by
 // degrees, the same pixels, as a new page document (for a page whose image
 // is made again).

@@ -259,13 +259,12 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
     if (ownText) {
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
     }
-    const double straightened = StraightenPage(layoutPage);
     // A curled or photographed page is read with its lines straightened.
-    const bool linesStraightened = StraightenBentLines(layoutPage, analyzer);
+    const CScanPreparation prepared = PrepareScan(layoutPage, analyzer, !ownText && HasAscenderScriptsOnly(params));
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        batchPage->SetPrepared(straightened, linesStraightened);
+        batchPage->SetPrepared(prepared.StraightenedDegrees, prepared.LinesStraightened);
     }
-    const bool check = !ownText && !(HasAscenderScriptsOnly(params) && IsUprightText(layoutPage));
+    const bool check = !ownText && !prepared.Upright;
     params->GetPageFlags()->ModifyAttributes(check ? 0 : orientationCheckFlag, check ? orientationCheckFlag : 0);
 }
 
