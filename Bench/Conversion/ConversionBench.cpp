@@ -4,7 +4,7 @@
 // memory of the processes each side started and the character error of each
 // side's text against what the pages show.
 //
-// The page sets (DrawnPages.h): clean black-and-white scans and worn office
+// The page sets (ProseScans.h): clean black-and-white scans and worn office
 // scans (turned, blurred, grainy grey JPEGs), 10 pages each (4 with --quick;
 // `--draw FOLDER` draws them there, with each set's text, and runs nothing).
 // The sides:
@@ -47,7 +47,7 @@
 #include <thread>
 #include <vector>
 
-#include "DrawnPages.h"
+#include "ProseScans.h"
 #include "Support/DocxText.h"
 #include "Support/ProcessTree.h"
 #include "Support/TextError.h"

@@ -248,9 +248,10 @@ bool HasAscenderScriptsOnly(IPageProcessingParams* params) {
 // Straightens a skewed scan before its analysis, and keeps the angle on the
 // page for the PDF writers. Only a scan is checked for a turned page, since a
 // page with words of its own is upright as drawn (a check on its few words
-// could only turn it wrongly), and a straightened scan that the cheap letter
-// test finds plainly upright skips the analysis's full check, which reads
-// letters in every turn. The same for every page, by one worker or many.
+// could only turn it wrongly), and a scan that the cheap letter-shape test
+// finds plainly upright once straightened skips the analysis's full check,
+// which reads letters in every turn. The same for every page, by one worker
+// or many.
 void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params,
                             IDocumentAnalyzer* analyzer) {
     const bool ownText = page->HasOwnText();
