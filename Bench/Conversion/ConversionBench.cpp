@@ -25,7 +25,9 @@
 // three rounds (one with --quick), and the medians are printed. A side's
 // memory is the peak resident size of the processes it started (for the
 // searchable PDF also the automation server of this benchmark's own settings
-// and what that started), sampled while it runs.
+// and what that started), sampled while it runs. A side's character error is
+// that of the text it recognised and, for a searchable PDF, that of its text
+// layer as pdftotext reads it.
 //
 // A 10-page born-digital PDF (the born-digital sample's page repeated), in
 // two halves, goes through the silent run to DOCX beside `pdftotext -layout`
@@ -83,10 +85,15 @@ struct CSet {
     std::string text;
 };
 
-// One measured run of a side: its time, its peak and the text it gave.
+// One measured run of a side: its time, its peak, the text it recognised
+// (the DOCX's, ocrmypdf's side-car file, tesseract's text output) and the
+// text of its searchable PDF as a reader extracts it (pdftotext; empty for
+// the DOCX). A PDF's text layer of skewed lines can read out of order in a
+// reader although each word was read right, so both are counted.
 struct CRun {
     CSide side;
     std::string text;
+    std::string layerText;
 };
 
 // A side of the comparison: its name and how it converts the set in a fresh
@@ -169,7 +176,8 @@ std::vector<CSideKind> Sides(const std::string& bin, const fs::path& registry) {
                          run.side = Measure(
                                  {bin + "/calvex-transform", "Acrobat", input.string()},
                                  [&] { return fs::exists(result); }, isServer);
-                         run.text = run.side.ok ? PdfText(result) : std::string();
+                         run.layerText = run.side.ok ? PdfText(result) : std::string();
+                         run.text = run.layerText;
                          return run;
                      }});
     sides.push_back({"Calvex DOCX", [program](const CSet& set, const fs::path& folder, int) {
@@ -188,14 +196,18 @@ std::vector<CSideKind> Sides(const std::string& bin, const fs::path& registry) {
                      }});
     const auto ocrmypdf = [](std::vector<std::string> options) {
         return [options](const CSet& set, const fs::path& folder, int n) {
-            const fs::path result = folder / "result.pdf";
-            std::vector<std::string> arguments = {"ocrmypdf", "-j", std::to_string(n), "-l", "eng", "--quiet"};
+            const fs::path result = folder / "result.pdf", sidecar = folder / "result.txt";
+            std::vector<std::string> arguments = {"ocrmypdf", "-j",      std::to_string(n), "-l",
+                                                  "eng",      "--quiet", "--sidecar",       sidecar.string()};
             arguments.insert(arguments.end(), options.begin(), options.end());
             arguments.insert(arguments.end(), {set.whole.string(), result.string()});
             CRun run;
             run.side = Measure(
                     arguments, [&] { return fs::exists(result); }, nullptr);
-            run.text = run.side.ok ? PdfText(result) : std::string();
+            if (run.side.ok) {
+                run.layerText = PdfText(result);
+                run.text = ReadWhole(sidecar.string());
+            }
             return run;
         };
     };
@@ -210,7 +222,7 @@ std::vector<CSideKind> Sides(const std::string& bin, const fs::path& registry) {
                          std::sort(images.begin(), images.end());
                          // Each page's recogniser on one thread: N pages run at once.
                          const std::string script = "ls \"$0\"/page-* | OMP_THREAD_LIMIT=1 xargs -P \"$1\" -I{} "
-                                                    "tesseract {} {} -l eng --dpi 300 pdf";
+                                                    "tesseract {} {} -l eng --dpi 300 pdf txt";
                          CRun run;
                          run.side = Measure(
                                  {"sh", "-c", script, folder.string(), std::to_string(n)},
@@ -221,7 +233,10 @@ std::vector<CSideKind> Sides(const std::string& bin, const fs::path& registry) {
                                  },
                                  nullptr);
                          for (const fs::path& image : images) {
-                             run.text += run.side.ok ? PdfText(image.string() + ".pdf") + "\n" : std::string();
+                             if (run.side.ok) {
+                                 run.layerText += PdfText(image.string() + ".pdf") + "\n";
+                                 run.text += ReadWhole(image.string() + ".txt") + "\n";
+                             }
                          }
                          return run;
                      }});
@@ -232,7 +247,8 @@ std::vector<CSideKind> Sides(const std::string& bin, const fs::path& registry) {
 // their ratios. Gives the number of sides of the main program that failed.
 int CompareSides(const std::vector<CSideKind>& sides, const CSet& set, int n, const CPlan& plan, const fs::path& folder,
                  bool hasPeer) {
-    std::vector<std::vector<double>> minutes(sides.size()), megabytes(sides.size()), errors(sides.size());
+    std::vector<std::vector<double>> minutes(sides.size()), megabytes(sides.size()), errors(sides.size()),
+            layerErrors(sides.size());
     std::vector<int> failed(sides.size(), 0);
     for (int round = 0; round < plan.rounds; round++) {
         for (size_t s = 0; s < sides.size(); s++) {
@@ -250,15 +266,20 @@ int CompareSides(const std::vector<CSideKind>& sides, const CSet& set, int n, co
                 minutes[s].push_back(static_cast<double>(set.pages.size()) * 60.0 / run.side.seconds);
                 megabytes[s].push_back(run.side.peakKilobytes / 1024.0);
                 errors[s].push_back(100.0 * DocumentCharacterError(Normalised(set.text), Normalised(run.text)));
+                if (!run.layerText.empty()) {
+                    layerErrors[s].push_back(100.0 *
+                                             DocumentCharacterError(Normalised(set.text), Normalised(run.layerText)));
+                }
             }
             std::error_code ignored;
             fs::remove_all(runFolder, ignored);
         }
     }
-    std::printf("    %-24s %12s %10s %9s\n", "side", "pages/min", "peak MB", "char err");
+    std::printf("    %-24s %12s %10s %9s %14s\n", "side", "pages/min", "peak MB", "char err", "PDF text err");
     for (size_t s = 0; s < sides.size(); s++) {
-        std::printf("    %-24s %12s %10s %8s%%\n", sides[s].name.c_str(), Median(minutes[s], "%.2f").c_str(),
-                    Median(megabytes[s], "%.1f").c_str(), Median(errors[s], "%.2f").c_str());
+        std::printf("    %-24s %12s %10s %8s%% %13s%%\n", sides[s].name.c_str(), Median(minutes[s], "%.2f").c_str(),
+                    Median(megabytes[s], "%.1f").c_str(), Median(errors[s], "%.2f").c_str(),
+                    Median(layerErrors[s], "%.2f").c_str());
     }
     const auto median = [&](size_t s) {
         std::vector<double> values = minutes[s];
