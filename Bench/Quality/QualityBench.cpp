@@ -26,6 +26,7 @@
 #include "CharacterErrorRate.h"
 #include "Support/DocxText.h"
 #include "Support/ProcessTree.h"
+#include "Support/TextError.h"
 #include "TestPdfWriter.h"
 #include "Win/ModuleFiles.h"
 
@@ -207,39 +208,6 @@ std::vector<CPage> MakePages(const fs::path& folder) {
     return pages;
 }
 
-// The words of the text, one space apart.
-std::string Normalised(const std::string& text) {
-    std::string out;
-    bool space = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r') {
-            space = !out.empty();
-            continue;
-        }
-        if (space) {
-            out += ' ';
-            space = false;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// The DOCX's body text, the few entities its writer uses as their characters.
-std::string DocxTextOf(const std::string& docx, const fs::path& folder) {
-    std::string text = DocxText(docx, folder);
-    for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                            {"&lt;", "<"},
-                                            {"&gt;", ">"},
-                                            {"&quot;", "\""},
-                                            {"&apos;", "'"}}) {
-        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-            text.replace(at, entity.size(), character);
-        }
-    }
-    return text;
-}
-
 // Tesseract's reading of the page drawn at 300 dpi in grey.
 std::string TesseractText(const CPage& page, const fs::path& folder) {
     const std::string image = (folder / (page.name + "-300")).string();
@@ -275,7 +243,7 @@ int main() {
     for (const CPage& page : pages) {
         const fs::path docx = fs::path(page.pdf).replace_extension(".docx");
         const bool converted = fs::exists(docx);
-        const double own = converted ? ErrorOf(page.text, DocxTextOf(docx.string(), folder)) : 1.0;
+        const double own = converted ? ErrorOf(page.text, DocxText(docx, folder)) : 1.0;
         const double peer = ErrorOf(page.text, TesseractText(page, folder));
         failures += converted ? 0 : 1;
         const std::string ratio = peer > 0 ? std::to_string(own / peer).substr(0, 5) : (own > 0 ? "inf" : "1.000");

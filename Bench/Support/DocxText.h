@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "Support/ProcessTree.h"
 
@@ -34,7 +35,9 @@ inline std::string DocxBody(const std::filesystem::path& docx, const std::filesy
     return ReadWhole(xml.string());
 }
 
-// The text of a DOCX's body: the runs' texts, a paragraph end a line end.
+// The text of a DOCX's body: the runs' texts, a paragraph end a line end, the
+// few entities its writer uses as their characters ("&amp;" last, so that
+// "&amp;lt;" stays "&lt;").
 inline std::string DocxText(const std::filesystem::path& docx, const std::filesystem::path& folder) {
     const std::string body = DocxBody(docx, folder);
     std::string text;
@@ -51,6 +54,15 @@ inline std::string DocxText(const std::filesystem::path& docx, const std::filesy
             inTag = false;
         } else if (!inTag) {
             text += body[i];
+        }
+    }
+    for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                            {"&gt;", ">"},
+                                            {"&quot;", "\""},
+                                            {"&apos;", "'"},
+                                            {"&amp;", "&"}}) {
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+            text.replace(at, entity.size(), character);
         }
     }
     return text;

@@ -170,7 +170,7 @@ inline std::string EndingOf(bool exited, int status) {
 // so. Samples the memory of the command's tree and of the processes isServer
 // picks (a server the command hands its work to) with their trees.
 inline CSide Measure(const std::vector<std::string>& arguments, const std::function<bool()>& finished,
-                     const std::function<bool(const CProcess&)>& isServer) {
+                     const std::function<bool(pid_t, const CProcess&)>& isServer) {
     CSide side;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = Spawn(arguments);
@@ -183,7 +183,7 @@ inline CSide Measure(const std::vector<std::string>& arguments, const std::funct
     const auto deadline = start + std::chrono::seconds(sideSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         side.peakKilobytes = std::max(side.peakKilobytes, TreeKilobytes([&](pid_t pid, const CProcess& process) {
-                                          return pid == child || (isServer && isServer(process));
+                                          return pid == child || (isServer && isServer(pid, process));
                                       }));
         if (!exited) {
             if (waitpid(child, &status, WNOHANG) == child) {

@@ -1,12 +1,9 @@
 #include "PagePreparation.h"
 
-#include <array>
-
-#include <algorithm>
-
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +57,15 @@ const double paperShare = 0.95;
 // paper reaches the grey of ink under full light. A few dark tiles (a
 // picture on the page) leave the tenths where they are.
 const int unevenLightLevels = 48;
+// The letter-shape test of an upright page reads text at 150 dpi and more.
+const int leastOrientationDpi = 150;
+// How sure the letter-shape test must be that a page is upright before the
+// analysis's own orientation check is left out: its confidence of up against
+// down (Leptonica's measure: about 2 per line of prose), and how many times
+// the up-down confidence must exceed the left-right one. A text page of a
+// few lines already passes; a page it is unsure of goes to the full check.
+const float leastUprightConfidence = 8.0f;
+const float leastUprightRatio = 3.0f;
 
 struct CPixDeleter {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -195,15 +201,15 @@ CPixPtr BinaryOf(Image::IImage* image) {
     return binary;
 }
 
-CPageSkew SkewOfImage(Image::IImage* image) {
-    CPixPtr binary = BinaryOf(image);
-    if (!binary) {
+// The skew of the page's black-and-white form; lines that run down the page
+// (a page lying a quarter turn) are measured on the form turned a quarter.
+CPageSkew SkewOfPageBinary(PIX* binary) {
+    if (binary == nullptr) {
         return CPageSkew();
     }
-    CPageSkew skew = SkewOfBinary(binary.get());
+    CPageSkew skew = SkewOfBinary(binary);
     if (!skew.found) {
-        // Lines that run down the page: a page lying a quarter turn.
-        CPixPtr turned(pixRotate90(binary.get(), 1));
+        CPixPtr turned(pixRotate90(binary, 1));
         if (turned) {
             skew = SkewOfBinary(turned.get());
         }
@@ -256,13 +262,13 @@ struct CPtaaDeleter {
 
 } // namespace
 
-double FindLineBend(Image::IImageDocument* document) {
-    Image::IImage* image = ColorImageOf(document);
-    CPixPtr full = image != nullptr ? BinaryOf(image) : CPixPtr();
+namespace {
+
+// How far the lines of the page's black-and-white form bend (FindLineBend).
+double BendOfBinary(PIX* full) {
     // The lines are found at half the resolution, a quarter of the work: a
     // bend worth straightening is many pixels deep at either.
-    CPixPtr binary(full ? pixReduceRankBinary2(full.get(), 1, nullptr) : nullptr);
-    full.reset();
+    CPixPtr binary(full != nullptr ? pixReduceRankBinary2(full, 1, nullptr) : nullptr);
     if (!binary) {
         return 0;
     }
@@ -282,14 +288,18 @@ double FindLineBend(Image::IImageDocument* document) {
     return sagittas[sagittas.size() / 2] * 2; // in the page's own pixels
 }
 
+} // namespace
+
+double FindLineBend(Image::IImageDocument* document) {
+    Image::IImage* image = ColorImageOf(document);
+    return image != nullptr ? BendOfBinary(BinaryOf(image).get()) : 0;
+}
+
 bool IsBentPage(double bendPixels, int resolution) { return bendPixels > straightenedBendInches * resolution; }
 
 CPageSkew FindPageSkew(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr) {
-        return CPageSkew();
-    }
-    return SkewOfImage(image);
+    return image != nullptr ? SkewOfPageBinary(BinaryOf(image).get()) : CPageSkew();
 }
 
 namespace {
@@ -352,16 +362,45 @@ bool PageHasInk(IAnalysisPage* page) {
     return false;
 }
 
-double StraightenPage(IAnalysisPage* page) {
+namespace {
+
+bool HasOwnWords(IAnalysisPage* page) {
     IPageObjectSource* own = page->GetOwnObjects();
-    if (own != nullptr && own->GetTextBlocks()->GetCount() > 0) {
-        return 0;
+    return own != nullptr && own->GetTextBlocks()->GetCount() > 0;
+}
+
+// The black-and-white form of a page's grey or colour image, made once for
+// all the tests of the page's preparation and made again only after the
+// page was given a new image (Replaced).
+class CPageBinary {
+public:
+    explicit CPageBinary(IAnalysisPage* page) : page(page) {}
+    // Null for a page without a grey or colour image.
+    PIX* Get() {
+        if (!made) {
+            Image::IImage* image = ColorImageOf(page->GetImageDocument());
+            binary = image != nullptr ? BinaryOf(image) : CPixPtr();
+            made = true;
+        }
+        return binary.get();
     }
+    void Replaced() {
+        binary.reset();
+        made = false;
+    }
+
+private:
+    IAnalysisPage* page;
+    CPixPtr binary;
+    bool made = false;
+};
+
+double Straighten(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
-    if (image == nullptr) {
+    if (HasOwnWords(page) || image == nullptr) {
         return 0;
     }
-    const CPageSkew skew = SkewOfImage(image);
+    const CPageSkew skew = SkewOfPageBinary(binary.Get());
     const double size = std::fabs(skew.degrees);
     if (!skew.found || size < smallestStraightenedDegrees || size > largestStraightenedDegrees) {
         return 0;
@@ -372,12 +411,58 @@ double StraightenPage(IAnalysisPage* page) {
     }
     const OxObj::CSize before(image->GetInfo()->GetWidth(), image->GetInfo()->GetHeight());
     page->ReplaceImage(document->GetColorImage(), 0, 0);
+    binary.Replaced();
     // What the user marked redacted stays covered on the straightened image.
     if (std::vector<CMarkedArea>* marked = MarkedAreasOf(page->GetLayout())) {
         CoverTurnedRedactions(*marked, before, 0, skew.degrees);
     }
     return skew.degrees;
 }
+
+bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    if (HasOwnWords(page) || image == nullptr || binary.Get() == nullptr) {
+        return false;
+    }
+    // The letter shapes are told apart at half a fine scan's resolution, a
+    // quarter of the work.
+    CPixPtr reduced;
+    if (image->GetInfo()->GetHorizontalResolution() >= 2 * leastOrientationDpi) {
+        reduced.reset(pixReduceRankBinary2(binary.Get(), 1, nullptr));
+    }
+    PIX* tested = reduced ? reduced.get() : binary.Get();
+    l_float32 upConfidence = 0;
+    l_float32 leftConfidence = 0;
+    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+    return pixOrientDetect(tested, &upConfidence, &leftConfidence, 0, 0) == 0 &&
+           makeOrientDecision(upConfidence, leftConfidence, leastUprightConfidence, leastUprightRatio, &orientation,
+                              0) == 0 &&
+           orientation == L_TEXT_ORIENT_UP;
+}
+
+bool StraightenLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer, CPageBinary& binary) {
+    if (analyzer == nullptr || !MayReplaceImage(page)) {
+        return false;
+    }
+    Image::IImageDocument* document = page->GetImageDocument();
+    Image::IImage* image = ColorImageOf(document);
+    if (image == nullptr || !IsBentPage(BendOfBinary(binary.Get()), image->GetInfo()->GetHorizontalResolution())) {
+        return false;
+    }
+    OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
+    int flags = 0;
+    OxObj::CPtr<Image::IImage> straight =
+            analyzer->CreateStraightenedLinesImage(document, params.Get(), &flags, nullptr);
+    // The analyzer hands the page's own image back when the words give no model of the lines.
+    if (straight.IsNull() || straight.Get() == image) {
+        return false;
+    }
+    page->ReplaceImage(straight.Get(), 0, 0);
+    binary.Replaced();
+    return true;
+}
+
+} // namespace
 
 bool IsUnevenlyLit(Image::IImageDocument* document) {
     Image::IImage* image = ColorImageOf(document);
@@ -441,25 +526,33 @@ bool EvenOutShading(IAnalysisPage* page) {
     return true;
 }
 
+double StraightenPage(IAnalysisPage* page) {
+    CPageBinary binary(page);
+    return Straighten(page, binary);
+}
+
+bool IsUprightText(IAnalysisPage* page) {
+    CPageBinary binary(page);
+    return IsUpright(page, binary);
+}
+
 bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
-    if (analyzer == nullptr || !MayReplaceImage(page)) {
-        return false;
+    CPageBinary binary(page);
+    return StraightenLines(page, analyzer, binary);
+}
+
+CScanPreparation PrepareScan(IAnalysisPage* page, IDocumentAnalyzer* analyzer, bool testUpright) {
+    CScanPreparation prepared;
+    CPageBinary binary(page);
+    prepared.StraightenedDegrees = Straighten(page, binary);
+    // A page photographed under uneven light is read with its shading evened out.
+    prepared.Deshaded = EvenOutShading(page);
+    if (prepared.Deshaded) {
+        binary.Replaced();
     }
-    Image::IImageDocument* document = page->GetImageDocument();
-    Image::IImage* image = ColorImageOf(document);
-    if (image == nullptr || !IsBentPage(FindLineBend(document), image->GetInfo()->GetHorizontalResolution())) {
-        return false;
-    }
-    OxObj::CPtr<IPageAnalysisParams> params = OxObj::CreateObject<IPageAnalysisParams>(u"PageAnalysisParams");
-    int flags = 0;
-    OxObj::CPtr<Image::IImage> straight =
-            analyzer->CreateStraightenedLinesImage(document, params.Get(), &flags, nullptr);
-    // The analyzer hands the page's own image back when the words give no model of the lines.
-    if (straight.IsNull() || straight.Get() == image) {
-        return false;
-    }
-    page->ReplaceImage(straight.Get(), 0, 0);
-    return true;
+    prepared.LinesStraightened = StraightenLines(page, analyzer, binary);
+    prepared.Upright = testUpright && IsUpright(page, binary);
+    return prepared;
 }
 
 OxObj::CPtr<Image::IImageDocument> StraightenedDocument(Image::IImageDocument* document, double degrees) {

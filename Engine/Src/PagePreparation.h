@@ -44,6 +44,14 @@ bool IsBentPage(double bendPixels, int resolution);
 // blank page is read once, far quicker than its layout analysis.
 bool PageHasInk(IAnalysisPage* page);
 
+// Whether the page's image plainly shows text upright, a cheap test on the
+// shapes of its letters (text with ascenders and descenders: the Latin,
+// Greek and Cyrillic scripts): far more letters rise above the line than
+// hang below it, and its lines run across. False when the image does not say
+// so clearly (few lines, a page lying turned, pictures), and for a page with
+// text of its own or without a grey or colour image: then the analysis's
+// full orientation check decides.
+bool IsUprightText(IAnalysisPage* page);
 // Straightens the page's image when its skew is at least the smallest angle
 // the analysis leaves to this preparation; returns the angle the page was
 // turned by (0: unchanged). A page with text of its own (born digital) is
@@ -63,6 +71,18 @@ bool EvenOutShading(IAnalysisPage* page);
 // bend (IsBentPage); true when it did. A page with text of its own, or with
 // areas the user marked (redactions, stamps), is never changed.
 bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer);
+// What PrepareScan did to a page and found on it.
+struct CScanPreparation {
+    double StraightenedDegrees = 0; // as StraightenPage answers
+    bool Deshaded = false;          // as EvenOutShading answers
+    bool LinesStraightened = false; // as StraightenBentLines answers
+    bool Upright = false;           // as IsUprightText answers, when asked
+};
+// StraightenPage, then EvenOutShading, then StraightenBentLines, then (when
+// testUpright) the upright test on the page as they left it, on one
+// black-and-white form of the page image for all of them (made again only
+// when the image changed).
+CScanPreparation PrepareScan(IAnalysisPage* page, IDocumentAnalyzer* analyzer, bool testUpright);
 // The document's grey or colour image turned as StraightenPage turned it by
 // degrees, the same pixels, as a new page document (for a page whose image
 // is made again).

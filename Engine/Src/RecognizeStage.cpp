@@ -236,28 +236,50 @@ private:
     int page = -1;
 };
 
+// Whether every recognition language of the parameters is written in a
+// script whose letters rise above and hang below the line (Latin, Greek,
+// Cyrillic), the scripts the cheap upright test reads.
+bool HasAscenderScriptsOnly(IPageProcessingParams* params) {
+    static const std::vector<WORD> ascenderLanguages = [] {
+        std::vector<WORD> ids;
+        for (const char* name : {"eng", "deu", "fra", "spa", "ita", "nld", "pol", "ces", "slk", "hun", "rus", "vie"}) {
+            ids.push_back(EngineHost::LanguageIdOfRecognitionData(name));
+        }
+        return ids;
+    }();
+    ILanguageList* languages = params->GetRecognizerParams()->GetLanguages();
+    for (int i = 0; i < languages->GetCount(); i++) {
+        const WORD id = languages->GetItem(i)->GetLanguageId();
+        if (std::find(ascenderLanguages.begin(), ascenderLanguages.end(), id) == ascenderLanguages.end()) {
+            return false;
+        }
+    }
+    return languages->GetCount() > 0;
+}
+
 // Straightens a skewed scan before its analysis, and keeps the angle on the
-// page for the PDF writers; only a scan is checked for a turned page, since a
+// page for the PDF writers. Only a scan is checked for a turned page, since a
 // page with words of its own is upright as drawn (a check on its few words
-// could only turn it wrongly). The same for every page, by one worker or many.
+// could only turn it wrongly), and a scan that the cheap letter-shape test
+// finds plainly upright once straightened skips the analysis's full check,
+// which reads letters in every turn. The same for every page, by one worker
+// or many.
 void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPageProcessingParams* params,
                             IDocumentAnalyzer* analyzer) {
     const bool ownText = page->HasOwnText();
-    params->GetPageFlags()->ModifyAttributes(ownText ? orientationCheckFlag : 0, ownText ? 0 : orientationCheckFlag);
     // A font that spells junk where the page shows words has its text read
     // from the image (the analysis then says so in the log).
     if (ownText) {
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
     }
-    const double straightened = StraightenPage(layoutPage);
-    // A page photographed under uneven light is read with its shading evened out.
-    const bool deshaded = EvenOutShading(layoutPage);
     // A curled or photographed page is read with its lines straightened.
-    const bool linesStraightened = StraightenBentLines(layoutPage, analyzer);
+    const CScanPreparation prepared = PrepareScan(layoutPage, analyzer, !ownText && HasAscenderScriptsOnly(params));
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        // Neither image is made again from the file.
-        batchPage->SetPrepared(straightened, linesStraightened || deshaded);
+        // Neither replaced image is made again from the file.
+        batchPage->SetPrepared(prepared.StraightenedDegrees, prepared.LinesStraightened || prepared.Deshaded);
     }
+    const bool check = !ownText && !prepared.Upright;
+    params->GetPageFlags()->ModifyAttributes(check ? 0 : orientationCheckFlag, check ? orientationCheckFlag : 0);
 }
 
 struct CWorkerTools {

@@ -205,6 +205,50 @@ TEST(PagePreparation, APageLyingTurnedIsReadUprightAndWrittenAsItLay) {
     }
 }
 
+// The cheap upright test passes a scanned page of prose only as it stands:
+// turned a quarter or a half, it leaves the page to the analysis's full
+// orientation check, as it does for a page with few lines.
+TEST(PagePreparation, OnlyAPlainlyUprightPageOfProsePassesTheCheapTest) {
+    CScratchFolder folder;
+    std::string prose = "BT /F1 12 Tf 16 TL 60 740 Td\n";
+    for (int line = 0; line < 30; line++) {
+        prose += "(" + ScanProseLine(line, 70) + ") '\n";
+    }
+    prose += "ET\n";
+    const std::string text = folder.File("prose.pdf");
+    WritePdf(text, {{612, 792, "", false, 0, prose}});
+    const std::string few = folder.File("few.pdf");
+    WritePdf(few, {{612, 792, "", false, 0, "BT /F1 12 Tf 60 740 Td (" + ScanProseLine(1, 30) + ") Tj ET\n"}});
+    struct Case {
+        const char* name;
+        const std::string& pdf;
+        int quarters;
+        bool upright;
+    };
+    for (const Case& c :
+         {Case{"upright", text, 0, true}, Case{"a quarter turn", text, 1, false}, Case{"upside down", text, 2, false},
+          Case{"three quarters", text, 3, false}, Case{"one line", few, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string scan = folder.File(std::string(c.name) + ".pdf");
+        WriteScan(c.pdf, scan, 300, c.quarters);
+        OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+        OxObj::CArray<OxObj::CUnicodeString> paths;
+        paths.Add(OxObj::CUnicodeString::FromUtf8(scan));
+        OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+        OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+        ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+        EXPECT_EQ(Engine::IsUprightText(added[0]->GetLayoutPage()), c.upright);
+    }
+    // A born-digital page is upright as drawn: the test does not read it.
+    OxObj::CPtr<IBatch> batch = OxObj::CreateObject<IBatch>(u"Engine:Batch");
+    OxObj::CArray<OxObj::CUnicodeString> paths;
+    paths.Add(OxObj::CUnicodeString::FromUtf8(text));
+    OxObj::CArray<OxObj::CPtr<IBatchPage>> added;
+    OxObj::CPtr<CTakeAllPagesCallback> adding(new CTakeAllPagesCallback);
+    ASSERT_EQ(batch->AddImages(paths, added, adding.Get()), 0u);
+    EXPECT_FALSE(Engine::IsUprightText(added[0]->GetLayoutPage()));
+}
+
 // The first number after each of the marks in the text, 0 where a mark is missing.
 std::vector<double> NumbersAfter(const std::string& text, const std::vector<std::string>& marks) {
     std::vector<double> numbers;

@@ -10,13 +10,15 @@ namespace Engine::Export {
 
 QPDFObjectHandle CPdfStreams::Flate(QPDF& pdf, const std::string& data) { return FromPacked(pdf, Packed(data)); }
 
-std::string CPdfStreams::Packed(std::string_view data) {
+namespace {
+
+std::string PackedAt(std::string_view data, int level) {
     // Compressed in steps into a string that grows as the output comes: an
     // output buffer of the input's bound would be as large as the page's
     // pixels, and the string would keep that capacity.
     constexpr size_t step = 64 * 1024;
     z_stream stream{};
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (deflateInit(&stream, level) != Z_OK) {
         OX_INTERNAL_ERROR();
     }
     std::string packed;
@@ -50,6 +52,12 @@ std::string CPdfStreams::Packed(std::string_view data) {
     packed.shrink_to_fit();
     return packed;
 }
+
+} // namespace
+
+std::string CPdfStreams::Packed(std::string_view data) { return PackedAt(data, Z_DEFAULT_COMPRESSION); }
+
+std::string CPdfStreams::PackedImage(std::string_view pixels) { return PackedAt(pixels, Z_BEST_SPEED); }
 
 QPDFObjectHandle CPdfStreams::FromPacked(QPDF& pdf, const std::string& packed) {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);

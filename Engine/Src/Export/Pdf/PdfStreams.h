@@ -18,6 +18,10 @@ public:
     // page's packed image is kept until the page is written, and several
     // pages are packed at once.
     static std::string Packed(std::string_view data);
+    // A page image Flate-compressed at zlib's quickest level: a scan's grain
+    // packs hardly smaller at the default level (a grey page two per cent),
+    // which takes half as long again, and every page of a run pays it.
+    static std::string PackedImage(std::string_view pixels);
     static QPDFObjectHandle FromPacked(QPDF& pdf, const std::string& packed);
 };
 

@@ -54,10 +54,10 @@ CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* pa
     }
     prepared.ColorSpace = raster.Channels() == 3 ? "/DeviceRGB" : "/DeviceGray";
     if (raster.IsBlackWhite()) {
-        prepared.PackedImage = CPdfStreams::Packed(raster.PackedBits());
+        prepared.PackedImage = CPdfStreams::PackedImage(raster.PackedBits());
         prepared.Bits = 1;
     } else {
-        prepared.PackedImage = CPdfStreams::Packed(
+        prepared.PackedImage = CPdfStreams::PackedImage(
                 std::string_view(reinterpret_cast<const char*>(raster.Pixels().data()), raster.Pixels().size()));
     }
     prepared.ImageWidth = raster.Width();
