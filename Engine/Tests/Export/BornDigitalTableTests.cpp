@@ -167,14 +167,9 @@ TEST(BornDigitalTable, ShadedHeaderCellsKeepTheirFillInTheDocx) {
                           "--norestore", "--convert-to", "pdf", "--outdir", made.Path(), source},
                          status);
     ASSERT_EQ(status, 0);
-    CExportFixture fixture(made.File("page.pdf"));
-    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
-    const std::string path = fixture.File("page.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
-    const std::string xml = ReadPackage(path).at("word/document.xml");
-    ASSERT_EQ(Count(xml, "<w:tbl>"), 1);
-    const size_t start = xml.find("<w:tbl>");
-    const std::string table = xml.substr(start, xml.find("</w:tbl>") - start);
+    const CDocxTable converted = ConvertedDocxTable(made.File("page.pdf"));
+    ASSERT_FALSE(converted.Table.empty()) << "no single table";
+    const std::string& table = converted.Table;
     std::vector<std::string> fills;
     for (size_t at = table.find("<w:tc>"); at != std::string::npos; at = table.find("<w:tc>", at + 1)) {
         const std::string properties = table.substr(at, table.find("</w:tcPr>", at) - at);
