@@ -151,16 +151,22 @@ void CTableScore::AddPage(const std::string& name, const std::vector<CTruthTable
     notes.push_back(line);
 }
 
-void CTableScore::Print(const char* road) const {
+double CTableScore::F1() const {
     const double precision = Ratio(matchedRelations, foundRelations);
     const double recall = Ratio(matchedRelations, truthRelations);
-    const double f1 = precision + recall > 0 ? 2 * precision * recall / (precision + recall) : 0;
+    return precision + recall > 0 ? 2 * precision * recall / (precision + recall) : 0;
+}
+
+void CTableScore::Print(const char* road, bool withNotes) const {
+    const double precision = Ratio(matchedRelations, foundRelations);
+    const double recall = Ratio(matchedRelations, truthRelations);
+    const double f1 = F1();
     std::printf("%s: tables %d, found %d; detection precision %.3f, recall %.3f\n", road, truthTables, foundTables,
                 Ratio(matchedFound, foundTables), Ratio(matchedTruth, truthTables));
     std::printf("%s: adjacency relations %ld, found %ld, right %ld; precision %.3f, recall %.3f, F1 %.3f\n", road,
                 truthRelations, foundRelations, matchedRelations, precision, recall, f1);
-    for (const std::string& note : notes) {
-        std::printf("    %s\n", note.c_str());
+    for (size_t i = 0; withNotes && i < notes.size(); i++) {
+        std::printf("    %s\n", notes[i].c_str());
     }
 }
 

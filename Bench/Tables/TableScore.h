@@ -17,7 +17,9 @@ public:
     // was found wrongly is described in the page's notes.
     void AddPage(const std::string& name, const std::vector<EngineTesting::CTruthTable>& truth,
                  const std::vector<EngineTesting::CTruthTable>& found);
-    void Print(const char* road) const;
+    // The summary lines of the road, with the pages' notes when asked.
+    void Print(const char* road, bool withNotes = true) const;
+    double F1() const;
 
 private:
     int truthTables = 0;

@@ -325,7 +325,11 @@ private:
                         (cell == nullptr || cell->Row + cell->RowSpan == row + 1) && table.IsRowRuled(row + 1);
                 body += "<w:tcBorders>" + Border("top", top) + Border("left", table.IsColumnRuled(column)) +
                         Border("bottom", bottom) + Border("right", table.IsColumnRuled(column + span)) +
-                        "</w:tcBorders></w:tcPr>";
+                        "</w:tcBorders>";
+                if (cell && !cell->Fill.empty()) {
+                    body += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + cell->Fill + "\"/>";
+                }
+                body += "</w:tcPr>";
                 if (cell && cell->Row == row && !cell->Paragraphs.empty()) {
                     for (const CDocParagraph& paragraph : cell->Paragraphs) {
                         body += Paragraph(paragraph, resolution);

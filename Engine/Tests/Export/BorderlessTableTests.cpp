@@ -1,12 +1,14 @@
 // Born-digital pages of tables without any rules, read from their own words:
 // the aligned columns of figures are found as a table between the page's
-// paragraphs, and the DOCX table holds every cell's text in its row.
+// paragraphs, and the DOCX table holds every cell's text in its row. A header
+// row whose cells wrap over three lines stays the table's first row, whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ExportFixture.h"
+#include "PageScan.h"
 #include "TablePageSet.h"
 
 namespace EngineTesting {
@@ -57,6 +59,48 @@ TEST(BorderlessTable, AlignedFigureColumnsOfAPagesOwnWordsAreADocxTable) {
         // The caption and the prose stay outside the table.
         EXPECT_EQ(table.find("Table"), std::string::npos);
         EXPECT_EQ(table.find("survey"), std::string::npos);
+    }
+}
+
+TEST(BorderlessTable, AHeaderRowOverThreeLinesIsTheTablesFirstRowWhole) {
+    // The header's first line ("Emissions", "Waste") sits alone under the
+    // top rule, over three of five columns; the table keeps it, on the page's
+    // own words and on its scan.
+    const CTablePage page = PageNamed("multi-line-headers");
+    ASSERT_EQ(page.Tables.size(), 1u);
+    std::vector<std::string> header;
+    for (const CTruthCell& cell : page.Tables[0].Cells) {
+        if (cell.Row == 0) {
+            header.push_back(cell.Text);
+        }
+    }
+    ASSERT_EQ(header.size(), 5u);
+    constexpr int scanDpi = 300;
+    for (const bool scanned : {false, true}) {
+        SCOPED_TRACE(scanned ? "scanned" : "born-digital");
+        CScratchFolder made;
+        std::string pdf = made.File("page.pdf");
+        WritePdf(pdf, {page.Page});
+        if (scanned) {
+            const CPix grey = RenderGreyPage(pdf, scanDpi);
+            ASSERT_TRUE(grey);
+            pdf = made.File("scan.pdf");
+            WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
+        }
+        const CDocxTable converted = ConvertedDocxTable(pdf);
+        ASSERT_FALSE(converted.Table.empty()) << "no single table";
+        const std::string& table = converted.Table;
+        EXPECT_EQ(Count(table, "<w:tr>"), 8);
+        const size_t firstRow = table.find("<w:tr>");
+        const std::string row = table.substr(firstRow, table.find("</w:tr>", firstRow) - firstRow);
+        EXPECT_EQ(Count(row, "<w:tc>"), 5);
+        std::string joined;
+        for (const std::string& text : header) {
+            joined += (joined.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(WordsOf(TextsOf(row, "w:t")), joined);
+        // No line of the header is left above the table.
+        EXPECT_EQ(converted.Xml.substr(0, converted.Start).find("Emissions"), std::string::npos);
     }
 }
 

@@ -5,6 +5,7 @@
 // and drawn rules, and its cells reach the DOCX as a table ruled as drawn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,14 +26,16 @@ const char* const closing = "With kind regards from the finance office.";
 const char* const cells[4][3] = {
         {"Region", "Sales", "Profit"}, {"North", "1250", "310"}, {"South", "980", "205"}, {"East", "1410", "402"}};
 
-// A flat word-processor document of the page; border is the cells' rule.
-std::string PageDocument(const std::string& border) {
+// A flat word-processor document of the page; border is the cells' rule,
+// headerFill the shading of the header row's cells ("" for none).
+std::string PageDocument(const std::string& border, const std::string& headerFill = "") {
     std::string rows;
     for (int row = 0; row < 4; row++) {
         rows += "<table:table-row>";
         for (const char* text : cells[row]) {
-            rows += std::string("<table:table-cell table:style-name=\"C\" office:value-type=\"string\"><text:p "
-                                "text:style-name=\"") +
+            rows += std::string("<table:table-cell table:style-name=\"") + (row == 0 ? "S" : "C") +
+                    "\" office:value-type=\"string\"><text:p "
+                    "text:style-name=\"" +
                     (row == 0 ? "H" : "P") + "\">" + text + "</text:p></table:table-cell>";
         }
         rows += "</table:table-row>";
@@ -51,6 +54,10 @@ std::string PageDocument(const std::string& border) {
                        "fo:padding=\"0.1cm\" fo:border=\"") +
            border +
            "\"/></style:style>"
+           "<style:style style:name=\"S\" style:family=\"table-cell\"><style:table-cell-properties "
+           "fo:padding=\"0.1cm\" fo:border=\"" +
+           border + "\"" + (headerFill.empty() ? "" : " fo:background-color=\"" + headerFill + "\"") +
+           "/></style:style>"
            "<style:style style:name=\"P\" style:family=\"paragraph\"><style:text-properties "
            "fo:font-family=\"Liberation Serif\" fo:font-size=\"12pt\"/></style:style>"
            "<style:style style:name=\"H\" style:family=\"paragraph\"><style:paragraph-properties "
@@ -66,6 +73,22 @@ std::string PageDocument(const std::string& border) {
            "</table:table>"
            "<text:p text:style-name=\"P\">" +
            closing + "</text:p></office:text></office:body></office:document>";
+}
+
+// The channels of a fill "RRGGBB" against the colour's, each within tolerance.
+bool NearColour(const std::string& fill, unsigned colour, int tolerance) {
+    if (fill.size() != 6) {
+        return false;
+    }
+    const unsigned value = static_cast<unsigned>(std::stoul(fill, nullptr, 16));
+    for (int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((value >> shift) & 0xff);
+        const int b = static_cast<int>((colour >> shift) & 0xff);
+        if (std::abs(a - b) > tolerance) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -125,6 +148,44 @@ TEST(BornDigitalTable, AThinRuledTableBetweenParagraphsIsADocxTableOfItsCells) {
         EXPECT_EQ(table.find("quarterly"), std::string::npos);
         EXPECT_EQ(table.find("regards"), std::string::npos);
     }
+}
+
+// A header row shaded light green over white body cells: the DOCX
+// header cells carry the page's shading and no other cell has one.
+TEST(BornDigitalTable, ShadedHeaderCellsKeepTheirFillInTheDocx) {
+    if (!CResultRenderer::HasProgram("soffice")) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    // The rendering smooths the fill's edge; its inside keeps the colour.
+    constexpr int tolerance = 6;
+    constexpr unsigned green = 0xC6E0B4;
+    CScratchFolder made;
+    const std::string source = made.File("page.fodt");
+    std::ofstream(source) << PageDocument("0.5pt solid #000000", "#C6E0B4");
+    int status = 0;
+    CResultRenderer::Run({"soffice", "-env:UserInstallation=file://" + made.File("profile"), "--headless",
+                          "--norestore", "--convert-to", "pdf", "--outdir", made.Path(), source},
+                         status);
+    ASSERT_EQ(status, 0);
+    const CDocxTable converted = ConvertedDocxTable(made.File("page.pdf"));
+    ASSERT_FALSE(converted.Table.empty()) << "no single table";
+    const std::string& table = converted.Table;
+    std::vector<std::string> fills;
+    for (size_t at = table.find("<w:tc>"); at != std::string::npos; at = table.find("<w:tc>", at + 1)) {
+        const std::string properties = table.substr(at, table.find("</w:tcPr>", at) - at);
+        const size_t fill = properties.find("w:fill=\"");
+        fills.push_back(fill == std::string::npos ? "" : properties.substr(fill + 8, 6));
+    }
+    ASSERT_EQ(fills.size(), 12u);
+    for (size_t i = 0; i < fills.size(); i++) {
+        SCOPED_TRACE(i);
+        if (i < 3) {
+            EXPECT_TRUE(NearColour(fills[i], green, tolerance)) << fills[i];
+        } else {
+            EXPECT_EQ(fills[i], "");
+        }
+    }
+    EXPECT_EQ(TextsOf(table, "w:t"), "Region|Sales|Profit|North|1250|310|South|980|205|East|1410|402|");
 }
 
 } // namespace EngineTesting

@@ -316,6 +316,26 @@ std::string WordsOf(const std::string& texts) {
     return std::regex_replace(std::regex_replace(texts, std::regex("[|\\s]+"), " "), std::regex("^ | $"), "");
 }
 
+CDocxTable ConvertedDocxTable(const std::string& pdf) {
+    CDocxTable result;
+    CExportFixture fixture(pdf);
+    const std::string path = fixture.File("page.docx");
+    if (fixture.RecognizeInEnglish() != 0 || fixture.Export(3, path) != 0) {
+        return result;
+    }
+    const auto parts = ReadPackage(path);
+    const auto document = parts.find("word/document.xml");
+    if (document == parts.end()) {
+        return result;
+    }
+    result.Xml = document->second;
+    if (Count(result.Xml, "<w:tbl>") == 1) {
+        result.Start = result.Xml.find("<w:tbl>");
+        result.Table = result.Xml.substr(result.Start, result.Xml.find("</w:tbl>") - result.Start);
+    }
+    return result;
+}
+
 std::vector<std::string> ParagraphTexts(const std::string& document) {
     std::vector<std::string> texts;
     const std::regex paragraph("<w:p>(.*?)</w:p>");

@@ -146,6 +146,16 @@ std::map<std::string, std::string> ReadPackage(const std::string& path);
 std::string TextsOf(const std::string& xml, const std::string& tag);
 // The words of texts (as TextsOf joins them), one space between each two.
 std::string WordsOf(const std::string& texts);
+
+// The PDF recognised in English and exported to DOCX: the document's XML and
+// its one table (from "<w:tbl>" to its end, at Start in Xml); Table is empty
+// when the conversion failed or the document has no table or several.
+struct CDocxTable {
+    std::string Xml;
+    size_t Start = 0;
+    std::string Table;
+};
+CDocxTable ConvertedDocxTable(const std::string& pdf);
 // The texts of a DOCX document's paragraphs, their runs joined by '|'.
 std::vector<std::string> ParagraphTexts(const std::string& document);
 // How often the part occurs in the text.

@@ -29,6 +29,25 @@ CTableCandidate RatingOf(const CTableObjectCandidate& c) {
 
 int HighestBit(const OxObj::CDynamicBitSet& set, int size) { return set.FindPreviousSet(size); }
 
+// Whether the outer candidate holds the inner one with the same grid and
+// reaches further: at an equal rating it keeps lines the inner one leaves
+// outside the table (the first line of a header over several lines).
+bool HoldsWithSameGrid(const CTableObjectCandidate& outer, const CTableObjectCandidate& inner) {
+    const CTableStructure& a = *outer.structure;
+    const CTableStructure& b = *inner.structure;
+    return a.GetHorzSplitLines().Size() == b.GetHorzSplitLines().Size() &&
+           a.GetVertSplitLines().Size() == b.GetVertSplitLines().Size() &&
+           outer.Rect().ContainsWithTolerance(inner.Rect(), 0, 0) && outer.Rect().Height() > inner.Rect().Height();
+}
+
+// Whether the first candidate wins over the second: the better rating, and at
+// an equal one the candidate that holds the other with the same grid, else
+// the first.
+bool Wins(const CTableObjectCandidate& first, const CTableObjectCandidate& second) {
+    const int order = TableCandidateComparator::Compare(RatingOf(first), RatingOf(second));
+    return order > 0 || (order == 0 && !HoldsWithSameGrid(second, first));
+}
+
 } // namespace
 
 void CTableObjectExtractor::RemoveLowQuality(CTableObjectCandidateArray& list) const {
@@ -181,7 +200,7 @@ void CTableObjectExtractor::SelectAmongOverlapping(CTableObjectCandidateArray& l
                     OX_INTERNAL_ERROR_AT("TableObjectExtractor", 2981);
                     break;
                 }
-                if (TableCandidateComparator::IsBetter(RatingOf(*list[i]), RatingOf(*list[j]))) {
+                if (Wins(*list[i], *list[j])) {
                     losers.Set(j);
                     alive.Reset(j);
                     beaten[i].Set(j);

@@ -1107,6 +1107,7 @@ private:
             cell.Rect = OxObj::CRect(table.ColumnEdges[grid.left], table.RowEdges[grid.top],
                                      table.ColumnEdges[grid.right], table.RowEdges[grid.bottom]);
             cell.Paragraphs = TextOf(hostCell->GetText(), cell.Rect);
+            cell.Fill = FillOf(cell.Rect);
             table.Cells.push_back(std::move(cell));
         }
         std::sort(table.Cells.begin(), table.Cells.end(), [](const CDocCell& a, const CDocCell& b) {
@@ -1144,6 +1145,17 @@ private:
             }
         }
         return to > from && dark >= ruledShare * (to - from);
+    }
+
+    // The cell's shading, read inside its rules (the edges' rules and the
+    // neighbours' shading stay out).
+    std::string FillOf(const OxObj::CRect& rect) {
+        const int inset = std::max(2, resolution / ruleBandPerInch) * 2;
+        if (rect.Width() <= 2 * inset || rect.Height() <= 2 * inset) {
+            return {};
+        }
+        return Raster().FillOf(
+                OxObj::CRect(rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset));
     }
 
     void FindRules(CDocTable& table) {

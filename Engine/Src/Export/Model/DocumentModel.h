@@ -116,6 +116,7 @@ struct CDocCell {
     int ColumnSpan = 1;
     OxObj::CRect Rect;
     std::vector<CDocParagraph> Paragraphs;
+    std::string Fill; // the page's shading of the cell as "RRGGBB"; empty for none
 
     std::u16string Text() const; // the paragraphs joined by line breaks
 };

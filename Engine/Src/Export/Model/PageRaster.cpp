@@ -1,6 +1,8 @@
 #include "PageRaster.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 #include "Host/ImageTypes.h"
 #include "OxObj/Exception.h"
@@ -16,6 +18,14 @@ struct CRowHold {
     int y;
     ~CRowHold() { reader->ReleaseRow(y); }
 };
+
+// A fill covers at least this share of its rect: the text on it covers less.
+constexpr double fillShare = 0.6;
+// Channel values above this are paper white, no fill.
+constexpr int paperWhite = 245;
+// The colours of a fill's pixels differ by less than this step (the
+// smoothing of a rendered page) and fall into one bin of this size.
+constexpr int colourStep = 16;
 
 } // namespace
 
@@ -60,6 +70,50 @@ CPageRaster CPageRaster::Read(Image::IImage* image) {
         }
     }
     return raster;
+}
+
+std::string CPageRaster::FillOf(const OxObj::CRect& rect) const {
+    const int left = std::clamp(rect.left, 0, width);
+    const int right = std::clamp(rect.right, left, width);
+    const int top = std::clamp(rect.top, 0, height);
+    const int bottom = std::clamp(rect.bottom, top, height);
+    const long area = static_cast<long>(right - left) * (bottom - top);
+    if (blackWhite || area == 0) {
+        return {};
+    }
+    // Per bin of colour: its pixels and their channel sums.
+    std::map<int, std::array<long, 4>> bins;
+    for (int y = top; y < bottom; y++) {
+        const unsigned char* row = pixels.data() + static_cast<size_t>(y) * width * channels;
+        for (int x = left; x < right; x++) {
+            const unsigned char* pixel = row + static_cast<size_t>(x) * channels;
+            int key = 0;
+            for (int c = 0; c < 3; c++) {
+                key = key * 256 + pixel[channels == 3 ? c : 0] / colourStep;
+            }
+            std::array<long, 4>& bin = bins[key];
+            bin[0]++;
+            for (int c = 0; c < 3; c++) {
+                bin[c + 1] += pixel[channels == 3 ? c : 0];
+            }
+        }
+    }
+    const auto most = std::max_element(bins.begin(), bins.end(),
+                                       [](const auto& a, const auto& b) { return a.second[0] < b.second[0]; });
+    const std::array<long, 4>& bin = most->second;
+    if (bin[0] < fillShare * area) {
+        return {};
+    }
+    std::string hex;
+    bool white = true;
+    for (int c = 1; c <= 3; c++) {
+        const long mean = bin[c] / bin[0];
+        white = white && mean > paperWhite;
+        const char* const digits = "0123456789ABCDEF";
+        hex += digits[mean / 16];
+        hex += digits[mean % 16];
+    }
+    return white ? std::string() : hex;
 }
 
 bool CPageRaster::IsBelow(int x, int y, int level) const {

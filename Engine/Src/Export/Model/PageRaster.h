@@ -29,6 +29,10 @@ public:
     // Whether the pixel at (x, y) holds ink, however light (below three
     // quarters of white): a thin grey rule renders lighter than the middle grey.
     bool IsInked(int x, int y) const;
+    // The colour that covers most of rect (a cell's shading under its text)
+    // as "RRGGBB"; empty when that is near white, when no colour covers most
+    // of it, or when the image is black-and-white (its shading is dots).
+    std::string FillOf(const OxObj::CRect& rect) const;
     // Paints the part inside rect (clipped to the image) black.
     void Blacken(const OxObj::CRect& rect);
     // The same pixels in colour (a grey or black-and-white image's grey in
