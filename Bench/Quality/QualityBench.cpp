@@ -8,8 +8,9 @@
 //
 // The pages: a page of prose scanned in black and white at 150, 300, 600,
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
-// one-pixel specks, two columns of prose with words broken at the lines'
-// ends, a bulleted list, and born-digital pages whose font's text map gives
+// and dense one-pixel specks, with dust and with a scanner's streak, two
+// columns of prose with words broken at the lines' ends, a bulleted list, a
+// ruled table of figures, and born-digital pages whose font's text map gives
 // private-use codes or signs for the letters drawn.
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -235,6 +236,43 @@ std::vector<CPage> MakePages(const fs::path& folder) {
                          "The market sells: fresh bread from the harbour bakery apples and pears from the "
                          "river farms cheese from the village in the hills",
                          listScan});
+    }
+    // A ruled table of figures (sevens among ones, where a misread shows),
+    // read row by row.
+    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
+                                                        {"North", "7072", "1717", "7071"},
+                                                        {"River", "1207", "7170", "1177"},
+                                                        {"Bridge", "7711", "2717", "7017"},
+                                                        {"Mill", "1071", "7727", "1770"}};
+    EngineTesting::CTestPage table;
+    table.width = 612;
+    table.height = 792;
+    constexpr int cellWidth = 110, cellHeight = 28, tableLeft = 60, tableTop = 720;
+    std::string tableText;
+    for (size_t r = 0; r < rows.size(); r++) {
+        for (size_t c = 0; c < rows[r].size(); c++) {
+            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8;
+            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9;
+            table.content +=
+                    "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
+            tableText += rows[r][c] + " ";
+        }
+    }
+    table.content += "1 w\n";
+    for (size_t r = 0; r <= rows.size(); r++) {
+        const int y = tableTop - static_cast<int>(r) * cellHeight;
+        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
+                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
+    }
+    for (int c = 0; c <= 4; c++) {
+        const int x = tableLeft + c * cellWidth;
+        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
+                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
+    }
+    EngineTesting::WritePdf((folder / "table.pdf").string(), {table});
+    const std::string tableScan = (folder / "table-scan.pdf").string();
+    if (IsWanted("table") && WriteScan((folder / "table.pdf").string(), tableScan, 300, 300, ENoise::None)) {
+        pages.push_back({"table", tableText, tableScan});
     }
     // Born-digital pages in Times (/F2) whose text maps are wrong.
     for (const auto& [name, map] :
