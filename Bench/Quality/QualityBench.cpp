@@ -3,12 +3,14 @@
 // page drawn at 300 dpi by pdftoppm, and prints each page's character error
 // for both (edits over the text's length, the texts' white space made single
 // spaces) and their ratio (the program's over Tesseract's; below 1 reads
-// better).
+// better). Page names on the command line run those pages alone; with
+// QUALITY_BENCH_KEEP set, the pages and documents stay for a look.
 //
 // The pages: a page of prose scanned in black and white at 150, 300, 600,
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
-// one-pixel specks, two columns of prose with words broken at the lines'
-// ends, a bulleted list, and born-digital pages whose font's text map gives
+// and dense one-pixel specks, with dust and with a scanner's streak, two
+// columns of prose with words broken at the lines' ends, a bulleted list, a
+// ruled table of figures, and born-digital pages whose font's text map gives
 // private-use codes or signs for the letters drawn.
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -39,8 +42,14 @@ using namespace BenchProcess;
 // Rows of the page drawn at a time at a scan's resolution (a 2400 dpi page
 // drawn whole would take gigabytes).
 constexpr int stripRows = 1000;
-// One-pixel specks on the speckled scan, a thousand pixels apart on average.
-constexpr int speckSpacing = 1000;
+// The noise of a scan: one-pixel specks (one in every square of the spacing's
+// side on average), dust (blobs of two or three pixels across), and a
+// scanner's streak (a line two pixels wide down the whole page).
+enum class ENoise { None, Specks, DenseSpecks, Dust, ScannerLine };
+constexpr int speckSpacing = 100;
+constexpr int denseSpeckSpacing = 30;
+constexpr int dustSpacing = 120;
+constexpr int streakWidth = 2;
 
 struct CPage {
     std::string name;
@@ -76,7 +85,40 @@ std::string LinesContent(const std::vector<std::string>& lines, int left, int to
 
 // A black-and-white scan of the first page of the PDF at the resolutions,
 // with specks when asked, as one Flate-packed picture over the page.
-bool WriteScan(const std::string& source, const std::string& target, int xDpi, int yDpi, bool specks) {
+void AddNoise(std::string& rows, size_t rowBytes, int width, int height, ENoise noise) {
+    std::minstd_rand pick(7);
+    auto blacken = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            rows[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) / 8] &=
+                    static_cast<char>(~(0x80 >> (x % 8)));
+        }
+    };
+    const long long area = static_cast<long long>(width) * height;
+    const int spacing = noise == ENoise::Specks        ? speckSpacing
+                        : noise == ENoise::DenseSpecks ? denseSpeckSpacing
+                                                       : dustSpacing;
+    if (noise == ENoise::Specks || noise == ENoise::DenseSpecks || noise == ENoise::Dust) {
+        for (long long i = 0; i < area / (static_cast<long long>(spacing) * spacing); i++) {
+            const int x = static_cast<int>(pick() % static_cast<unsigned>(width));
+            const int y = static_cast<int>(pick() % static_cast<unsigned>(height));
+            const int size = noise == ENoise::Dust ? 2 + static_cast<int>(pick() % 2) : 1;
+            for (int dy = 0; dy < size; dy++) {
+                for (int dx = 0; dx < size; dx++) {
+                    blacken(x + dx, y + dy);
+                }
+            }
+        }
+    }
+    if (noise == ENoise::ScannerLine) {
+        for (int y = 0; y < height; y++) {
+            for (int dx = 0; dx < streakWidth; dx++) {
+                blacken(width * 3 / 5 + dx, y);
+            }
+        }
+    }
+}
+
+bool WriteScan(const std::string& source, const std::string& target, int xDpi, int yDpi, ENoise noise) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
     if (!document) {
         return false;
@@ -101,13 +143,7 @@ bool WriteScan(const std::string& source, const std::string& target, int xDpi, i
             }
         }
     }
-    if (specks) {
-        std::minstd_rand pick(7);
-        for (long long i = 0; i < static_cast<long long>(width) * height / (speckSpacing * speckSpacing / 100); i++) {
-            const size_t x = pick() % static_cast<unsigned>(width), y = pick() % static_cast<unsigned>(height);
-            rows[y * rowBytes + x / 8] &= static_cast<char>(~(0x80 >> (x % 8)));
-        }
-    }
+    AddNoise(rows, rowBytes, width, height, noise);
     uLongf size = compressBound(rows.size());
     std::string packed(size, '\0');
     if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
@@ -132,6 +168,13 @@ bool WriteScan(const std::string& source, const std::string& target, int xDpi, i
     return true;
 }
 
+// The pages named on the command line, all when none is named.
+std::vector<std::string> wantedPages;
+
+bool IsWanted(const std::string& name) {
+    return wantedPages.empty() || std::find(wantedPages.begin(), wantedPages.end(), name) != wantedPages.end();
+}
+
 std::vector<CPage> MakePages(const fs::path& folder) {
     std::vector<CPage> pages;
     const std::string prose = (folder / "prose.pdf").string();
@@ -143,14 +186,17 @@ std::vector<CPage> MakePages(const fs::path& folder) {
     struct CScan {
         const char* name;
         int xDpi, yDpi;
-        bool specks;
+        ENoise noise;
     };
-    for (const CScan& scan : {CScan{"scan-150", 150, 150, false}, CScan{"scan-300", 300, 300, false},
-                              CScan{"scan-300-specks", 300, 300, true}, CScan{"scan-600", 600, 600, false},
-                              CScan{"scan-1200", 1200, 1200, false}, CScan{"scan-2400", 2400, 2400, false},
-                              CScan{"scan-200x100", 200, 100, false}}) {
+    for (const CScan& scan :
+         {CScan{"scan-150", 150, 150, ENoise::None}, CScan{"scan-300", 300, 300, ENoise::None},
+          CScan{"scan-300-specks", 300, 300, ENoise::Specks},
+          CScan{"scan-300-dense-specks", 300, 300, ENoise::DenseSpecks}, CScan{"scan-300-dust", 300, 300, ENoise::Dust},
+          CScan{"scan-300-streak", 300, 300, ENoise::ScannerLine}, CScan{"scan-600", 600, 600, ENoise::None},
+          CScan{"scan-1200", 1200, 1200, ENoise::None}, CScan{"scan-2400", 2400, 2400, ENoise::None},
+          CScan{"scan-200x100", 200, 100, ENoise::None}}) {
         const std::string path = (folder / (std::string(scan.name) + ".pdf")).string();
-        if (WriteScan(prose, path, scan.xDpi, scan.yDpi, scan.specks)) {
+        if (IsWanted(scan.name) && WriteScan(prose, path, scan.xDpi, scan.yDpi, scan.noise)) {
             pages.push_back({scan.name, Joined(proseLines), path});
         }
     }
@@ -173,7 +219,7 @@ std::vector<CPage> MakePages(const fs::path& folder) {
             "boat went by, and the children counted them from the stone wall until the bells rang for supper and "
             "the light went down behind the quiet hills.";
     const std::string columnsScan = (folder / "columns-scan.pdf").string();
-    if (WriteScan((folder / "columns.pdf").string(), columnsScan, 300, 300, false)) {
+    if (WriteScan((folder / "columns.pdf").string(), columnsScan, 300, 300, ENoise::None)) {
         pages.push_back({"two-columns-hyphens", columnsText, columnsScan});
     }
     // A list; "\267" is the bullet of Helvetica's standard encoding.
@@ -186,11 +232,48 @@ std::vector<CPage> MakePages(const fs::path& folder) {
     list.content = LinesContent({"The market sells:"}, 60, 720) + LinesContent(items, 60, 700);
     EngineTesting::WritePdf((folder / "list.pdf").string(), {list});
     const std::string listScan = (folder / "list-scan.pdf").string();
-    if (WriteScan((folder / "list.pdf").string(), listScan, 300, 300, false)) {
+    if (WriteScan((folder / "list.pdf").string(), listScan, 300, 300, ENoise::None)) {
         pages.push_back({"list",
                          "The market sells: fresh bread from the harbour bakery apples and pears from the "
                          "river farms cheese from the village in the hills",
                          listScan});
+    }
+    // A ruled table of figures (sevens among ones, where a misread shows),
+    // read row by row.
+    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
+                                                        {"North", "7072", "1717", "7071"},
+                                                        {"River", "1207", "7170", "1177"},
+                                                        {"Bridge", "7711", "2717", "7017"},
+                                                        {"Mill", "1071", "7727", "1770"}};
+    EngineTesting::CTestPage table;
+    table.width = 612;
+    table.height = 792;
+    constexpr int cellWidth = 110, cellHeight = 28, tableLeft = 60, tableTop = 720;
+    std::string tableText;
+    for (size_t r = 0; r < rows.size(); r++) {
+        for (size_t c = 0; c < rows[r].size(); c++) {
+            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8;
+            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9;
+            table.content +=
+                    "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
+            tableText += rows[r][c] + " ";
+        }
+    }
+    table.content += "1 w\n";
+    for (size_t r = 0; r <= rows.size(); r++) {
+        const int y = tableTop - static_cast<int>(r) * cellHeight;
+        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
+                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
+    }
+    for (int c = 0; c <= 4; c++) {
+        const int x = tableLeft + c * cellWidth;
+        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
+                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
+    }
+    EngineTesting::WritePdf((folder / "table.pdf").string(), {table});
+    const std::string tableScan = (folder / "table-scan.pdf").string();
+    if (IsWanted("table") && WriteScan((folder / "table.pdf").string(), tableScan, 300, 300, ENoise::None)) {
+        pages.push_back({"table", tableText, tableScan});
     }
     // Born-digital pages in Times (/F2) whose text maps are wrong.
     for (const auto& [name, map] :
@@ -227,10 +310,12 @@ double ErrorOf(const std::string& expected, const std::string& read) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    wantedPages.assign(argv + 1, argv + argc);
     const fs::path folder = MakeProgramFolder("calvex-quality-bench");
     WriteSilentRunSettings(folder / "registry", 0);
-    const std::vector<CPage> pages = MakePages(folder);
+    std::vector<CPage> pages = MakePages(folder);
+    std::erase_if(pages, [](const CPage& page) { return !IsWanted(page.name); });
     std::vector<std::string> arguments = {Win::GetProgramFolder() + "/Calvex"};
     for (const CPage& page : pages) {
         arguments.push_back(page.pdf);
@@ -251,6 +336,10 @@ int main() {
                     converted ? "" : "  (no DOCX)");
     }
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    if (std::getenv("QUALITY_BENCH_KEEP") == nullptr) {
+        fs::remove_all(folder, ignored);
+    } else {
+        std::printf("The pages and their documents stay in %s\n", folder.c_str());
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "OxObj/Exception.h"
@@ -11,6 +12,12 @@ namespace EngineHost {
 namespace {
 
 const BYTE white = 255;
+// Pixels darker than the middle grey are ink.
+const uint8_t darkBelow = 128;
+// The least letter height is this fraction of an inch, and noise spans
+// less than this share of the letters' middle height (see EraseNoise).
+const int letterFloorPerInch = 50;
+const int noiseShareOfLetter = 8;
 
 // Paints one black-and-white row of run pairs into a grey row.
 void PaintRuns(const Image::CRLEPair* runs, int count, uint8_t* row, int width) {
@@ -142,50 +149,50 @@ void CGrayPixels::ClearRegion(const Image::IRegion& region) {
     }
 }
 
-int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent) {
+void CGrayPixels::ForEachComponent(const OxObj::CRect& rect,
+                                   const std::function<void(const CComponent&)>& visit) const {
     const int left = std::max(0, rect.left);
     const int top = std::max(0, rect.top);
     const int right = std::min(width, rect.right);
     const int bottom = std::min(height, rect.bottom);
-    if (left >= right || top >= bottom || maxArea <= 0 || maxExtent <= 0) {
-        return 0;
+    if (left >= right || top >= bottom) {
+        return;
     }
     const int zoneWidth = right - left;
     const auto at = [&](int x, int y) { return static_cast<size_t>(y - top) * zoneWidth + (x - left); };
-    const uint8_t darkBelow = 128;
+    const auto dark = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x] < darkBelow; };
     std::vector<uint8_t> seen(static_cast<size_t>(zoneWidth) * (bottom - top), 0);
-    std::vector<std::pair<int, int>> component;
+    CComponent component;
     std::vector<std::pair<int, int>> pending;
-    int erased = 0;
     for (int y = top; y < bottom; y++) {
         for (int x = left; x < right; x++) {
-            if (seen[at(x, y)] != 0 || Row(y)[x] >= darkBelow) {
+            if (seen[at(x, y)] != 0 || !dark(x, y)) {
                 continue;
             }
             // The whole component, followed out of the zone too: one that
             // reaches past the zone's edge is not wholly inside it.
-            component.clear();
+            component.pixels.clear();
+            component.inside = true;
+            component.bounds = OxObj::CRect(x, y, x + 1, y + 1);
             pending.assign(1, {x, y});
             seen[at(x, y)] = 1;
-            bool inside = true;
-            int minX = x, maxX = x, minY = y, maxY = y;
             while (!pending.empty()) {
                 const auto [px, py] = pending.back();
                 pending.pop_back();
-                component.emplace_back(px, py);
-                minX = std::min(minX, px);
-                maxX = std::max(maxX, px);
-                minY = std::min(minY, py);
-                maxY = std::max(maxY, py);
+                component.pixels.emplace_back(px, py);
+                component.bounds.left = std::min<int>(component.bounds.left, px);
+                component.bounds.right = std::max<int>(component.bounds.right, px + 1);
+                component.bounds.top = std::min<int>(component.bounds.top, py);
+                component.bounds.bottom = std::max<int>(component.bounds.bottom, py + 1);
                 for (int dy = -1; dy <= 1; dy++) {
                     for (int dx = -1; dx <= 1; dx++) {
                         const int nx = px + dx;
                         const int ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || Row(ny)[nx] >= darkBelow) {
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || !dark(nx, ny)) {
                             continue;
                         }
                         if (nx < left || ny < top || nx >= right || ny >= bottom) {
-                            inside = false;
+                            component.inside = false;
                             continue;
                         }
                         if (seen[at(nx, ny)] == 0) {
@@ -195,17 +202,59 @@ int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExten
                     }
                 }
             }
-            const bool small = static_cast<int>(component.size()) <= maxArea && maxX - minX + 1 <= maxExtent &&
-                               maxY - minY + 1 <= maxExtent;
-            if (inside && small) {
-                for (const auto& [px, py] : component) {
-                    Row(py)[px] = white;
-                }
-                erased++;
-            }
+            visit(component);
         }
     }
-    return erased;
+}
+
+int CGrayPixels::EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent) {
+    std::vector<std::pair<int, int>> erased;
+    int count = 0;
+    ForEachComponent(rect, [&](const CComponent& component) {
+        const bool small = static_cast<int>(component.pixels.size()) <= maxArea &&
+                           component.bounds.Width() <= maxExtent && component.bounds.Height() <= maxExtent;
+        if (component.inside && small) {
+            erased.insert(erased.end(), component.pixels.begin(), component.pixels.end());
+            count++;
+        }
+    });
+    for (const auto& [x, y] : erased) {
+        Row(y)[x] = white;
+    }
+    return count;
+}
+
+int CGrayPixels::EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent) {
+    if (maxArea <= 0 || maxExtent <= 0) {
+        return 0;
+    }
+    return EraseSmall(rect, maxArea, maxExtent);
+}
+
+int CGrayPixels::EraseNoise(int resolution) {
+    // Letters are taken as the components at least a fiftieth of an inch
+    // high (six pixels at 300 dpi): below that lie specks, dots and dust,
+    // whose number on a noisy scan would drag the middle down to them.
+    const int leastLetterHeight = std::max(2, resolution / letterFloorPerInch);
+    std::vector<int> heights;
+    const OxObj::CRect whole(0, 0, width, height);
+    ForEachComponent(whole, [&](const CComponent& component) {
+        if (component.bounds.Height() >= leastLetterHeight) {
+            heights.push_back(component.bounds.Height());
+        }
+    });
+    if (heights.empty()) {
+        return 0;
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int letterHeight = heights[heights.size() / 2];
+    // A period or the dot of an i is about a fifth of the letters' middle
+    // height; what spans less than an eighth of it either way is noise.
+    const int maxExtent = (letterHeight - 1) / noiseShareOfLetter;
+    if (maxExtent <= 0) {
+        return 0;
+    }
+    return EraseSmall(whole, maxExtent * maxExtent, maxExtent);
 }
 
 } // namespace EngineHost

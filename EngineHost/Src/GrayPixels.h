@@ -7,6 +7,8 @@
 //   CGrayPixels::ClearRegion          paints white what lies inside a region
 //   CGrayPixels::EraseSpecks          paints white the small dark specks of
 //                                     a textured zone
+//   CGrayPixels::EraseNoise           paints white the specks and dust far
+//                                     smaller than the image's letters
 //   CGrayPixels::WithBorder           a copy inside a white border
 //
 // Black-and-white rows become 0 (black) and 255 (white); grey rows are
@@ -15,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Host/Image.h"
@@ -43,6 +47,13 @@ public:
     // and commas or take for parts of letters. Letters, larger than the
     // zone's limits, stay. Returns the number of specks erased.
     int EraseSpecks(const OxObj::CRect& rect, int maxArea, int maxExtent);
+    // Every dark component that spans less than an eighth of the middle
+    // height of the image's letters (its components at least a fiftieth of
+    // an inch high at the resolution) becomes white: the specks, dust and
+    // dirt of a scan, which the recogniser reads as periods between words
+    // ("to.the") or after them. A period or the dot of an i of the letters'
+    // size is larger and stays. Returns the number of components erased.
+    int EraseNoise(int resolution);
     // A copy with border white pixels added on every side (none for a
     // border below 1): pixel (x, y) becomes (x + border, y + border).
     CGrayPixels WithBorder(int border) const;
@@ -55,6 +66,19 @@ public:
     CGrayPixels(int width, int height);
 
 private:
+    // One eight-connected dark component: its pixels, its bounds, and
+    // whether it lies wholly inside the zone it was found in.
+    struct CComponent {
+        std::vector<std::pair<int, int>> pixels;
+        OxObj::CRect bounds;
+        bool inside = true;
+    };
+    // Visits each dark component that starts inside the rectangle.
+    void ForEachComponent(const OxObj::CRect& rect, const std::function<void(const CComponent&)>& visit) const;
+    // Paints white the components wholly inside the rectangle of at most
+    // maxArea pixels and maxExtent pixels either way; returns their number.
+    int EraseSmall(const OxObj::CRect& rect, int maxArea, int maxExtent);
+
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels; // rows top first, 0 black, 255 white

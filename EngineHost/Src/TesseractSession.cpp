@@ -569,6 +569,7 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
         ClearBlockRules(block, pixels);
         EraseBlockTextures(block, pixels);
         leaders = ClearLeaders(block, pixels);
+        pixels.EraseNoise(image->GetResolution());
     }
     if (pixels.Width() == 0 || pixels.Height() == 0 || region->IsEmpty()) {
         text->SetState(2);

@@ -68,3 +68,55 @@ TEST(GrayPixels, EraseSpecksClearsOnlySmallDarkComponentsWhollyInsideTheZone) {
     EXPECT_EQ(pixels.EraseSpecks(OxObj::CRect(0, 0, 60, 40), 0, 0), 0);
     EXPECT_FALSE(IsWhite(pixels, 54, 12, 56, 14));
 }
+
+// A line of 300 dpi letters (strokes 26 and 36 pixels high) with a period,
+// an i's dot and a comma of their size, among one-pixel specks, dust and
+// a dense cloud of specks: the noise goes, the small marks of the text stay.
+TEST(GrayPixels, EraseNoiseClearsWhatIsFarSmallerThanTheLetters) {
+    struct CCase {
+        const char* Name;
+        OxObj::CRect Rect;
+        bool Erased;
+    };
+    const CCase cases[] = {
+            {"an x-height letter", {10, 20, 30, 46}, false},
+            {"an ascender", {40, 10, 46, 46}, false},
+            {"an x-height letter after it", {56, 20, 76, 46}, false},
+            {"a period at the baseline", {80, 41, 85, 46}, false},
+            {"an i's dot", {90, 12, 95, 17}, false},
+            {"a comma", {100, 41, 104, 50}, false},
+            {"a one-pixel speck between letters", {33, 30, 34, 31}, true},
+            {"a speck at the baseline", {50, 45, 51, 46}, true},
+            {"dust of 3x3 pixels", {110, 30, 113, 33}, true},
+            {"dust of 2x2 pixels above the line", {20, 4, 22, 6}, true},
+    };
+    CGrayPixels pixels(160, 60);
+    for (const CCase& each : cases) {
+        Fill(pixels, each.Rect.left, each.Rect.top, each.Rect.right, each.Rect.bottom, 0);
+    }
+    // A dense cloud of specks, four pixels apart, right of the line: many
+    // more specks than letters must not make the specks the measure.
+    int cloud = 0;
+    for (int y = 2; y < 58; y += 4) {
+        for (int x = 120; x < 158; x += 4) {
+            pixels.Row(y)[x] = 0;
+            cloud++;
+        }
+    }
+    int noise = cloud;
+    for (const CCase& each : cases) {
+        noise += each.Erased ? 1 : 0;
+    }
+    EXPECT_EQ(pixels.EraseNoise(300), noise);
+    for (const CCase& each : cases) {
+        EXPECT_EQ(IsWhite(pixels, each.Rect.left, each.Rect.top, each.Rect.right, each.Rect.bottom), each.Erased)
+                << each.Name;
+    }
+    EXPECT_TRUE(IsWhite(pixels, 120, 0, 160, 60));
+    // Only specks (no component as high as a letter): nothing is known to
+    // be noise, nothing changes.
+    CGrayPixels specks(20, 20);
+    specks.Row(5)[5] = 0;
+    EXPECT_EQ(specks.EraseNoise(300), 0);
+    EXPECT_FALSE(IsWhite(specks, 5, 5, 6, 6));
+}

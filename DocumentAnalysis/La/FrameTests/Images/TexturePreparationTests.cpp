@@ -40,17 +40,18 @@ const std::vector<std::string> lines = {"Texture behind the text of a scanned pa
                                         "letters are read again: 4711."};
 constexpr DWORD findTextures = 0x100000 | 0x200000;
 
-// A grey page with the lines over a screen of 2 x 2 specks, about one in every
-// 8 x 8 square (fixed seed).
+// A grey page with the lines over a screen of 4 x 4 specks, about one in every
+// 8 x 8 square (fixed seed): specks too large for the recogniser to take for
+// dust of its own accord, which only the texture step erases.
 OxObj::CPtr<Image::IImageDocument> SpecklePage(bool withSpecks) {
     std::vector<OxObj::CRect> specks;
     if (withSpecks) {
         std::mt19937 generator(11);
         for (int y = screen.top; y + 8 <= screen.bottom; y += 8) {
             for (int x = screen.left; x + 8 <= screen.right; x += 8) {
-                const int dx = static_cast<int>(generator() % 6);
-                const int dy = static_cast<int>(generator() % 6);
-                specks.emplace_back(x + dx, y + dy, x + dx + 2, y + dy + 2);
+                const int dx = static_cast<int>(generator() % 4);
+                const int dy = static_cast<int>(generator() % 4);
+                specks.emplace_back(x + dx, y + dy, x + dx + 4, y + dy + 4);
             }
         }
     }
