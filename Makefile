@@ -156,7 +156,7 @@ FUZZ_CC        ?= clang-16
 FUZZ_CXX       ?= clang++-16
 FUZZ_SECONDS   ?= 60
 FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch PreprocessingData MailMessage PrinterText StampText \
-	  ImageFile PageBarcodes PageEnhancement NewsStore PrinterImages PdfToolkit
+	  ImageFile PageBarcodes PageEnhancement NewsStore PrinterImages PdfToolkit PdfStamps
 # Options of every run: the memory a single input may ask for, and the time.
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
 # Sanitizer options per harness: every module of the engine exports its own
