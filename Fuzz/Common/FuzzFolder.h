@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace FuzzDetail {
 // The folder's name, kept where the removal at the program's end still finds it.
@@ -19,7 +20,13 @@ inline char folderName[64];
 // (Nothing here has a static destructor: the folder's name is plain characters.)
 inline std::string FuzzFolder() {
     static const bool made = [] {
-        std::snprintf(FuzzDetail::folderName, sizeof FuzzDetail::folderName, "/tmp/calvex-fuzz-XXXXXX");
+        // In memory where the system has a memory file system: the code under
+        // test syncs what it writes, which on a disk costs more than the input.
+        std::error_code absent;
+        const char* base = std::filesystem::is_directory("/dev/shm", absent) && access("/dev/shm", W_OK) == 0
+                                   ? "/dev/shm"
+                                   : "/tmp";
+        std::snprintf(FuzzDetail::folderName, sizeof FuzzDetail::folderName, "%s/calvex-fuzz-XXXXXX", base);
         if (mkdtemp(FuzzDetail::folderName) == nullptr) {
             std::perror("the harness's private folder cannot be made");
             std::abort();
