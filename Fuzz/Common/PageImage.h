@@ -1,6 +1,6 @@
 // The page image of an input for the harnesses of the layout library's
 // operations on pages: its first byte picks the kind (black-and-white, grey
-// or colour), its second the width (1 to 256 pixels), its third is the
+// or colour), its second the width (1 to 128 pixels), its third is the
 // harness's own parameter; the rest are the pixels, row after row (a bit, a
 // byte or three bytes each), as many whole rows as there are, at most
 // maxPageRows. The pixels are written as a PNM file and read as a page by the
@@ -21,8 +21,8 @@
 
 // A page's faults show on a small image, and a small one is analysed in
 // moments: the fuzzer tries more inputs in its time.
-const int maxPageColumns = 256;
-const int maxPageRows = 256;
+const int maxPageColumns = 128;
+const int maxPageRows = 128;
 const std::size_t pageHeaderBytes = 3;
 
 // Attaches the harness program (its module is declared by the harness) and
