@@ -1,7 +1,9 @@
 // A PDF file through the PDF toolkit as the program's page work uses it: read
 // (an encrypted file with the password the harness knows), its first pages
 // turned and copied into a new document with its information, that document
-// written encrypted and read back with its password.
+// written and read back; encrypted with the password when the file was (the
+// strongest encryption's key derivation costs more than the rest of an
+// input, so the mutants of the encrypted seed carry it).
 //
 // Faults: a crash or sanitizer report; a page count below zero; pages copied
 // that are not all in the new document; a written document that reads back
@@ -24,10 +26,13 @@ const std::int32_t strongestEncryption = 128;
 
 std::u16string PathOf(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
-// Reads the file into the document, with the password when it asks for one;
-// false when it cannot be read.
-bool Read(PXCPDocument document, const std::u16string& path) {
+// Reads the file into the document, with the password when it asks for one
+// (encrypted tells whether it did); false when it cannot be read.
+bool Read(PXCPDocument document, const std::u16string& path, bool* encrypted = nullptr) {
     const PXCPResult read = PXCp_ReadDocumentW(document, path.c_str(), 0);
+    if (encrypted != nullptr) {
+        *encrypted = read == PS_ERR_DocEncrypted;
+    }
     if (read != PS_ERR_DocEncrypted) {
         return read >= 0;
     }
@@ -66,9 +71,10 @@ PXCPDocument CopyFirstPages(PXCPDocument source, std::int32_t count) {
     return target;
 }
 
-// Writes the document encrypted and reads it back with its password.
-void WriteAndReadBack(PXCPDocument document, std::int32_t count) {
-    PXCp_EnableSecurity(document, true, password, "owner");
+// Writes the document (encrypted or not) and reads it back, with its
+// password when encrypted.
+void WriteAndReadBack(PXCPDocument document, std::int32_t count, bool encrypted) {
+    PXCp_EnableSecurity(document, encrypted, password, "owner");
     PXCp_SetPermissions(document, strongestEncryption, PXCP_PermPrint | PXCP_PermExtract);
     const std::u16string written = PathOf(FuzzFolder() + "/written.pdf");
     if (PXCp_WriteDocumentW(document, written.c_str(), 2, 1) < 0) {
@@ -94,14 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string path = PathOf(WriteFuzzInput("input.pdf", data, size));
     PXCPDocument document = 0;
     FUZZ_CHECK(PXCp_CreateDocument(&document) >= 0, "a new document cannot be made");
-    if (Read(document, path)) {
+    bool encrypted = false;
+    if (Read(document, path, &encrypted)) {
         const std::int32_t count = std::min(PageCount(document), pagesWorked);
         if (count > 0) {
             const PXCPDocument copy = CopyFirstPages(document, count);
             PXCp_Delete(document);
             document = 0;
             if (copy != 0) {
-                WriteAndReadBack(copy, count);
+                WriteAndReadBack(copy, count, encrypted);
                 PXCp_Delete(copy);
             }
         }
