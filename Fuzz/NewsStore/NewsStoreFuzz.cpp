@@ -8,6 +8,8 @@
 // a failure); a saved store that cannot be read back or reads back otherwise;
 // a link offered to be opened that is no web address; ids that read back
 // otherwise from their settings text.
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,14 @@ bool SameStore(const CAdvertisementStore& first, const CAdvertisementStore& seco
     return true;
 }
 
+// Whether the text starts with the http or https scheme (in any case, as
+// schemes are read).
+bool IsHttpAddress(const std::string& text) {
+    std::string scheme = text.substr(0, text.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https";
+}
+
 // What the program does with a store it read: merges it into the known one
 // (here one holding its first message) and offers what is left.
 void UseStore(const CAdvertisementStore& store) {
@@ -54,7 +64,7 @@ void UseStore(const CAdvertisementStore& store) {
     for (const CAdvertisementMessage& message : GetOfferedMessages(known, {})) {
         FUZZ_CHECK(IsValidMessageId(known, message.Id), "an offered message has no valid id");
         const OxObj::CUnicodeString link = GetOpenableLink(message);
-        FUZZ_CHECK(link.IsEmpty() || link.ToUtf8().rfind("http", 0) == 0, "a link that is no web address is offered");
+        FUZZ_CHECK(link.IsEmpty() || IsHttpAddress(link.ToUtf8()), "a link that is no web address is offered");
         ids.push_back(message.Id);
     }
     FUZZ_CHECK(ParseWorkedIds(FormatWorkedIds(ids)) == ids, "the worked ids read back otherwise");
