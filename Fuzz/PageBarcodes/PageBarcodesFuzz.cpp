@@ -1,6 +1,6 @@
 // The barcodes of a page image, found by the layout library and read by the
 // host's barcode reader, as a conversion that looks for barcodes does. The
-// page image comes from the input (see PageImage.h); its parameter byte picks
+// page image comes from the input (see FuzzPageImage.h); its parameter byte picks
 // the symbologies looked for (a bit each of the groups below).
 //
 // Faults: a crash or sanitizer report; an internal error or the memory
@@ -9,7 +9,7 @@
 #include "Host/DocumentAnalyzer.h"
 #include "Host/Params.h"
 #include "OxObj/Exception.h"
-#include "PageImage.h"
+#include "FuzzPageImage.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 

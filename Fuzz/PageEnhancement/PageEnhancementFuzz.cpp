@@ -1,6 +1,6 @@
 // The enhanced image of a page image, made by the layout library over a part
 // of the page as the engine asks for it. The page image comes from the input
-// (see PageImage.h); its parameter byte gives the colour mode asked for (its
+// (see FuzzPageImage.h); its parameter byte gives the colour mode asked for (its
 // low two bits), the enhancement's flags (the next four) and whether the
 // region is the whole page or its upper left quarter.
 //
@@ -12,7 +12,7 @@
 #include "Host/EnhancedImage.h"
 #include "Host/Params.h"
 #include "OxObj/Exception.h"
-#include "PageImage.h"
+#include "FuzzPageImage.h"
 
 OXOBJ_MODULE(nullptr, nullptr)
 
