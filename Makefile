@@ -156,14 +156,15 @@ FUZZ_DIR       ?= build-fuzz
 FUZZ_CC        ?= clang-16
 FUZZ_CXX       ?= clang++-16
 FUZZ_SECONDS   ?= 60
-FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch PreprocessingData MailMessage PrinterText StampText
+FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBatch PreprocessingData MailMessage PrinterText StampText \
+	  ImageFile PageBarcodes PageEnhancement NewsStore PrinterImages PdfToolkit PdfStamps
 # Options of every run: the memory a single input may ask for, and the time.
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
 # Sanitizer options per harness: every module of the engine exports its own
 # base-library marker, which the address sanitizer reports as one global
-# defined twice when a program links two such modules.
+# defined twice when a program links or loads two such modules.
 FUZZ_ASAN      := detect_leaks=1
-FUZZ_ASAN_PdfBatch := :detect_odr_violation=0
+FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
 
 fuzz-build: fuzz-deps
 	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
@@ -172,7 +173,7 @@ fuzz-build: fuzz-deps
 # The environment of a harness run: the leak checker's suppressions and the
 # sanitizer options of the harness.
 FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/Fuzz/LeakSuppressions.txt \
-	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( [ $$h = PdfBatch ] && echo "$(FUZZ_ASAN_PdfBatch)" )
+	  ASAN_OPTIONS=$(FUZZ_ASAN)$$( case " $(FUZZ_TWO_MODULES) " in *" $$h "*) echo ":detect_odr_violation=0";; esac )
 
 # Each harness first replays its seeds and saved faults once under the
 # sanitizers (a saved leak or undefined behaviour shows here), then runs

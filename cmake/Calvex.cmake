@@ -39,8 +39,11 @@ function(calvex_library target kind)
   endif()
   if(kind STREQUAL "MODULE")
     # Unique-symbol binding would keep a loaded module in memory for good;
-    # modules must unload when their last user frees them.
-    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    # modules must unload when their last user frees them. (GCC's binding:
+    # clang, the fuzzing build's compiler, makes none.)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    endif()
     # A module shows the loader only the entry points it is loaded by (marked with a
     # default-visibility export); everything else, including the static libraries
     # linked into it, stays inside the module.
@@ -50,7 +53,10 @@ function(calvex_library target kind)
     # Every symbol a module calls must come from what it links: a call into a
     # folder linked after the caller, or into a library the module forgot to
     # name, fails at the module's link instead of at its load.
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # (Not in the fuzzing build: there the sanitizers' runtime is the program's.)
+    if(NOT CALVEX_FUZZ)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     # EXPORTS names what the module is loaded by; a test checks it exports nothing else.
     if(A_EXPORTS)
       add_test(NAME ${target}.Exports COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}>

@@ -17,19 +17,27 @@
 #include "Engine/Engine.h"
 #include "EngineSettings.h"
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "PdfFile.h"
 
 namespace {
 
-// The pages of a file the harness adds and renders.
-const int pagesAdded = 4;
+// The pages of a file the harness adds and renders: the faults of a page's
+// content show on the first two as on any, and each page more costs its time.
+const int pagesAdded = 2;
 // The resolution of the harness's renders.
 const int fuzzResolution = 36;
-const std::chrono::seconds renderTimeLimit{20};
+// The limits of a page's passes (render and words): a page that ends at a
+// limit costs up to the limit at every mutant of it, and the checks of each
+// limit are the same at any size. A page of the seeds takes milliseconds.
+const std::chrono::milliseconds renderTimeLimit{20};
 const long long renderOperationLimit = 20'000;
 const long long renderCollectedBytes = 4LL << 20;
+// Decoded image pixels of a page: four million, a few images of the file at
+// scanner resolutions (an image is decoded whole at each draw).
+const long long renderImagePixels = 1LL << 22;
 
 // Adds the first pages, asks for no password, never stops the stage.
 class CFuzzCallback : public IBatchAddImagesCallback, public OxObj::CObject {
@@ -48,23 +56,13 @@ public:
     }
 };
 
-// The private folder of the run, removed when the program ends.
-std::string privateRoot;
-
-// The file every input is written to, in the private folder.
+// The file every input is written to, in the private folder of the run.
 const std::string& InputPath() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/calvex-fuzz-pdf-XXXXXX";
-        std::string root = mkdtemp(pattern);
-        privateRoot = root;
         // The program's own thread, past its start-up: errors are thrown.
         OxObj::EndStaticPart();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(privateRoot, ignored);
-        });
-        Engine::SetUserFolderRoot(root + "/engine");
-        return root + "/input.pdf";
+        Engine::SetUserFolderRoot(FuzzFolder() + "/engine");
+        return FuzzFolder() + "/input.pdf";
     }();
     return path;
 }
@@ -86,6 +84,7 @@ void RenderAdded(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& added) {
     limits.timeLimit = std::min<std::chrono::milliseconds>(limits.timeLimit, renderTimeLimit);
     limits.operationsPerPage = std::min(limits.operationsPerPage, renderOperationLimit);
     limits.collectedBytesPerPage = std::min(limits.collectedBytesPerPage, renderCollectedBytes);
+    limits.imagePixelsPerPage = std::min(limits.imagePixelsPerPage, renderImagePixels);
     for (const OxObj::CPtr<IBatchPage>& page : added) {
         const int index = page->GetSource()->GetIndex();
         const int resolution = file->ResolutionWithinLimit(index, fuzzResolution);
