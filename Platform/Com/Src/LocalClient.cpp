@@ -153,7 +153,15 @@ HRESULT StartServer(REFCLSID clsid, pid_t& child) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+    // The server serves every client of the user, so it runs in a session of
+    // its own: a signal to the process group of the client that started it
+    // (its time limit, Ctrl+C on its terminal) does not end it for the others,
+    // and it has no terminal of one client to ask questions on.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    int error = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server " + Win::Utf8ToUtf16(arguments[0]) +
                                                       u" cannot be started: " + Win::Utf8ToUtf16(std::strerror(error)));
