@@ -42,7 +42,30 @@ class ServerRunTest : public ::testing::Test {
 protected:
     // The word-processor target writes the newer format (its default is the older one).
     void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx"); }
-    void TearDown() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
+    void TearDown() override {
+        OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault();
+        WaitForTheServerToEnd();
+    }
+    // A server the test started ends once idle and then stores its settings:
+    // the next test must not meet it. It is known by the test's settings folder.
+    void WaitForTheServerToEnd() const {
+        const std::string mark = "XDG_CONFIG_HOME=" + folder.Path() + "/config";
+        const auto running = [&] {
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                std::ifstream environ(entry.path() / "environ", std::ios::binary);
+                std::string variable;
+                while (std::getline(environ, variable, '\0')) {
+                    if (variable == mark) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < 200 && running(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     std::vector<std::string> Environment() const {
         return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
                 "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};
@@ -149,8 +172,9 @@ TEST_F(ServerRunTest, TransformReturnsWhenTheResultsAreWrittenAndAFileLeftOutFai
     // returns once the server has written the results.
     ProgramTest::CProgramResult call = ProgramTest::RunProgram(Client(), {"MSWord", paths[0], paths[1]}, Environment());
     ASSERT_EQ(call.ExitCode, 0) << call.Errors;
-    EXPECT_TRUE(fs::exists(folder.Path() + "/first.docx"));
-    EXPECT_TRUE(fs::exists(folder.Path() + "/second.docx"));
+    // Each source has its result beside it (of the word-processor format the settings choose).
+    EXPECT_EQ(FilesBelow(folder.Path(), "first").size(), 2u);
+    EXPECT_EQ(FilesBelow(folder.Path(), "second").size(), 2u);
 
     // A file the server leaves out fails the call with the reason. Nobody can
     // be asked for the password of a protected one: no terminal, no display.
