@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "HtmlWriter.h"
 #include "OfficeConverter.h"
 #include "PagesInOrder.h"
+#include "PrivateWorkFolder.h"
 #include "OxObj/Exception.h"
 #include "Pdf/PdfOverlayWriter.h"
 #include "RtfWriter.h"
@@ -192,41 +195,39 @@ bool WriteFormat(int format, const std::vector<IBatchPage*>& pages, const CExpor
     return true;
 }
 
-// A new empty file ".calvex-source.<random><extension>" in the folder of
-// beside; a folder that cannot be written is the write error naming shown.
-std::string ReserveSourceName(const std::string& beside, const std::string& extension, const std::string& shown) {
-    const std::filesystem::path folder = std::filesystem::path(beside).parent_path();
-    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.calvex-source.XXXXXX" + extension;
-    const int descriptor = mkstemps(pattern.data(), static_cast<int>(extension.size()));
-    if (descriptor < 0) {
-        RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(shown),
-                         OxObj::CUnicodeString::FromUtf8(std::strerror(errno)));
-    }
-    close(descriptor);
-    return pattern;
-}
-
-// An office format: its source written first (beside the target), then converted.
+// An office format: its source written first, then converted, both in a
+// private work folder; the result is copied into the target only once it is
+// whole, so that the user's folder never holds the conversion's files.
 bool WriteOfficeFormat(const COfficeTarget& target, const std::vector<IBatchPage*>& pages, IExportParams* params,
-                       const std::string& resultPath, CExportProgress& progress, CAtomicFile& file) {
-    // The source gets a short name of its own beside the result, whatever
-    // the length of the result's name: the converter adds to it.
-    struct CRemove {
-        std::string path;
-        Win::CTerminationCleanup removeOnStop{Win::CTerminationCleanup::TK_File, path};
-        ~CRemove() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
+                       const std::string& resultPath, CExportProgress& progress) {
+    const CPrivateWorkFolder work(resultPath);
+    // The source gets a short name of its own, whatever the length of the
+    // result's name: the converter adds to it.
+    const std::string sourcePath = work.Path() + "/source" + target.SourceExtension;
+    {
+        CAtomicFile source(sourcePath);
+        const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
+        if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
+            return false;
         }
-    } removeSource{ReserveSourceName(file.TemporaryPath(), target.SourceExtension, resultPath)};
-    CAtomicFile source(removeSource.path);
-    const CExportOptions options = CExportOptions::For(target.SourceFormat, params);
-    if (!WriteFormat(target.SourceFormat, pages, options, source.TemporaryPath(), resultPath, progress, source)) {
+        source.Commit();
+    }
+    std::string produced;
+    if (!COfficeConverter::Convert(sourcePath, target.Extension, target.OutputFilter, work.Path(), resultPath, progress,
+                                   produced)) {
         return false;
     }
-    source.Commit();
-    return COfficeConverter::Convert(removeSource.path, target.Extension, target.OutputFilter, file.TemporaryPath(),
-                                     resultPath, progress);
+    std::ifstream in(produced, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_FAILED, OxObj::CUnicodeString::FromUtf8(resultPath),
+                         OxObj::CUnicodeString::FromUtf8("the result file cannot be read"));
+    }
+    CAtomicFile file(resultPath);
+    file.Write(bytes.str());
+    file.Commit();
+    return true;
 }
 
 } // namespace
@@ -282,16 +283,20 @@ DWORD CExporter::Export(int format, const OxObj::CArray<OxObj::CPtr<IBatchPage>>
     if (Exists(target) && !callback->MayOverwrite()) {
         RaiseExportError(ERR_ENGINE_EXPORT_NOT_REPLACED, path);
     }
-    CAtomicFile file(target);
     // One step per page, and one for the converter.
     CExportProgress progress(callback, static_cast<int>(pages.size()) + (office != nullptr ? 1 : 0));
-    const bool completed = office != nullptr ? WriteOfficeFormat(*office, pages, params, target, progress, file)
-                                             : WriteFormat(format, pages, CExportOptions::For(format, params),
-                                                           file.TemporaryPath(), target, progress, file);
-    if (!completed) {
-        return BR_Failed | BR_Incomplete;
+    if (office != nullptr) {
+        if (!WriteOfficeFormat(*office, pages, params, target, progress)) {
+            return BR_Failed | BR_Incomplete;
+        }
+    } else {
+        CAtomicFile file(target);
+        if (!WriteFormat(format, pages, CExportOptions::For(format, params), file.TemporaryPath(), target, progress,
+                         file)) {
+            return BR_Failed | BR_Incomplete;
+        }
+        file.Commit();
     }
-    file.Commit();
     callback->OnProgress(100);
     return 0;
 }

@@ -97,31 +97,6 @@ bool IsWholeDocument(const std::string& path, const std::string& extension) {
     return end.rfind(std::string("PK\x05\x06", 4)) != std::string::npos;
 }
 
-// A folder of its own beside the target (so the result moves by rename),
-// removed with everything in it, also when the program is stopped.
-class CWorkFolder {
-public:
-    explicit CWorkFolder(const std::string& target) {
-        std::error_code ignored;
-        const std::filesystem::path folder = std::filesystem::absolute(target, ignored).parent_path();
-        std::string pattern = folder.string() + "/.calvex-convert.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            RaiseExportError(ERR_ENGINE_EXPORT_WRITE_FAILED, OxObj::CUnicodeString::FromUtf8(target),
-                             OxObj::CUnicodeString::FromUtf8(std::strerror(errno)));
-        }
-        path = pattern;
-        removeOnStop.Watch(Win::CTerminationCleanup::TK_Folder, path);
-    }
-    ~CWorkFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-
-private:
-    Win::CTerminationCleanup removeOnStop;
-};
-
 // The converter's user profile. One kept per user under the cache folder, so
 // that a conversion does not pay the converter's first start each time; it is
 // locked for the conversion, and a second run at the same time takes a
@@ -232,17 +207,21 @@ std::string COfficeConverter::Find() {
 void COfficeConverter::SetTimeLimit(int seconds) { timeLimitSeconds = seconds > 0 ? seconds : defaultTimeLimitSeconds; }
 
 bool COfficeConverter::Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
-                               const std::string& target, const std::string& shownTarget, CExportProgress& progress) {
+                               const std::string& workFolder, const std::string& shownTarget, CExportProgress& progress,
+                               std::string& produced) {
     const std::string converter = Find();
     if (converter.empty()) {
         RaiseExportError(ERR_ENGINE_EXPORT_CONVERTER_MISSING, OxObj::CUnicodeString::FromUtf8(extension));
     }
     std::error_code ignored;
     const std::string sourcePath = std::filesystem::absolute(source, ignored).string();
-    CWorkFolder work(target);
-    const CProfile profile(work.path);
-    const std::string outFolder = work.path + "/out";
-    std::filesystem::create_directory(outFolder);
+    const CProfile profile(workFolder);
+    const std::string outFolder = workFolder + "/out";
+    std::filesystem::create_directory(outFolder, ignored);
+    // The converter's own temporary files go into the work folder, which
+    // goes with the conversion, not into the shared temporary folder.
+    const std::string temporaryFolder = workFolder + "/tmp";
+    std::filesystem::create_directory(temporaryFolder, ignored);
     std::vector<std::string> arguments = {
             converter,       "--headless",
             "--norestore",   "--nologo",
@@ -250,7 +229,7 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
             "--convert-to",  outputFilter.empty() ? extension : extension + ":" + outputFilter};
     arguments.insert(arguments.end(), {"--outdir", outFolder, sourcePath});
     pid_t child = 0;
-    const int spawned = Win::StartInOwnGroup(arguments, {}, child);
+    const int spawned = Win::StartInOwnGroup(arguments, {"TMPDIR=" + temporaryFolder}, child);
     if (spawned != 0) {
         Fail(shownTarget, std::strerror(spawned));
     }
@@ -264,15 +243,12 @@ bool COfficeConverter::Convert(const std::string& source, const std::string& ext
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         Fail(shownTarget, "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     }
-    const std::string produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
+    produced = outFolder + "/" + std::filesystem::path(sourcePath).stem().string() + "." + extension;
     if (!std::filesystem::exists(produced)) {
         Fail(shownTarget, "no result file");
     }
     if (!IsWholeDocument(produced, extension)) {
         Fail(shownTarget, "the result file is empty or cut");
-    }
-    if (rename(produced.c_str(), target.c_str()) != 0) {
-        Fail(shownTarget, std::strerror(errno));
     }
     return true;
 }

@@ -16,13 +16,16 @@ public:
     static std::string Find();
 
     // Converts source into the format of extension ("doc", "xls", "ppt",
-    // "pptx") and moves the result to target; errors name shownTarget (the
-    // file the user asked for, which target is to replace). outputFilter names the
-    // converter's export filter (empty: the one of the extension). Returns false when progress asked
-    // to stop. No converter: ERR_ENGINE_EXPORT_CONVERTER_MISSING; a failure,
-    // a time-out or no result: ERR_ENGINE_EXPORT_CONVERTER_FAILED.
+    // "pptx") inside workFolder (the converter's output, profile and
+    // temporary files go there); produced is the whole result file. Errors
+    // name shownTarget (the file the user asked for). outputFilter names the
+    // converter's export filter (empty: the one of the extension). Returns
+    // false when progress asked to stop. No converter:
+    // ERR_ENGINE_EXPORT_CONVERTER_MISSING; a failure, a time-out, no result
+    // or an empty or cut one: ERR_ENGINE_EXPORT_CONVERTER_FAILED.
     static bool Convert(const std::string& source, const std::string& extension, const std::string& outputFilter,
-                        const std::string& target, const std::string& shownTarget, CExportProgress& progress);
+                        const std::string& workFolder, const std::string& shownTarget, CExportProgress& progress,
+                        std::string& produced);
 
     // The longest a conversion of a small source may take (a larger one gets
     // more time with its size); for tests.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -153,7 +154,24 @@ HRESULT StartServer(REFCLSID clsid, pid_t& child) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+    // The server serves every client of the user, so it runs in a session of
+    // its own: a signal to the process group of the client that started it
+    // (its time limit, Ctrl+C on its terminal) does not end it for the others,
+    // and it has no terminal of one client to ask questions on. Nor does it
+    // hold that client's standard streams: a pipe the client's caller reads
+    // would stay open while the server lives, and a closed one would end it.
+    // Its clients learn what they need through their calls.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    int error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         return Fail(CO_E_SERVER_EXEC_FAILURE, u"The local server " + Win::Utf8ToUtf16(arguments[0]) +
                                                       u" cannot be started: " + Win::Utf8ToUtf16(std::strerror(error)));

@@ -46,6 +46,7 @@ constexpr size_t ReceiveChunkSize = 64 * 1024;
 constexpr int ReleaseReplyTimeoutMs = 5000;
 
 thread_local std::unique_ptr<CServerApartment> currentApartment;
+thread_local CServerApartment::CCurrentInvoke* currentInvoke = nullptr;
 std::atomic<std::uint64_t> apartmentSerials{0};
 
 std::mutex hookLock;
@@ -687,19 +688,44 @@ bool CServerApartment::HandleInvoke(CConnection& connection, IDispatch* object, 
     EXCEPINFO exception{};
     UINT argumentError = 0;
     SetErrorInfo(0, nullptr);
+    CCurrentInvoke invoke{serial, connection.id, wantResult != 0};
+    CCurrentInvoke* outer = currentInvoke;
+    currentInvoke = &invoke;
     HRESULT hr = object->Invoke(dispid, IID_NULL, lcid, flags, &parameters, wantResult != 0 ? &result : nullptr,
                                 &exception, &argumentError);
+    currentInvoke = outer;
     if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) {
         exception.pfnDeferredFillIn(&exception);
     }
     IErrorInfo* info = TakeErrorInfo(hr);
+    if (invoke.taken) {
+        // The object answers later: what it returned now goes nowhere.
+        if (info != nullptr) {
+            info->Release();
+        }
+        ClearExcepInfo(exception);
+        return true;
+    }
+    // References among the arguments are given back before the reply, so
+    // that the caller has them back when its call returns.
+    const std::vector<BYTE> frame = InvokeReply(connection, hr, wantResult != 0, result, argumentError,
+                                                hr == DISP_E_EXCEPTION ? &exception : nullptr, info);
+    ClearExcepInfo(exception);
+    arguments.Clear();
+    SendReply(connection, frame);
+    return true;
+}
 
+std::vector<BYTE> CServerApartment::InvokeReply(CConnection& connection, HRESULT hr, bool wantResult,
+                                                const VARIANT& result, UINT argumentError, const EXCEPINFO* exception,
+                                                IErrorInfo* info) {
     Wire::CWriter reply(Wire::MK_Reply | Wire::MK_Invoke);
     Wire::CWriter resultPart(0);
     // The result is written once: a reference in it is given out once.
-    bool resultFits = wantResult == 0 || resultPart.PutVariant(result, connection.references.get());
+    bool resultFits = !wantResult || resultPart.PutVariant(result, connection.references.get());
     if (!resultFits) {
         hr = RPC_E_SERVER_CANTMARSHAL_DATA;
+        exception = nullptr;
         if (info != nullptr) {
             info->Release();
         }
@@ -707,22 +733,44 @@ bool CServerApartment::HandleInvoke(CConnection& connection, IDispatch* object, 
         GetErrorInfo(0, &info);
     }
     reply.Put32(static_cast<DWORD>(hr));
-    reply.Put8(wantResult != 0 && resultFits ? 1 : 0);
-    if (wantResult != 0 && resultFits) {
+    reply.Put8(wantResult && resultFits ? 1 : 0);
+    if (wantResult && resultFits) {
         reply.PutPayloadOf(resultPart);
     }
     reply.Put32(argumentError);
-    reply.PutExcepInfo(hr == DISP_E_EXCEPTION ? &exception : nullptr);
+    reply.PutExcepInfo(exception);
     reply.PutErrorInfo(info);
     if (info != nullptr) {
         info->Release();
     }
-    ClearExcepInfo(exception);
-    // References among the arguments are given back before the reply, so
-    // that the caller has them back when its call returns.
-    arguments.Clear();
-    SendReply(connection, reply.Finish());
-    return true;
+    return reply.Finish();
+}
+
+CServerApartment::CCurrentInvoke* CServerApartment::CurrentInvoke() { return currentInvoke; }
+
+bool CServerApartment::IsConnected(int connectionId) const {
+    auto found = connections.find(connectionId);
+    if (found == connections.end() || found->second->closing || found->second->inputEnded) {
+        return false;
+    }
+    // A peer that closed its side shows a hang-up before this loop read the end.
+    pollfd watched{found->second->fd, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) == 0 || (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+}
+
+void CServerApartment::SendDeferredReply(int connectionId, HRESULT hr, bool wantResult,
+                                         const std::u16string& description) {
+    auto found = connections.find(connectionId);
+    if (found == connections.end()) {
+        return; // the caller has gone: nobody waits for the reply
+    }
+    IErrorInfo* info = nullptr;
+    if (FAILED(hr)) {
+        SetErrorText(description, u"COM");
+        GetErrorInfo(0, &info);
+    }
+    Com::CVariant empty;
+    SendReply(*found->second, InvokeReply(*found->second, hr, wantResult, empty, 0, nullptr, info));
 }
 
 bool CServerApartment::HandleQueryInterface(CConnection& connection, IDispatch* object, Wire::CReader& reader) {
@@ -1147,12 +1195,19 @@ bool HasObjectsHeldElsewhere() {
 }
 
 void ServeUntilIdle(int idleMs) {
+    ServeUntilIdle(idleMs, [] { return true; });
+}
+
+bool ServeUntilIdle(int idleMs, const std::function<bool()>& keepGoing) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastBusy = Clock::now();
     while (true) {
+        if (!keepGoing()) {
+            return false;
+        }
         CServerApartment* apartment = CServerApartment::Current(false);
         if (apartment == nullptr) {
-            return; // nothing registered, nothing to serve
+            return true; // nothing registered, nothing to serve
         }
         if (apartment->HasClients() || apartment->HasObjectsHeldElsewhere()) {
             lastBusy = Clock::now();
@@ -1160,7 +1215,7 @@ void ServeUntilIdle(int idleMs) {
         const auto left =
                 idleMs - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastBusy).count();
         if (left <= 0) {
-            return;
+            return true;
         }
         apartment->Process(static_cast<int>(left));
     }

@@ -77,6 +77,21 @@ public:
     bool HasClients() const;
     // Whether another process holds a reference to an object of this thread.
     bool HasObjectsHeldElsewhere() const;
+    // The call from another process whose Invoke runs on this thread, while
+    // it runs; taken when its reply is to be sent later.
+    struct CCurrentInvoke {
+        std::uint64_t apartmentSerial;
+        int connectionId;
+        bool wantResult;
+        bool taken = false;
+    };
+    // The innermost such call of the thread; null when none runs.
+    static CCurrentInvoke* CurrentInvoke();
+    // Whether the connection is open and its peer has not closed its side.
+    bool IsConnected(int connectionId) const;
+    // Sends the reply of an Invoke taken over: hr, an empty result when one
+    // was asked for, the description as error information of a failure.
+    void SendDeferredReply(int connectionId, HRESULT hr, bool wantResult, const std::u16string& description);
     // Handles what is ready, waiting up to timeoutMs for the first event (not
     // at all while whole frames wait in a connection's input): accepts, sends
     // queued replies, reads, then handles one frame of every connection that
@@ -169,6 +184,9 @@ private:
     // whose queue would pass its bound is marked closing.
     void SendReply(CConnection& connection, const std::vector<BYTE>& frame);
     void SendError(CConnection& connection, HRESULT hr, const std::u16string& description);
+    // The reply frame of an Invoke; releases info.
+    std::vector<BYTE> InvokeReply(CConnection& connection, HRESULT hr, bool wantResult, const VARIANT& result,
+                                  UINT argumentError, const EXCEPINFO* exception, IErrorInfo* info);
     // Sends queued replies until the socket takes no more.
     void Flush(CConnection& connection);
     // Asks epoll for input unless it ended, and for output while replies wait.

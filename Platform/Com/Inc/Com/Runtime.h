@@ -121,6 +121,9 @@ bool ServeUntil(const std::function<bool()>& keepGoing, int timeoutMs);
 // local server serves a burst of clients this way, one after the other and
 // at the same time, and ends once the last one is done.
 void ServeUntilIdle(int idleMs);
+// The same, but ends early (false) as soon as keepGoing() is false; it is
+// tested before waiting and after every pass. True when the thread was idle.
+bool ServeUntilIdle(int idleMs, const std::function<bool()>& keepGoing);
 
 // Whether another process holds a reference to an object of this thread; a
 // program that handed out its objects serves (ServeUntil) until they are

@@ -1,12 +1,15 @@
 // calvex-transform: hands files to the main program's automation server as
 // the context-menu extension does: creates "PDFCalvex3.CalvexIntegration.1"
 // as a local server, calls Transform with the paths and the destination
-// ("MSWord", "MSExcel", "Acrobat") by name and releases the object; the
-// server then converts the files on its own.
+// ("MSWord", "MSExcel", "Acrobat") by name and releases the object. The call
+// returns when the server has carried the conversion out; a file it left out
+// (protected, missing, failed) fails the call with the reason, which goes to
+// standard error.
 //
 //   calvex-transform <destination> <file>...
 //
-// Exit codes: 0 when the call was taken, 1 when it failed, 2 for a bad command line.
+// Exit codes: 0 when every result was written, 1 when the call failed, 2 for
+// a bad command line.
 #include <cstdio>
 #include <filesystem>
 #include <string>

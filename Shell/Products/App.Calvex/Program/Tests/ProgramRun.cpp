@@ -162,7 +162,7 @@ CProgramResult RunProgram(const std::string& program, const std::vector<std::str
         bool stopSent = false;
         while (waitpid(child, &status, options.StopWhen ? WNOHANG : 0) == 0) {
             if (!stopSent && options.StopWhen()) {
-                kill(child, SIGTERM);
+                kill(child, options.StopSignal);
                 stopSent = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -3,6 +3,8 @@
 // keeps its exit code and its two outputs.
 #pragma once
 
+#include <csignal>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,8 +23,9 @@ struct CRunOptions {
     // The working folder of the program; empty: the test's own.
     std::string WorkingFolder;
     // Asked every 50 ms while the program runs; once it answers true the
-    // program gets SIGTERM.
+    // program gets StopSignal.
     std::function<bool()> StopWhen;
+    int StopSignal = SIGTERM;
     // The program runs in a session of its own, without the test's
     // controlling terminal (as a run started by a service).
     bool WithoutTerminal = false;

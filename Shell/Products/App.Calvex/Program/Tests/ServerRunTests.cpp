@@ -1,11 +1,13 @@
 // The registration run and the automation server through the program
 // itself: "Install" and "Deinstall" write and remove the classes in the
 // registry (and the installation log when it is asked for); a client in
-// another process calls Transform through the local server, and after its
-// release the server converts the files as the silent run does.
+// another process calls Transform through the local server, which converts
+// the files as the silent run does and answers the call when it is done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +42,30 @@ class ServerRunTest : public ::testing::Test {
 protected:
     // The word-processor target writes the newer format (its default is the older one).
     void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").Set(u"docx"); }
-    void TearDown() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
+    void TearDown() override {
+        OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault();
+        WaitForTheServerToEnd();
+    }
+    // A server the test started ends once idle and then stores its settings:
+    // the next test must not meet it. It is known by the test's settings folder.
+    void WaitForTheServerToEnd() const {
+        const std::string mark = "XDG_CONFIG_HOME=" + folder.Path() + "/config";
+        const auto running = [&] {
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                std::ifstream environ(entry.path() / "environ", std::ios::binary);
+                std::string variable;
+                while (std::getline(environ, variable, '\0')) {
+                    if (variable == mark) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < 200 && running(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     std::vector<std::string> Environment() const {
         return {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder.Path() + "/config",
                 "XDG_DATA_HOME=" + folder.Path() + "/data", "OMP_THREAD_LIMIT=1"};
@@ -59,6 +84,31 @@ protected:
             }
         }
         return log;
+    }
+    static std::string Client() { return Win::GetProgramFolder() + "/calvex-transform"; }
+    // A PDF of pages with a line of text each, in the test's folder.
+    std::string Pdf(const std::string& name, int pages = 1) const {
+        std::vector<EngineTesting::CTestPage> content(pages);
+        for (EngineTesting::CTestPage& page : content) {
+            page.width = 200;
+            page.height = 100;
+            page.text = "Page";
+        }
+        const std::string path = folder.Path() + "/" + name;
+        EngineTesting::WritePdf(path, content);
+        return path;
+    }
+    // The names of the folder's files that start with the stem, sorted.
+    std::vector<std::string> FilesBelow(const std::string& path, const std::string& stem) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(stem, 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
     AppTest::CTempFolder folder;
 };
@@ -115,29 +165,72 @@ TEST_F(ServerRunTest, InstallLoadsTheExtensionModulesOnlyFromTheProgramFolder) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
-TEST_F(ServerRunTest, TransformFromAnotherProcessConvertsAfterTheRelease) {
+TEST_F(ServerRunTest, TransformReturnsWhenTheResultsAreWrittenAndAFileLeftOutFailsIt) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
-    std::vector<std::string> paths;
-    for (const char* name : {"first.pdf", "second.pdf"}) {
-        EngineTesting::CTestPage page;
-        page.width = 200;
-        page.height = 100;
-        page.text = "Page";
-        paths.push_back(folder.Path() + "/" + name);
-        EngineTesting::WritePdf(paths.back(), {page});
-    }
-    // The client: as the context-menu extension calls the program.
-    const std::string client = Win::GetProgramFolder() + "/calvex-transform";
-    ProgramTest::CProgramResult call = ProgramTest::RunProgram(client, {"MSWord", paths[0], paths[1]}, Environment());
+    const std::vector<std::string> paths = {Pdf("first.pdf"), Pdf("second.pdf")};
+    // The client: as the context-menu extension calls the program. Its call
+    // returns once the server has written the results.
+    ProgramTest::CProgramResult call = ProgramTest::RunProgram(Client(), {"MSWord", paths[0], paths[1]}, Environment());
     ASSERT_EQ(call.ExitCode, 0) << call.Errors;
-    // The server converts on its own after the client let go.
-    const fs::path first = folder.Path() + "/first.docx";
-    const fs::path second = folder.Path() + "/second.docx";
-    for (int i = 0; i < 1200 && !(fs::exists(first) && fs::exists(second)); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Each source has its result beside it (of the word-processor format the settings choose).
+    EXPECT_EQ(FilesBelow(folder.Path(), "first").size(), 2u);
+    EXPECT_EQ(FilesBelow(folder.Path(), "second").size(), 2u);
+
+    // A file the server leaves out fails the call with the reason. Nobody can
+    // be asked for the password of a protected one: no terminal, no display.
+    const std::string locked = folder.Path() + "/locked.pdf";
+    ASSERT_EQ(ProgramTest::RunProgram("/usr/bin/qpdf", {"--encrypt", "hidden", "owner", "256", "--", paths[0], locked})
+                      .ExitCode,
+              0);
+    struct CCase {
+        std::vector<std::string> files;
+        std::string reason; // in the client's error output
+        std::string notWritten;
+    };
+    const CCase cases[] = {
+            {{locked}, "locked.pdf", "locked.pdf"},
+            {{folder.Path() + "/missing.pdf"}, "missing.pdf", "missing.pdf"},
+    };
+    ProgramTest::CRunOptions detached;
+    detached.WithoutTerminal = true;
+    for (const CCase& item : cases) {
+        std::vector<std::string> arguments = {"Acrobat"};
+        arguments.insert(arguments.end(), item.files.begin(), item.files.end());
+        call = ProgramTest::RunProgram(Client(), arguments, Environment(), detached);
+        EXPECT_EQ(call.ExitCode, 1) << item.reason << call.Errors;
+        EXPECT_NE(call.Errors.find("Transform failed"), std::string::npos) << call.Errors;
+        EXPECT_NE(call.Errors.find(item.reason), std::string::npos) << call.Errors;
     }
-    EXPECT_TRUE(fs::exists(first));
-    EXPECT_TRUE(fs::exists(second));
+    EXPECT_NE(ProgramTest::RunProgram(Client(), {"Acrobat", locked}, Environment(), detached).Errors.find("protected"),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow(folder.Path(), "locked"), std::vector<std::string>{"locked.pdf"});
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
+}
+
+TEST_F(ServerRunTest, AClientThatGoesAwayHasItsConversionStoppedAndTheNextIsServed) {
+    ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
+    // Enough pages that the conversion still runs when its client goes.
+    constexpr int longPages = 2000;
+    const std::string longFile = Pdf("long.pdf", longPages);
+    const std::string shortFile = Pdf("short.pdf");
+    ProgramTest::CProgramResult stopped;
+    std::thread first([&] {
+        ProgramTest::CRunOptions options;
+        const auto start = std::chrono::steady_clock::now();
+        // Stopped (as by its time limit) once the server has had time to start its conversion.
+        options.StopWhen = [start] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); };
+        stopped = ProgramTest::RunProgram(Client(), {"Acrobat", longFile}, Environment(), options);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The next client's call is answered after the first one's conversion
+    // stopped, with its result written.
+    const ProgramTest::CProgramResult next = ProgramTest::RunProgram(Client(), {"Acrobat", shortFile}, Environment());
+    first.join();
+    EXPECT_EQ(stopped.StopSignal, SIGTERM);
+    EXPECT_EQ(next.ExitCode, 0) << next.Errors;
+    EXPECT_EQ(FilesBelow(folder.Path(), "short").size(), 2u);
+    // The stopped conversion wrote nothing.
+    EXPECT_EQ(FilesBelow(folder.Path(), "long"), std::vector<std::string>{"long.pdf"});
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
 
@@ -145,22 +238,16 @@ TEST_F(ServerRunTest, ClientsAtTheSameMomentAreEachServedAndEachGetsItsResult) {
     ASSERT_EQ(ProgramTest::RunCalvex({"-Install"}, Environment()).ExitCode, 0);
     // As files chosen together in a file manager: one client per file, all
     // started at once.
-    constexpr int clientCount = 8;
+    constexpr int clientCount = 20;
     std::vector<std::string> paths;
     for (int i = 0; i < clientCount; i++) {
-        EngineTesting::CTestPage page;
-        page.width = 200;
-        page.height = 100;
-        page.text = "Page";
-        paths.push_back(folder.Path() + "/file" + std::to_string(i) + ".pdf");
-        EngineTesting::WritePdf(paths.back(), {page});
+        paths.push_back(Pdf("file" + std::to_string(i) + ".pdf"));
     }
-    const std::string client = Win::GetProgramFolder() + "/calvex-transform";
     std::vector<ProgramTest::CProgramResult> calls(clientCount);
     std::vector<std::thread> clients;
     for (int i = 0; i < clientCount; i++) {
         clients.emplace_back([&, i] {
-            calls[i] = ProgramTest::RunProgram(client, {"Acrobat", paths[i]}, Environment());
+            calls[i] = ProgramTest::RunProgram(Client(), {"Acrobat", paths[i]}, Environment());
         });
     }
     for (std::thread& thread : clients) {
@@ -169,7 +256,8 @@ TEST_F(ServerRunTest, ClientsAtTheSameMomentAreEachServedAndEachGetsItsResult) {
     for (const ProgramTest::CProgramResult& call : calls) {
         EXPECT_EQ(call.ExitCode, 0) << call.Errors;
     }
-    // Every file's result appears beside it: a PDF named after it that is not the file itself.
+    // Each call returned after its result was written beside its file: a
+    // PDF named after it that is not the file itself.
     const auto results = [&] {
         std::set<std::string> found;
         for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -184,9 +272,6 @@ TEST_F(ServerRunTest, ClientsAtTheSameMomentAreEachServedAndEachGetsItsResult) {
         }
         return found.size();
     };
-    for (int i = 0; i < 1200 && results() < clientCount; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     EXPECT_EQ(results(), size_t(clientCount));
     ASSERT_EQ(ProgramTest::RunCalvex({"-Deinstall"}, Environment()).ExitCode, 0);
 }
@@ -197,7 +282,9 @@ protected:
     void SetUp() override { SetRequestStore(this); }
     void TearDown() override { SetRequestStore(nullptr); }
     CCallParams& GetRunRequest() override { return run; }
-    void QueueConversion(const CCallParams& request) override { queued.push_back(request); }
+    void QueueConversion(const CCallParams& request, std::shared_ptr<Com::CDeferredReply>) override {
+        queued.push_back(request);
+    }
     CPDFCCallParams& GetCreationRequest() override { return creation; }
     void ShowHelp() override {}
 

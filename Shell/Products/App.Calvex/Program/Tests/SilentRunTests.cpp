@@ -190,6 +190,8 @@ public:
         const char* path = std::getenv("PATH");
         return "PATH=" + bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     }
+    // A file beside the double, for what it notes.
+    std::string NoteFile(const std::string& name) const { return bin.Path() + "/" + name; }
     std::vector<pid_t> Pids() const {
         std::vector<pid_t> pids;
         std::ifstream in(pidFile);
@@ -223,27 +225,65 @@ protected:
     void SetUp() override { OxObj::CSetup<OxObj::CUnicodeString>(u"Export\\doc", u"Mode", u"doc").SetDefault(); }
 };
 
-TEST_F(SilentOfficeRunTest, StopWhileTheConverterWorksLeavesNothingBehind) {
-    // The converter's group runs a helper, as the real one does; both hang.
-    CConverterDouble hanging("sleep 120 &\necho $! >> PIDS\nwait");
+TEST_F(SilentOfficeRunTest, StopOrKillWhileTheConverterWorksLeavesNothingInTheUsersFolders) {
+    // The user's own runtime folder holds the program's private folders.
+    AppTest::CTempFolder runtime;
+    chmod(runtime.Path().c_str(), 0700);
+    const std::string work = runtime.Path() + "/calvex-convert";
+    const std::string batches = runtime.Path() + "/Calvex";
     Pdf("a.pdf", "First");
     Pdf("b.pdf", "Second");
     const std::vector<std::string> before = FilesBelow(folder.Path());
-    std::vector<std::string> environment = Environment();
-    environment.push_back(hanging.PathVariable());
-    const ProgramTest::CProgramResult run =
-            RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), [&] { return hanging.Pids().size() >= 2; }});
-    EXPECT_EQ(run.StopSignal, SIGTERM) << run.Errors;
-    const std::vector<pid_t> pids = hanging.Pids();
-    ASSERT_GE(pids.size(), 2u);
-    for (pid_t pid : pids) {
-        // The group is ended at once; give the system a moment to reap it.
-        for (int i = 0; i < 40 && IsRunning(pid); i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        // The converter's group runs a helper, as the real one does; both
+        // hang. It notes its temporary folder and leaves a file in it.
+        CConverterDouble hanging("printf '%s' \"$TMPDIR\" > \"$0.tmpdir\"\ntouch \"$TMPDIR/lu1.tmp\"\n"
+                                 "sleep 120 &\necho $! >> PIDS\nwait");
+        std::vector<std::string> environment = Environment();
+        environment.push_back(hanging.PathVariable());
+        environment.push_back("XDG_RUNTIME_DIR=" + runtime.Path());
+        ProgramTest::CRunOptions options{folder.Path(), [&] { return hanging.Pids().size() >= 2; }};
+        options.StopSignal = signal;
+        const ProgramTest::CProgramResult run = RunCalvex({"a.pdf", "b.pdf"}, environment, options);
+        EXPECT_EQ(run.StopSignal, signal) << run.Errors;
+        const std::vector<pid_t> pids = hanging.Pids();
+        ASSERT_GE(pids.size(), 2u);
+        for (pid_t pid : pids) {
+            if (signal == SIGKILL) {
+                kill(pid, SIGKILL); // nothing of the killed program could end them
+            }
+            // The group is ended at once; give the system a moment to reap it.
+            for (int i = 0; i < 40 && IsRunning(pid); i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_FALSE(IsRunning(pid)) << pid;
         }
-        EXPECT_FALSE(IsRunning(pid)) << pid;
+        // Nothing of the conversion ever was in the user's folder, and the
+        // converter's temporary files were in the run's private folder.
+        EXPECT_EQ(FilesBelow(folder.Path()), before) << signal;
+        const std::vector<std::string> noted = AppTest::ReadLines(hanging.NoteFile("soffice.tmpdir"));
+        ASSERT_EQ(noted.size(), 1u);
+        const std::string temporary = noted[0];
+        EXPECT_EQ(temporary.rfind(work + "/", 0), 0u) << temporary;
+        if (signal == SIGTERM) {
+            // A stop removes the work folders and their locks.
+            EXPECT_EQ(FilesBelow(work), std::vector<std::string>{});
+            EXPECT_EQ(FilesBelow(batches), std::vector<std::string>{});
+        } else {
+            // A kill leaves them in the private folder, for a later run to
+            // remove once they are old enough not to be a run's that starts.
+            EXPECT_TRUE(fs::exists(temporary + "/lu1.tmp"));
+            const fs::path left = fs::path(temporary).parent_path();
+            const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+            CConverterDouble failing("exit 3");
+            environment[environment.size() - 2] = failing.PathVariable();
+            EXPECT_NE(RunCalvex({"a.pdf", "b.pdf"}, environment, {folder.Path(), {}}).ExitCode, 0);
+            EXPECT_FALSE(fs::exists(left));
+            EXPECT_EQ(FilesBelow(work), std::vector<std::string>{});
+            EXPECT_EQ(FilesBelow(folder.Path()), before);
+        }
     }
-    EXPECT_EQ(FilesBelow(folder.Path()), before);
 }
 
 TEST_F(SilentOfficeRunTest, AFileTheConverterFailsFailsTheRun) {

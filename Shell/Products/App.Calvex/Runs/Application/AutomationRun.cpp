@@ -1,8 +1,11 @@
 // The automation-server run: both integration classes are served to other
 // processes of the same user (the COM layer's local server refuses any
 // other) until no client has been connected for a while, so that every
-// client of a burst is served; the conversions the calls queued are then
-// carried out in order, as if they came from the command line.
+// client of a burst is served. The conversions the calls queued are carried
+// out in order, as if they came from the command line, while the server
+// goes on taking calls; each caller waits in its call until its conversion
+// is done and learns whether its results were written. A caller that goes
+// away is not served, or its running conversion stops.
 #include "Runs/Application/CalvexApp.h"
 
 #include "Base/Atl/ComErrorSupport.h"
@@ -33,12 +36,21 @@ void CCalvexApp::RunAutomationServer() {
         CoRevokeClassObject(calvexCookie);
         ThrowCOMError(printer);
     }
+    Com::SetClientReleaseHook([this] { StopWhenCallerGone(); });
+    bool allDone = true;
     try {
-        Com::ServeUntilIdle(serverIdleMs);
+        while (!Com::ServeUntilIdle(serverIdleMs, [this] { return queuedConversions.empty(); })) {
+            allDone = RunNextQueuedConversion() && allDone;
+        }
     } catch (OxObj::CException* exception) {
         OxObj::Warning(exception);
         exception->Delete();
+        allDone = false;
     }
+    Com::SetClientReleaseHook({});
+    exitCode = allDone ? 0 : 1;
+    // Calls still queued are answered as not carried out.
+    queuedConversions.clear();
     CoRevokeClassObject(printerCookie);
     CoRevokeClassObject(calvexCookie);
 }

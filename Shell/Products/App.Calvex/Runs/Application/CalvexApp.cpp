@@ -162,6 +162,9 @@ bool CCalvexApp::InitInstance() {
         OxObj::GenerateCheck(ERR_CV_NO_LANGUAGES);
     }
     OxObj::SetCurrentLanguageCode(language);
+    // A protected PDF is asked for in the password dialog where the user sees
+    // the windows, else on the terminal.
+    passwordPrompt = std::make_unique<CUserPasswordPrompt>(!Tesk::IsHeadless());
     if (parser.IsAutomationRun()) {
         RunAutomationServer();
     } else {
@@ -170,9 +173,6 @@ bool CCalvexApp::InitInstance() {
     if (!Tesk::CanShowWindows() && RefuseWindowWithoutDisplay()) {
         return false;
     }
-    // A protected PDF is asked for in the password dialog where the user sees
-    // the windows, else on the terminal.
-    passwordPrompt = std::make_unique<CUserPasswordPrompt>(!Tesk::IsHeadless());
     try {
         if (runRequest.RunMode != CCallParams::RM_None || !queuedConversions.empty()) {
             Tesk::TeskSetAppTitle(productDisplayName);
@@ -250,26 +250,28 @@ bool CCalvexApp::RefuseWindowWithoutDisplay() {
     return true;
 }
 
-bool CCalvexApp::StartInteractiveSession() {
-    {
-        // The start-up picture stands while the engine, the interface module,
-        // the user session and the task processor load; it closes before the
-        // run's task or window starts.
-        CSplashScreen splash;
-        splash.Show(splashLowColourPicture, splashPicture, productDisplayName);
-        LoadProgramModule("Engine");
-        if (ProgramModuleExists("OxbelUI")) {
-            LoadProgramModule("OxbelUI");
-        }
-        {
-            CPtr<IUserSession> session = OxObj::CreateObject<IUserSession>(u"UserSession");
-            session->Open();
-        }
-        if (!taskProcessor.IsNull()) {
-            OX_INTERNAL_ERROR();
-        }
-        taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+void CCalvexApp::LoadEngine() {
+    if (!taskProcessor.IsNull()) {
+        return;
     }
+    // The start-up picture stands while the engine, the interface module,
+    // the user session and the task processor load; it closes before the
+    // run's task or window starts.
+    CSplashScreen splash;
+    splash.Show(splashLowColourPicture, splashPicture, productDisplayName);
+    LoadProgramModule("Engine");
+    if (ProgramModuleExists("OxbelUI")) {
+        LoadProgramModule("OxbelUI");
+    }
+    {
+        CPtr<IUserSession> session = OxObj::CreateObject<IUserSession>(u"UserSession");
+        session->Open();
+    }
+    taskProcessor = OxObj::CreateObject<ITaskProcessor>(TaskProcessorClassName);
+}
+
+bool CCalvexApp::StartInteractiveSession() {
+    LoadEngine();
     if (!queuedConversions.empty()) {
         RunQueuedConversions();
         if (runRequest.RunMode == CCallParams::RM_None) {
@@ -349,6 +351,13 @@ CUnicodeString GetSilentOutputFolder(const CUnicodeString& firstFile) {
     return folder;
 }
 
+void CCalvexApp::AddRunProblem(const CUnicodeString& text) {
+    if (!runProblem.IsEmpty()) {
+        runProblem += u"\n";
+    }
+    runProblem += text;
+}
+
 bool CCalvexApp::RunSilentTask() {
     exitCode = 1;
     CExportSettings settings;
@@ -362,7 +371,9 @@ bool CCalvexApp::RunSilentTask() {
     // A file whose password was not given is left out; the user is told which.
     for (const CUnicodeString& file : asked) {
         if (runRequest.Names.Find(file) < 0) {
-            OxObj::MessageBoxW(MSG_CV_FILE_PASSWORD_PROTECTED.SubstParam(file), 0x30);
+            const CUnicodeString left = MSG_CV_FILE_PASSWORD_PROTECTED.SubstParam(file);
+            AddRunProblem(left);
+            OxObj::MessageBoxW(left, 0x30);
         }
     }
     if (runRequest.Names.IsEmpty()) {
@@ -412,26 +423,57 @@ bool CCalvexApp::RunSilentTask() {
     // A file left out for want of its password fails the run too.
     const bool allFiles = task.Files.Size() == asked.Size();
     exitCode = done && allFiles && task.FailedFiles == 0 && !task.ErrorsLogged ? 0 : 1;
+    if (!done) {
+        AddRunProblem(u"The conversion was stopped");
+    } else if (task.FailedFiles != 0 || task.ErrorsLogged) {
+        AddRunProblem(u"The conversion failed or left pages out; the program's log names the reason");
+    }
     return exitCode == 0;
 }
 
 void CCalvexApp::RunQueuedConversions() {
     const CCallParams windowRequest = runRequest;
-    std::vector<CCallParams> conversions;
-    conversions.swap(queuedConversions);
     bool allDone = true;
-    for (const CCallParams& conversion : conversions) {
-        runRequest = conversion;
-        try {
-            allDone = RunSilentTask() && allDone;
-        } catch (OxObj::CException* exception) {
-            OxObj::Warning(exception);
-            exception->Delete();
-            allDone = false;
-        }
+    while (!queuedConversions.empty()) {
+        allDone = RunNextQueuedConversion() && allDone;
     }
     runRequest = windowRequest;
     exitCode = allDone ? 0 : 1;
+}
+
+bool CCalvexApp::RunNextQueuedConversion() {
+    CQueuedConversion next = std::move(queuedConversions.front());
+    queuedConversions.pop_front();
+    if (next.Reply != nullptr && !next.Reply->IsCallerConnected()) {
+        GetTraceLog() << u"A conversion whose caller has gone is left out" << u"\r\n";
+        return true;
+    }
+    const CCallParams windowRequest = runRequest;
+    runRequest = next.Request;
+    runningReply = next.Reply;
+    runProblem.Empty();
+    bool done = false;
+    try {
+        LoadEngine();
+        done = RunSilentTask();
+    } catch (OxObj::CException* exception) {
+        runProblem = exception->GetErrorText();
+        OxObj::Warning(exception);
+        exception->Delete();
+    }
+    runningReply = nullptr;
+    runRequest = windowRequest;
+    if (next.Reply != nullptr) {
+        next.Reply->Complete(done ? S_OK : E_FAIL, runProblem.Ptr());
+    }
+    return done;
+}
+
+void CCalvexApp::StopWhenCallerGone() {
+    if (runningReply != nullptr && !runningReply->IsCallerConnected() && !taskProcessor.IsNull() &&
+        taskProcessor->IsProcessing()) {
+        taskProcessor->StopProcessing();
+    }
 }
 
 void CCalvexApp::StartOfficePrograms() {

@@ -7,6 +7,7 @@
 // settings and the two pending requests for the whole process.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,9 @@ public:
     void RunAutomationServer();
 
     CCallParams& GetRunRequest() override { return runRequest; }
-    void QueueConversion(const CCallParams& request) override { queuedConversions.push_back(request); }
+    void QueueConversion(const CCallParams& request, std::shared_ptr<Com::CDeferredReply> reply) override {
+        queuedConversions.push_back({request, std::move(reply)});
+    }
     CPDFCCallParams& GetCreationRequest() override { return creationRequest; }
     void ShowHelp() override;
 
@@ -77,11 +80,23 @@ private:
     // run that needs a window (the main window, a task window without OK).
     bool RefuseWindowWithoutDisplay();
     bool StartInteractiveSession();
+    // Loads the engine, the interface module and the user session, and makes
+    // the task processor (once).
+    void LoadEngine();
     bool RunSilentTask();
     // Runs each queued conversion in turn as the silent run; a conversion
     // that fails is reported and the next one still runs. The exit code is 1
     // when any failed.
     void RunQueuedConversions();
+    // Runs the first queued conversion and answers its caller: success only
+    // when its results were written, else the reason. A caller that has gone
+    // is not served; one that goes while its conversion runs stops it at its
+    // next page. False when the conversion failed.
+    bool RunNextQueuedConversion();
+    // Adds a line to what the caller of the running conversion is told.
+    void AddRunProblem(const OxObj::CUnicodeString& text);
+    // Stops the running conversion when the caller it answers has gone.
+    void StopWhenCallerGone();
     bool RunDirectTask();
     // Destroys the task window of a direct task run and forgets it.
     void DestroyTaskWindow();
@@ -94,8 +109,17 @@ private:
     CShellSettings shellSettings;
     CCommandLineParser parser;
     CCallParams runRequest;
-    // The conversions the automation server's clients asked for, in order.
-    std::vector<CCallParams> queuedConversions;
+    // The conversions the automation server's clients asked for, in order,
+    // each with the reply its caller waits for (null: none waits).
+    struct CQueuedConversion {
+        CCallParams Request;
+        std::shared_ptr<Com::CDeferredReply> Reply;
+    };
+    std::deque<CQueuedConversion> queuedConversions;
+    // The reply of the conversion that runs (null when none or no caller waits).
+    std::shared_ptr<Com::CDeferredReply> runningReply;
+    // Why the last silent run failed, for its caller (empty: it did not).
+    OxObj::CUnicodeString runProblem;
     OxObj::CPtr<ITaskProcessor> taskProcessor;
     CPDFCCallParams creationRequest;
     // The quick-task window of a direct task run (none until one is made).

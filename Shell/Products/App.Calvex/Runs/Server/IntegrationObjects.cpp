@@ -193,7 +193,7 @@ public:
             Store().GetRunRequest() = request;
             return AUTOMATION_SUCCESS();
         }
-        Store().QueueConversion(request);
+        Store().QueueConversion(request, Com::CDeferredReply::TakeCurrentCall());
         return AUTOMATION_SUCCESS();
         AUTOMATION_METHOD_END
     }
@@ -208,7 +208,7 @@ public:
             OX_INTERNAL_ERROR();
         }
         request.Profile = profile;
-        Store().QueueConversion(request);
+        Store().QueueConversion(request, Com::CDeferredReply::TakeCurrentCall());
         return AUTOMATION_SUCCESS();
         AUTOMATION_METHOD_END
     }

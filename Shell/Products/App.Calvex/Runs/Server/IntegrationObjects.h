@@ -5,14 +5,18 @@
 // (IPrinterIntegration) opens the help and hands out two web addresses.
 // Each method checks its arguments, stores its request and returns. A
 // conversion (Transform to a target, Bates) is queued, so that every client
-// of a burst is carried out in the order of its call; the final release of
-// an instance ends a wait loop that is running.
+// of a burst is carried out in the order of its call; a client in another
+// process gets its answer when its conversion has been carried out (its
+// reply is taken over and queued with it). The final release of an
+// instance ends a wait loop that is running.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "Base/Application/CallParams.h"
 #include "Com/Com.h"
+#include "Com/DeferredReply.h"
 #include "Tesk/MessageLoop.h"
 
 extern const CLSID CLSID_CalvexIntegration;
@@ -40,8 +44,11 @@ enum TPrinterIntegrationMember : DISPID { PIM_OpenHelp = 2, PIM_SupportLink = 4,
 class IRequestStore {
 public:
     virtual CCallParams& GetRunRequest() = 0;
-    // Adds a conversion without a window after those queued before it.
-    virtual void QueueConversion(const CCallParams& request) = 0;
+    // Adds a conversion without a window after those queued before it, with
+    // the reply of the call from another process that asked for it (null for
+    // a caller in this process): the store completes it when the conversion
+    // has been carried out.
+    virtual void QueueConversion(const CCallParams& request, std::shared_ptr<Com::CDeferredReply> reply) = 0;
     virtual CPDFCCallParams& GetCreationRequest() = 0;
     virtual void ShowHelp() = 0;
 

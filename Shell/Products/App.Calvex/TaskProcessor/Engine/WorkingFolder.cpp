@@ -116,6 +116,8 @@ void CWorkingFolder::Reserve() {
             lockPath = lock;
             path = OxObj::CUnicodeString::FromUtf8(candidate);
             index = i;
+            removeOnStop.Watch(Win::CTerminationCleanup::TK_Folder, candidate);
+            removeLockOnStop.Watch(Win::CTerminationCleanup::TK_File, candidate + ".lock");
             return;
         }
         lockFile.Abort();

@@ -14,6 +14,7 @@
 #include "OxObj/File.h"
 #include "OxObj/Messages.h"
 #include "OxObj/UnicodeString.h"
+#include "Win/TerminationCleanup.h"
 
 class CWorkingFolder {
 public:
@@ -48,6 +49,9 @@ public:
 private:
     OxObj::CFile lockFile;
     OxObj::CUnicodeString lockPath;
+    // A stop by signal removes the folder and its lock too.
+    Win::CTerminationCleanup removeOnStop;
+    Win::CTerminationCleanup removeLockOnStop;
     OxObj::CUnicodeString path;
     int index = -1;
 };

@@ -53,7 +53,7 @@ CUnicodeString U(const std::string& text) { return CUnicodeString::FromUtf8(text
 class CStore final : public IRequestStore {
 public:
     CCallParams& GetRunRequest() override { return run; }
-    void QueueConversion(const CCallParams& request) override { run = request; }
+    void QueueConversion(const CCallParams& request, std::shared_ptr<Com::CDeferredReply>) override { run = request; }
     CPDFCCallParams& GetCreationRequest() override { return creation; }
     void ShowHelp() override {}
     CCallParams run;
