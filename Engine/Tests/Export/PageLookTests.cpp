@@ -467,6 +467,49 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
     }
 }
 
+// A three-column magazine page read as the layout reads it: the running head, the title over the two
+// right columns, the left column down past the photograph across the two left columns and its
+// caption, then the drop cap before the byline above it, the middle column and the right one. The
+// drop cap, a picture at its place, does not keep the byline above it out of its column: the DOCX
+// holds the three columns side by side in one section, the byline at the head of the middle one.
+TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
+    static constexpr int columns[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    auto lines = [](int column, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int y = top; y + lineHeight <= bottom; y += 60) {
+            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
+            result.push_back({{columns[column][0], y, columns[column][1], y + 30}, text});
+        }
+        return result;
+    };
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{182, 126, 636, 159}, "GARDEN AND HOME"}});
+    fixture.AddTextBlock(0, {{{950, 288, 2056, 386}, "Apples of the Valley"}});
+    fixture.AddTextBlock(0, lines(0, 280, 1470, "Left column begins"));
+    fixture.AddPicture(0, OxObj::CRect(207, 1511, 1604, 2178));
+    fixture.AddTextBlock(0, {{{212, 2196, 661, 2228}, "Old trees by the wall."}}, 2);
+    fixture.AddTextBlock(0, lines(0, 2290, 3030, "Left column goes on"));
+    fixture.AddPicture(0, OxObj::CRect(959, 575, 1036, 674));
+    fixture.AddTextBlock(0, {{{953, 442, 1260, 479}, "By Mary Stone"}});
+    fixture.AddTextBlock(0, lines(1, 563, 3030, "Middle column begins"));
+    fixture.AddTextBlock(0, lines(2, 563, 3060, "Right column begins"));
+    fixture.AddTextBlock(0, {{{182, 3141, 479, 3166}, "Garden and Home"}});
+    const std::string docx = fixture.File("three-columns.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"Left column begins", "Left column goes on", "By Mary Stone",
+                                             "Middle column begins", "Right column begins"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
+    const size_t left = document.find("Left column begins");
+    const size_t right = document.find("Right column begins");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    const std::string band = document.substr(left, right - left);
+    EXPECT_EQ(band.find("<w:sectPr>"), std::string::npos) << "a section ends inside the three columns";
+    ExpectInOrder(band, {"Left column goes on", "<w:br w:type=\"column\"/>", "By Mary Stone", "Middle column begins",
+                         "<w:br w:type=\"column\"/>"});
+}
+
 TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
     for (const char* name : {"caption.docx", "caption.rtf"}) {
         SCOPED_TRACE(name);

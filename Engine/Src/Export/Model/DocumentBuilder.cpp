@@ -1330,6 +1330,15 @@ private:
                placed.Rect.right - column.right > column.Width() / 2;
     }
 
+    // A column that holds only pictures placed at their page position (a drop cap read before the
+    // byline above it): the text that comes next is the column's own even where it starts above them.
+    static bool HoldsOnlyAnchoredPictures(const CDocColumn& column) {
+        return !column.Items.empty() && std::all_of(column.Items.begin(), column.Items.end(), [](const CDocItem& item) {
+            const auto* picture = std::get_if<CDocPicture>(&item);
+            return picture != nullptr && picture->Anchored;
+        });
+    }
+
     static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items) {
         std::vector<CDocSection> sections;
         auto newSection = [&sections]() -> CDocColumn* {
@@ -1366,7 +1375,8 @@ private:
                 target->Items.push_back(std::move(placed.Item));
                 continue;
             }
-            const bool follows = overlapping == 1 && placed.Rect.top >= target->Rect.top &&
+            const bool follows = overlapping == 1 &&
+                                 (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
                                  !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
