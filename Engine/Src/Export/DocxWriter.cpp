@@ -357,9 +357,10 @@ private:
         // The text the picture shows is its description.
         const std::string properties = "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\" descr=\"" +
                                        CTextEncoding::Xml(picture.Text) + "\"/>";
-        if (picture.Anchored) {
+        if (picture.Anchored && !picture.InFlow) {
             // At its place on the page, the text around it where its column
-            // leaves room; the paragraph that holds the anchor takes a single
+            // leaves room (one that fills its column's width stands in the
+            // flow, below); the paragraph that holds the anchor takes a single
             // point of height.
             const char* wrap = LeavesRoomBeside(picture.Rect, column) ? "<wp:wrapSquare wrapText=\"bothSides\"/>"
                                                                       : "<wp:wrapTopAndBottom/>";
@@ -377,10 +378,14 @@ private:
                     wrap + properties + Graphic(number, cx, cy) + "</wp:anchor></w:drawing></w:r></w:p>";
             return;
         }
-        body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\"/><w:ind w:left=\"" +
+        // Its line is as high as the picture, so that the flow goes on at the
+        // picture's foot and a caption framed close under it stays there.
+        body += "<w:p><w:pPr><w:spacing w:before=\"" + Twips(picture.SpaceBefore, resolution) + "\" w:line=\"" +
+                Twips(picture.Rect.Height(), resolution) + "\" w:lineRule=\"exact\"/><w:ind w:left=\"" +
                 Twips(picture.LeftIndent, resolution) +
-                "\"/></w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + extent +
-                properties + Graphic(number, cx, cy) + "</wp:inline></w:drawing></w:r></w:p>";
+                "\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:drawing><wp:inline distT=\"0\" distB=\"0\" "
+                "distL=\"0\" distR=\"0\">" +
+                extent + properties + Graphic(number, cx, cy) + "</wp:inline></w:drawing></w:r></w:p>";
     }
 
     // The picture itself: its media part at its size.

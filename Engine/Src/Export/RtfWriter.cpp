@@ -192,7 +192,7 @@ private:
             } else if (const auto* picture = std::get_if<CDocPicture>(&item)) {
                 WritePicture(*picture, column.Rect);
                 if (!picture->Png.empty()) { // a picture left out writes nothing
-                    endsInFrame = picture->Anchored;
+                    endsInFrame = picture->Anchored && !picture->InFlow;
                 }
             } else if (const auto* barcode = std::get_if<CDocBarcode>(&item)) {
                 endsInFrame = false;
@@ -366,11 +366,14 @@ private:
             return;
         }
         // An anchored picture stands in a frame of its own size at its place,
-        // the text beside it only where its column leaves room.
-        const std::string place = picture.Anchored ? Frame(picture.Rect, true) +
-                                                             (LeavesRoomBeside(picture.Rect, column) ? "" : "\\nowrap")
-                                                   : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
-                                                             Number(Twips(picture.LeftIndent, resolution));
+        // the text beside it only where its column leaves room; one that
+        // fills its column's width stands in the flow, in its own paragraph.
+        const std::string place =
+                picture.Anchored && !picture.InFlow
+                        ? Frame(picture.Rect, true) + (LeavesRoomBeside(picture.Rect, column) ? "" : "\\nowrap")
+                        : "\\sb" + Number(Twips(picture.SpaceBefore, resolution)) + "\\li" +
+                                  Number(Twips(picture.LeftIndent, resolution)) + "\\sl-" +
+                                  Number(Twips(picture.Rect.Height(), resolution)) + "\\slmult0";
         // The text the picture shows is its description.
         const std::string description =
                 picture.Text.empty() ? ""

@@ -275,15 +275,20 @@ TEST(PictureRecognition, AScannedPhotographIsOnePictureAtItsPlaceInTheDocxAndNev
     const double emuPerPoint = 12700;
     const double widthSlack = 0.05 * PageWidth * emuPerPoint;
     const double heightSlack = 0.05 * PageHeight * emuPerPoint;
+    // A picture as wide as its column stands in the flow at its place; one
+    // that leaves room beside it is anchored at its place on the page.
     const size_t anchor = document.find("<wp:anchor");
-    ASSERT_NE(anchor, std::string::npos) << "the picture is not anchored at its place";
-    EXPECT_NEAR(NumberAfter(document, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", anchor),
-                PictureLeft * emuPerPoint, widthSlack);
-    EXPECT_NEAR(NumberAfter(document, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", anchor),
-                PictureTop * emuPerPoint, heightSlack);
-    EXPECT_NEAR(NumberAfter(document, "<wp:extent cx=\"", anchor), (PictureRight - PictureLeft) * emuPerPoint,
+    const size_t drawing = anchor != std::string::npos ? anchor : document.find("<wp:inline");
+    ASSERT_NE(drawing, std::string::npos) << "the picture is neither anchored nor in the flow";
+    if (anchor != std::string::npos) {
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    PictureLeft * emuPerPoint, widthSlack);
+        EXPECT_NEAR(NumberAfter(document, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", anchor),
+                    PictureTop * emuPerPoint, heightSlack);
+    }
+    EXPECT_NEAR(NumberAfter(document, "<wp:extent cx=\"", drawing), (PictureRight - PictureLeft) * emuPerPoint,
                 widthSlack);
-    EXPECT_NEAR(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", anchor)),
+    EXPECT_NEAR(NumberAfter(document, "\" cy=\"", document.find("<wp:extent", drawing)),
                 (PictureBottom - PictureTop) * emuPerPoint, heightSlack);
     // The body text holds both columns and no words read off the picture:
     // every word is one of the columns' words.

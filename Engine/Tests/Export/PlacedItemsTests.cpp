@@ -128,17 +128,21 @@ TEST(PlacedItems, PicturesAnchoredAndCaptionsAndSideNotesFramedWhereTheyStand) {
 
 // Text passes beside an anchored picture only where its column leaves room
 // for it there (DOCX and RTF): beside a picture as wide as the column a line
-// that a face sets a little lower would wrap a word a line.
+// that a face sets a little lower would wrap a word a line. A picture as
+// wide as its column stands in the flow, in its own paragraph at its place:
+// anchored with the text above and below it, LibreOffice sets the line after
+// it in the white above it, where that line fits (the rendered pages of
+// ACaptionInTheBlockUnderItsPictureStaysUnderItAndDescribesIt and
+// TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt check the places).
 TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
     struct Case {
         const char* name;
         OxObj::CRect picture;
-        int topAndBottom;
-        int beside;
+        bool inFlow;
     };
     const Case cases[] = {
-            {"a picture across the column", {300, 1200, 2250, 1800}, 1, 0},
-            {"a picture with room beside it", {300, 1200, 900, 1800}, 0, 1},
+            {"a picture across the column", {300, 1200, 2250, 1800}, true},
+            {"a picture with room beside it", {300, 1200, 900, 1800}, false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -149,12 +153,12 @@ TEST(PlacedItems, TextWrapsBesideAnAnchoredPictureOnlyWhereThereIsRoom) {
         const std::string path = fixture.File("wrap.docx");
         ASSERT_EQ(fixture.Export(3, path), 0u);
         const std::string document = ReadPackage(path).at("word/document.xml");
-        ASSERT_EQ(Count(document, "<wp:anchor"), 1);
-        EXPECT_EQ(Count(document, "<wp:wrapTopAndBottom/>"), each.topAndBottom);
-        EXPECT_EQ(Count(document, "<wp:wrapSquare"), each.beside);
+        EXPECT_EQ(Count(document, "<wp:inline"), each.inFlow ? 1 : 0);
+        EXPECT_EQ(Count(document, "<wp:anchor"), each.inFlow ? 0 : 1);
+        EXPECT_EQ(Count(document, "<wp:wrapSquare"), each.inFlow ? 0 : 1);
         const std::string rtf = fixture.File("wrap.rtf");
         ASSERT_EQ(fixture.Export(0, rtf), 0u);
-        EXPECT_EQ(Count(ReadFile(rtf), "\\nowrap"), each.topAndBottom);
+        EXPECT_EQ(Count(ReadFile(rtf), "\\absw"), each.inFlow ? 0 : 1);
     }
 }
 

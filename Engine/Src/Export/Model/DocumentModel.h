@@ -145,6 +145,7 @@ struct CDocTable {
 struct CDocPicture {
     OxObj::CRect Rect;
     bool Anchored = false; // placed at Rect on the page with the text around it, not in the text flow
+    bool InFlow = false;   // though anchored, written in the flow at its place (see StandsInTheFlow)
     int LeftIndent = 0;    // from the column's left edge
     int SpaceBefore = 0;   // white above the picture
     std::string Png;       // the picture's pixels; empty when pictures are left out

@@ -104,6 +104,11 @@ void PlaceCells(CDocTable& table, int resolution) {
     }
 }
 
+// The white under a picture, in parts of an inch, that a frame below it
+// needs for the picture to stand in the flow: the flow's lines may come a
+// few points lower than on the page.
+constexpr int clearFrameParts = 8;
+
 // A picture anchored in another column of the section that reaches across this column (a photograph
 // across the columns, read with the first of them) pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot.
@@ -149,7 +154,8 @@ void CPageLayout::Place(CDocPage& page) {
             // The bottom of the framed paragraph before, within its frame.
             OxObj::CRect frame;
             int frameAbove = 0;
-            for (CDocItem& item : column.Items) {
+            for (size_t i = 0; i < column.Items.size(); i++) {
+                CDocItem& item = column.Items[i];
                 const OxObj::CRect rect = RectOf(item);
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item); paragraph && !paragraph->Frame.IsEmpty()) {
                     // Out of the flow: placed in its frame, below the paragraph before in it.
@@ -176,10 +182,27 @@ void CPageLayout::Place(CDocPage& page) {
                     }
                     continue;
                 }
-                if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                if (auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
                     // At its place on the page, the text around it; where its
-                    // column leaves no room beside it, the text goes on below it.
+                    // column leaves no room beside it, the text goes on below it,
+                    // and one within its column stands in the flow, in the
+                    // white from the flow's foot down to its top.
                     if (!LeavesRoomBeside(picture->Rect, column.Rect)) {
+                        // A frame close under it (its caption) is kept clear of
+                        // the flow's lines by the document's face: the picture's
+                        // line, set a few points lower than on the page, would
+                        // meet it and be pushed below it. Such a picture stays
+                        // anchored.
+                        const auto* next = i + 1 < column.Items.size()
+                                                   ? std::get_if<CDocParagraph>(&column.Items[i + 1])
+                                                   : nullptr;
+                        const bool frameClose = next != nullptr && !next->Frame.IsEmpty() &&
+                                                next->Frame.top - rect.bottom < page.Resolution / clearFrameParts;
+                        picture->InFlow = StandsInTheFlow(picture->Rect, column.Rect) && !frameClose;
+                        if (picture->InFlow) {
+                            picture->LeftIndent = std::max(0, rect.left - column.Rect.left);
+                            picture->SpaceBefore = std::max(0, rect.top - std::max(above, below));
+                        }
                         below = std::max(below, rect.bottom);
                         belowInk = std::max(belowInk, rect.bottom);
                     }

@@ -17,4 +17,18 @@ inline bool LeavesRoomBeside(const OxObj::CRect& picture, const OxObj::CRect& co
     return room * 4 >= column.Width();
 }
 
+// An anchored picture that leaves no room beside it and keeps within its
+// column is written in the text flow, in a paragraph of its own at its place
+// in the reading order. Anchored at its place with the text above and below
+// it, a document's face sets the lines that follow it in the white above it
+// wherever they fit there: a caption or the column's next line above its
+// picture. A picture reaching across columns stays anchored.
+inline bool StandsInTheFlow(const OxObj::CRect& picture, const OxObj::CRect& column) {
+    // The share of the column's width a picture may reach past its edges.
+    constexpr int overhangParts = 20;
+    const int overhang = column.Width() / overhangParts;
+    return !LeavesRoomBeside(picture, column) && picture.left >= column.left - overhang &&
+           picture.right <= column.right + overhang;
+}
+
 } // namespace Engine::Export
