@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/DrawnPageSet.h"
 #include "ZoneScore.h"
 
 namespace fs = std::filesystem;
@@ -127,17 +128,7 @@ void PrintScore(const char* label, const CZoneScore& score) {
 }
 
 fs::path PageSet(int argc, char** argv) {
-    if (argc > 1) {
-        return argv[1];
-    }
-    const fs::path folder = fs::temp_directory_path() / "calvex-magazine-pages";
-    const std::string command =
-            std::string("/usr/bin/python3 '") + CALVEX_MAGAZINE_PAGES_SCRIPT + "' '" + folder.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "cannot draw the page set (python3-pil and python3-numpy are needed)\n");
-        std::exit(1);
-    }
-    return folder;
+    return DrawnPageSet(argc, argv, CALVEX_MAGAZINE_PAGES_SCRIPT, "calvex-magazine-pages");
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 #include "Support/DocxText.h"
+#include "Support/DrawnPageSet.h"
 #include "Support/LayoutLibraryRun.h"
 #include "Support/ProcessTree.h"
 #include "Win/ModuleFiles.h"
@@ -299,17 +300,7 @@ void PrintSide(const char* label, const CTally& tally) {
 }
 
 fs::path PageSet(int argc, char** argv) {
-    if (argc > 1) {
-        return argv[1];
-    }
-    const fs::path folder = fs::temp_directory_path() / "calvex-picture-pages";
-    const std::string command =
-            std::string("/usr/bin/python3 '") + CALVEX_PICTURE_PAGES_SCRIPT + "' '" + folder.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "cannot draw the page set (python3-pil and python3-numpy are needed)\n");
-        std::exit(1);
-    }
-    return folder;
+    return DrawnPageSet(argc, argv, CALVEX_PICTURE_PAGES_SCRIPT, "calvex-picture-pages");
 }
 
 // The page images drawn from the PDF files at the conversion's resolution, in colour, into the folder.
