@@ -15,8 +15,10 @@
 #include <string>
 
 #include "EngineHost/EngineHost.h"
+#include "FuzzCheck.h"
 #include "FuzzFolder.h"
 #include "Host/Layout.h"
+#include "OxObj/Exception.h"
 #include "OxObj/Module.h"
 
 // A page's faults show on a small image, and a small one is analysed in
@@ -58,4 +60,25 @@ inline OxObj::CPtr<IAnalysisPage> PageOfInput(const std::uint8_t* data, std::siz
     const std::string path =
             WriteFuzzInput("page.pnm", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     return EngineHost::CreatePageFromFile(OxObj::CUnicodeString::FromUtf8(path));
+}
+
+// Runs the harness's operation on the page of the input (nothing when the
+// input makes no page): an internal error or exhausted memory is a fault, any
+// other error of the program its answer to a bad page.
+template <class TOperation>
+void RunOnPageOfInput(const std::uint8_t* data, std::size_t size, TOperation operation) {
+    try {
+        OxObj::CPtr<IAnalysisPage> page = PageOfInput(data, size);
+        if (!page.IsNull()) {
+            operation(page.Get());
+        }
+    } catch (OxObj::CInternalError* error) {
+        error->Delete();
+        FUZZ_CHECK(false, "a page image raised an internal error");
+    } catch (OxObj::CMemoryException* exception) {
+        exception->Delete();
+        FUZZ_CHECK(false, "a page image exhausted memory");
+    } catch (OxObj::CException* exception) {
+        exception->Delete();
+    }
 }

@@ -36,16 +36,12 @@ DWORD TypeMaskOf(std::uint8_t parameter) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartLayoutLibrary();
-    try {
-        OxObj::CPtr<IAnalysisPage> page = PageOfInput(data, size);
-        if (page.IsNull()) {
-            return 0;
-        }
+    RunOnPageOfInput(data, size, [&](IAnalysisPage* page) {
         OxObj::CPtr<IDocumentAnalyzer> analyzer = OxObj::CreateObject<IDocumentAnalyzer>(u"DocumentAnalyzer");
         OxObj::CPtr<IBarcodeParameters> params = OxObj::CreateObject<IBarcodeParameters>(u"BarcodeParameters");
         params->SetTypeMask(TypeMaskOf(data[2]));
         int flags = 0;
-        analyzer->ExtractBarcodes(page.Get(), params.Get(), 0, &flags, nullptr);
+        analyzer->ExtractBarcodes(page, params.Get(), 0, &flags, nullptr);
         Image::IImageDocument* image = page->GetImageDocument();
         const OxObj::CRect whole(0, 0, image->GetWidth(), image->GetHeight());
         ILABlockList* blocks = page->GetLayout()->GetBlocks();
@@ -55,14 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             bounds.bottom <= whole.bottom),
                        "a barcode block lies outside the page");
         }
-    } catch (OxObj::CInternalError* error) {
-        error->Delete();
-        FUZZ_CHECK(false, "a page image raised an internal error");
-    } catch (OxObj::CMemoryException* exception) {
-        exception->Delete();
-        FUZZ_CHECK(false, "a page image exhausted memory");
-    } catch (OxObj::CException* exception) {
-        exception->Delete();
-    }
+    });
     return 0;
 }

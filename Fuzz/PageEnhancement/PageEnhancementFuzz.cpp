@@ -41,11 +41,7 @@ OxObj::CPtr<IEnhancementParams> ParamsOf(std::uint8_t parameter, const OxObj::CR
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartLayoutLibrary();
-    try {
-        OxObj::CPtr<IAnalysisPage> page = PageOfInput(data, size);
-        if (page.IsNull()) {
-            return 0;
-        }
+    RunOnPageOfInput(data, size, [&](IAnalysisPage* page) {
         Image::IImageDocument* document = page->GetImageDocument();
         const int width = document->GetWidth();
         const int height = document->GetHeight();
@@ -57,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         OxObj::CPtr<OxObj::IObject> made = analyzer->CreateEnhancedImage(document, params.Get(), &flags, nullptr);
         OxObj::CPtr<IEnhancedImage> enhanced = OxObj::CastObject<IEnhancedImage>(made.Get());
         if (enhanced.IsNull()) {
-            return 0;
+            return;
         }
         const int kind = enhanced->GetColorKind();
         FUZZ_CHECK(kind >= Image::CK_BlackWhite && kind <= Image::CK_Color, "an enhanced image of no colour kind");
@@ -67,14 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(origin.x >= 0 && origin.y >= 0 && origin.x + image->GetInfo()->GetWidth() <= width &&
                            origin.y + image->GetInfo()->GetHeight() <= height,
                    "an enhanced image reaches outside the page");
-    } catch (OxObj::CInternalError* error) {
-        error->Delete();
-        FUZZ_CHECK(false, "a page image raised an internal error");
-    } catch (OxObj::CMemoryException* exception) {
-        exception->Delete();
-        FUZZ_CHECK(false, "a page image exhausted memory");
-    } catch (OxObj::CException* exception) {
-        exception->Delete();
-    }
+    });
     return 0;
 }
