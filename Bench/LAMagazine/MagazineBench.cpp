@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Support/DrawnPageSet.h"
+#include "Support/TesseractLayout.h"
 #include "ZoneScore.h"
 
 namespace fs = std::filesystem;
@@ -89,14 +90,11 @@ bool RunCalvex(const std::string& path, std::vector<CZoneBox>& found) {
 
 // Tesseract's blocks in its order, rules left out.
 bool RunTesseract(const std::string& path, std::vector<CZoneBox>& found) {
-    PIX* pix = pixRead(path.c_str());
+    CPixHolder pix;
     tesseract::TessBaseAPI tesseract;
-    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
-        pixDestroy(&pix);
+    if (!StartTesseractOn(path, tesseract::PSM_AUTO_OSD, tesseract, pix)) {
         return false;
     }
-    tesseract.SetPageSegMode(tesseract::PSM_AUTO_OSD);
-    tesseract.SetImage(pix);
     std::unique_ptr<tesseract::PageIterator> layout(tesseract.AnalyseLayout());
     if (layout) {
         do {
@@ -108,7 +106,6 @@ bool RunTesseract(const std::string& path, std::vector<CZoneBox>& found) {
             }
         } while (layout->Next(tesseract::RIL_BLOCK));
     }
-    pixDestroy(&pix);
     return true;
 }
 

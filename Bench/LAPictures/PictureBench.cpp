@@ -47,6 +47,7 @@
 #include "OxObj/Module.h"
 #include "Support/DocxText.h"
 #include "Support/DrawnPageSet.h"
+#include "Support/TesseractLayout.h"
 #include "Support/LayoutLibraryRun.h"
 #include "Support/ProcessTree.h"
 #include "Win/ModuleFiles.h"
@@ -264,14 +265,11 @@ bool RunCalvex(const std::string& path, const CTruthPage& truth, CFinding& findi
 
 // Tesseract's automatic page segmentation: its image blocks and the words it reads.
 bool RunTesseract(const std::string& path, const CTruthPage& truth, CFinding& finding) {
-    PIX* pix = pixRead(path.c_str());
+    CPixHolder pix;
     tesseract::TessBaseAPI tesseract;
-    if (pix == nullptr || tesseract.Init(nullptr, "eng") != 0) {
-        pixDestroy(&pix);
+    if (!StartTesseractOn(path, tesseract::PSM_AUTO, tesseract, pix)) {
         return false;
     }
-    tesseract.SetPageSegMode(tesseract::PSM_AUTO);
-    tesseract.SetImage(pix);
     {
         std::unique_ptr<tesseract::PageIterator> layout(tesseract.AnalyseLayout());
         if (layout) {
@@ -285,7 +283,6 @@ bool RunTesseract(const std::string& path, const CTruthPage& truth, CFinding& fi
         }
     }
     CountWords(tesseract, truth, finding);
-    pixDestroy(&pix);
     return true;
 }
 
