@@ -7,6 +7,43 @@ set(CALVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 # The headers every library precompiles unless it names its own.
 set(CALVEX_DEFAULT_PCH <cstdint> <cstddef> <cstring> <string> <vector> <memory> <algorithm> <utility>)
 
+# One precompiled header serves every target compiled with the same options:
+# a header compiled once per target cost some 50 MB (libraries) or 90 MB (test
+# programs) of build folder each. GCC refuses a header compiled with other
+# position-independence settings, so libraries, modules (hidden visibility)
+# and test programs each have an owner target of their own.
+function(_calvex_pch_owner kind out)
+  set(owner CalvexPch${kind})
+  if(NOT TARGET ${owner})
+    set(source ${CMAKE_BINARY_DIR}/CalvexPch/${kind}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of the shared precompiled header.\n")
+    add_library(${owner} OBJECT ${source})
+    target_compile_options(${owner} PRIVATE ${CALVEX_WARNINGS})
+    if(kind STREQUAL "Module")
+      set_target_properties(${owner} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${owner} PRIVATE -fno-gnu-unique)
+      endif()
+      target_precompile_headers(${owner} PRIVATE ${CALVEX_DEFAULT_PCH})
+    elseif(kind STREQUAL "Tests")
+      target_compile_options(${owner} PRIVATE ${CALVEX_TEST_OPTIONS})
+      target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+      target_precompile_headers(${owner} PRIVATE <gtest/gtest.h> ${CALVEX_DEFAULT_PCH})
+    else()
+      target_precompile_headers(${owner} PRIVATE ${CALVEX_DEFAULT_PCH})
+    endif()
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# Test programs spend their build time in the compiler, not their run time in
+# their own code: a lighter optimisation and line tables only cut the build of
+# the tests by about a third; the code under test keeps the full options. They
+# are position-independent code as the Qt libraries ask, so that every test
+# program can share one precompiled header.
+set(CALVEX_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1 -g1> -fPIC)
+
 function(_calvex_glob out)
   set(files)
   foreach(dir IN LISTS ARGN)
@@ -76,7 +113,12 @@ function(calvex_library target kind)
   if(A_PCH)
     target_precompile_headers(${target} PRIVATE ${A_PCH})
   elseif(srcs)
-    target_precompile_headers(${target} PRIVATE ${CALVEX_DEFAULT_PCH})
+    if(kind STREQUAL "MODULE")
+      _calvex_pch_owner(Module owner)
+    else()
+      _calvex_pch_owner(Library owner)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
   endif()
 endfunction()
 
@@ -93,12 +135,10 @@ function(calvex_tests target)
     endforeach()
   endif()
   target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
-  # Test programs spend their build time in the compiler, not their run time in
-  # their own code: a lighter optimisation and line tables only cut the build of
-  # the tests by about a third; the code under test keeps the full options.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  target_compile_options(${target} PRIVATE ${CALVEX_TEST_OPTIONS})
   target_link_libraries(${target} PRIVATE ${A_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${CALVEX_DEFAULT_PCH})
+  _calvex_pch_owner(Tests owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CALVEX_BIN_DIR})
   # The limit catches a hang; a whole test program on a slow or busy machine
   # (the office converter starting several times) may take minutes.
@@ -118,7 +158,6 @@ endfunction()
 function(calvex_folder_libraries name)
   cmake_parse_arguments(A "" "" "FOLDERS;INCLUDES;LINK" ${ARGN})
   set(below ${A_LINK})
-  set(first)
   foreach(entry IN LISTS A_FOLDERS)
     string(REPLACE "|" ";" folders ${entry})
     list(GET folders 0 folder)
@@ -133,12 +172,8 @@ function(calvex_folder_libraries name)
     endforeach()
     target_compile_options(${target} PRIVATE ${CALVEX_WARNINGS})
     target_link_libraries(${target} PUBLIC ${below})
-    if(first)
-      target_precompile_headers(${target} REUSE_FROM ${first})
-    else()
-      target_precompile_headers(${target} PRIVATE ${CALVEX_DEFAULT_PCH})
-      set(first ${target})
-    endif()
+    _calvex_pch_owner(Library owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
     set(below ${target})
   endforeach()
   add_library(${name} INTERFACE)
