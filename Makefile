@@ -162,8 +162,12 @@ FUZZ_HARNESSES := RegistryHive VersionSection Archive ComWire CommandLine PdfBat
 FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
 # Sanitizer options per harness: every module of the engine exports its own
 # base-library marker, which the address sanitizer reports as one global
-# defined twice when a program links or loads two such modules.
-FUZZ_ASAN      := detect_leaks=1
+# defined twice when a program links or loads two such modules. The freed
+# memory kept back to catch a use after free is 64 MB (as fuzzing farms run
+# it) instead of 256 MB: a harness whose libraries allocate much per input
+# (the PDF toolkit's key derivation) otherwise spends half its time faulting
+# in fresh pages, and one input's use of memory it freed is still caught.
+FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64
 FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
 
 fuzz-build: fuzz-deps

@@ -11,7 +11,9 @@ set(CALVEX_DEFAULT_PCH <cstdint> <cstddef> <cstring> <string> <vector> <memory> 
 # a header compiled once per target cost some 50 MB (libraries) or 90 MB (test
 # programs) of build folder each. GCC refuses a header compiled with other
 # position-independence settings, so libraries, modules (hidden visibility)
-# and test programs each have an owner target of their own.
+# and test programs each have an owner target of their own. clang refuses a
+# header compiled with another default visibility, so the static libraries
+# with hidden visibility (the toolset every module links) have theirs too.
 function(_calvex_pch_owner kind out)
   set(owner CalvexPch${kind})
   if(NOT TARGET ${owner})
@@ -25,6 +27,10 @@ function(_calvex_pch_owner kind out)
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${owner} PRIVATE -fno-gnu-unique)
       endif()
+      target_precompile_headers(${owner} PRIVATE ${CALVEX_DEFAULT_PCH})
+    elseif(kind STREQUAL "HiddenLibrary")
+      set_target_properties(${owner} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
       target_precompile_headers(${owner} PRIVATE ${CALVEX_DEFAULT_PCH})
     elseif(kind STREQUAL "Tests")
       target_compile_options(${owner} PRIVATE ${CALVEX_TEST_OPTIONS})
