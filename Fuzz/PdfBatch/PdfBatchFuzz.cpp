@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <poppler/GlobalParams.h>
 #include <string>
 
 #include "Engine/Engine.h"
@@ -56,11 +57,19 @@ public:
     }
 };
 
+// poppler's messages about a damaged file: the engine's own reading drops them too.
+void DropPopplerMessage(ErrorCategory, Goffset, const char*) {}
+
 // The file every input is written to, in the private folder of the run.
 const std::string& InputPath() {
     static const std::string path = [] {
         // The program's own thread, past its start-up: errors are thrown.
         OxObj::EndStaticPart();
+        // poppler's process-wide settings (its font and encoding tables) are
+        // made when the first open file needs them and freed with the last
+        // one: held here, they are made once a run, as in a program that
+        // keeps a file open, and not again for every input.
+        static GlobalParamsIniter popplerSettings{&DropPopplerMessage};
         Engine::SetUserFolderRoot(FuzzFolder() + "/engine");
         return FuzzFolder() + "/input.pdf";
     }();
