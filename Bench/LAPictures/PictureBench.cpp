@@ -13,8 +13,8 @@
 // - the same on the pages drawn at 300 dpi from their PDF files, as the
 //   conversion draws every page;
 // - the main program's silent run on the PDF files into DOCX: its pictures
-//   are the anchored drawings of the DOCX at their place, its words the
-//   document's text.
+//   are those of the DOCX where LibreOffice draws them (anchored on the page
+//   or in the text flow), its words the document's text.
 // Each road prints, per side, the picture precision and recall at IoU >=
 // 0.5, the read words whose centre lies inside a true picture (the first two
 // roads) and the junk words: read words the page does not show outside its
@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -69,8 +70,6 @@ const double matchingOverlap = 0.5;
 const int conversionDpi = 300;
 // The pages the silent run recognises at once.
 const int silentRunWorkers = 4;
-// English Metric Units, the DOCX's lengths: this many an inch.
-const double emuPerInch = 914400;
 
 struct CBox {
     int left, top, right, bottom;
@@ -353,33 +352,41 @@ bool RunImageRoad(const char* road, const fs::path& folder, const std::vector<CT
     return true;
 }
 
-// The number in the text after the key, from the position on; -1 when missing.
-long long NumberAfter(const std::string& text, const std::string& key, size_t from) {
-    const size_t at = text.find(key, from);
-    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + key.size());
+// The pictures of the DOCX where LibreOffice shows them: the DOCX drawn into
+// PDF (in the folder, beside it), the pictures' places on its first page read
+// by pdftohtml, in pixels at the resolution. A picture anchored on the page
+// and one standing in the text flow are both where a reader sees them.
+std::vector<CBox> RenderedPictures(const fs::path& docx, const fs::path& folder, int dpi) {
+    std::vector<CBox> pictures;
+    const fs::path pdf = folder / (docx.stem().string() + ".pdf");
+    const fs::path xml = folder / (docx.stem().string() + "-images");
+    if (!fs::exists(pdf) || BenchProcess::Run({"pdftohtml", "-xml", "-q", "-zoom", "1", "-f", "1", "-l", "1",
+                                               pdf.string(), xml.string()}) != 0) {
+        std::fprintf(stderr, "cannot read the pictures of %s as drawn (LibreOffice and poppler-utils are needed)\n",
+                     docx.c_str());
+        return pictures;
+    }
+    std::ifstream file(xml.string() + ".xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex image("<image top=\"([0-9.-]+)\" left=\"([0-9.-]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
+    const double pixels = dpi / 72.0;
+    for (std::sregex_iterator match(text.begin(), text.end(), image), end; match != end; ++match) {
+        const double top = std::stod((*match)[1].str());
+        const double left = std::stod((*match)[2].str());
+        const double width = std::stod((*match)[3].str());
+        const double height = std::stod((*match)[4].str());
+        pictures.push_back({static_cast<int>(left * pixels), static_cast<int>(top * pixels),
+                            static_cast<int>((left + width) * pixels), static_cast<int>((top + height) * pixels)});
+    }
+    return pictures;
 }
 
-// What the DOCX of the page holds: its anchored pictures at their place (in
-// pixels at the resolution), a picture in the text flow at no place, and the
-// words of its text.
+// What the DOCX of the page holds: its pictures where LibreOffice shows them
+// (in pixels at the resolution) and the words of its text.
 CFinding ReadDocx(const fs::path& docx, const fs::path& folder, const CTruthPage& truth) {
     CFinding finding;
+    finding.pictures = RenderedPictures(docx, folder, truth.dpi);
     const std::string body = BenchProcess::DocxBody(docx, folder);
-    const double pixels = truth.dpi / emuPerInch;
-    for (size_t at = body.find("<w:drawing>"); at != std::string::npos; at = body.find("<w:drawing>", at + 1)) {
-        const size_t end = body.find("</w:drawing>", at);
-        if (body.compare(at + 11, 10, "<wp:anchor") != 0) {
-            finding.pictures.push_back({0, 0, 0, 0});
-            continue;
-        }
-        const long long x = NumberAfter(body, "<wp:positionH relativeFrom=\"page\"><wp:posOffset>", at);
-        const long long y = NumberAfter(body, "<wp:positionV relativeFrom=\"page\"><wp:posOffset>", at);
-        const long long cx = NumberAfter(body, "<wp:extent cx=\"", at);
-        const long long cy = NumberAfter(body, "\" cy=\"", body.find("<wp:extent", at));
-        const auto px = [pixels](long long emu) { return static_cast<int>(emu * pixels); };
-        finding.pictures.push_back({px(x), px(y), px(x + cx), px(y + cy)});
-        at = end == std::string::npos ? at : end;
-    }
     const std::regex run("<w:t(?: [^>]*)?>([^<]*)</w:t>");
     for (std::sregex_iterator match(body.begin(), body.end(), run), end; match != end; ++match) {
         std::istringstream words((*match)[1].str());
@@ -402,6 +409,12 @@ bool RunSilentRoad(const fs::path& pages, const fs::path& drawn, const std::vect
         run.push_back((folder / (truth.name + ".pdf")).string());
     }
     const bool converted = BenchProcess::Run(run) == 0;
+    // The documents drawn as LibreOffice shows them, beside them.
+    std::vector<std::string> draw = {"soffice", "--headless", "--convert-to", "pdf", "--outdir", folder.string()};
+    for (const CTruthPage& truth : truths) {
+        draw.push_back((folder / (truth.name + ".docx")).string());
+    }
+    BenchProcess::Run(draw);
     CTally calvex, peer;
     std::printf("the silent run into DOCX beside Tesseract on the pages at %d dpi, IoU >= %.1f:\n", conversionDpi,
                 matchingOverlap);

@@ -128,8 +128,9 @@ def line_chart(rng, w, h, dpi):
     return img
 
 
-def chart(rng, w, h, dpi):
-    """A bar chart with labels: a picture holding some text of its own."""
+def chart(rng, w, h, dpi, values=False):
+    """A bar chart with labels: a picture holding some text of its own; with
+    values, each bar's figure over it and the scale's figures at its left."""
     img = Image.new("RGB", (w, h), "white")
     draw = ImageDraw.Draw(img)
     font = ImageFont.truetype(FONT, int(8 * dpi / 72))
@@ -141,6 +142,11 @@ def chart(rng, w, h, dpi):
         top = h * rng.uniform(0.15, 0.8)
         draw.rectangle([x0, top, x0 + w * 0.08, h * 0.9], fill=(60 + 30 * i, 90, 180 - 20 * i))
         draw.text((x0, h * 0.91), str(2000 + i), font=font, fill="black")
+        if values:
+            draw.text((x0, top - dpi * 0.14), str(int(100 * (0.9 - top / h) + 10)), font=font, fill="black")
+    for i in range(values and 5 or 0):
+        y = h * 0.9 - h * 0.8 * i / 4
+        draw.text((w * 0.01, y - dpi * 0.06), str(25 * i), font=font, fill="black")
     return img
 
 
@@ -183,20 +189,22 @@ class Page:
     def caption(self, left, top, text):
         self.text(left, top, text, self.font)
 
-    def picture(self, kind, left, top, width, height):
+    def picture(self, kind, left, top, width, height, cell=0):
         w, h = self.px(width), self.px(height)
         if kind == "photo":
             img = photo(self.rng, w, h, False)
         elif kind == "colour":
             img = photo(self.rng, w, h, True)
         elif kind == "halftone":
-            img = halftone(photo(self.rng, w, h, False), max(4, self.dpi // 40))
+            img = halftone(photo(self.rng, w, h, False), cell or max(4, self.dpi // 40))
         elif kind == "drawing":
             img = drawing(self.rng, w, h, max(1, self.dpi // 100))
         elif kind == "hatching":
             img = hatching(self.rng, w, h, max(1, self.dpi // 150))
         elif kind == "line-chart":
             img = line_chart(self.rng, w, h, self.dpi)
+        elif kind == "chart-values":
+            img = chart(self.rng, w, h, self.dpi, True)
         else:
             img = chart(self.rng, w, h, self.dpi)
         self.img.paste(img, (self.px(left), self.px(top)))
@@ -365,6 +373,39 @@ def build_pages():
     p.caption(4.5, 3.03, "Figure 11. The bridge in the morning light.")
     p.column(4.5, 3.6, 3.0, 10.0)
     p.scanned(blur=0.6, jpeg=80)
+    pages.append(p)
+
+    # A newspaper's fine screen (about 75 lines an inch) with its caption
+    # a point under it, on a degraded scan.
+    p = Page("halftone-fine", 300, 15)
+    p.title(1.0, 0.8, "Boats at the old bridge")
+    p.column(1.0, 1.4, 3.0, 10.0)
+    p.picture("halftone", 4.5, 1.5, 3.0, 2.2, cell=4)
+    p.caption(4.5, 3.72, "Figure 12. Boats under the bridge.")
+    p.column(4.5, 4.2, 3.0, 10.0)
+    p.scanned(blur=0.8, specks=60, jpeg=70, skew=0.6, grain=6)
+    pages.append(p)
+
+    # A bar chart with its values over the bars and its scale beside them,
+    # in a column at 300 dpi.
+    p = Page("chart-values", 300, 16)
+    p.title(1.0, 0.8, "Goods brought to market")
+    p.column(1.0, 1.4, 3.0, 10.0)
+    p.picture("chart-values", 4.5, 1.5, 3.0, 2.4)
+    p.caption(4.5, 4.05, "Figure 13. Carts by year.")
+    p.column(4.5, 4.5, 3.0, 10.0)
+    p.scanned(blur=0.5, jpeg=85)
+    pages.append(p)
+
+    # A continuous-tone photograph scanned at 400 dpi, across the page's
+    # width, with text under it.
+    p = Page("photo-400", 400, 17)
+    p.title(1.0, 0.8, "The valley from the tower")
+    p.picture("photo", 1.0, 1.4, 6.5, 3.6)
+    p.caption(1.0, 5.15, "Figure 14. Morning over the valley.")
+    p.column(1.0, 5.7, 3.0, 10.0)
+    p.column(4.5, 5.7, 3.0, 10.0)
+    p.scanned(blur=0.9, specks=50, jpeg=75, grain=5)
     pages.append(p)
 
     p = Page("text-only", 300, 7)

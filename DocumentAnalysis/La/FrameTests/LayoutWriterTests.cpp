@@ -77,6 +77,45 @@ CPtr<IAnalysisPage> PhotographPage() {
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
 }
 
+// A picture over the dark upper part of a halftone whose lower part (a light
+// tone: dots on white paper, which a black-and-white image loses) the layout
+// proposed as a text block, and the text block of its caption 9 pixels (3/100
+// inch) under it.
+void ProposeCutHalftone(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(362, 202, 698, 300))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(360, 300, 700, 380)), 0, false, false));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(370, 386, 620, 410)), 0, false, false));
+}
+
+// A white 300 dpi grey page with the halftone at (360, 200, 700, 380): grey 80
+// above y 300, below it dots of 2 x 2 pixels of grey 120 every 5 pixels, the
+// last at 378; its caption from y 389: strokes of 3 pixels, 3 apart.
+CPtr<IAnalysisPage> HalftonePage() {
+    const int width = 720;
+    const int height = 420;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    const auto set = [&](int x, int y, int value) {
+        pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+    };
+    for (int y = 200; y < 380; y++) {
+        for (int x = 360; x < 700; x++) {
+            if (y < 300) {
+                set(x, y, 80);
+            } else if ((y - 300) % 5 >= 3 && (x - 360) % 5 >= 3) {
+                set(x, y, 120);
+            }
+        }
+    }
+    for (int y = 389; y < 405; y++) {
+        for (int x = 380; x < 600; x++) {
+            if (x % 6 < 3) {
+                set(x, y, 30);
+            }
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -183,6 +222,21 @@ TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
     EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 360 * 100 - 340 * 80);
     EXPECT_FALSE(blocks->GetItem(1)->GetRegion()->Overlaps(blocks->GetItem(0)->GetRegion()));
     EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(20, 20, 300, 380));
+}
+
+// The picture takes back the light tone of its halftone, dots on white, down
+// to its last dots and no farther: the text block over the dots goes, the
+// caption close under it stays as it was.
+TEST_F(LayoutWriterTest, APictureGrowsOverTheDotsOfItsHalftoneUpToItsCaption) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeCutHalftone));
+    CPtr<IAnalysisPage> page = HalftonePage();
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
+    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 386, 620, 410));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 250 * 24);
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

@@ -277,6 +277,94 @@ TEST(PlacedItems, TheFiguresAtAChartsEdgesDescribeItAndStayOutOfTheText) {
     EXPECT_NE(described.find("250"), std::string::npos) << described;
 }
 
+// The words of the DOCX rendered by LibreOffice, or none when it cannot render.
+std::vector<CPdfWord> RenderedWords(CExportFixture& fixture, const std::string& path) {
+    if (!CResultRenderer::CanRender(path)) {
+        return {};
+    }
+    const CRenderedResult rendered = CResultRenderer::Render(path, fixture.File("rendered"));
+    EXPECT_EQ(rendered.Error, "");
+    return PdfWords(rendered.Pdf);
+}
+
+const CPdfWord* FirstWord(const std::vector<CPdfWord>& words, const std::string& text) {
+    const auto at = std::find_if(words.begin(), words.end(), [&text](const CPdfWord& w) { return w.Text == text; });
+    return at == words.end() ? nullptr : &*at;
+}
+
+// A picture as wide as its column with the column's text above and below it,
+// rendered by LibreOffice: the text below starts under the picture's foot
+// at its place, the text above stays above the picture.
+TEST(PlacedItems, TheTextUnderAPictureAsWideAsItsColumnRendersUnderIt) {
+    const OxObj::CRect picture(1350, 760, 2250, 1300);
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    fixture.AddTextBlock(0, Lines(1350, 2250, 450, 3, 75, "Right column starts"));
+    fixture.AddPicture(0, picture);
+    fixture.AddTextBlock(0, Lines(1350, 2250, 1380, 8, 75, "Under the picture"));
+    const std::string path = fixture.File("under.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::vector<CPdfWord> words = RenderedWords(fixture, path);
+    if (words.empty()) {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+    const CPdfWord* above = FirstWord(words, "Right");
+    const CPdfWord* below = FirstWord(words, "Under");
+    ASSERT_NE(above, nullptr);
+    ASSERT_NE(below, nullptr);
+    const double points = 72.0 / resolution;
+    EXPECT_LT(above->Bottom, picture.top * points);
+    EXPECT_GE(below->Top, picture.bottom * points - 2) << "the text below stands above the picture's foot";
+    EXPECT_NEAR(below->Top, 1380 * points, 8);
+    EXPECT_NEAR(below->Left, 1350 * points, 6);
+}
+
+// A chart as wide as its column, the figures of its scale at its left as a
+// block of one number a line (its "0" shorter, so farther from the chart
+// than the rest) and its caption under it: the figures all describe the
+// chart and none is text or placed on the page; rendered by LibreOffice the
+// caption stands under the chart at its place, not in the white above it.
+TEST(PlacedItems, AChartsScaleDescribesItAndItsCaptionRendersUnderIt) {
+    const OxObj::CRect chart(1460, 760, 2250, 1300);
+    const OxObj::CRect captionRect(1350, 1420, 2000, 1470);
+    CExportFixture fixture({{612, 792, "", false}});
+    fixture.AddTextBlock(0, Lines(300, 1200, 450, 20, 75, "Left column begins"));
+    std::vector<CFixtureLine> scale;
+    for (int i = 0; i < 6; i++) {
+        const int top = 760 + i * 100;
+        scale.push_back(i < 5 ? CFixtureLine{{1355, top, 1425, top + 40}, std::to_string(250 - 50 * i)}
+                              : CFixtureLine{{1352, top, 1375, top + 40}, "0"});
+    }
+    fixture.AddTextBlock(0, scale);
+    fixture.AddPicture(0, chart);
+    fixture.AddTextBlock(0, {{captionRect, "Figure 8. Prices by month."}});
+    fixture.AddTextBlock(0, Lines(1350, 2250, 1560, 6, 75, "Right column goes on"));
+    const std::string path = fixture.File("chart.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const std::string document = ReadPackage(path).at("word/document.xml");
+    const std::string text = TextsOf(document, "w:t");
+    for (const char* figure : {"250", "100", "0|"}) {
+        EXPECT_EQ(("|" + text).find(std::string("|") + figure), std::string::npos) << figure << " in the text";
+    }
+    EXPECT_EQ(Count(document, "<w:framePr"), 0);
+    const size_t description = document.find("descr=\"");
+    ASSERT_NE(description, std::string::npos);
+    const std::string described = document.substr(description, document.find('"', description + 7) - description);
+    EXPECT_NE(described.find("50 0"), std::string::npos) << described;
+    const std::vector<CPdfWord> words = RenderedWords(fixture, path);
+    if (words.empty()) {
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+    }
+    const CPdfWord* figure = FirstWord(words, "Figure");
+    const CPdfWord* below = FirstWord(words, "Right");
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(below, nullptr);
+    const double points = 72.0 / resolution;
+    EXPECT_GE(figure->Top, chart.bottom * points - 2) << "the caption stands above the chart's foot";
+    EXPECT_NEAR(figure->Top, captionRect.top * points, 8);
+    EXPECT_GT(below->Top, figure->Bottom);
+}
+
 TEST(PlacedItems, FlowingTextKeepsACaptionWithItsPictureAndPlacesNothing) {
     CExportFixture fixture({{612, 792, "", false}});
     AddPageWithPlacedItems(fixture);

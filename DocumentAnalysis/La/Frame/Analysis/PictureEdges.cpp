@@ -15,6 +15,50 @@ const int pictureShare = 90;
 // How far a side may grow, in inches: the light part of a photograph the
 // black-and-white image lost, not a neighbour beyond a gap.
 const int reachInches = 1;
+// Darker than this is ink, a halftone's dot: the grain of a scanned paper
+// stays far above it.
+const int inkLightness = 192;
+// A pixel this near ink (in 1/100 inch, each way) is picture: it bridges
+// the white between the dots of a halftone's light tones (screens of 40
+// lines an inch and finer), not the white of 3/100 inch (2 points) that
+// parts a close caption from its picture.
+const int dotReachHundredths = 1;
+// A strip the picture took beyond its outermost ink, where fewer than this
+// share (in 1/100) of the pixels are darker than paper (a scanned paper's
+// grain), goes back.
+const int inkShare = 10;
+
+// Sets each entry of the rows x columns mask that lies within distance
+// (each way) of a set entry of near.
+void SetNear(std::vector<unsigned char>& mask, const std::vector<unsigned char>& near, int columns, int rows,
+             int distance) {
+    // Along the rows, then along the columns, by a running count of the set entries in the window.
+    std::vector<unsigned char> across(near.size(), 0);
+    for (int y = 0; y < rows; y++) {
+        const unsigned char* in = &near[static_cast<size_t>(y) * columns];
+        unsigned char* out = &across[static_cast<size_t>(y) * columns];
+        int count = 0;
+        for (int x = 0; x < std::min(columns, distance); x++) {
+            count += in[x];
+        }
+        for (int x = 0; x < columns; x++) {
+            count += x + distance < columns ? in[x + distance] : 0;
+            count -= x - distance - 1 >= 0 ? in[x - distance - 1] : 0;
+            out[x] = count > 0 ? 1 : 0;
+        }
+    }
+    for (int x = 0; x < columns; x++) {
+        int count = 0;
+        for (int y = 0; y < std::min(rows, distance); y++) {
+            count += across[static_cast<size_t>(y) * columns + x];
+        }
+        for (int y = 0; y < rows; y++) {
+            count += y + distance < rows ? across[static_cast<size_t>(y + distance) * columns + x] : 0;
+            count -= y - distance - 1 >= 0 ? across[static_cast<size_t>(y - distance - 1) * columns + x] : 0;
+            mask[static_cast<size_t>(y) * columns + x] |= count > 0 ? 1 : 0;
+        }
+    }
+}
 
 unsigned char Lightness(const Image::CRGBColor& pixel) {
     return static_cast<unsigned char>((pixel.Red * 30 + pixel.Green * 59 + pixel.Blue * 11) / 100);
@@ -31,17 +75,18 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     width = colour->GetInfo()->GetWidth();
     height = colour->GetInfo()->GetHeight();
     reach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * reachInches);
+    dotReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * dotReachHundredths / 100);
 }
 
 CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
     CBand band;
     band.rect = rect;
-    band.pixels.assign(static_cast<size_t>(rect.Width()) * rect.Height(), 255);
+    std::vector<unsigned char> lightness(static_cast<size_t>(rect.Width()) * rect.Height(), 255);
     OxObj::CPtr<Image::IImageReader> reader = image->GetReader();
     auto* grey = dynamic_cast<Image::IGrayImageReader*>(reader.Get());
     auto* colour = dynamic_cast<Image::IRGBImageReader*>(reader.Get());
     for (int y = rect.top; y < rect.bottom && (grey != nullptr || colour != nullptr); y++) {
-        unsigned char* row = &band.pixels[static_cast<size_t>(y - rect.top) * rect.Width()];
+        unsigned char* row = &lightness[static_cast<size_t>(y - rect.top) * rect.Width()];
         if (grey != nullptr) {
             const Image::CGrayColor* pixels = grey->GetRow(y);
             for (int x = rect.left; x < rect.right; x++) {
@@ -55,15 +100,24 @@ CPictureEdges::CBand CPictureEdges::Read(const OxObj::CRect& rect) const {
         }
         reader->ReleaseRow(y);
     }
+    band.dark.resize(lightness.size());
+    std::vector<unsigned char> ink(lightness.size());
+    for (size_t i = 0; i < lightness.size(); i++) {
+        band.dark[i] = lightness[i] < paperLightness ? 1 : 0;
+        ink[i] = lightness[i] < inkLightness ? 1 : 0;
+    }
+    band.picture = band.dark;
+    SetNear(band.picture, ink, rect.Width(), rect.Height(), dotReach);
     return band;
 }
 
-bool CPictureEdges::IsPictureStrip(const CBand& band, bool row, int at, int from, int to) {
-    int dark = 0;
+int CPictureEdges::Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from,
+                         int to) {
+    int set = 0;
     for (int i = from; i < to; i++) {
-        dark += (row ? band.At(i, at) : band.At(at, i)) < paperLightness ? 1 : 0;
+        set += mask[row ? band.Index(i, at) : band.Index(at, i)];
     }
-    return to > from && dark * 100 >= (to - from) * pictureShare;
+    return to > from ? set * 100 / (to - from) : 0;
 }
 
 OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
@@ -75,24 +129,43 @@ OxObj::CRect CPictureEdges::Grown(const OxObj::CRect& rect) const {
     const OxObj::CRect limit(std::max(0, grown.left - reach), std::max(0, grown.top - reach),
                              std::min(width, grown.right + reach), std::min(height, grown.bottom + reach));
     const CBand band = Read(limit);
+    const auto isPicture = [&band](bool row, int at, int from, int to) {
+        return Share(band, band.picture, row, at, from, to) >= pictureShare;
+    };
     for (bool moved = true; moved;) {
         moved = false;
-        if (grown.top > limit.top && IsPictureStrip(band, true, grown.top - 1, grown.left, grown.right)) {
+        if (grown.top > limit.top && isPicture(true, grown.top - 1, grown.left, grown.right)) {
             grown.top--;
             moved = true;
         }
-        if (grown.bottom < limit.bottom && IsPictureStrip(band, true, grown.bottom, grown.left, grown.right)) {
+        if (grown.bottom < limit.bottom && isPicture(true, grown.bottom, grown.left, grown.right)) {
             grown.bottom++;
             moved = true;
         }
-        if (grown.left > limit.left && IsPictureStrip(band, false, grown.left - 1, grown.top, grown.bottom)) {
+        if (grown.left > limit.left && isPicture(false, grown.left - 1, grown.top, grown.bottom)) {
             grown.left--;
             moved = true;
         }
-        if (grown.right < limit.right && IsPictureStrip(band, false, grown.right, grown.top, grown.bottom)) {
+        if (grown.right < limit.right && isPicture(false, grown.right, grown.top, grown.bottom)) {
             grown.right++;
             moved = true;
         }
+    }
+    // The white taken beyond the outermost ink goes back, never past the picture found.
+    const auto isPaper = [&band](bool row, int at, int from, int to) {
+        return Share(band, band.dark, row, at, from, to) < inkShare;
+    };
+    while (grown.top < std::max(rect.top, 0) && isPaper(true, grown.top, grown.left, grown.right)) {
+        grown.top++;
+    }
+    while (grown.bottom > std::min(rect.bottom, height) && isPaper(true, grown.bottom - 1, grown.left, grown.right)) {
+        grown.bottom--;
+    }
+    while (grown.left < std::max(rect.left, 0) && isPaper(false, grown.left, grown.top, grown.bottom)) {
+        grown.left++;
+    }
+    while (grown.right > std::min(rect.right, width) && isPaper(false, grown.right - 1, grown.top, grown.bottom)) {
+        grown.right--;
     }
     return grown;
 }

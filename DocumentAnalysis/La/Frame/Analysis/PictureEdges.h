@@ -3,7 +3,10 @@
 // pale sky, a light foreground, a soft border) turn white there, so the
 // picture found on it stops short of them, and the strip it left out is read
 // as text. On the page's grey or colour image that strip is still darker than
-// paper almost everywhere, which text lines never are.
+// paper almost everywhere, which text lines never are. A halftone's light
+// tones are small dots on white paper: a pixel near the ink of a dot counts
+// as picture too, nearer than the white between a picture and its caption;
+// the white the picture so takes beyond its outermost ink goes back.
 #pragma once
 
 #include <vector>
@@ -23,21 +26,24 @@ public:
     OxObj::CRect Grown(const OxObj::CRect& rect) const;
 
 private:
-    // The lightness of the pixels of band, row by row (0 black, 255 white).
+    // Whether each pixel of band is darker than paper, and whether it is
+    // picture (darker than paper or near a dot of ink), row by row.
     struct CBand {
         OxObj::CRect rect;
-        std::vector<unsigned char> pixels;
-        unsigned char At(int x, int y) const {
-            return pixels[static_cast<size_t>(y - rect.top) * rect.Width() + (x - rect.left)];
-        }
+        std::vector<unsigned char> dark;
+        std::vector<unsigned char> picture;
+        size_t Index(int x, int y) const { return static_cast<size_t>(y - rect.top) * rect.Width() + (x - rect.left); }
     };
 
     CBand Read(const OxObj::CRect& band) const;
-    // Whether the band's row at (or its column at, unless row) is picture from `from` to `to`.
-    static bool IsPictureStrip(const CBand& band, bool row, int at, int from, int to);
+    // The share (in 1/100) of the pixels of the band's row at (or its column
+    // at, unless row) from `from` to `to` that are set in the mask.
+    static int Share(const CBand& band, const std::vector<unsigned char>& mask, bool row, int at, int from, int to);
 
     Image::IImage* image = nullptr;
     int width = 0;
     int height = 0;
     int reach = 0;
+    // How near a dot of ink a pixel counts as picture, in pixels.
+    int dotReach = 0;
 };

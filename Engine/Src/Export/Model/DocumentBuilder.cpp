@@ -1,6 +1,7 @@
 #include "DocumentBuilder.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <cmath>
 #include <iterator>
@@ -743,6 +744,14 @@ private:
     void KeepPictureTextWithPictures(std::vector<CPlacedItem>& items) const {
         std::vector<std::vector<size_t>> texts(items.size());
         std::vector<bool> moved(items.size(), false);
+        // The picture text of each layout block together: a chart's figures
+        // stand at its edge as a block, its shortest ("0") farther out than the rest.
+        std::map<int, OxObj::CRect> blocks;
+        for (const CPlacedItem& item : items) {
+            if (item.TextType == pictureTextType && item.Block >= 0) {
+                blocks[item.Block] = Joined(blocks[item.Block], item.Rect);
+            }
+        }
         for (size_t i = 0; i < items.size(); i++) {
             if (items[i].TextType != pictureTextType) {
                 continue;
@@ -756,8 +765,12 @@ private:
                     break;
                 }
             }
-            // A label at the picture's edge.
-            if (const int p = moved[i] ? -1 : PictureAtEdge(items, rect); p >= 0) {
+            // A label at the picture's edge, alone or with the block it came in.
+            int p = moved[i] ? -1 : PictureAtEdge(items, rect);
+            if (p < 0 && !moved[i] && items[i].Block >= 0) {
+                p = PictureAtEdge(items, blocks[items[i].Block]);
+            }
+            if (p >= 0) {
                 texts[p].push_back(i);
                 moved[i] = true;
             }
