@@ -1334,11 +1334,12 @@ private:
     // Whether an item that follows the column (items[index] below it) is
     // rather the first of columns side by side: a later item stands beside it
     // under the same column, before any item wider than it comes. An item
-    // that passes its edges by a few pixels (the lines of a page scanned a
-    // little turned drift sideways down the page) is not wider.
+    // that passes its edges by a little (the lines of a page scanned a
+    // little turned drift sideways down the page; a short paragraph's lines
+    // end short of the column's edge) is not wider.
     static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
         const OxObj::CRect& first = items[index].Rect;
-        const int slack = first.Width() / 20;
+        const int slack = first.Width() / 8;
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             const auto* picture = std::get_if<CDocPicture>(&items[k].Item);
@@ -1432,10 +1433,14 @@ private:
     // The lines a heading over some of the columns (a title and its byline) may have.
     static constexpr size_t headingLines = 4;
 
-    // Whether the column holds only a few lines of text, a heading that the columns under it start below.
+    // Whether the column holds only a few lines of text, a heading that the columns under it start
+    // below, besides pictures placed at their page position (the drop cap of the text under it).
     static bool HoldsOnlyAHeading(const CDocColumn& column) {
         size_t lines = 0;
         for (const CDocItem& item : column.Items) {
+            if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                continue;
+            }
             const auto* paragraph = std::get_if<CDocParagraph>(&item);
             if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
                 return false;
@@ -1512,9 +1517,16 @@ private:
                 // the first, the title in a frame above them.
                 CDocColumn heading = std::move(*target);
                 section.Columns.erase(section.Columns.begin() + (target - section.Columns.data()));
+                // The frames are written beside the text at their height, so that they stay on the
+                // page when a document's face sets the column before them longer than the page.
+                std::vector<CDocItem>& host = section.Columns.back().Items;
+                auto at = std::find_if(host.begin(), host.end(), [&heading](const CDocItem& item) {
+                    const OxObj::CRect rect = CPageLayout::RectOf(item);
+                    return !rect.IsEmpty() && rect.top >= heading.Rect.bottom;
+                });
                 for (CDocItem& item : heading.Items) {
                     Frame(item, CPageLayout::RectOf(item));
-                    section.Columns.back().Items.push_back(std::move(item));
+                    at = host.insert(at, std::move(item)) + 1;
                 }
                 overlapping = 0;
                 for (CDocColumn& column : section.Columns) {
@@ -1578,3 +1590,4 @@ CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
 }
 
 } // namespace Engine::Export
+
