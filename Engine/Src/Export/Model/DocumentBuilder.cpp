@@ -569,9 +569,8 @@ public:
             AddStamps(items);
         }
         const int split = SplitPosition();
-        result.Sections =
-                split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split, keepLayout)
-                                                  : Arrange(std::move(items), keepLayout);
+        result.Sections = split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split, keepLayout)
+                                                            : Arrange(std::move(items), keepLayout);
         if (keepLayout) {
             FrameSideNotes(result.Sections);
             JoinSingleColumnSections(result.Sections);
@@ -1403,8 +1402,9 @@ private:
         if (column.IsEmpty() || std::max(reachRight, reachLeft) * 2 <= column.Width()) {
             return false;
         }
-        const OxObj::CRect beyond = reachRight >= reachLeft ? OxObj::CRect(column.right, incut.top, incut.right, incut.bottom)
-                                                            : OxObj::CRect(incut.left, incut.top, column.left, incut.bottom);
+        const OxObj::CRect beyond = reachRight >= reachLeft
+                                            ? OxObj::CRect(column.right, incut.top, incut.right, incut.bottom)
+                                            : OxObj::CRect(incut.left, incut.top, column.left, incut.bottom);
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             if (!later.IsEmpty() && !items[k].Floating && Overlap(later, beyond) && !Overlap(later, column) &&
@@ -1590,4 +1590,3 @@ CDocPage CDocumentBuilder::Build(IBatchPage* page) const {
 }
 
 } // namespace Engine::Export
-
