@@ -1484,13 +1484,18 @@ private:
             }
             CDocSection& section = sections.back();
             CDocColumn* target = nullptr;
+            // The columns the item meets (a column without a rectangle yet meets any), the last of them the target.
             int overlapping = 0;
-            for (CDocColumn& column : section.Columns) {
-                if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
-                    overlapping++;
-                    target = &column;
+            const auto meet = [&]() {
+                overlapping = 0;
+                for (CDocColumn& column : section.Columns) {
+                    if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
+                        overlapping++;
+                        target = &column;
+                    }
                 }
-            }
+            };
+            meet();
             if (overlapping == 1 && CrossesColumns(placed, target->Rect)) {
                 // Read down its first column, it lets that column and the next go on below it.
                 target->Items.push_back(std::move(placed.Item));
@@ -1528,13 +1533,7 @@ private:
                     Frame(item, CPageLayout::RectOf(item));
                     at = host.insert(at, std::move(item)) + 1;
                 }
-                overlapping = 0;
-                for (CDocColumn& column : section.Columns) {
-                    if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
-                        overlapping++;
-                        target = &column;
-                    }
-                }
+                meet();
             }
             const bool follows = overlapping == 1 &&
                                  (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
