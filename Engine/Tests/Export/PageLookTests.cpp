@@ -418,10 +418,6 @@ TEST(PageLookTurned, AColumnWhoseLinesDriftStaysAColumn) {
 
 namespace EngineTesting {
 
-// A caption under a picture at the head of the right column leaves too
-// little of the column beside it for a word or two: in LibreOffice the
-// column's text starts below the caption (DOCX and RTF), not squeezed into
-// the strip at its right.
 // A magazine page: a title, two columns broken by a photograph across both, the layout reading each
 // column down past it. The DOCX keeps one two-column section holding the four column parts in that
 // order with the photograph anchored at its place between them, every paragraph in one size; the RTF
@@ -510,6 +506,101 @@ TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
                          "<w:br w:type=\"column\"/>"});
 }
 
+// Magazine pages whose columns an item across them interrupts, as the layout reads them: a pull
+// quote across both columns after the left column's head (the right column starts above it), and a
+// title with its byline over the two right columns of three, read after the left column. Each
+// stays one section of its columns side by side, the quote or the title in frames at their places,
+// and fills one page in LibreOffice.
+TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CFixtureLine>> blocks; // in reading order
+        int columns;
+        std::vector<std::string> framed; // paragraphs out of the flow
+        std::vector<std::string> order;
+    };
+    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    // Short lines, as a narrow column's are.
+    auto third = [](int column, int top, int count, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int i = 0; i < count; i++) {
+            const int y = top + i * 60;
+            const std::string text = i == 0 ? first : "words on line " + std::to_string(i + 1);
+            result.push_back({{thirds[column][0], y, thirds[column][1], y + 30}, text});
+        }
+        return result;
+    };
+    const std::vector<Case> cases = {
+            {"quote",
+             {ColumnLines(leftColumn, leftColumnRight, 300, 10, "Left column begins"),
+              {{{leftColumn + 50, 1100, rightColumnRight - 50, 1190}, "We have waited three hundred years"}},
+              ColumnLines(leftColumn, leftColumnRight, 1300, 10, "Left column goes on"),
+              ColumnLines(rightColumn, rightColumnRight, 300, 10, "Right column begins"),
+              ColumnLines(rightColumn, rightColumnRight, 1300, 10, "Right column goes on")},
+             2,
+             {"We have waited"},
+             {"Left column begins", "We have waited", "Left column goes on", "Right column begins",
+              "Right column goes on"}},
+            {"title",
+             {third(0, 300, 40, "Left column begins"),
+              {{{thirds[1][0], 300, 2000, 380}, "Apples of the Valley"}},
+              {{{thirds[1][0], 430, 1260, 467}, "By Mary Stone"}},
+              third(1, 560, 36, "Middle column begins"),
+              third(2, 560, 36, "Right column begins")},
+             3,
+             {"Apples of the Valley", "By Mary Stone"},
+             {"Left column begins", "Apples of the Valley", "Middle column begins", "Right column begins"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CExportFixture fixture({CTestPage{612, 792, "", false}});
+        for (const std::vector<CFixtureLine>& block : each.blocks) {
+            fixture.AddTextBlock(0, block);
+        }
+        const std::string docx = fixture.File(std::string(each.name) + ".docx");
+        ASSERT_EQ(fixture.Export(3, docx), 0u);
+        const std::string document = ReadPackage(docx).at("word/document.xml");
+        EXPECT_EQ(Count(document, "<w:cols w:num=\"" + std::to_string(each.columns) + "\""), 1);
+        EXPECT_EQ(Count(document, "<w:sectPr>"), 1) << "the columns are one section";
+        ExpectInOrder(TextsOf(document, "w:t"), each.order);
+        for (const std::string& text : each.framed) {
+            const size_t at = document.find(text);
+            ASSERT_NE(at, std::string::npos) << text;
+            const size_t start = document.rfind("<w:p>", at);
+            EXPECT_NE(document.substr(start, at - start).find("<w:framePr"), std::string::npos) << text;
+        }
+        if (!CResultRenderer::CanRender(docx)) {
+            GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
+// A photograph the layout read as a ruled table (its shades cut into cells of junk) is a picture in
+// the document; a table of text over white paper stays a table.
+TEST(PageLookMagazine, APhotographReadAsATableIsAPicture) {
+    CTestPage page{612, 792, "", false};
+    // A grey photograph from 72 to 540 points across, 500 to 700 points up (pixels 300..2250, 383..1216).
+    page.content = "0.45 g 72 500 468 200 re f\n";
+    CExportFixture fixture({page});
+    fixture.AddTextBlock(0, ColumnLines(leftColumn, rightColumnRight, 1300, 4, "The text under the photograph"));
+    fixture.AddTable(0, {{383, 800, 1216}, {300, 1200, 2250}, {"SEBO", "RER", "eee", "8 eS"}});
+    fixture.AddTable(0, {{1800, 1875, 1950}, tableColumns, {"Station", "Level", "Change", "Mill", "1.20", "+0.4"}});
+    const std::string docx = fixture.File("photo-table.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    EXPECT_EQ(Count(document, "<w:tbl>"), 1);
+    EXPECT_EQ(document.find("SEBO"), std::string::npos);
+    EXPECT_NE(document.find("Station"), std::string::npos);
+    EXPECT_EQ(Count(document, "<w:drawing>"), 1);
+}
+
+// A caption under a picture at the head of the right column leaves too
+// little of the column beside it for a word or two: in LibreOffice the
+// column's text starts below the caption (DOCX and RTF), not squeezed into
+// the strip at its right.
 TEST(PageLookCaption, TheColumnGoesOnBelowACaptionThatLeavesNoRoomBesideIt) {
     for (const char* name : {"caption.docx", "caption.rtf"}) {
         SCOPED_TRACE(name);

@@ -48,6 +48,11 @@ struct CPlacedItem {
     bool Floating = false; // out of the text flow: it shapes no column
 };
 
+// Tenths of a table's area that ink covers beyond which it is a photograph read as a table, and the
+// samples an inch that measure it.
+constexpr int pictureInkTenths = 6;
+constexpr int samplesPerInch = 75;
+
 // Text types of the layout: the caption paragraphs of a picture, table or
 // barcode (above, below, left and right of it).
 constexpr int firstCaptionType = 1;
@@ -565,8 +570,8 @@ public:
             AddStamps(items);
         }
         const int split = SplitPosition();
-        result.Sections =
-                split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split) : Arrange(std::move(items));
+        result.Sections = split > 0 && split < result.Width ? ArrangeSpread(std::move(items), split, keepLayout)
+                                                            : Arrange(std::move(items), keepLayout);
         if (keepLayout) {
             FrameSideNotes(result.Sections);
             JoinSingleColumnSections(result.Sections);
@@ -642,6 +647,11 @@ private:
                 items.push_back({std::move(paragraph), at, index, type});
             }
         } else if (auto* table = dynamic_cast<ILATableBlock*>(block)) {
+            if (InkedAllOver(rect)) {
+                // A photograph the layout read as a table: its cells would hold junk read from its shades.
+                items.push_back({ReadPicture(rect, nullptr), rect, index});
+                return;
+            }
             items.push_back({ReadTable(table), rect, index});
         } else if (auto* picture = dynamic_cast<ILAPictureBlock*>(block)) {
             items.push_back({ReadPicture(rect, picture), rect, index});
@@ -947,7 +957,8 @@ private:
     }
 
     // A column beside the text that is narrow and short or starts well
-    // below its section's top (a side note, a box beside the text), or one
+    // below its section's top but does not run down most of it (a side
+    // note, a box beside the text), or one
     // clearly narrower than the text beside it that the text above or below
     // runs over in one column (a box inside the text), leaves the section:
     // its paragraphs are placed in a frame where they stand, and follow the
@@ -965,7 +976,10 @@ private:
                 const bool low =
                         column.Rect.top - section.Rect.top > std::max(section.Rect.Height() / 4, resolution / 3);
                 const bool shortColumn = column.Rect.Height() * 3 < section.Rect.Height();
-                const bool sideNote = narrow && (low || shortColumn);
+                // A column that runs down most of the section is one of its columns, however low it
+                // starts (under a photograph across the columns beside it, on a newspaper page).
+                const bool longColumn = column.Rect.Height() * 2 >= section.Rect.Height();
+                const bool sideNote = narrow && (low || shortColumn) && !longColumn;
                 if (!onlyText || column.Items.empty() || !(sideNote || IsBoxInText(sections, s, c))) {
                     c++;
                     continue;
@@ -1062,7 +1076,7 @@ private:
     // Two facing pages: each half's items in their own reading order, the
     // left page's first; each page is one column of a section of two, so that
     // no line of the left page meets the line of the right one at its height.
-    static std::vector<CDocSection> ArrangeSpread(std::vector<CPlacedItem> items, int split) {
+    static std::vector<CDocSection> ArrangeSpread(std::vector<CPlacedItem> items, int split, bool frames) {
         std::vector<CPlacedItem> halves[2];
         int side = 0;
         for (CPlacedItem& item : items) {
@@ -1074,7 +1088,7 @@ private:
         CDocSection spread;
         for (std::vector<CPlacedItem>& half : halves) {
             CDocColumn page;
-            for (CDocSection& section : Arrange(std::move(half))) {
+            for (CDocSection& section : Arrange(std::move(half), frames)) {
                 for (CDocColumn& column : section.Columns) {
                     page.Rect = Joined(page.Rect, column.Rect);
                     std::move(column.Items.begin(), column.Items.end(), std::back_inserter(page.Items));
@@ -1187,15 +1201,37 @@ private:
         }
     }
 
+    // Whether ink covers most of the rectangle, as it does a photograph's: a table's text and rules ink
+    // a fifth of its area at most (a light shading under its cells is no ink), a photograph nearly all.
+    bool InkedAllOver(const OxObj::CRect& rect) {
+        const OxObj::CRect inside(std::max(0, rect.left), std::max(0, rect.top), rect.right, rect.bottom);
+        if (inside.IsEmpty()) {
+            return false;
+        }
+        const CPageRaster& pixels = Raster();
+        // Every few pixels are enough to tell: about 75 samples an inch each way.
+        const int step = std::max(1, resolution / samplesPerInch);
+        long long inked = 0;
+        long long all = 0;
+        for (int y = inside.top; y < std::min(inside.bottom, pixels.Height()); y += step) {
+            for (int x = inside.left; x < std::min(inside.right, pixels.Width()); x += step) {
+                all++;
+                inked += pixels.IsInked(x, y) ? 1 : 0;
+            }
+        }
+        return all > 0 && inked * 10 >= all * pictureInkTenths;
+    }
+
     // A picture block's image: enhanced when the analysis measured it, else
-    // cut from the page as it is.
+    // cut from the page as it is (a picture that is no picture block is cut).
     CDocPicture ReadPicture(const OxObj::CRect& rect, ILAPictureBlock* block) {
         CDocPicture picture;
         picture.Rect = rect;
         if (!keepPictures || rect.IsEmpty()) {
             return picture;
         }
-        std::optional<CPageRaster> enhanced = CPictureEnhancer::Enhance(page, block);
+        std::optional<CPageRaster> enhanced =
+                block != nullptr ? CPictureEnhancer::Enhance(page, block) : std::optional<CPageRaster>();
         const CPageRaster part = enhanced ? std::move(*enhanced) : Raster().Crop(rect);
         picture.Png = CPngEncoder::Encode(part);
         picture.Width = part.Width();
@@ -1310,11 +1346,12 @@ private:
     // Whether an item that follows the column (items[index] below it) is
     // rather the first of columns side by side: a later item stands beside it
     // under the same column, before any item wider than it comes. An item
-    // that passes its edges by a few pixels (the lines of a page scanned a
-    // little turned drift sideways down the page) is not wider.
+    // that passes its edges by a little (the lines of a page scanned a
+    // little turned drift sideways down the page; a short paragraph's lines
+    // end short of the column's edge) is not wider.
     static bool StartsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
         const OxObj::CRect& first = items[index].Rect;
-        const int slack = first.Width() / 20;
+        const int slack = first.Width() / 8;
         for (size_t k = index + 1; k < items.size(); k++) {
             const OxObj::CRect& later = items[k].Rect;
             const auto* picture = std::get_if<CDocPicture>(&items[k].Item);
@@ -1343,6 +1380,22 @@ private:
                placed.Rect.right - column.right > column.Width() / 2;
     }
 
+    static bool IsAnchoredPicture(const CPlacedItem& placed) {
+        const auto* picture = std::get_if<CDocPicture>(&placed.Item);
+        return picture != nullptr && picture->Anchored;
+    }
+
+    // Whether text in the flow that is read later stands under items[index], within its width.
+    static bool TextFollowsUnder(const std::vector<CPlacedItem>& items, size_t index) {
+        const OxObj::CRect& above = items[index].Rect;
+        return std::any_of(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, items.end(),
+                           [&above](const CPlacedItem& later) {
+                               return !later.Floating && std::holds_alternative<CDocParagraph>(later.Item) &&
+                                      !later.Rect.IsEmpty() && later.Rect.top >= above.bottom &&
+                                      later.Rect.left >= above.left && later.Rect.right <= above.right;
+                           });
+    }
+
     // A column that holds only pictures placed at their page position (a drop cap read before the
     // byline above it): the text that comes next is the column's own even where it starts above them.
     static bool HoldsOnlyAnchoredPictures(const CDocColumn& column) {
@@ -1352,7 +1405,75 @@ private:
         });
     }
 
-    static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items) {
+    // Whether the item (items[index]), read down the column it meets, reaches far across the column
+    // beside it while that column's text, read after it, starts above it: a pull quote or a box set
+    // across two columns. It interrupts both columns and widens neither.
+    static bool InterruptsColumns(const std::vector<CPlacedItem>& items, size_t index, const OxObj::CRect& column) {
+        const OxObj::CRect& incut = items[index].Rect;
+        const int reachRight = incut.right - column.right;
+        const int reachLeft = column.left - incut.left;
+        if (column.IsEmpty() || std::max(reachRight, reachLeft) * 2 <= column.Width()) {
+            return false;
+        }
+        const OxObj::CRect beyond = reachRight >= reachLeft
+                                            ? OxObj::CRect(column.right, incut.top, incut.right, incut.bottom)
+                                            : OxObj::CRect(incut.left, incut.top, column.left, incut.bottom);
+        for (size_t k = index + 1; k < items.size(); k++) {
+            const OxObj::CRect& later = items[k].Rect;
+            if (!later.IsEmpty() && !items[k].Floating && Overlap(later, beyond) && !Overlap(later, column) &&
+                later.top < incut.top) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether items[index] is a line of the page's foot under a section of columns: one line that
+    // starts below the foot of every column, as every item read after it does.
+    static bool IsFootLine(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
+        const auto* paragraph = std::get_if<CDocParagraph>(&items[index].Item);
+        if (paragraph == nullptr || paragraph->Lines.size() != 1 || !paragraph->Frame.IsEmpty()) {
+            return false;
+        }
+        int foot = 0;
+        for (const CDocColumn& column : section.Columns) {
+            foot = std::max(foot, column.Rect.bottom);
+        }
+        return std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index), items.end(),
+                           [foot](const CPlacedItem& item) { return item.Rect.IsEmpty() || item.Rect.top >= foot; });
+    }
+
+    // The lines a heading over some of the columns (a title and its byline) may have.
+    static constexpr size_t headingLines = 4;
+
+    // Whether the column holds only a few lines of text, a heading that the columns under it start
+    // below, besides pictures placed at their page position (the drop cap of the text under it).
+    static bool HoldsOnlyAHeading(const CDocColumn& column) {
+        size_t lines = 0;
+        for (const CDocItem& item : column.Items) {
+            if (const auto* picture = std::get_if<CDocPicture>(&item); picture && picture->Anchored) {
+                continue;
+            }
+            const auto* paragraph = std::get_if<CDocParagraph>(&item);
+            if (paragraph == nullptr || !paragraph->Frame.IsEmpty()) {
+                return false;
+            }
+            lines += paragraph->Lines.size();
+        }
+        return !column.Items.empty() && lines <= headingLines;
+    }
+
+    // The paragraphs stand in frames where they are on the page, out of the text flow.
+    static void Frame(CDocItem& item, const OxObj::CRect& rect) {
+        if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+            paragraph->Frame = rect;
+            paragraph->KeepsLines = true;
+        }
+    }
+
+    // With frames, an item across columns and a heading over some of the columns beside another one
+    // stand in frames at their places, so that the columns stay side by side in one section.
+    static std::vector<CDocSection> Arrange(std::vector<CPlacedItem> items, bool frames) {
         std::vector<CDocSection> sections;
         auto newSection = [&sections]() -> CDocColumn* {
             sections.emplace_back();
@@ -1376,23 +1497,70 @@ private:
             }
             CDocSection& section = sections.back();
             CDocColumn* target = nullptr;
+            // The columns the item meets (a column without a rectangle yet meets any), the last of them the target.
             int overlapping = 0;
-            for (CDocColumn& column : section.Columns) {
-                if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
-                    overlapping++;
-                    target = &column;
+            const auto meet = [&]() {
+                overlapping = 0;
+                for (CDocColumn& column : section.Columns) {
+                    if (column.Rect.IsEmpty() || Overlap(placed.Rect, column.Rect)) {
+                        overlapping++;
+                        target = &column;
+                    }
                 }
-            }
+            };
+            meet();
             if (overlapping == 1 && CrossesColumns(placed, target->Rect)) {
                 // Read down its first column, it lets that column and the next go on below it.
                 target->Items.push_back(std::move(placed.Item));
                 continue;
+            }
+            if (frames && overlapping == 1 && section.Columns.size() > 1 && IsFootLine(items, i, section)) {
+                // A running foot under the columns: where it stands, out of the flow of the column it
+                // meets, which a document's face may set a little longer than the page.
+                Frame(placed.Item, placed.Rect);
+                target->Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            if (overlapping == 1 && placed.Rect.top >= target->Rect.top && InterruptsColumns(items, i, target->Rect)) {
+                if (frames) {
+                    Frame(placed.Item, placed.Rect);
+                }
+                target->Items.push_back(std::move(placed.Item));
+                continue;
+            }
+            if (frames && overlapping == 1 && section.Columns.size() > 1 && &section.Columns.front() != target &&
+                placed.Rect.top >= target->Rect.top && HoldsOnlyAHeading(*target) &&
+                target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect)) {
+                // A title over the columns right of the first one: the columns under it go on beside
+                // the first, the title in a frame above them.
+                CDocColumn heading = std::move(*target);
+                section.Columns.erase(section.Columns.begin() + (target - section.Columns.data()));
+                // The frames are written beside the text at their height, so that they stay on the
+                // page when a document's face sets the column before them longer than the page.
+                std::vector<CDocItem>& host = section.Columns.back().Items;
+                auto at = std::find_if(host.begin(), host.end(), [&heading](const CDocItem& item) {
+                    const OxObj::CRect rect = CPageLayout::RectOf(item);
+                    return !rect.IsEmpty() && rect.top >= heading.Rect.bottom;
+                });
+                for (CDocItem& item : heading.Items) {
+                    Frame(item, CPageLayout::RectOf(item));
+                    at = host.insert(at, std::move(item)) + 1;
+                }
+                meet();
             }
             const bool follows = overlapping == 1 &&
                                  (placed.Rect.top >= target->Rect.top || HoldsOnlyAnchoredPictures(*target)) &&
                                  !(target->Rect.Width() > placed.Rect.Width() && StartsColumns(items, i, target->Rect));
             const bool besides = overlapping == 0 && placed.Rect.top < section.Rect.bottom &&
                                  placed.Rect.left >= section.Columns.back().Rect.right;
+            if (besides && frames && IsAnchoredPicture(placed) && TextFollowsUnder(items, i)) {
+                // A photograph beside the columns read so far, at the head of the columns under it:
+                // it stands at its place, and the text under it gives the new column its width.
+                section.Columns.emplace_back();
+                sections.back().Rect = Joined(sections.back().Rect, placed.Rect);
+                section.Columns.back().Items.push_back(std::move(placed.Item));
+                continue;
+            }
             if (besides) {
                 section.Columns.emplace_back();
                 target = &section.Columns.back();

@@ -111,9 +111,11 @@ constexpr int clearFrameParts = 8;
 
 // A picture anchored in another column of the section that reaches across this column (a photograph
 // across the columns, read with the first of them) pushes this column's text below it too: a paragraph
-// below it goes on below it, with the white from the picture's foot.
-void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, int top, int above, int& below,
-                        int& belowInk) {
+// below it goes on below it, with the white from the picture's foot. So does one that reaches into the
+// section from above (a photograph beside the title over the other columns) for the column's first
+// paragraph.
+void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, int top, int above, int sectionTop,
+                        int& below, int& belowInk) {
     for (const CDocColumn& other : section.Columns) {
         if (&other == &column) {
             continue;
@@ -122,7 +124,8 @@ void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, in
             const auto* picture = std::get_if<CDocPicture>(&item);
             if (picture != nullptr && picture->Anchored && !LeavesRoomBeside(picture->Rect, column.Rect) &&
                 std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left) &&
-                picture->Rect.top >= above && picture->Rect.bottom <= top) {
+                (picture->Rect.top >= above || (above == sectionTop && picture->Rect.bottom > above)) &&
+                picture->Rect.bottom <= top) {
                 below = std::max(below, picture->Rect.bottom);
                 belowInk = std::max(belowInk, picture->Rect.bottom);
             }
@@ -209,7 +212,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    PassPicturesAcross(section, column, rect.top, above, below, belowInk);
+                    PassPicturesAcross(section, column, rect.top, above, sectionTop, below, belowInk);
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     paragraph->SpaceBefore = std::max(0, top - above);
