@@ -306,8 +306,10 @@ private:
                     "\"/>";
         }
         body += "</w:tblGrid>";
+        // The rows that head the columns repeat where the table breaks over pages.
+        const int headerRows = table.HeaderRowCount();
         for (int row = 0; row < table.Rows; row++) {
-            body += "<w:tr>";
+            body += row < headerRows ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);
                 const int span = cell ? cell->ColumnSpan - (column - cell->Column) : 1;

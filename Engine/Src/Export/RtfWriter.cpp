@@ -320,9 +320,12 @@ private:
         }
         // Cell edges are measured from the column's left edge.
         const int left = table.ColumnEdges.front() - table.LeftIndent;
+        // The rows that head the columns repeat where the table breaks over pages.
+        const int headerRows = table.HeaderRowCount();
         for (int row = 0; row < table.Rows; row++) {
             std::string definition = "\\trowd\\trgaph" + Number(cellMarginTwips) + "\\trleft" +
-                                     Number(Twips(table.LeftIndent, resolution) - cellMarginTwips);
+                                     Number(Twips(table.LeftIndent, resolution) - cellMarginTwips) +
+                                     (row < headerRows ? "\\trhdr" : "");
             std::string content;
             for (int column = 0; column < table.Columns;) {
                 const CDocCell* cell = table.CoveringCell(row, column);

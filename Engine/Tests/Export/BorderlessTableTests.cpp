@@ -2,6 +2,7 @@
 // the aligned columns of figures are found as a table between the page's
 // paragraphs, and the DOCX table holds every cell's text in its row. A header
 // row whose cells wrap over three lines stays the table's first row, whole.
+// The notes under a table and the caption of the next one stay out of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,8 +100,52 @@ TEST(BorderlessTable, AHeaderRowOverThreeLinesIsTheTablesFirstRowWhole) {
             joined += (joined.empty() ? "" : " ") + text;
         }
         EXPECT_EQ(WordsOf(TextsOf(row, "w:t")), joined);
+        // The header row, and only it, repeats where the table breaks over pages.
+        EXPECT_NE(row.find("<w:tblHeader/>"), std::string::npos);
+        EXPECT_EQ(Count(table, "<w:tblHeader/>"), 1);
         // No line of the header is left above the table.
         EXPECT_EQ(converted.Xml.substr(0, converted.Start).find("Emissions"), std::string::npos);
+    }
+}
+
+TEST(BorderlessTable, ATableStopsAtTheNotesUnderItAndTheNextTableIsItsOwn) {
+    const CTablePage page = PageNamed("notes-and-second-table");
+    ASSERT_EQ(page.Tables.size(), 2u);
+    std::vector<int> rows;
+    for (const CTruthTable& truth : page.Tables) {
+        int count = 0;
+        for (const CTruthCell& cell : truth.Cells) {
+            count = std::max(count, cell.Row + 1);
+        }
+        rows.push_back(count);
+    }
+    CScratchFolder made;
+    std::string pdf = made.File("page.pdf");
+    WritePdf(pdf, {page.Page});
+    constexpr int scanDpi = 300;
+    const CPix grey = RenderGreyPage(pdf, scanDpi);
+    ASSERT_TRUE(grey);
+    pdf = made.File("scan.pdf");
+    WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
+    CExportFixture fixture(pdf);
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string path = fixture.File("page.docx");
+    ASSERT_EQ(fixture.Export(3, path), 0u);
+    const auto parts = ReadPackage(path);
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    const std::string& xml = parts.at("word/document.xml");
+    ASSERT_EQ(Count(xml, "<w:tbl>"), 2);
+    size_t start = 0;
+    for (size_t i = 0; i < rows.size(); i++) {
+        SCOPED_TRACE("table " + std::to_string(i + 1));
+        start = xml.find("<w:tbl>", start);
+        const size_t end = xml.find("</w:tbl>", start);
+        const std::string table = xml.substr(start, end - start);
+        EXPECT_EQ(Count(table, "<w:tr>"), rows[i]);
+        EXPECT_EQ(table.find("Note"), std::string::npos);
+        EXPECT_EQ(table.find("Source"), std::string::npos);
+        EXPECT_EQ(table.find("Table"), std::string::npos);
+        start = end;
     }
 }
 

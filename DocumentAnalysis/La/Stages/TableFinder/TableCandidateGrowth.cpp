@@ -307,6 +307,7 @@ void CTableObjectExtractor::TryGrownRect(CTableObjectCandidate& c, CRectangularA
     if (grown == nullptr) {
         return;
     }
+    AddPartsBetweenProseRows(*grown, tried, out);
     if (grown->quality >= MinCandidateQuality) {
         out.Add(grown);
     } else {

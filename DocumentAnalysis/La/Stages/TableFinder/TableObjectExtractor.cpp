@@ -1,6 +1,8 @@
 #include "Stages/TableFinder/TableObjectExtractor.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Export/RoundingDivisions.h"
 #include "OxObj/Exception.h"
@@ -59,6 +61,56 @@ CQuality CellTextQuality(const CTableStructure& structure) {
     }
     const int mean = static_cast<int>(CQuality::WeightedMean(lines));
     return CQualityRange<int>(pictureTextQuality, tableTextQuality).RisingQuality(mean);
+}
+
+// A table's cells stand beside each other; a line alone in its row that is
+// several times as wide as the table's cells and reaches across much of the
+// table is prose between tables (a note under a table, the source, the
+// caption of the next table), not a cell. A candidate holding such a row is
+// rated down by a factor, so that the table above and the table below it win
+// over the candidate that joins them. A group label alone in its row (a
+// region over its countries) is as wide as the other labels and stays.
+const int minProseToMedianCell = 3;
+// of the table's width, in fifths
+const int minProseFifthsOfTable = 2;
+const CQuality proseRowQuality = CQuality(256);
+
+bool HasText(const CRectangularArea& text) { return text.left < text.right && text.top < text.bottom; }
+
+// The row bands [top, bottom) of the structure's cells that hold prose, top
+// to bottom.
+std::vector<std::pair<int, int>> ProseRows(const CTableStructure& structure) {
+    std::vector<std::pair<int, int>> rows;
+    const CTableCellsStructure& cells = structure.GetCells();
+    OxObj::CArray<int> widths;
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        if (HasText(cell->ContentRect)) {
+            widths.Add(cell->ContentRect.Width());
+        }
+    }
+    if (widths.Size() < 2) {
+        return rows;
+    }
+    std::sort(widths.Ptr(), widths.Ptr() + widths.Size());
+    const int medianWidth = widths[widths.Size() / 2];
+    const int minWidth = std::max(minProseToMedianCell * medianWidth, minProseFifthsOfTable * structure.Width() / 5);
+    for (const CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        const CRectangularArea& text = cell->ContentRect;
+        if (!HasText(text) || text.Width() < minWidth) {
+            continue;
+        }
+        bool alone = true;
+        for (const CTableCell* other = cells.GetFirstCell(); other != nullptr && alone;
+             other = cells.GetNextCell(other)) {
+            const CRectangularArea& beside = other->ContentRect;
+            alone = other == cell || !HasText(beside) || beside.bottom <= text.top || text.bottom <= beside.top;
+        }
+        if (alone) {
+            rows.emplace_back(cell->top, cell->bottom);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace
@@ -222,6 +274,9 @@ void CTableObjectExtractor::RateCandidate(CTableObjectCandidate& candidate) {
     q = CQuality::Product(q, calculator.CalculateLineContinuityQuality());
     q = CQuality::Product(q, calculator.CalculateCellsShapeQuality());
     q = CQuality::Product(q, CellTextQuality(structure));
+    if (!ProseRows(structure).empty()) {
+        q = CQuality::Product(q, proseRowQuality);
+    }
     CQuality c = CQuality::Maximum;
     CQuality crossing;
     CQuality nonText;
@@ -242,6 +297,7 @@ void CTableObjectExtractor::ExpandAndFilter() {
     for (const CTableObjectCandidate* candidate : candidates) {
         tried.Add(candidate->Rect());
     }
+    AddPartsBetweenProseRows(tried);
     RemoveLowQuality(candidates);
     if (candidates.Size() > 1) {
         OxObj::QuickSort(candidates.Ptr(), candidates.Size(),
@@ -289,6 +345,34 @@ void CTableObjectExtractor::ExpandAndFilter() {
         RemoveVerticallyOverlapping();
     }
     // Stage "FilteredTableHypotheses".
+}
+
+void CTableObjectExtractor::AddPartsBetweenProseRows(CRectangularAreaArray& tried) {
+    CTableObjectCandidateArray parts;
+    for (CTableObjectCandidate* candidate : candidates) {
+        AddPartsBetweenProseRows(*candidate, tried, parts);
+    }
+    MoveCandidates(parts, candidates);
+}
+
+void CTableObjectExtractor::AddPartsBetweenProseRows(CTableObjectCandidate& c, CRectangularAreaArray& tried,
+                                                     CTableObjectCandidateArray& out) {
+    std::vector<std::pair<int, int>> rows = ProseRows(*c.structure);
+    if (rows.empty()) {
+        return;
+    }
+    const CRectangularArea rect = c.Rect();
+    rows.emplace_back(rect.bottom, rect.bottom);
+    int top = rect.top;
+    for (const auto& [proseTop, proseBottom] : rows) {
+        if (proseTop > top) {
+            CRectangularArea part = rect;
+            part.top = top;
+            part.bottom = proseTop;
+            TryGrownRect(c, part, tried, out);
+        }
+        top = std::max(top, proseBottom);
+    }
 }
 
 void CTableObjectExtractor::CreateTableObjects(CTableObjectArray& tables) {

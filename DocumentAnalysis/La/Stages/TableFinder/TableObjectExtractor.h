@@ -102,6 +102,12 @@ public:
     void CollectHypotheses(CTableHypothesisArray& hypotheses);
     void AnalyzeHypotheses(const CTableHypothesisArray& hypotheses);
     void ExpandAndFilter();
+    // Adds a candidate for each part of a candidate between its rows of
+    // prose (notes, captions), so that tables stacked with text between
+    // them are found each on its own.
+    void AddPartsBetweenProseRows(CRectangularAreaArray& tried);
+    void AddPartsBetweenProseRows(CTableObjectCandidate& c, CRectangularAreaArray& tried,
+                                  CTableObjectCandidateArray& out);
     // A rated candidate of the structure, or null when a cell lies outside the region.
     CTableObjectCandidate* MakeCandidate(CTableStructure* structure, int source);
     void RateCandidate(CTableObjectCandidate& candidate);

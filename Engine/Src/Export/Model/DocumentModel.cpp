@@ -1,6 +1,10 @@
 #include "DocumentModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+
+#include "NumberCell.h"
 
 namespace Engine::Export {
 
@@ -186,6 +190,71 @@ bool CDocTable::IsColumnRuled(int edge) const {
 bool CDocTable::IsCovered(int row, int column) const {
     const CDocCell* cell = CoveringCell(row, column);
     return cell != nullptr && (cell->Row != row || cell->Column != column);
+}
+
+namespace {
+
+// A year that heads a column ("2019"): four digits alone, read as a date
+// rather than a figure.
+bool IsYear(std::u16string_view text) {
+    constexpr int firstYear = 1800;
+    constexpr int lastYear = 2199;
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\n')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\n')) {
+        text.remove_suffix(1);
+    }
+    if (text.size() != 4) {
+        return false;
+    }
+    int year = 0;
+    for (char16_t code : text) {
+        if (code < u'0' || code > u'9') {
+            return false;
+        }
+        year = year * 10 + (code - u'0');
+    }
+    return year >= firstYear && year <= lastYear;
+}
+
+} // namespace
+
+int CDocTable::HeaderRowCount() const {
+    std::vector<std::u16string> texts;
+    for (const CDocCell& cell : Cells) {
+        texts.push_back(cell.Text());
+    }
+    const CNumberReader numbers(texts);
+    // Whether each row shows a figure in a cell that starts in it.
+    std::vector<bool> hasFigures(static_cast<size_t>(std::max(Rows, 0)), false);
+    std::vector<bool> hasText(hasFigures.size(), false);
+    for (size_t i = 0; i < Cells.size(); i++) {
+        const CDocCell& cell = Cells[i];
+        if (cell.Row < 0 || cell.Row >= Rows || texts[i].empty()) {
+            continue;
+        }
+        if (numbers.Read(texts[i]) && !IsYear(texts[i])) {
+            hasFigures[cell.Row] = true;
+        } else {
+            hasText[cell.Row] = true;
+        }
+    }
+    int headers = 0;
+    while (headers < Rows && !hasFigures[headers] && hasText[headers]) {
+        headers++;
+    }
+    // The heads stand over at least as many rows of figures, and no head
+    // reaches down into them.
+    if (headers == 0 || headers >= Rows || !hasFigures[headers] || 2 * headers > Rows) {
+        return 0;
+    }
+    for (const CDocCell& cell : Cells) {
+        if (cell.Row < headers && cell.Row + cell.RowSpan > headers) {
+            return 0;
+        }
+    }
+    return headers;
 }
 
 std::vector<CDocLine> CDocPage::PositionedLines() const {
