@@ -238,6 +238,13 @@ OxObj::CPtr<Image::IImage> CHostImage::CreateSharing(const CHostImage& source) {
     return OxObj::CPtr<Image::IImage>(image);
 }
 
+std::shared_ptr<const CImageBuffer> CHostImage::PixelsOf(const Image::IImage* image) {
+    if (auto* host = dynamic_cast<const CHostImage*>(image)) {
+        return host->slot->buffer;
+    }
+    return std::make_shared<const CImageBuffer>(BufferOf(image));
+}
+
 CImageBuffer CHostImage::BufferOf(const Image::IImage* image) {
     if (image == nullptr) {
         OX_INTERNAL_ERROR_AT("Object.h", 252);

@@ -64,6 +64,9 @@ public:
 
     // The pixels of any image: a host image's own, or read row by row.
     static CImageBuffer BufferOf(const Image::IImage* image);
+    // The pixels of any image to read from: a host image's own buffer, held
+    // without a copy, or a buffer read row by row.
+    static std::shared_ptr<const CImageBuffer> PixelsOf(const Image::IImage* image);
     static OxObj::CPtr<Image::IImage> Create(CImageBuffer buffer);
     // An image of the same pixels as the source, without a copy while neither
     // is written (a copy at once while the source has a writer).

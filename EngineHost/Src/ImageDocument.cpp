@@ -182,7 +182,9 @@ CPtr<Image::IImageDocument> CImageDocument::CreateModifiedDocument(const Image::
     if (scaleNumerator != scaleDenominator) {
         OX_INTERNAL_ERROR(); // a modified document keeps the size of its source
     }
-    const CImageBuffer original = CHostImage::BufferOf(image.Get());
+    // The source's pixels are read in place: only the kept part is copied.
+    const std::shared_ptr<const CImageBuffer> pixels = CHostImage::PixelsOf(image.Get());
+    const CImageBuffer& original = *pixels;
     const CRect page(0, 0, original.Width(), original.Height());
     std::vector<Image::CImageTransformation> steps;
 

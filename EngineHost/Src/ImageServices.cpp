@@ -250,16 +250,16 @@ void CImageServices::CreateDocumentOfImage(CPtr<Image::IImageDocument>& out, Ima
 }
 
 void CImageServices::SaveImage(const Image::IImage* image, const OxObj::CUnicodeString& path) {
-    WriteImageFile(CHostImage::BufferOf(image), path.ToUtf8());
+    WriteImageFile(*CHostImage::PixelsOf(image), path.ToUtf8());
 }
 
 void CImageServices::ConvertImage(CPtr<Image::IImage>& out, const Image::IImage* image, int colorKind) {
     CheckOutputKind(colorKind);
-    out = CHostImage::Create(CHostImage::BufferOf(image).ConvertedTo(colorKind));
+    out = CHostImage::Create(CHostImage::PixelsOf(image)->ConvertedTo(colorKind));
 }
 
 void CImageServices::InvertImage(CPtr<Image::IImage>& out, const Image::IImage* image) {
-    out = CHostImage::Create(CHostImage::BufferOf(image).Inverted());
+    out = CHostImage::Create(CHostImage::PixelsOf(image)->Inverted());
 }
 
 void CImageServices::RotateImage(CPtr<Image::IImage>& out, const Image::IImage* image, int rotationCode) {
@@ -497,7 +497,7 @@ void CImageTransformationServices::Turn(CPtr<Image::IImage>& out, const Image::I
 }
 
 void CImageTransformationServices::Invert(CPtr<Image::IImage>& out, const Image::IImage* image) {
-    out = CHostImage::Create(CHostImage::BufferOf(image).Inverted());
+    out = CHostImage::Create(CHostImage::PixelsOf(image)->Inverted());
 }
 
 } // namespace EngineHost

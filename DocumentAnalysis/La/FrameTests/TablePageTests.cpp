@@ -99,6 +99,14 @@ public:
     CPtr<IAnalysisPage> Page() const {
         return EngineHost::CreatePage(EngineHost::Testing::DrawTextPage(pageWidth, pageHeight, texts, boxes).Get());
     }
+    // The page as a scan in black and white only: the drawing's black-and-white layer.
+    CPtr<IAnalysisPage> BlackAndWhitePage() const {
+        CPtr<Image::IImageDocument> drawn = EngineHost::Testing::DrawTextPage(pageWidth, pageHeight, texts, boxes);
+        CPtr<Image::IImageServices> services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
+        CPtr<Image::IImageDocument> document;
+        services->CreateDocumentOfImage(document, drawn->GetImage(), u"");
+        return EngineHost::CreatePage(document.Get());
+    }
 
     // With cellOrientation the analysis also decides how the text of each cell is turned.
     CPageFound Analyse(bool cellOrientation = false) const {
@@ -487,6 +495,8 @@ std::vector<std::string> WordsOf(const std::string& text) {
 // came out empty. The white-on-black cells of a dark header row are read as
 // inverted cells (their inverted flag once never reached the parameters the
 // recognition of a cell reads). A single misread word per table is allowed.
+// On a black-and-white scan the cells take their objects from one extraction
+// of the whole page, which the table's rulings come from as well.
 TEST(TablePage, EveryCellOfAScannedRuledTableIsRead) {
     const char* const words[] = {"Region", "Sales", "Profit", "North", "1250", "310", "South", "980",
                                  "205",    "West",  "1420",   "388",   "East", "760", "144"};
@@ -494,9 +504,11 @@ TEST(TablePage, EveryCellOfAScannedRuledTableIsRead) {
         int rows;
         int columns;
         bool darkHeader;
-    } cases[] = {{3, 3, false}, {5, 3, true}};
+        bool blackAndWhite;
+    } cases[] = {{3, 3, false, false}, {5, 3, true, false}, {4, 3, false, true}, {5, 3, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns) +
+                     (c.blackAndWhite ? " black and white" : ""));
         CDrawnPage page;
         std::vector<int> xs;
         for (int column = 0; column <= c.columns; column++) {
@@ -518,7 +530,7 @@ TEST(TablePage, EveryCellOfAScannedRuledTableIsRead) {
             }
         }
         page.Paragraph(ys.back() + 150, 2);
-        CPtr<IAnalysisPage> analysed = page.Page();
+        CPtr<IAnalysisPage> analysed = c.blackAndWhite ? page.BlackAndWhitePage() : page.Page();
         CPtr<IDocumentAnalyzer> analyzer = CreateDocumentAnalyzer();
         int flags = 0;
         analyzer->AnalyzeLayout(analysed.Get(), LayoutParams().Get(), &flags, nullptr);

@@ -453,12 +453,34 @@ void CDocumentAnalyzerManager::WriteLayoutSeparators(const CRequestAndResult& an
 
 void CDocumentAnalyzerManager::FindTreeSeparators(Image::IImageDocument* document, CTextTree& tree,
                                                   IPageLayout* layout) {
+    OxObj::CPtr<CImagesAndObjectsStore> store = pageStore;
+    if (store.IsNull() || store->Document != document) {
+        CImagesAndObjectsPreparer preparer(document);
+        preparer.NeedBlackSeparators = true;
+        preparer.NeedDottedSeparators = true;
+        store = PreparePageStore(document, preparer, ReadPreprocessingData(layout));
+    }
+    FindLayoutSeparators(store->ImageView.Get(), store->GetExtractedObjects(), tree, layout);
+}
+
+CImagesAndObjectsStore& CDocumentAnalyzerManager::GetPageStore(Image::IImageDocument* document,
+                                                               CImagePreprocessingData* stored) {
+    if (pageStore.IsNull() || pageStore->Document != document) {
+        CImagesAndObjectsPreparer preparer(document);
+        preparer.NeedObjects = true;
+        preparer.NeedWhiteObjects = true;
+        preparer.NeedBlackSeparators = true;
+        preparer.NeedDottedSeparators = true;
+        pageStore = PreparePageStore(document, preparer, stored);
+    }
+    return *pageStore;
+}
+
+OxObj::CPtr<CImagesAndObjectsStore> CDocumentAnalyzerManager::PreparePageStore(Image::IImageDocument* document,
+                                                                               CImagesAndObjectsPreparer& preparer,
+                                                                               CImagePreprocessingData* stored) {
     const OxObj::CRect page(0, 0, document->GetWidth(), document->GetHeight());
     OxObj::CPtr<CImagesAndObjectsStore> store(new CImagesAndObjectsStore(document, page));
-    CImagesAndObjectsPreparer preparer(document);
-    preparer.NeedBlackSeparators = true;
-    preparer.NeedDottedSeparators = true;
-    CImagePreprocessingData* stored = ReadPreprocessingData(layout);
     const int resolution = document->GetImage()->GetInfo()->GetHorizontalResolution();
     if (stored != nullptr && stored->IsUsableAt(resolution)) {
         preparer.SetPreprocessingData(stored);
@@ -466,7 +488,7 @@ void CDocumentAnalyzerManager::FindTreeSeparators(Image::IImageDocument* documen
     } else {
         preparer.CreatePreprocessingData(Rgn::CRegion(page), nullptr, false, store);
     }
-    FindLayoutSeparators(store->ImageView.Get(), store->GetExtractedObjects(), tree, layout);
+    return store;
 }
 
 void CDocumentAnalyzerManager::SynthesizePage(IAnalysisPage* page, const CProgressSlice& slice) {

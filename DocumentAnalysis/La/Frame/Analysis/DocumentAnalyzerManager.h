@@ -18,6 +18,7 @@
 #include "Frame/Analysis/RecognitionProgress.h"
 #include "Stages/Recognition/TextRecognizer.h"
 #include "Page/Images/DocumentTransform.h"
+#include "Page/Images/ImagesAndObjectsPreparer.h"
 #include "Page/Images/Rotation.h"
 #include "Page/Results/DocumentAnalysisResult.h"
 #include "Core/Session/LAProgressMonitor.h"
@@ -114,8 +115,15 @@ public:
     void DetectTableProperties(CDocumentAnalyzerRequest& request, CDocumentAnalysisResult& result);
     // The final separators of the analysis's store into the layout.
     void WriteLayoutSeparators(const CRequestAndResult& analysis, CTextTree& tree, IPageLayout* layout);
-    // The separators of the page's objects extracted again (the tables of the tree get their rulings).
+    // The separators of the page's objects (the tables of the tree get their
+    // rulings): those of the call's page store when the recognition made one,
+    // else of the page's solid and dotted rules extracted for them.
     void FindTreeSeparators(Image::IImageDocument* document, CTextTree& tree, IPageLayout* layout);
+    // The call's store over the whole page, made the first time: the page's
+    // letters, white objects, solid and dotted rules extracted once for the
+    // recognition of every given block and for the separators, with the
+    // page's stored preprocessing data when it fits the image (else new data).
+    CImagesAndObjectsStore& GetPageStore(Image::IImageDocument* document, CImagePreprocessingData* stored);
 
     // The parameter sets of one step (the session's current set is the base
     // where one is copied).
@@ -289,6 +297,13 @@ private:
         OxObj::CPtr<Barcodes::CBarcodeText> Text;
     };
     OxObj::CArray<CBlockBarcode> pendingBarcodes;
+    // The page store of GetPageStore; it lives for the call.
+    OxObj::CPtr<CImagesAndObjectsStore> pageStore;
+    // A store over the whole page prepared with the lists the preparer asks
+    // for, from the layout's stored preprocessing data when it fits the image.
+    static OxObj::CPtr<CImagesAndObjectsStore> PreparePageStore(Image::IImageDocument* document,
+                                                                CImagesAndObjectsPreparer& preparer,
+                                                                CImagePreprocessingData* stored);
 
     void RunAnalyzer(CRequestAndResult& pair, CDocumentAnalyzerBase& analyzer, const CProgressRange& range);
 };

@@ -155,6 +155,14 @@ void CDocumentAnalyzerManager::RecognizeBlocks(const CProgressSlice& slice, Imag
     {
         CTextRecognizer recognizer(document, ownObjects, flags, MakeRange(slice), tree, data, excluded);
         recognizer.SetBlockAttributeSwitch(flag);
+        // The blocks of a black-and-white page are prepared on the page's own
+        // image and take their objects from one extraction of the page. Those
+        // of a page with a grey or colour layer are each prepared on a copy
+        // that keeps the layer, in the copy's coordinates, and extract their own.
+        if (!document->KeepsImageMode() &&
+            HasBlockOfKind(blocks, [](ILABlock* block) { return IsTextBlock(block) || IsTableBlock(block); })) {
+            recognizer.SetPageStore(GetPageStore(document, data));
+        }
         for (int i = 0; i < blocks.Size(); i++) {
             AddBlockToTextRecognizer(recognizer, blocks[i].Get());
         }

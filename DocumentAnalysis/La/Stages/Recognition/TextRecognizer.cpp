@@ -88,8 +88,18 @@ IRecognitionStorePreparer& CTextRecognizer::GetPreparer() {
         if (!preparer) {
             OX_INTERNAL_ERROR_AT("PtrOwner", 32);
         }
+        if (pageStore != nullptr) {
+            preparer->SetPageStore(*pageStore);
+        }
     }
     return *preparer;
+}
+
+void CTextRecognizer::SetPageStore(CImagesAndObjectsStore& store) {
+    pageStore = &store;
+    if (preparer) {
+        preparer->SetPageStore(store);
+    }
 }
 
 void CTextRecognizer::AddBlockForRegion(IRecognizerParams* params, IBlockPreprocessingParams* blockParams,

@@ -31,6 +31,11 @@ public:
                          CImagesAndObjectsStore& store) = 0;
     // Areas prepared after this call hold CJK text (letters of both directions).
     virtual void SetCJKText(bool) {}
+    // A store over the whole page whose objects were extracted once for every
+    // area: an area it covers, on the page's own image, copies its objects
+    // from there instead of extracting them again. The store outlives the
+    // preparer.
+    virtual void SetPageStore(CImagesAndObjectsStore&) {}
 };
 // Makes the preparer over a page's image document.
 using TRecognitionStorePreparerFactory =
@@ -90,6 +95,10 @@ public:
     void SetSuppliedWords(const CSuppliedWordsText& words) { suppliedWords = words; }
     // Sets attribute 0x8 of every block (true) or clears it (false).
     void SetBlockAttributeSwitch(bool on) { blockAttributeSwitch = on; }
+    // The page's objects, extracted once: the areas added after this call take
+    // theirs from the store where it covers them (IRecognitionStorePreparer::
+    // SetPageStore). The store outlives the recogniser.
+    void SetPageStore(CImagesAndObjectsStore& store);
 
     // Whether the CJK text of a page region runs vertically: the store's objects
     // that meet the region (horizontal words, supplied words and the whole
@@ -126,6 +135,7 @@ private:
     std::unique_ptr<IRecognitionStorePreparer> preparer;
 
     const CImagesAndObjectsStore* requestStore = nullptr;
+    CImagesAndObjectsStore* pageStore = nullptr;
 
     IRecognitionStorePreparer& GetPreparer();
     // A found block's region (extraction coordinates of the request's store)
