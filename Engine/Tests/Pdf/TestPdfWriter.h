@@ -13,7 +13,8 @@ struct CTestPage {
     bool redBox = false; // a red square in the lower left corner
     int rotate = 0;      // the page's /Rotate
     // More content operators; the page's resources hold the fonts /F1
-    // (Helvetica), /F2 (Times-Roman) and /F3 (Courier), the shading /Sh1 (red
+    // (Helvetica), /F2 (Times-Roman), /F3 (Courier), /F4 (Helvetica-Bold)
+    // and /F5 (Helvetica-Oblique), the shading /Sh1 (red
     // to blue, left to right) and the tiling pattern /P1.
     std::string content;
     // /F2's text map gives each letter but z as the next one ("Uif" for
