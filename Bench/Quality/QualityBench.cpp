@@ -8,10 +8,15 @@
 //
 // The pages: a page of prose scanned in black and white at 150, 300, 600,
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
-// and dense one-pixel specks, with dust and with a scanner's streak, two
-// columns of prose with words broken at the lines' ends, a bulleted list, a
-// ruled table of figures, and born-digital pages whose font's text map gives
-// private-use codes or signs for the letters drawn.
+// and dense one-pixel specks, with dust, with a scanner's streak down or
+// across it, and with the text layer of an earlier recognition over it (of
+// its own words, and of another page's), two columns of prose with words
+// broken at the lines' ends (also with a rule between them and a streak), a
+// bold heading over prose with words in italic (with a count of the words the
+// DOCX sets bold and italic), a bulleted list, a ruled table of figures, and
+// born-digital pages whose font's text map gives private-use codes or signs
+// for the letters drawn. Tesseract runs on one thread, as the program's
+// recognisers do.
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -291,28 +296,15 @@ std::vector<CPage> MakePages(const fs::path& folder) {
     // A bold heading over prose with words in italic (Helvetica-Oblique)
     // and a bold line of its own.
     {
-        EngineTesting::CTestPage styled;
-        styled.width = 612;
-        styled.height = 792;
-        styled.content = "BT /F4 18 Tf 60 720 Td (Harbour Notes) Tj ET\n"
-                         "BT /F1 12 Tf 16 TL 60 690 Td "
-                         "(The harbour master said the answer was ) Tj /F5 12 Tf (simply) Tj /F1 12 Tf "
-                         "( that the boats) Tj T* "
-                         "(had left before the storm came in from the north, and the) Tj T* "
-                         "(fishermen would return when the ) Tj /F5 12 Tf (wind settled) Tj /F1 12 Tf "
-                         "( over the bay.) Tj T* T* "
-                         "/F4 12 Tf (Letters arrive twice a week by the river road.) Tj T* "
-                         "/F1 12 Tf (The market opens at eight and closes when the bread is sold.) Tj ET\n";
+        std::string styledText;
+        const EngineTesting::CTestPage styled = EngineTesting::BoldAndItalicPage(styledText);
         EngineTesting::WritePdf((folder / "styled.pdf").string(), {styled});
         const std::string styledScan = (folder / "styled-scan.pdf").string();
         if (IsWanted("bold-italic") &&
             WriteScan((folder / "styled.pdf").string(), styledScan, 300, 300, ENoise::None)) {
             pages.push_back(
                     {"bold-italic",
-                     "Harbour Notes The harbour master said the answer was simply that the boats had left "
-                     "before the storm came in from the north, and the fishermen would return when the "
-                     "wind settled over the bay. Letters arrive twice a week by the river road. The market "
-                     "opens at eight and closes when the bread is sold.",
+                     styledText,
                      styledScan,
                      {"Harbour", "Notes", "Letters", "arrive", "twice", "a", "week", "by", "the", "river", "road."},
                      {"simply", "wind", "settled"}});
@@ -378,7 +370,8 @@ std::string TesseractText(const CPage& page, const fs::path& folder) {
         return std::string();
     }
     const std::string base = (folder / (page.name + "-tesseract")).string();
-    if (Run({"sh", "-c", "tesseract \"$0\" \"$1\" --psm 1 -l eng >/dev/null 2>&1", image + ".pgm", base}) != 0) {
+    if (Run({"sh", "-c", "OMP_THREAD_LIMIT=1 tesseract \"$0\" \"$1\" --psm 1 -l eng >/dev/null 2>&1", image + ".pgm",
+             base}) != 0) {
         return std::string();
     }
     return ReadWhole(base + ".txt");

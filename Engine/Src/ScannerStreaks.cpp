@@ -17,6 +17,10 @@ constexpr int streakWidthsPerInch = 50;
 // tables are usually shorter (and a long one is told apart by its sides).
 constexpr int leastLengthShareNumerator = 2;
 constexpr int leastLengthShareDenominator = 5;
+// A line beside the band with at least this share of the band's ink is its
+// lighter edge.
+constexpr int edgeShareNumerator = 3;
+constexpr int edgeShareDenominator = 4;
 // Gaps of up to this many pixels (grain, a lighter spot) do not break a streak.
 constexpr int bridgedGap = 2;
 // Ink this close beside the band (a seventy-fifth of an inch, at least one
@@ -178,13 +182,19 @@ void FindStreaksAlong(Pix* binary, bool vertical, int resolution, std::vector<CS
         if (band.AcrossLast - band.AcrossFirst + 1 > widest) {
             continue;
         }
-        // The neighbouring lines of a streak drawn lighter at its edges belong to it.
+        // The neighbouring lines of a streak drawn a little lighter at its
+        // edges belong to it; those of the letters it runs through (a streak
+        // across a text line) hold far less ink than it.
+        const int faintest = *std::min_element(counts.begin() + band.AcrossFirst, counts.begin() + across);
+        auto edgeOfStreak = [&](int line) {
+            return edgeShareDenominator * counts[line] >= edgeShareNumerator * faintest;
+        };
         while (band.AcrossFirst > 0 && band.AcrossLast - band.AcrossFirst + 1 < widest &&
-               counts[band.AcrossFirst - 1] * 2 >= leastLength) {
+               edgeOfStreak(band.AcrossFirst - 1)) {
             band.AcrossFirst--;
         }
         while (band.AcrossLast + 1 < static_cast<int>(counts.size()) &&
-               band.AcrossLast - band.AcrossFirst + 1 < widest && counts[band.AcrossLast + 1] * 2 >= leastLength) {
+               band.AcrossLast - band.AcrossFirst + 1 < widest && edgeOfStreak(band.AcrossLast + 1)) {
             band.AcrossLast++;
         }
         if (LongestStretch(view, band) >= leastLength &&

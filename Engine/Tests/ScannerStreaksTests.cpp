@@ -66,12 +66,13 @@ TEST(ScannerStreaks, AStreakThroughLettersIsFoundAndARuleIsNot) {
                  Ink(page, 617, 0, 2, pageHeight);
              },
              1, true, 617},
+            // Right under the letters' top bars: the band takes none of their rows.
             {"a streak across through a line of letters",
              [](PIX* page) {
                  DrawText(page, 100, 1100);
-                 Ink(page, 0, 345, pageWidth, 2);
+                 Ink(page, 0, 344, pageWidth, 2);
              },
-             1, false, 345},
+             1, false, 344},
             {"a rule in the gutter between two columns",
              [](PIX* page) {
                  DrawText(page, 100, 560);

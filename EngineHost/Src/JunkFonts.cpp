@@ -92,11 +92,47 @@ std::u32string RunText(const CPageTextRun& run) {
     return text;
 }
 
-struct CFontWords {
+// Text runs of the page, with those whose text has a word core to compare
+// (a run with a character marked unreadable has none).
+struct CRunWords {
     std::vector<CPageTextRun*> runs;
-    std::vector<CPageTextRun*> words; // runs whose text has a word core
+    std::vector<CPageTextRun*> words;
     std::vector<std::string> cores;
+
+    void Add(CPageTextRun* run) {
+        runs.push_back(run);
+        const bool flagged = std::any_of(run->chars.begin(), run->chars.end(),
+                                         [](const CPageCharRecord& c) { return (c.Flags & unreadableCharFlag) != 0; });
+        std::string core = flagged ? std::string() : WordCore(RunText(*run));
+        if (!core.empty()) {
+            words.push_back(run);
+            cores.push_back(std::move(core));
+        }
+    }
+    // Marks every character of the runs unreadable.
+    void MarkUnreadable() {
+        for (CPageTextRun* run : runs) {
+            for (CPageCharRecord& record : run->chars) {
+                record.Flags |= unreadableCharFlag;
+            }
+        }
+    }
 };
+
+// Calls take with every text run of the page's own objects.
+template <class F>
+void ForEachRun(IPageObjectSource* objects, F take) {
+    IObjectCollection* blocks = objects->GetTextBlocks();
+    for (int b = 0; b < blocks->GetCount(); b++) {
+        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
+        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
+        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
+            if (auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r))) {
+                take(run);
+            }
+        }
+    }
+}
 
 std::u32string FromUtf8(const char* text) {
     std::u32string out;
@@ -186,38 +222,6 @@ bool Agrees(const std::string& own, const std::string& read) {
     return !read.empty() && 4 * EditDistance(Lowered(own), Lowered(read)) <= std::max<size_t>(4, own.size());
 }
 
-// Runs of the page's text layer whose text has a word core to compare.
-struct CLayerWords {
-    std::vector<CPageTextRun*> runs;
-    std::vector<CPageTextRun*> words;
-    std::vector<std::string> cores;
-};
-
-CLayerWords LayerWordsOf(IPageObjectSource* objects) {
-    CLayerWords layer;
-    IObjectCollection* blocks = objects->GetTextBlocks();
-    for (int b = 0; b < blocks->GetCount(); b++) {
-        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
-        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
-        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
-            auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r));
-            if (run == nullptr) {
-                continue;
-            }
-            layer.runs.push_back(run);
-            const bool flagged = std::any_of(run->chars.begin(), run->chars.end(), [](const CPageCharRecord& c) {
-                return (c.Flags & unreadableCharFlag) != 0;
-            });
-            std::string core = flagged ? std::string() : WordCore(RunText(*run));
-            if (!core.empty()) {
-                layer.words.push_back(run);
-                layer.cores.push_back(std::move(core));
-            }
-        }
-    }
-    return layer;
-}
-
 } // namespace
 
 int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
@@ -225,7 +229,8 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
         !LiesOverAScan(page->GetOwnObjects())) {
         return 0;
     }
-    CLayerWords layer = LayerWordsOf(page->GetOwnObjects());
+    CRunWords layer;
+    ForEachRun(page->GetOwnObjects(), [&](CPageTextRun* run) { layer.Add(run); });
     const size_t count = layer.words.size();
     if (count < leastLayerWords) {
         return 0;
@@ -243,11 +248,7 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
     if (2 * agreeing >= sample) {
         return 0;
     }
-    for (CPageTextRun* run : layer.runs) {
-        for (CPageCharRecord& record : run->chars) {
-            record.Flags |= unreadableCharFlag;
-        }
-    }
+    layer.MarkUnreadable();
     return static_cast<int>(layer.runs.size());
 }
 
@@ -259,29 +260,10 @@ int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
     if (objects == nullptr) {
         return 0;
     }
-    std::map<std::string, CFontWords> fonts;
-    IObjectCollection* blocks = objects->GetTextBlocks();
-    for (int b = 0; b < blocks->GetCount(); b++) {
-        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
-        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
-        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
-            auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r));
-            if (run == nullptr) {
-                continue;
-            }
-            const std::string font = run->GetAttributes() ? run->GetAttributes()->GetFontName().ToUtf8() : "";
-            CFontWords& words = fonts[font];
-            words.runs.push_back(run);
-            const bool flagged = std::any_of(run->chars.begin(), run->chars.end(), [](const CPageCharRecord& c) {
-                return (c.Flags & unreadableCharFlag) != 0;
-            });
-            std::string core = flagged ? std::string() : WordCore(RunText(*run));
-            if (!core.empty()) {
-                words.words.push_back(run);
-                words.cores.push_back(std::move(core));
-            }
-        }
-    }
+    std::map<std::string, CRunWords> fonts;
+    ForEachRun(objects, [&](CPageTextRun* run) {
+        fonts[run->GetAttributes() ? run->GetAttributes()->GetFontName().ToUtf8() : ""].Add(run);
+    });
     const bool anyToJudge = std::any_of(fonts.begin(), fonts.end(),
                                         [](const auto& font) { return font.second.words.size() >= leastWords; });
     if (!anyToJudge) {
@@ -317,11 +299,7 @@ int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
         if (read < 3 || 2 * static_cast<size_t>(read) < sample) {
             continue;
         }
-        for (CPageTextRun* run : font.runs) {
-            for (CPageCharRecord& record : run->chars) {
-                record.Flags |= unreadableCharFlag;
-            }
-        }
+        font.MarkUnreadable();
         marked++;
     }
     return marked;

@@ -35,6 +35,19 @@ double ErrorOf(const std::string& expected, const std::string& read) {
     return EngineHost::Testing::CharacterErrorRate(WordsOf(expected), WordsOf(read));
 }
 
+// The texts of the DOCX of the PDF recognised in English (as TextsOf joins
+// them); empty when the conversion fails.
+std::string DocxTextOf(const std::string& pdf) {
+    CExportFixture fixture(pdf);
+    EXPECT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string docx = fixture.File("page.docx");
+    if (fixture.Export(3, docx) != 0u) {
+        ADD_FAILURE() << "no DOCX of " << pdf;
+        return std::string();
+    }
+    return TextsOf(ReadPackage(docx).at("word/document.xml"), "w:t");
+}
+
 // The words of a DOCX body's runs set bold and those set italic (each run's
 // text split at spaces).
 struct CStyled {
@@ -94,11 +107,7 @@ TEST(ScanReading, AScannerStreakThroughTheTextCostsNoLetters) {
                 pixRasterop(grey, 0, c.at, pixGetWidth(grey), 2, PIX_CLR, nullptr, 0, 0);
             }
         });
-        CExportFixture fixture(scan);
-        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
-        const std::string docx = fixture.File("page.docx");
-        ASSERT_EQ(fixture.Export(3, docx), 0u);
-        const std::string read = TextsOf(ReadPackage(docx).at("word/document.xml"), "w:t");
+        const std::string read = DocxTextOf(scan);
         EXPECT_LE(ErrorOf(text, read), 0.01) << WordsOf(read);
     }
 }
@@ -120,29 +129,14 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
         SCOPED_TRACE(c.name);
         const std::string scan = folder.File("scan.pdf");
         WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
-        CExportFixture fixture(scan);
-        ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
-        const std::string docx = fixture.File("page.docx");
-        ASSERT_EQ(fixture.Export(3, docx), 0u);
-        const std::string read = TextsOf(ReadPackage(docx).at("word/document.xml"), "w:t");
+        const std::string read = DocxTextOf(scan);
         EXPECT_LE(ErrorOf(text, read), 0.02) << WordsOf(read);
     }
 }
 
 TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocx) {
-    CTestPage page;
-    page.width = 612;
-    page.height = 792;
-    page.content = "BT /F4 18 Tf 60 720 Td (Harbour Notes) Tj ET\n"
-                   "BT /F1 12 Tf 16 TL 60 690 Td "
-                   "(The harbour master said the answer was ) Tj /F5 12 Tf (simply) Tj /F1 12 Tf "
-                   "( that the boats) Tj T* "
-                   "(had left before the storm came in from the north, and the) Tj T* "
-                   "(fishermen would return when the ) Tj /F5 12 Tf (wind settled) Tj /F1 12 Tf "
-                   "( over the bay.) Tj T* T* "
-                   "/F4 12 Tf (Letters arrive twice a week by the river road.) Tj T* "
-                   "/F1 12 Tf (The market opens at eight and closes when the bread is sold.) Tj ET\n";
-    const CStyled styled = StyledWords(ConvertedScan(page));
+    std::string text;
+    const CStyled styled = StyledWords(ConvertedScan(BoldAndItalicPage(text)));
     for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
         EXPECT_TRUE(Holds(styled.bold, word)) << word;
     }

@@ -41,6 +41,25 @@ std::pair<std::string, int> F2TextMap(const std::vector<CTestPage>& pages) {
 
 } // namespace
 
+CTestPage BoldAndItalicPage(std::string& text) {
+    CTestPage page;
+    page.width = 612;
+    page.height = 792;
+    page.content = "BT /F4 18 Tf 60 720 Td (Harbour Notes) Tj ET\n"
+                   "BT /F1 12 Tf 16 TL 60 690 Td "
+                   "(The harbour master said the answer was ) Tj /F5 12 Tf (simply) Tj /F1 12 Tf "
+                   "( that the boats) Tj T* "
+                   "(had left before the storm came in from the north, and the) Tj T* "
+                   "(fishermen would return when the ) Tj /F5 12 Tf (wind settled) Tj /F1 12 Tf "
+                   "( over the bay.) Tj T* T* "
+                   "/F4 12 Tf (Letters arrive twice a week by the river road.) Tj T* "
+                   "/F1 12 Tf (The market opens at eight and closes when the bread is sold.) Tj ET\n";
+    text = "Harbour Notes The harbour master said the answer was simply that the boats had left before the storm "
+           "came in from the north, and the fishermen would return when the wind settled over the bay. Letters "
+           "arrive twice a week by the river road. The market opens at eight and closes when the bread is sold.";
+    return page;
+}
+
 void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content
     // per page, then the tiling pattern /P1 (a 2-point square every 4 points)

@@ -25,6 +25,11 @@ struct CTestPage {
     std::string f2TextMap;
 };
 
+// A letter-size page of a heading in bold (/F4, 18 points) over prose in /F1
+// (12 points) with "simply" and "wind settled" in /F5 (oblique), a line of
+// its own in bold and a plain last line; text: what it shows.
+CTestPage BoldAndItalicPage(std::string& text);
+
 // Writes a PDF of the pages.
 void WritePdf(const std::string& path, const std::vector<CTestPage>& pages);
 // Writes a PDF of the objects (object i + 1 is objects[i]; 1 is the
