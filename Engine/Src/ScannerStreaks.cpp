@@ -172,30 +172,32 @@ void FindStreaksAlong(Pix* binary, bool vertical, int resolution, std::vector<CS
             across++;
             continue;
         }
+        int runLast = across;
+        while (runLast + 1 < static_cast<int>(counts.size()) && counts[runLast + 1] >= leastLength) {
+            runLast++;
+        }
+        const int peak = static_cast<int>(std::max_element(counts.begin() + across, counts.begin() + runLast + 1) -
+                                          counts.begin());
+        across = runLast + 1;
+        // The band: the lines about its most inked one that hold nearly as
+        // much ink (a streak's lighter edges), not the rows of the letters a
+        // streak across a text line runs through, which hold far less.
+        auto inStreak = [&](int line) {
+            return line >= 0 && line < static_cast<int>(counts.size()) &&
+                   edgeShareDenominator * counts[line] >= edgeShareNumerator * counts[peak];
+        };
         CScannerStreak band;
         band.Vertical = vertical;
-        band.AcrossFirst = across;
-        while (across < static_cast<int>(counts.size()) && counts[across] >= leastLength) {
-            across++;
-        }
-        band.AcrossLast = across - 1;
-        if (band.AcrossLast - band.AcrossFirst + 1 > widest) {
-            continue;
-        }
-        // The neighbouring lines of a streak drawn a little lighter at its
-        // edges belong to it; those of the letters it runs through (a streak
-        // across a text line) hold far less ink than it.
-        const int faintest = *std::min_element(counts.begin() + band.AcrossFirst, counts.begin() + across);
-        auto edgeOfStreak = [&](int line) {
-            return edgeShareDenominator * counts[line] >= edgeShareNumerator * faintest;
-        };
-        while (band.AcrossFirst > 0 && band.AcrossLast - band.AcrossFirst + 1 < widest &&
-               edgeOfStreak(band.AcrossFirst - 1)) {
+        band.AcrossFirst = peak;
+        band.AcrossLast = peak;
+        while (inStreak(band.AcrossFirst - 1) && band.AcrossLast - band.AcrossFirst + 1 <= widest) {
             band.AcrossFirst--;
         }
-        while (band.AcrossLast + 1 < static_cast<int>(counts.size()) &&
-               band.AcrossLast - band.AcrossFirst + 1 < widest && edgeOfStreak(band.AcrossLast + 1)) {
+        while (inStreak(band.AcrossLast + 1) && band.AcrossLast - band.AcrossFirst + 1 <= widest) {
             band.AcrossLast++;
+        }
+        if (band.AcrossLast - band.AcrossFirst + 1 > widest) {
+            continue;
         }
         if (LongestStretch(view, band) >= leastLength &&
             LetterCrossings(view, band, resolution) >= leastLetterCrossings) {
