@@ -8,10 +8,15 @@
 //
 // The pages: a page of prose scanned in black and white at 150, 300, 600,
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
-// and dense one-pixel specks, with dust and with a scanner's streak, two
-// columns of prose with words broken at the lines' ends, a bulleted list, a
-// ruled table of figures, and born-digital pages whose font's text map gives
-// private-use codes or signs for the letters drawn.
+// and dense one-pixel specks, with dust, with a scanner's streak down or
+// across it, and with the text layer of an earlier recognition over it (of
+// its own words, and of another page's), two columns of prose with words
+// broken at the lines' ends (also with a rule between them and a streak), a
+// bold heading over prose with words in italic (with a count of the words the
+// DOCX sets bold and italic), a bulleted list, a ruled table of figures, and
+// born-digital pages whose font's text map gives private-use codes or signs
+// for the letters drawn. Tesseract runs on one thread, as the program's
+// recognisers do.
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -44,17 +49,24 @@ using namespace BenchProcess;
 constexpr int stripRows = 1000;
 // The noise of a scan: one-pixel specks (one in every square of the spacing's
 // side on average), dust (blobs of two or three pixels across), and a
-// scanner's streak (a line two pixels wide down the whole page).
-enum class ENoise { None, Specks, DenseSpecks, Dust, ScannerLine };
+// scanner's streak (a line two pixels wide down the whole page, or across
+// it through a text line).
+enum class ENoise { None, Specks, DenseSpecks, Dust, ScannerLine, ScannerLineAcross };
 constexpr int speckSpacing = 100;
 constexpr int denseSpeckSpacing = 30;
 constexpr int dustSpacing = 120;
 constexpr int streakWidth = 2;
+// The pages are US Letter; a streak across runs this far down (points).
+constexpr int pageHeightPoints = 792;
+constexpr int streakAcrossPoints = 792 - (720 - 2 * 16 - 3);
 
 struct CPage {
     std::string name;
     std::string text; // what the page shows
     std::string pdf;  // the page as the program and Tesseract get it
+    // The words the page sets in bold and in italic (the others are plain).
+    std::vector<std::string> bold;
+    std::vector<std::string> italic;
 };
 
 const std::vector<std::string> proseLines = {"The harbour master said the answer was simply that the boats",
@@ -116,9 +128,21 @@ void AddNoise(std::string& rows, size_t rowBytes, int width, int height, ENoise 
             }
         }
     }
+    if (noise == ENoise::ScannerLineAcross) {
+        // Through the middle of the third line's small letters.
+        const int row = height * streakAcrossPoints / pageHeightPoints;
+        for (int x = 0; x < width; x++) {
+            for (int dy = 0; dy < streakWidth; dy++) {
+                blacken(x, row + dy);
+            }
+        }
+    }
 }
 
-bool WriteScan(const std::string& source, const std::string& target, int xDpi, int yDpi, ENoise noise) {
+// hiddenText: content drawn over the scan in /F1 (Helvetica) as an earlier
+// recognition leaves it, invisible (text render mode 3).
+bool WriteScan(const std::string& source, const std::string& target, int xDpi, int yDpi, ENoise noise,
+               const std::string& hiddenText = std::string()) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
     if (!document) {
         return false;
@@ -154,17 +178,21 @@ bool WriteScan(const std::string& source, const std::string& target, int xDpi, i
     char w[32], h[32];
     std::snprintf(w, sizeof w, "%.4f", width * 72.0 / xDpi);
     std::snprintf(h, sizeof h, "%.4f", height * 72.0 / yDpi);
-    const std::string content = std::string("q ") + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n";
+    std::string content = std::string("q ") + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n";
+    if (!hiddenText.empty()) {
+        content += "3 Tr\n" + hiddenText;
+    }
     EngineTesting::WritePdfObjects(
             target,
             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
              std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ") + w + " " + h +
-                     "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                     "] /Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >> /Contents 4 0 R >>",
              EngineTesting::PdfStream("", content),
              EngineTesting::PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                                               std::to_string(height) +
                                               " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
-                                      packed)});
+                                      packed),
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
     return true;
 }
 
@@ -192,9 +220,10 @@ std::vector<CPage> MakePages(const fs::path& folder) {
          {CScan{"scan-150", 150, 150, ENoise::None}, CScan{"scan-300", 300, 300, ENoise::None},
           CScan{"scan-300-specks", 300, 300, ENoise::Specks},
           CScan{"scan-300-dense-specks", 300, 300, ENoise::DenseSpecks}, CScan{"scan-300-dust", 300, 300, ENoise::Dust},
-          CScan{"scan-300-streak", 300, 300, ENoise::ScannerLine}, CScan{"scan-600", 600, 600, ENoise::None},
-          CScan{"scan-1200", 1200, 1200, ENoise::None}, CScan{"scan-2400", 2400, 2400, ENoise::None},
-          CScan{"scan-200x100", 200, 100, ENoise::None}}) {
+          CScan{"scan-300-streak", 300, 300, ENoise::ScannerLine},
+          CScan{"scan-300-streak-across", 300, 300, ENoise::ScannerLineAcross},
+          CScan{"scan-600", 600, 600, ENoise::None}, CScan{"scan-1200", 1200, 1200, ENoise::None},
+          CScan{"scan-2400", 2400, 2400, ENoise::None}, CScan{"scan-200x100", 200, 100, ENoise::None}}) {
         const std::string path = (folder / (std::string(scan.name) + ".pdf")).string();
         if (IsWanted(scan.name) && WriteScan(prose, path, scan.xDpi, scan.yDpi, scan.noise)) {
             pages.push_back({scan.name, Joined(proseLines), path});
@@ -222,6 +251,32 @@ std::vector<CPage> MakePages(const fs::path& folder) {
     if (WriteScan((folder / "columns.pdf").string(), columnsScan, 300, 300, ENoise::None)) {
         pages.push_back({"two-columns-hyphens", columnsText, columnsScan});
     }
+    // The same columns with a rule between them (which stays a rule) and a
+    // streak down the right one.
+    columns.content += "1 w 316 730 m 316 620 l S\n";
+    EngineTesting::WritePdf((folder / "columns-rule.pdf").string(), {columns});
+    const std::string ruleScan = (folder / "columns-rule-scan.pdf").string();
+    if (IsWanted("columns-rule-streak") &&
+        WriteScan((folder / "columns-rule.pdf").string(), ruleScan, 300, 300, ENoise::ScannerLine)) {
+        pages.push_back({"columns-rule-streak", columnsText, ruleScan});
+    }
+    // A scan with the text layer of an earlier recognition over it: one that
+    // holds the page's words, and one that holds the words of another page.
+    const std::vector<std::string> otherLines = {"Quarterly figures for the northern depots were revised",
+                                                 "after the auditors found two invoices counted twice, and",
+                                                 "the board asked for a review of every payment made in",
+                                                 "March; the review will be finished before the summer.",
+                                                 "Staff may claim travel costs through the new web form",
+                                                 "from the first of May, with receipts scanned or posted,",
+                                                 "and questions go to the finance office on floor three."};
+    for (const auto& [name, layer] :
+         {std::pair<std::string, const std::vector<std::string>*>{"scan-right-layer", &proseLines},
+          {"scan-wrong-layer", &otherLines}}) {
+        const std::string path = (folder / (name + ".pdf")).string();
+        if (IsWanted(name) && WriteScan(prose, path, 300, 300, ENoise::None, LinesContent(*layer, 60, 720))) {
+            pages.push_back({name, Joined(proseLines), path});
+        }
+    }
     // A list; "\267" is the bullet of Helvetica's standard encoding.
     const std::vector<std::string> items = {"\\267 fresh bread from the harbour bakery",
                                             "\\267 apples and pears from the river farms",
@@ -237,6 +292,23 @@ std::vector<CPage> MakePages(const fs::path& folder) {
                          "The market sells: fresh bread from the harbour bakery apples and pears from the "
                          "river farms cheese from the village in the hills",
                          listScan});
+    }
+    // A bold heading over prose with words in italic (Helvetica-Oblique)
+    // and a bold line of its own.
+    {
+        std::string styledText;
+        const EngineTesting::CTestPage styled = EngineTesting::BoldAndItalicPage(styledText);
+        EngineTesting::WritePdf((folder / "styled.pdf").string(), {styled});
+        const std::string styledScan = (folder / "styled-scan.pdf").string();
+        if (IsWanted("bold-italic") &&
+            WriteScan((folder / "styled.pdf").string(), styledScan, 300, 300, ENoise::None)) {
+            pages.push_back(
+                    {"bold-italic",
+                     styledText,
+                     styledScan,
+                     {"Harbour", "Notes", "Letters", "arrive", "twice", "a", "week", "by", "the", "river", "road."},
+                     {"simply", "wind", "settled"}});
+        }
     }
     // A ruled table of figures (sevens among ones, where a misread shows),
     // read row by row.
@@ -298,10 +370,67 @@ std::string TesseractText(const CPage& page, const fs::path& folder) {
         return std::string();
     }
     const std::string base = (folder / (page.name + "-tesseract")).string();
-    if (Run({"sh", "-c", "tesseract \"$0\" \"$1\" --psm 1 -l eng >/dev/null 2>&1", image + ".pgm", base}) != 0) {
+    if (Run({"sh", "-c", "OMP_THREAD_LIMIT=1 tesseract \"$0\" \"$1\" --psm 1 -l eng >/dev/null 2>&1", image + ".pgm",
+             base}) != 0) {
         return std::string();
     }
     return ReadWhole(base + ".txt");
+}
+
+// The words of a DOCX body's runs, each with whether its run is bold and
+// whether it is italic.
+struct CStyledWord {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+};
+
+std::vector<CStyledWord> StyledWords(const std::string& body) {
+    std::vector<CStyledWord> words;
+    for (size_t run = body.find("<w:r>"); run != std::string::npos; run = body.find("<w:r>", run + 1)) {
+        const size_t end = body.find("</w:r>", run);
+        const std::string part = body.substr(run, end == std::string::npos ? std::string::npos : end - run);
+        const bool bold = part.find("<w:b/>") != std::string::npos;
+        const bool italic = part.find("<w:i/>") != std::string::npos;
+        for (size_t t = part.find("<w:t"); t != std::string::npos; t = part.find("<w:t", t + 1)) {
+            const size_t open = part.find('>', t);
+            const size_t close = part.find("</w:t>", open);
+            if (open == std::string::npos || close == std::string::npos) {
+                break;
+            }
+            std::string word;
+            for (char c : part.substr(open + 1, close - open - 1) + " ") {
+                if (c == ' ' && !word.empty()) {
+                    words.push_back({word, bold, italic});
+                    word.clear();
+                } else if (c != ' ') {
+                    word += c;
+                }
+            }
+        }
+    }
+    return words;
+}
+
+// "bold 9/11, italic 3/3, plain words styled 0": of the page's words in bold
+// (in italic), how many the DOCX sets so, and how many words it styles that
+// the page sets plain.
+std::string StyleScore(const CPage& page, const std::string& body) {
+    const std::vector<CStyledWord> words = StyledWords(body);
+    auto has = [](const std::vector<std::string>& list, const std::string& word) {
+        return std::find(list.begin(), list.end(), word) != list.end();
+    };
+    int bold = 0;
+    int italic = 0;
+    int wrong = 0;
+    for (const CStyledWord& word : words) {
+        bold += word.bold && has(page.bold, word.text) ? 1 : 0;
+        italic += word.italic && has(page.italic, word.text) ? 1 : 0;
+        wrong += (word.bold && !has(page.bold, word.text)) || (word.italic && !has(page.italic, word.text)) ? 1 : 0;
+    }
+    return "bold " + std::to_string(bold) + "/" + std::to_string(page.bold.size()) + ", italic " +
+           std::to_string(italic) + "/" + std::to_string(page.italic.size()) + ", plain words styled " +
+           std::to_string(wrong);
 }
 
 double ErrorOf(const std::string& expected, const std::string& read) {
@@ -334,6 +463,9 @@ int main(int argc, char** argv) {
         const std::string ratio = peer > 0 ? std::to_string(own / peer).substr(0, 5) : (own > 0 ? "inf" : "1.000");
         std::printf("    %-22s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
                     converted ? "" : "  (no DOCX)");
+        if (converted && !page.bold.empty()) {
+            std::printf("    %-22s %s\n", "", StyleScore(page, DocxBody(docx, folder)).c_str());
+        }
     }
     std::error_code ignored;
     if (std::getenv("QUALITY_BENCH_KEEP") == nullptr) {

@@ -15,6 +15,7 @@
 #include "Host/MarkedAreas.h"
 #include "OxObj/Exception.h"
 #include "OxObj/Object.h"
+#include "ScannerStreaks.h"
 
 namespace Engine {
 
@@ -419,6 +420,27 @@ double Straighten(IAnalysisPage* page, CPageBinary& binary) {
     return skew.degrees;
 }
 
+bool EraseStreaks(IAnalysisPage* page, CPageBinary& binary) {
+    Image::IImage* image = ColorImageOf(page->GetImageDocument());
+    if (image == nullptr || !MayReplaceImage(page) || binary.Get() == nullptr) {
+        return false;
+    }
+    const int resolution = image->GetInfo()->GetHorizontalResolution();
+    const std::vector<CScannerStreak> streaks = FindScannerStreaks(binary.Get(), resolution);
+    if (streaks.empty()) {
+        return false;
+    }
+    CPixPtr pix = PixOf(image);
+    if (!pix) {
+        return false;
+    }
+    // The black-and-white form loses the same pixels, so it stays the form of the new image.
+    EraseScannerStreaks(pix.get(), binary.Get(), streaks);
+    OxObj::CPtr<Image::IImageDocument> document = DocumentOf(pix.get(), resolution);
+    page->ReplaceImage(document->GetColorImage(), 0, 0);
+    return true;
+}
+
 bool IsUpright(IAnalysisPage* page, CPageBinary& binary) {
     Image::IImage* image = ColorImageOf(page->GetImageDocument());
     if (HasOwnWords(page) || image == nullptr || binary.Get() == nullptr) {
@@ -544,6 +566,9 @@ bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer) {
 CScanPreparation PrepareScan(IAnalysisPage* page, IDocumentAnalyzer* analyzer, bool testUpright) {
     CScanPreparation prepared;
     CPageBinary binary(page);
+    // A streak from the scanner's glass runs straight along the scan as it
+    // was made: it is found before the page is turned level.
+    prepared.StreaksErased = EraseStreaks(page, binary);
     prepared.StraightenedDegrees = Straighten(page, binary);
     // A page photographed under uneven light is read with its shading evened out.
     prepared.Deshaded = EvenOutShading(page);

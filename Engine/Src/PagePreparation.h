@@ -74,11 +74,12 @@ bool StraightenBentLines(IAnalysisPage* page, IDocumentAnalyzer* analyzer);
 // What PrepareScan did to a page and found on it.
 struct CScanPreparation {
     double StraightenedDegrees = 0; // as StraightenPage answers
+    bool StreaksErased = false;     // scanner streaks painted out (ScannerStreaks.h)
     bool Deshaded = false;          // as EvenOutShading answers
     bool LinesStraightened = false; // as StraightenBentLines answers
     bool Upright = false;           // as IsUprightText answers, when asked
 };
-// StraightenPage, then EvenOutShading, then StraightenBentLines, then (when
+// Scanner streaks erased, then StraightenPage, then EvenOutShading, then StraightenBentLines, then (when
 // testUpright) the upright test on the page as they left it, on one
 // black-and-white form of the page image for all of them (made again only
 // when the image changed).

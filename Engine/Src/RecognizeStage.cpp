@@ -271,12 +271,16 @@ void PreparePageForAnalysis(IBatchPage* page, IAnalysisPage* layoutPage, IPagePr
     // from the image (the analysis then says so in the log).
     if (ownText) {
         EngineHost::MarkJunkFonts(layoutPage, params->GetRecognizerParams());
+        // So is a text layer that an earlier recognition laid over a scan
+        // when it does not say what the scan shows.
+        EngineHost::MarkTextLayerOffTheInk(layoutPage, params->GetRecognizerParams());
     }
     // A curled or photographed page is read with its lines straightened.
     const CScanPreparation prepared = PrepareScan(layoutPage, analyzer, !ownText && HasAscenderScriptsOnly(params));
     if (auto* batchPage = dynamic_cast<CBatchPage*>(page)) {
-        // Neither replaced image is made again from the file.
-        batchPage->SetPrepared(prepared.StraightenedDegrees, prepared.LinesStraightened || prepared.Deshaded);
+        // No such replaced image is made again from the file.
+        batchPage->SetPrepared(prepared.StraightenedDegrees,
+                               prepared.LinesStraightened || prepared.Deshaded || prepared.StreaksErased);
     }
     const bool check = !ownText && !prepared.Upright;
     params->GetPageFlags()->ModifyAttributes(check ? 0 : orientationCheckFlag, check ? orientationCheckFlag : 0);

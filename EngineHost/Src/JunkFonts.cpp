@@ -5,6 +5,12 @@
 // reading a few of them from the page image tells whether the drawing spells
 // real words. Only then is the font's text given up: a font of names, codes
 // or another language reads no better from the image and keeps its text.
+//
+// A scan can bring the text layer of an earlier recognition: text over the
+// scanned picture, drawn invisible, that may belong to another page or be
+// read badly. Its words are real words, so the dictionary does not tell; a
+// few of them are read from the image under them and compared, and a layer
+// whose words mostly differ from the ink is given up as a whole.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -31,6 +37,8 @@ constexpr int32_t unreadableCharFlag = 0x2;
 constexpr size_t leastWords = 8;
 // Words read from the image for the check (spread over the font's words).
 constexpr size_t sampledWords = 12;
+// A text layer over a scan with fewer words than this is left as it is.
+constexpr size_t leastLayerWords = 3;
 
 bool IsLetter(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
@@ -84,11 +92,47 @@ std::u32string RunText(const CPageTextRun& run) {
     return text;
 }
 
-struct CFontWords {
+// Text runs of the page, with those whose text has a word core to compare
+// (a run with a character marked unreadable has none).
+struct CRunWords {
     std::vector<CPageTextRun*> runs;
-    std::vector<CPageTextRun*> words; // runs whose text has a word core
+    std::vector<CPageTextRun*> words;
     std::vector<std::string> cores;
+
+    void Add(CPageTextRun* run) {
+        runs.push_back(run);
+        const bool flagged = std::any_of(run->chars.begin(), run->chars.end(),
+                                         [](const CPageCharRecord& c) { return (c.Flags & unreadableCharFlag) != 0; });
+        std::string core = flagged ? std::string() : WordCore(RunText(*run));
+        if (!core.empty()) {
+            words.push_back(run);
+            cores.push_back(std::move(core));
+        }
+    }
+    // Marks every character of the runs unreadable.
+    void MarkUnreadable() {
+        for (CPageTextRun* run : runs) {
+            for (CPageCharRecord& record : run->chars) {
+                record.Flags |= unreadableCharFlag;
+            }
+        }
+    }
 };
+
+// Calls take with every text run of the page's own objects.
+template <class F>
+void ForEachRun(IPageObjectSource* objects, F take) {
+    IObjectCollection* blocks = objects->GetTextBlocks();
+    for (int b = 0; b < blocks->GetCount(); b++) {
+        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
+        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
+        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
+            if (auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r))) {
+                take(run);
+            }
+        }
+    }
+}
 
 std::u32string FromUtf8(const char* text) {
     std::u32string out;
@@ -127,7 +171,86 @@ std::string ReadWord(tesseract::TessBaseAPI& engine, const CGrayPixels& page, co
     return text ? WordCore(FromUtf8(text.get())) : std::string();
 }
 
+// Whether the own objects hold a picture under most of the page (a scan):
+// one raster covering at least four fifths of the page's area.
+bool LiesOverAScan(IPageObjectSource* objects) {
+    const OxObj::CRect page = objects->GetPageRect();
+    const int64_t pageArea = int64_t(page.Width()) * page.Height();
+    IObjectCollection* rasters = objects->GetRasters();
+    for (int i = 0; rasters != nullptr && i < rasters->GetCount(); i++) {
+        auto* raster = dynamic_cast<IPageImageObject*>(rasters->GetItem(i));
+        if (raster == nullptr) {
+            continue;
+        }
+        OxObj::CRect covered = raster->GetRect();
+        covered.Intersect(covered, page);
+        if (!covered.IsEmpty() && 5 * int64_t(covered.Width()) * covered.Height() >= 4 * pageArea) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The edits (insertions, deletions, replacements of bytes) that turn one text into the other.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); i++) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); j++) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A layer's word agrees with the word read under it when at most a quarter
+// of its letters (and at least one) differ, case aside: a recogniser's
+// slips, not another word.
+bool Agrees(const std::string& own, const std::string& read) {
+    return !read.empty() && 4 * EditDistance(Lowered(own), Lowered(read)) <= std::max<size_t>(4, own.size());
+}
+
 } // namespace
+
+int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
+    if (page == nullptr || params == nullptr || page->GetOwnObjects() == nullptr ||
+        !LiesOverAScan(page->GetOwnObjects())) {
+        return 0;
+    }
+    CRunWords layer;
+    ForEachRun(page->GetOwnObjects(), [&](CPageTextRun* run) { layer.Add(run); });
+    const size_t count = layer.words.size();
+    if (count < leastLayerWords) {
+        return 0;
+    }
+    tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(CTesseractSession::LanguageSet(params));
+    Image::IImage* image = page->GetImageDocument()->GetImage();
+    const CGrayPixels pixels = CGrayPixels::FromImage(image);
+    const int resolution = image->GetInfo()->GetHorizontalResolution();
+    const size_t sample = std::min(sampledWords, count);
+    size_t agreeing = 0;
+    for (size_t i = 0; i < sample; i++) {
+        const size_t at = i * count / sample;
+        agreeing += Agrees(layer.cores[at], ReadWord(engine, pixels, layer.words[at]->rect, resolution)) ? 1 : 0;
+    }
+    if (2 * agreeing >= sample) {
+        return 0;
+    }
+    layer.MarkUnreadable();
+    return static_cast<int>(layer.runs.size());
+}
 
 int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
     if (page == nullptr || params == nullptr) {
@@ -137,29 +260,10 @@ int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
     if (objects == nullptr) {
         return 0;
     }
-    std::map<std::string, CFontWords> fonts;
-    IObjectCollection* blocks = objects->GetTextBlocks();
-    for (int b = 0; b < blocks->GetCount(); b++) {
-        auto* block = dynamic_cast<IPageTextBlock*>(blocks->GetItem(b));
-        IObjectCollection* runs = block != nullptr ? block->GetRuns() : nullptr;
-        for (int r = 0; runs != nullptr && r < runs->GetCount(); r++) {
-            auto* run = dynamic_cast<CPageTextRun*>(runs->GetItem(r));
-            if (run == nullptr) {
-                continue;
-            }
-            const std::string font = run->GetAttributes() ? run->GetAttributes()->GetFontName().ToUtf8() : "";
-            CFontWords& words = fonts[font];
-            words.runs.push_back(run);
-            const bool flagged = std::any_of(run->chars.begin(), run->chars.end(), [](const CPageCharRecord& c) {
-                return (c.Flags & unreadableCharFlag) != 0;
-            });
-            std::string core = flagged ? std::string() : WordCore(RunText(*run));
-            if (!core.empty()) {
-                words.words.push_back(run);
-                words.cores.push_back(std::move(core));
-            }
-        }
-    }
+    std::map<std::string, CRunWords> fonts;
+    ForEachRun(objects, [&](CPageTextRun* run) {
+        fonts[run->GetAttributes() ? run->GetAttributes()->GetFontName().ToUtf8() : ""].Add(run);
+    });
     const bool anyToJudge = std::any_of(fonts.begin(), fonts.end(),
                                         [](const auto& font) { return font.second.words.size() >= leastWords; });
     if (!anyToJudge) {
@@ -195,11 +299,7 @@ int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {
         if (read < 3 || 2 * static_cast<size_t>(read) < sample) {
             continue;
         }
-        for (CPageTextRun* run : font.runs) {
-            for (CPageCharRecord& record : run->chars) {
-                record.Flags |= unreadableCharFlag;
-            }
-        }
+        font.MarkUnreadable();
         marked++;
     }
     return marked;

@@ -245,25 +245,33 @@ private:
         }
     }
 
-    static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
-        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r><w:rPr>";
+    // A run's properties in the paragraph's face, size and colour, bold and
+    // italic as asked.
+    static std::string RunProperties(const CDocParagraph& paragraph, bool bold, bool italic) {
+        std::string properties = "<w:rPr>";
         if (const char* face = FaceOf(paragraph.Family)) {
-            run += std::string("<w:rFonts w:ascii=\"") + face + "\" w:hAnsi=\"" + face + "\" w:cs=\"" + face + "\"/>";
+            properties +=
+                    std::string("<w:rFonts w:ascii=\"") + face + "\" w:hAnsi=\"" + face + "\" w:cs=\"" + face + "\"/>";
         }
-        if (paragraph.Bold) {
-            run += "<w:b/>";
+        if (bold) {
+            properties += "<w:b/>";
         }
-        if (paragraph.Italic) {
-            run += "<w:i/>";
+        if (italic) {
+            properties += "<w:i/>";
         }
         if (paragraph.Stamp) {
-            run += "<w:color w:val=\"" + RgbHex(paragraph.Color) + "\"/>";
+            properties += "<w:color w:val=\"" + RgbHex(paragraph.Color) + "\"/>";
         }
-        run += "<w:sz w:val=\"" + std::to_string(std::lround(paragraph.FontSize * 2)) + "\"/>";
+        properties += "<w:sz w:val=\"" + std::to_string(std::lround(paragraph.FontSize * 2)) + "\"/>";
         if (paragraph.Underline) {
-            run += "<w:u w:val=\"single\"/>";
+            properties += "<w:u w:val=\"single\"/>";
         }
-        run += "</w:rPr>";
+        return properties + "</w:rPr>";
+    }
+
+    static std::string Paragraph(const CDocParagraph& paragraph, int resolution) {
+        std::string run = "<w:p>" + ParagraphProperties(paragraph, resolution) + "<w:r>" +
+                          RunProperties(paragraph, paragraph.Bold, paragraph.Italic);
         if (paragraph.LeaderTab > 0) {
             // The entry's title, the tab whose leader draws the dots, its number.
             run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.EntryTitle()) + "</w:t><w:tab/><w:t>" +
@@ -278,8 +286,17 @@ private:
             }
             return run + "</w:r></w:p>";
         }
-        run += "<w:t xml:space=\"preserve\">" + CTextEncoding::Xml(paragraph.ItemText()) + "</w:t></w:r></w:p>";
-        return run;
+        // Words in bold or italic among plain ones: a run for each stretch of one style.
+        const std::vector<CDocParagraph::CSpan> spans = paragraph.ItemSpans();
+        if (spans.empty()) {
+            return run + "<w:t xml:space=\"preserve\"></w:t></w:r></w:p>";
+        }
+        run = "<w:p>" + ParagraphProperties(paragraph, resolution);
+        for (const CDocParagraph::CSpan& span : spans) {
+            run += "<w:r>" + RunProperties(paragraph, span.Bold, span.Italic) + "<w:t xml:space=\"preserve\">" +
+                   CTextEncoding::Xml(span.Text) + "</w:t></w:r>";
+        }
+        return run + "</w:p>";
     }
 
     void WriteTable(const CDocTable& table) {

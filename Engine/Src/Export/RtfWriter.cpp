@@ -304,7 +304,16 @@ private:
                 out += (i > 0 ? "\\line " : " ") + Escaped(lines[i]);
             }
         } else {
-            out += " " + Escaped(paragraph.Text());
+            out += " ";
+            // Words in bold or italic among plain ones: a group for each such stretch.
+            for (const CDocParagraph::CSpan& span : paragraph.TextSpans()) {
+                const bool styled = span.Bold != paragraph.Bold || span.Italic != paragraph.Italic;
+                if (styled) {
+                    out += std::string("{") + (span.Bold ? "\\b" : "\\b0") + (span.Italic ? "\\i" : "\\i0") + " ";
+                }
+                out += Escaped(span.Text);
+                out += styled ? "}" : "";
+            }
         }
         out += inTable ? "\\par\n" : "\\par}\n";
     }

@@ -40,7 +40,7 @@ CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi) {
 
 void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) { WritePicturePdf(path, grey, dpi); }
 
-void WritePicturePdf(const std::string& path, PIX* picture, int dpi) {
+void WritePicturePdf(const std::string& path, PIX* picture, int dpi, const std::string& hiddenText) {
     l_uint8* jpeg = nullptr;
     size_t size = 0;
     pixWriteMemJpeg(&jpeg, &size, picture, jpegQuality, 0);
@@ -54,17 +54,21 @@ void WritePicturePdf(const std::string& path, PIX* picture, int dpi) {
         return std::string(text);
     };
     const std::string width = points(pixGetWidth(picture)), height = points(pixGetHeight(picture));
-    const std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    std::string content = "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q\n";
+    if (!hiddenText.empty()) {
+        content += "3 Tr\n" + hiddenText;
+    }
     WritePdfObjects(path,
                     {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
-                             "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                             "] /Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >> /Contents 4 0 R >>",
                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
                      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixGetWidth(picture)) + " /Height " +
                              std::to_string(pixGetHeight(picture)) +
                              (pixGetDepth(picture) == 32 ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray") +
                              " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(data.size()) +
-                             " >>\nstream\n" + data + "\nendstream"});
+                             " >>\nstream\n" + data + "\nendstream",
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 } // namespace EngineTesting

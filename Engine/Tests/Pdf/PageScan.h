@@ -23,7 +23,9 @@ CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi);
 // Writes a PDF of one page as large as the picture at dpi, the picture on it
 // as a JPEG.
 void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi);
-// The same for an 8-bit grey or a 32-bit colour picture (a colour scan).
-void WritePicturePdf(const std::string& path, PIX* picture, int dpi);
+// The same for an 8-bit grey or a 32-bit colour picture (a colour scan);
+// hiddenText, when given, is content drawn over the picture invisible (text
+// render mode 3), with /F1 Helvetica: the text layer of an earlier recognition.
+void WritePicturePdf(const std::string& path, PIX* picture, int dpi, const std::string& hiddenText = std::string());
 
 } // namespace EngineTesting

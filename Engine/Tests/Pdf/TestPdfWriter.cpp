@@ -9,25 +9,63 @@ namespace EngineTesting {
 
 namespace {
 
-// The fonts /F2 and /F3 where the content uses them (their objects follow
-// the pages' and the pattern's).
-std::string MoreFonts(const std::string& content, size_t pageCount) {
+// The fonts /F2 to /F5 where the content uses them (their objects follow
+// the pages' and the pattern's: /F2, /F3, /F2's text map when it has one,
+// /F4, /F5).
+std::string MoreFonts(const std::string& content, size_t pageCount, bool mappedF2) {
     std::string fonts;
-    if (content.find("/F2 ") != std::string::npos) {
-        fonts += " /F2 " + std::to_string(5 + 2 * pageCount) + " 0 R";
-    }
-    if (content.find("/F3 ") != std::string::npos) {
-        fonts += " /F3 " + std::to_string(6 + 2 * pageCount) + " 0 R";
+    const size_t first = 5 + 2 * pageCount;
+    const size_t boldAndOblique = first + (mappedF2 ? 3 : 2);
+    const std::pair<const char*, size_t> named[] = {
+            {"/F2", first}, {"/F3", first + 1}, {"/F4", boldAndOblique}, {"/F5", boldAndOblique + 1}};
+    for (const auto& [name, object] : named) {
+        if (content.find(std::string(name) + " ") != std::string::npos) {
+            fonts += std::string(" ") + name + " " + std::to_string(object) + " 0 R";
+        }
     }
     return fonts;
 }
 
+// /F2's text map as ranges and their count; empty when no page asks for one.
+std::pair<std::string, int> F2TextMap(const std::vector<CTestPage>& pages) {
+    for (const CTestPage& p : pages) {
+        if (p.scrambledF2) {
+            return {"<20> <20> <0020> <41> <59> <0042> <61> <79> <0062>", 3};
+        }
+        if (!p.f2TextMap.empty()) {
+            return {p.f2TextMap, static_cast<int>(std::count(p.f2TextMap.begin(), p.f2TextMap.end(), '<')) / 3};
+        }
+    }
+    return {std::string(), 0};
+}
+
 } // namespace
+
+CTestPage BoldAndItalicPage(std::string& text) {
+    CTestPage page;
+    page.width = 612;
+    page.height = 792;
+    page.content = "BT /F4 18 Tf 60 720 Td (Harbour Notes) Tj ET\n"
+                   "BT /F1 12 Tf 16 TL 60 690 Td "
+                   "(The harbour master said the answer was ) Tj /F5 12 Tf (simply) Tj /F1 12 Tf "
+                   "( that the boats) Tj T* "
+                   "(had left before the storm came in from the north, and the) Tj T* "
+                   "(fishermen would return when the ) Tj /F5 12 Tf (wind settled) Tj /F1 12 Tf "
+                   "( over the bay.) Tj T* T* "
+                   "/F4 12 Tf (Letters arrive twice a week by the river road.) Tj T* "
+                   "/F1 12 Tf (The market opens at eight and closes when the bread is sold.) Tj ET\n";
+    text = "Harbour Notes The harbour master said the answer was simply that the boats had left before the storm "
+           "came in from the north, and the fishermen would return when the wind settled over the bay. Letters "
+           "arrive twice a week by the river road. The market opens at eight and closes when the bread is sold.";
+    return page;
+}
 
 void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content
     // per page, then the tiling pattern /P1 (a 2-point square every 4 points)
-    // and the fonts /F2 and /F3.
+    // and the fonts /F2 to /F5.
+    const auto [ranges, rangeCount] = F2TextMap(pages);
+    const bool mapped = rangeCount > 0;
     std::vector<std::string> objects;
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
@@ -41,7 +79,7 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
         objects.push_back(
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
                 std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotate) +
-                " /Resources << /Font << /F1 3 0 R" + MoreFonts(page.content, pages.size()) +
+                " /Resources << /Font << /F1 3 0 R" + MoreFonts(page.content, pages.size(), mapped) +
                 " >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB "
                 "/Coords [0 0 72 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
                 "/Pattern << /P1 " +
@@ -63,21 +101,6 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
     objects.push_back("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
                       "/Resources << >> /Length " +
                       std::to_string(cell.size()) + " >>\nstream\n" + cell + "endstream");
-    std::string ranges;
-    int rangeCount = 0;
-    for (const CTestPage& p : pages) {
-        if (p.scrambledF2) {
-            ranges = "<20> <20> <0020> <41> <59> <0042> <61> <79> <0062>";
-            rangeCount = 3;
-            break;
-        }
-        if (!p.f2TextMap.empty()) {
-            ranges = p.f2TextMap;
-            rangeCount = static_cast<int>(std::count(ranges.begin(), ranges.end(), '<')) / 3;
-            break;
-        }
-    }
-    const bool mapped = rangeCount > 0;
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman" +
                       (mapped ? " /ToUnicode " + std::to_string(objects.size() + 3) + " 0 R" : std::string()) + " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
@@ -91,6 +114,8 @@ void WritePdf(const std::string& path, const std::vector<CTestPage>& pages) {
                                 "endcmap CMapName currentdict /CMap defineresource pop end end\n";
         objects.push_back(PdfStream("", map));
     }
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Oblique >>");
     WritePdfObjects(path, objects);
 }
 

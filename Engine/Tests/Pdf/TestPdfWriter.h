@@ -13,7 +13,8 @@ struct CTestPage {
     bool redBox = false; // a red square in the lower left corner
     int rotate = 0;      // the page's /Rotate
     // More content operators; the page's resources hold the fonts /F1
-    // (Helvetica), /F2 (Times-Roman) and /F3 (Courier), the shading /Sh1 (red
+    // (Helvetica), /F2 (Times-Roman), /F3 (Courier), /F4 (Helvetica-Bold)
+    // and /F5 (Helvetica-Oblique), the shading /Sh1 (red
     // to blue, left to right) and the tiling pattern /P1.
     std::string content;
     // /F2's text map gives each letter but z as the next one ("Uif" for
@@ -23,6 +24,11 @@ struct CTestPage {
     // gives the capitals private-use codes), the same for every page.
     std::string f2TextMap;
 };
+
+// A letter-size page of a heading in bold (/F4, 18 points) over prose in /F1
+// (12 points) with "simply" and "wind settled" in /F5 (oblique), a line of
+// its own in bold and a plain last line; text: what it shows.
+CTestPage BoldAndItalicPage(std::string& text);
 
 // Writes a PDF of the pages.
 void WritePdf(const std::string& path, const std::vector<CTestPage>& pages);

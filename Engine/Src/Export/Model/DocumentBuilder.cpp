@@ -12,6 +12,7 @@
 #include "Host/MarkedAreas.h"
 #include "FontFamily.h"
 #include "FontSizeMeter.h"
+#include "FontStyle.h"
 #include "PageLayout.h"
 #include "PageRaster.h"
 #include "PictureEnhancer.h"
@@ -464,6 +465,8 @@ std::vector<CDocParagraph> ParagraphsOfWords(std::vector<COwnWord*> words, const
         for (COwnWord* word : lines[l]) {
             counts[static_cast<int>(word->Family)]++;
             line.Words.push_back(word->Word);
+            line.Words.back().Bold = word->Bold;
+            line.Words.back().Italic = word->Italic;
             allBold = allBold && word->Bold;
             allItalic = allItalic && word->Italic;
             if (word->FontSize > 0) {
@@ -558,6 +561,11 @@ public:
         }
         if (findFaces) {
             GiveUntoldFaces(items);
+            // A scan's words in bold and italic, as its strokes show them (a
+            // page's own words have them from their fonts).
+            if (!ownText) {
+                CFontStyleFinder::MarkWords(ParagraphsOf(items), Raster(), resolution);
+            }
         }
         // Redacted content goes first: nothing inside a redacted area reaches a
         // picture's description or a caption either.
@@ -585,6 +593,11 @@ private:
     // Paragraphs whose letters are too few to tell their face (a short line
     // of an address, a date) take the face of the page's other text.
     static void GiveUntoldFaces(std::vector<CPlacedItem>& items) {
+        CFontFamilyFinder::GiveUntoldFaces(ParagraphsOf(items));
+    }
+
+    // The paragraphs of the items, those of table cells too.
+    static std::vector<CDocParagraph*> ParagraphsOf(std::vector<CPlacedItem>& items) {
         std::vector<CDocParagraph*> paragraphs;
         for (CPlacedItem& placed : items) {
             if (auto* paragraph = std::get_if<CDocParagraph>(&placed.Item)) {
@@ -597,7 +610,7 @@ private:
                 }
             }
         }
-        CFontFamilyFinder::GiveUntoldFaces(paragraphs);
+        return paragraphs;
     }
 
     std::vector<CDocParagraph> TextOf(IHostText* text, const OxObj::CRect& rect) {
@@ -1243,7 +1256,9 @@ private:
     void AddLooseWords(std::vector<CPlacedItem>& items) {
         std::vector<COwnWord*> loose;
         for (COwnWord& word : ownWords) {
-            if (!word.Used) {
+            // A word whose characters are not the letters drawn stays out:
+            // the blocks over its ink hold what the image reads there.
+            if (!word.Used && !word.Unreadable) {
                 loose.push_back(&word);
             }
         }

@@ -63,27 +63,86 @@ std::u16string CDocLine::Text() const {
     return text;
 }
 
-std::u16string CDocParagraph::Text() const {
+namespace {
+
+// Style bits of a character of a paragraph's text.
+constexpr unsigned char boldStyle = 0x1;
+constexpr unsigned char italicStyle = 0x2;
+
+unsigned char StyleOf(const CDocWord& word) {
+    return static_cast<unsigned char>((word.Bold ? boldStyle : 0) | (word.Italic ? italicStyle : 0));
+}
+
+// A paragraph's text with the style bits of each of its characters.
+struct CStyledText {
     std::u16string text;
-    for (const CDocLine& line : Lines) {
-        const std::u16string piece = line.Text();
-        if (piece.empty()) {
-            continue;
-        }
-        if (!text.empty()) {
-            if (text.back() == softHyphen) {
-                text.pop_back();
-            } else if (text.back() != u'-' || text.size() < 2 || text[text.size() - 2] == u' ') {
-                text += u' ';
+    std::vector<unsigned char> styles;
+
+    void Append(char16_t code, unsigned char style) {
+        text.push_back(code);
+        styles.push_back(style);
+    }
+    void PopBack() {
+        text.pop_back();
+        styles.pop_back();
+    }
+};
+
+// The lines joined by spaces, as CDocParagraph::Text describes; a space
+// between words has the style bits both words share.
+CStyledText StyledTextOf(const std::vector<CDocLine>& lines) {
+    CStyledText styled;
+    unsigned char before = 0;
+    for (const CDocLine& line : lines) {
+        bool lineStarted = false;
+        for (const CDocWord& word : line.Words) {
+            const unsigned char style = StyleOf(word);
+            if (!lineStarted && !styled.text.empty() && !word.Text.empty()) {
+                // The line's first word: joined to the line before it.
+                if (styled.text.back() == softHyphen) {
+                    styled.PopBack();
+                } else if (styled.text.back() != u'-' || styled.text.size() < 2 ||
+                           styled.text[styled.text.size() - 2] == u' ') {
+                    styled.Append(u' ', before & style);
+                }
+            } else if (lineStarted) {
+                styled.Append(u' ', before & style);
             }
+            if (word.Text.empty() && !lineStarted) {
+                continue;
+            }
+            for (char16_t code : word.Text) {
+                styled.Append(code, style);
+            }
+            lineStarted = true;
+            before = style;
         }
-        text += piece;
     }
     // A word broken at the paragraph's last line has no half to join: its hyphen shows.
-    if (!text.empty() && text.back() == softHyphen) {
-        text.back() = u'-';
+    if (!styled.text.empty() && styled.text.back() == softHyphen) {
+        styled.text.back() = u'-';
     }
-    return text;
+    return styled;
+}
+
+} // namespace
+
+std::u16string CDocParagraph::Text() const { return StyledTextOf(Lines).text; }
+
+std::vector<CDocParagraph::CSpan> CDocParagraph::SpansFrom(size_t start) const {
+    const CStyledText styled = StyledTextOf(Lines);
+    const unsigned char own = static_cast<unsigned char>((Bold ? boldStyle : 0) | (Italic ? italicStyle : 0));
+    std::vector<CSpan> spans;
+    for (size_t i = start; i < styled.text.size(); i++) {
+        const unsigned char style = styled.styles[i] | own;
+        const bool bold = (style & boldStyle) != 0;
+        const bool italic = (style & italicStyle) != 0;
+        if (spans.empty() || spans.back().Bold != bold || spans.back().Italic != italic) {
+            spans.push_back({std::u16string(), bold, italic});
+        }
+        spans.back().Text.push_back(styled.text[i]);
+    }
+    return spans;
 }
 
 std::vector<std::u16string> CDocParagraph::LineTexts() const {

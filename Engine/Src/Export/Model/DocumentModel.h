@@ -16,6 +16,8 @@ struct CDocWord {
     std::u16string Text;
     OxObj::CRect Rect;               // empty when the recogniser gave no position
     std::vector<OxObj::CRect> Chars; // each character's ink, where the recogniser placed them
+    bool Bold = false;               // set in a bold or italic face, as its font or its strokes show
+    bool Italic = false;
 };
 
 struct CDocLine {
@@ -95,9 +97,25 @@ struct CDocParagraph {
     bool InFrameOfItsLines() const { return KeepsLines && !Frame.IsEmpty(); }
     // Of a list item: its text after the bullet.
     std::u16string ItemText() const;
+    // A stretch of text set in one style.
+    struct CSpan {
+        std::u16string Text;
+        bool Bold = false;
+        bool Italic = false;
+    };
+    // Text() in stretches of one style: a word is bold (italic) when it or
+    // the whole paragraph is, a space between two words takes the style both
+    // share.
+    std::vector<CSpan> TextSpans() const { return SpansFrom(0); }
+    // ItemText() in such stretches.
+    std::vector<CSpan> ItemSpans() const { return SpansFrom(Text().size() - ItemText().size()); }
     // Of a contents entry: the words before the leader, and the page number.
     std::u16string EntryTitle() const;
     std::u16string EntryNumber() const;
+
+private:
+    // The stretches of Text() from the character at start on.
+    std::vector<CSpan> SpansFrom(size_t start) const;
 };
 
 // A colour 0x00BBGGRR as six hexadecimal digits red, green, blue ("1F4E79").

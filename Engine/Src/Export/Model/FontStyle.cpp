@@ -1,0 +1,167 @@
+#include "FontStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FontSizeMeter.h"
+
+namespace Engine::Export {
+
+namespace {
+
+// A word's stroke share this many times the page's middle one is bold: a
+// bold face's stems are about one and a half to two times its regular face's.
+constexpr double boldStrokeRatio = 1.3;
+// Words measured on the page before the middle share means anything.
+constexpr size_t leastMeasuredWords = 6;
+// Words of fewer characters are too short to measure.
+constexpr size_t leastMeasuredLetters = 3;
+// The slants looked at (shift per pixel up): upright, leaning back a little,
+// and the lean of oblique and italic faces (about 8 to 17 degrees).
+constexpr double slants[] = {-0.1, 0.0, 0.1, 0.2, 0.3};
+// A word whose ink stands most upright sheared back by at least this slant leans.
+constexpr double italicSlant = 0.15;
+
+OxObj::CRect InsidePage(const CDocWord& word, const CPageRaster& page) {
+    OxObj::CRect rect = word.Rect;
+    rect.Intersect(rect, OxObj::CRect(0, 0, page.Width(), page.Height()));
+    return rect;
+}
+
+bool Measurable(const CDocWord& word) { return word.Text.size() >= leastMeasuredLetters && !word.Rect.IsEmpty(); }
+
+// The style of words too short to measure from the words beside them.
+void StyleShortWords(std::vector<CDocWord*>& words, const std::vector<bool>& measured) {
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            continue;
+        }
+        const CDocWord* before = nullptr;
+        const CDocWord* after = nullptr;
+        for (size_t j = i; j-- > 0;) {
+            if (measured[j]) {
+                before = words[j];
+                break;
+            }
+        }
+        for (size_t j = i + 1; j < words.size(); j++) {
+            if (measured[j]) {
+                after = words[j];
+                break;
+            }
+        }
+        if (before != nullptr && after != nullptr) {
+            words[i]->Bold = before->Bold && after->Bold;
+            words[i]->Italic = before->Italic && after->Italic;
+        } else if (before != nullptr || after != nullptr) {
+            const CDocWord* beside = before != nullptr ? before : after;
+            words[i]->Bold = beside->Bold;
+            words[i]->Italic = beside->Italic;
+        }
+    }
+}
+
+} // namespace
+
+double CFontStyleFinder::StrokeShare(const CDocWord& word, const CPageRaster& page, double emPixels) {
+    const OxObj::CRect rect = InsidePage(word, page);
+    if (rect.IsEmpty() || emPixels <= 0) {
+        return 0;
+    }
+    long ink = 0;
+    long edges = 0;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        for (int x = rect.left; x < rect.right; x++) {
+            const bool dark = page.IsDark(x, y);
+            ink += dark ? 1 : 0;
+            // Edges to the right and below; the rectangle's own sides count where ink meets them.
+            edges += dark != page.IsDark(x + 1, y) ? 1 : 0;
+            edges += dark != page.IsDark(x, y + 1) ? 1 : 0;
+            edges += x == rect.left && dark ? 1 : 0;
+            edges += y == rect.top && dark ? 1 : 0;
+        }
+    }
+    return edges > 0 ? 2.0 * ink / edges / emPixels : 0;
+}
+
+double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
+    const OxObj::CRect rect = InsidePage(word, page);
+    if (rect.IsEmpty()) {
+        return 0;
+    }
+    const int height = rect.Height();
+    double bestSlant = 0;
+    double bestScore = -1;
+    for (double slant : slants) {
+        // Columns of ink with every row shifted back by the slant times its height above the bottom.
+        const int reach = static_cast<int>(std::ceil(std::abs(slant) * height));
+        std::vector<long> columns(static_cast<size_t>(rect.Width() + 2 * reach + 1), 0);
+        for (int y = rect.top; y < rect.bottom; y++) {
+            const int shift = static_cast<int>(std::lround(slant * (rect.bottom - 1 - y)));
+            for (int x = rect.left; x < rect.right; x++) {
+                if (page.IsDark(x, y)) {
+                    columns[static_cast<size_t>(x - rect.left - shift + reach)]++;
+                }
+            }
+        }
+        double score = 0;
+        for (long count : columns) {
+            score += static_cast<double>(count) * count;
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            bestSlant = slant;
+        }
+    }
+    return bestSlant;
+}
+
+void CFontStyleFinder::MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageRaster& page,
+                                 int resolution) {
+    std::vector<CDocWord*> words;
+    std::vector<double> shares;
+    std::vector<bool> measured;
+    std::vector<double> measuredShares;
+    for (CDocParagraph* paragraph : paragraphs) {
+        const double em = paragraph->FontSize * resolution / 72.0;
+        for (CDocLine& line : paragraph->Lines) {
+            for (CDocWord& word : line.Words) {
+                const bool measurable = Measurable(word);
+                const double share = measurable ? StrokeShare(word, page, em) : 0;
+                words.push_back(&word);
+                shares.push_back(share);
+                measured.push_back(measurable && share > 0);
+                if (measured.back()) {
+                    measuredShares.push_back(share);
+                }
+            }
+        }
+    }
+    if (measuredShares.size() < leastMeasuredWords) {
+        return;
+    }
+    const double middle = Median(measuredShares);
+    for (size_t i = 0; i < words.size(); i++) {
+        if (measured[i]) {
+            words[i]->Bold = shares[i] >= boldStrokeRatio * middle;
+            words[i]->Italic = Slant(*words[i], page) >= italicSlant;
+        }
+    }
+    StyleShortWords(words, measured);
+    for (CDocParagraph* paragraph : paragraphs) {
+        bool any = false;
+        bool bold = true;
+        bool italic = true;
+        for (const CDocLine& line : paragraph->Lines) {
+            for (const CDocWord& word : line.Words) {
+                any = true;
+                bold = bold && word.Bold;
+                italic = italic && word.Italic;
+            }
+        }
+        paragraph->Bold = any && bold;
+        paragraph->Italic = any && italic;
+    }
+}
+
+} // namespace Engine::Export

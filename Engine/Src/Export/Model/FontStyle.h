@@ -1,0 +1,42 @@
+// Bold and italic words of recognised text, found from what the page shows.
+//
+// Bold: a bold face draws its strokes far heavier than the regular face of
+// its family at the same size. A word's stroke width is measured as twice
+// its ink over the edges of its ink (a stroke of width w and length l has
+// ink w * l and edges 2 * l along its sides) and taken as a share of the
+// em of its paragraph's size, so that a larger heading is not bold for its
+// size alone; a word whose share stands well above the middle share of the
+// page's words is bold. A page set all in bold shows no such difference and
+// keeps its text plain.
+//
+// Italic: the strokes of an italic or oblique face lean to the right. The
+// word's ink is sheared back by a few slants; where its stems stand upright
+// its columns of ink are the most uneven (the stems pile up in few columns),
+// and a word that is most uneven when sheared back by a clear slant leans.
+//
+// Words too short to measure (of one or two characters) take the style of
+// the words on both sides of them when those agree. A paragraph is bold
+// (italic) when all its words are.
+#pragma once
+
+#include <vector>
+
+#include "DocumentModel.h"
+#include "PageRaster.h"
+
+namespace Engine::Export {
+
+class CFontStyleFinder {
+public:
+    // Marks the words of the paragraphs bold and italic as the page's pixels
+    // show them (the paragraphs' sizes give the em); the paragraphs of all
+    // their words so become bold or italic paragraphs.
+    static void MarkWords(const std::vector<CDocParagraph*>& paragraphs, const CPageRaster& page, int resolution);
+    // A word's stroke width as a share of the em (0 when it shows no ink).
+    static double StrokeShare(const CDocWord& word, const CPageRaster& page, double emPixels);
+    // The slant (horizontal shift per pixel up) by which the word's ink
+    // sheared back stands most upright, among the slants looked at.
+    static double Slant(const CDocWord& word, const CPageRaster& page);
+};
+
+} // namespace Engine::Export

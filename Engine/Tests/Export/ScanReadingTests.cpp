@@ -1,0 +1,151 @@
+// Scans read as a reader sees them: a streak the scanner drew through the
+// text costs no letters, the text layer of an earlier recognition is kept
+// only when it says what the scan shows, and words set in bold or italic
+// come out so in the DOCX.
+#include <gtest/gtest.h>
+
+#include <leptonica/allheaders.h>
+
+#include <string>
+#include <vector>
+
+#include "CharacterErrorRate.h"
+#include "ExportFixture.h"
+#include "PageScan.h"
+#include "ScannedPdf.h"
+
+namespace EngineTesting {
+
+namespace {
+
+// A4 at 300 dpi: the prose of ProsePage (14 points, 13 lines from 760 down,
+// 22 apart, lines of about 60 characters).
+constexpr int proseLines = 13;
+constexpr int proseTop = 760;
+constexpr int prosePitch = 22;
+constexpr int proseSize = 14;
+constexpr size_t proseLength = 60;
+constexpr int scanDpi = 300;
+
+CTestPage Prose(int seed, std::string& text) {
+    return ProsePage(proseLines, seed, proseLength, proseSize, proseTop, prosePitch, text);
+}
+
+double ErrorOf(const std::string& expected, const std::string& read) {
+    return EngineHost::Testing::CharacterErrorRate(WordsOf(expected), WordsOf(read));
+}
+
+// The texts of the DOCX of the PDF recognised in English (as TextsOf joins
+// them); empty when the conversion fails.
+std::string DocxTextOf(const std::string& pdf) {
+    CExportFixture fixture(pdf);
+    EXPECT_EQ(fixture.RecognizeInEnglish(), 0u);
+    const std::string docx = fixture.File("page.docx");
+    if (fixture.Export(3, docx) != 0u) {
+        ADD_FAILURE() << "no DOCX of " << pdf;
+        return std::string();
+    }
+    return TextsOf(ReadPackage(docx).at("word/document.xml"), "w:t");
+}
+
+// The words of a DOCX body's runs set bold and those set italic (each run's
+// text split at spaces).
+struct CStyled {
+    std::vector<std::string> bold;
+    std::vector<std::string> italic;
+    std::vector<std::string> plain;
+};
+
+CStyled StyledWords(const std::string& document) {
+    CStyled styled;
+    for (size_t run = document.find("<w:r>"); run != std::string::npos; run = document.find("<w:r>", run + 1)) {
+        const std::string part = document.substr(run, document.find("</w:r>", run) - run);
+        const bool bold = part.find("<w:b/>") != std::string::npos;
+        const bool italic = part.find("<w:i/>") != std::string::npos;
+        const std::string words = WordsOf(TextsOf(part, "w:t"));
+        size_t start = 0;
+        while (start < words.size()) {
+            size_t end = words.find(' ', start);
+            end = end == std::string::npos ? words.size() : end;
+            const std::string word = words.substr(start, end - start);
+            (bold ? styled.bold : italic ? styled.italic : styled.plain).push_back(word);
+            if (bold && italic) {
+                styled.italic.push_back(word);
+            }
+            start = end + 1;
+        }
+    }
+    return styled;
+}
+
+bool Holds(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+} // namespace
+
+TEST(ScanReading, AScannerStreakThroughTheTextCostsNoLetters) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        int at; // the streak's first column or row of the 300 dpi scan
+    };
+    // Down through the middle of the lines, and across through the small
+    // letters of the fourth line (its base line 694 points up the page).
+    const Case cases[] = {{"down the page", true, 1490}, {"across the page", false, (842 - 694 - 4) * scanDpi / 72}};
+    std::string text;
+    const CTestPage page = Prose(11, text);
+    CScratchFolder folder;
+    WritePdf(folder.File("text.pdf"), {page});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scan = folder.File(std::string(c.vertical ? "down" : "across") + ".pdf");
+        WriteScan(folder.File("text.pdf"), scan, scanDpi, 0, 0, [&](PIX* grey) {
+            if (c.vertical) {
+                pixRasterop(grey, c.at, 0, 2, pixGetHeight(grey), PIX_CLR, nullptr, 0, 0);
+            } else {
+                pixRasterop(grey, 0, c.at, pixGetWidth(grey), 2, PIX_CLR, nullptr, 0, 0);
+            }
+        });
+        const std::string read = DocxTextOf(scan);
+        EXPECT_LE(ErrorOf(text, read), 0.01) << WordsOf(read);
+    }
+}
+
+TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
+    std::string text;
+    const CTestPage page = Prose(21, text);
+    CScratchFolder folder;
+    WritePdf(folder.File("text.pdf"), {page});
+    const CPix grey = RenderGreyPage(folder.File("text.pdf"), scanDpi);
+    std::string otherText;
+    struct Case {
+        const char* name;
+        std::string layer;
+    };
+    const Case cases[] = {{"the page's own words", page.content},
+                          {"the words of another page", Prose(57, otherText).content}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scan = folder.File("scan.pdf");
+        WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
+        const std::string read = DocxTextOf(scan);
+        EXPECT_LE(ErrorOf(text, read), 0.02) << WordsOf(read);
+    }
+}
+
+TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocx) {
+    std::string text;
+    const CStyled styled = StyledWords(ConvertedScan(BoldAndItalicPage(text)));
+    for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
+        EXPECT_TRUE(Holds(styled.bold, word)) << word;
+    }
+    for (const char* word : {"simply", "wind", "settled"}) {
+        EXPECT_TRUE(Holds(styled.italic, word)) << word;
+    }
+    for (const char* word : {"harbour", "master", "answer", "boats", "storm", "fishermen", "market", "bread"}) {
+        EXPECT_TRUE(Holds(styled.plain, word)) << word;
+    }
+}
+
+} // namespace EngineTesting

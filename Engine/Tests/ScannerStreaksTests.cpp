@@ -1,0 +1,150 @@
+// Scanner streaks told from rules: a thin line through the letters of a
+// scan is found and painted out (the strokes it crosses kept), a rule between
+// columns or around table cells stays.
+#include <gtest/gtest.h>
+
+#include <leptonica/allheaders.h>
+
+#include <memory>
+
+#include "../Src/ScannerStreaks.h"
+
+namespace EngineTesting {
+
+namespace {
+
+struct CPixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using CPixPtr = std::unique_ptr<PIX, CPixDeleter>;
+
+constexpr int pageWidth = 1200;
+constexpr int pageHeight = 1500;
+constexpr int resolution = 300;
+
+void Ink(PIX* page, int left, int top, int width, int height) {
+    pixRasterop(page, left, top, width, height, PIX_SET, nullptr, 0, 0);
+}
+
+// Lines of "letters" (boxes 24 x 32 drawn with strokes 4 wide: an "o" with a
+// bar across its middle, as many letters cross a streak) between the
+// columns' edges, 60 pixels apart, from the top to 1200.
+void DrawText(PIX* page, int left, int right) {
+    for (int top = 100; top < 1200; top += 60) {
+        for (int x = left; x + 24 <= right; x += 30) {
+            if ((x / 30 + top / 60) % 7 == 3) {
+                continue; // a space between words
+            }
+            Ink(page, x, top, 24, 4);
+            Ink(page, x, top + 14, 24, 4);
+            Ink(page, x, top + 28, 24, 4);
+            Ink(page, x, top, 4, 32);
+            Ink(page, x + 20, top, 4, 32);
+        }
+    }
+}
+
+CPixPtr Page() {
+    CPixPtr page(pixCreate(pageWidth, pageHeight, 1));
+    return page;
+}
+
+} // namespace
+
+TEST(ScannerStreaks, AStreakThroughLettersIsFoundAndARuleIsNot) {
+    struct Case {
+        const char* name;
+        void (*draw)(PIX*);
+        int streaks;
+        bool vertical;
+        int across; // the first line of the streak's band
+    };
+    const Case cases[] = {
+            {"a streak down through the letters",
+             [](PIX* page) {
+                 DrawText(page, 100, 1100);
+                 Ink(page, 617, 0, 2, pageHeight);
+             },
+             1, true, 617},
+            // Right under the letters' top bars: the band takes none of their rows.
+            {"a streak across through a line of letters",
+             [](PIX* page) {
+                 DrawText(page, 100, 1100);
+                 Ink(page, 0, 344, pageWidth, 2);
+             },
+             1, false, 344},
+            {"a rule in the gutter between two columns",
+             [](PIX* page) {
+                 DrawText(page, 100, 560);
+                 DrawText(page, 640, 1100);
+                 Ink(page, 599, 80, 2, 1140);
+             },
+             0, true, 0},
+            {"the rules of a table around its cells",
+             [](PIX* page) {
+                 for (int row = 0; row <= 20; row++) {
+                     Ink(page, 80, 80 + row * 60, 1040, 2);
+                 }
+                 for (int column = 0; column <= 4; column++) {
+                     Ink(page, 80 + column * 260, 80, 2, 1202);
+                 }
+                 for (int row = 0; row < 20; row++) {
+                     for (int column = 0; column < 4; column++) {
+                         Ink(page, 110 + column * 260, 94 + row * 60, 24, 32);
+                     }
+                 }
+             },
+             0, true, 0},
+            {"a rule short of two fifths of the page through letters",
+             [](PIX* page) {
+                 DrawText(page, 100, 1100);
+                 Ink(page, 617, 100, 2, 500);
+             },
+             0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPixPtr page = Page();
+        c.draw(page.get());
+        const std::vector<Engine::CScannerStreak> streaks = Engine::FindScannerStreaks(page.get(), resolution);
+        ASSERT_EQ(streaks.size(), static_cast<size_t>(c.streaks));
+        if (c.streaks > 0) {
+            EXPECT_EQ(streaks[0].Vertical, c.vertical);
+            EXPECT_EQ(streaks[0].AcrossFirst, c.across);
+            EXPECT_EQ(streaks[0].AcrossLast, c.across + 1);
+        }
+    }
+}
+
+TEST(ScannerStreaks, ErasingAStreakKeepsTheStrokesItCrosses) {
+    CPixPtr binary = Page();
+    DrawText(binary.get(), 100, 1100);
+    CPixPtr clean(pixCopy(nullptr, binary.get()));
+    Ink(binary.get(), 617, 0, 2, pageHeight);
+    // The grey scan: paper 230, ink 20.
+    CPixPtr grey(pixConvert1To8(nullptr, binary.get(), 230, 20));
+    const std::vector<Engine::CScannerStreak> streaks = Engine::FindScannerStreaks(binary.get(), resolution);
+    ASSERT_EQ(streaks.size(), 1u);
+    Engine::EraseScannerStreaks(grey.get(), binary.get(), streaks);
+    // The black-and-white form is the clean page again, but for the strokes
+    // the streak runs through (where ink lies on both sides of it).
+    l_int32 same = 0;
+    pixEqual(binary.get(), clean.get(), &same);
+    EXPECT_TRUE(same);
+    l_uint32 value = 0;
+    pixGetPixel(grey.get(), 617, 50, &value);
+    EXPECT_EQ(value, 230u) << "the paper above the text";
+    pixGetPixel(grey.get(), 618, 1300, &value);
+    EXPECT_EQ(value, 230u) << "the paper below the text";
+    // A letter's bar that the streak crosses stays ink in the grey image.
+    bool crossedStrokeKept = false;
+    for (int y = 100; y < 1200 && !crossedStrokeKept; y++) {
+        l_uint32 left = 0, inside = 0;
+        pixGetPixel(grey.get(), 616, y, &left);
+        pixGetPixel(grey.get(), 617, y, &inside);
+        crossedStrokeKept = left == 20 && inside == 20;
+    }
+    EXPECT_TRUE(crossedStrokeKept);
+}
+
+} // namespace EngineTesting
