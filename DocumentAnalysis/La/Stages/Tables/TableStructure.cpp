@@ -1,5 +1,7 @@
 #include "Stages/Tables/TableStructure.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "OxObj/Exception.h"
@@ -107,11 +109,75 @@ void CTableStructure::SetSplitLines(CSplitLineOwner& leftIn, CSplitLineOwner& to
     verticalIn.MoveTo(vertical);
 }
 
+namespace {
+
+// The union of the cell's objects; empty without objects.
+CRectangularArea ObjectsRect(const CTableCell& cell) {
+    CRectangularArea rect;
+    for (const CImageObject* object : cell.Objects) {
+        rect.Union(rect, object->Rect());
+    }
+    return rect;
+}
+
+// Whether a cell below the cell holds objects: its column has contents.
+bool HasContentsBelow(const CTableCell& cell) {
+    OxObj::CArray<CTableCell*> below;
+    cell.GetNeighbours(CS_Bottom, below);
+    for (const CTableCell* neighbour : below) {
+        if (!neighbour->Objects.IsEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the head in the cell spans its neighbour on the side: the
+// neighbour is empty over a column with contents, no rule parts them, and
+// the head's middle lies nearer to the middle of the two than to its own
+// cell's.
+bool SpansNeighbour(const CTableCell& cell, const CRectangularArea& head, int side) {
+    if (cell.GetNeighbourCount(side) != 1 || !cell.IsSideSpannedByNeighbours(side) ||
+        cell.IsSideRuled(side, OxObj::rational(1, 2))) {
+        return false;
+    }
+    const CTableCell& neighbour = *cell.GetSingleNeighbour(side);
+    if (!neighbour.Objects.IsEmpty() || !HasContentsBelow(neighbour)) {
+        return false;
+    }
+    // Middles doubled, so that they stay whole.
+    const int headMiddle = head.left + head.right;
+    const int ownMiddle = cell.left + cell.right;
+    const int joinedMiddle = std::min(cell.left, neighbour.left) + std::max(cell.right, neighbour.right);
+    return std::abs(headMiddle - joinedMiddle) < std::abs(headMiddle - ownMiddle);
+}
+
+} // namespace
+
+void CTableStructure::MergeSpanningHeads() {
+    for (CTableCell* cell = cells->GetFirstCell(); cell != nullptr; cell = cells->GetNextCell(cell)) {
+        if (cell->top != top || cell->bottom >= bottom || !HasContentsBelow(*cell)) {
+            continue;
+        }
+        const CRectangularArea head = ObjectsRect(*cell);
+        if (head.IsEmpty()) {
+            continue;
+        }
+        for (const int side : {CS_Right, CS_Left}) {
+            while (SpansNeighbour(*cell, head, side)) {
+                FrameRectValid = false;
+                cells->MergeWithNeighbours(cell, side);
+            }
+        }
+    }
+}
+
 void CTableStructure::MergeCells() {
     CIrregularTableCellsMerger().Merge(*this);
     if (TableConnections().mergeCommonTextCells != nullptr) {
         TableConnections().mergeCommonTextCells(*this);
     }
+    MergeSpanningHeads();
     CEmptyTableCellsMerger().Merge(*this);
 }
 

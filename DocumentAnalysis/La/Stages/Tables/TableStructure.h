@@ -46,8 +46,13 @@ public:
     // the inner lines (the caller's slots and arrays end empty).
     void SetSplitLines(CSplitLineOwner& left, CSplitLineOwner& top, CSplitLineOwner& right, CSplitLineOwner& bottom,
                        CSplitLineArray& horizontal, CSplitLineArray& vertical);
-    // The irregular-cells, common-text and empty-cells mergers, in this order.
+    // The irregular-cells and common-text mergers, the joining of spanning
+    // heads, and the empty-cells merger, in this order.
     void MergeCells();
+    // A head in the table's top row that stands centred over the empty cells
+    // beside it (a year over its quarters) takes them in, where no rule
+    // parts them and the columns below hold contents.
+    void MergeSpanningHeads();
     // Drops the inner lines no cell bounds any more. Internal error for an unused border.
     void RemoveUnusedSplitLines();
     // Rebuilds every split line's lists of cells before, after and across it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "Tests/DrawnTablePage.h"
 #include "Stages/Tables/TableSplitPointMerging.h"
 #include "TestSupport/InternalErrorCatcher.h"
@@ -13,8 +15,8 @@ struct CGrid {
     CTableBandArray bands;
     CTableStructurePtr structure;
 
-    explicit CGrid(bool ruledColumn, CImageObject* word = nullptr) {
-        if (word != nullptr) {
+    explicit CGrid(bool ruledColumn, std::initializer_list<CImageObject*> words = {}) {
+        for (CImageObject* word : words) {
             objects.AddLast(word);
         }
         structure = new CTableStructure(CRectangularArea(0, 0, 400, 200), 40, TableStructureKind::General, objects,
@@ -83,11 +85,43 @@ TEST(TableCellsStructure, WordStraddlingACutStaysWhereEnoughOfItLies) {
         SCOPED_TRACE(c.right);
         // 40 wide and 10 high: dx = min(10, 5) = 5.
         CImageObject* word = page.Word(CRectangularArea(c.right - 40, 40, c.right, 50))->Clone(false);
-        CGrid grid(false, word);
+        CGrid grid(false, {word});
         const CTableCell* topLeft = grid.structure->GetCells().GetFirstCell();
         const CTableCell* topRight = grid.structure->GetCells().GetNextCell(topLeft);
         EXPECT_EQ(topLeft->Objects.Size(), 1);
         EXPECT_EQ(topRight->Objects.Size(), c.inRight ? 1 : 0);
+    }
+}
+
+TEST(TableStructure, AHeadCentredOverAnEmptyCellBesideItSpansIt) {
+    CDrawnTablePage page;
+    struct Case {
+        const char* name;
+        int headLeft; // the head is 36 wide, in the top left cell
+        bool ruledColumn;
+        bool contentsBelowRight;
+        int cells;
+    } cases[] = {
+            {"centred over both columns", 160, false, true, 3},
+            {"centred in its own cell", 82, false, true, 4},
+            {"a rule parts the cells", 160, true, true, 4},
+            {"nothing below the empty cell", 160, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImageObject* head = page.Word(CRectangularArea(c.headLeft, 40, c.headLeft + 36, 50))->Clone(false);
+        CImageObject* belowLeft = page.Word(CRectangularArea(20, 140, 60, 150))->Clone(false);
+        CImageObject* belowRight = page.Word(CRectangularArea(320, 140, 360, 150))->Clone(false);
+        CGrid grid(c.ruledColumn, c.contentsBelowRight
+                                          ? std::initializer_list<CImageObject*>{head, belowLeft, belowRight}
+                                          : std::initializer_list<CImageObject*>{head, belowLeft});
+        grid.structure->MergeSpanningHeads();
+        const CTableCellsStructure& cells = grid.structure->GetCells();
+        EXPECT_EQ(cells.GetCellCount(), c.cells);
+        EXPECT_TRUE(cells.IsValid());
+        if (c.cells == 3) {
+            EXPECT_EQ(*cells.GetFirstCell(), CRectangularArea(0, 0, 400, 100));
+        }
     }
 }
 
