@@ -1,10 +1,116 @@
 #include "ImageBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
 
 #include "OxObj/Exception.h"
+#include "OxObj/Memory.h"
 
 namespace EngineHost {
+
+namespace {
+
+// From this size on a buffer is a page's (a grey page at 150 dpi is more).
+constexpr size_t pageBufferBytes = 1024 * 1024;
+// How many freed page buffers are kept, and their most bytes together (two
+// colour pages at 300 dpi).
+constexpr size_t keptBufferCount = 2;
+constexpr size_t keptBufferBytes = 64 * 1024 * 1024;
+
+// The page buffers of the process's own heap: those made while a call's
+// private memory is in use stay that memory's, and are never kept.
+struct CKeptBuffers {
+    std::mutex lock;
+    std::unordered_set<void*> made; // in use or kept
+    std::deque<std::pair<void*, size_t>> kept;
+    size_t keptBytes = 0;
+};
+
+CKeptBuffers& Buffers() {
+    static CKeptBuffers* buffers = new CKeptBuffers; // lives to process end
+    return *buffers;
+}
+
+bool OnProcessHeap() {
+    OxObj::IMemoryManager* current = OxObj::CMemoryManagerSwitcher::CurrentManager();
+    return current == nullptr || current == OxObj::GetRuntimeHeapManager();
+}
+
+} // namespace
+
+void* AllocatePageBuffer(size_t bytes) {
+    if (bytes < pageBufferBytes || !OnProcessHeap()) {
+        return ::operator new(bytes);
+    }
+    CKeptBuffers& buffers = Buffers();
+    {
+        std::lock_guard<std::mutex> guard(buffers.lock);
+        for (auto buffer = buffers.kept.begin(); buffer != buffers.kept.end(); ++buffer) {
+            if (buffer->second == bytes) {
+                void* found = buffer->first;
+                buffers.keptBytes -= bytes;
+                buffers.kept.erase(buffer);
+                return found;
+            }
+        }
+    }
+    void* made = std::malloc(bytes);
+    if (made == nullptr) {
+        OxObj::ThrowMemoryException();
+    }
+    std::lock_guard<std::mutex> guard(buffers.lock);
+    buffers.made.insert(made);
+    return made;
+}
+
+void FreePageBuffer(void* buffer, size_t bytes) {
+    if (buffer == nullptr) {
+        return;
+    }
+    CKeptBuffers& buffers = Buffers();
+    std::vector<void*> released;
+    {
+        std::lock_guard<std::mutex> guard(buffers.lock);
+        if (bytes < pageBufferBytes || buffers.made.count(buffer) == 0) {
+            released.push_back(nullptr); // not a kept kind: the heap's own
+        } else if (bytes > keptBufferBytes) {
+            buffers.made.erase(buffer);
+            released.push_back(buffer);
+        } else {
+            // The oldest kept buffers make room for this one.
+            while (!buffers.kept.empty() &&
+                   (buffers.kept.size() >= keptBufferCount || buffers.keptBytes + bytes > keptBufferBytes)) {
+                buffers.made.erase(buffers.kept.front().first);
+                buffers.keptBytes -= buffers.kept.front().second;
+                released.push_back(buffers.kept.front().first);
+                buffers.kept.pop_front();
+            }
+            buffers.kept.emplace_back(buffer, bytes);
+            buffers.keptBytes += bytes;
+        }
+    }
+    if (!released.empty() && released.front() == nullptr) {
+        ::operator delete(buffer);
+        return;
+    }
+    for (void* each : released) {
+        std::free(each);
+    }
+}
+
+void ReleaseKeptPageBuffers() {
+    CKeptBuffers& buffers = Buffers();
+    std::lock_guard<std::mutex> guard(buffers.lock);
+    for (const auto& [buffer, bytes] : buffers.kept) {
+        buffers.made.erase(buffer);
+        std::free(buffer);
+    }
+    buffers.kept.clear();
+    buffers.keptBytes = 0;
+}
 
 using OxObj::CPoint;
 using OxObj::CRect;
