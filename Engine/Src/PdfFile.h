@@ -46,6 +46,8 @@ public:
     // all (white paper, no words).
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
                                           bool* drewNothing = nullptr);
+    // The pages this process has rendered, of every file; for tests.
+    static long RenderedPageCount();
 
 private:
     struct CState;

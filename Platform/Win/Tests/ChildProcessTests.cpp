@@ -96,8 +96,8 @@ TEST(ChildProcess, TheHelperHasItsOwnGroupTheEnvironmentAndNoOtherDescriptor) {
     ASSERT_GE(open, 0);
     int startError = 0;
     const int status = RunShell("ls /proc/self/fd > '" + folder / "fds" + "'; cut -d' ' -f5 /proc/$$/stat > '" +
-                                        folder / "group" + "'; echo $$ >> '" + folder / "group" + "'; printf %s \"$NOTE\" > '" +
-                                        folder / "note" + "'",
+                                        folder / "group" + "'; echo $$ >> '" + folder / "group" +
+                                        "'; printf %s \"$NOTE\" > '" + folder / "note" + "'",
                                 startError);
     ASSERT_EQ(startError, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -114,8 +114,8 @@ TEST(ChildProcess, TheHelperHasItsOwnGroupTheEnvironmentAndNoOtherDescriptor) {
     EXPECT_NE(group[0], getpgrp());
 
     pid_t child = 0;
-    ASSERT_EQ(Win::StartInOwnGroup({"/bin/sh", "-c", "printf %s \"$NOTE\" > '" + folder / "note" + "'"},
-                                   {"NOTE=given"}, child),
+    ASSERT_EQ(Win::StartInOwnGroup({"/bin/sh", "-c", "printf %s \"$NOTE\" > '" + folder / "note" + "'"}, {"NOTE=given"},
+                                   child),
               0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     std::ifstream note(folder / "note");
@@ -133,8 +133,7 @@ TEST(ChildProcess, AKilledProgramTakesItsHelpersWithIt) {
     if (program == 0) {
         pid_t child = 0;
         const int error = Win::StartInOwnGroup(
-                {"/bin/sh", "-c", "echo $$ >> '" + pids + "'; sleep 120 & echo $! >> '" + pids + "'; wait"}, {},
-                child);
+                {"/bin/sh", "-c", "echo $$ >> '" + pids + "'; sleep 120 & echo $! >> '" + pids + "'; wait"}, {}, child);
         if (error != 0) {
             _exit(1);
         }

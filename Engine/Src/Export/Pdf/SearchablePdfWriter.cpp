@@ -158,8 +158,8 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         const bool completed = ForPagesInOrder<CPreparedPage>(
                 pages.size(), workers, workers,
                 [&](size_t i) {
+                    // White paper is never turned: the kept page is the page.
                     if (std::optional<CPreparedPage> blank = blankPages.Find(pages[i])) {
-                        blank->TurnDegrees = SourceTurnDegrees(pages[i]);
                         return std::move(*blank);
                     }
                     CPreparedPage prepared = Prepare(pages[i], options);

@@ -67,7 +67,7 @@ bool EmptyOpenFolder(int folder) {
 // process removed (a stale folder's sweep, a run at its end) between this
 // process's open and its hold on it.
 bool IsLockAtItsName(const OxObj::CFile& lock, const std::string& path) {
-    BY_HANDLE_FILE_INFORMATION held {};
+    BY_HANDLE_FILE_INFORMATION held{};
     struct stat named {};
     if (!GetFileInformationByHandle(lock.GetHandle(), &held) || lstat(path.c_str(), &named) != 0) {
         return false;
