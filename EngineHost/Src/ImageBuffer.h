@@ -13,23 +13,11 @@
 
 namespace EngineHost {
 
-// Page-sized buffers kept for the next page: a page image freed is handed
-// to the next image of its size instead of going back to the system, whose
-// fresh memory costs a page fault for every few kilobytes touched (on a
-// virtual machine that costs more than filling the image). Only a few are
-// kept, so that the memory held does not grow with the pages of a run.
-void* AllocatePageBuffer(size_t bytes);
-void FreePageBuffer(void* buffer, size_t bytes);
-// Empties the buffers kept; for tests.
-void ReleaseKeptPageBuffers();
-
 // An allocator whose bytes made without a value are left as they are: a
 // buffer that is written whole is not cleared first (a page image is tens of
-// megabytes). Large buffers come from the kept page buffers.
+// megabytes).
 template <class T>
 struct CUnclearedAllocator : std::allocator<T> {
-    T* allocate(size_t count) { return static_cast<T*>(AllocatePageBuffer(count * sizeof(T))); }
-    void deallocate(T* buffer, size_t count) noexcept { FreePageBuffer(buffer, count * sizeof(T)); }
     template <class U>
     struct rebind {
         using other = CUnclearedAllocator<U>;
