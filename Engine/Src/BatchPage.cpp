@@ -191,7 +191,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
             page = BlankPage(size, resolution);
         }
         if (page.IsNull()) {
-            page = file->RenderPage(fileIndex, resolution, PageRenderLimits());
+            page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing);
             if (page.IsNull()) {
                 return page; // the render's error was shown where it could not be thrown
             }
@@ -220,6 +220,15 @@ void CBatchPage::SetRenderFailed() {
 bool CBatchPage::HasRenderFailed() const {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     return renderFailed;
+}
+
+bool CBatchPage::IsBlankPaper() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (!drewNothing || renderFailed || marks != 0 || straightenedDegrees != 0) {
+        return false;
+    }
+    // A page let go had no work on it (a worked page keeps its layout).
+    return page.IsNull() || !HasWork(page.Get());
 }
 
 OxObj::CSize CBatchPage::GetSize() const {
@@ -344,12 +353,14 @@ void CBatchPage::ReloadFromSource() {
                              OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1)));
         return;
     }
-    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits());
+    bool freshDrewNothing = false;
+    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits(), &freshDrewNothing);
     if (fresh.IsNull()) {
         return;
     }
     {
         std::lock_guard<std::recursive_mutex> guard(pageLock);
+        drewNothing = freshDrewNothing;
         file = reopened;
         fileIndex = index;
         page = fresh;

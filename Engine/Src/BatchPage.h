@@ -99,6 +99,10 @@ public:
     // convert the other pages and the page keeps its place.
     void SetRenderFailed();
     bool HasRenderFailed() const;
+    // Whether the page is white paper and nothing more: its last render from
+    // the file drew nothing and no stage or user has put anything on it
+    // since (no blocks, marks or turn). Such pages of one size convert alike.
+    bool IsBlankPaper() const;
 
     void SetIndex(int value) { index = value; }
     // The angle (degrees, clockwise) the page's scan was turned by to
@@ -131,6 +135,7 @@ private:
     // again from the file, so the page keeps it.
     bool linesStraightened = false;
     bool renderFailed = false;
+    bool drewNothing = false; // by the last render from the file
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker
     // renders and prepares its page while the calling thread's view may ask

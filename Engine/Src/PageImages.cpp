@@ -390,7 +390,7 @@ void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects&
 
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name) {
+                                        const OxObj::CUnicodeString& name, bool* drewNothing) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
@@ -465,6 +465,9 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
                                                : blank ? DocumentOfBlankPage(width, height, resolution)
                                                        : DocumentOf(*device.getBitmap(), resolution);
     OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(image.Get());
+    if (drewNothing != nullptr) {
+        *drewNothing = blank && words.empty();
+    }
     objects->SetPageRect(OxObj::CRect(0, 0, width, height));
     AddOwnWords(words, resolution / 72.0, *objects);
     if (!objects->IsEmpty()) {

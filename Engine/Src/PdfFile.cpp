@@ -1,5 +1,7 @@
 #include "PdfFile.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <fcntl.h>
@@ -215,7 +217,17 @@ int CPdfFile::ResolutionWithinLimit(int index, int resolution) const {
     return reduced >= minimumReducedResolution ? reduced : 0;
 }
 
-OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits) {
+namespace {
+
+std::atomic<long> renderedPages{0};
+
+} // namespace
+
+long CPdfFile::RenderedPageCount() { return renderedPages.load(); }
+
+OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits,
+                                                bool* drewNothing) {
+    renderedPages++;
     const OxObj::CUnicodeString name = FileNameOf(OxObj::CUnicodeString::FromUtf8(path));
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     if (index < 0 || index >= pageCount) {
@@ -242,7 +254,8 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
             file.ReturnRenderer(std::move(renderer));
         }
     } giveBack{*this, renderer};
-    return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, true, index, resolution, limits, name);
+    return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, true, index, resolution, limits, name,
+                        drewNothing);
 }
 
 } // namespace Engine

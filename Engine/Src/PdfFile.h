@@ -42,7 +42,12 @@ public:
     int ResolutionWithinLimit(int index, int resolution) const;
     // Renders page index (see MakeHostPage). A page beyond the size limit is
     // ERR_ENGINE_PDF_PAGE_TOO_LARGE, raised before anything is allocated.
-    OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits);
+    // drewNothing, when given, is set to whether the page drew nothing at
+    // all (white paper, no words).
+    OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
+                                          bool* drewNothing = nullptr);
+    // The pages this process has rendered, of every file; for tests.
+    static long RenderedPageCount();
 
 private:
     struct CState;

@@ -198,6 +198,13 @@ private:
         return properties + "</w:cols></w:sectPr>";
     }
 
+    // A paragraph of a line one point high, with the properties given (a
+    // section's that ends there).
+    static std::string TinyParagraph(const std::string& properties) {
+        return "<w:p><w:pPr>" + std::string(pointLine) + "<w:rPr><w:sz w:val=\"2\"/></w:rPr>" + properties +
+               "</w:pPr></w:p>";
+    }
+
     void WritePage(const CDocPage& page, size_t index) {
         resolution = page.Resolution;
         pageSize = PageSize(page);
@@ -212,12 +219,20 @@ private:
             }
             return;
         }
+        if (page.Sections.empty()) {
+            // An empty page stays a page: a section of one tiny empty paragraph.
+            if (!pendingSection.empty()) {
+                body += TinyParagraph(pendingSection);
+            }
+            body += TinyParagraph("");
+            pendingSection = SectionProperties(nullptr, index > 0);
+            return;
+        }
         for (size_t s = 0; s < page.Sections.size(); s++) {
             // A section's properties end it: the previous section's go into
             // a paragraph of their own before this one starts.
             if (!pendingSection.empty()) {
-                body += "<w:p><w:pPr>" + std::string(pointLine) + "<w:rPr><w:sz w:val=\"2\"/></w:rPr>" +
-                        pendingSection + "</w:pPr></w:p>";
+                body += TinyParagraph(pendingSection);
             }
             const CDocSection& section = page.Sections[s];
             for (size_t c = 0; c < section.Columns.size(); c++) {

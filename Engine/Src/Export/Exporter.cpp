@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "BlankPages.h"
 #include "BatchPage.h"
 #include "DocumentBuilder.h"
 #include "DocxWriter.h"
@@ -101,14 +102,19 @@ bool BuildDocument(const std::vector<IBatchPage*>& pages, const CDocumentBuilder
                    CExportProgress& progress, CDocument& document) {
     const CDocumentBuilder builder(builderOptions);
     const int workers = RecognitionWorkers();
+    CBlankPages<CDocPage> blankPages;
     return ForPagesInOrder<CDocPage>(
             pages.size(), workers, builtPagesAheadPerWorker * workers,
             [&](size_t i) {
+                if (std::optional<CDocPage> blank = blankPages.Find(pages[i])) {
+                    return std::move(*blank);
+                }
                 CDocPage page;
                 {
                     const CPageInWork reading(pages[i]);
                     page = builder.Build(pages[i]);
                 }
+                blankPages.Keep(pages[i], page);
                 LetConvertedPageGo(pages[i]);
                 return page;
             },

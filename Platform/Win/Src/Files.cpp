@@ -399,6 +399,33 @@ BOOL FlushFileBuffers(HANDLE handle) {
     return fsync(file->fd) == 0 ? TRUE : FailFromErrno();
 }
 
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information) {
+    CFileObject* file = LookUp(handle);
+    if (!file) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (!information) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat info;
+    if (fstat(file->fd, &info) != 0) {
+        return FailFromErrno();
+    }
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    const auto index = static_cast<unsigned long long>(info.st_ino);
+    information->dwFileAttributes = AttributesFromStatus(info, StoredAttributes(file->fd, std::string()));
+    information->ftCreationTime = Win::FileTimeFromUnix(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    information->ftLastAccessTime = Win::FileTimeFromUnix(info.st_atim.tv_sec, info.st_atim.tv_nsec);
+    information->ftLastWriteTime = Win::FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size);
+    information->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index);
+    return TRUE;
+}
+
 DWORD GetFileAttributesW(LPCWSTR name) {
     std::string path = SystemPath(name);
     struct stat info;

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "BatchPage.h"
+#include "BlankPages.h"
 #include "DocumentBuilder.h"
 #include "EngineSettings.h"
 #include "ExportErrors.h"
@@ -153,10 +154,16 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         // page's image is not read again. A prepared page holds its
         // compressed image: no more are held than there are threads.
         const int workers = RecognitionWorkers();
+        CBlankPages<CPreparedPage> blankPages;
         const bool completed = ForPagesInOrder<CPreparedPage>(
                 pages.size(), workers, workers,
                 [&](size_t i) {
+                    // White paper is never turned: the kept page is the page.
+                    if (std::optional<CPreparedPage> blank = blankPages.Find(pages[i])) {
+                        return std::move(*blank);
+                    }
                     CPreparedPage prepared = Prepare(pages[i], options);
+                    blankPages.Keep(pages[i], prepared);
                     LetConvertedPageGo(pages[i]);
                     return prepared;
                 },

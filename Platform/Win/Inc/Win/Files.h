@@ -93,6 +93,24 @@ BOOL SetEndOfFile(HANDLE file);
 // Writes the file's data through to the disk.
 BOOL FlushFileBuffers(HANDLE file);
 
+// What the system knows of an open file. The volume's serial number and the
+// file index together name the file: a file deleted or replaced under its
+// name since the handle was opened has another index than the name's file
+// now (and a deleted one no link).
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime; // the time of the last status change: the system keeps no creation time
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+
 // The attributes of a file or folder; INVALID_FILE_ATTRIBUTES when it is missing.
 DWORD GetFileAttributesW(LPCWSTR name);
 

@@ -2,7 +2,9 @@
 // private folder "Calvex" (under the runtime folder, else made in /tmp at a
 // name another user cannot take first), reserved against other processes by
 // an exclusively opened lock file beside it. A folder left by a process that
-// ended without cleaning up is emptied and used again.
+// ended without cleaning up is emptied and used again when its index is
+// taken; the others left so (their locks free, as after runs killed at the
+// same moment) are removed with their locks when a folder is reserved.
 //
 // The user's folder is made with mode 0700 and used only when it is a real
 // folder of the user that nobody else can open; folders are emptied without
@@ -38,6 +40,10 @@ public:
     // The folder every working folder of the user sits in; one that cannot
     // be made safely is the check error ERR_CV_UNSAFE_WORKING_FOLDER.
     static std::string GetUserFolder();
+    // Removes the working folders in userFolder whose lock is free (their
+    // process has ended), with their lock files, except keptIndex's; for
+    // Reserve and tests.
+    static void RemoveStaleFolders(const std::string& userFolder, int keptIndex);
     // Deletes what is inside folder; links are removed, never followed.
     // False when something could not be deleted. A missing folder is empty.
     static bool EmptyFolder(const std::string& folder);

@@ -1,5 +1,6 @@
 #include "TaskProcessor/Engine/EngineImpl.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -122,6 +123,46 @@ TEST_F(EngineTest, LeftoverFolderIsEmptiedWithoutFollowingLinks) {
     EXPECT_EQ(engine->GetWorkingFolder().GetIndex(), 0);
     EXPECT_TRUE(fs::is_empty(user + "/CVB0"));
     EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+}
+
+TEST_F(EngineTest, FoldersOfEndedRunsAreRemovedWhateverTheirIndexAndHeldOnesStay) {
+    const std::string user = CWorkingFolder::GetUserFolder();
+    OxObj::CPtr<CEngine> live = MakeEngine(); // holds index 0
+    ASSERT_EQ(live->GetWorkingFolder().GetIndex(), 0);
+    fs::create_directories(user + "/CVB0/pages");
+    std::ofstream(user + "/CVB0/pages/page.tmp") << "in work";
+    // Runs killed at the same moment left their folders and locks behind, a
+    // lock alone, and a link in place of a folder.
+    for (const std::string index : {"1", "2", "5"}) {
+        fs::create_directories(user + "/CVB" + index + "/pages");
+        std::ofstream(user + "/CVB" + index + "/pages/page.tmp") << "left";
+        std::ofstream(user + "/CVB" + index + ".lock");
+    }
+    std::ofstream(user + "/CVB7.lock");
+    const std::string outside = scratch.File("outside");
+    fs::create_directories(outside);
+    std::ofstream(outside + "/keep.txt") << "mine";
+    fs::create_directory_symlink(outside, user + "/CVB9");
+    // Names of no index are not the working folders'.
+    std::ofstream(user + "/CVB03") << "other";
+    std::ofstream(user + "/notes") << "other";
+
+    OxObj::CPtr<CEngine> next = MakeEngine();
+    EXPECT_EQ(next->GetWorkingFolder().GetIndex(), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(user)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CVB0", "CVB0.lock", "CVB03", "CVB1", "CVB1.lock", "notes"}));
+    EXPECT_TRUE(fs::exists(user + "/CVB0/pages/page.tmp"));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+    // Both runs end as usual, and nothing of theirs stays.
+    next.Release();
+    live.Release();
+    EXPECT_FALSE(fs::exists(user + "/CVB0"));
+    EXPECT_FALSE(fs::exists(user + "/CVB0.lock"));
+    EXPECT_FALSE(fs::exists(user + "/CVB1.lock"));
 }
 
 TEST_F(EngineTest, UserFolderOfAnotherKindIsRefused) {
