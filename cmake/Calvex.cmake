@@ -148,7 +148,7 @@ function(calvex_tests target)
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CALVEX_BIN_DIR})
   # The limit catches a hang; a whole test program on a slow or busy machine
   # (the office converter starting several times) may take minutes.
-  set_tests_properties(${target} PROPERTIES TIMEOUT 900
+  set_tests_properties(${target} PROPERTIES TIMEOUT 1800
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

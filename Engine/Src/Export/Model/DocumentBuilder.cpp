@@ -1444,7 +1444,7 @@ private:
     }
 
     // Whether items[index] is a line of the page's foot under a section of columns: one line that
-    // starts below the foot of every column, as every item read after it does.
+    // starts well below the foot of every column, as every item read after it does.
     static bool IsFootLine(const std::vector<CPlacedItem>& items, size_t index, const CDocSection& section) {
         const auto* paragraph = std::get_if<CDocParagraph>(&items[index].Item);
         if (paragraph == nullptr || paragraph->Lines.size() != 1 || !paragraph->Frame.IsEmpty()) {
@@ -1453,6 +1453,11 @@ private:
         int foot = 0;
         for (const CDocColumn& column : section.Columns) {
             foot = std::max(foot, column.Rect.bottom);
+        }
+        // The foot stands apart from the columns by at least its own height: a line closer under
+        // them is the next line of the column that ends lowest.
+        if (items[index].Rect.top - foot < items[index].Rect.Height()) {
+            return false;
         }
         return std::all_of(items.begin() + static_cast<std::ptrdiff_t>(index), items.end(),
                            [foot](const CPlacedItem& item) { return item.Rect.IsEmpty() || item.Rect.top >= foot; });
