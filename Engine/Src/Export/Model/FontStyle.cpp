@@ -89,6 +89,19 @@ double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
     if (rect.IsEmpty()) {
         return 0;
     }
+    // The word's ink, read once: each dark pixel's column and its height above the bottom row.
+    struct CInk {
+        int x;
+        int above;
+    };
+    std::vector<CInk> ink;
+    for (int y = rect.top; y < rect.bottom; y++) {
+        for (int x = rect.left; x < rect.right; x++) {
+            if (page.IsDark(x, y)) {
+                ink.push_back({x - rect.left, rect.bottom - 1 - y});
+            }
+        }
+    }
     const int height = rect.Height();
     double bestSlant = 0;
     double bestScore = -1;
@@ -96,13 +109,8 @@ double CFontStyleFinder::Slant(const CDocWord& word, const CPageRaster& page) {
         // Columns of ink with every row shifted back by the slant times its height above the bottom.
         const int reach = static_cast<int>(std::ceil(std::abs(slant) * height));
         std::vector<long> columns(static_cast<size_t>(rect.Width() + 2 * reach + 1), 0);
-        for (int y = rect.top; y < rect.bottom; y++) {
-            const int shift = static_cast<int>(std::lround(slant * (rect.bottom - 1 - y)));
-            for (int x = rect.left; x < rect.right; x++) {
-                if (page.IsDark(x, y)) {
-                    columns[static_cast<size_t>(x - rect.left - shift + reach)]++;
-                }
-            }
+        for (const CInk& dot : ink) {
+            columns[static_cast<size_t>(dot.x - std::lround(slant * dot.above) + reach)]++;
         }
         double score = 0;
         for (long count : columns) {
