@@ -222,9 +222,12 @@ int GetMeanLineHeight(int resolution, const CImageObjectList& lines, const CRect
 void SeparateUnusableLines(CImageObjectList& lines, CImageObjectList& additional, int resolution, int h) {
     const int shortest = PointsToPixels(2, resolution);
     MoveLinesIf(lines, additional, [shortest](const CImageObject& line) { return Along(line) < shortest; });
+    // Lines of more than two words squeezed shorter than their words or than their own
+    // height are not text; a line of one or two words may be narrower than tall: a
+    // single figure or letter in a narrow column.
     MoveLinesIf(lines, additional, [h](const CImageObject& line) {
         const int words = WordCount(line);
-        return (words > 2 && Along(line) * 4 < h * words) || Along(line) < Across(line);
+        return words > 2 && (Along(line) * 4 < h * words || Along(line) < Across(line));
     });
     if (h <= 0) {
         return;
