@@ -109,52 +109,61 @@ TEST(BorderlessTable, AHeaderRowOverThreeLinesIsTheTablesFirstRowWhole) {
     }
 }
 
-TEST(BorderlessTable, ASingleFigureInAColumnNarrowerThanALineIsTallIsItsOwnCell) {
-    // Columns of one-figure counts, 26 points apart: every figure is a cell of
-    // its own column, none joined to the country on its left or to its
-    // neighbours, on the page's own words and on its scan.
-    const CTablePage page = PageNamed("narrow-columns");
-    ASSERT_EQ(page.Tables.size(), 1u);
-    std::vector<std::vector<std::string>> rows;
-    for (const CTruthCell& cell : page.Tables[0].Cells) {
-        rows.resize(std::max(rows.size(), static_cast<size_t>(cell.Row + 1)));
-        rows[cell.Row].push_back(cell.Text);
-    }
-    ASSERT_EQ(rows.size(), 13u);
-    ASSERT_EQ(rows[1].size(), 9u);
+TEST(BorderlessTable, EveryRowGivesItsCellsOnBothRoads) {
+    // Each DOCX row holds the cells of the page's row, on the page's own words
+    // and on its scan: columns of one-figure counts 26 points apart (each
+    // figure its own cell, none joined to the country on its left), and a
+    // release whose headers wrap over two lines and one of whose country names
+    // goes on below (each cell's lines one cell, one row).
+    const struct {
+        const char* name;
+        size_t rows;
+        size_t columns;
+        bool headerMisread; // scanned, a lone capital of the header may take a speck
+    } cases[] = {{"narrow-columns", 13, 9, true}, {"statistics-release", 10, 6, false}};
     constexpr int scanDpi = 300;
-    for (const bool scanned : {false, true}) {
-        SCOPED_TRACE(scanned ? "scanned" : "born-digital");
-        CScratchFolder made;
-        std::string pdf = made.File("page.pdf");
-        WritePdf(pdf, {page.Page});
-        if (scanned) {
-            const CPix grey = RenderGreyPage(pdf, scanDpi);
-            ASSERT_TRUE(grey);
-            pdf = made.File("scan.pdf");
-            WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
+    for (const auto& c : cases) {
+        const CTablePage page = PageNamed(c.name);
+        ASSERT_EQ(page.Tables.size(), 1u);
+        std::vector<std::vector<std::string>> rows;
+        for (const CTruthCell& cell : page.Tables[0].Cells) {
+            rows.resize(std::max(rows.size(), static_cast<size_t>(cell.Row + 1)));
+            rows[cell.Row].push_back(cell.Text);
         }
-        const CDocxTable converted = ConvertedDocxTable(pdf);
-        ASSERT_FALSE(converted.Table.empty()) << "no single table";
-        const std::string& table = converted.Table;
-        ASSERT_EQ(Count(table, "<w:tr>"), static_cast<int>(rows.size()));
-        size_t at = 0;
-        for (size_t row = 0; row < rows.size(); row++) {
-            SCOPED_TRACE("row " + std::to_string(row));
-            at = table.find("<w:tr>", at);
-            const size_t end = table.find("</w:tr>", at);
-            const std::string xml = table.substr(at, end - at);
-            std::vector<std::string> cells;
-            for (size_t cell = xml.find("<w:tc>"); cell != std::string::npos; cell = xml.find("<w:tc>", cell + 1)) {
-                cells.push_back(WordsOf(TextsOf(xml.substr(cell, xml.find("</w:tc>", cell) - cell), "w:t")));
+        ASSERT_EQ(rows.size(), c.rows);
+        ASSERT_EQ(rows[1].size(), c.columns);
+        for (const bool scanned : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (scanned ? ", scanned" : ", born-digital"));
+            CScratchFolder made;
+            std::string pdf = made.File("page.pdf");
+            WritePdf(pdf, {page.Page});
+            if (scanned) {
+                const CPix grey = RenderGreyPage(pdf, scanDpi);
+                ASSERT_TRUE(grey);
+                pdf = made.File("scan.pdf");
+                WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
             }
-            // Scanned, a lone capital letter of the header may be read with a speck.
-            if (row > 0 || !scanned) {
-                EXPECT_EQ(cells, rows[row]);
-            } else {
-                EXPECT_EQ(cells.size(), rows[row].size());
+            const CDocxTable converted = ConvertedDocxTable(pdf);
+            ASSERT_FALSE(converted.Table.empty()) << "no single table";
+            const std::string& table = converted.Table;
+            ASSERT_EQ(Count(table, "<w:tr>"), static_cast<int>(rows.size()));
+            size_t at = 0;
+            for (size_t row = 0; row < rows.size(); row++) {
+                SCOPED_TRACE("row " + std::to_string(row));
+                at = table.find("<w:tr>", at);
+                const size_t end = table.find("</w:tr>", at);
+                const std::string xml = table.substr(at, end - at);
+                std::vector<std::string> cells;
+                for (size_t cell = xml.find("<w:tc>"); cell != std::string::npos; cell = xml.find("<w:tc>", cell + 1)) {
+                    cells.push_back(WordsOf(TextsOf(xml.substr(cell, xml.find("</w:tc>", cell) - cell), "w:t")));
+                }
+                if (row > 0 || !scanned || !c.headerMisread) {
+                    EXPECT_EQ(cells, rows[row]);
+                } else {
+                    EXPECT_EQ(cells.size(), rows[row].size());
+                }
+                at = end;
             }
-            at = end;
         }
     }
 }

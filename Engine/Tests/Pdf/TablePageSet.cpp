@@ -452,11 +452,84 @@ CTablePage TwoColumnPage() {
     return page;
 }
 
+// A figure with one decimal that may be negative: a change over the year.
+std::string Change(int seed) {
+    const std::string figure = Figure(seed, 1, 1);
+    return seed % 3 == 0 ? "-" + figure : figure;
+}
+
+// A statistics office's release: a borderless table whose headers wrap over
+// two lines above wide-set figure columns, a total row first, a row label
+// over two lines, then a note and the source under the table, and prose.
+CTablePage StatisticsReleasePage() {
+    CTablePage page{"statistics-release", {612, 792}, {}};
+    std::string& content = page.Page.content;
+    double top = Prose(content, 72, 72, 468, 4, 18) + 12;
+    top = Line(content, 72, top, "Table 10: Enterprises, persons employed and turnover by country, 2021") + 8;
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {118, 70, 70, 70, 70, 70};
+    plan.Align = "lrrrrr";
+    plan.Rows.push_back({"Country", "Enterprises\n(thousands)", "Persons\nemployed", "Turnover\nEUR million",
+                         "Change\n%", "Share\n%"});
+    plan.Rows.push_back({"All countries", "24,318", "131,952", "8,744,120", "3.1", "100.0"});
+    const char* const labels[] = {"Austria", "Belgium", "Bulgaria", "Czechia", "Denmark", "Bosnia and\nHerzegovina",
+                                  "Estonia", "Finland"};
+    for (int row = 0; row < 8; row++) {
+        plan.Rows.push_back({labels[row], Figure(row + 251, 3, 0), Figure(row + 261, 5, 0), Figure(row + 271, 6, 0),
+                             Change(row + 281), Figure(row + 291, 1, 1)});
+    }
+    page.Tables.emplace_back();
+    top = DrawTable(content, plan, page.Tables.back());
+    top = Line(content, 72, top, "Note: enterprises with fewer than ten persons employed are estimated.");
+    top = Line(content, 72, top, "Source: structural business statistics, annual enterprise survey.") + 14;
+    Prose(content, 72, top, 468, 6, 19);
+    return page;
+}
+
+// Row labels that wrap onto a second line (the branch names of an industry
+// table) under a header rule, the figures on the label's first line.
+CTablePage TwoLineLabelsPage() {
+    CTablePage page{"two-line-labels", {612, 792}, {}};
+    std::string& content = page.Page.content;
+    double top = Prose(content, 72, 72, 468, 3, 20) + 12;
+    top = Line(content, 72, top, "Table 11: Production index by branch, 2015 = 100") + 6;
+    CTablePlan plan;
+    plan.Top = top;
+    plan.Widths = {170, 60, 60, 60, 60};
+    plan.Align = "lrrrr";
+    plan.Rules = TR_Booktabs;
+    plan.Rows.push_back({"Branch", "2019", "2020", "2021", "2022"});
+    const char* const branches[] = {"Mining and quarrying",
+                                    "Manufacture of food\nproducts and beverages",
+                                    "Textiles and clothing",
+                                    "Manufacture of basic\nmetals",
+                                    "Electricity, gas and\nsteam supply",
+                                    "Water supply and waste",
+                                    "Construction"};
+    for (int row = 0; row < 7; row++) {
+        plan.Rows.push_back({branches[row], Figure(row + 301, 3, 1), Figure(row + 311, 3, 1), Figure(row + 321, 3, 1),
+                             Figure(row + 331, 3, 1)});
+    }
+    page.Tables.emplace_back();
+    top = DrawTable(content, plan, page.Tables.back()) + 12;
+    Prose(content, 72, top, 468, 5, 21);
+    return page;
+}
+
 } // namespace
 
 std::vector<CTablePage> TablePageSet() {
-    return {RuledPage(),         BorderlessPage(),          MultiLineHeaderPage(),  SpanningHeaderPage(),
-            NarrowColumnsPage(), NotesAndSecondTablePage(), ChartBesideTablePage(), TwoColumnPage()};
+    return {RuledPage(),
+            BorderlessPage(),
+            MultiLineHeaderPage(),
+            SpanningHeaderPage(),
+            NarrowColumnsPage(),
+            NotesAndSecondTablePage(),
+            ChartBesideTablePage(),
+            TwoColumnPage(),
+            StatisticsReleasePage(),
+            TwoLineLabelsPage()};
 }
 
 } // namespace EngineTesting

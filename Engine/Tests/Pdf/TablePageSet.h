@@ -1,8 +1,9 @@
 // Letter-size pages of statistics tables drawn as a report writer draws them
 // (ruled and borderless tables, headers over several lines and spanning
 // columns, narrow figure columns, notes and a second table below a table, a
-// chart beside a table, a table inside two-column text), each with the cells
-// of its tables as they should be found.
+// chart beside a table, a table inside two-column text, a statistics release
+// with two-line headers and notes, row labels over two lines), each with the
+// cells of its tables as they should be found.
 #pragma once
 
 #include <string>

@@ -152,7 +152,79 @@ bool SpansNeighbour(const CTableCell& cell, const CRectangularArea& head, int si
     return std::abs(headMiddle - joinedMiddle) < std::abs(headMiddle - ownMiddle);
 }
 
+// The cells whose bottom side is the line, in list order.
+OxObj::CArray<CTableCell*> CellsAbove(const CTableCellsStructure& cells, const CSplitLine* line) {
+    OxObj::CArray<CTableCell*> above;
+    for (CTableCell* cell = cells.GetFirstCell(); cell != nullptr; cell = cells.GetNextCell(cell)) {
+        if (cell->GetSplitLine(CS_Bottom) == line) {
+            above.Add(cell);
+        }
+    }
+    return above;
+}
+
+// The white between the text above the line and the text below it, where a
+// cell above and the one cell below it both hold text; -1 when no column has
+// text on both sides, or when a cell above meets more than one cell below or
+// one of another width (a head over several columns), or the line is ruled.
+int WhiteAcrossLine(const OxObj::CArray<CTableCell*>& above) {
+    int white = -1;
+    for (const CTableCell* cell : above) {
+        if (cell->GetNeighbourCount(CS_Bottom) != 1 || cell->IsSideRuled(CS_Bottom, OxObj::rational(1, 2))) {
+            return -1;
+        }
+        const CTableCell& below = *cell->GetSingleNeighbour(CS_Bottom);
+        if (below.left != cell->left || below.right != cell->right) {
+            return -1;
+        }
+        const CRectangularArea upper = ObjectsRect(*cell);
+        const CRectangularArea lower = ObjectsRect(below);
+        if (!upper.IsEmpty() && !lower.IsEmpty()) {
+            const int gap = std::max(0, lower.top - upper.bottom);
+            white = white == -1 ? gap : std::min(white, gap);
+        }
+    }
+    return white;
+}
+
 } // namespace
+
+void CTableStructure::MergeWrappedRows() {
+    // Rows of text as far apart as the lines of a paragraph, where the table's
+    // rows stand more than twice as far apart, are the lines of wrapped cells
+    // (a header over two lines, a label that goes on below): their cells join.
+    // A table set at one line pitch throughout keeps every row.
+    constexpr int fewestGaps = 3;
+    OxObj::CArray<int> whites;
+    for (const CSplitLine* line : horizontal) {
+        whites.Add(WhiteAcrossLine(CellsAbove(*cells, line)));
+    }
+    OxObj::CArray<int> known;
+    for (const int white : whites) {
+        if (white >= 0) {
+            known.Add(white);
+        }
+    }
+    if (known.Size() < fewestGaps) {
+        return;
+    }
+    OxObj::QuickSort(known.Ptr(), known.Size());
+    const int median = known[known.Size() / 2];
+    for (int i = 0; i < horizontal.Size(); i++) {
+        if (whites[i] < 0 || 2 * whites[i] >= median) {
+            continue;
+        }
+        // Measured again: the rows above may have joined already.
+        const OxObj::CArray<CTableCell*> above = CellsAbove(*cells, horizontal[i]);
+        if (above.IsEmpty() || WhiteAcrossLine(above) < 0) {
+            continue;
+        }
+        for (CTableCell* cell : above) {
+            FrameRectValid = false;
+            cells->MergeWithNeighbours(cell, CS_Bottom);
+        }
+    }
+}
 
 void CTableStructure::MergeSpanningHeads() {
     for (CTableCell* cell = cells->GetFirstCell(); cell != nullptr; cell = cells->GetNextCell(cell)) {
@@ -178,6 +250,7 @@ void CTableStructure::MergeCells() {
         TableConnections().mergeCommonTextCells(*this);
     }
     MergeSpanningHeads();
+    MergeWrappedRows();
     CEmptyTableCellsMerger().Merge(*this);
 }
 

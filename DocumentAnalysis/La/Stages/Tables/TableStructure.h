@@ -47,12 +47,16 @@ public:
     void SetSplitLines(CSplitLineOwner& left, CSplitLineOwner& top, CSplitLineOwner& right, CSplitLineOwner& bottom,
                        CSplitLineArray& horizontal, CSplitLineArray& vertical);
     // The irregular-cells and common-text mergers, the joining of spanning
-    // heads, and the empty-cells merger, in this order.
+    // heads and of wrapped rows, and the empty-cells merger, in this order.
     void MergeCells();
     // A head in the table's top row that stands centred over the empty cells
     // beside it (a year over its quarters) takes them in, where no rule
     // parts them and the columns below hold contents.
     void MergeSpanningHeads();
+    // Rows whose text stands much closer to the row above than the table's rows
+    // stand to each other (the lines of a wrapped header or label) join it, cell
+    // by cell, where no rule parts them and each cell meets one cell of its width.
+    void MergeWrappedRows();
     // Drops the inner lines no cell bounds any more. Internal error for an unused border.
     void RemoveUnusedSplitLines();
     // Rebuilds every split line's lists of cells before, after and across it.

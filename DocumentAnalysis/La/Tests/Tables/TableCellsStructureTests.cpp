@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "Tests/DrawnTablePage.h"
 #include "Stages/Tables/TableSplitPointMerging.h"
@@ -121,6 +122,66 @@ TEST(TableStructure, AHeadCentredOverAnEmptyCellBesideItSpansIt) {
         EXPECT_TRUE(cells.IsValid());
         if (c.cells == 3) {
             EXPECT_EQ(*cells.GetFirstCell(), CRectangularArea(0, 0, 400, 100));
+        }
+    }
+}
+
+TEST(TableStructure, LinesOfWrappedCellsCloserThanTheRowsJoinTheirRow) {
+    // Two columns of 10-high lines; a row line midway between each two lines.
+    // The rows stand 20 apart; a wrapped line 3 below its row.
+    CDrawnTablePage page;
+    struct Case {
+        const char* name;
+        std::vector<int> tops;
+        bool rightCellsBelowFirst; // false: only the left cell of line 2 holds text
+        int ruledLine;             // the row line drawn as a rule, or -1
+        int cells;
+    } cases[] = {
+            {"a header over two lines", {0, 13, 43, 73, 103}, true, -1, 8},
+            {"a label going on below", {0, 30, 43, 73, 103}, false, -1, 8},
+            {"rows at one line pitch", {0, 13, 26, 39, 52}, true, -1, 10},
+            {"a rule under the first line", {0, 13, 43, 73, 103}, true, 0, 10},
+            {"too few rows to tell", {0, 13, 43}, true, -1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bottom = c.tops.back() + 20;
+        CImageObjectList objects;
+        for (size_t i = 0; i < c.tops.size(); i++) {
+            const int top = c.tops[i];
+            objects.AddLast(page.Word(CRectangularArea(20, top + 5, 80, top + 15))->Clone(false));
+            if (c.rightCellsBelowFirst || i != 2) {
+                objects.AddLast(page.Word(CRectangularArea(320, top + 5, 360, top + 15))->Clone(false));
+            }
+        }
+        CTableBandArray bands;
+        CTableStructurePtr structure = new CTableStructure(
+                CRectangularArea(0, 0, 400, static_cast<std::int16_t>(bottom)), 10, TableStructureKind::General,
+                objects, bands, bands, nullptr, nullptr, nullptr, nullptr);
+        CSplitLineOwner none[4];
+        CSplitLineArray rows;
+        CSplitLineArray columns;
+        for (size_t i = 0; i + 1 < c.tops.size(); i++) {
+            const int y = (c.tops[i] + 15 + c.tops[i + 1] + 5) / 2;
+            rows.Add(NewSplitLine(new CSplitPoint(true, CRectangularArea(0, y - 1, 400, y + 1),
+                                                  static_cast<int>(i) == c.ruledLine ? SPK_Black : SPK_White)));
+        }
+        columns.Add(NewSplitLine(new CSplitPoint(false, CRectangularArea(198, 0, 202, bottom), SPK_White)));
+        structure->SetSplitLines(none[0], none[1], none[2], none[3], rows, columns);
+        structure->MergeWrappedRows();
+        const CTableCellsStructure& cells = structure->GetCells();
+        EXPECT_EQ(cells.GetCellCount(), c.cells);
+        EXPECT_TRUE(cells.IsValid());
+        if (c.cells == 8) {
+            // The joined cells span the first two lines (the label: its line and
+            // the one below).
+            const int joinedTop = c.rightCellsBelowFirst ? 0 : 1;
+            const CTableCell* cell = cells.GetFirstCell();
+            for (int skip = 0; skip < 2 * joinedTop; skip++) {
+                cell = cells.GetNextCell(cell);
+            }
+            EXPECT_EQ(cell->GetNeighbourCount(CS_Bottom), 1);
+            EXPECT_EQ(cell->Objects.Size(), 2);
         }
     }
 }
