@@ -27,6 +27,24 @@ CTablePage PageNamed(const std::string& name) {
     return {};
 }
 
+// The page written as a PDF in the folder, or its scan at 300 dpi; empty when
+// the page does not render.
+std::string PagePdf(const CTablePage& page, bool scanned, CScratchFolder& folder) {
+    constexpr int scanDpi = 300;
+    const std::string pdf = folder.File("page.pdf");
+    WritePdf(pdf, {page.Page});
+    if (!scanned) {
+        return pdf;
+    }
+    const CPix grey = RenderGreyPage(pdf, scanDpi);
+    if (!grey) {
+        return {};
+    }
+    const std::string scan = folder.File("scan.pdf");
+    WriteGreyPicturePdf(scan, grey.get(), scanDpi);
+    return scan;
+}
+
 } // namespace
 
 TEST(BorderlessTable, AlignedFigureColumnsOfAPagesOwnWordsAreADocxTable) {
@@ -77,18 +95,11 @@ TEST(BorderlessTable, AHeaderRowOverThreeLinesIsTheTablesFirstRowWhole) {
         }
     }
     ASSERT_EQ(header.size(), 5u);
-    constexpr int scanDpi = 300;
     for (const bool scanned : {false, true}) {
         SCOPED_TRACE(scanned ? "scanned" : "born-digital");
         CScratchFolder made;
-        std::string pdf = made.File("page.pdf");
-        WritePdf(pdf, {page.Page});
-        if (scanned) {
-            const CPix grey = RenderGreyPage(pdf, scanDpi);
-            ASSERT_TRUE(grey);
-            pdf = made.File("scan.pdf");
-            WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
-        }
+        const std::string pdf = PagePdf(page, scanned, made);
+        ASSERT_FALSE(pdf.empty());
         const CDocxTable converted = ConvertedDocxTable(pdf);
         ASSERT_FALSE(converted.Table.empty()) << "no single table";
         const std::string& table = converted.Table;
@@ -121,7 +132,6 @@ TEST(BorderlessTable, EveryRowGivesItsCellsOnBothRoads) {
         size_t columns;
         bool headerMisread; // scanned, a lone capital of the header may take a speck
     } cases[] = {{"narrow-columns", 13, 9, true}, {"statistics-release", 10, 6, false}};
-    constexpr int scanDpi = 300;
     for (const auto& c : cases) {
         const CTablePage page = PageNamed(c.name);
         ASSERT_EQ(page.Tables.size(), 1u);
@@ -135,14 +145,8 @@ TEST(BorderlessTable, EveryRowGivesItsCellsOnBothRoads) {
         for (const bool scanned : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (scanned ? ", scanned" : ", born-digital"));
             CScratchFolder made;
-            std::string pdf = made.File("page.pdf");
-            WritePdf(pdf, {page.Page});
-            if (scanned) {
-                const CPix grey = RenderGreyPage(pdf, scanDpi);
-                ASSERT_TRUE(grey);
-                pdf = made.File("scan.pdf");
-                WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
-            }
+            const std::string pdf = PagePdf(page, scanned, made);
+            ASSERT_FALSE(pdf.empty());
             const CDocxTable converted = ConvertedDocxTable(pdf);
             ASSERT_FALSE(converted.Table.empty()) << "no single table";
             const std::string& table = converted.Table;
@@ -180,13 +184,8 @@ TEST(BorderlessTable, ATableStopsAtTheNotesUnderItAndTheNextTableIsItsOwn) {
         rows.push_back(count);
     }
     CScratchFolder made;
-    std::string pdf = made.File("page.pdf");
-    WritePdf(pdf, {page.Page});
-    constexpr int scanDpi = 300;
-    const CPix grey = RenderGreyPage(pdf, scanDpi);
-    ASSERT_TRUE(grey);
-    pdf = made.File("scan.pdf");
-    WriteGreyPicturePdf(pdf, grey.get(), scanDpi);
+    const std::string pdf = PagePdf(page, true, made);
+    ASSERT_FALSE(pdf.empty());
     CExportFixture fixture(pdf);
     ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
     const std::string path = fixture.File("page.docx");
