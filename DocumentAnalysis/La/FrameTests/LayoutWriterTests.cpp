@@ -234,31 +234,32 @@ TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
 
 // The picture takes back the light tone of its halftone, dots on white, down
 // to its last dots and no farther: the text block over the dots goes, the
-// caption close under it stays as it was.
+// caption close under it stays as it was. What the growth leaves of a text
+// block beside the picture, a strip too narrow for a word, goes with it.
 TEST_F(LayoutWriterTest, APictureGrowsOverTheDotsOfItsHalftoneUpToItsCaption) {
-    CAnalysisStagesScope scope(ProposingStages(ProposeCutHalftone));
-    CPtr<IAnalysisPage> page = HalftonePage();
-    ILABlockList* blocks = AnalyzedBlocks(page.Get());
-    ASSERT_EQ(blocks->GetCount(), 2);
-    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
-    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
-    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 386, 620, 410));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 250 * 24);
-}
-
-// What the picture's growth leaves of a text block beside it, a strip too
-// narrow for a word, goes with it: the block keeps only its caption's rows.
-TEST_F(LayoutWriterTest, ATextBlockKeepsNoSliverBesideTheDotsAPictureTookBack) {
-    CAnalysisStagesScope scope(ProposingStages(ProposeHalftoneOverItsCaption));
-    CPtr<IAnalysisPage> page = HalftonePage();
-    ILABlockList* blocks = AnalyzedBlocks(page.Get());
-    ASSERT_EQ(blocks->GetCount(), 2);
-    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
-    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
-    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(360, 380, 712, 410));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 352 * 30);
+    struct Case {
+        const char* name;
+        void (*proposal)(const CModelSearchContext&, CDocumentAnalysisResult&);
+        CRect caption;
+        int area;
+    };
+    const Case cases[] = {
+            {"the caption a block of its own", ProposeCutHalftone, CRect(370, 386, 620, 410), 250 * 24},
+            {"one block over the dots and the caption, a little wider than the picture", ProposeHalftoneOverItsCaption,
+             CRect(360, 380, 712, 410), 352 * 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages(c.proposal));
+        CPtr<IAnalysisPage> page = HalftonePage();
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), c.caption);
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), c.area);
+    }
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
