@@ -72,11 +72,12 @@ def halftone(img, cell):
     return out.convert("RGB")
 
 
-def drawing(rng, w, h, stroke):
+def drawing(rng, w, h, stroke, border=True):
     """A line drawing in the way of an engraving: outlines and hatching."""
     img = Image.new("RGB", (w, h), "white")
     draw = ImageDraw.Draw(img)
-    draw.rectangle([0, 0, w - 1, h - 1], outline="black", width=stroke)
+    if border:
+        draw.rectangle([0, 0, w - 1, h - 1], outline="black", width=stroke)
     for _ in range(5):
         x0, y0 = rng.uniform(0.05, 0.6) * w, rng.uniform(0.05, 0.6) * h
         x1, y1 = x0 + rng.uniform(0.2, 0.4) * w, y0 + rng.uniform(0.2, 0.4) * h
@@ -150,6 +151,26 @@ def chart(rng, w, h, dpi, values=False):
     return img
 
 
+def framed(img, margin, stroke):
+    """The image inside a ruled frame with white between them."""
+    out = Image.new("RGB", (img.width + 2 * margin, img.height + 2 * margin), "white")
+    out.paste(img, (margin, margin))
+    ImageDraw.Draw(out).rectangle([0, 0, out.width - 1, out.height - 1], outline="black", width=stroke)
+    return out
+
+
+def logo(w, h):
+    """A firm's mark: a ring around a solid shape, with a few strong strokes."""
+    img = Image.new("RGB", (w, h), "white")
+    draw = ImageDraw.Draw(img)
+    ring = max(2, w // 14)
+    draw.ellipse([0, 0, w - 1, h - 1], outline=(20, 60, 140), width=ring)
+    draw.polygon([(w * 0.5, h * 0.18), (w * 0.8, h * 0.72), (w * 0.2, h * 0.72)], fill=(20, 60, 140))
+    draw.rectangle([w * 0.3, h * 0.76, w * 0.7, h * 0.82], fill=(200, 40, 40))
+    draw.ellipse([w * 0.44, h * 0.45, w * 0.56, h * 0.57], fill="white")
+    return img
+
+
 class Page:
     def __init__(self, name, dpi, seed):
         self.name, self.dpi = name, dpi
@@ -205,6 +226,11 @@ class Page:
             img = line_chart(self.rng, w, h, self.dpi)
         elif kind == "chart-values":
             img = chart(self.rng, w, h, self.dpi, True)
+        elif kind == "logo":
+            img = logo(w, h)
+        elif kind == "framed-drawing":
+            img = framed(drawing(self.rng, w - 2 * self.px(0.15), h - 2 * self.px(0.15), max(1, self.dpi // 100),
+                                 border=False), self.px(0.15), max(1, self.dpi // 100))
         else:
             img = chart(self.rng, w, h, self.dpi)
         self.img.paste(img, (self.px(left), self.px(top)))
@@ -406,6 +432,62 @@ def build_pages():
     p.column(1.0, 5.7, 3.0, 10.0)
     p.column(4.5, 5.7, 3.0, 10.0)
     p.scanned(blur=0.9, specks=50, jpeg=75, grain=5)
+    pages.append(p)
+
+    # A continuous-tone photograph on a grainy, skewed scan at 150 dpi, in
+    # the left column with its caption under it.
+    p = Page("photo-grainy-150", 150, 18)
+    p.title(1.0, 0.8, "Walls of the old town")
+    p.column(1.0, 1.4, 3.0, 1.9)
+    p.picture("photo", 1.0, 2.1, 3.0, 2.3)
+    p.caption(1.0, 4.55, "Figure 15. The wall by the gate.")
+    p.column(1.0, 5.0, 3.0, 10.0)
+    p.column(4.5, 1.4, 3.0, 10.0)
+    p.scanned(blur=0.8, specks=40, jpeg=70, skew=-1.5, grain=10)
+    pages.append(p)
+
+    # The same kind at 200 dpi, a colour photograph across both columns with
+    # its caption, the scan turned the other way.
+    p = Page("photo-grainy-200", 200, 19)
+    p.title(1.0, 0.8, "The river in spring")
+    p.column(1.0, 1.4, 3.0, 3.6)
+    p.column(4.5, 1.4, 3.0, 3.6)
+    p.picture("colour", 1.0, 3.9, 6.5, 3.0)
+    p.caption(1.0, 7.05, "Figure 16. Spring floods under the bridge.")
+    p.column(1.0, 7.6, 3.0, 10.2)
+    p.column(4.5, 7.6, 3.0, 10.2)
+    p.scanned(blur=0.7, specks=50, jpeg=70, skew=1.0, grain=9)
+    pages.append(p)
+
+    # A letter head: the firm's mark beside its name, the letter under it.
+    p = Page("logo-letter", 200, 20)
+    p.picture("logo", 1.0, 0.7, 1.0, 1.0)
+    p.title(2.3, 1.0, "Valley Market Traders")
+    p.column(1.0, 2.2, 6.5, 9.5)
+    p.scanned(blur=0.6, specks=20, jpeg=80, skew=0.5, grain=5)
+    pages.append(p)
+
+    # A line drawing in a ruled frame with white inside it, in a column.
+    p = Page("framed-drawing", 300, 21)
+    p.title(1.0, 0.8, "The mill and its wheel")
+    p.column(1.0, 1.4, 3.0, 10.0)
+    p.picture("framed-drawing", 4.5, 1.5, 3.0, 2.8)
+    p.caption(4.5, 4.45, "Figure 17. The wheel, drawn from life.")
+    p.column(4.5, 4.9, 3.0, 10.0)
+    p.scanned(blur=0.6, specks=30, jpeg=80, skew=-0.7, grain=5)
+    pages.append(p)
+
+    # A halftone across two columns with a caption under each half.
+    p = Page("across-captions", 200, 22)
+    p.title(1.0, 0.8, "Market square old and new")
+    p.column(1.0, 1.4, 3.0, 3.4)
+    p.column(4.5, 1.4, 3.0, 3.4)
+    p.picture("halftone", 1.0, 3.7, 6.5, 2.8)
+    p.caption(1.0, 6.65, "Left: the square before the fire.")
+    p.caption(4.5, 6.65, "Right: the square today.")
+    p.column(1.0, 7.2, 3.0, 10.2)
+    p.column(4.5, 7.2, 3.0, 10.2)
+    p.scanned(blur=0.6, specks=40, jpeg=75, skew=-0.8, grain=6)
     pages.append(p)
 
     p = Page("text-only", 300, 7)

@@ -87,6 +87,13 @@ void ProposeCutHalftone(const CModelSearchContext&, CDocumentAnalysisResult& res
     result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(370, 386, 620, 410)), 0, false, false));
 }
 
+// The same, the text block over the dots reaching a little past the
+// picture's right edge and on down over the caption.
+void ProposeHalftoneOverItsCaption(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(362, 202, 698, 300))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(360, 300, 712, 410)), 0, false, false));
+}
+
 // A white 300 dpi grey page with the halftone at (360, 200, 700, 380): grey 80
 // above y 300, below it dots of 2 x 2 pixels of grey 120 every 5 pixels, the
 // last at 378; its caption from y 389: strokes of 3 pixels, 3 apart.
@@ -210,7 +217,8 @@ TEST_F(LayoutWriterTest, PartsOfOnePictureFoundApartBecomeOnePictureBlock) {
 
 // The picture takes back the pale part of the photograph from the page's grey
 // image; the text block over that part goes, the one reaching beyond it keeps
-// only what lies outside the picture, the body text stays as it was.
+// only what lies under the picture (beside it, 20 pixels are too narrow for a
+// word), the body text stays as it was.
 TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
     CAnalysisStagesScope scope(ProposingStages(ProposeCutPhotograph));
     CPtr<IAnalysisPage> page = PhotographPage();
@@ -219,24 +227,39 @@ TEST_F(LayoutWriterTest, APictureGrowsOverThePalePartOfItsPhotograph) {
     ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
     EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
     ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 360 * 100 - 340 * 80);
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 360 * 100 - 360 * 80);
     EXPECT_FALSE(blocks->GetItem(1)->GetRegion()->Overlaps(blocks->GetItem(0)->GetRegion()));
     EXPECT_EQ(blocks->GetItem(2)->GetRegion()->GetBoundingRect(), CRect(20, 20, 300, 380));
 }
 
 // The picture takes back the light tone of its halftone, dots on white, down
 // to its last dots and no farther: the text block over the dots goes, the
-// caption close under it stays as it was.
+// caption close under it stays as it was. What the growth leaves of a text
+// block beside the picture, a strip too narrow for a word, goes with it.
 TEST_F(LayoutWriterTest, APictureGrowsOverTheDotsOfItsHalftoneUpToItsCaption) {
-    CAnalysisStagesScope scope(ProposingStages(ProposeCutHalftone));
-    CPtr<IAnalysisPage> page = HalftonePage();
-    ILABlockList* blocks = AnalyzedBlocks(page.Get());
-    ASSERT_EQ(blocks->GetCount(), 2);
-    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
-    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
-    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 386, 620, 410));
-    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), 250 * 24);
+    struct Case {
+        const char* name;
+        void (*proposal)(const CModelSearchContext&, CDocumentAnalysisResult&);
+        CRect caption;
+        int area;
+    };
+    const Case cases[] = {
+            {"the caption a block of its own", ProposeCutHalftone, CRect(370, 386, 620, 410), 250 * 24},
+            {"one block over the dots and the caption, a little wider than the picture", ProposeHalftoneOverItsCaption,
+             CRect(360, 380, 712, 410), 352 * 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnalysisStagesScope scope(ProposingStages(c.proposal));
+        CPtr<IAnalysisPage> page = HalftonePage();
+        ILABlockList* blocks = AnalyzedBlocks(page.Get());
+        ASSERT_EQ(blocks->GetCount(), 2);
+        ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+        EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 380));
+        ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), c.caption);
+        EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), c.area);
+    }
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 #include <libxml/parser.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -496,6 +497,128 @@ TEST(ExportBornDigital, KeepsTheOwnWordsNotTheRecognisedText) {
     const std::string path = fixture.File("own.txt");
     ASSERT_EQ(fixture.Export(10, path), 0u);
     EXPECT_EQ(ReadFile(path), "Own words\n");
+}
+
+namespace {
+
+// A 300 x 200 point page at 300 dpi with a red photograph in its left half
+// (pixels 250-750 across, 250-600 down) and a line of body text beside it.
+const OxObj::CRect colourPicture(250, 250, 750, 600);
+
+CTestPage PageWithColourPicture() {
+    CTestPage page{300, 200, "", false};
+    page.content = "0.8 0.1 0.1 rg 60 56 120 84 re f\n";
+    return page;
+}
+
+std::string Exported(CExportFixture& fixture, int format, const std::string& name) {
+    const std::string path = fixture.File(name);
+    EXPECT_EQ(fixture.Export(format, path), 0u);
+    return path;
+}
+
+void AddColourPicturePage(CExportFixture& fixture) {
+    fixture.AddPicture(0, colourPicture);
+    // The photograph's own lettering, kept as its description only.
+    fixture.AddTextBlock(0, {{{300, 400, 700, 450}, "Inscribed"}}, 7);
+    fixture.AddTextBlock(0, {{{900, 100, 1200, 150}, "Beside"}});
+}
+
+// The colour of the middle pixel of an image file held in memory, as 0xRRGGBB; -1 when it does not decode.
+long MiddleColour(const std::string& file) {
+    PIX* pix = pixReadMem(reinterpret_cast<const l_uint8*>(file.data()), file.size());
+    if (pix == nullptr) {
+        return -1;
+    }
+    PIX* colour = pixConvertTo32(pix);
+    l_int32 red = 0, green = 0, blue = 0;
+    pixGetRGBPixel(colour, pixGetWidth(colour) / 2, pixGetHeight(colour) / 2, &red, &green, &blue);
+    pixDestroy(&colour);
+    pixDestroy(&pix);
+    return (static_cast<long>(red) << 16) | (green << 8) | blue;
+}
+
+} // namespace
+
+// A picture's pixels come from the page's colour image, cropped to the
+// picture, in the word processor, the web page and the spreadsheet alike.
+TEST(ExportPicturePixels, ComeFromTheColourImageCroppedToThePicture) {
+    CExportFixture fixture({PageWithColourPicture()});
+    AddColourPicturePage(fixture);
+    const auto isRed = [](long rgb) {
+        return rgb >= 0 && (rgb >> 16) > 150 && ((rgb >> 8) & 0xff) < 80 && (rgb & 0xff) < 80;
+    };
+    const std::string docx = fixture.File("colour.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const auto parts = ReadPackage(docx);
+    ASSERT_EQ(parts.count("word/media/picture1.png"), 1u);
+    EXPECT_TRUE(isRed(MiddleColour(parts.at("word/media/picture1.png"))));
+    PIX* picture = pixReadMem(reinterpret_cast<const l_uint8*>(parts.at("word/media/picture1.png").data()),
+                              parts.at("word/media/picture1.png").size());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(pixGetWidth(picture), colourPicture.Width(), colourPicture.Width() * 0.05);
+    EXPECT_NEAR(pixGetHeight(picture), colourPicture.Height(), colourPicture.Height() * 0.05);
+    pixDestroy(&picture);
+    // The lettering inside the photograph is its description, not body text.
+    const std::string& document = parts.at("word/document.xml");
+    EXPECT_EQ(document.find(">Inscribed<"), std::string::npos);
+    EXPECT_NE(document.find("descr=\"Inscribed\""), std::string::npos);
+    const auto sheets = ReadPackage(Exported(fixture, 5, "colour.xlsx"));
+    ASSERT_EQ(sheets.count("xl/media/image1.png"), 1u);
+    EXPECT_TRUE(isRed(MiddleColour(sheets.at("xl/media/image1.png"))));
+}
+
+// The searchable PDF keeps the whole page image, in colour, and lays text
+// only over the page's text: none over the picture.
+TEST(ExportPicturePixels, SearchablePdfKeepsThePageImageAndLaysNoTextOverThePicture) {
+    if (!HasProgram("pdfimages") || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    CExportFixture fixture({PageWithColourPicture()});
+    AddColourPicturePage(fixture);
+    const std::string path = fixture.File("searchable.pdf");
+    ASSERT_EQ(fixture.Export(6, path), 0u);
+    int status = 0;
+    const std::string images = RunProgram({"pdfimages", "-list", path}, status);
+    ASSERT_EQ(status, 0);
+    // One image, the page's: 1250 x 833 pixels in colour.
+    const std::regex row(R"(\n\s*1\s+0\s+image\s+(\d+)\s+(\d+)\s+(\w+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(images, match, row)) << images;
+    EXPECT_EQ(match[1].str(), "1250");
+    EXPECT_EQ(match[2].str(), "833");
+    EXPECT_EQ(match[3].str(), "rgb");
+    EXPECT_FALSE(std::regex_search(images, std::regex(R"(\n\s*1\s+1\s)"))) << images;
+    const std::vector<CPdfWord> words = PdfWords(path);
+    ASSERT_FALSE(words.empty());
+    const double points = 72.0 / 300;
+    for (const CPdfWord& word : words) {
+        SCOPED_TRACE(word.Text);
+        EXPECT_NE(word.Text, "Inscribed");
+        const bool over = word.Right > colourPicture.left * points && word.Left < colourPicture.right * points &&
+                          word.Bottom > colourPicture.top * points && word.Top < colourPicture.bottom * points;
+        EXPECT_FALSE(over);
+    }
+    ExpectWordAt(words, "Beside", {900, 100, 1200, 150});
+}
+
+// "Keep pictures" off leaves the picture out of the word-processor and web formats (the
+// spreadsheet has no such choice: its drawing is always there).
+TEST(ExportPicturePixels, DroppedPicturesLeaveEveryFormat) {
+    CExportFixture fixture({PageWithColourPicture()});
+    AddColourPicturePage(fixture);
+    IExportParams* params = fixture.Batch()->GetOptions()->GetExportParams();
+    params->GetWordProcessorGroup()->SetPictureValue(EPV_DropPictures);
+    params->GetHtmlGroup()->SetPictureValue(EPV_DropPictures);
+    const auto docx = ReadPackage(Exported(fixture, 3, "dropped.docx"));
+    EXPECT_EQ(docx.at("word/document.xml").find("<w:drawing>"), std::string::npos);
+    EXPECT_EQ(docx.count("word/media/picture1.png"), 0u);
+    const std::string rtf = ReadFile(Exported(fixture, 0, "dropped.rtf"));
+    EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+    EXPECT_NE(rtf.find("Beside"), std::string::npos);
+    const std::string html = ReadFile(Exported(fixture, 14, "dropped.html"));
+    EXPECT_EQ(Count(html, "<img "), 0);
+    EXPECT_NE(html.find("Beside"), std::string::npos);
 }
 
 } // namespace EngineTesting

@@ -48,6 +48,9 @@ const std::int64_t joinedPictureTenths = 1;
 // A text block lying for this share (in 1/10) inside a picture is the
 // picture's own marks read as text.
 const std::int64_t textInPictureTenths = 9;
+// A text block's part beside a picture narrower than this (in 1/100 inch)
+// holds no word.
+const int narrowestTextHundredths = 40;
 // The text type of the lines found inside a picture (its description).
 const int pictureTextType = 7;
 
@@ -271,12 +274,24 @@ void CLayoutWriter::GrowPicturesOnPageImage(CLABlockArray& written, int first) {
             continue;
         }
         SetPictureRect(written[i].Get(), grown);
-        // The strip the picture takes back is no text of the page's body.
+        // The strip the picture takes back is no text of the page's body; nor
+        // is what that leaves of a text block beside the picture when it is
+        // too narrow for a word: the picture's own margin.
+        const int narrowest = edges.Resolution() * narrowestTextHundredths / 100;
         for (int j = first; j < written.Size(); j++) {
             auto* text = dynamic_cast<ILATextBlock*>(written[j].Get());
-            if (text != nullptr && text->GetTextType() == 0) {
-                written[j]->GetRegion()->SubtractRect(grown);
+            if (text == nullptr || text->GetTextType() != 0) {
+                continue;
             }
+            Image::IRegion* region = written[j]->GetRegion();
+            const OxObj::CRect block = region->GetBoundingRect();
+            OxObj::CRect cut = grown;
+            if (block.left < grown.right && grown.left < block.right && block.top < grown.bottom &&
+                grown.top < block.bottom) {
+                cut.left = grown.left - block.left < narrowest ? std::min(block.left, grown.left) : grown.left;
+                cut.right = block.right - grown.right < narrowest ? std::max(block.right, grown.right) : grown.right;
+            }
+            region->SubtractRect(cut);
         }
     }
 }

@@ -74,6 +74,7 @@ CPictureEdges::CPictureEdges(Image::IImageDocument* document) {
     image = colour;
     width = colour->GetInfo()->GetWidth();
     height = colour->GetInfo()->GetHeight();
+    resolution = colour->GetInfo()->GetHorizontalResolution();
     reach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * reachInches);
     dotReach = std::max(1, colour->GetInfo()->GetHorizontalResolution() * dotReachHundredths / 100);
 }

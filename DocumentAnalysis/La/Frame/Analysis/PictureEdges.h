@@ -21,6 +21,8 @@ public:
 
     // Whether the page has an image the edges can be read on.
     bool CanRead() const { return image != nullptr; }
+    // The image's resolution across, in pixels an inch.
+    int Resolution() const { return resolution; }
     // rect (page pixels) grown over each strip next to it that is picture,
     // by at most an inch a side, within the page.
     OxObj::CRect Grown(const OxObj::CRect& rect) const;
@@ -43,6 +45,7 @@ private:
     Image::IImage* image = nullptr;
     int width = 0;
     int height = 0;
+    int resolution = 0;
     int reach = 0;
     // How near a dot of ink a pixel counts as picture, in pixels.
     int dotReach = 0;

@@ -317,12 +317,30 @@ int CDocTable::HeaderRowCount() const {
 }
 
 std::vector<CDocLine> CDocPage::PositionedLines() const {
+    // What a recogniser read off a picture lies over the picture: it is no
+    // text of the page (the page's own words are, wherever they stand).
+    std::vector<OxObj::CRect> pictures;
+    for (const CDocSection& section : Sections) {
+        for (const CDocColumn& column : section.Columns) {
+            for (const CDocItem& item : column.Items) {
+                if (const auto* picture = std::get_if<CDocPicture>(&item); picture != nullptr && !OwnText) {
+                    pictures.push_back(picture->Rect);
+                }
+            }
+        }
+    }
+    const auto overPicture = [&pictures](const CDocLine& line) {
+        const OxObj::CPoint centre((line.Rect.left + line.Rect.right) / 2, (line.Rect.top + line.Rect.bottom) / 2);
+        return std::any_of(pictures.begin(), pictures.end(),
+                           [&centre](const OxObj::CRect& picture) { return picture.PtInRect(centre); });
+    };
     std::vector<CDocLine> lines;
     for (const CDocSection& section : Sections) {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
                 if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
                     CollectLines(*paragraph, lines);
+                    std::erase_if(lines, overPicture);
                 } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                     for (const CDocCell& cell : table->Cells) {
                         for (const CDocParagraph& inner : cell.Paragraphs) {
