@@ -167,8 +167,15 @@ FUZZ_OPTIONS   ?= -malloc_limit_mb=2048 -rss_limit_mb=4096 -timeout=60
 # it) instead of 256 MB: a harness whose libraries allocate much per input
 # (the PDF toolkit's key derivation) otherwise spends half its time faulting
 # in fresh pages, and one input's use of memory it freed is still caught.
-FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64
+# The stack kept of every allocation is 8 calls deep instead of 30: the
+# harnesses on qpdf and poppler allocate thousands of times per input, and a
+# report still names the calls that made the memory.
+FUZZ_ASAN      := detect_leaks=1:quarantine_size_mb=64:malloc_context_size=8
 FUZZ_TWO_MODULES := PdfBatch PageBarcodes PageEnhancement
+# The harnesses over the layout library reach so many of its edges with every
+# input that the fuzzer's weighting of inputs by rare edges (its default
+# schedule) costs more than the input itself: they run with the plain one.
+FUZZ_PLAIN_SCHEDULE := PdfBatch PageBarcodes PageEnhancement
 
 fuzz-build: fuzz-deps
 	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_FUZZ=ON
@@ -192,6 +199,7 @@ fuzz: fuzz-build
 	    || { grep -E "ERROR|fault:|SUMMARY" $(FUZZ_DIR)/replay-$$h.log; failed="$$failed $$h"; continue; }; \
 	  echo "== $$h ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_DIR)/corpus/$$h; \
 	  $(FUZZ_ENV) $(FUZZ_DIR)/bin/Fuzz$$h $(FUZZ_OPTIONS) -max_total_time=$(FUZZ_SECONDS) \
+	    $$( case " $(FUZZ_PLAIN_SCHEDULE) " in *" $$h "*) echo "-entropic=0";; esac ) \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/faults/$$h- \
 	    $(FUZZ_DIR)/corpus/$$h Fuzz/$$h/corpus 2>&1 | grep -E "stat::number_of_executed_units|ERROR|fault:|SUMMARY|Test unit written"; \
 	  [ $${PIPESTATUS[0]} -eq 0 ] || failed="$$failed $$h"; \

@@ -4,29 +4,15 @@
 // Faults: a crash or sanitizer report; memory far beyond the input's size
 // (the fuzzer's limit); a message that opens without its attachments
 // collection, or with more attachments than it has bytes.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "Com/Com.h"
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 #include "Office/MailMessage.h"
 #include "Win/CodePages.h"
 
 namespace {
-
-// The file each input is written to, in a private folder of the run.
-const std::string& MessageFile() {
-    static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/calvex-fuzz-XXXXXX";
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "no folder for the message file");
-        return pattern + "/message.eml";
-    }();
-    return path;
-}
 
 bool Property(IDispatch* object, const char16_t* name, VARIANT& value) {
     return SUCCEEDED(Com::InvokeByName(object, name, DISPATCH_PROPERTYGET, {}, &value));
@@ -35,12 +21,10 @@ bool Property(IDispatch* object, const char16_t* name, VARIANT& value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream file(MessageFile(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    // In the harness's private folder, removed when the run ends.
+    const std::string path = WriteFuzzInput("message.eml", data, size);
     Com::CComPtr<IDispatch> message;
-    if (FAILED(Office::OpenMailMessage(Win::Utf8ToUtf16(MessageFile()), message))) {
+    if (FAILED(Office::OpenMailMessage(Win::Utf8ToUtf16(path), message))) {
         Com::TakeErrorDescription();
         return 0;
     }

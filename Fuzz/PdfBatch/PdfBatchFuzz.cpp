@@ -32,9 +32,11 @@ const int pagesAdded = 2;
 const int fuzzResolution = 36;
 // The limits of a page's passes (render and words): a page that ends at a
 // limit costs up to the limit at every mutant of it, and the checks of each
-// limit are the same at any size. A page of the seeds takes milliseconds.
-const std::chrono::milliseconds renderTimeLimit{20};
-const long long renderOperationLimit = 20'000;
+// limit are the same at any size. A page of the seeds takes a millisecond or
+// two; a mutant of the nested forms runs into the limits, and small ones let
+// the fuzzer try many more such mutants in the time.
+const std::chrono::milliseconds renderTimeLimit{5};
+const long long renderOperationLimit = 5'000;
 const long long renderCollectedBytes = 4LL << 20;
 // Decoded image pixels of a page: four million, a few images of the file at
 // scanner resolutions (an image is decoded whole at each draw).

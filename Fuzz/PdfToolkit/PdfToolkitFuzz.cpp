@@ -1,9 +1,11 @@
 // A PDF file through the PDF toolkit as the program's page work uses it: read
 // (an encrypted file with the password the harness knows), its first pages
 // turned and copied into a new document with its information, that document
-// written and read back; encrypted with the password when the file was (the
-// strongest encryption's key derivation costs more than the rest of an
-// input, so the mutants of the encrypted seed carry it).
+// written and read back; encrypted with the password when the file was, for
+// one encrypted input in eight (the strongest encryption's key derivation
+// costs more than the rest of an input, and the reading of every encrypted
+// input already makes one; which inputs write encrypted follows from their
+// bytes, so a saved input replays the same way; the encrypted seed is one).
 //
 // Faults: a crash or sanitizer report; a page count below zero; pages copied
 // that are not all in the new document; a written document that reads back
@@ -23,6 +25,19 @@ const std::int32_t pagesWorked = 4;
 // The password of the harness's encrypted files (the seeds' own password).
 const char* const password = "calvex";
 const std::int32_t strongestEncryption = 128;
+
+// One encrypted input in this many is written back encrypted.
+const std::uint32_t encryptedWriteEvery = 8;
+
+// Whether the input's written copy is encrypted (when the input was): a
+// hash of its bytes picks one input in encryptedWriteEvery.
+bool WritesEncrypted(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; i++) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash % encryptedWriteEvery == 0;
+}
 
 std::u16string PathOf(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
@@ -108,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PXCp_Delete(document);
             document = 0;
             if (copy != 0) {
-                WriteAndReadBack(copy, count, encrypted);
+                WriteAndReadBack(copy, count, encrypted && WritesEncrypted(data, size));
                 PXCp_Delete(copy);
             }
         }

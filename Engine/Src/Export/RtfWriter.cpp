@@ -129,6 +129,14 @@ private:
             }
             return;
         }
+        if (page.Sections.empty()) {
+            // An empty page stays a page: a section of one tiny empty paragraph.
+            out += "\\sectd";
+            out += newPage ? "\\sbkpage" : "\\sbknone";
+            out += SectionPage(page);
+            out += "\n\\pard\\plain\\fs2\\par\n\\sect\n";
+            return;
+        }
         for (size_t s = 0; s < page.Sections.size(); s++) {
             const CDocSection& section = page.Sections[s];
             out += "\\sectd";

@@ -37,7 +37,7 @@ TEST(BlankPagesExport, EveryBlankPageStaysAPageOfItsSizeAndOneOfEachSizeIsRender
         int format;
         const char* name;
     };
-    for (const Case& c : {Case{3, "blank.docx"}, Case{6, "blank.pdf"}}) {
+    for (const Case& c : {Case{3, "blank.docx"}, Case{6, "blank.pdf"}, Case{0, "blank.rtf"}}) {
         SCOPED_TRACE(c.name);
         const long before = Engine::CPdfFile::RenderedPageCount();
         ASSERT_EQ(fixture.Export(c.format, fixture.File(c.name)), 0u);
@@ -54,6 +54,13 @@ TEST(BlankPagesExport, EveryBlankPageStaysAPageOfItsSizeAndOneOfEachSizeIsRender
                 EXPECT_NEAR(box.getArrayItem(2).getNumericValue(), pages[i].width, 1) << i;
                 EXPECT_NEAR(box.getArrayItem(3).getNumericValue(), pages[i].height, 1) << i;
             }
+        } else if (c.format == 0) {
+            // Each page is a section of its own, the first on the first page.
+            const std::string document = ReadFile(fixture.File(c.name));
+            EXPECT_EQ(Occurrences(document, "\\sbkpage"), pages.size() - 1);
+            EXPECT_EQ(Occurrences(document, "\\pgwsxn6000\\pghsxn3998"), blankCount / 2 + 1);
+            EXPECT_EQ(Occurrences(document, "\\pgwsxn3998\\pghsxn6000"), blankCount / 2);
+            EXPECT_NE(document.find("Seventh"), std::string::npos);
         } else {
             // Each page starts a section of its own on a new page, at its size
             // (200 points are 833 pixels at 300 dpi, 3998 twips).

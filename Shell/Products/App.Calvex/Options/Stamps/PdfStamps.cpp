@@ -159,6 +159,8 @@ public:
         sizes.Empty();
         try {
             QPDF pdf;
+            // A damaged file's repairs are the reader's business, not lines on the standard error.
+            pdf.setSuppressWarnings(true);
             pdf.processFile(path.ToUtf8().c_str());
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
                 CStampRect size;
@@ -179,6 +181,7 @@ public:
         Win::CReplacementFile stamped(name);
         try {
             QPDF pdf;
+            pdf.setSuppressWarnings(true);
             pdf.processFile(name.c_str());
             std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
             std::vector<std::string> contents(pages.size());

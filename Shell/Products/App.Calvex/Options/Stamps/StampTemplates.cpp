@@ -15,6 +15,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <locale>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -156,6 +159,59 @@ std::string InterfaceLocaleName() {
     return id == 0 ? std::string() : Win::LocaleNameFromLanguageId(id);
 }
 
+// Whether the text has the shape of a system locale's name: a language,
+// then optionally "_" and a territory, "." and a character set, "@" and a
+// modifier ("de_DE.UTF-8@euro", "C"). Another text from a template is no
+// system locale and is passed over without a look-up.
+bool IsLocaleNameShape(const std::string& name) {
+    const auto letters = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto word = [&](char c) { return letters(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; };
+    if (name.empty() || name.size() > 64 || !letters(name[0])) {
+        return false;
+    }
+    char part = 0; // the separator of the part being read: 0 the language
+    for (const char c : name) {
+        if (c == '_' && part == 0) {
+            part = '_';
+        } else if (c == '.' && (part == 0 || part == '_')) {
+            part = '.';
+        } else if (c == '@' && part != '@') {
+            part = '@';
+        } else if (part == 0 || part == '_' ? !letters(c) : !word(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The system's locale of that name, when it has one (the empty name: the
+// user's environment's). Loading a locale reads its files (a few hundred
+// microseconds), and every stamp of every page asks for one: the answers are
+// kept, for a handful of names, by name.
+std::optional<std::locale> SystemLocale(const std::string& name) {
+    if (!name.empty() && !IsLocaleNameShape(name)) {
+        return std::nullopt;
+    }
+    static std::mutex lock;
+    static std::map<std::string, std::optional<std::locale>> known;
+    const std::size_t namesKept = 64;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = known.find(name);
+    if (found != known.end()) {
+        return found->second;
+    }
+    std::optional<std::locale> locale;
+    try {
+        locale = std::locale(name);
+    } catch (const std::runtime_error&) {
+    }
+    if (known.size() >= namesKept) {
+        known.clear();
+    }
+    known.emplace(name, locale);
+    return locale;
+}
+
 // The named locale; without a name (or one the system lacks) the interface
 // language's, then the user's environment's.
 std::locale LocaleNamed(const std::string& name) {
@@ -169,17 +225,12 @@ std::locale LocaleNamed(const std::string& name) {
         const std::string modifier = at == std::string::npos ? std::string() : base.substr(at);
         const std::string place = base.substr(0, std::min(at, base.find('.')));
         for (const std::string& candidate : {place + ".UTF-8" + modifier, place + ".utf8" + modifier, base}) {
-            try {
-                return std::locale(candidate);
-            } catch (const std::runtime_error&) {
+            if (std::optional<std::locale> locale = SystemLocale(candidate)) {
+                return *locale;
             }
         }
     }
-    try {
-        return std::locale("");
-    } catch (const std::runtime_error&) {
-        return std::locale::classic();
-    }
+    return SystemLocale(std::string()).value_or(std::locale::classic());
 }
 
 std::string PutTime(const std::locale& locale, const struct tm& time, const char* pattern) {
