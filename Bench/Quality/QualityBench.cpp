@@ -10,13 +10,17 @@
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
 // and dense one-pixel specks, with dust, with a scanner's streak down or
 // across it, and with the text layer of an earlier recognition over it (of
-// its own words, and of another page's), two columns of prose with words
-// broken at the lines' ends (also with a rule between them and a streak), a
-// bold heading over prose with words in italic (with a count of the words the
-// DOCX sets bold and italic), a bulleted list, a ruled table of figures, and
-// born-digital pages whose font's text map gives private-use codes or signs
-// for the letters drawn. Tesseract runs on one thread, as the program's
-// recognisers do.
+// its own words, of another page's, and of another page's in two of its
+// lines), two columns of prose with words broken at the lines' ends (also
+// with a rule between them and a streak), a bold heading over prose with
+// words in italic (with a count of the words the DOCX sets bold and
+// italic), a bulleted list, a ruled table of figures (clean in 12 points,
+// and in 9 and 8 points on worn grey JPEG scans at 200 and 240 dpi), prose
+// on worn grey scans (200 dpi, and 150 dpi scaled up to 300), and
+// born-digital pages whose font's text map gives private-use codes, signs or
+// the next letter for the letters drawn. Tesseract runs on one thread, as
+// the program's recognisers do.
+#include <leptonica/allheaders.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -196,11 +200,134 @@ bool WriteScan(const std::string& source, const std::string& target, int xDpi, i
     return true;
 }
 
+// A worn grey scan as an office scanner hands it over: the first page of the
+// PDF drawn at dpi (or at drawnDpi and scaled up to dpi, as a scanner that
+// reads coarser than it says), blurred a little, turned by skew degrees,
+// with grain and one-pixel specks, packed as a JPEG of the quality.
+struct CWear {
+    int dpi = 300;
+    int drawnDpi = 0; // 0: dpi
+    double skew = 0;
+    int grain = 0; // the grey noise's spread, either side
+    int quality = 75;
+    bool specks = false;
+};
+
+bool WriteWornScan(const std::string& source, const std::string& target, const CWear& wear) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
+    if (!document) {
+        return false;
+    }
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    const int drawn = wear.drawnDpi > 0 ? wear.drawnDpi : wear.dpi;
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::text_antialiasing | poppler::page_renderer::antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), drawn, drawn);
+    if (!image.is_valid()) {
+        return false;
+    }
+    PIX* grey = pixCreate(image.width(), image.height(), 8);
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
+        l_uint32* line = pixGetData(grey) + static_cast<size_t>(y) * pixGetWpl(grey);
+        for (int x = 0; x < image.width(); x++) {
+            SET_DATA_BYTE(line, x, row[4 * x + 1]);
+        }
+    }
+    auto replace = [&grey](PIX* next) {
+        if (next != nullptr) {
+            pixDestroy(&grey);
+            grey = next;
+        }
+    };
+    if (drawn != wear.dpi) {
+        replace(pixScaleGrayLI(grey, static_cast<float>(wear.dpi) / drawn, static_cast<float>(wear.dpi) / drawn));
+    }
+    replace(pixBlockconvGray(grey, nullptr, 1, 1));
+    if (wear.skew != 0) {
+        replace(pixRotate(grey, static_cast<float>(wear.skew * 3.14159265358979 / 180), L_ROTATE_AREA_MAP,
+                          L_BRING_IN_WHITE, 0, 0));
+    }
+    std::minstd_rand pick(11);
+    const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+    for (int y = 0; y < height; y++) {
+        l_uint32* line = pixGetData(grey) + static_cast<size_t>(y) * pixGetWpl(grey);
+        for (int x = 0; x < width; x++) {
+            int value = static_cast<int>(GET_DATA_BYTE(line, x)) * 9 / 10 + 20; // paper not quite white
+            if (wear.grain > 0) {
+                value += static_cast<int>(pick() % static_cast<unsigned>(2 * wear.grain + 1)) - wear.grain;
+            }
+            if (wear.specks && pick() % (speckSpacing * speckSpacing) == 0) {
+                value = 40;
+            }
+            SET_DATA_BYTE(line, x, std::clamp(value, 0, 255));
+        }
+    }
+    l_uint8* jpeg = nullptr;
+    size_t jpegSize = 0;
+    const bool packed = pixWriteMemJpeg(&jpeg, &jpegSize, grey, wear.quality, 0) == 0;
+    pixDestroy(&grey);
+    if (!packed) {
+        return false;
+    }
+    const std::string data(reinterpret_cast<const char*>(jpeg), jpegSize);
+    lept_free(jpeg);
+    char w[32], h[32];
+    std::snprintf(w, sizeof w, "%.4f", width * 72.0 / wear.dpi);
+    std::snprintf(h, sizeof h, "%.4f", height * 72.0 / wear.dpi);
+    EngineTesting::WritePdfObjects(
+            target, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ") + w + " " + h +
+                             "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+                     EngineTesting::PdfStream("", std::string("q ") + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n"),
+                     EngineTesting::PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+                                                      " /Height " + std::to_string(height) +
+                                                      " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+                                              data)});
+    return true;
+}
+
 // The pages named on the command line, all when none is named.
 std::vector<std::string> wantedPages;
 
 bool IsWanted(const std::string& name) {
     return wantedPages.empty() || std::find(wantedPages.begin(), wantedPages.end(), name) != wantedPages.end();
+}
+
+// A ruled table of figures in Helvetica of the size (sevens among ones, where
+// a misread shows); its cells' texts row by row in text.
+EngineTesting::CTestPage TablePage(int points, std::string& text) {
+    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
+                                                        {"North", "7072", "1717", "7071"},
+                                                        {"River", "1207", "7170", "1177"},
+                                                        {"Bridge", "7711", "2717", "7017"},
+                                                        {"Mill", "1071", "7727", "1770"}};
+    EngineTesting::CTestPage table;
+    table.width = 612;
+    table.height = 792;
+    const int cellWidth = 110 * points / 12, cellHeight = 28 * points / 12, tableLeft = 60, tableTop = 720;
+    text.clear();
+    for (size_t r = 0; r < rows.size(); r++) {
+        for (size_t c = 0; c < rows[r].size(); c++) {
+            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8 * points / 12;
+            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9 * points / 12;
+            table.content += "BT /F1 " + std::to_string(points) + " Tf " + std::to_string(x) + " " +
+                             std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
+            text += rows[r][c] + " ";
+        }
+    }
+    table.content += "1 w\n";
+    for (size_t r = 0; r <= rows.size(); r++) {
+        const int y = tableTop - static_cast<int>(r) * cellHeight;
+        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
+                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
+    }
+    for (int c = 0; c <= 4; c++) {
+        const int x = tableLeft + c * cellWidth;
+        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
+                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
+    }
+    return table;
 }
 
 std::vector<CPage> MakePages(const fs::path& folder) {
@@ -269,9 +396,14 @@ std::vector<CPage> MakePages(const fs::path& folder) {
                                                  "Staff may claim travel costs through the new web form",
                                                  "from the first of May, with receipts scanned or posted,",
                                                  "and questions go to the finance office on floor three."};
+    // And one whose third and fourth lines are another page's.
+    std::vector<std::string> partlyOther = proseLines;
+    partlyOther[2] = otherLines[2];
+    partlyOther[3] = otherLines[3];
     for (const auto& [name, layer] :
          {std::pair<std::string, const std::vector<std::string>*>{"scan-right-layer", &proseLines},
-          {"scan-wrong-layer", &otherLines}}) {
+          {"scan-wrong-layer", &otherLines},
+          {"scan-partly-wrong-layer", &partlyOther}}) {
         const std::string path = (folder / (name + ".pdf")).string();
         if (IsWanted(name) && WriteScan(prose, path, 300, 300, ENoise::None, LinesContent(*layer, 60, 720))) {
             pages.push_back({name, Joined(proseLines), path});
@@ -311,46 +443,44 @@ std::vector<CPage> MakePages(const fs::path& folder) {
         }
     }
     // A ruled table of figures (sevens among ones, where a misread shows),
-    // read row by row.
-    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
-                                                        {"North", "7072", "1717", "7071"},
-                                                        {"River", "1207", "7170", "1177"},
-                                                        {"Bridge", "7711", "2717", "7017"},
-                                                        {"Mill", "1071", "7727", "1770"}};
-    EngineTesting::CTestPage table;
-    table.width = 612;
-    table.height = 792;
-    constexpr int cellWidth = 110, cellHeight = 28, tableLeft = 60, tableTop = 720;
+    // read row by row: in 12 points scanned clean at 300 dpi, and in small
+    // type on worn office scans.
     std::string tableText;
-    for (size_t r = 0; r < rows.size(); r++) {
-        for (size_t c = 0; c < rows[r].size(); c++) {
-            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8;
-            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9;
-            table.content +=
-                    "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
-            tableText += rows[r][c] + " ";
-        }
-    }
-    table.content += "1 w\n";
-    for (size_t r = 0; r <= rows.size(); r++) {
-        const int y = tableTop - static_cast<int>(r) * cellHeight;
-        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
-                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
-    }
-    for (int c = 0; c <= 4; c++) {
-        const int x = tableLeft + c * cellWidth;
-        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
-                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
-    }
+    const EngineTesting::CTestPage table = TablePage(12, tableText);
     EngineTesting::WritePdf((folder / "table.pdf").string(), {table});
     const std::string tableScan = (folder / "table-scan.pdf").string();
     if (IsWanted("table") && WriteScan((folder / "table.pdf").string(), tableScan, 300, 300, ENoise::None)) {
         pages.push_back({"table", tableText, tableScan});
     }
+    struct CWornTable {
+        const char* name;
+        int points;
+        CWear wear;
+    };
+    for (const CWornTable& worn : {CWornTable{"table-200-9pt-worn", 9, {200, 0, 0.4, 30, 40, true}},
+                                   CWornTable{"table-240-8pt-worn", 8, {240, 0, -0.3, 30, 40, true}}}) {
+        std::string text;
+        const std::string source = (folder / (std::string(worn.name) + "-source.pdf")).string();
+        EngineTesting::WritePdf(source, {TablePage(worn.points, text)});
+        const std::string path = (folder / (std::string(worn.name) + ".pdf")).string();
+        if (IsWanted(worn.name) && WriteWornScan(source, path, worn.wear)) {
+            pages.push_back({worn.name, text, path});
+        }
+    }
+    // Prose on worn scans: grey at 200 dpi, and read at 150 dpi and scaled up
+    // to 300.
+    for (const auto& [name, wear] : {std::pair<std::string, CWear>{"prose-200-worn", {200, 0, 0.6, 30, 35, true}},
+                                     {"scan-150-scaled-up", {300, 150, 0, 12, 60, false}}}) {
+        const std::string path = (folder / (name + ".pdf")).string();
+        if (IsWanted(name) && WriteWornScan(prose, path, wear)) {
+            pages.push_back({name, Joined(proseLines), path});
+        }
+    }
     // Born-digital pages in Times (/F2) whose text maps are wrong.
     for (const auto& [name, map] :
          {std::pair<std::string, std::string>{"map-private-use", "<20> <20> <0020> <41> <5A> <E041> <61> <7A> <E061>"},
-          {"map-signs", "<20> <20> <0020> <41> <5A> <0021> <61> <7A> <0021>"}}) {
+          {"map-signs", "<20> <20> <0020> <41> <5A> <0021> <61> <7A> <0021>"},
+          {"map-shifted", "<20> <20> <0020> <41> <59> <0042> <5A> <5A> <0041> <61> <79> <0062> <7A> <7A> <0061>"}}) {
         EngineTesting::CTestPage born;
         born.width = 612;
         born.height = 792;

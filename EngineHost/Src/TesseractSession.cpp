@@ -1,6 +1,7 @@
 #include "TesseractSession.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <iterator>
 #include <string>
@@ -94,6 +95,8 @@ const int doubtfulConfidence = 40; // below this, as doubtful
 // inch (10 pixels at 300 dpi), never less than 8 pixels.
 const int blockBorderPerInch = 30;
 const int minBlockBorder = 8;
+// The kind of a recognition block that is a table's cell.
+const int cellBlockKind = 2;
 const DWORD sureFlag = 0x80000;
 const DWORD doubtfulFlag = 0x100000;
 const DWORD variantHasChars = 0x40;
@@ -412,6 +415,30 @@ bool LooksLikeMisreadNumber(const OxObj::CUnicodeString& text) {
     return misread && text.Length() > 0 && text.Length() <= maxNumberLength;
 }
 
+// Signs a figure of a table's cell may hold besides its digits.
+const char* const figureSigns = ".,-+%()";
+// Digits are read again at least this high (pixels): smaller type is scaled up.
+const int readDigitHeight = 36;
+
+// Whether a word reads as a figure or a misread one: digits, the letters
+// that look like digits and the signs of figures, with at least as many
+// digits as look-alike letters.
+bool LooksLikeFigures(const OxObj::CUnicodeString& text) {
+    static const std::u16string lookAlikes = u"OoQDLlIiJj|!SsBGgAZzTtbe]){}";
+    int digits = 0, letters = 0;
+    for (int i = 0; i < text.Length(); i++) {
+        const char16_t code = text[i];
+        if (IsDigit(code)) {
+            digits++;
+        } else if (lookAlikes.find(code) != std::u16string::npos) {
+            letters++;
+        } else if (code >= 0x80 || std::strchr(figureSigns, static_cast<char>(code)) == nullptr) {
+            return false;
+        }
+    }
+    return digits > 0 && digits >= letters;
+}
+
 // The best variant's text of a word.
 OxObj::CUnicodeString WordText(IRecognizedWord* word) {
     return word->GetVariantCount() > 0 ? word->GetVariant(0)->GetText() : OxObj::CUnicodeString();
@@ -602,6 +629,10 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     if (!leaders.empty()) {
         ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
     }
+    // A table's cell: its figures are read again as figures alone.
+    if (block->GetKind() == cellBlockKind) {
+        ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
+    }
     return true;
 }
 
@@ -663,7 +694,7 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
         std::u16string digits;
         int confidence = 0;
         const int readConfidence = 100 + 5 * number->GetVariant(0)->GetScore(1);
-        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence) ||
+        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence, "") ||
             confidence < doubtfulConfidence || (!lookAlike && confidence <= readConfidence)) {
             continue;
         }
@@ -680,12 +711,12 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
 }
 
 bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
-                                   const CRect& rect, std::u16string& digits, int& confidence) {
+                                   const CRect& rect, std::u16string& digits, int& confidence, const char* signs) {
     // The word alone, black on white at the middle grey (the light noise of
     // a scan gone), with a white border of its own height: read alone and
-    // clean, a number reads as one.
+    // clean, a number reads as one. Small type is scaled up (smoothly, before
+    // the grey is cut) to the height the recogniser reads best.
     const int margin = std::max(2, rect.Height() / 8);
-    const int border = std::max(8, rect.Height());
     const int left = std::max(0, rect.left - margin);
     const int top = std::max(0, rect.top - margin);
     const int right = std::min(pixels.Width(), rect.right + margin);
@@ -693,38 +724,97 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     if (left >= right || top >= bottom) {
         return false;
     }
-    CGrayPixels word(right - left + 2 * border, bottom - top + 2 * border);
-    for (int y = top; y < bottom; y++) {
-        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
-        uint8_t* target = word.Row(y - top + border) + border;
-        for (int x = left; x < right; x++) {
-            target[x - left] = source[x] < 128 ? 0 : 255;
+    const int scale = std::clamp((readDigitHeight + rect.Height() - 1) / std::max(1, rect.Height()), 1, 4);
+    const int width = (right - left) * scale, height = (bottom - top) * scale;
+    const int border = std::max(8, rect.Height() * scale);
+    CGrayPixels word(width + 2 * border, height + 2 * border);
+    for (int y = 0; y < height; y++) {
+        // The source point of the target pixel's centre, in 1/scale steps.
+        const int sy = std::clamp(top * scale + y - scale / 2, top * scale, (bottom - 1) * scale);
+        const int y0 = sy / scale, fy = sy % scale, y1 = std::min(bottom - 1, y0 + 1);
+        uint8_t* target = word.Row(y + border) + border;
+        for (int x = 0; x < width; x++) {
+            const int sx = std::clamp(left * scale + x - scale / 2, left * scale, (right - 1) * scale);
+            const int x0 = sx / scale, fx = sx % scale, x1 = std::min(right - 1, x0 + 1);
+            auto at = [&](int px, int py) { return static_cast<int>(pixels.Data()[size_t(py) * pixels.Width() + px]); };
+            const int value = ((at(x0, y0) * (scale - fx) + at(x1, y0) * fx) * (scale - fy) +
+                               (at(x0, y1) * (scale - fx) + at(x1, y1) * fx) * fy) /
+                              (scale * scale);
+            target[x] = value < 128 ? 0 : 255;
         }
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    engine.SetVariable("tessedit_char_whitelist", "0123456789");
+    const std::string allowed = std::string("0123456789") + signs;
+    engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
     engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
-    engine.SetSourceResolution(std::max(70, resolution));
+    engine.SetSourceResolution(std::max(70, resolution * scale));
     bool read = false;
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
         const OxObj::CUnicodeString result = OxObj::CUnicodeString::FromUtf8(utf8 == nullptr ? "" : utf8.get());
         digits.clear();
+        bool anyDigit = false;
         for (int i = 0; i < result.Length(); i++) {
-            if (IsDigit(result[i])) {
+            if (IsDigit(result[i]) || (result[i] < 0x80 && std::strchr(signs, static_cast<char>(result[i])) != nullptr)) {
                 digits.push_back(result[i]);
+                anyDigit = anyDigit || IsDigit(result[i]);
             } else if (result[i] != u' ' && result[i] != u'\n') {
                 digits.clear();
                 break;
             }
         }
         confidence = std::clamp(engine.MeanTextConf(), 0, 100);
-        read = !digits.empty();
+        read = anyDigit && !digits.empty();
     }
     engine.Clear();
     engine.SetVariable("tessedit_char_whitelist", "");
     return read;
+}
+
+void CTesseractSession::ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                        IRecognizerText* text) {
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            IRecognizedWord* figure = line->GetWord(w);
+            if (figure->GetVariantCount() == 0 || !LooksLikeFigures(WordText(figure))) {
+                continue;
+            }
+            std::u16string digits;
+            int confidence = 0;
+            const int readConfidence = 100 + 5 * figure->GetVariant(0)->GetScore(1);
+            if (!ReadDigits(settings, pixels, resolution, figure->GetRect(), digits, confidence, figureSigns) ||
+                confidence < doubtfulConfidence || confidence <= readConfidence ||
+                OxObj::CUnicodeString(digits.c_str(), static_cast<int>(digits.size())) == WordText(figure)) {
+                continue;
+            }
+            IRecognizedVariant* variant = figure->GetVariant(0);
+            const int n = variant->GetCharCount();
+            if (n == static_cast<int>(digits.size())) {
+                // As many characters: each keeps its box and takes its figure.
+                for (int i = 0; i < n; i++) {
+                    CRecognizedChar* character = variant->GetChar(i);
+                    character->Code = digits[static_cast<size_t>(i)];
+                    character->Confidence = static_cast<int16_t>(confidence);
+                    character->Flags = (character->Flags & ~(sureFlag | doubtfulFlag)) |
+                                       (confidence >= sureConfidence ? sureFlag : 0);
+                }
+                figure->SetType(4);
+                variant->SetScore(0, n * ((confidence - 100) / 5));
+                variant->SetScore(1, (confidence - 100) / 5);
+                variant->SetScore(2, (confidence - sureConfidence) / 5);
+            } else if (w + 1 == line->GetWordCount()) {
+                // The line's last word: its reading becomes the figures,
+                // spread over its box.
+                const CRect rect = figure->GetRect();
+                const int baseLine = variant->GetBaseLine();
+                const WORD language = n > 0 ? static_cast<WORD>(variant->GetChar(0)->Reserved) : settings.firstLanguage;
+                line->RemoveWord(w);
+                AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+            }
+        }
+    }
 }
 
 void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {

@@ -1,7 +1,7 @@
 // Scans read as a reader sees them: a streak the scanner drew through the
 // text costs no letters, the text layer of an earlier recognition is kept
 // only when it says what the scan shows, and words set in bold or italic
-// come out so in the DOCX.
+// come out so in the DOCX and the HTML.
 #include <gtest/gtest.h>
 
 #include <leptonica/allheaders.h>
@@ -78,6 +78,47 @@ CStyled StyledWords(const std::string& document) {
     return styled;
 }
 
+// The same of an HTML document: a paragraph's words are bold (italic) where
+// its style says so or inside <b> (<i>).
+CStyled HtmlStyledWords(const std::string& html) {
+    CStyled styled;
+    for (size_t p = html.find("<p style=\""); p != std::string::npos; p = html.find("<p style=\"", p + 1)) {
+        const size_t open = html.find('>', p);
+        const size_t close = html.find("</p>", open);
+        const std::string style = html.substr(p, open - p);
+        int bold = style.find("font-weight:bold") != std::string::npos ? 1 : 0;
+        int italic = style.find("font-style:italic") != std::string::npos ? 1 : 0;
+        std::string word;
+        bool wordBold = false, wordItalic = false; // as the word's last letter is set
+        auto end = [&] {
+            if (!word.empty()) {
+                (wordBold ? styled.bold : wordItalic ? styled.italic : styled.plain).push_back(word);
+                if (wordBold && wordItalic) {
+                    styled.italic.push_back(word);
+                }
+            }
+            word.clear();
+        };
+        for (size_t i = open + 1; i < close; i++) {
+            if (html[i] == '<') {
+                const size_t tagEnd = html.find('>', i);
+                const std::string tag = html.substr(i, tagEnd - i + 1);
+                bold += tag == "<b>" ? 1 : tag == "</b>" ? -1 : 0;
+                italic += tag == "<i>" ? 1 : tag == "</i>" ? -1 : 0;
+                i = tagEnd;
+            } else if (html[i] == ' ') {
+                end();
+            } else {
+                word += html[i];
+                wordBold = bold > 0;
+                wordItalic = italic > 0;
+            }
+        }
+        end();
+    }
+    return styled;
+}
+
 bool Holds(const std::vector<std::string>& words, const std::string& word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
@@ -134,17 +175,29 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
     }
 }
 
-TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocx) {
+TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocxAndTheHtml) {
     std::string text;
-    const CStyled styled = StyledWords(ConvertedScan(BoldAndItalicPage(text)));
-    for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
-        EXPECT_TRUE(Holds(styled.bold, word)) << word;
-    }
-    for (const char* word : {"simply", "wind", "settled"}) {
-        EXPECT_TRUE(Holds(styled.italic, word)) << word;
-    }
-    for (const char* word : {"harbour", "master", "answer", "boats", "storm", "fishermen", "market", "bread"}) {
-        EXPECT_TRUE(Holds(styled.plain, word)) << word;
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {BoldAndItalicPage(text)});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), scanDpi);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    ASSERT_EQ(fixture.Export(3, fixture.File("page.docx")), 0u);
+    ASSERT_EQ(fixture.Export(14, fixture.File("page.html")), 0u);
+    const std::pair<const char*, CStyled> documents[] = {
+            {"docx", StyledWords(ReadPackage(fixture.File("page.docx")).at("word/document.xml"))},
+            {"html", HtmlStyledWords(ReadFile(fixture.File("page.html")))}};
+    for (const auto& [format, styled] : documents) {
+        SCOPED_TRACE(format);
+        for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
+            EXPECT_TRUE(Holds(styled.bold, word)) << word;
+        }
+        for (const char* word : {"simply", "wind", "settled"}) {
+            EXPECT_TRUE(Holds(styled.italic, word)) << word;
+        }
+        for (const char* word : {"harbour", "master", "answer", "boats", "storm", "fishermen", "market", "bread"}) {
+            EXPECT_TRUE(Holds(styled.plain, word)) << word;
+        }
     }
 }
 
