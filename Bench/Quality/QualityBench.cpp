@@ -311,8 +311,8 @@ EngineTesting::CTestPage TablePage(int points, std::string& text) {
         for (size_t c = 0; c < rows[r].size(); c++) {
             const int x = tableLeft + static_cast<int>(c) * cellWidth + 8 * points / 12;
             const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9 * points / 12;
-            table.content += "BT /F1 " + std::to_string(points) + " Tf " + std::to_string(x) + " " +
-                             std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
+            table.content += "BT /F1 " + std::to_string(points) + " Tf " + std::to_string(x) + " " + std::to_string(y) +
+                             " Td (" + rows[r][c] + ") Tj ET\n";
             text += rows[r][c] + " ";
         }
     }

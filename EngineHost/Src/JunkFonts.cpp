@@ -342,9 +342,8 @@ int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
     size_t words = 0;
     ForEachRun(page->GetOwnObjects(), [&](CPageTextRun* run) {
         // Text already given up is recognised anyway.
-        const bool flagged = std::any_of(run->chars.begin(), run->chars.end(), [](const CPageCharRecord& c) {
-            return (c.Flags & unreadableCharFlag) != 0;
-        });
+        const bool flagged = std::any_of(run->chars.begin(), run->chars.end(),
+                                         [](const CPageCharRecord& c) { return (c.Flags & unreadableCharFlag) != 0; });
         if (!flagged) {
             runs.push_back(run);
             words += CheckedText(RunText(*run)).empty() ? 0 : 1;

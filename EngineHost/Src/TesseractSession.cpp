@@ -756,7 +756,8 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
         digits.clear();
         bool anyDigit = false;
         for (int i = 0; i < result.Length(); i++) {
-            if (IsDigit(result[i]) || (result[i] < 0x80 && std::strchr(signs, static_cast<char>(result[i])) != nullptr)) {
+            if (IsDigit(result[i]) ||
+                (result[i] < 0x80 && std::strchr(signs, static_cast<char>(result[i])) != nullptr)) {
                 digits.push_back(result[i]);
                 anyDigit = anyDigit || IsDigit(result[i]);
             } else if (result[i] != u' ' && result[i] != u'\n') {

@@ -106,8 +106,7 @@ private:
     // A table cell's words that read as figures (or as letters that look
     // like digits among digits) are read again alone, as figures, and take
     // that reading when it is surer.
-    void ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
-                         IRecognizerText* text);
+    void ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
     // The digits (and the signs, when given) of the pixels in the rectangle
     // read alone; false when no digit was read.
     bool ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution, const OxObj::CRect& rect,

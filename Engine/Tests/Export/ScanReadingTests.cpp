@@ -164,8 +164,22 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
         const char* name;
         std::string layer;
     };
+    // The other page's words in the layer's fourth and fifth lines alone
+    // (each line of the content one "BT ... ET" at the same place on both
+    // pages): the rest of the layer says what the scan shows.
+    const CTestPage other = Prose(57, otherText);
+    std::string partly;
+    for (size_t at = 0, otherAt = 0, line = 0; at < page.content.size(); line++) {
+        const size_t end = page.content.find('\n', at) + 1;
+        const size_t otherEnd = other.content.find('\n', otherAt) + 1;
+        partly += line == 3 || line == 4 ? other.content.substr(otherAt, otherEnd - otherAt)
+                                         : page.content.substr(at, end - at);
+        at = end;
+        otherAt = otherEnd;
+    }
     const Case cases[] = {{"the page's own words", page.content},
-                          {"the words of another page", Prose(57, otherText).content}};
+                          {"the words of another page", other.content},
+                          {"another page's words in two of its lines", partly}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string scan = folder.File("scan.pdf");
