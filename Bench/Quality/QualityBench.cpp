@@ -11,7 +11,7 @@
 // and dense one-pixel specks, with dust, with a scanner's streak down or
 // across it, and with the text layer of an earlier recognition over it (of
 // its own words, of another page's, and of another page's in two of its
-// lines), two columns of prose with words broken at the lines' ends (also
+// lines; the last also over the letters drawn as shapes), two columns of prose with words broken at the lines' ends (also
 // with a rule between them and a streak), a bold heading over prose with
 // words in italic (with a count of the words the DOCX sets bold and
 // italic), a bulleted list, a ruled table of figures (clean in 12 points,
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "CharacterErrorRate.h"
+#include "PageScan.h"
 #include "Support/DocxText.h"
 #include "Support/ProcessTree.h"
 #include "Support/TextError.h"
@@ -214,44 +215,29 @@ struct CWear {
 };
 
 bool WriteWornScan(const std::string& source, const std::string& target, const CWear& wear) {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
-    if (!document) {
-        return false;
-    }
-    std::unique_ptr<poppler::page> page(document->create_page(0));
     const int drawn = wear.drawnDpi > 0 ? wear.drawnDpi : wear.dpi;
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::text_antialiasing | poppler::page_renderer::antialiasing);
-    const poppler::image image = renderer.render_page(page.get(), drawn, drawn);
-    if (!image.is_valid()) {
+    EngineTesting::CPix grey = EngineTesting::RenderGreyPage(source, drawn);
+    if (!grey) {
         return false;
-    }
-    PIX* grey = pixCreate(image.width(), image.height(), 8);
-    for (int y = 0; y < image.height(); y++) {
-        const auto* row = reinterpret_cast<const unsigned char*>(image.const_data()) + y * image.bytes_per_row();
-        l_uint32* line = pixGetData(grey) + static_cast<size_t>(y) * pixGetWpl(grey);
-        for (int x = 0; x < image.width(); x++) {
-            SET_DATA_BYTE(line, x, row[4 * x + 1]);
-        }
     }
     auto replace = [&grey](PIX* next) {
         if (next != nullptr) {
-            pixDestroy(&grey);
-            grey = next;
+            grey.reset(next);
         }
     };
     if (drawn != wear.dpi) {
-        replace(pixScaleGrayLI(grey, static_cast<float>(wear.dpi) / drawn, static_cast<float>(wear.dpi) / drawn));
+        const float factor = static_cast<float>(wear.dpi) / drawn;
+        replace(pixScaleGrayLI(grey.get(), factor, factor));
     }
-    replace(pixBlockconvGray(grey, nullptr, 1, 1));
+    replace(pixBlockconvGray(grey.get(), nullptr, 1, 1));
     if (wear.skew != 0) {
-        replace(pixRotate(grey, static_cast<float>(wear.skew * 3.14159265358979 / 180), L_ROTATE_AREA_MAP,
+        replace(pixRotate(grey.get(), static_cast<float>(wear.skew * 3.14159265358979 / 180), L_ROTATE_AREA_MAP,
                           L_BRING_IN_WHITE, 0, 0));
     }
     std::minstd_rand pick(11);
-    const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+    const int width = pixGetWidth(grey.get()), height = pixGetHeight(grey.get());
     for (int y = 0; y < height; y++) {
-        l_uint32* line = pixGetData(grey) + static_cast<size_t>(y) * pixGetWpl(grey);
+        l_uint32* line = pixGetData(grey.get()) + static_cast<size_t>(y) * pixGetWpl(grey.get());
         for (int x = 0; x < width; x++) {
             int value = static_cast<int>(GET_DATA_BYTE(line, x)) * 9 / 10 + 20; // paper not quite white
             if (wear.grain > 0) {
@@ -263,28 +249,8 @@ bool WriteWornScan(const std::string& source, const std::string& target, const C
             SET_DATA_BYTE(line, x, std::clamp(value, 0, 255));
         }
     }
-    l_uint8* jpeg = nullptr;
-    size_t jpegSize = 0;
-    const bool packed = pixWriteMemJpeg(&jpeg, &jpegSize, grey, wear.quality, 0) == 0;
-    pixDestroy(&grey);
-    if (!packed) {
-        return false;
-    }
-    const std::string data(reinterpret_cast<const char*>(jpeg), jpegSize);
-    lept_free(jpeg);
-    char w[32], h[32];
-    std::snprintf(w, sizeof w, "%.4f", width * 72.0 / wear.dpi);
-    std::snprintf(h, sizeof h, "%.4f", height * 72.0 / wear.dpi);
-    EngineTesting::WritePdfObjects(
-            target, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ") + w + " " + h +
-                             "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
-                     EngineTesting::PdfStream("", std::string("q ") + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n"),
-                     EngineTesting::PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) +
-                                                      " /Height " + std::to_string(height) +
-                                                      " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
-                                              data)});
-    return true;
+    EngineTesting::WritePicturePdf(target, grey.get(), wear.dpi, std::string(), wear.quality);
+    return fs::exists(target);
 }
 
 // The pages named on the command line, all when none is named.
@@ -407,6 +373,21 @@ std::vector<CPage> MakePages(const fs::path& folder) {
         const std::string path = (folder / (name + ".pdf")).string();
         if (IsWanted(name) && WriteScan(prose, path, 300, 300, ENoise::None, LinesContent(*layer, 60, 720))) {
             pages.push_back({name, Joined(proseLines), path});
+        }
+    }
+    // A born-digital page whose letters are drawn shapes, with an invisible
+    // text layer over them whose third and fourth lines are another page's.
+    {
+        EngineTesting::CTestPage shapes;
+        shapes.width = 612;
+        shapes.height = 792;
+        const EngineTesting::CPix drawn = EngineTesting::RenderGreyPage(prose, 300);
+        shapes.content = (drawn ? EngineTesting::InkAsShapes(drawn.get(), 300) : "") + "3 Tr\n" +
+                         LinesContent(partlyOther, 60, 720);
+        const std::string path = (folder / "shapes-partly-wrong-layer.pdf").string();
+        EngineTesting::WritePdf(path, {shapes});
+        if (IsWanted("shapes-partly-wrong-layer")) {
+            pages.push_back({"shapes-partly-wrong-layer", Joined(proseLines), path});
         }
     }
     // A list; "\267" is the bullet of Helvetica's standard encoding.

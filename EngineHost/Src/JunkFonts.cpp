@@ -191,6 +191,17 @@ bool LiesOverAScan(IPageObjectSource* objects) {
     return false;
 }
 
+// Whether the own text is a layer not drawn over the page's ink (its runs
+// told so), wherever the ink comes from: drawn shapes of letters, pictures.
+bool IsDrawnInvisible(IPageObjectSource* objects) {
+    bool invisible = false;
+    ForEachRun(objects, [&](CPageTextRun* run) {
+        const auto* attributes = dynamic_cast<CPageRunAttributes*>(run->GetAttributes());
+        invisible = invisible || (attributes != nullptr && attributes->drawnInvisible);
+    });
+    return invisible;
+}
+
 std::string Lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -335,7 +346,7 @@ bool LineAgreesWithTheInk(tesseract::TessBaseAPI& engine, const CGrayPixels& pag
 
 int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
     if (page == nullptr || params == nullptr || page->GetOwnObjects() == nullptr ||
-        !LiesOverAScan(page->GetOwnObjects())) {
+        (!LiesOverAScan(page->GetOwnObjects()) && !IsDrawnInvisible(page->GetOwnObjects()))) {
         return 0;
     }
     std::vector<CPageTextRun*> runs;

@@ -153,7 +153,7 @@ TEST(ScanReading, AScannerStreakThroughTheTextCostsNoLetters) {
     }
 }
 
-TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
+TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheInkShows) {
     std::string text;
     const CTestPage page = Prose(21, text);
     CScratchFolder folder;
@@ -163,6 +163,7 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
     struct Case {
         const char* name;
         std::string layer;
+        bool shapes; // the page's ink drawn as shapes, not a scan
     };
     // The other page's words in the layer's fourth and fifth lines alone
     // (each line of the content one "BT ... ET" at the same place on both
@@ -177,13 +178,21 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
         at = end;
         otherAt = otherEnd;
     }
-    const Case cases[] = {{"the page's own words", page.content},
-                          {"the words of another page", other.content},
-                          {"another page's words in two of its lines", partly}};
+    const Case cases[] = {{"the page's own words", page.content, false},
+                          {"the words of another page", other.content, false},
+                          {"another page's words in two of its lines", partly, false},
+                          {"the same over the letters drawn as shapes", partly, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string scan = folder.File("scan.pdf");
-        WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
+        if (c.shapes) {
+            // A born-digital page: no picture, the layer over drawn ink.
+            CTestPage shapes = page;
+            shapes.content = InkAsShapes(grey.get(), scanDpi) + "3 Tr\n" + c.layer;
+            WritePdf(scan, {shapes});
+        } else {
+            WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
+        }
         const std::string read = DocxTextOf(scan);
         EXPECT_LE(ErrorOf(text, read), 0.02) << WordsOf(read);
     }

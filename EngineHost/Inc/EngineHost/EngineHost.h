@@ -76,7 +76,8 @@ WORD LanguageIdOfRecognitionData(const std::string& name);
 // the number of fonts marked (0 for a page without own text).
 int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params);
 // Marks unreadable (character flag 0x2) each line of the own text of a page
-// whose text lies over a scan (a picture under four fifths of the page) when
+// whose text lies over a scan (a picture under four fifths of the page) or
+// is not drawn at all (a layer over drawn shapes of letters) when
 // a word of the line disagrees with the line read from the page image under
 // it (an earlier recognition's layer of another page, or read badly); the
 // lines that agree keep their text. Returns the number of text runs marked;
