@@ -417,8 +417,6 @@ bool LooksLikeMisreadNumber(const OxObj::CUnicodeString& text) {
 
 // Signs a figure of a table's cell may hold besides its digits.
 const char* const figureSigns = ".,-+%()";
-// Digits are read again at least this high (pixels): smaller type is scaled up.
-const int readDigitHeight = 36;
 
 // Whether a word reads as a figure or a misread one: digits, the letters
 // that look like digits and the signs of figures, with at least as many
@@ -714,9 +712,11 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
                                    const CRect& rect, std::u16string& digits, int& confidence, const char* signs) {
     // The word alone, black on white at the middle grey (the light noise of
     // a scan gone), with a white border of its own height: read alone and
-    // clean, a number reads as one. Small type is scaled up (smoothly, before
-    // the grey is cut) to the height the recogniser reads best.
+    // clean, a number reads as one. It is read at its own size: the block
+    // image is black and white, and small figures scaled up from it read
+    // worse ("7711" as "7744" in 8 points at 240 dpi).
     const int margin = std::max(2, rect.Height() / 8);
+    const int border = std::max(8, rect.Height());
     const int left = std::max(0, rect.left - margin);
     const int top = std::max(0, rect.top - margin);
     const int right = std::min(pixels.Width(), rect.right + margin);
@@ -724,23 +724,12 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     if (left >= right || top >= bottom) {
         return false;
     }
-    const int scale = std::clamp((readDigitHeight + rect.Height() - 1) / std::max(1, rect.Height()), 1, 4);
-    const int width = (right - left) * scale, height = (bottom - top) * scale;
-    const int border = std::max(8, rect.Height() * scale);
-    CGrayPixels word(width + 2 * border, height + 2 * border);
-    for (int y = 0; y < height; y++) {
-        // The source point of the target pixel's centre, in 1/scale steps.
-        const int sy = std::clamp(top * scale + y - scale / 2, top * scale, (bottom - 1) * scale);
-        const int y0 = sy / scale, fy = sy % scale, y1 = std::min(bottom - 1, y0 + 1);
-        uint8_t* target = word.Row(y + border) + border;
-        for (int x = 0; x < width; x++) {
-            const int sx = std::clamp(left * scale + x - scale / 2, left * scale, (right - 1) * scale);
-            const int x0 = sx / scale, fx = sx % scale, x1 = std::min(right - 1, x0 + 1);
-            auto at = [&](int px, int py) { return static_cast<int>(pixels.Data()[size_t(py) * pixels.Width() + px]); };
-            const int value = ((at(x0, y0) * (scale - fx) + at(x1, y0) * fx) * (scale - fy) +
-                               (at(x0, y1) * (scale - fx) + at(x1, y1) * fx) * fy) /
-                              (scale * scale);
-            target[x] = value < 128 ? 0 : 255;
+    CGrayPixels word(right - left + 2 * border, bottom - top + 2 * border);
+    for (int y = top; y < bottom; y++) {
+        const uint8_t* source = pixels.Data() + static_cast<size_t>(y) * pixels.Width();
+        uint8_t* target = word.Row(y - top + border) + border;
+        for (int x = left; x < right; x++) {
+            target[x - left] = source[x] < 128 ? 0 : 255;
         }
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
@@ -748,7 +737,7 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     const std::string allowed = std::string("0123456789") + signs;
     engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
     engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
-    engine.SetSourceResolution(std::max(70, resolution * scale));
+    engine.SetSourceResolution(std::max(70, resolution));
     bool read = false;
     if (engine.Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
