@@ -563,7 +563,7 @@ int main(int argc, char** argv) {
     const int status = Run(arguments);
     std::printf("QualityBench: character error of the silent run's DOCX and of tesseract --psm 1%s\n",
                 status == 0 ? "" : " (the silent run failed)");
-    std::printf("    %-22s %10s %10s %8s\n", "page", "Calvex", "tesseract", "ratio");
+    std::printf("    %-26s %10s %10s %8s\n", "page", "Calvex", "tesseract", "ratio");
     int failures = status == 0 ? 0 : 1;
     for (const CPage& page : pages) {
         const fs::path docx = fs::path(page.pdf).replace_extension(".docx");
@@ -572,10 +572,10 @@ int main(int argc, char** argv) {
         const double peer = ErrorOf(page.text, TesseractText(page, folder));
         failures += converted ? 0 : 1;
         const std::string ratio = peer > 0 ? std::to_string(own / peer).substr(0, 5) : (own > 0 ? "inf" : "1.000");
-        std::printf("    %-22s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
+        std::printf("    %-26s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
                     converted ? "" : "  (no DOCX)");
         if (converted && !page.bold.empty()) {
-            std::printf("    %-22s %s\n", "", StyleScore(page, DocxBody(docx, folder)).c_str());
+            std::printf("    %-26s %s\n", "", StyleScore(page, DocxBody(docx, folder)).c_str());
         }
     }
     std::error_code ignored;
