@@ -10,13 +10,17 @@
 // 1200 and 2400 dpi and at 200 x 100 dpi, the 300 dpi scan with scattered
 // and dense one-pixel specks, with dust, with a scanner's streak down or
 // across it, and with the text layer of an earlier recognition over it (of
-// its own words, and of another page's), two columns of prose with words
-// broken at the lines' ends (also with a rule between them and a streak), a
-// bold heading over prose with words in italic (with a count of the words the
-// DOCX sets bold and italic), a bulleted list, a ruled table of figures, and
-// born-digital pages whose font's text map gives private-use codes or signs
-// for the letters drawn. Tesseract runs on one thread, as the program's
-// recognisers do.
+// its own words, of another page's, and of another page's in two of its
+// lines; the last also over the letters drawn as shapes), two columns of prose with words broken at the lines' ends (also
+// with a rule between them and a streak), a bold heading over prose with
+// words in italic (with a count of the words the DOCX sets bold and
+// italic), a bulleted list, a ruled table of figures (clean in 12 points,
+// and in 9 and 8 points on worn grey JPEG scans at 200 and 240 dpi), prose
+// on worn grey scans (200 dpi, and 150 dpi scaled up to 300), and
+// born-digital pages whose font's text map gives private-use codes, signs or
+// the next letter for the letters drawn. Tesseract runs on one thread, as
+// the program's recognisers do.
+#include <leptonica/allheaders.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "CharacterErrorRate.h"
+#include "PageScan.h"
 #include "Support/DocxText.h"
 #include "Support/ProcessTree.h"
 #include "Support/TextError.h"
@@ -196,11 +201,99 @@ bool WriteScan(const std::string& source, const std::string& target, int xDpi, i
     return true;
 }
 
+// A worn grey scan as an office scanner hands it over: the first page of the
+// PDF drawn at dpi (or at drawnDpi and scaled up to dpi, as a scanner that
+// reads coarser than it says), blurred a little, turned by skew degrees,
+// with grain and one-pixel specks, packed as a JPEG of the quality.
+struct CWear {
+    int dpi = 300;
+    int drawnDpi = 0; // 0: dpi
+    double skew = 0;
+    int grain = 0; // the grey noise's spread, either side
+    int quality = 75;
+    bool specks = false;
+};
+
+bool WriteWornScan(const std::string& source, const std::string& target, const CWear& wear) {
+    const int drawn = wear.drawnDpi > 0 ? wear.drawnDpi : wear.dpi;
+    EngineTesting::CPix grey = EngineTesting::RenderGreyPage(source, drawn);
+    if (!grey) {
+        return false;
+    }
+    auto replace = [&grey](PIX* next) {
+        if (next != nullptr) {
+            grey.reset(next);
+        }
+    };
+    if (drawn != wear.dpi) {
+        const float factor = static_cast<float>(wear.dpi) / drawn;
+        replace(pixScaleGrayLI(grey.get(), factor, factor));
+    }
+    replace(pixBlockconvGray(grey.get(), nullptr, 1, 1));
+    if (wear.skew != 0) {
+        replace(pixRotate(grey.get(), static_cast<float>(wear.skew * 3.14159265358979 / 180), L_ROTATE_AREA_MAP,
+                          L_BRING_IN_WHITE, 0, 0));
+    }
+    std::minstd_rand pick(11);
+    const int width = pixGetWidth(grey.get()), height = pixGetHeight(grey.get());
+    for (int y = 0; y < height; y++) {
+        l_uint32* line = pixGetData(grey.get()) + static_cast<size_t>(y) * pixGetWpl(grey.get());
+        for (int x = 0; x < width; x++) {
+            int value = static_cast<int>(GET_DATA_BYTE(line, x)) * 9 / 10 + 20; // paper not quite white
+            if (wear.grain > 0) {
+                value += static_cast<int>(pick() % static_cast<unsigned>(2 * wear.grain + 1)) - wear.grain;
+            }
+            if (wear.specks && pick() % (speckSpacing * speckSpacing) == 0) {
+                value = 40;
+            }
+            SET_DATA_BYTE(line, x, std::clamp(value, 0, 255));
+        }
+    }
+    EngineTesting::WritePicturePdf(target, grey.get(), wear.dpi, std::string(), wear.quality);
+    return fs::exists(target);
+}
+
 // The pages named on the command line, all when none is named.
 std::vector<std::string> wantedPages;
 
 bool IsWanted(const std::string& name) {
     return wantedPages.empty() || std::find(wantedPages.begin(), wantedPages.end(), name) != wantedPages.end();
+}
+
+// A ruled table of figures in Helvetica of the size (sevens among ones, where
+// a misread shows); its cells' texts row by row in text.
+EngineTesting::CTestPage TablePage(int points, std::string& text) {
+    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
+                                                        {"North", "7072", "1717", "7071"},
+                                                        {"River", "1207", "7170", "1177"},
+                                                        {"Bridge", "7711", "2717", "7017"},
+                                                        {"Mill", "1071", "7727", "1770"}};
+    EngineTesting::CTestPage table;
+    table.width = 612;
+    table.height = 792;
+    const int cellWidth = 110 * points / 12, cellHeight = 28 * points / 12, tableLeft = 60, tableTop = 720;
+    text.clear();
+    for (size_t r = 0; r < rows.size(); r++) {
+        for (size_t c = 0; c < rows[r].size(); c++) {
+            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8 * points / 12;
+            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9 * points / 12;
+            table.content += "BT /F1 " + std::to_string(points) + " Tf " + std::to_string(x) + " " + std::to_string(y) +
+                             " Td (" + rows[r][c] + ") Tj ET\n";
+            text += rows[r][c] + " ";
+        }
+    }
+    table.content += "1 w\n";
+    for (size_t r = 0; r <= rows.size(); r++) {
+        const int y = tableTop - static_cast<int>(r) * cellHeight;
+        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
+                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
+    }
+    for (int c = 0; c <= 4; c++) {
+        const int x = tableLeft + c * cellWidth;
+        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
+                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
+    }
+    return table;
 }
 
 std::vector<CPage> MakePages(const fs::path& folder) {
@@ -269,12 +362,32 @@ std::vector<CPage> MakePages(const fs::path& folder) {
                                                  "Staff may claim travel costs through the new web form",
                                                  "from the first of May, with receipts scanned or posted,",
                                                  "and questions go to the finance office on floor three."};
+    // And one whose third and fourth lines are another page's.
+    std::vector<std::string> partlyOther = proseLines;
+    partlyOther[2] = otherLines[2];
+    partlyOther[3] = otherLines[3];
     for (const auto& [name, layer] :
          {std::pair<std::string, const std::vector<std::string>*>{"scan-right-layer", &proseLines},
-          {"scan-wrong-layer", &otherLines}}) {
+          {"scan-wrong-layer", &otherLines},
+          {"scan-partly-wrong-layer", &partlyOther}}) {
         const std::string path = (folder / (name + ".pdf")).string();
         if (IsWanted(name) && WriteScan(prose, path, 300, 300, ENoise::None, LinesContent(*layer, 60, 720))) {
             pages.push_back({name, Joined(proseLines), path});
+        }
+    }
+    // A born-digital page whose letters are drawn shapes, with an invisible
+    // text layer over them whose third and fourth lines are another page's.
+    {
+        EngineTesting::CTestPage shapes;
+        shapes.width = 612;
+        shapes.height = 792;
+        const EngineTesting::CPix drawn = EngineTesting::RenderGreyPage(prose, 300);
+        shapes.content = (drawn ? EngineTesting::InkAsShapes(drawn.get(), 300) : "") + "3 Tr\n" +
+                         LinesContent(partlyOther, 60, 720);
+        const std::string path = (folder / "shapes-partly-wrong-layer.pdf").string();
+        EngineTesting::WritePdf(path, {shapes});
+        if (IsWanted("shapes-partly-wrong-layer")) {
+            pages.push_back({"shapes-partly-wrong-layer", Joined(proseLines), path});
         }
     }
     // A list; "\267" is the bullet of Helvetica's standard encoding.
@@ -311,46 +424,44 @@ std::vector<CPage> MakePages(const fs::path& folder) {
         }
     }
     // A ruled table of figures (sevens among ones, where a misread shows),
-    // read row by row.
-    const std::vector<std::vector<std::string>> rows = {{"Harbour", "Boats", "Crates", "Tons"},
-                                                        {"North", "7072", "1717", "7071"},
-                                                        {"River", "1207", "7170", "1177"},
-                                                        {"Bridge", "7711", "2717", "7017"},
-                                                        {"Mill", "1071", "7727", "1770"}};
-    EngineTesting::CTestPage table;
-    table.width = 612;
-    table.height = 792;
-    constexpr int cellWidth = 110, cellHeight = 28, tableLeft = 60, tableTop = 720;
+    // read row by row: in 12 points scanned clean at 300 dpi, and in small
+    // type on worn office scans.
     std::string tableText;
-    for (size_t r = 0; r < rows.size(); r++) {
-        for (size_t c = 0; c < rows[r].size(); c++) {
-            const int x = tableLeft + static_cast<int>(c) * cellWidth + 8;
-            const int y = tableTop - static_cast<int>(r + 1) * cellHeight + 9;
-            table.content +=
-                    "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + rows[r][c] + ") Tj ET\n";
-            tableText += rows[r][c] + " ";
-        }
-    }
-    table.content += "1 w\n";
-    for (size_t r = 0; r <= rows.size(); r++) {
-        const int y = tableTop - static_cast<int>(r) * cellHeight;
-        table.content += std::to_string(tableLeft) + " " + std::to_string(y) + " m " +
-                         std::to_string(tableLeft + 4 * cellWidth) + " " + std::to_string(y) + " l S\n";
-    }
-    for (int c = 0; c <= 4; c++) {
-        const int x = tableLeft + c * cellWidth;
-        table.content += std::to_string(x) + " " + std::to_string(tableTop) + " m " + std::to_string(x) + " " +
-                         std::to_string(tableTop - static_cast<int>(rows.size()) * cellHeight) + " l S\n";
-    }
+    const EngineTesting::CTestPage table = TablePage(12, tableText);
     EngineTesting::WritePdf((folder / "table.pdf").string(), {table});
     const std::string tableScan = (folder / "table-scan.pdf").string();
     if (IsWanted("table") && WriteScan((folder / "table.pdf").string(), tableScan, 300, 300, ENoise::None)) {
         pages.push_back({"table", tableText, tableScan});
     }
+    struct CWornTable {
+        const char* name;
+        int points;
+        CWear wear;
+    };
+    for (const CWornTable& worn : {CWornTable{"table-200-9pt-worn", 9, {200, 0, 0.4, 30, 40, true}},
+                                   CWornTable{"table-240-8pt-worn", 8, {240, 0, -0.3, 30, 40, true}}}) {
+        std::string text;
+        const std::string source = (folder / (std::string(worn.name) + "-source.pdf")).string();
+        EngineTesting::WritePdf(source, {TablePage(worn.points, text)});
+        const std::string path = (folder / (std::string(worn.name) + ".pdf")).string();
+        if (IsWanted(worn.name) && WriteWornScan(source, path, worn.wear)) {
+            pages.push_back({worn.name, text, path});
+        }
+    }
+    // Prose on worn scans: grey at 200 dpi, and read at 150 dpi and scaled up
+    // to 300.
+    for (const auto& [name, wear] : {std::pair<std::string, CWear>{"prose-200-worn", {200, 0, 0.6, 30, 35, true}},
+                                     {"scan-150-scaled-up", {300, 150, 0, 12, 60, false}}}) {
+        const std::string path = (folder / (name + ".pdf")).string();
+        if (IsWanted(name) && WriteWornScan(prose, path, wear)) {
+            pages.push_back({name, Joined(proseLines), path});
+        }
+    }
     // Born-digital pages in Times (/F2) whose text maps are wrong.
     for (const auto& [name, map] :
          {std::pair<std::string, std::string>{"map-private-use", "<20> <20> <0020> <41> <5A> <E041> <61> <7A> <E061>"},
-          {"map-signs", "<20> <20> <0020> <41> <5A> <0021> <61> <7A> <0021>"}}) {
+          {"map-signs", "<20> <20> <0020> <41> <5A> <0021> <61> <7A> <0021>"},
+          {"map-shifted", "<20> <20> <0020> <41> <59> <0042> <5A> <5A> <0041> <61> <79> <0062> <7A> <7A> <0061>"}}) {
         EngineTesting::CTestPage born;
         born.width = 612;
         born.height = 792;
@@ -452,7 +563,7 @@ int main(int argc, char** argv) {
     const int status = Run(arguments);
     std::printf("QualityBench: character error of the silent run's DOCX and of tesseract --psm 1%s\n",
                 status == 0 ? "" : " (the silent run failed)");
-    std::printf("    %-22s %10s %10s %8s\n", "page", "Calvex", "tesseract", "ratio");
+    std::printf("    %-26s %10s %10s %8s\n", "page", "Calvex", "tesseract", "ratio");
     int failures = status == 0 ? 0 : 1;
     for (const CPage& page : pages) {
         const fs::path docx = fs::path(page.pdf).replace_extension(".docx");
@@ -461,10 +572,10 @@ int main(int argc, char** argv) {
         const double peer = ErrorOf(page.text, TesseractText(page, folder));
         failures += converted ? 0 : 1;
         const std::string ratio = peer > 0 ? std::to_string(own / peer).substr(0, 5) : (own > 0 ? "inf" : "1.000");
-        std::printf("    %-22s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
+        std::printf("    %-26s %9.2f%% %9.2f%% %8s%s\n", page.name.c_str(), own * 100, peer * 100, ratio.c_str(),
                     converted ? "" : "  (no DOCX)");
         if (converted && !page.bold.empty()) {
-            std::printf("    %-22s %s\n", "", StyleScore(page, DocxBody(docx, folder)).c_str());
+            std::printf("    %-26s %s\n", "", StyleScore(page, DocxBody(docx, folder)).c_str());
         }
     }
     std::error_code ignored;

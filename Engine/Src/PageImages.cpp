@@ -354,6 +354,7 @@ void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects&
         auto* attributes = static_cast<EngineHost::CPageRunAttributes*>(run->attributes.Get());
         attributes->fontName = OxObj::CUnicodeString::FromUtf8(word.fontName);
         attributes->fontSize = OxObj::rational(static_cast<int>(std::lround(word.fontSize * 100)), 100);
+        attributes->drawnInvisible = word.invisible;
         for (size_t i = 0; i < word.text.size(); i++) {
             // Characters beyond the glyph boxes (a ligature's letters) share the word's box.
             const OxObj::CRect box = PixelRect(word.charBoxes[i], scale);

@@ -18,6 +18,7 @@ std::vector<CPageWord> CPageWordsDevice::TakeWords() {
         return words;
     }
     words.reserve(list->getLength());
+    const bool invisible = characters > 0 && 10 * invisibleCharacters >= 9 * characters;
     for (int i = 0; i < list->getLength(); i++) {
         const TextWord* word = list->get(i);
         CPageWord& taken = words.emplace_back();
@@ -25,6 +26,7 @@ std::vector<CPageWord> CPageWordsDevice::TakeWords() {
         word->getBBox(&xMin, &yMin, &xMax, &yMax);
         taken.box = poppler::rectf(xMin, yMin, xMax - xMin, yMax - yMin);
         taken.fontSize = word->getFontSize();
+        taken.invisible = invisible;
         const GooString* font = word->getLength() > 0 ? word->getFontName(0) : nullptr;
         taken.fontName = font ? font->toStr() : std::string();
         for (int c = 0; c < word->getLength(); c++) {
@@ -39,6 +41,8 @@ std::vector<CPageWord> CPageWordsDevice::TakeWords() {
 void CPageWordsDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
                                 double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
     if (Admit()) {
+        characters++;
+        invisibleCharacters += (state->getRender() & 3) == 3 ? 1 : 0;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     }
 }

@@ -26,6 +26,10 @@ struct CPageWord {
     poppler::rectf box;
     std::string fontName;
     double fontSize = 0;
+    // Not drawn (text render mode 3 or 7): a text layer laid over the
+    // page's ink, as an earlier recognition leaves it. Told for the page as
+    // a whole: set on every word when nine in ten of its characters are so.
+    bool invisible = false;
 };
 
 // The text device over one page after its render: the painting operations
@@ -50,6 +54,10 @@ public:
     void stroke(GfxState* state) override;
     void fill(GfxState* state) override;
     void eoFill(GfxState* state) override;
+
+private:
+    int characters = 0;
+    int invisibleCharacters = 0;
 };
 
 } // namespace Engine

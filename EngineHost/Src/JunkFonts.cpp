@@ -8,9 +8,9 @@
 //
 // A scan can bring the text layer of an earlier recognition: text over the
 // scanned picture, drawn invisible, that may belong to another page or be
-// read badly. Its words are real words, so the dictionary does not tell; a
-// few of them are read from the image under them and compared, and a layer
-// whose words mostly differ from the ink is given up as a whole.
+// read badly. Its words are real words, so the dictionary does not tell;
+// each of its lines is read from the image under it, and a line whose words
+// differ from the ink is given up (the rest of the layer is kept).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -191,6 +191,17 @@ bool LiesOverAScan(IPageObjectSource* objects) {
     return false;
 }
 
+// Whether the own text is a layer not drawn over the page's ink (its runs
+// told so), wherever the ink comes from: drawn shapes of letters, pictures.
+bool IsDrawnInvisible(IPageObjectSource* objects) {
+    bool invisible = false;
+    ForEachRun(objects, [&](CPageTextRun* run) {
+        const auto* attributes = dynamic_cast<CPageRunAttributes*>(run->GetAttributes());
+        invisible = invisible || (attributes != nullptr && attributes->drawnInvisible);
+    });
+    return invisible;
+}
+
 std::string Lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -222,34 +233,153 @@ bool Agrees(const std::string& own, const std::string& read) {
     return !read.empty() && 4 * EditDistance(Lowered(own), Lowered(read)) <= std::max<size_t>(4, own.size());
 }
 
+// The text of a layer's word that is checked against the ink: the word
+// without the signs before and after it, lowered; empty for a word of signs
+// alone (a dash, a bullet), which the ink cannot tell from noise.
+std::string CheckedText(std::u32string text) {
+    auto isSign = [](char32_t c) { return !IsLetter(c) && !(c >= '0' && c <= '9'); };
+    while (!text.empty() && isSign(text.back())) {
+        text.pop_back();
+    }
+    size_t first = 0;
+    while (first < text.size() && isSign(text[first])) {
+        first++;
+    }
+    std::string out;
+    for (size_t i = first; i < text.size(); i++) {
+        AppendUtf8(out, text[i]);
+    }
+    return Lowered(out);
+}
+
+// The layer's words in lines: words whose boxes share most of the smaller
+// one's height, each line from left to right.
+std::vector<std::vector<CPageTextRun*>> LayerLines(std::vector<CPageTextRun*> runs) {
+    std::sort(runs.begin(), runs.end(), [](const CPageTextRun* a, const CPageTextRun* b) {
+        return a->rect.top + a->rect.bottom < b->rect.top + b->rect.bottom;
+    });
+    std::vector<std::vector<CPageTextRun*>> lines;
+    std::vector<OxObj::CRect> boxes;
+    for (CPageTextRun* run : runs) {
+        const OxObj::CRect& rect = run->rect;
+        bool placed = false;
+        for (size_t l = lines.size(); l-- > 0 && !placed;) {
+            const int shared = std::min(rect.bottom, boxes[l].bottom) - std::max(rect.top, boxes[l].top);
+            if (2 * shared > std::min(rect.Height(), boxes[l].Height())) {
+                lines[l].push_back(run);
+                boxes[l].Union(boxes[l], rect);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            lines.push_back({run});
+            boxes.push_back(rect);
+        }
+    }
+    for (std::vector<CPageTextRun*>& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const CPageTextRun* a, const CPageTextRun* b) { return a->rect.left < b->rect.left; });
+    }
+    return lines;
+}
+
+// Whether a line of the layer says what the ink under it shows: the line is
+// read from the image, and every word of the layer has to agree with a word
+// read over it (a word where no ink reads, or another word, does not).
+bool LineAgreesWithTheInk(tesseract::TessBaseAPI& engine, const CGrayPixels& page,
+                          const std::vector<CPageTextRun*>& line, int resolution) {
+    OxObj::CRect box = line.front()->rect;
+    for (const CPageTextRun* run : line) {
+        box.Union(box, run->rect);
+    }
+    const int margin = std::max(2, box.Height() / 3);
+    const int left = std::max(0, box.left - margin);
+    const int top = std::max(0, box.top - margin);
+    const int right = std::min(page.Width(), box.right + margin);
+    const int bottom = std::min(page.Height(), box.bottom + margin);
+    struct CRead {
+        OxObj::CRect rect;
+        std::string text;
+    };
+    std::vector<CRead> read;
+    if (right - left >= 4 && bottom - top >= 4) {
+        engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        engine.SetImage(page.Data() + static_cast<size_t>(top) * page.Width() + left, right - left, bottom - top, 1,
+                        page.Width());
+        engine.SetSourceResolution(std::max(70, resolution));
+        if (engine.Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> words(engine.GetIterator());
+            for (bool more = words != nullptr && !words->Empty(tesseract::RIL_WORD); more;
+                 more = words->Next(tesseract::RIL_WORD)) {
+                int l = 0, t = 0, r = 0, b = 0;
+                std::unique_ptr<char[]> text(words->GetUTF8Text(tesseract::RIL_WORD));
+                if (text != nullptr && words->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) {
+                    read.push_back(
+                            {OxObj::CRect(left + l, top + t, left + r, top + b), CheckedText(FromUtf8(text.get()))});
+                }
+            }
+        }
+        engine.Clear();
+    }
+    for (const CPageTextRun* run : line) {
+        const std::string own = CheckedText(RunText(*run));
+        if (own.empty()) {
+            continue;
+        }
+        // The words read over the layer's word, joined (a word the
+        // recogniser split in two is still the word).
+        std::string over;
+        for (const CRead& word : read) {
+            const int shared = std::min(run->rect.right, word.rect.right) - std::max(run->rect.left, word.rect.left);
+            if (2 * shared > std::min(run->rect.Width(), word.rect.Width())) {
+                over += word.text;
+            }
+        }
+        if (!Agrees(own, over)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params) {
     if (page == nullptr || params == nullptr || page->GetOwnObjects() == nullptr ||
-        !LiesOverAScan(page->GetOwnObjects())) {
+        (!LiesOverAScan(page->GetOwnObjects()) && !IsDrawnInvisible(page->GetOwnObjects()))) {
         return 0;
     }
-    CRunWords layer;
-    ForEachRun(page->GetOwnObjects(), [&](CPageTextRun* run) { layer.Add(run); });
-    const size_t count = layer.words.size();
-    if (count < leastLayerWords) {
+    std::vector<CPageTextRun*> runs;
+    size_t words = 0;
+    ForEachRun(page->GetOwnObjects(), [&](CPageTextRun* run) {
+        // Text already given up is recognised anyway.
+        const bool flagged = std::any_of(run->chars.begin(), run->chars.end(),
+                                         [](const CPageCharRecord& c) { return (c.Flags & unreadableCharFlag) != 0; });
+        if (!flagged) {
+            runs.push_back(run);
+            words += CheckedText(RunText(*run)).empty() ? 0 : 1;
+        }
+    });
+    if (words < leastLayerWords) {
         return 0;
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(CTesseractSession::LanguageSet(params));
     Image::IImage* image = page->GetImageDocument()->GetImage();
     const CGrayPixels pixels = CGrayPixels::FromImage(image);
     const int resolution = image->GetInfo()->GetHorizontalResolution();
-    const size_t sample = std::min(sampledWords, count);
-    size_t agreeing = 0;
-    for (size_t i = 0; i < sample; i++) {
-        const size_t at = i * count / sample;
-        agreeing += Agrees(layer.cores[at], ReadWord(engine, pixels, layer.words[at]->rect, resolution)) ? 1 : 0;
+    int marked = 0;
+    for (const std::vector<CPageTextRun*>& line : LayerLines(runs)) {
+        if (LineAgreesWithTheInk(engine, pixels, line, resolution)) {
+            continue;
+        }
+        for (CPageTextRun* run : line) {
+            for (CPageCharRecord& record : run->chars) {
+                record.Flags |= unreadableCharFlag;
+            }
+            marked++;
+        }
     }
-    if (2 * agreeing >= sample) {
-        return 0;
-    }
-    layer.MarkUnreadable();
-    return static_cast<int>(layer.runs.size());
+    return marked;
 }
 
 int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params) {

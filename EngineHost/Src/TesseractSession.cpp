@@ -1,6 +1,7 @@
 #include "TesseractSession.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <iterator>
 #include <string>
@@ -94,6 +95,8 @@ const int doubtfulConfidence = 40; // below this, as doubtful
 // inch (10 pixels at 300 dpi), never less than 8 pixels.
 const int blockBorderPerInch = 30;
 const int minBlockBorder = 8;
+// The kind of a recognition block that is a table's cell.
+const int cellBlockKind = 2;
 const DWORD sureFlag = 0x80000;
 const DWORD doubtfulFlag = 0x100000;
 const DWORD variantHasChars = 0x40;
@@ -412,6 +415,28 @@ bool LooksLikeMisreadNumber(const OxObj::CUnicodeString& text) {
     return misread && text.Length() > 0 && text.Length() <= maxNumberLength;
 }
 
+// Signs a figure of a table's cell may hold besides its digits.
+const char* const figureSigns = ".,-+%()";
+
+// Whether a word reads as a figure or a misread one: digits, the letters
+// that look like digits and the signs of figures, with at least as many
+// digits as look-alike letters.
+bool LooksLikeFigures(const OxObj::CUnicodeString& text) {
+    static const std::u16string lookAlikes = u"OoQDLlIiJj|!SsBGgAZzTtbe]){}";
+    int digits = 0, letters = 0;
+    for (int i = 0; i < text.Length(); i++) {
+        const char16_t code = text[i];
+        if (IsDigit(code)) {
+            digits++;
+        } else if (lookAlikes.find(code) != std::u16string::npos) {
+            letters++;
+        } else if (code >= 0x80 || std::strchr(figureSigns, static_cast<char>(code)) == nullptr) {
+            return false;
+        }
+    }
+    return digits > 0 && digits >= letters;
+}
+
 // The best variant's text of a word.
 OxObj::CUnicodeString WordText(IRecognizedWord* word) {
     return word->GetVariantCount() > 0 ? word->GetVariant(0)->GetText() : OxObj::CUnicodeString();
@@ -602,6 +627,10 @@ bool CTesseractSession::RecognizeBlock(IRecognizerBlock* block) {
     if (!leaders.empty()) {
         ReadNumbersAfterLeaders(blockSettings, pixels, image->GetResolution(), text);
     }
+    // A table's cell: its figures are read again as figures alone.
+    if (block->GetKind() == cellBlockKind) {
+        ReadCellFigures(blockSettings, pixels, image->GetResolution(), text);
+    }
     return true;
 }
 
@@ -663,7 +692,7 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
         std::u16string digits;
         int confidence = 0;
         const int readConfidence = 100 + 5 * number->GetVariant(0)->GetScore(1);
-        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence) ||
+        if (!ReadDigits(settings, pixels, resolution, number->GetRect(), digits, confidence, "") ||
             confidence < doubtfulConfidence || (!lookAlike && confidence <= readConfidence)) {
             continue;
         }
@@ -680,10 +709,12 @@ void CTesseractSession::ReadNumbersAfterLeaders(const CInstalled& settings, cons
 }
 
 bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
-                                   const CRect& rect, std::u16string& digits, int& confidence) {
+                                   const CRect& rect, std::u16string& digits, int& confidence, const char* signs) {
     // The word alone, black on white at the middle grey (the light noise of
     // a scan gone), with a white border of its own height: read alone and
-    // clean, a number reads as one.
+    // clean, a number reads as one. It is read at its own size: the block
+    // image is black and white, and small figures scaled up from it read
+    // worse ("7711" as "7744" in 8 points at 240 dpi).
     const int margin = std::max(2, rect.Height() / 8);
     const int border = std::max(8, rect.Height());
     const int left = std::max(0, rect.left - margin);
@@ -703,7 +734,8 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
     }
     tesseract::TessBaseAPI& engine = CTesseractEngines::ForThisThread(settings.languages);
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    engine.SetVariable("tessedit_char_whitelist", "0123456789");
+    const std::string allowed = std::string("0123456789") + signs;
+    engine.SetVariable("tessedit_char_whitelist", allowed.c_str());
     engine.SetImage(word.Data(), word.Width(), word.Height(), 1, word.Width());
     engine.SetSourceResolution(std::max(70, resolution));
     bool read = false;
@@ -711,20 +743,68 @@ bool CTesseractSession::ReadDigits(const CInstalled& settings, const CGrayPixels
         std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
         const OxObj::CUnicodeString result = OxObj::CUnicodeString::FromUtf8(utf8 == nullptr ? "" : utf8.get());
         digits.clear();
+        bool anyDigit = false;
         for (int i = 0; i < result.Length(); i++) {
-            if (IsDigit(result[i])) {
+            if (IsDigit(result[i]) ||
+                (result[i] < 0x80 && std::strchr(signs, static_cast<char>(result[i])) != nullptr)) {
                 digits.push_back(result[i]);
+                anyDigit = anyDigit || IsDigit(result[i]);
             } else if (result[i] != u' ' && result[i] != u'\n') {
                 digits.clear();
                 break;
             }
         }
         confidence = std::clamp(engine.MeanTextConf(), 0, 100);
-        read = !digits.empty();
+        read = anyDigit && !digits.empty();
     }
     engine.Clear();
     engine.SetVariable("tessedit_char_whitelist", "");
     return read;
+}
+
+void CTesseractSession::ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
+                                        IRecognizerText* text) {
+    for (int l = 0; l < text->GetLineCount(); l++) {
+        IRecognizedLine* line = text->GetLine(l);
+        for (int w = 0; w < line->GetWordCount(); w++) {
+            IRecognizedWord* figure = line->GetWord(w);
+            if (figure->GetVariantCount() == 0 || !LooksLikeFigures(WordText(figure))) {
+                continue;
+            }
+            std::u16string digits;
+            int confidence = 0;
+            const int readConfidence = 100 + 5 * figure->GetVariant(0)->GetScore(1);
+            if (!ReadDigits(settings, pixels, resolution, figure->GetRect(), digits, confidence, figureSigns) ||
+                confidence < doubtfulConfidence || confidence <= readConfidence ||
+                OxObj::CUnicodeString(digits.c_str(), static_cast<int>(digits.size())) == WordText(figure)) {
+                continue;
+            }
+            IRecognizedVariant* variant = figure->GetVariant(0);
+            const int n = variant->GetCharCount();
+            if (n == static_cast<int>(digits.size())) {
+                // As many characters: each keeps its box and takes its figure.
+                for (int i = 0; i < n; i++) {
+                    CRecognizedChar* character = variant->GetChar(i);
+                    character->Code = digits[static_cast<size_t>(i)];
+                    character->Confidence = static_cast<int16_t>(confidence);
+                    character->Flags = (character->Flags & ~(sureFlag | doubtfulFlag)) |
+                                       (confidence >= sureConfidence ? sureFlag : 0);
+                }
+                figure->SetType(4);
+                variant->SetScore(0, n * ((confidence - 100) / 5));
+                variant->SetScore(1, (confidence - 100) / 5);
+                variant->SetScore(2, (confidence - sureConfidence) / 5);
+            } else if (w + 1 == line->GetWordCount()) {
+                // The line's last word: its reading becomes the figures,
+                // spread over its box.
+                const CRect rect = figure->GetRect();
+                const int baseLine = variant->GetBaseLine();
+                const WORD language = n > 0 ? static_cast<WORD>(variant->GetChar(0)->Reserved) : settings.firstLanguage;
+                line->RemoveWord(w);
+                AddEvenWord(line, rect, digits, 4, confidence, language, baseLine);
+            }
+        }
+    }
 }
 
 void CTesseractSession::RecognizeLetter(Image::IImage* image, DWORD, OxObj::CArray<CLetterVariant>& variants) {

@@ -103,9 +103,14 @@ private:
     // digits, and takes that reading when the recogniser is not unsure of it.
     void ReadNumbersAfterLeaders(const CInstalled& settings, const CGrayPixels& pixels, int resolution,
                                  IRecognizerText* text);
-    // The digits of the pixels in the rectangle read alone; false when none were read.
+    // A table cell's words that read as figures (or as letters that look
+    // like digits among digits) are read again alone, as figures, and take
+    // that reading when it is surer.
+    void ReadCellFigures(const CInstalled& settings, const CGrayPixels& pixels, int resolution, IRecognizerText* text);
+    // The digits (and the signs, when given) of the pixels in the rectangle
+    // read alone; false when no digit was read.
     bool ReadDigits(const CInstalled& settings, const CGrayPixels& pixels, int resolution, const OxObj::CRect& rect,
-                    std::u16string& digits, int& confidence);
+                    std::u16string& digits, int& confidence, const char* signs);
 
     std::map<DWORD, CInstalled> installed;
     DWORD nextHandle = 1;

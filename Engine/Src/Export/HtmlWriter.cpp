@@ -207,7 +207,14 @@ private:
                 out += (i > 0 ? "<br/>" : "") + CTextEncoding::Xml(lines[i]);
             }
         } else {
-            out += CTextEncoding::Xml(paragraph.Text());
+            // Words in bold or italic among plain ones: an element for each
+            // such stretch (a span is never plainer than its paragraph).
+            for (const CDocParagraph::CSpan& span : paragraph.TextSpans()) {
+                const bool bold = span.Bold && !paragraph.Bold;
+                const bool italic = span.Italic && !paragraph.Italic;
+                out += std::string(bold ? "<b>" : "") + (italic ? "<i>" : "") + CTextEncoding::Xml(span.Text) +
+                       (italic ? "</i>" : "") + (bold ? "</b>" : "");
+            }
         }
         out += "</p>\n";
     }

@@ -1,7 +1,7 @@
 // Scans read as a reader sees them: a streak the scanner drew through the
 // text costs no letters, the text layer of an earlier recognition is kept
 // only when it says what the scan shows, and words set in bold or italic
-// come out so in the DOCX.
+// come out so in the DOCX and the HTML.
 #include <gtest/gtest.h>
 
 #include <leptonica/allheaders.h>
@@ -78,6 +78,47 @@ CStyled StyledWords(const std::string& document) {
     return styled;
 }
 
+// The same of an HTML document: a paragraph's words are bold (italic) where
+// its style says so or inside <b> (<i>).
+CStyled HtmlStyledWords(const std::string& html) {
+    CStyled styled;
+    for (size_t p = html.find("<p style=\""); p != std::string::npos; p = html.find("<p style=\"", p + 1)) {
+        const size_t open = html.find('>', p);
+        const size_t close = html.find("</p>", open);
+        const std::string style = html.substr(p, open - p);
+        int bold = style.find("font-weight:bold") != std::string::npos ? 1 : 0;
+        int italic = style.find("font-style:italic") != std::string::npos ? 1 : 0;
+        std::string word;
+        bool wordBold = false, wordItalic = false; // as the word's last letter is set
+        auto end = [&] {
+            if (!word.empty()) {
+                (wordBold ? styled.bold : wordItalic ? styled.italic : styled.plain).push_back(word);
+                if (wordBold && wordItalic) {
+                    styled.italic.push_back(word);
+                }
+            }
+            word.clear();
+        };
+        for (size_t i = open + 1; i < close; i++) {
+            if (html[i] == '<') {
+                const size_t tagEnd = html.find('>', i);
+                const std::string tag = html.substr(i, tagEnd - i + 1);
+                bold += tag == "<b>" ? 1 : tag == "</b>" ? -1 : 0;
+                italic += tag == "<i>" ? 1 : tag == "</i>" ? -1 : 0;
+                i = tagEnd;
+            } else if (html[i] == ' ') {
+                end();
+            } else {
+                word += html[i];
+                wordBold = bold > 0;
+                wordItalic = italic > 0;
+            }
+        }
+        end();
+    }
+    return styled;
+}
+
 bool Holds(const std::vector<std::string>& words, const std::string& word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
@@ -112,7 +153,7 @@ TEST(ScanReading, AScannerStreakThroughTheTextCostsNoLetters) {
     }
 }
 
-TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
+TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheInkShows) {
     std::string text;
     const CTestPage page = Prose(21, text);
     CScratchFolder folder;
@@ -122,29 +163,64 @@ TEST(ScanReading, AnEarlierTextLayerIsKeptOnlyWhereItSaysWhatTheScanShows) {
     struct Case {
         const char* name;
         std::string layer;
+        bool shapes; // the page's ink drawn as shapes, not a scan
     };
-    const Case cases[] = {{"the page's own words", page.content},
-                          {"the words of another page", Prose(57, otherText).content}};
+    // The other page's words in the layer's fourth and fifth lines alone
+    // (each line of the content one "BT ... ET" at the same place on both
+    // pages): the rest of the layer says what the scan shows.
+    const CTestPage other = Prose(57, otherText);
+    std::string partly;
+    for (size_t at = 0, otherAt = 0, line = 0; at < page.content.size(); line++) {
+        const size_t end = page.content.find('\n', at) + 1;
+        const size_t otherEnd = other.content.find('\n', otherAt) + 1;
+        partly += line == 3 || line == 4 ? other.content.substr(otherAt, otherEnd - otherAt)
+                                         : page.content.substr(at, end - at);
+        at = end;
+        otherAt = otherEnd;
+    }
+    const Case cases[] = {{"the page's own words", page.content, false},
+                          {"the words of another page", other.content, false},
+                          {"another page's words in two of its lines", partly, false},
+                          {"the same over the letters drawn as shapes", partly, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string scan = folder.File("scan.pdf");
-        WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
+        if (c.shapes) {
+            // A born-digital page: no picture, the layer over drawn ink.
+            CTestPage shapes = page;
+            shapes.content = InkAsShapes(grey.get(), scanDpi) + "3 Tr\n" + c.layer;
+            WritePdf(scan, {shapes});
+        } else {
+            WritePicturePdf(scan, grey.get(), scanDpi, c.layer);
+        }
         const std::string read = DocxTextOf(scan);
         EXPECT_LE(ErrorOf(text, read), 0.02) << WordsOf(read);
     }
 }
 
-TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocx) {
+TEST(ScanReading, BoldAndItalicWordsOfAScanAreSetSoInTheDocxAndTheHtml) {
     std::string text;
-    const CStyled styled = StyledWords(ConvertedScan(BoldAndItalicPage(text)));
-    for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
-        EXPECT_TRUE(Holds(styled.bold, word)) << word;
-    }
-    for (const char* word : {"simply", "wind", "settled"}) {
-        EXPECT_TRUE(Holds(styled.italic, word)) << word;
-    }
-    for (const char* word : {"harbour", "master", "answer", "boats", "storm", "fishermen", "market", "bread"}) {
-        EXPECT_TRUE(Holds(styled.plain, word)) << word;
+    CScratchFolder scans;
+    WritePdf(scans.File("page.pdf"), {BoldAndItalicPage(text)});
+    WriteScan(scans.File("page.pdf"), scans.File("scan.pdf"), scanDpi);
+    CExportFixture fixture(scans.File("scan.pdf"));
+    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    ASSERT_EQ(fixture.Export(3, fixture.File("page.docx")), 0u);
+    ASSERT_EQ(fixture.Export(14, fixture.File("page.html")), 0u);
+    const std::pair<const char*, CStyled> documents[] = {
+            {"docx", StyledWords(ReadPackage(fixture.File("page.docx")).at("word/document.xml"))},
+            {"html", HtmlStyledWords(ReadFile(fixture.File("page.html")))}};
+    for (const auto& [format, styled] : documents) {
+        SCOPED_TRACE(format);
+        for (const char* word : {"Harbour", "Notes", "Letters", "arrive", "twice", "week", "river", "road."}) {
+            EXPECT_TRUE(Holds(styled.bold, word)) << word;
+        }
+        for (const char* word : {"simply", "wind", "settled"}) {
+            EXPECT_TRUE(Holds(styled.italic, word)) << word;
+        }
+        for (const char* word : {"harbour", "master", "answer", "boats", "storm", "fishermen", "market", "bread"}) {
+            EXPECT_TRUE(Holds(styled.plain, word)) << word;
+        }
     }
 }
 

@@ -10,13 +10,6 @@
 
 namespace EngineTesting {
 
-namespace {
-
-// The JPEG quality of the scans: a scanner's usual setting.
-constexpr int jpegQuality = 90;
-
-} // namespace
-
 CPix RenderGreyPage(const std::string& pdf, int dpi) { return RenderGreyPage(pdf, dpi, dpi); }
 
 CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi) {
@@ -40,10 +33,10 @@ CPix RenderGreyPage(const std::string& pdf, int xDpi, int yDpi) {
 
 void WriteGreyPicturePdf(const std::string& path, PIX* grey, int dpi) { WritePicturePdf(path, grey, dpi); }
 
-void WritePicturePdf(const std::string& path, PIX* picture, int dpi, const std::string& hiddenText) {
+void WritePicturePdf(const std::string& path, PIX* picture, int dpi, const std::string& hiddenText, int quality) {
     l_uint8* jpeg = nullptr;
     size_t size = 0;
-    pixWriteMemJpeg(&jpeg, &size, picture, jpegQuality, 0);
+    pixWriteMemJpeg(&jpeg, &size, picture, quality, 0);
     const std::string data(reinterpret_cast<const char*>(jpeg), size);
     lept_free(jpeg);
     // The page as large as the picture at the resolution, as a scanner sizes it
@@ -69,6 +62,30 @@ void WritePicturePdf(const std::string& path, PIX* picture, int dpi, const std::
                              " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(data.size()) +
                              " >>\nstream\n" + data + "\nendstream",
                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+std::string InkAsShapes(PIX* grey, int dpi) {
+    const double scale = 72.0 / dpi;
+    const int width = pixGetWidth(grey), height = pixGetHeight(grey);
+    std::string content = "0 g\n";
+    char rect[96];
+    for (int y = 0; y < height; y++) {
+        const l_uint32* row = pixGetData(grey) + static_cast<size_t>(y) * pixGetWpl(grey);
+        for (int x = 0; x < width;) {
+            if (GET_DATA_BYTE(row, x) >= 128) {
+                x++;
+                continue;
+            }
+            const int start = x;
+            while (x < width && GET_DATA_BYTE(row, x) < 128) {
+                x++;
+            }
+            std::snprintf(rect, sizeof rect, "%.2f %.2f %.2f %.2f re\n", start * scale, (height - y - 1) * scale,
+                          (x - start) * scale, scale);
+            content += rect;
+        }
+    }
+    return content + "f\n";
 }
 
 } // namespace EngineTesting

@@ -75,12 +75,14 @@ WORD LanguageIdOfRecognitionData(const std::string& name);
 // calling thread's text recogniser for the parameters' languages; returns
 // the number of fonts marked (0 for a page without own text).
 int MarkJunkFonts(IAnalysisPage* page, IRecognizerParams* params);
-// Marks unreadable (character flag 0x2) the whole own text of a page whose
-// text lies over a scan (a picture under four fifths of the page) when fewer
-// than half of a dozen of its words, read from the page image under them,
-// agree with it (an earlier recognition's layer of another page, or read
-// badly). Returns the number of text runs marked; 0 when the layer agrees,
-// when the page has no scan under its text or fewer than three words.
+// Marks unreadable (character flag 0x2) each line of the own text of a page
+// whose text lies over a scan (a picture under four fifths of the page) or
+// is not drawn at all (a layer over drawn shapes of letters) when
+// a word of the line disagrees with the line read from the page image under
+// it (an earlier recognition's layer of another page, or read badly); the
+// lines that agree keep their text. Returns the number of text runs marked;
+// 0 when the layer agrees, when the page has no scan under its text or fewer
+// than three words.
 int MarkTextLayerOffTheInk(IAnalysisPage* page, IRecognizerParams* params);
 
 // The number of initialised text recognisers the calling thread holds (one

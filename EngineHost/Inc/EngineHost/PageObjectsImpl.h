@@ -86,6 +86,9 @@ public:
     OxObj::rational fontSize;
     DWORD flags = 0;
     CPageObjectDescription description{};
+    // The run is not drawn: a text layer over the page's ink (of a scan, or
+    // of drawn shapes), whose words the ink has to bear out.
+    bool drawnInvisible = false;
 };
 
 class CPageTextRun : public IPageTextRun {

@@ -1,6 +1,9 @@
 #include "PdfTextLayer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -17,6 +20,8 @@ constexpr int ascent = CGlyphlessFont::Ascent;
 constexpr int descent = CGlyphlessFont::Descent;
 // A ToUnicode map may hold at most 100 ranges in one block.
 constexpr int rangesPerBlock = 100;
+// The mark of a word broken at a line's end in the document's words.
+constexpr char16_t softHyphen = 0x00AD;
 
 std::string Number(double value) {
     char text[32];
@@ -62,6 +67,33 @@ std::string HexCodes(const std::u16string& text) {
     return hex + ">";
 }
 
+// The line's baseline (image pixels): where most of its letters end below
+// (the descenders of a few end lower). Lines set one pitch apart keep that
+// pitch, with descenders or without, so a reader finds them one block. -1
+// when the line's letters were not placed.
+int BaselineOf(const CDocLine& line) {
+    std::vector<int> bottoms;
+    for (const CDocWord& word : line.Words) {
+        for (const OxObj::CRect& ink : word.Chars) {
+            if (!ink.IsEmpty()) {
+                bottoms.push_back(ink.bottom);
+            }
+        }
+    }
+    // Letters spread over the line's whole height (a reading without
+    // places of its own) say nothing of the baseline.
+    const bool placed = std::any_of(line.Words.begin(), line.Words.end(), [&](const CDocWord& word) {
+        return std::any_of(word.Chars.begin(), word.Chars.end(), [&](const OxObj::CRect& ink) {
+            return !ink.IsEmpty() && (ink.top > line.Rect.top || ink.bottom < line.Rect.bottom);
+        });
+    });
+    if (bottoms.empty() || !placed) {
+        return -1;
+    }
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
 } // namespace
 
 QPDFObjectHandle CPdfTextLayer::MakeFont(QPDF& pdf) {
@@ -97,10 +129,38 @@ std::string CPdfTextLayer::Content(const CDocPage& page) {
     // A line's words share its height and its baseline, and a space follows
     // each word but the last: a reader of the layer finds the page's lines
     // in them, in the order they are written, and the words of each.
-    for (const CDocLine& line : lines) {
-        const double size = PixelsToPoints(line.Rect.Height(), page.Resolution);
+    // Lines written one after another of about one height (a paragraph's,
+    // a column's: within three tenths, as lines with descenders and without
+    // differ) share one size, their middle height: a reader groups lines
+    // into blocks by their size, and the ink height of each line (with
+    // descenders or without) would break a column into pieces that it then
+    // reads across the columns.
+    std::vector<double> sizes(lines.size());
+    for (size_t first = 0; first < lines.size();) {
+        const int height = lines[first].Rect.Height();
+        size_t end = first + 1;
+        while (end < lines.size() &&
+               10 * std::abs(lines[end].Rect.Height() - height) <= 3 * std::max(height, lines[end].Rect.Height())) {
+            end++;
+        }
+        std::vector<int> heights;
+        for (size_t i = first; i < end; i++) {
+            heights.push_back(lines[i].Rect.Height());
+        }
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        std::fill(sizes.begin() + first, sizes.begin() + end,
+                  PixelsToPoints(heights[heights.size() / 2], page.Resolution));
+        first = end;
+    }
+    for (size_t l = 0; l < lines.size(); l++) {
+        const CDocLine& line = lines[l];
+        const double size = sizes[l];
+        // Without its letters' places, a line's box stands for its letters
+        // with their descenders.
+        const int letters = BaselineOf(line);
         const double baseline =
-                pageHeight - PixelsToPoints(line.Rect.bottom, page.Resolution) - size * descent / 1000.0;
+                letters >= 0 ? pageHeight - PixelsToPoints(letters, page.Resolution)
+                             : pageHeight - PixelsToPoints(line.Rect.bottom, page.Resolution) - size * descent / 1000.0;
         for (size_t i = 0; i < line.Words.size(); i++) {
             const CDocWord& word = line.Words[i];
             const double width = PixelsToPoints(word.Rect.Width(), page.Resolution);
@@ -108,8 +168,15 @@ std::string CPdfTextLayer::Content(const CDocPage& page) {
             const double left = PixelsToPoints(word.Rect.left, page.Resolution);
             const bool last = i + 1 == line.Words.size();
             // The text matrix stretches the word to its rectangle across, to the line's height up.
+            // A word broken at the line's end shows its hyphen, as the page
+            // does (a reader joins the halves at it); a soft hyphen would be
+            // read as a character of its own.
+            std::u16string text = word.Text;
+            if (last && !text.empty() && text.back() == softHyphen) {
+                text.back() = u'-';
+            }
             content += Number(width / naturalWidth) + " 0 0 " + Number(size) + " " + Number(left) + " " +
-                       Number(baseline) + " Tm " + HexCodes(last ? word.Text : word.Text + u" ") + " Tj\n";
+                       Number(baseline) + " Tm " + HexCodes(last ? text : text + u" ") + " Tj\n";
         }
     }
     return content + "ET\n";
