@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "ExportFixture.h"
@@ -576,6 +577,50 @@ TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
         ASSERT_EQ(result.Error, "");
         EXPECT_EQ(result.PageCount, 1);
     }
+}
+
+// A newspaper page: the headline across the page, a photograph under it across the two left columns
+// of three, the right column beside the photograph from under the headline, the left two under it.
+// The columns below the photograph start at its foot side by side, and the page stays one page.
+TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
+    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    auto third = [](int column, int top, int bottom, const std::string& first) {
+        std::vector<CFixtureLine> result;
+        for (int y = top; y + lineHeight <= bottom; y += 60) {
+            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
+            result.push_back({{thirds[column][0], y, thirds[column][1], y + 26}, text});
+        }
+        return result;
+    };
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{210, 250, 1300, 350}, "The Bridge"}});
+    fixture.AddPicture(0, OxObj::CRect(210, 450, 1600, 1400));
+    fixture.AddTextBlock(0, third(0, 1500, 2800, "Westward column"));
+    fixture.AddTextBlock(0, third(1, 1500, 2800, "Middle column"));
+    fixture.AddTextBlock(0, third(2, 450, 2800, "Eastward column"));
+    const std::string docx = fixture.File("news.docx");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"The Bridge", "Westward column", "Middle column", "Eastward column"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
+    if (!CResultRenderer::CanRender(docx) || !HasProgram("pdftotext")) {
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    }
+    const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
+    ASSERT_EQ(result.Error, "");
+    EXPECT_EQ(result.PageCount, 1);
+    std::map<std::string, double> tops;
+    for (const CPdfWord& word : PdfWords(result.Pdf)) {
+        tops.emplace(word.Text, word.Top);
+    }
+    ASSERT_TRUE(tops.count("Westward") && tops.count("Middle") && tops.count("Eastward"));
+    // Points: the photograph's foot is at 336 points from the top, the columns under it at 360 (the
+    // first column's white under the photograph is LibreOffice's to set).
+    for (const char* word : {"Westward", "Middle"}) {
+        EXPECT_GE(tops[word], 330) << word;
+        EXPECT_LE(tops[word], 372) << word;
+    }
+    EXPECT_LT(tops["Eastward"], 200);
 }
 
 // A photograph the layout read as a ruled table (its shades cut into cells of junk) is a picture in

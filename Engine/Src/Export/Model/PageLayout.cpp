@@ -113,22 +113,33 @@ constexpr int clearFrameParts = 8;
 // across the columns, read with the first of them) pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
 // section from above (a photograph beside the title over the other columns) for the column's first
-// paragraph.
-void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, int top, int above, int sectionTop,
-                        int& below, int& belowInk) {
-    for (const CDocColumn& other : section.Columns) {
-        if (&other == &column) {
-            continue;
-        }
+// paragraph, and so does one anchored in a section above this one that reaches down into it (a
+// photograph under the headline, beside the tops of the other columns).
+void PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int above,
+                        int sectionTop, int& below, int& belowInk) {
+    auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
             const auto* picture = std::get_if<CDocPicture>(&item);
             if (picture != nullptr && picture->Anchored && !LeavesRoomBeside(picture->Rect, column.Rect) &&
                 std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left) &&
-                (picture->Rect.top >= above || (above == sectionTop && picture->Rect.bottom > above)) &&
+                ((!fromAbove && picture->Rect.top >= above) || (above == sectionTop && picture->Rect.bottom > above)) &&
                 picture->Rect.bottom <= top) {
                 below = std::max(below, picture->Rect.bottom);
                 belowInk = std::max(belowInk, picture->Rect.bottom);
             }
+        }
+    };
+    for (const CDocSection& earlier : page.Sections) {
+        if (&earlier == &section) {
+            break;
+        }
+        for (const CDocColumn& other : earlier.Columns) {
+            pass(other, true);
+        }
+    }
+    for (const CDocColumn& other : section.Columns) {
+        if (&other != &column) {
+            pass(other, false);
         }
     }
 }
@@ -212,7 +223,7 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    PassPicturesAcross(section, column, rect.top, above, sectionTop, below, belowInk);
+                    PassPicturesAcross(page, section, column, rect.top, above, sectionTop, below, belowInk);
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     paragraph->SpaceBefore = std::max(0, top - above);
