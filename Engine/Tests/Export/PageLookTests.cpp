@@ -599,28 +599,34 @@ TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
     fixture.AddTextBlock(0, third(1, 1500, 2800, "Middle column"));
     fixture.AddTextBlock(0, third(2, 450, 2800, "Eastward column"));
     const std::string docx = fixture.File("news.docx");
+    const std::string rtf = fixture.File("news.rtf");
     ASSERT_EQ(fixture.Export(3, docx), 0u);
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
     const std::string document = ReadPackage(docx).at("word/document.xml");
     ExpectInOrder(TextsOf(document, "w:t"), {"The Bridge", "Westward column", "Middle column", "Eastward column"});
     EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
-    if (!CResultRenderer::CanRender(docx) || !HasProgram("pdftotext")) {
-        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    EXPECT_EQ(Count(ReadFile(rtf), "\\cols3"), 1);
+    for (const std::string& path : {docx, rtf}) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path) || !HasProgram("pdftotext")) {
+            GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        std::map<std::string, double> tops;
+        for (const CPdfWord& word : PdfWords(result.Pdf)) {
+            tops.emplace(word.Text, word.Top);
+        }
+        ASSERT_TRUE(tops.count("Westward") && tops.count("Middle") && tops.count("Eastward"));
+        // Points: the photograph's foot is at 336 points from the top, the columns under it at 360
+        // (the first column's white under the photograph is LibreOffice's to set).
+        for (const char* word : {"Westward", "Middle"}) {
+            EXPECT_GE(tops[word], 330) << word;
+            EXPECT_LE(tops[word], 372) << word;
+        }
+        EXPECT_LT(tops["Eastward"], 200);
     }
-    const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
-    ASSERT_EQ(result.Error, "");
-    EXPECT_EQ(result.PageCount, 1);
-    std::map<std::string, double> tops;
-    for (const CPdfWord& word : PdfWords(result.Pdf)) {
-        tops.emplace(word.Text, word.Top);
-    }
-    ASSERT_TRUE(tops.count("Westward") && tops.count("Middle") && tops.count("Eastward"));
-    // Points: the photograph's foot is at 336 points from the top, the columns under it at 360 (the
-    // first column's white under the photograph is LibreOffice's to set).
-    for (const char* word : {"Westward", "Middle"}) {
-        EXPECT_GE(tops[word], 330) << word;
-        EXPECT_LE(tops[word], 372) << word;
-    }
-    EXPECT_LT(tops["Eastward"], 200);
 }
 
 // A photograph the layout read as a ruled table (its shades cut into cells of junk) is a picture in

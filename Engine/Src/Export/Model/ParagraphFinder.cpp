@@ -356,13 +356,16 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
         allRightsEven = allRightsEven && near(rect.right, rightmost);
         centresEven = centresEven && near(rect.left - leftmost, rightmost - rect.right);
     }
-    // Full lines under an indented first line are a justified paragraph, not
-    // right-aligned ones, which start away from the column's left edge.
     if (!allLeftsEven && centresEven) {
         paragraph.Alignment = TDocAlignment::Centre;
         return;
     }
-    if (!allLeftsEven && allRightsEven && (!leftsEven || bodyLeft - columnLeft > tolerance)) {
+    // Full lines under an indented first line are a justified paragraph, not
+    // a right-aligned one: right-aligned lines start wherever their text
+    // makes them, and two of them away from the column's left edge (which a
+    // speck in the margin can widen, so it does not decide for more lines).
+    const bool raggedLefts = lines.size() <= 2 ? bodyLeft - columnLeft > tolerance : !leftsEven;
+    if (!allLeftsEven && allRightsEven && raggedLefts) {
         paragraph.Alignment = TDocAlignment::Right;
         return;
     }
