@@ -606,6 +606,17 @@ TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
     ExpectInOrder(TextsOf(document, "w:t"), {"The Bridge", "Westward column", "Middle column", "Eastward column"});
     EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
     EXPECT_EQ(Count(ReadFile(rtf), "\\cols3"), 1);
+    // HTML places the photograph by its position, out of the flow: the column's own white keeps its
+    // text below it (1150 pixels, 276 points, from the headline's foot).
+    const std::string html = fixture.File("news.html");
+    ASSERT_EQ(fixture.Export(14, html), 0u);
+    const std::string page = ReadFile(html);
+    const size_t west = page.find("Westward column");
+    ASSERT_NE(west, std::string::npos);
+    const std::vector<double> margins =
+            Numbers(page.substr(page.rfind("<p", west), west - page.rfind("<p", west)), "margin:([0-9.]+)pt");
+    ASSERT_EQ(margins.size(), 1u);
+    EXPECT_GT(margins[0], 240);
     for (const std::string& path : {docx, rtf}) {
         SCOPED_TRACE(path);
         if (!CResultRenderer::CanRender(path) || !HasProgram("pdftotext")) {

@@ -235,9 +235,7 @@ void CPageLayout::Place(CDocPage& page) {
                     // Only a paragraph that stands below them goes on below them.
                     paragraph->SpaceBelowObjects =
                             below > above && rect.top >= belowInk ? std::max(0, top - below) : -1;
-                    if (underEarlierPicture && paragraph->SpaceBelowObjects >= 0) {
-                        paragraph->SpaceBefore = paragraph->SpaceBelowObjects;
-                    }
+                    paragraph->BelowPictureOfSectionAbove = underEarlierPicture && paragraph->SpaceBelowObjects >= 0;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
                 } else if (auto* table = std::get_if<CDocTable>(&item)) {
