@@ -90,6 +90,18 @@ std::vector<double> Numbers(const std::string& text, const std::string& pattern)
     return numbers;
 }
 
+// The lines of one of three columns across a letter page from top down to bottom, 60 pixels apart and
+// height high, the first one's text first.
+std::vector<CFixtureLine> ThirdColumnLines(int column, int top, int bottom, const std::string& first, int height) {
+    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    std::vector<CFixtureLine> result;
+    for (int y = top; y + lineHeight <= bottom; y += 60) {
+        const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
+        result.push_back({{thirds[column][0], y, thirds[column][1], y + height}, text});
+    }
+    return result;
+}
+
 void ExpectWithin(double value, double expected, double share) { EXPECT_NEAR(value, expected, expected * share); }
 
 } // namespace
@@ -470,14 +482,8 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
 // drop cap, a picture at its place, does not keep the byline above it out of its column: the DOCX
 // holds the three columns side by side in one section, the byline at the head of the middle one.
 TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
-    static constexpr int columns[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
     auto lines = [](int column, int top, int bottom, const std::string& first) {
-        std::vector<CFixtureLine> result;
-        for (int y = top; y + lineHeight <= bottom; y += 60) {
-            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
-            result.push_back({{columns[column][0], y, columns[column][1], y + 30}, text});
-        }
-        return result;
+        return ThirdColumnLines(column, top, bottom, first, 30);
     };
     CExportFixture fixture({CTestPage{612, 792, "", false}});
     fixture.AddTextBlock(0, {{{182, 126, 636, 159}, "GARDEN AND HOME"}});
@@ -583,14 +589,10 @@ TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
 // of three, the right column beside the photograph from under the headline, the left two under it.
 // The columns below the photograph start at its foot side by side, and the page stays one page.
 TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
-    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    // Lines a little lower than a third's usual ones, for the page to hold the longest column in
+    // LibreOffice's face.
     auto third = [](int column, int top, int bottom, const std::string& first) {
-        std::vector<CFixtureLine> result;
-        for (int y = top; y + lineHeight <= bottom; y += 60) {
-            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
-            result.push_back({{thirds[column][0], y, thirds[column][1], y + 26}, text});
-        }
-        return result;
+        return ThirdColumnLines(column, top, bottom, first, 26);
     };
     CExportFixture fixture({CTestPage{612, 792, "", false}});
     fixture.AddTextBlock(0, {{{210, 250, 1300, 350}, "The Bridge"}});
