@@ -210,9 +210,10 @@ class Page:
         number_width = self.draw.textlength(str(number), font=face) / DPI
         self.text_box(w / DPI - 0.6 - number_width, y, str(number), face, kind="pagenumber")
 
-    def scanned(self, skew_degrees, blur=0.6, specks=80, jpeg=80):
+    def scanned(self, skew_degrees, blur=0.6, specks=80, jpeg=80, paper=0):
         """The page as a scanner hands it over: slightly turned, blurred, specked, JPEG compressed; the
-        zones are turned with it."""
+        zones are turned with it. paper greys the white by up to that many levels, unevenly, with grain,
+        as thin newsprint scans."""
         w, h = self.img.size
         self.img = self.img.rotate(skew_degrees, resample=Image.BICUBIC, fillcolor="white")
         a = math.radians(skew_degrees)
@@ -227,6 +228,12 @@ class Page:
             zone[3:] = [int(min(c[0] for c in corners)), int(min(c[1] for c in corners)),
                         int(math.ceil(max(c[0] for c in corners))), int(math.ceil(max(c[1] for c in corners)))]
         img = self.img.filter(ImageFilter.GaussianBlur(blur))
+        if paper:
+            grain = np.random.default_rng(self.rng.randrange(1 << 30))
+            y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+            tone = paper * (0.6 + 0.4 * np.sin(x / w * 2.5 + 0.7) * np.cos(y / h * 1.7))
+            shade = tone[..., None] + grain.normal(0, 6, (h, w, 1))
+            img = Image.fromarray(np.clip(np.asarray(img, np.float32) - shade, 0, 255).astype(np.uint8), "RGB")
         draw = ImageDraw.Draw(img)
         for _ in range(specks):
             x, y = self.rng.uniform(0, w), self.rng.uniform(0, h)
@@ -326,16 +333,37 @@ def three_columns_photo():
     return p
 
 
+def three_columns_worn():
+    """A worn newsprint scan: a headline across three columns, a photo across the right two with its
+    caption, the left column running from under the byline; grey uneven paper, a stronger skew,
+    heavier blur and compression."""
+    p = Page("three-columns-worn", 8.5, 11.0, 5)
+    p.running_titles("THE RIVER GAZETTE  |  WEEKEND", "The River Gazette", 12)
+    xs, w = grid(0.75, 7.75, 3, 0.3)
+    p.text_box(0.75, 0.85, "Market Day Draws the Valley", font(SERIF_BOLD, 26))
+    p.text_box(0.75, 1.45, "By Jane Ford", font(SANS_BOLD, 9), kind="byline")
+    p.column(xs[0], 1.85, w, 10.2, 1, drop_cap=True)
+    p.photo(xs[1], 1.85, 2 * w + 0.3, 2.8)
+    p.text_box(xs[1], 4.75, "Stalls along the river on Saturday morning.", font(SANS, 8), ordered=False,
+               kind="caption")
+    p.column(xs[1], 5.15, w, 10.2, 2)
+    p.column(xs[2], 5.15, w, 10.2, 3)
+    p.footer("The River Gazette", 12)
+    return p
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo()]
-    skews = [0.4, -0.3, 0.25, -0.5]
+    pages = [four_columns_landscape(), two_columns_photo(), five_columns_news(), three_columns_photo(),
+             three_columns_worn()]
+    scans = [dict(skew_degrees=0.4), dict(skew_degrees=-0.3), dict(skew_degrees=0.25), dict(skew_degrees=-0.5),
+             dict(skew_degrees=1.1, blur=0.9, specks=200, jpeg=55, paper=40)]
     with open(os.path.join(out, "truth.tsv"), "w") as truth:
-        for page, skew in zip(pages, skews):
-            page.scanned(skew)
+        for page, scan in zip(pages, scans):
+            page.scanned(**scan)
             page.img.save(os.path.join(out, page.name + ".png"), dpi=(DPI, DPI))
             page.img.save(os.path.join(out, page.name + ".pdf"), "PDF", resolution=DPI, quality=85)
             for zone in page.numbered():

@@ -279,8 +279,11 @@ private:
         if (paragraph.FirstLineIndent != 0) {
             out += "\\fi" + Number(Twips(paragraph.FirstLineIndent, resolution));
         }
-        if (paragraph.SpaceBefore > 0) {
-            out += "\\sb" + Number(Twips(paragraph.SpaceBefore, resolution));
+        // Below a picture of the section above, the readers start the text at
+        // the picture's foot and then add the white, as DOCX's do.
+        const int before = paragraph.BelowPictureOfSectionAbove ? paragraph.SpaceBelowObjects : paragraph.SpaceBefore;
+        if (before > 0) {
+            out += "\\sb" + Number(Twips(before, resolution));
         }
         if (paragraph.LinePitch > 0) {
             // A positive line spacing is the least height of a line.

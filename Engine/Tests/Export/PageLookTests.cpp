@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "ExportFixture.h"
@@ -87,6 +88,18 @@ std::vector<double> Numbers(const std::string& text, const std::string& pattern)
         numbers.push_back(std::stod((*match)[1].str()));
     }
     return numbers;
+}
+
+// The lines of one of three columns across a letter page from top down to bottom, 60 pixels apart and
+// height high, the first one's text first.
+std::vector<CFixtureLine> ThirdColumnLines(int column, int top, int bottom, const std::string& first, int height) {
+    static constexpr int thirds[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
+    std::vector<CFixtureLine> result;
+    for (int y = top; y + lineHeight <= bottom; y += 60) {
+        const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
+        result.push_back({{thirds[column][0], y, thirds[column][1], y + height}, text});
+    }
+    return result;
 }
 
 void ExpectWithin(double value, double expected, double share) { EXPECT_NEAR(value, expected, expected * share); }
@@ -469,14 +482,8 @@ TEST(PageLookMagazine, ColumnsReadDownPastAPhotographAcrossThemStayOneSectionOnO
 // drop cap, a picture at its place, does not keep the byline above it out of its column: the DOCX
 // holds the three columns side by side in one section, the byline at the head of the middle one.
 TEST(PageLookMagazine, ABylineReadAfterTheDropCapBelowItStaysInItsColumn) {
-    static constexpr int columns[3][2] = {{210, 860}, {950, 1600}, {1690, 2340}};
     auto lines = [](int column, int top, int bottom, const std::string& first) {
-        std::vector<CFixtureLine> result;
-        for (int y = top; y + lineHeight <= bottom; y += 60) {
-            const std::string text = y == top ? first : "words on line " + std::to_string((y - top) / 60 + 1);
-            result.push_back({{columns[column][0], y, columns[column][1], y + 30}, text});
-        }
-        return result;
+        return ThirdColumnLines(column, top, bottom, first, 30);
     };
     CExportFixture fixture({CTestPage{612, 792, "", false}});
     fixture.AddTextBlock(0, {{{182, 126, 636, 159}, "GARDEN AND HOME"}});
@@ -575,6 +582,63 @@ TEST(PageLookMagazine, AQuoteOrATitleAcrossColumnsStandsInAFrameBesideThem) {
         const CRenderedResult result = CResultRenderer::Render(docx, fixture.File("rendered"));
         ASSERT_EQ(result.Error, "");
         EXPECT_EQ(result.PageCount, 1);
+    }
+}
+
+// A newspaper page: the headline across the page, a photograph under it across the two left columns
+// of three, the right column beside the photograph from under the headline, the left two under it.
+// The columns below the photograph start at its foot side by side, and the page stays one page.
+TEST(PageLookMagazine, ColumnsUnderAPhotographBelowTheHeadlineStartAtItsFoot) {
+    // Lines a little lower than a third's usual ones, for the page to hold the longest column in
+    // LibreOffice's face.
+    auto third = [](int column, int top, int bottom, const std::string& first) {
+        return ThirdColumnLines(column, top, bottom, first, 26);
+    };
+    CExportFixture fixture({CTestPage{612, 792, "", false}});
+    fixture.AddTextBlock(0, {{{210, 250, 1300, 350}, "The Bridge"}});
+    fixture.AddPicture(0, OxObj::CRect(210, 450, 1600, 1400));
+    fixture.AddTextBlock(0, third(0, 1500, 2800, "Westward column"));
+    fixture.AddTextBlock(0, third(1, 1500, 2800, "Middle column"));
+    fixture.AddTextBlock(0, third(2, 450, 2800, "Eastward column"));
+    const std::string docx = fixture.File("news.docx");
+    const std::string rtf = fixture.File("news.rtf");
+    ASSERT_EQ(fixture.Export(3, docx), 0u);
+    ASSERT_EQ(fixture.Export(0, rtf), 0u);
+    const std::string document = ReadPackage(docx).at("word/document.xml");
+    ExpectInOrder(TextsOf(document, "w:t"), {"The Bridge", "Westward column", "Middle column", "Eastward column"});
+    EXPECT_EQ(Count(document, "<w:cols w:num=\"3\""), 1);
+    EXPECT_EQ(Count(ReadFile(rtf), "\\cols3"), 1);
+    // HTML places the photograph by its position, out of the flow: the column's own white keeps its
+    // text below it (1150 pixels, 276 points, from the headline's foot).
+    const std::string html = fixture.File("news.html");
+    ASSERT_EQ(fixture.Export(14, html), 0u);
+    const std::string page = ReadFile(html);
+    const size_t west = page.find("Westward column");
+    ASSERT_NE(west, std::string::npos);
+    const std::vector<double> margins =
+            Numbers(page.substr(page.rfind("<p", west), west - page.rfind("<p", west)), "margin:([0-9.]+)pt");
+    ASSERT_EQ(margins.size(), 1u);
+    EXPECT_GT(margins[0], 240);
+    for (const std::string& path : {docx, rtf}) {
+        SCOPED_TRACE(path);
+        if (!CResultRenderer::CanRender(path) || !HasProgram("pdftotext")) {
+            GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+        }
+        const CRenderedResult result = CResultRenderer::Render(path, fixture.File("rendered"));
+        ASSERT_EQ(result.Error, "");
+        EXPECT_EQ(result.PageCount, 1);
+        std::map<std::string, double> tops;
+        for (const CPdfWord& word : PdfWords(result.Pdf)) {
+            tops.emplace(word.Text, word.Top);
+        }
+        ASSERT_TRUE(tops.count("Westward") && tops.count("Middle") && tops.count("Eastward"));
+        // Points: the photograph's foot is at 336 points from the top, the columns under it at 360
+        // (the first column's white under the photograph is LibreOffice's to set).
+        for (const char* word : {"Westward", "Middle"}) {
+            EXPECT_GE(tops[word], 330) << word;
+            EXPECT_LE(tops[word], 372) << word;
+        }
+        EXPECT_LT(tops["Eastward"], 200);
     }
 }
 

@@ -58,6 +58,14 @@ CDocLine FullLine(int left, int top) {
     return Line(text, left, top);
 }
 
+// A line of words from left to right (the column's right edge), as justified lines are set.
+CDocLine LineTo(int left, int top, int right = columnRight) {
+    CDocLine line = FullLine(left, top);
+    line.Words.back().Rect.right = right;
+    line.Rect.right = right;
+    return line;
+}
+
 // A short line whose last word a speck of the scan made taller by half.
 CDocLine SpeckledLine(int left, int top) {
     CDocLine line = Line("lp lp", left, top);
@@ -203,6 +211,29 @@ TEST(ParagraphFinder, PlaceFindsAlignmentAndIndents) {
              TDocAlignment::Centre,
              0,
              0},
+            {"full lines under an indented first line",
+             {LineTo(columnLeft + 45, 0), LineTo(columnLeft, pitch), LineTo(columnLeft, 2 * pitch),
+              LineTo(columnLeft, 3 * pitch)},
+             TDocAlignment::Justified,
+             0,
+             45},
+            {"an indented first line over full lines and a slightly shorter last one",
+             {LineTo(columnLeft + 45, 0), LineTo(columnLeft, pitch), LineTo(columnLeft, 2 * pitch),
+              LineTo(columnLeft, 3 * pitch, columnRight - 10)},
+             TDocAlignment::Justified,
+             0,
+             45},
+            {"justified lines in a column widened by a speck in its margin",
+             {LineTo(columnLeft + 145, 0), LineTo(columnLeft + 100, pitch), LineTo(columnLeft + 100, 2 * pitch),
+              LineTo(columnLeft + 100, 3 * pitch)},
+             TDocAlignment::Justified,
+             100,
+             45},
+            {"two full lines, the first indented",
+             {LineTo(columnLeft + 45, 0), LineTo(columnLeft, pitch)},
+             TDocAlignment::Left,
+             0,
+             45},
             {"a hanging indent",
              {Line("lp lp lp", columnLeft, 0), Line("lp lp", columnLeft + 150, pitch),
               Line("lp", columnLeft + 150, 2 * pitch)},

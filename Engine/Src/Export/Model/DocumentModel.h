@@ -57,6 +57,9 @@ struct CDocParagraph {
     // (a reader that starts the text below the object and then adds the
     // white wants this one); -1 elsewhere.
     int SpaceBelowObjects = -1;
+    // It goes on below a picture anchored in a section above its own, which RTF's readers too start it
+    // below before they add SpaceBelowObjects.
+    bool BelowPictureOfSectionAbove = false;
     int LinePitch = 0; // from one line's top to the next one's, 0 when unknown
     // Not empty: the paragraph stands out of the text flow (a caption, a
     // side note), in a frame of this rectangle on the page; consecutive

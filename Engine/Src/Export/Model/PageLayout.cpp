@@ -113,24 +113,39 @@ constexpr int clearFrameParts = 8;
 // across the columns, read with the first of them) pushes this column's text below it too: a paragraph
 // below it goes on below it, with the white from the picture's foot. So does one that reaches into the
 // section from above (a photograph beside the title over the other columns) for the column's first
-// paragraph.
-void PassPicturesAcross(const CDocSection& section, const CDocColumn& column, int top, int above, int sectionTop,
-                        int& below, int& belowInk) {
-    for (const CDocColumn& other : section.Columns) {
-        if (&other == &column) {
-            continue;
-        }
+// paragraph, and so does one anchored in a section above this one that reaches down into it (a
+// photograph under the headline, beside the tops of the other columns). Returns whether one of those
+// from above did: every reader starts the text at its foot and then adds the white.
+bool PassPicturesAcross(const CDocPage& page, const CDocSection& section, const CDocColumn& column, int top, int above,
+                        int sectionTop, int& below, int& belowInk) {
+    bool fromEarlierSection = false;
+    auto pass = [&](const CDocColumn& other, bool fromAbove) {
         for (const CDocItem& item : other.Items) {
             const auto* picture = std::get_if<CDocPicture>(&item);
             if (picture != nullptr && picture->Anchored && !LeavesRoomBeside(picture->Rect, column.Rect) &&
                 std::min(picture->Rect.right, column.Rect.right) > std::max(picture->Rect.left, column.Rect.left) &&
-                (picture->Rect.top >= above || (above == sectionTop && picture->Rect.bottom > above)) &&
+                ((!fromAbove && picture->Rect.top >= above) || (above == sectionTop && picture->Rect.bottom > above)) &&
                 picture->Rect.bottom <= top) {
                 below = std::max(below, picture->Rect.bottom);
                 belowInk = std::max(belowInk, picture->Rect.bottom);
+                fromEarlierSection = fromEarlierSection || fromAbove;
             }
         }
+    };
+    for (const CDocSection& earlier : page.Sections) {
+        if (&earlier == &section) {
+            break;
+        }
+        for (const CDocColumn& other : earlier.Columns) {
+            pass(other, true);
+        }
     }
+    for (const CDocColumn& other : section.Columns) {
+        if (&other != &column) {
+            pass(other, false);
+        }
+    }
+    return fromEarlierSection;
 }
 
 } // namespace
@@ -212,13 +227,15 @@ void CPageLayout::Place(CDocPage& page) {
                     continue;
                 }
                 if (auto* paragraph = std::get_if<CDocParagraph>(&item)) {
-                    PassPicturesAcross(section, column, rect.top, above, sectionTop, below, belowInk);
+                    const bool underEarlierPicture =
+                            PassPicturesAcross(page, section, column, rect.top, above, sectionTop, below, belowInk);
                     CParagraphFinder::Place(*paragraph, column.Rect.left, column.Rect.right, page.Resolution);
                     const int top = CParagraphFinder::BoxTop(*paragraph, page.Resolution);
                     paragraph->SpaceBefore = std::max(0, top - above);
                     // Only a paragraph that stands below them goes on below them.
                     paragraph->SpaceBelowObjects =
                             below > above && rect.top >= belowInk ? std::max(0, top - below) : -1;
+                    paragraph->BelowPictureOfSectionAbove = underEarlierPicture && paragraph->SpaceBelowObjects >= 0;
                     above = std::max(above, CParagraphFinder::BoxBottom(*paragraph, page.Resolution));
                     continue;
                 } else if (auto* table = std::get_if<CDocTable>(&item)) {

@@ -344,21 +344,28 @@ void CParagraphFinder::Place(CDocParagraph& paragraph, int columnLeft, int colum
     }
     bool rightsEven = lines.size() >= 3;
     bool allRightsEven = true;
+    // Centred lines leave as much white on their left as on their right
+    // within the paragraph's widest extent: an indented first line does not.
     bool centresEven = true;
-    const int firstCentre = (first.left + first.right) / 2;
+    const int leftmost = std::min(first.left, bodyLeft);
     for (size_t i = 0; i < lines.size(); i++) {
         const OxObj::CRect& rect = lines[i].Rect;
         if (i + 1 < lines.size()) {
             rightsEven = rightsEven && std::abs(rect.right - widestRight) <= justifiedTolerance;
         }
         allRightsEven = allRightsEven && near(rect.right, rightmost);
-        centresEven = centresEven && near((rect.left + rect.right) / 2, firstCentre);
+        centresEven = centresEven && near(rect.left - leftmost, rightmost - rect.right);
     }
     if (!allLeftsEven && centresEven) {
         paragraph.Alignment = TDocAlignment::Centre;
         return;
     }
-    if (!allLeftsEven && allRightsEven) {
+    // Full lines under an indented first line are a justified paragraph, not
+    // a right-aligned one: right-aligned lines start wherever their text
+    // makes them, and two of them away from the column's left edge (which a
+    // speck in the margin can widen, so it does not decide for more lines).
+    const bool raggedLefts = lines.size() <= 2 ? bodyLeft - columnLeft > tolerance : !leftsEven;
+    if (!allLeftsEven && allRightsEven && raggedLefts) {
         paragraph.Alignment = TDocAlignment::Right;
         return;
     }
