@@ -22,7 +22,8 @@
 // the benchmark pins itself to them before it starts a side, and the side and
 // everything it starts inherit them; Calvex works on N pages at once (its
 // "RecognitionWorkers" setting). The sides take turns, A B C D E A B C D E,
-// three rounds (one with --quick), and the medians are printed. A side's
+// three rounds (one with --quick, R with --rounds R), and the medians are
+// printed. A side's
 // memory is the peak resident size of the processes it started (for the
 // searchable PDF also the automation server of this benchmark's own settings
 // and what that started), sampled while it runs. A side's character error is
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +340,8 @@ CPlan PlanOf(int argc, char** argv) {
             plan.pages = 4;
             plan.rounds = 1;
             plan.cores = {1, 4};
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            plan.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--draw") == 0 && i + 1 < argc) {
             plan.drawOnly = argv[++i];
         }

@@ -191,7 +191,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
             page = BlankPage(size, resolution);
         }
         if (page.IsNull()) {
-            page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing);
+            page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing, &sourceImage);
             if (page.IsNull()) {
                 return page; // the render's error was shown where it could not be thrown
             }
@@ -281,6 +281,20 @@ void CBatchPage::ReleasePage() {
     EngineHost::ReleasePageImage(page.Get(), [recipe] { return RemakePage(recipe); });
 }
 
+CSourceImage CBatchPage::GetUnchangedSourceImage() const {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (!file || page.IsNull() || renderFailed || linesStraightened || straightenedDegrees != 0 ||
+        EngineHost::CountImageReplacements(page.Get()) != 0) {
+        return CSourceImage();
+    }
+    return sourceImage;
+}
+
+const std::string& CBatchPage::GetFilePath() const {
+    static const std::string none;
+    return file ? file->Path() : none;
+}
+
 bool CBatchPage::CanRemakeImage() {
     // An image never replaced is the file's page as rendered. Else one
     // preparation may have straightened the page and its analysis turned it
@@ -354,13 +368,16 @@ void CBatchPage::ReloadFromSource() {
         return;
     }
     bool freshDrewNothing = false;
-    OxObj::CPtr<IAnalysisPage> fresh = reopened->RenderPage(index, resolution, PageRenderLimits(), &freshDrewNothing);
+    CSourceImage freshSourceImage;
+    OxObj::CPtr<IAnalysisPage> fresh =
+            reopened->RenderPage(index, resolution, PageRenderLimits(), &freshDrewNothing, &freshSourceImage);
     if (fresh.IsNull()) {
         return;
     }
     {
         std::lock_guard<std::recursive_mutex> guard(pageLock);
         drewNothing = freshDrewNothing;
+        sourceImage = freshSourceImage;
         file = reopened;
         fileIndex = index;
         page = fresh;

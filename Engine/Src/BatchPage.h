@@ -114,6 +114,12 @@ public:
     void SetPrepared(double degrees, bool linesStraightened = false);
     // Leaves the batch: the page is out of its cache and its owner is gone.
     void Detach();
+    // The image object of the source file whose pixels the page image is,
+    // unchanged: the page one image drawn one to one, upright, and no stage
+    // has changed the image since (none otherwise, and for a page not held).
+    CSourceImage GetUnchangedSourceImage() const;
+    // The source file of the page.
+    const std::string& GetFilePath() const;
 
 private:
     // Whether the held page's image is the file's page image with no more
@@ -136,6 +142,8 @@ private:
     bool linesStraightened = false;
     bool renderFailed = false;
     bool drewNothing = false; // by the last render from the file
+    // The file's image object the last render's page image holds as it is.
+    CSourceImage sourceImage;
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker
     // renders and prepares its page while the calling thread's view may ask

@@ -188,7 +188,11 @@ void CopyPixels(unsigned char* target, int width, bool grey, const PixelAt& pixe
 // its matrix, grey when every pixel is grey, else colour. A raster that
 // already stands as the page shows it, in the page's kind, lends the page its
 // pixels (the two share them until one is written).
-OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, int width, int height, int resolution) {
+// The page's document of its raster; shared tells whether it holds the
+// raster's own pixels as they are (no turn, no resampling, no change of kind).
+OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, int width, int height, int resolution,
+                                                    bool& shared) {
+    shared = false;
     static_assert(sizeof(Image::CGrayColor) == 1 && sizeof(Image::CRGBColor) == 3);
     const double* m = raster.matrix;
     // Whether the raster's columns run down the page (a quarter turn).
@@ -204,10 +208,11 @@ OxObj::CPtr<Image::IImageDocument> DocumentOfRaster(const CPageRaster& raster, i
     auto services = OxObj::CreateObject<Image::IImageServices>(u"Image.ImageServices");
     if (!turned && grey == sourceGrey && raster.width == width && raster.height == height && IsIdentity(columns) &&
         IsIdentity(rows)) {
-        OxObj::CPtr<Image::IImage> shared;
-        services->ReadImage(shared, source, 0, nullptr, 0);
+        OxObj::CPtr<Image::IImage> same;
+        services->ReadImage(same, source, 0, nullptr, 0);
         OxObj::CPtr<Image::IImageDocument> document;
-        services->CreateDocumentOfImage(document, shared.Get(), OxObj::CUnicodeString());
+        services->CreateDocumentOfImage(document, same.Get(), OxObj::CUnicodeString());
+        shared = true;
         return document;
     }
     // The raster's rows, read at once (a turn reads a column of them for each page row).
@@ -391,7 +396,8 @@ void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects&
 
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name, bool* drewNothing) {
+                                        const OxObj::CUnicodeString& name, bool* drewNothing,
+                                        CSourceImage* sourceImage) {
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
@@ -462,9 +468,13 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     // of a raster at one to one may shift it by a fraction of a pixel, and
     // soften it, which the analysis of a scan's shaded margins is sensitive to.
     const CPageRaster* raster = pass->PageRaster();
-    OxObj::CPtr<Image::IImageDocument> image = raster  ? DocumentOfRaster(*raster, width, height, resolution)
+    bool shared = false;
+    OxObj::CPtr<Image::IImageDocument> image = raster  ? DocumentOfRaster(*raster, width, height, resolution, shared)
                                                : blank ? DocumentOfBlankPage(width, height, resolution)
                                                        : DocumentOf(*device.getBitmap(), resolution);
+    if (sourceImage != nullptr) {
+        *sourceImage = shared ? raster->source : CSourceImage();
+    }
     OxObj::CPtr<IAnalysisPage> hostPage = EngineHost::CreatePage(image.Get());
     if (drewNothing != nullptr) {
         *drewNothing = blank && words.empty();

@@ -30,6 +30,7 @@ namespace Engine {
 // errors cannot be thrown.
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
-                                        const OxObj::CUnicodeString& name, bool* drewNothing = nullptr);
+                                        const OxObj::CUnicodeString& name, bool* drewNothing = nullptr,
+                                        CSourceImage* sourceImage = nullptr);
 
 } // namespace Engine

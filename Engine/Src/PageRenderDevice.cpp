@@ -578,10 +578,16 @@ bool CPagePass::CouldBePageRaster(GfxState* state, int width, int height, int pa
            ClipHoldsPage(clip, pageWidth, pageHeight);
 }
 
-void CPagePass::TakePageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image) {
+void CPagePass::TakePageRaster(GfxState* state, Object* ref, int width, int height,
+                               const OxObj::CPtr<Image::IImage>& image) {
     const double* matrix = state->getCTM();
     // It hides everything drawn before it.
     pageRaster.image = image;
+    pageRaster.source = CSourceImage();
+    if (ref != nullptr && ref->isRef()) {
+        pageRaster.source.number = ref->getRef().num;
+        pageRaster.source.generation = ref->getRef().gen;
+    }
     pageRaster.width = width;
     pageRaster.height = height;
     std::copy(matrix, matrix + 6, pageRaster.matrix);
@@ -745,7 +751,7 @@ void CPageScanDevice::drawImageMask(GfxState*, Object*, Stream* stream, int widt
     }
 }
 
-void CPageScanDevice::drawImage(GfxState* state, Object*, Stream* stream, int width, int height,
+void CPageScanDevice::drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height,
                                 GfxImageColorMap* colors, bool, const int* maskColors, bool) {
     imageDraws++;
     if (!AdmitImage(stream, width, height, colors ? colors->getNumPixelComps() * colors->getBits() : 1)) {
@@ -765,7 +771,7 @@ void CPageScanDevice::drawImage(GfxState* state, Object*, Stream* stream, int wi
         Shows();
         return;
     }
-    TakePageRaster(state, width, height, pixels);
+    TakePageRaster(state, ref, width, height, pixels);
     AddRaster(state, width, height, std::move(pixels));
 }
 
@@ -1011,7 +1017,7 @@ void CPageRenderDevice::drawImage(GfxState* state, Object* ref, Stream* stream, 
         }
     }
     if (mayBePageRaster && !pixels.IsNull()) {
-        TakePageRaster(state, width, height, pixels);
+        TakePageRaster(state, ref, width, height, pixels);
     } else {
         Shows();
     }

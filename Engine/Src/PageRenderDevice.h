@@ -51,6 +51,14 @@ enum TRenderFailure {
 // bytes the same).
 bool IsGreyRow(const unsigned char* row, int width);
 
+// An image object of a PDF file, by its object number and generation
+// (number 0: none).
+struct CSourceImage {
+    int number = 0;
+    int generation = 0;
+    bool IsSet() const { return number > 0; }
+};
+
 // The raster a page is made of alone: drawn over the whole page, opaque,
 // one of its pixels to one of the page's (within a pixel), upright, flipped or
 // turned by quarter turns, with nothing drawn after it that shows.
@@ -58,6 +66,7 @@ struct CPageRaster {
     OxObj::CPtr<Image::IImage> image; // its own decoded pixels, as collected (grey when they all are)
     int width = 0, height = 0;        // its size in pixels
     double matrix[6] = {};            // its unit square on the page's pixels (row 0 at v = 1)
+    CSourceImage source;              // the file's image object it was drawn from (none: an inline image)
 };
 
 // What the two passes over a page share: the page's limits and what it has
@@ -133,7 +142,7 @@ protected:
                            SplashClip& clip) const;
     // Takes an image drawn with its own pixels that could be the page's
     // raster (CouldBePageRaster) as the page's raster.
-    void TakePageRaster(GfxState* state, int width, int height, const OxObj::CPtr<Image::IImage>& image);
+    void TakePageRaster(GfxState* state, Object* ref, int width, int height, const OxObj::CPtr<Image::IImage>& image);
 
     int resolution = 0;
     CRenderLimits limits;

@@ -226,7 +226,7 @@ std::atomic<long> renderedPages{0};
 long CPdfFile::RenderedPageCount() { return renderedPages.load(); }
 
 OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const CRenderLimits& limits,
-                                                bool* drewNothing) {
+                                                bool* drewNothing, CSourceImage* sourceImage) {
     renderedPages++;
     const OxObj::CUnicodeString name = FileNameOf(OxObj::CUnicodeString::FromUtf8(path));
     const OxObj::CUnicodeString pageNumber = OxObj::CUnicodeString::FromUtf8(std::to_string(index + 1));
@@ -255,7 +255,7 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
         }
     } giveBack{*this, renderer};
     return MakeHostPage(*renderer->document, *renderer->scan, *renderer->device, true, index, resolution, limits, name,
-                        drewNothing);
+                        drewNothing, sourceImage);
 }
 
 } // namespace Engine

@@ -43,9 +43,11 @@ public:
     // Renders page index (see MakeHostPage). A page beyond the size limit is
     // ERR_ENGINE_PDF_PAGE_TOO_LARGE, raised before anything is allocated.
     // drewNothing, when given, is set to whether the page drew nothing at
-    // all (white paper, no words).
+    // all (white paper, no words); sourceImage, when given, to the file's
+    // image object whose pixels the page image holds as they are (none when
+    // the page is not one image drawn one to one, upright).
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
-                                          bool* drewNothing = nullptr);
+                                          bool* drewNothing = nullptr, CSourceImage* sourceImage = nullptr);
     // The pages this process has rendered, of every file; for tests.
     static long RenderedPageCount();
 

@@ -1,6 +1,7 @@
 // Every output format from the same page: a title, two columns of two
 // paragraphs and a 2 x 2 table, built from host blocks with known text. Each
 // file is read back by its own kind of reader.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -14,6 +15,7 @@
 #include <zip.h>
 
 #include "ExportFixture.h"
+#include "PageScan.h"
 
 namespace EngineTesting {
 
@@ -450,6 +452,62 @@ TEST_F(ExportFormats, ArchivePdf_MeetsTheArchiveChecksOfFontsColourAndMetadata) 
     EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
     const std::string producer = pdf.getTrailer().getKey("/Info").getKey("/Producer").getUTF8Value();
     EXPECT_NE(xmp.find("<pdf:Producer>" + producer + "</pdf:Producer>"), std::string::npos);
+}
+
+TEST(ExportSearchablePdf, AScanKeepsItsOwnImageDataUnlessTheFileAsksForAnotherImage) {
+    if (!HasProgram("pdftotext") || !HasProgram("qpdf")) {
+        GTEST_SKIP() << "poppler-utils or qpdf is not installed";
+    }
+    // A page scanned to a grey JPEG: the searchable PDF holds the scan's own
+    // data, byte for byte, under its text layer. An archive file and a file
+    // of a lower resolution get an image of their own.
+    CScratchFolder folder;
+    WritePdf(folder.File("text.pdf"), {CTestPage{300, 200, "Harbour notes", false}});
+    const CPix grey = RenderGreyPage(folder.File("text.pdf"), 300);
+    ASSERT_TRUE(grey);
+    WriteGreyPicturePdf(folder.File("scan.pdf"), grey.get(), 300);
+    // The raw data and filter of the first page's image.
+    const auto imageOf = [](const std::string& file, std::string& filter) {
+        QPDF pdf;
+        pdf.processFile(file.c_str());
+        std::map<std::string, QPDFObjectHandle> images = QPDFPageDocumentHelper(pdf).getAllPages().front().getImages();
+        if (images.size() != 1) {
+            filter = "(" + std::to_string(images.size()) + " images)";
+            return std::string();
+        }
+        QPDFObjectHandle image = images.begin()->second;
+        QPDFObjectHandle filterName = image.getDict().getKey("/Filter");
+        filter = filterName.isName() ? filterName.getName() : std::string();
+        const std::shared_ptr<Buffer> data = image.getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    };
+    std::string sourceFilter;
+    const std::string source = imageOf(folder.File("scan.pdf"), sourceFilter);
+    ASSERT_EQ(sourceFilter, "/DCTDecode");
+    const struct {
+        int format;
+        int resolution;
+        bool kept;
+    } cases[] = {{6, 300, true}, {6, 0, true}, {20, 300, false}, {6, 150, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " at " + std::to_string(c.resolution));
+        CExportFixture fixture(folder.File("scan.pdf"));
+        fixture.AddTextBlock(0, {{{100, 60, 656, 120}, "Harbour notes"}});
+        fixture.Batch()->GetOptions()->GetExportParams()->GetPdfGroup()->SetResolution(c.resolution);
+        const std::string path = fixture.File("searchable.pdf");
+        ASSERT_EQ(fixture.Export(c.format, path), 0u);
+        EXPECT_TRUE(QpdfCheckPasses(path));
+        std::string filter;
+        const std::string written = imageOf(path, filter);
+        if (c.kept) {
+            EXPECT_EQ(filter, "/DCTDecode");
+            EXPECT_TRUE(written == source) << written.size() << " bytes, the scan's " << source.size();
+        } else {
+            EXPECT_EQ(filter, "/FlateDecode");
+        }
+        const std::vector<CPdfWord> words = PdfWords(path);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const CPdfWord& w) { return w.Text == "Harbour"; }));
+    }
 }
 
 TEST(ExportPdfWithText, KeepsTheSourcePagesAndAddsTheLayer) {

@@ -1,5 +1,6 @@
 #include "SearchablePdfWriter.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <qpdf/QPDF.hh>
@@ -33,13 +34,87 @@ std::string Number(double value) {
     return text;
 }
 
+
+// The source image object a page's image may be written as: the page is one
+// image of its source file, unchanged, and nothing is drawn onto it or
+// reduced for the file (none otherwise).
+CSourceImage KeptSourceImage(IBatchPage* page, const CExportOptions& options) {
+    auto* own = dynamic_cast<CBatchPage*>(page);
+    if (own == nullptr || options.PdfKind == EPK_Archive || page->GetSource()->GetKind() != PSK_File ||
+        (options.PdfResolution > 0 && options.PdfResolution < page->GetResolution())) {
+        return CSourceImage();
+    }
+    IAnalysisPage* layoutPage = page->GetLayoutPage();
+    const std::vector<CMarkedArea>* marked = MarkedAreasOf(layoutPage->GetLayout());
+    if (!RedactedRectsOf(layoutPage).empty() ||
+        (marked != nullptr &&
+         std::any_of(marked->begin(), marked->end(), [](const CMarkedArea& area) { return area.Kind == MAK_Stamp; }))) {
+        return CSourceImage();
+    }
+    return own->GetUnchangedSourceImage();
+}
+
+// The source file's image object as a plain image the output may hold as it
+// is: a stream of an image with samples, no mask or soft mask of its own
+// (null handle otherwise).
+QPDFObjectHandle PlainSourceImage(CSearchablePdfWriter::CSourceFiles& sources,
+                                  const CSearchablePdfWriter::CPreparedPage& prepared) {
+    auto found = sources.find(prepared.SourceFile);
+    if (found == sources.end()) {
+        std::unique_ptr<QPDF> opened = std::make_unique<QPDF>();
+        try {
+            opened->setSuppressWarnings(true);
+            opened->processFile(prepared.SourceFile.c_str(), prepared.SourcePassword.c_str());
+        } catch (const std::exception&) {
+            opened.reset();
+        }
+        found = sources.emplace(prepared.SourceFile, std::move(opened)).first;
+    }
+    if (!found->second) {
+        return QPDFObjectHandle();
+    }
+    QPDFObjectHandle image = found->second->getObjectByID(prepared.SourceObject, prepared.SourceGeneration);
+    if (!image.isStream()) {
+        return QPDFObjectHandle();
+    }
+    QPDFObjectHandle dictionary = image.getDict();
+    const auto isName = [&](const char* key, const char* name) {
+        QPDFObjectHandle value = dictionary.getKey(key);
+        return value.isName() && value.getName() == name;
+    };
+    const auto isPositive = [&](const char* key) {
+        QPDFObjectHandle value = dictionary.getKey(key);
+        return value.isInteger() && value.getIntValue() > 0;
+    };
+    QPDFObjectHandle imageMask = dictionary.getKey("/ImageMask");
+    if (!isName("/Subtype", "/Image") || !isPositive("/Width") || !isPositive("/Height") ||
+        dictionary.hasKey("/SMask") || dictionary.hasKey("/Mask") || dictionary.hasKey("/SMaskInData") ||
+        (imageMask.isBool() && imageMask.getBoolValue())) {
+        return QPDFObjectHandle();
+    }
+    return image;
+}
+
 } // namespace
 
-CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* page, const CExportOptions& options) {
+CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* page, const CExportOptions& options,
+                                                                  bool keepSource) {
     // Kept from the page cache while it is read: other threads prepare other pages.
     const CPageInWork reading(page);
     CPreparedPage prepared;
     prepared.Document = CDocumentBuilder(false).Build(page);
+    prepared.TurnDegrees = SourceTurnDegrees(page);
+    if (keepSource) {
+        const CSourceImage kept = KeptSourceImage(page, options);
+        if (kept.IsSet()) {
+            // The scan's own data goes into the file: nothing is read or packed.
+            prepared.SourceFile = page->GetSource()->GetPath().ToUtf8();
+            prepared.SourcePassword = page->GetSource()->GetPassword().Ptr();
+            prepared.SourceObject = kept.number;
+            prepared.SourceGeneration = kept.generation;
+            return prepared;
+        }
+    }
     IBatchPageImage* image = page->GetPageImage();
     CPageRaster raster = CPageRaster::Read(image->GetColorImage() ? image->GetColorImage() : image->GetImage());
     for (const OxObj::CRect& rect : RedactedRectsOf(page->GetLayoutPage())) {
@@ -63,31 +138,42 @@ CSearchablePdfWriter::CPreparedPage CSearchablePdfWriter::Prepare(IBatchPage* pa
     }
     prepared.ImageWidth = raster.Width();
     prepared.ImageHeight = raster.Height();
-    prepared.TurnDegrees = SourceTurnDegrees(page);
     return prepared;
 }
 
 void CSearchablePdfWriter::AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages, IBatchPage* page,
                                         const QPDFObjectHandle& font, const CExportOptions& options) {
-    AddPrepared(pdf, pages, Prepare(page, options), font);
+    AddPrepared(pdf, pages, Prepare(page, options, false), font, nullptr);
 }
 
-void CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
-                                       const QPDFObjectHandle& font) {
+bool CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
+                                       const QPDFObjectHandle& font, CSourceFiles* sources) {
+    QPDFObjectHandle stream;
+    if (prepared.SourceObject > 0) {
+        QPDFObjectHandle source = sources != nullptr ? PlainSourceImage(*sources, prepared) : QPDFObjectHandle();
+        if (!source.isStream()) {
+            return false;
+        }
+        stream = pdf.copyForeignObject(source);
+        // What belongs to the source document alone (an optional-content
+        // group, its metadata) does not come along.
+        stream.getDict().removeKey("/OC");
+        stream.getDict().removeKey("/Metadata");
+    } else {
+        stream = CPdfStreams::FromPacked(pdf, prepared.PackedImage);
+        QPDFObjectHandle dictionary = stream.getDict();
+        dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(prepared.ImageWidth));
+        dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(prepared.ImageHeight));
+        dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(prepared.ColorSpace));
+        dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(prepared.Bits));
+    }
     const CDocPage& document = prepared.Document;
     const double width = PixelsToPoints(document.Width, document.Resolution);
     const double height = PixelsToPoints(document.Height, document.Resolution);
     std::string content = "q " + Number(width) + " 0 0 " + Number(height) + " 0 0 cm /Im0 Do Q\n";
     content += CPdfTextLayer::Content(document);
-
-    QPDFObjectHandle stream = CPdfStreams::FromPacked(pdf, prepared.PackedImage);
-    QPDFObjectHandle dictionary = stream.getDict();
-    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(prepared.ImageWidth));
-    dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(prepared.ImageHeight));
-    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(prepared.ColorSpace));
-    dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(prepared.Bits));
 
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle images = QPDFObjectHandle::newDictionary();
@@ -106,6 +192,7 @@ void CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages,
         pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger(prepared.TurnDegrees));
     }
     pages.addPage(QPDFPageObjectHelper(pageObject), false);
+    return true;
 }
 
 namespace {
@@ -145,6 +232,8 @@ void MakeArchive(QPDF& pdf) {
 bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CExportOptions& options,
                                  CAtomicFile& file, CExportProgress& progress) {
     try {
+        // The sources whose image objects the file holds are read while it is written.
+        CSourceFiles sources;
         QPDF pdf;
         pdf.emptyPDF();
         QPDFPageDocumentHelper pageTree(pdf);
@@ -162,13 +251,16 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
                     if (std::optional<CPreparedPage> blank = blankPages.Find(pages[i])) {
                         return std::move(*blank);
                     }
-                    CPreparedPage prepared = Prepare(pages[i], options);
+                    CPreparedPage prepared = Prepare(pages[i], options, true);
                     blankPages.Keep(pages[i], prepared);
                     LetConvertedPageGo(pages[i]);
                     return prepared;
                 },
-                [&](size_t, CPreparedPage& prepared) {
-                    AddPrepared(pdf, pageTree, prepared, font);
+                [&](size_t i, CPreparedPage& prepared) {
+                    // A source image that cannot be copied: the page image is packed after all.
+                    if (!AddPrepared(pdf, pageTree, prepared, font, &sources)) {
+                        AddPrepared(pdf, pageTree, Prepare(pages[i], options, false), font, nullptr);
+                    }
                     return progress.Step();
                 });
         if (!completed) {

@@ -1,12 +1,17 @@
 // Searchable PDF (format 6) and archive PDF (format 20): each page its page
 // image, with the invisible text layer of its words on top. The image is
 // reduced to the PDF group's resolution when that is lower than the page's.
+// A searchable (not archive) page that is one image of its source file, drawn
+// one to one and upright and unchanged since, keeps that image's own data
+// (the scan's JPEG as it is) unless it is to be reduced.
 // A page's redacted areas are black in its image and its words there are
 // left out of the text layer; the stamps placed on it are drawn on its image
 // and their text is in the text layer. An archive file is PDF 1.7 without object streams, with XMP metadata
 // naming it PDF/A-2b, an RGB output intent and every font embedded.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,12 @@ public:
     // written (its document, its image compressed): made on any thread.
     struct CPreparedPage {
         CDocPage Document;
+        // The source file's image object kept as it is (SourceObject 0:
+        // none; the page image is packed).
+        std::string SourceFile;
+        std::string SourcePassword;
+        int SourceObject = 0;
+        int SourceGeneration = 0;
         std::string PackedImage; // Flate-compressed
         int ImageWidth = 0;
         int ImageHeight = 0;
@@ -44,10 +55,18 @@ public:
         const char* ColorSpace = "/DeviceGray";
         int TurnDegrees = 0;
     };
-    static CPreparedPage Prepare(IBatchPage* page, const CExportOptions& options);
-    // Appends the prepared page (see AddImagePage).
-    static void AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
-                            const QPDFObjectHandle& font);
+    // With keepSource, a page whose image may be its source's image object
+    // names that object in place of its packed image.
+    static CPreparedPage Prepare(IBatchPage* page, const CExportOptions& options, bool keepSource);
+    // The source files opened to copy their image objects from, by path
+    // (null: it could not be opened); they must outlive the file's writing.
+    using CSourceFiles = std::map<std::string, std::unique_ptr<QPDF>>;
+    // Appends the prepared page (see AddImagePage). Gives false, and appends
+    // nothing, when the prepared page names a source image object that
+    // cannot be copied as the page's image (sources null, the file not
+    // opened, the object no plain image).
+    static bool AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
+                            const QPDFObjectHandle& font, CSourceFiles* sources);
 };
 
 } // namespace Engine::Export

@@ -269,6 +269,78 @@ TEST_F(TaskTest, AFileThatCannotBeOpenedIsLoggedAndTheNextIsConverted) {
     EXPECT_EQ(task.ResultPaths[0].ToUtf8(), folder.Path() + "/good.rtf");
 }
 
+// The text a reader extracts from a PDF (empty when it cannot).
+std::string PdfText(const std::string& pdf) {
+    const std::string text = pdf + ".txt";
+    const std::string command = "pdftotext '" + pdf + "' '" + text + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        return std::string();
+    }
+    std::ifstream in(text);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(text);
+    return content;
+}
+
+TEST_F(TaskTest, FilesRecognisedTogetherGiveEachResultItsOwnPagesInTheFilesOrder) {
+    // Two files (the first of two pages) around one that cannot be opened:
+    // their pages are recognised together, yet each result holds its own
+    // pages alone, the results come in the files' order and the broken file
+    // fails alone. The plain text reads the recognised pages; the PDF with
+    // text rebuilds each source from its own pages.
+    const auto write = [&](const std::string& name, const std::vector<std::string>& texts) {
+        std::vector<EngineTesting::CTestPage> pages(texts.size());
+        for (size_t i = 0; i < texts.size(); i++) {
+            pages[i].width = 200;
+            pages[i].height = 100;
+            pages[i].text = texts[i];
+        }
+        EngineTesting::WritePdf(folder.Path() + "/" + name, pages);
+        return folder.Path() + "/" + name;
+    };
+    // A rebuilt PDF never replaces its source: it gets a numbered name beside it.
+    const struct {
+        int format;
+        const char* first;
+        const char* second;
+    } cases[] = {{OF_Txt, "first.txt", "second.txt"}, {OF_PdfWithText, "first(1).pdf", "second(1).pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string first = write("first.pdf", {"Alpha", "Bravo"});
+        std::ofstream(folder.Path() + "/broken.pdf") << "%PDF-1.4\nnot a document\n";
+        const std::string second = write("second.pdf", {"Charlie"});
+        CExportSettings export_;
+        CTaskDescription task(c.format, &export_, CUnicodeString(), OxObj::CDynamicBitSet());
+        task.Files.Add(U(first));
+        task.Files.Add(U(folder.Path() + "/broken.pdf"));
+        task.Files.Add(U(second));
+        processor->RunTask(nullptr, task);
+        EXPECT_EQ(task.FailedFiles, 1);
+        const std::string firstResult = folder.Path() + "/" + c.first;
+        const std::string secondResult = folder.Path() + "/" + c.second;
+        ASSERT_EQ(task.ResultPaths.Size(), 2);
+        EXPECT_EQ(task.ResultPaths[0].ToUtf8(), firstResult);
+        EXPECT_EQ(task.ResultPaths[1].ToUtf8(), secondResult);
+        const auto text = [&](const std::string& path) {
+            if (c.format == OF_PdfWithText) {
+                return PdfText(path);
+            }
+            std::ifstream in(path);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string firstText = text(firstResult), secondText = text(secondResult);
+        EXPECT_NE(firstText.find("Alpha"), std::string::npos) << firstText;
+        EXPECT_NE(firstText.find("Bravo"), std::string::npos) << firstText;
+        EXPECT_EQ(firstText.find("Charlie"), std::string::npos) << firstText;
+        EXPECT_NE(secondText.find("Charlie"), std::string::npos) << secondText;
+        EXPECT_EQ(secondText.find("Alpha"), std::string::npos) << secondText;
+        EXPECT_EQ(secondText.find("Bravo"), std::string::npos) << secondText;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            fs::remove(entry.path());
+        }
+    }
+}
+
 class WordHandOverTest : public TaskTest {
 protected:
     void SetUp() override {

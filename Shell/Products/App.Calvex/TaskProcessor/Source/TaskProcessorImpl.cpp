@@ -130,20 +130,21 @@ void ReplaceExtension(CUnicodeString& name, int formatCode) {
     }
 }
 
-CUnicodeString MakeResultName(IEngine& engine, const CUnicodeString& target, int formatCode, bool overwriteExisting) {
+CUnicodeString MakeResultName(IEngine& engine, const CUnicodeString& target, int formatCode, bool overwriteExisting,
+                              const CUnicodeString& pagesSource) {
     if (!engine.HasPages()) {
         OX_INTERNAL_ERROR();
         return CUnicodeString();
     }
     try {
+        const CUnicodeString source = pagesSource.IsEmpty() ? engine.GetResultName() : pagesSource;
         CUnicodeString path = target;
         if (path.IsEmpty()) {
-            path = engine.GetResultName();
+            path = source;
             if (!path.IsEmpty()) {
                 ReplaceExtension(path, formatCode);
             }
         } else if (OxObj::FileSystem::AccessDir(path)) {
-            const CUnicodeString source = engine.GetResultName();
             path = source.IsEmpty() ? CUnicodeString()
                                     : OxObj::FileSystem::MergePath(path, OxObj::FileSystem::GetNameExt(source));
             if (!path.IsEmpty()) {
@@ -155,7 +156,6 @@ CUnicodeString MakeResultName(IEngine& engine, const CUnicodeString& target, int
         }
         // The source of the pages is never the target, also where an existing
         // result may be overwritten: the user's original would be lost.
-        const CUnicodeString source = engine.GetResultName();
         const bool replacesSource = !source.IsEmpty() && OxObj::FileSystem::CmpNames(path, source) == 0;
         if ((!overwriteExisting || replacesSource) &&
             OxObj::FileSystem::AccessFile(path, OxObj::FileSystem::AccessExists)) {
@@ -344,13 +344,27 @@ bool CTaskProcessor::AddFiles(const OxObj::CArray<CUnicodeString>& files,
 }
 
 bool CTaskProcessor::RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter) {
+    bool synthesize = false;
+    return RecognizeForConversion(context, splitter, CProgressSplitter::RecognizeUnits, synthesize) &&
+           SynthesizeSelection(context, splitter, synthesize);
+}
+
+bool CTaskProcessor::RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units,
+                                            bool& synthesize) {
     CheckStage(context, splitter, true);
     try {
-        splitter->Step(CProgressSplitter::RecognizeUnits);
-        bool synthesize = false;
-        if (!engine->RecognizeForConversion(context, synthesize) || IsStopped(context)) {
-            return false;
-        }
+        splitter->Step(units);
+        return engine->RecognizeForConversion(context, synthesize) && !IsStopped(context);
+    } catch (OxObj::CException* exception) {
+        OxObj::Warning(exception);
+        exception->Delete();
+        return false;
+    }
+}
+
+bool CTaskProcessor::SynthesizeSelection(IProcessContext* context, CProgressSplitter* splitter, bool synthesize) {
+    CheckStage(context, splitter, true);
+    try {
         splitter->Step(CProgressSplitter::SynthesizeUnits);
         return synthesize ? engine->Synthesize(context) : true;
     } catch (OxObj::CException* exception) {
@@ -507,7 +521,9 @@ bool CTaskProcessor::RunTask(HWND parent, CTaskDescription& task) {
             CProgressSplitter::RecognizeUnits + CProgressSplitter::SynthesizeUnits + CProgressSplitter::ExportUnits;
     CProgressSplitter splitter(context.GetDialog(), several ? fileCount * 100 : openPagesUnits);
     engine->SetLogAllStages(several);
-    if (several) {
+    if (fileCount > 1 && task.Recognize && task.WordRange == nullptr) {
+        RunTaskTogether(task, &context, splitter);
+    } else if (several) {
         for (int i = 0; i < fileCount; i++) {
             RunTaskPass(parent, task, i, &context, splitter);
         }
@@ -560,42 +576,30 @@ std::vector<CPlacedPageStamps> PlacedStampsOf(IEngine& engine, const OxObj::CDyn
 
 void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index, IProcessContext* context,
                                  CProgressSplitter& splitter) {
-    const bool several = !task.Files.IsEmpty();
     const bool single = task.Files.Size() <= 1;
     const bool toPdf = IsPdfFormat(task.FormatCode);
-    CUnicodeString sourceName = task.SourceName;
-    OxObj::CString password;
+    CTaskSource source;
+    source.Name = task.SourceName;
     if (index >= 0) {
         NewDocument();
         if (IsStopped(context)) {
             return;
         }
-        OxObj::CArray<CUnicodeString> names;
-        names.Add(task.Files[index]);
         if (task.LogFileNames) {
             context->GetDialog()->AddGroupLine(nullptr, OxObj::FileSystem::GetNameExt(task.Files[index]),
                                                fileGroupImage);
         }
-        OxObj::CArray<OxObj::CString> passwords;
-        if (!task.Passwords.IsEmpty()) {
-            passwords.Add(task.Passwords[index]);
-        }
-        if (!AddFiles(names, passwords, context, &splitter)) {
-            if (single) {
-                SetFailed(context);
-            } else {
+        if (!OpenTaskFile(task, index, context, splitter, source)) {
+            if (!single) {
                 AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
                 task.FailedFiles++;
                 return;
             }
-        }
-        if (engine->HasPages()) {
-            // The password the file opened with: given, or asked while adding.
-            sourceName = task.Files[index];
-            password = engine->GetPages()->GetAt(0)->GetSource()->GetPassword();
+            SetFailed(context);
         }
     } else {
         engine->SetPageSelection(task.SelectedPages);
+        source.Pages = task.SelectedPages;
         if (!toPdf) {
             const CUnicodeString warning = engine->GetExportWarning();
             if (!warning.IsEmpty() &&
@@ -604,12 +608,115 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
             }
         }
     }
+    WriteTaskResult(task, index, source, task.Recognize ? TR_Recognize : TR_AsItIs, context, splitter);
+}
 
+bool CTaskProcessor::OpenTaskFile(const CTaskDescription& task, int index, IProcessContext* context,
+                                  CProgressSplitter& splitter, CTaskSource& source) {
+    const int before = engine->GetPages()->GetCount();
+    OxObj::CArray<CUnicodeString> names;
+    names.Add(task.Files[index]);
+    OxObj::CArray<OxObj::CString> passwords;
+    if (!task.Passwords.IsEmpty()) {
+        passwords.Add(task.Passwords[index]);
+    }
+    if (!AddFiles(names, passwords, context, &splitter)) {
+        return false;
+    }
+    IBatchPages* pages = engine->GetPages();
+    // The password the file opened with: given, or asked while adding.
+    source.Name = task.Files[index];
+    source.Password = pages->GetAt(before)->GetSource()->GetPassword();
+    // The file's own pages, also among those of other files in the document.
+    IBatchPageSource* first = pages->GetAt(before)->GetSource();
+    source.Path = first->GetKind() == PSK_File ? first->GetPath() : CUnicodeString();
+    source.Pages.Empty();
+    for (int i = before; i < pages->GetCount(); i++) {
+        source.Pages.Set(pages->GetAt(i)->GetPageNumber() - 1);
+    }
+    return true;
+}
+
+void CTaskProcessor::RunTaskTogether(CTaskDescription& task, IProcessContext* context, CProgressSplitter& splitter) {
+    // The pages of several files are recognised in one stage, so that its
+    // workers go on with the next file's pages while the last pages of a
+    // file are still being read, and no core waits at the end of a file.
+    // The files are taken in groups of about a long document's pages, as
+    // the document holds every page of a group until its results are
+    // written. Each file is logged and written in the files' order.
+    constexpr int groupPages = 64;
+    struct CGroupFile {
+        int Index;
+        bool Opened;
+        CTaskSource Source;
+    };
+    const int fileCount = task.Files.Size();
+    for (int next = 0; next < fileCount && !IsStopped(context);) {
+        NewDocument();
+        if (IsStopped(context)) {
+            return;
+        }
+        std::vector<CGroupFile> group;
+        while (next < fileCount && engine->GetPages()->GetCount() < groupPages) {
+            CGroupFile file{next, false, CTaskSource()};
+            file.Opened = OpenTaskFile(task, next, context, splitter, file.Source);
+            if (IsStopped(context)) {
+                return;
+            }
+            group.push_back(std::move(file));
+            next++;
+        }
+        bool recognized = false;
+        bool synthesize = false;
+        if (engine->HasPages()) {
+            // The recognition sees the options it would see for each file
+            // alone (they differ from file to file only in the source rebuilt).
+            const auto opened = std::find_if(group.begin(), group.end(), [](const CGroupFile& f) { return f.Opened; });
+            engine->SetPageSelection(OxObj::CDynamicBitSet());
+            engine->SetExportObject(IsPdfFormat(task.FormatCode) ? dynamic_cast<OxObj::IObject*>(task.BatesTemplate)
+                                                                 : nullptr);
+            ApplyExportOptions(engine->GetBatchOptions()->GetExportParams(), task.FormatCode, *task.ExportSettings,
+                               opened->Source.Name, opened->Source.Password);
+            const int units = CProgressSplitter::RecognizeUnits *
+                              static_cast<int>(std::count_if(group.begin(), group.end(),
+                                                             [](const CGroupFile& f) { return f.Opened; }));
+            recognized = RecognizeForConversion(context, &splitter, units, synthesize);
+            if (IsStopped(context)) {
+                return;
+            }
+        }
+        for (const CGroupFile& file : group) {
+            if (task.LogFileNames) {
+                context->GetDialog()->AddGroupLine(nullptr, OxObj::FileSystem::GetNameExt(task.Files[file.Index]),
+                                                   fileGroupImage);
+            }
+            if (!file.Opened || !recognized) {
+                AddTaskLine(context, MSG_CV_PROCESS_EXPORT_FAILED.UnicodeStr(), failureImage);
+                task.FailedFiles++;
+                continue;
+            }
+            engine->SetPageSelection(file.Source.Pages);
+            WriteTaskResult(task, file.Index, file.Source, synthesize ? TR_Synthesize : TR_AsRecognized, context,
+                            splitter);
+            if (IsStopped(context)) {
+                return;
+            }
+        }
+        engine->SetPageSelection(OxObj::CDynamicBitSet());
+    }
+}
+
+void CTaskProcessor::WriteTaskResult(CTaskDescription& task, int index, const CTaskSource& source,
+                                     TTaskRecognition recognition, IProcessContext* context,
+                                     CProgressSplitter& splitter) {
+    const bool several = !task.Files.IsEmpty();
+    const bool single = task.Files.Size() <= 1;
+    const bool toPdf = IsPdfFormat(task.FormatCode);
     CUnicodeString resultName;
     if (!IsStopped(context)) {
         const bool rebuildsSource = task.FormatCode == OF_PdfWithText && several;
         const bool intoSourceFolder = task.OutputPath.IsEmpty() || OxObj::FileSystem::AccessDir(task.OutputPath);
-        const CUnicodeString base = rebuildsSource && intoSourceFolder ? sourceName : task.OutputPath;
+        const CUnicodeString base = rebuildsSource && intoSourceFolder ? source.Name : task.OutputPath;
         // A PDF rebuilt in place overwrites its source. Several sources into
         // one named file would overwrite each other's results: from the
         // second file on, each gets its own numbered name beside the first.
@@ -617,7 +724,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
         if (rebuildsSource) {
             overwrite = intoSourceFolder || (index == 0 && task.OverwriteExisting);
         }
-        resultName = MakeResultName(*engine, base, task.FormatCode, overwrite);
+        resultName = MakeResultName(*engine, base, task.FormatCode, overwrite, source.Path);
         if (resultName.IsEmpty()) {
             SetFailed(context);
         }
@@ -625,9 +732,17 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
     if (!IsStopped(context)) {
         engine->SetExportObject(toPdf ? dynamic_cast<OxObj::IObject*>(task.BatesTemplate) : nullptr);
         ApplyExportOptions(engine->GetBatchOptions()->GetExportParams(), task.FormatCode, *task.ExportSettings,
-                           sourceName, password);
+                           source.Name, source.Password);
     }
-    if (!IsStopped(context) && task.Recognize && !RecognizeAndSynthesize(context, &splitter)) {
+    bool recognized = true;
+    if (!IsStopped(context)) {
+        if (recognition == TR_Recognize) {
+            recognized = RecognizeAndSynthesize(context, &splitter);
+        } else if (recognition != TR_AsItIs) {
+            recognized = SynthesizeSelection(context, &splitter, recognition == TR_Synthesize);
+        }
+    }
+    if (!recognized) {
         if (single) {
             SetFailed(context);
         } else {
@@ -646,8 +761,7 @@ void CTaskProcessor::RunTaskPass(HWND parent, CTaskDescription& task, int index,
     // letters need.
     if (exported && !IsStopped(context) && task.FormatCode == OF_PdfWithText) {
         CUnicodeString stampError;
-        if (!StampPlacedPdf(resultName, PlacedStampsOf(*engine, several ? OxObj::CDynamicBitSet() : task.SelectedPages),
-                            stampError)) {
+        if (!StampPlacedPdf(resultName, PlacedStampsOf(*engine, source.Pages), stampError)) {
             AddTaskLine(context, stampError, failureImage);
             exported = false;
         }

@@ -41,8 +41,11 @@ private:
 // batch's source (in the given folder) with the format's extension; a
 // numbered name when that exists and may not be overwritten. The folder
 // must be writable. Errors are reported as warnings and give the empty text.
+// The batch's source is pagesSource where given (the file of the pages a
+// result is written from, when the batch holds several files).
 OxObj::CUnicodeString MakeResultName(IEngine& engine, const OxObj::CUnicodeString& target, int formatCode,
-                                     bool overwriteExisting);
+                                     bool overwriteExisting,
+                                     const OxObj::CUnicodeString& pagesSource = OxObj::CUnicodeString());
 
 // Copies the options of the format into the engine's export parameters.
 void ApplyExportOptions(IExportParams* params, int formatCode, const CExportSettings& settings,
@@ -94,15 +97,45 @@ private:
     bool AddFiles(const OxObj::CArray<OxObj::CUnicodeString>& files, const OxObj::CArray<OxObj::CString>& passwords,
                   IProcessContext* context, CProgressSplitter* splitter);
     bool RecognizeAndSynthesize(IProcessContext* context, CProgressSplitter* splitter);
+    // The selected pages recognised for a conversion in the next units of
+    // the progress; synthesize tells whether a page holds recognised blocks.
+    bool RecognizeForConversion(IProcessContext* context, CProgressSplitter* splitter, int units, bool& synthesize);
+    // The selected pages synthesised (when synthesize) in the next units.
+    bool SynthesizeSelection(IProcessContext* context, CProgressSplitter* splitter, bool synthesize);
     bool ExportResult(const OxObj::CUnicodeString& path, int formatCode, IProcessContext* context,
                       CProgressSplitter* splitter);
     bool RecognizeSelection(IProcessContext* context, CProgressSplitter* splitter);
     bool ProcessPageImages(IProcessContext* context, CProgressSplitter* splitter, bool left);
     void CheckStage(IProcessContext* context, CProgressSplitter* splitter, bool needsPages);
 
+    // Where a result's pages come from: the source file (as given, and as
+    // the batch names it), the password it opened with, and its pages in the
+    // batch (none: every page).
+    struct CTaskSource {
+        OxObj::CUnicodeString Name;
+        OxObj::CUnicodeString Path;
+        OxObj::CString Password;
+        OxObj::CDynamicBitSet Pages;
+    };
+    // How a result's pages are brought to their content before the export:
+    // recognised and synthesised, synthesised after the recognition of
+    // several files together (or left so where no page held blocks), or
+    // written as they are.
+    enum TTaskRecognition { TR_Recognize, TR_Synthesize, TR_AsRecognized, TR_AsItIs };
+
     // One pass of RunTask over file index (or the open pages when index is -1).
     void RunTaskPass(HWND parent, CTaskDescription& task, int index, IProcessContext* context,
                      CProgressSplitter& splitter);
+    // RunTask over several files to recognise: their pages recognised
+    // together, a group of files at a time, the results written per file.
+    void RunTaskTogether(CTaskDescription& task, IProcessContext* context, CProgressSplitter& splitter);
+    // Adds the task's file index to the batch and describes its pages in
+    // source. Gives whether the file added pages.
+    bool OpenTaskFile(const CTaskDescription& task, int index, IProcessContext* context, CProgressSplitter& splitter,
+                      CTaskSource& source);
+    // Names, recognises as asked, exports and stamps one result, and reports it.
+    void WriteTaskResult(CTaskDescription& task, int index, const CTaskSource& source, TTaskRecognition recognition,
+                         IProcessContext* context, CProgressSplitter& splitter);
     // The result of a task with a word-processor range: into the range, else
     // into a new document; a failure keeps the file and logs it.
     void SendResultToWordProcessor(CTaskDescription& task, const OxObj::CUnicodeString& result,
