@@ -341,9 +341,9 @@ private:
     }
 
     static bool IsLoadingAttribute(const std::string& name) {
-        static const char* const names[] = {"src",      "background", "poster",  "data",     "codebase", "archive",
-                                            "code",     "lowsrc",     "dynsrc",  "manifest", "longdesc", "profile",
-                                            "icon",     "xlink:href"};
+        static const char* const names[] = {"src",      "background", "poster", "data",      "codebase",
+                                            "archive",  "code",       "lowsrc", "dynsrc",    "manifest",
+                                            "longdesc", "profile",    "icon",   "xlink:href"};
         return std::any_of(std::begin(names), std::end(names), [&](const char* known) { return name == known; });
     }
 
@@ -365,8 +365,7 @@ bool WriteOfflineWebPage(const std::string& source, const std::string& copy, boo
             !file || text.size() > static_cast<size_t>(std::numeric_limits<int>::max())
                     ? nullptr
                     : htmlReadMemory(text.data(), static_cast<int>(text.size()), source.c_str(), nullptr,
-                                     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                             HTML_PARSE_RECOVER);
+                                     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER);
     if (document == nullptr) {
         failure = "The web page " + source + " cannot be read.";
         return false;

@@ -231,18 +231,18 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     std::filesystem::create_directories(outFolder);
     const COfficeProfile profile(request.WorkFolder);
     std::vector<std::string> arguments = {office,
-                                                "--headless",
-                                                "--norestore",
-                                                "--nologo",
-                                                "--nolockcheck",
-                                                "--nodefault",
-                                                "-env:UserInstallation=" + profile.Url(),
-                                                web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
-                                                "--convert-to",
-                                                format,
-                                                "--outdir",
-                                                outFolder,
-                                                request.Source};
+                                          "--headless",
+                                          "--norestore",
+                                          "--nologo",
+                                          "--nolockcheck",
+                                          "--nodefault",
+                                          "-env:UserInstallation=" + profile.Url(),
+                                          web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
+                                          "--convert-to",
+                                          format,
+                                          "--outdir",
+                                          outFolder,
+                                          request.Source};
     if (web && !request.AllowRemote) {
         arguments = WithoutNetwork(arguments);
     }
@@ -288,14 +288,14 @@ CRenderResult PrintWithBrowser(const CRenderRequest& original, const std::atomic
         return ConvertWithOffice(request, true, stop);
     }
     std::vector<std::string> arguments = {browser,
-                                                "--headless",
-                                                "--disable-gpu",
-                                                "--no-first-run",
-                                                "--disable-extensions",
-                                                "--user-data-dir=" + request.WorkFolder + "/browser-profile",
-                                                "--no-pdf-header-footer",
-                                                "--print-to-pdf=" + request.SpoolFile,
-                                                Win::FileUrl(request.Source)};
+                                          "--headless",
+                                          "--disable-gpu",
+                                          "--no-first-run",
+                                          "--disable-extensions",
+                                          "--user-data-dir=" + request.WorkFolder + "/browser-profile",
+                                          "--no-pdf-header-footer",
+                                          "--print-to-pdf=" + request.SpoolFile,
+                                          Win::FileUrl(request.Source)};
     if (!request.AllowRemote) {
         arguments = WithoutNetwork(arguments);
     }

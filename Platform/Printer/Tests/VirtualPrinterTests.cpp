@@ -386,8 +386,9 @@ private:
             if (poll(&reading, 1, 1000) > 0) {
                 [[maybe_unused]] const ssize_t got = read(client, request, sizeof(request));
             }
-            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                       std::to_string(picture.size()) + "\r\n\r\n" + picture;
+            const std::string answer =
+                    "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(picture.size()) +
+                    "\r\n\r\n" + picture;
             [[maybe_unused]] const ssize_t sent = write(client, answer.data(), answer.size());
             close(client);
         }
@@ -432,9 +433,14 @@ TEST_F(VirtualPrinter, AWebPagePrintsOnlyItsOwnLocalPictures) {
     const std::string source = WriteText(
             "page.html", "<html><head><title>Offline</title><link rel='stylesheet' href='" + server.Url("s.css") +
                                  "'></head><body><p>Offline page</p><img src='pictures/inside.png'>"
-                                 "<img src='" + Win::FileUrl(elsewhere / "outside.png") + "'>"
-                                 "<img src='" + server.Url("bug.png") + "'>"
-                                 "<div style=\"background: url('" + server.Url("b.png") + "')\">Text</div></body></html>");
+                                 "<img src='" +
+                                 Win::FileUrl(elsewhere / "outside.png") +
+                                 "'>"
+                                 "<img src='" +
+                                 server.Url("bug.png") +
+                                 "'>"
+                                 "<div style=\"background: url('" +
+                                 server.Url("b.png") + "')\">Text</div></body></html>");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
     WaitForJob();
@@ -455,14 +461,14 @@ TEST_F(VirtualPrinter, TheSettingLetsAWebPageLoadRemotePictures) {
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const DWORD on = 1;
-    ASSERT_EQ(RegSetValueExW(key, u"AllowRemoteResources", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on),
-                             sizeof(on)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+            RegSetValueExW(key, u"AllowRemoteResources", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on)),
+            ERROR_SUCCESS);
     RegCloseKey(key);
     WritePngPicture(folder / "remote.png", 40, 30);
     CPictureServer server(FileText(folder / "remote.png"));
-    const std::string source = WriteText(
-            "page.html", "<html><body><p>Remote page</p><img src='" + server.Url("a.png") + "'></body></html>");
+    const std::string source = WriteText("page.html", "<html><body><p>Remote page</p><img src='" + server.Url("a.png") +
+                                                              "'></body></html>");
     ASSERT_EQ(printer->ApplyOptions(0), S_OK);
     ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
     WaitForJob();
