@@ -259,8 +259,12 @@ private:
     }
 
     void CleanElement(xmlNode* node) {
+        // The copy is written in UTF-8: the page's own declaration of its code page goes.
+        const bool meta = IsElement(node, "meta");
+        const std::string equivalent = meta ? Lower(AttributeText(node, "http-equiv")) : std::string();
         if (IsElement(node, "script") || IsElement(node, "base") ||
-            (IsElement(node, "meta") && Lower(AttributeText(node, "http-equiv")) == "refresh")) {
+            (meta && (equivalent == "refresh" || equivalent == "content-type" ||
+                      xmlHasProp(node, BAD_CAST "charset") != nullptr))) {
             Remove(node);
             return;
         }
@@ -372,6 +376,7 @@ bool WriteOfflineWebPage(const std::string& source, const std::string& copy, boo
     }
     CPageCleaner cleaner(std::filesystem::path(source).parent_path().string(), allowRemote);
     cleaner.Clean(reinterpret_cast<xmlNode*>(document));
+    htmlSetMetaEncoding(document, BAD_CAST "UTF-8");
     const int written = htmlSaveFileFormat(copy.c_str(), document, "UTF-8", 0);
     xmlFreeDoc(document);
     if (written < 0) {

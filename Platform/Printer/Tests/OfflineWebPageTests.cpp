@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,13 @@ namespace {
 
 using Printer::Detail::OfflineReference;
 using Printer::Detail::WriteOfflineWebPage;
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 // A page folder inside the test folder, with a picture in it, one in a
 // folder below it, one beside it (outside) and a link that leads outside.
@@ -131,6 +139,17 @@ TEST_F(OfflinePage, RemoteResourcesStayWhenAllowed) {
             Cleaned("<html><body><img src='http://w.test/a.png'><img src='../secret.png'></body></html>", true);
     EXPECT_NE(copy.find("http://w.test/a.png"), std::string::npos) << copy;
     EXPECT_EQ(copy.find("secret"), std::string::npos) << copy;
+}
+
+TEST_F(OfflinePage, TheTextKeepsItsCharacters) {
+    // UTF-8 without a declaration, and a declared single-byte code page: the copy is UTF-8.
+    EXPECT_NE(Cleaned("<html><body><p>caf\xC3\xA9 \xE2\x82\xAC</p></body></html>").find("caf\xC3\xA9 \xE2\x82\xAC"),
+              std::string::npos);
+    const std::string declared =
+            Cleaned("<html><head><meta charset='windows-1252'></head><body><p>caf\xE9 \x80</p></body></html>");
+    EXPECT_NE(declared.find("caf\xC3\xA9 \xE2\x82\xAC"), std::string::npos) << declared;
+    EXPECT_EQ(Lower(declared).find("windows-1252"), std::string::npos) << declared;
+    EXPECT_NE(Lower(declared).find("charset=utf-8"), std::string::npos) << declared;
 }
 
 TEST_F(OfflinePage, AMissingPageIsAnError) {
