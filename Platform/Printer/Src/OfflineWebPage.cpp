@@ -268,8 +268,9 @@ private:
             Remove(node);
             return;
         }
+        // A local style sheet is put into the page (a remote one, where allowed, stays a link).
         if (IsElement(node, "link") && Lower(AttributeText(node, "rel")).find("stylesheet") != std::string::npos &&
-            !allowRemote) {
+            (!allowRemote || !KeepReference(AttributeText(node, "href"), folder, folder, false).File.empty())) {
             InlineStyleSheet(node);
             return;
         }
@@ -293,7 +294,7 @@ private:
         const CKeptReference sheet = KeepReference(AttributeText(node, "href"), folder, folder, false);
         std::string style;
         if (sheet.File.empty() || !ReadFile(sheet.File, style) ||
-            !CleanStyle(style, std::filesystem::path(sheet.File).parent_path().string(), folder, false)) {
+            !CleanStyle(style, std::filesystem::path(sheet.File).parent_path().string(), folder, allowRemote)) {
             Remove(node);
             return;
         }

@@ -135,9 +135,12 @@ TEST_F(OfflinePage, AStyleSheetCannotEndItsStyleElementInTheCopy) {
 }
 
 TEST_F(OfflinePage, RemoteResourcesStayWhenAllowed) {
-    const std::string copy =
-            Cleaned("<html><body><img src='http://w.test/a.png'><img src='../secret.png'></body></html>", true);
+    std::ofstream(page + "/site.css") << "p { background: url(../secret.png) } q { background: url(http://w.test/q) }";
+    const std::string copy = Cleaned("<html><head><link rel=stylesheet href=site.css></head><body>"
+                                     "<img src='http://w.test/a.png'><img src='../secret.png'></body></html>",
+                                     true);
     EXPECT_NE(copy.find("http://w.test/a.png"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("http://w.test/q"), std::string::npos) << copy;
     EXPECT_EQ(copy.find("secret"), std::string::npos) << copy;
 }
 
