@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "CairoPdfFile.h"
+#include "OfflineWebPage.h"
 #include "TextLayout.h"
 #include "TextReader.h"
 #include "ToolRunner.h"
 #include "Win/ChildProcess.h"
+#include "Win/Registry.h"
 #include "Win/ReplacementFile.h"
 #include "Win/SpecialFolders.h"
 #include "Printer/VirtualPrinter.h"
@@ -36,6 +38,10 @@ constexpr double fontSize = 10.0;
 constexpr double lineHeight = 12.5;
 // The piece of a file copied at a time.
 constexpr size_t copyBufferBytes = 1 << 16;
+// The printer's settings key and its switch that lets a printed web page load
+// remote resources (off when missing: a page prints from the local disk only).
+constexpr const char16_t* printSettingsKey = u"Software\\Zentu\\PDFCalvex\\3.00\\Print";
+constexpr const char16_t* allowRemoteResourcesValue = u"AllowRemoteResources";
 
 std::string Lower(std::string text) {
     for (char& c : text) {
@@ -164,6 +170,40 @@ bool CopyWhole(const std::string& from, const std::string& to, std::string& fail
     return true;
 }
 
+bool RemoteResourcesAllowed() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, printSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LONG read =
+            RegQueryValueExW(key, allowRemoteResourcesValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
+}
+
+// The command run without network access, in a network namespace of its own
+// (only a loopback device, down), where the system lets a user make one; as
+// it is elsewhere (containers refuse it), where the page's copy is what keeps it offline.
+std::vector<std::string> WithoutNetwork(const std::vector<std::string>& arguments) {
+    static const std::string unshare = [] {
+        const std::atomic<bool> never{false};
+        const std::string tool = FindTool("unshare");
+        if (tool.empty() || RunTool({tool, "--net", "--map-current-user", "true"}, {}, 10, never) != TR_Done) {
+            return std::string();
+        }
+        return tool;
+    }();
+    if (unshare.empty()) {
+        return arguments;
+    }
+    std::vector<std::string> isolated = {unshare, "--net", "--map-current-user"};
+    isolated.insert(isolated.end(), arguments.begin(), arguments.end());
+    return isolated;
+}
+
 CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const std::atomic<bool>& stop) {
     std::string office = FindTool("soffice");
     if (office.empty()) {
@@ -190,19 +230,22 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     const std::string outFolder = request.WorkFolder + "/out";
     std::filesystem::create_directories(outFolder);
     const COfficeProfile profile(request.WorkFolder);
-    const std::vector<std::string> arguments = {office,
-                                                "--headless",
-                                                "--norestore",
-                                                "--nologo",
-                                                "--nolockcheck",
-                                                "--nodefault",
-                                                "-env:UserInstallation=" + profile.Url(),
-                                                web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
-                                                "--convert-to",
-                                                format,
-                                                "--outdir",
-                                                outFolder,
-                                                request.Source};
+    std::vector<std::string> arguments = {office,
+                                          "--headless",
+                                          "--norestore",
+                                          "--nologo",
+                                          "--nolockcheck",
+                                          "--nodefault",
+                                          "-env:UserInstallation=" + profile.Url(),
+                                          web ? "--infilter=HTML (StarWriter)" : "--nofirststartwizard",
+                                          "--convert-to",
+                                          format,
+                                          "--outdir",
+                                          outFolder,
+                                          request.Source};
+    if (web && !request.AllowRemote) {
+        arguments = WithoutNetwork(arguments);
+    }
     const TToolResult result = RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
     if (result != TR_Done) {
         return ToolFailure(result, "LibreOffice", request.TimeLimitSeconds);
@@ -221,7 +264,21 @@ CRenderResult ConvertWithOffice(const CRenderRequest& request, bool web, const s
     return {};
 }
 
-CRenderResult PrintWithBrowser(const CRenderRequest& request, const std::atomic<bool>& stop) {
+// Prints a web page from a copy in the job's work folder that loads nothing
+// remote and no local file outside the page's folder, unless the setting allows remote loads.
+CRenderResult PrintWithBrowser(const CRenderRequest& original, const std::atomic<bool>& stop) {
+    CRenderRequest request = original;
+    request.AllowRemote = original.AllowRemote || RemoteResourcesAllowed();
+    const std::string copyFolder = request.WorkFolder + "/web-page";
+    std::error_code made;
+    std::filesystem::create_directories(copyFolder, made);
+    // The copy keeps the page's file name: the office suite names its result after it.
+    request.Source = copyFolder + "/" + std::filesystem::path(original.Source).filename().string();
+    std::string failure;
+    if (made || !WriteOfflineWebPage(original.Source, request.Source, request.AllowRemote, failure)) {
+        return Failure(JF_ConversionFailed,
+                       failure.empty() ? "No copy of the web page can be made for printing." : failure);
+    }
     std::string browser = FindTool("chromium");
     if (browser.empty()) {
         browser = FindTool("chromium-browser");
@@ -230,15 +287,18 @@ CRenderResult PrintWithBrowser(const CRenderRequest& request, const std::atomic<
         // The office suite's web import prints the page where no browser is installed.
         return ConvertWithOffice(request, true, stop);
     }
-    const std::vector<std::string> arguments = {browser,
-                                                "--headless",
-                                                "--disable-gpu",
-                                                "--no-first-run",
-                                                "--disable-extensions",
-                                                "--user-data-dir=" + request.WorkFolder + "/browser-profile",
-                                                "--no-pdf-header-footer",
-                                                "--print-to-pdf=" + request.SpoolFile,
-                                                Win::FileUrl(request.Source)};
+    std::vector<std::string> arguments = {browser,
+                                          "--headless",
+                                          "--disable-gpu",
+                                          "--no-first-run",
+                                          "--disable-extensions",
+                                          "--user-data-dir=" + request.WorkFolder + "/browser-profile",
+                                          "--no-pdf-header-footer",
+                                          "--print-to-pdf=" + request.SpoolFile,
+                                          Win::FileUrl(request.Source)};
+    if (!request.AllowRemote) {
+        arguments = WithoutNetwork(arguments);
+    }
     const TToolResult result = RunTool(arguments, {"HOME=" + request.WorkFolder}, request.TimeLimitSeconds, stop);
     std::error_code error;
     if (result != TR_Done || !std::filesystem::exists(request.SpoolFile, error)) {

@@ -19,6 +19,8 @@ struct CRenderRequest {
     // The office suite's output format ("docx", "txt:Text", ...); empty: PDF.
     std::string OfficeFormat;
     int TimeLimitSeconds = 300;
+    // A web page may load remote resources (also when the printer's setting allows it).
+    bool AllowRemote = false;
 };
 
 CRenderResult RenderSource(const CRenderRequest& request, const std::atomic<bool>& stop);

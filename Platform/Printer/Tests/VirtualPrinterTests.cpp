@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +23,10 @@
 #include "PdfTestFiles.h"
 #include "Printer/VirtualPrinter.h"
 #include "TestFolder.h"
+#include "ScopedEnvironment.h"
+#include "Win/ChildProcess.h"
 #include "Win/CodePages.h"
+#include "Win/Registry.h"
 
 using namespace PdfTestFiles;
 
@@ -327,6 +338,144 @@ TEST_F(VirtualPrinter, AWebPageIsPrintedWithItsTitle) {
     EXPECT_NE(TextOf(out).find("Apples cost two coins."), std::string::npos);
     EXPECT_EQ(InfoField(out, "Title"), "Price list");
     EXPECT_EQ(InfoField(out, "Author"), "Web Author");
+}
+
+namespace {
+
+// An HTTP server on the loopback device that answers every request with the
+// same picture and counts the requests it was sent.
+class CPictureServer {
+public:
+    explicit CPictureServer(std::string picture) : picture(std::move(picture)) {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(listener, 8) == 0 &&
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+        serving = std::thread([this] { Serve(); });
+    }
+    ~CPictureServer() {
+        stopping = true;
+        serving.join();
+        close(listener);
+    }
+    CPictureServer(const CPictureServer&) = delete;
+    CPictureServer& operator=(const CPictureServer&) = delete;
+
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port) + "/" + name; }
+    int Requests() const { return requests.load(); }
+
+private:
+    void Serve() {
+        while (!stopping.load()) {
+            pollfd waiting{listener, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0) {
+                continue;
+            }
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                continue;
+            }
+            ++requests;
+            char request[4096];
+            pollfd reading{client, POLLIN, 0};
+            if (poll(&reading, 1, 1000) > 0) {
+                [[maybe_unused]] const ssize_t got = read(client, request, sizeof(request));
+            }
+            const std::string answer =
+                    "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(picture.size()) +
+                    "\r\n\r\n" + picture;
+            [[maybe_unused]] const ssize_t sent = write(client, answer.data(), answer.size());
+            close(client);
+        }
+    }
+
+    std::string picture;
+    int listener = -1;
+    int port = 0;
+    std::atomic<int> requests{0};
+    std::atomic<bool> stopping{false};
+    std::thread serving;
+};
+
+// The number of pictures in the PDF file, as pdfimages lists them.
+int PictureCount(const std::string& pdf) {
+    FILE* list = popen(("pdfimages -list '" + pdf + "' 2>/dev/null").c_str(), "r");
+    if (list == nullptr) {
+        return -1;
+    }
+    int lines = 0;
+    for (int c = 0; (c = fgetc(list)) != EOF;) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return pclose(list) == 0 ? lines - 2 : -1; // less the two heading lines
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A web page prints offline: its remote pictures are never asked for, a
+// picture from outside its folder stays out, one from a folder below it is printed.
+TEST_F(VirtualPrinter, AWebPagePrintsOnlyItsOwnLocalPictures) {
+    CTestFolder elsewhere;
+    std::filesystem::create_directories(folder / "pictures");
+    WritePngPicture(folder / "pictures/inside.png", 40, 30);
+    WritePngPicture(elsewhere / "outside.png", 50, 20);
+    CPictureServer server(FileText(folder / "pictures/inside.png"));
+    const std::string source = WriteText(
+            "page.html", "<html><head><title>Offline</title><link rel='stylesheet' href='" + server.Url("s.css") +
+                                 "'></head><body><p>Offline page</p><img src='pictures/inside.png'>"
+                                 "<img src='" +
+                                 Win::FileUrl(elsewhere / "outside.png") +
+                                 "'>"
+                                 "<img src='" +
+                                 server.Url("bug.png") +
+                                 "'>"
+                                 "<div style=\"background: url('" +
+                                 server.Url("b.png") + "')\">Text</div></body></html>");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    const std::string out = folder / "out.pdf";
+    EXPECT_NE(TextOf(out).find("Offline page"), std::string::npos);
+    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_EQ(PictureCount(out), 1);
+}
+
+// The printer's setting lets a page load its remote pictures.
+TEST_F(VirtualPrinter, TheSettingLetsAWebPageLoadRemotePictures) {
+    CTestFolder registry;
+    const CScopedEnvironment hives("CALVEX_REGISTRY_DIR", registry.Path());
+    Win::ResetRegistryForTests();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zentu\\PDFCalvex\\3.00\\Print", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    ASSERT_EQ(
+            RegSetValueExW(key, u"AllowRemoteResources", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on)),
+            ERROR_SUCCESS);
+    RegCloseKey(key);
+    WritePngPicture(folder / "remote.png", 40, 30);
+    CPictureServer server(FileText(folder / "remote.png"));
+    const std::string source = WriteText("page.html", "<html><body><p>Remote page</p><img src='" + server.Url("a.png") +
+                                                              "'></body></html>");
+    ASSERT_EQ(printer->ApplyOptions(0), S_OK);
+    ASSERT_EQ(Printer::PrintTo(U(source), Printer::PdfPrinterName), S_OK);
+    WaitForJob();
+    Win::ResetRegistryForTests();
+    ASSERT_EQ(recorder.events, savedJob) << recorder.failedText;
+    EXPECT_GT(server.Requests(), 0);
+    EXPECT_EQ(PictureCount(folder / "out.pdf"), 1);
 }
 
 namespace {
