@@ -262,9 +262,15 @@ CQuality CTextColumnQualityCalculator::CalculateLayoutQuality(const CColumnLineA
 }
 
 CQuality CTextColumnQualityCalculator::RateObjectSpacing(const CTextColumnDocumentModelObject& column) {
-    const int spacing = column.LineGap();
+    int spacing = column.LineGap();
     if (spacing == -1) {
         return CQuality::Maximum;
+    }
+    // Lines taken from a page's own text have boxes as tall as the font, so the
+    // space measured between them is smaller than between the inked lines of a
+    // scan; a third of a text height is the least line spacing that rates the gaps alike.
+    if (const int textHeight = column.TextHeight(); textHeight != -1) {
+        spacing = std::max(spacing, textHeight / 3);
     }
     const int height = column.Height();
     const OxObj::CArray<CDocumentModelObject*>& items = column.Objects();

@@ -237,6 +237,27 @@ TEST(TextColumnQualityCalculator, LayoutFallsWithGapsBetweenObjectsAndInsideLine
     }
 }
 
+// Lines taken from a page's own text have boxes as tall as the font, with little
+// space between them; a paragraph gap of a text height is still an ordinary one.
+TEST(TextColumnQualityCalculator, TightLineBoxesRateGapsByTheTextHeight) {
+    const int tightPitch = lineHeight + 4;
+    CColumnFixture f;
+    const auto paragraph = [&f, tightPitch](int top) {
+        CParagraphDocumentModelObject* p = f.models.Keep(CParagraphDocumentModelObject::Create(3, 0));
+        for (int i = 0; i < 4; i++) {
+            p->AddLine(f.models.Line(f.words, top + tightPitch * i, top + tightPitch * i + lineHeight, oneWord));
+        }
+        p->Finish(false);
+        return p;
+    };
+    CParagraphDocumentModelObject* first = paragraph(100);
+    CParagraphDocumentModelObject* second = paragraph(100 + 3 * tightPitch + lineHeight + lineHeight);
+    f.Finish({first, second});
+    ASSERT_EQ(f.column->LineGap(), 4);
+    ASSERT_EQ(f.column->TextHeight(), lineHeight);
+    EXPECT_EQ(static_cast<int>(f.calculator.CalculateLayoutQuality(f.lines, *f.column)), CQuality::Maximum);
+}
+
 TEST(TextColumnQualityCalculator, UncoveredObjectsOfTheRegionLowerTheQuality) {
     struct Case {
         const char* name;
