@@ -103,6 +103,10 @@ public:
     // the file drew nothing and no stage or user has put anything on it
     // since (no blocks, marks or turn). Such pages of one size convert alike.
     bool IsBlankPaper() const;
+    // IsBlankPaper, known without a page image: a page not held and not
+    // rendered yet is given a quick ink test once (no render), so that white
+    // paper is never rendered at full size to be found blank.
+    bool IsKnownBlankPaper();
 
     void SetIndex(int value) { index = value; }
     // The angle (degrees, clockwise) the page's scan was turned by to
@@ -135,7 +139,8 @@ private:
     // again from the file, so the page keeps it.
     bool linesStraightened = false;
     bool renderFailed = false;
-    bool drewNothing = false; // by the last render from the file
+    bool drewNothing = false; // by the last render from the file, or its ink test
+    bool inkKnown = false;    // drewNothing is the page's own (a render or the ink test ran)
     // Guards the host page and what describes its image (page, size,
     // renderFailed, preparations, straightenedDegrees): a recognise worker
     // renders and prepares its page while the calling thread's view may ask

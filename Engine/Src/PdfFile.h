@@ -46,6 +46,9 @@ public:
     // all (white paper, no words).
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
                                           bool* drewNothing = nullptr);
+    // Whether page index draws nothing at all (see PageDrawsNothing): a
+    // quick test that makes no page image and is no render.
+    bool DrawsNothing(int index, int resolution, const CRenderLimits& limits);
     // The pages this process has rendered, of every file; for tests.
     static long RenderedPageCount();
 
