@@ -232,6 +232,8 @@ bool CBatchPage::IsBlankPaper() const {
     return page.IsNull() || !HasWork(page.Get());
 }
 
+// A page not held and not rendered yet is given the ink test once (no
+// render), so that white paper is never rendered at full size to be found blank.
 bool CBatchPage::IsKnownBlankPaper() {
     std::lock_guard<std::recursive_mutex> guard(pageLock);
     if (!inkKnown && page.IsNull() && !renderFailed && file) {

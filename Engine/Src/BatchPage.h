@@ -33,7 +33,7 @@ public:
     bool IsWorking() const override { return owner != nullptr; }
     OxObj::CSize GetSize() const override;
     bool HasOwnText() const override;
-    ENGINE_RESERVED_BODY(8)
+    bool IsKnownBlankPaper() override;
     // The marks set, and those of the areas the user marked on the held page.
     DWORD GetMarks() const override;
     DWORD ModifyMarks(DWORD clear, DWORD set) override;
@@ -103,10 +103,6 @@ public:
     // the file drew nothing and no stage or user has put anything on it
     // since (no blocks, marks or turn). Such pages of one size convert alike.
     bool IsBlankPaper() const;
-    // IsBlankPaper, known without a page image: a page not held and not
-    // rendered yet is given a quick ink test once (no render), so that white
-    // paper is never rendered at full size to be found blank.
-    bool IsKnownBlankPaper();
 
     void SetIndex(int value) { index = value; }
     // The angle (degrees, clockwise) the page's scan was turned by to

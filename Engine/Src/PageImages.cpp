@@ -411,12 +411,13 @@ bool ReadPageWords(PDFDoc& document, const CPagePass& before, int index, std::ve
 } // namespace
 
 bool PageDrawsNothing(PDFDoc& document, CPageScanDevice& scan, int index, int resolution, const CRenderLimits& limits) {
-    OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     struct CEnd {
         CPageScanDevice& scan;
         ~CEnd() { scan.EndPage(); }
     } end{scan};
-    scan.BeginPage(resolution, limits, objects->GetRasters(), objects->GetShadings(), objects->GetDrawings());
+    // Nothing collected: the pass ends at the first thing that shows, an
+    // image included, before any image is decoded.
+    scan.BeginPage(resolution, limits, nullptr, nullptr, nullptr);
     DrawPage(document, scan, scan, index, resolution);
     if (!scan.DrawsNothing() || scan.PageWidth() <= 0 || scan.PageHeight() <= 0) {
         return false;
