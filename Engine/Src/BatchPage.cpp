@@ -192,6 +192,7 @@ OxObj::CPtr<IAnalysisPage> CBatchPage::RenderPage() {
         }
         if (page.IsNull()) {
             page = file->RenderPage(fileIndex, resolution, PageRenderLimits(), &drewNothing, &sourceImage);
+            inkKnown = true;
             if (page.IsNull()) {
                 return page; // the render's error was shown where it could not be thrown
             }
@@ -229,6 +230,17 @@ bool CBatchPage::IsBlankPaper() const {
     }
     // A page let go had no work on it (a worked page keeps its layout).
     return page.IsNull() || !HasWork(page.Get());
+}
+
+// A page not held and not rendered yet is given the ink test once (no
+// render), so that white paper is never rendered at full size to be found blank.
+bool CBatchPage::IsKnownBlankPaper() {
+    std::lock_guard<std::recursive_mutex> guard(pageLock);
+    if (!inkKnown && page.IsNull() && !renderFailed && file) {
+        inkKnown = true;
+        drewNothing = file->DrawsNothing(fileIndex, resolution, PageRenderLimits());
+    }
+    return IsBlankPaper();
 }
 
 OxObj::CSize CBatchPage::GetSize() const {
@@ -378,6 +390,7 @@ void CBatchPage::ReloadFromSource() {
         std::lock_guard<std::recursive_mutex> guard(pageLock);
         drewNothing = freshDrewNothing;
         sourceImage = freshSourceImage;
+        inkKnown = true;
         file = reopened;
         fileIndex = index;
         page = fresh;

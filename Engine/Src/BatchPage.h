@@ -33,7 +33,7 @@ public:
     bool IsWorking() const override { return owner != nullptr; }
     OxObj::CSize GetSize() const override;
     bool HasOwnText() const override;
-    ENGINE_RESERVED_BODY(8)
+    bool IsKnownBlankPaper() override;
     // The marks set, and those of the areas the user marked on the held page.
     DWORD GetMarks() const override;
     DWORD ModifyMarks(DWORD clear, DWORD set) override;
@@ -141,7 +141,8 @@ private:
     // again from the file, so the page keeps it.
     bool linesStraightened = false;
     bool renderFailed = false;
-    bool drewNothing = false; // by the last render from the file
+    bool drewNothing = false; // by the last render from the file, or its ink test
+    bool inkKnown = false;    // drewNothing is the page's own (a render or the ink test ran)
     // The file's image object the last render's page image holds as it is.
     CSourceImage sourceImage;
     // Guards the host page and what describes its image (page, size,

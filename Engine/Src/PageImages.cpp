@@ -392,7 +392,45 @@ void AddOwnWords(const std::vector<CPageWord>& words, double scale, COwnObjects&
     objects.GetTextBlocks()->Add(static_cast<IPageTextBlock*>(block.Get()));
 }
 
+// Draws page index at the resolution onto output: the crop box and the
+// page's own rotation, as a viewer shows the page.
+void DrawPage(PDFDoc& document, OutputDev& output, CPagePass& pass, int index, int resolution) {
+    document.displayPageSlice(&output, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
+                              &StopRender, &pass, &DrawAnnotation, &pass);
+}
+
+// The words of page index, at the points of the page as it shows, under what
+// the pass before left of the page's time; false when a limit stopped it.
+bool ReadPageWords(PDFDoc& document, const CPagePass& before, int index, std::vector<CPageWord>& words) {
+    CPageWordsDevice reader;
+    reader.BeginPage(before);
+    document.displayPageSlice(&reader, index + 1, 72, 72, 0, false, false, false, -1, -1, -1, -1, &StopRender,
+                              static_cast<CPagePass*>(&reader), &DrawAnnotation, static_cast<CPagePass*>(&reader));
+    if (reader.Failure() != RF_None) {
+        return false;
+    }
+    words = reader.TakeWords();
+    return true;
+}
+
 } // namespace
+
+bool PageDrawsNothing(PDFDoc& document, CPageScanDevice& scan, int index, int resolution, const CRenderLimits& limits) {
+    struct CEnd {
+        CPageScanDevice& scan;
+        ~CEnd() { scan.EndPage(); }
+    } end{scan};
+    // Nothing collected: the pass ends at the first thing that shows, an
+    // image included, before any image is decoded.
+    scan.BeginPage(resolution, limits, nullptr, nullptr, nullptr);
+    DrawPage(document, scan, scan, index, resolution);
+    if (!scan.DrawsNothing() || scan.PageWidth() <= 0 || scan.PageHeight() <= 0) {
+        return false;
+    }
+    // Words drawn in no ink (a text layer alone) are still words to keep.
+    std::vector<CPageWord> words;
+    return ReadPageWords(document, scan, index, words) && words.empty();
+}
 
 OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan, CPageRenderDevice& device,
                                         bool readWords, int index, int resolution, const CRenderLimits& limits,
@@ -402,8 +440,7 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     OxObj::CPtr<COwnObjects> objects(new COwnObjects(OxObj::CRect(), resolution));
     // The crop box and the page's own rotation, as a viewer shows the page.
     const auto render = [&](OutputDev& output, CPagePass& pass) {
-        document.displayPageSlice(&output, index + 1, resolution, resolution, 0, false, true, false, -1, -1, -1, -1,
-                                  &StopRender, &pass, &DrawAnnotation, &pass);
+        DrawPage(document, output, pass, index, resolution);
     };
     // The passes let go of the page however it ends: the page has what it needs.
     struct CEnd {
@@ -453,16 +490,9 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
     // The words, at the points of the page as it shows (its crop box and
     // rotation), under what the render left of the page's time.
     std::vector<CPageWord> words;
-    if (readWords) {
-        CPageWordsDevice reader;
-        reader.BeginPage(*pass);
-        document.displayPageSlice(&reader, index + 1, 72, 72, 0, false, false, false, -1, -1, -1, -1, &StopRender,
-                                  static_cast<CPagePass*>(&reader), &DrawAnnotation, static_cast<CPagePass*>(&reader));
-        if (reader.Failure() != RF_None) {
-            OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
-            return OxObj::CPtr<IAnalysisPage>();
-        }
-        words = reader.TakeWords();
+    if (readWords && !ReadPageWords(document, *pass, index, words)) {
+        OxObj::GenerateCheck(ERR_ENGINE_PDF_RENDER_TIME_LIMIT, name, pageNumber);
+        return OxObj::CPtr<IAnalysisPage>();
     }
     // A page that is one raster alone is its raster's own pixels: the render
     // of a raster at one to one may shift it by a fraction of a pixel, and

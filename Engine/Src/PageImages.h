@@ -33,4 +33,9 @@ OxObj::CPtr<IAnalysisPage> MakeHostPage(PDFDoc& document, CPageScanDevice& scan,
                                         const OxObj::CUnicodeString& name, bool* drewNothing = nullptr,
                                         CSourceImage* sourceImage = nullptr);
 
+// Whether page index draws nothing at all (white paper, no words), found by
+// the first pass of MakeHostPage and the words' pass alone, without a page
+// image; false also when a limit stops a pass (the render then says why).
+bool PageDrawsNothing(PDFDoc& document, CPageScanDevice& scan, int index, int resolution, const CRenderLimits& limits);
+
 } // namespace Engine

@@ -258,4 +258,17 @@ OxObj::CPtr<IAnalysisPage> CPdfFile::RenderPage(int index, int resolution, const
                         drewNothing, sourceImage);
 }
 
+bool CPdfFile::DrawsNothing(int index, int resolution, const CRenderLimits& limits) {
+    if (index < 0 || index >= pageCount || !IsWithinSizeLimit(index, resolution)) {
+        return false;
+    }
+    std::unique_ptr<CRenderer> renderer = TakeRenderer();
+    if (!renderer) {
+        return false;
+    }
+    const bool nothing = PageDrawsNothing(*renderer->document, *renderer->scan, index, resolution, limits);
+    ReturnRenderer(std::move(renderer));
+    return nothing;
+}
+
 } // namespace Engine

@@ -48,6 +48,9 @@ public:
     // the page is not one image drawn one to one, upright).
     OxObj::CPtr<IAnalysisPage> RenderPage(int index, int resolution, const CRenderLimits& limits,
                                           bool* drewNothing = nullptr, CSourceImage* sourceImage = nullptr);
+    // Whether page index draws nothing at all (see PageDrawsNothing): a
+    // quick test that makes no page image and is no render.
+    bool DrawsNothing(int index, int resolution, const CRenderLimits& limits);
     // The pages this process has rendered, of every file; for tests.
     static long RenderedPageCount();
 

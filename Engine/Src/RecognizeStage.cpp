@@ -300,15 +300,19 @@ void AnalysePage(CParallelRun& run, const CWorkerTools& tools, IBatchPage* page,
     }
     try {
         // A page that cannot be rendered fails alone (reported by the calling
-        // thread, left blank); a reduced page says so.
+        // thread, left blank); a reduced page says so. White paper has
+        // nothing to analyse: it is not rendered for the stage at all.
         OxObj::CUnicodeString note;
-        CPtr<IAnalysisPage> layoutPage(RenderPageForStage(page, result.failure, note));
+        const bool blankPaper = batchPage && batchPage->IsKnownBlankPaper();
+        CPtr<IAnalysisPage> layoutPage(blankPaper ? nullptr : RenderPageForStage(page, result.failure, note));
         if (!note.IsEmpty()) {
             std::lock_guard<std::mutex> guard(run.lock);
             run.pages[index].messages.push_back(note);
             run.changed.notify_all();
         }
-        if (layoutPage.IsNull()) {
+        if (blankPaper) {
+            // No blocks and no failure: the page says no text was found.
+        } else if (layoutPage.IsNull()) {
             result.failed = true;
         } else if (ToBeAnalysed(layoutPage.Get())) {
             PreparePageForAnalysis(page, layoutPage.Get(), tools.params.Get(), tools.analyzer.Get());
@@ -565,6 +569,16 @@ DWORD CRecognizeStage::Run(const OxObj::CArray<OxObj::CPtr<IBatchPage>>& pages, 
             break;
         }
         callback->OnPageStarted(page.Get());
+        // White paper has nothing to analyse: it is not rendered for the stage.
+        auto* batchPage = dynamic_cast<CBatchPage*>(page.Get());
+        if (batchPage && batchPage->IsKnownBlankPaper()) {
+            callback->OnPageMessage(page.Get(), MSG_ENGINE_PAGE_NO_TEXT.UnicodeStr(), warningSeverity, contentKind);
+            callback->OnPagePercent(page.Get(), 100);
+            done++;
+            callback->OnPageCounts(done, pages.Size() - done);
+            callback->OnPageFinished(page.Get());
+            continue;
+        }
         // A page that cannot be rendered fails alone (reported, left blank).
         IAnalysisPage* layoutPage = PageForStage(page.Get(), callback);
         if (layoutPage == nullptr) {

@@ -78,7 +78,10 @@ public:
     virtual bool IsWorking() const = 0;       // slot 5: may be processed alone
     virtual OxObj::CSize GetSize() const = 0; // slot 6: the page image in pixels
     virtual bool HasOwnText() const = 0;      // slot 7: born-digital words were kept
-    ENGINE_RESERVED_SLOT(8)
+    // slot 8: the page is white paper and nothing more, known without a page
+    // image (a quick ink test the first time): such a page is not rendered
+    // to be recognised or shown.
+    virtual bool IsKnownBlankPaper() = 0;
     virtual DWORD GetMarks() const = 0;                    // slot 9: TPageMarks
     virtual DWORD ModifyMarks(DWORD clear, DWORD set) = 0; // slot 10: returns the new marks
     ENGINE_RESERVED_SLOT(11)

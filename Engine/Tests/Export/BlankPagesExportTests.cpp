@@ -31,7 +31,11 @@ TEST(BlankPagesExport, EveryBlankPageStaysAPageOfItsSizeAndOneOfEachSizeIsRender
     }
     pages.insert(pages.begin() + 7, CTestPage{300, 200, "Seventh page", false});
     CExportFixture fixture(pages);
+    // The recognition finds the blank pages without rendering them: only
+    // the page of text is rendered.
+    const long beforeRecognition = Engine::CPdfFile::RenderedPageCount();
     ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
+    EXPECT_EQ(Engine::CPdfFile::RenderedPageCount() - beforeRecognition, 1);
 
     struct Case {
         int format;

@@ -71,7 +71,11 @@ void CRecognizeCallback::OnPageStarted(IBatchPage* page) {
     percentInPage = 0;
     ReportPageProgress();
     try {
-        context->GetProcessCallback()->ShowPage(page);
+        // White paper is not shown: showing it would render it at full size
+        // for nothing (the run does not render it).
+        if (page == nullptr || !page->IsKnownBlankPaper()) {
+            context->GetProcessCallback()->ShowPage(page);
+        }
     } catch (OxObj::CException* exception) {
         // Following the page is a courtesy: the recognition goes on.
         exception->Delete();
