@@ -186,13 +186,8 @@ TEST(BorderlessTable, ATableStopsAtTheNotesUnderItAndTheNextTableIsItsOwn) {
     CScratchFolder made;
     const std::string pdf = PagePdf(page, true, made);
     ASSERT_FALSE(pdf.empty());
-    CExportFixture fixture(pdf);
-    ASSERT_EQ(fixture.RecognizeInEnglish(), 0u);
-    const std::string path = fixture.File("page.docx");
-    ASSERT_EQ(fixture.Export(3, path), 0u);
-    const auto parts = ReadPackage(path);
-    ASSERT_TRUE(parts.count("word/document.xml"));
-    const std::string& xml = parts.at("word/document.xml");
+    const std::string xml = ConvertedDocxTable(pdf).Xml;
+    ASSERT_FALSE(xml.empty()) << "no document";
     ASSERT_EQ(Count(xml, "<w:tbl>"), 2);
     size_t start = 0;
     for (size_t i = 0; i < rows.size(); i++) {

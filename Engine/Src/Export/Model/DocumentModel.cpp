@@ -339,8 +339,11 @@ std::vector<CDocLine> CDocPage::PositionedLines() const {
         for (const CDocColumn& column : section.Columns) {
             for (const CDocItem& item : column.Items) {
                 if (const auto* paragraph = std::get_if<CDocParagraph>(&item)) {
+                    const auto first = static_cast<std::ptrdiff_t>(lines.size());
                     CollectLines(*paragraph, lines);
-                    std::erase_if(lines, overPicture);
+                    if (!pictures.empty()) {
+                        lines.erase(std::remove_if(lines.begin() + first, lines.end(), overPicture), lines.end());
+                    }
                 } else if (const auto* table = std::get_if<CDocTable>(&item)) {
                     for (const CDocCell& cell : table->Cells) {
                         for (const CDocParagraph& inner : cell.Paragraphs) {
