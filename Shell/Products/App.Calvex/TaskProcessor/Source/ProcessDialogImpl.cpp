@@ -187,7 +187,9 @@ void CProcessDialog::ShowLogTree() {
 
 HTREEITEM CProcessDialog::AddLogLine(HTREEITEM parent, const OxObj::CUnicodeString& text, int image) {
     Tesk::CTreeCtrl tree = Tree();
-    if (tree.GetCount() == 0 && !logShown) {
+    // Counting the lines walks the whole log, so it is done only until the
+    // log is shown.
+    if (!logShown && tree.GetCount() == 0) {
         ShowLogTree();
     }
     std::u16string line(text.Ptr());
