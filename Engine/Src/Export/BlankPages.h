@@ -34,6 +34,9 @@ public:
         }
     }
 
+    // Whether the page is white paper, whose results may be shared.
+    static bool IsBlankPaper(IBatchPage* page) { return KeyOf(page).has_value(); }
+
 private:
     using TKey = std::tuple<long, long, int>;
     static std::optional<TKey> KeyOf(IBatchPage* page) {

@@ -5,6 +5,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <set>
+
 #include "ExportFixture.h"
 #include "PdfFile.h"
 
@@ -53,11 +55,18 @@ TEST(BlankPagesExport, EveryBlankPageStaysAPageOfItsSizeAndOneOfEachSizeIsRender
             pdf.processFile(fixture.File(c.name).c_str());
             auto written = QPDFPageDocumentHelper(pdf).getAllPages();
             ASSERT_EQ(written.size(), pages.size());
+            std::set<QPDFObjGen> pictures;
             for (size_t i = 0; i < pages.size(); i++) {
                 QPDFObjectHandle box = written[i].getObjectHandle().getKey("/MediaBox");
                 EXPECT_NEAR(box.getArrayItem(2).getNumericValue(), pages[i].width, 1) << i;
                 EXPECT_NEAR(box.getArrayItem(3).getNumericValue(), pages[i].height, 1) << i;
+                for (const auto& [name, picture] : written[i].getImages()) {
+                    pictures.insert(picture.getObjGen());
+                }
             }
+            // One picture for the white pages of each size and one for the
+            // page of text, not one for each page.
+            EXPECT_EQ(pictures.size(), 3u);
         } else if (c.format == 0) {
             // Each page is a section of its own, the first on the first page.
             const std::string document = ReadFile(fixture.File(c.name));

@@ -6,6 +6,7 @@
 #include "InterfaceLanguage.h"
 #include "ItemToolTips.h"
 #include "OwnerDrawWidgets.h"
+#include "TreeColumnWidth.h"
 #include "UpDownWidget.h"
 #include "WindowRegistry.h"
 #include "WindowWidget.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,8 +410,7 @@ QWidget* MakeList(QWidget* parent, const CDialogControl& control, TControlKind k
             view->setSelectionMode(QAbstractItemView::SingleSelection);
             // The column is as wide as its longest item, and the tree
             // scrolls sideways to it, instead of cutting long lines.
-            view->header()->setStretchLastSection(false);
-            view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+            KeepColumnWideEnoughForItems(view);
             view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
         ShowCutItemTextsAsToolTips(view);

@@ -180,3 +180,45 @@ TEST_F(DialogLookTest, CutItemsShowInFullAsToolTipsAndTheTreeScrollsSideways) {
         }
     }
 }
+
+TEST_F(DialogLookTest, TheTreeColumnHoldsItsWidestItemThroughEveryChange) {
+    CDialog dialog(LookDialog(8));
+    ASSERT_TRUE(dialog.Create(nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    CTreeCtrl log(dialog.GetDlgItem(1008));
+    auto* tree = qobject_cast<QTreeWidget*>(Control(dialog, 1008));
+    ASSERT_NE(tree, nullptr);
+    // Qt's own measure of every shown item is the width the column needs.
+    const QAbstractItemView* view = tree;
+    auto expectHoldsEveryItem = [&](const char* step) {
+        SCOPED_TRACE(step);
+        PumpMessages();
+        tree->expandAll();
+        EXPECT_GT(view->sizeHintForColumn(0), 0);
+        EXPECT_GE(tree->columnWidth(0), view->sizeHintForColumn(0));
+    };
+    HTREEITEM file = log.InsertItem(u"a.pdf", -1, -1);
+    log.InsertItem(u"Page 1", -1, -1, file);
+    expectHoldsEveryItem("short lines");
+    HTREEITEM page = log.InsertItem(u"Page 2: No text was found on the page.", -1, -1, file);
+    expectHoldsEveryItem("a long line below a file");
+    log.InsertItem(u"Page 2: No text was found on the page.", -1, -1, page);
+    expectHoldsEveryItem("the same text one level deeper");
+    HTREEITEM grown = log.InsertItem(u"b.pdf", -1, -1);
+    log.SetItemText(grown, u"b.pdf: this file is password-protected and was left out of the run.");
+    expectHoldsEveryItem("a text that grows");
+    QFont larger = tree->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    tree->setFont(larger);
+    expectHoldsEveryItem("a larger font");
+
+    // Once the long lines are gone the column narrows to what is left.
+    log.DeleteItem(grown);
+    log.DeleteItem(file);
+    log.InsertItem(u"c.pdf", -1, -1);
+    expectHoldsEveryItem("after deleting");
+    EXPECT_EQ(tree->columnWidth(0), view->sizeHintForColumn(0));
+    log.DeleteAllItems();
+    PumpMessages();
+    EXPECT_EQ(tree->columnWidth(0), 0);
+}

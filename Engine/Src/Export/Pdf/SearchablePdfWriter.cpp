@@ -146,8 +146,19 @@ void CSearchablePdfWriter::AddImagePage(QPDF& pdf, QPDFPageDocumentHelper& pages
     AddPrepared(pdf, pages, Prepare(page, options, false), font, nullptr);
 }
 
+namespace {
+
+// The key of a packed picture: its bytes alone do not tell its size (white
+// pages of two shapes pack alike).
+CSearchablePdfWriter::CSharedImages::key_type ImageKey(const CSearchablePdfWriter::CPreparedPage& prepared) {
+    return {prepared.ImageWidth, prepared.ImageHeight, prepared.Bits, prepared.ColorSpace, prepared.PackedImage};
+}
+
+} // namespace
+
 bool CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
-                                       const QPDFObjectHandle& font, CSourceFiles* sources) {
+                                       const QPDFObjectHandle& font, CSourceFiles* sources,
+                                       CSharedImages* sharedImages) {
     QPDFObjectHandle stream;
     if (prepared.SourceObject > 0) {
         QPDFObjectHandle source = sources != nullptr ? PlainSourceImage(*sources, prepared) : QPDFObjectHandle();
@@ -159,6 +170,10 @@ bool CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages,
         // group, its metadata) does not come along.
         stream.getDict().removeKey("/OC");
         stream.getDict().removeKey("/Metadata");
+    } else if (const auto kept =
+                       sharedImages != nullptr ? sharedImages->find(ImageKey(prepared)) : CSharedImages::iterator();
+               sharedImages != nullptr && kept != sharedImages->end()) {
+        stream = kept->second;
     } else {
         stream = CPdfStreams::FromPacked(pdf, prepared.PackedImage);
         QPDFObjectHandle dictionary = stream.getDict();
@@ -168,6 +183,9 @@ bool CSearchablePdfWriter::AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages,
         dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(prepared.ImageHeight));
         dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName(prepared.ColorSpace));
         dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(prepared.Bits));
+        if (sharedImages != nullptr) {
+            sharedImages->emplace(ImageKey(prepared), stream);
+        }
     }
     const CDocPage& document = prepared.Document;
     const double width = PixelsToPoints(document.Width, document.Resolution);
@@ -244,6 +262,9 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
         // compressed image: no more are held than there are threads.
         const int workers = RecognitionWorkers();
         CBlankPages<CPreparedPage> blankPages;
+        // Thousands of white pages share one picture of each size in the
+        // file, not one copy each.
+        CSharedImages blankImages;
         const bool completed = ForPagesInOrder<CPreparedPage>(
                 pages.size(), workers, workers,
                 [&](size_t i) {
@@ -258,7 +279,8 @@ bool CSearchablePdfWriter::Write(const std::vector<IBatchPage*>& pages, const CE
                 },
                 [&](size_t i, CPreparedPage& prepared) {
                     // A source image that cannot be copied: the page image is packed after all.
-                    if (!AddPrepared(pdf, pageTree, prepared, font, &sources)) {
+                    CSharedImages* shared = CBlankPages<CPreparedPage>::IsBlankPaper(pages[i]) ? &blankImages : nullptr;
+                    if (!AddPrepared(pdf, pageTree, prepared, font, &sources, shared)) {
                         AddPrepared(pdf, pageTree, Prepare(pages[i], options, false), font, nullptr);
                     }
                     return progress.Step();

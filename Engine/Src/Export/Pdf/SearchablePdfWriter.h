@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DocumentModel.h"
@@ -64,9 +65,12 @@ public:
     // Appends the prepared page (see AddImagePage). Gives false, and appends
     // nothing, when the prepared page names a source image object that
     // cannot be copied as the page's image (sources null, the file not
-    // opened, the object no plain image).
+    // opened, the object no plain image). With sharedImages, a packed image
+    // already in the file with the same size, kind and bytes is used again
+    // instead of being added once more (the pictures of white paper pages).
+    using CSharedImages = std::map<std::tuple<int, int, int, std::string, std::string>, QPDFObjectHandle>;
     static bool AddPrepared(QPDF& pdf, QPDFPageDocumentHelper& pages, const CPreparedPage& prepared,
-                            const QPDFObjectHandle& font, CSourceFiles* sources);
+                            const QPDFObjectHandle& font, CSourceFiles* sources, CSharedImages* sharedImages = nullptr);
 };
 
 } // namespace Engine::Export

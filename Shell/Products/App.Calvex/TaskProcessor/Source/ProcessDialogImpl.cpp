@@ -187,7 +187,9 @@ void CProcessDialog::ShowLogTree() {
 
 HTREEITEM CProcessDialog::AddLogLine(HTREEITEM parent, const OxObj::CUnicodeString& text, int image) {
     Tesk::CTreeCtrl tree = Tree();
-    if (tree.GetCount() == 0 && !logShown) {
+    // Counting the lines walks the whole log, so it is done only until the
+    // log is shown.
+    if (!logShown && tree.GetCount() == 0) {
         ShowLogTree();
     }
     std::u16string line(text.Ptr());
@@ -198,8 +200,27 @@ HTREEITEM CProcessDialog::AddLogLine(HTREEITEM parent, const OxObj::CUnicodeStri
     }
     HTREEITEM item = tree.InsertItem(line, image, image, parent ? parent : TVI_ROOT);
     lineImages[item] = image;
-    tree.EnsureVisible(item);
+    // Scrolling to a line lays the whole log out again: in a run of
+    // thousands of pages the log follows its newest line a few times a
+    // second, not at every line.
+    newestLine = item;
+    if (!scrollPending) {
+        scrollPending = true;
+        SetTimer(ScrollLogTimer, ScrollLogDelayMs);
+    }
     return item;
+}
+
+void CProcessDialog::OnTimer(UINT_PTR id) {
+    if (id != ScrollLogTimer) {
+        CDynamicLayoutDialog::OnTimer(id);
+        return;
+    }
+    KillTimer(ScrollLogTimer);
+    scrollPending = false;
+    if (newestLine != nullptr) {
+        Tree().EnsureVisible(newestLine);
+    }
 }
 
 HTREEITEM CProcessDialog::AddGroupLine(HTREEITEM parent, const OxObj::CUnicodeString& text, int image) {
@@ -298,6 +319,9 @@ bool CProcessDialog::OnNotify(const NMHDR& header, LRESULT& result) {
 void CProcessDialog::OnClose() { DestroyWindow(); }
 
 void CProcessDialog::OnDestroy() {
+    KillTimer(ScrollLogTimer);
+    scrollPending = false;
+    newestLine = nullptr;
     if (OxObj::GetMainWindow() == GetSafeHwnd()) {
         OxObj::SetMainWindow(nullptr);
     }

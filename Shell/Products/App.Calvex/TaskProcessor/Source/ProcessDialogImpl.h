@@ -80,6 +80,7 @@ protected:
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
     void OnClose() override;
     void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
 
 private:
     void SetPosition(int value);
@@ -92,6 +93,11 @@ private:
     bool finished = false;
     OxObj::CUnicodeString caption;
     HTREEITEM currentGroup = nullptr;
+    // The log's newest line, scrolled to when the timer comes.
+    static constexpr UINT_PTR ScrollLogTimer = 1;
+    static constexpr UINT ScrollLogDelayMs = 50;
+    HTREEITEM newestLine = nullptr;
+    bool scrollPending = false;
     std::map<HTREEITEM, int> pageLines;
     std::map<HTREEITEM, OxObj::CUnicodeString> fileLines;
     std::map<HTREEITEM, int> lineImages;

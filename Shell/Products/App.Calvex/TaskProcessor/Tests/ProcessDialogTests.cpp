@@ -1,9 +1,14 @@
 #include "TaskProcessor/Source/ProcessDialogImpl.h"
 
+#include <QTreeWidget>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "Base/Application/StartupMessages.h"
 #include "TaskProcessor/Tests/TaskProcessorTestSupport.h"
+#include "Tesk/QtAccess.h"
 
 namespace {
 
@@ -73,6 +78,28 @@ TEST_F(ProcessDialogTest, FirstLineShowsTheLogAndLineBreaksBecomeSpaces) {
     EXPECT_EQ(ChildTexts(dialog, nullptr), std::vector<std::u16string>{u"first  line"});
     EXPECT_EQ(ChildTexts(dialog, group), std::vector<std::u16string>{u"child line"});
     EXPECT_EQ(dialog.GetLogText(false), OxObj::CUnicodeString(u"\r\nfirst  line\r\n\tchild line"));
+}
+
+TEST_F(ProcessDialogTest, TheLogFollowsItsNewestLine) {
+    auto context = StartContext();
+    CProcessDialog& dialog = context->GetDialogObject();
+    auto* tree = qobject_cast<QTreeWidget*>(Tesk::GetWidget(dialog.GetDlgItem(CProcessDialog::IDC_LOG_TREE)));
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM group = dialog.AddGroupLine(nullptr, OxObj::CUnicodeString(u"a.pdf"), 2);
+    HTREEITEM newest = nullptr;
+    for (int page = 1; page <= 300; page++) {
+        newest = dialog.AddLogLine(group, OxObj::CUnicodeString::Format(u"Page %d: No text was found.", page), 15);
+    }
+    auto* item = static_cast<QTreeWidgetItem*>(newest);
+    auto shown = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(item)); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!shown() && std::chrono::steady_clock::now() < deadline) {
+        Tesk::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(shown());
+    // The first line has gone out of sight above it.
+    EXPECT_FALSE(tree->viewport()->rect().intersects(tree->visualItemRect(tree->topLevelItem(0))));
 }
 
 // A parent that records the pages its dialog asks for and runs a step when
