@@ -123,6 +123,42 @@ CPtr<IAnalysisPage> HalftonePage() {
     return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
 }
 
+// A white 300 dpi grey page with a photograph at (360, 200, 700, 300), grey
+// 80, whose lower edge fades into the paper over five rows (light grey over
+// 5/6, 4/6 ... 1/6 of each row), and its caption from y 312.
+CPtr<IAnalysisPage> FadingPhotographPage() {
+    const int width = 720;
+    const int height = 360;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+    const auto set = [&](int x, int y, int value) {
+        pixels[(static_cast<size_t>(y) * width + x) * 4 + 1] = static_cast<unsigned char>(value);
+    };
+    const int fadeRows = 5;
+    for (int y = 200; y < 300 + fadeRows; y++) {
+        for (int x = 360; x < 700; x++) {
+            if (y < 300) {
+                set(x, y, 80);
+            } else if ((x - 360) % 6 < fadeRows - (y - 300)) {
+                set(x, y, 210);
+            }
+        }
+    }
+    for (int y = 312; y < 328; y++) {
+        for (int x = 380; x < 600; x++) {
+            if (x % 6 < 3) {
+                set(x, y, 30);
+            }
+        }
+    }
+    return GrayPageFromRgb32(pixels.data(), width * 4, width, height);
+}
+
+// The picture found short of its photograph's fading edge, and the caption.
+void ProposeFadingPhotograph(const CModelSearchContext&, CDocumentAnalysisResult& result) {
+    result.AddBlock(new CFoundPictureBlock(Rgn::CRegion(CRect(362, 202, 698, 298))));
+    result.AddBlock(new CFoundTextBlock(Rgn::CRegion(CRect(370, 310, 620, 330)), 0, false, false));
+}
+
 CPtr<IAnalysisPage> DrawnPage() {
     EngineHost::Testing::CTextDrawing text;
     text.Lines = {"Found blocks become", "layout blocks"};
@@ -260,6 +296,19 @@ TEST_F(LayoutWriterTest, APictureGrowsOverTheDotsOfItsHalftoneUpToItsCaption) {
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), c.caption);
         EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetArea(), c.area);
     }
+}
+
+// A photograph's edge that fades into the paper is picture down to the
+// paper; the caption under it stays as it was.
+TEST_F(LayoutWriterTest, APictureTakesTheEdgeThatFadesIntoThePaper) {
+    CAnalysisStagesScope scope(ProposingStages(ProposeFadingPhotograph));
+    CPtr<IAnalysisPage> page = FadingPhotographPage();
+    ILABlockList* blocks = AnalyzedBlocks(page.Get());
+    ASSERT_EQ(blocks->GetCount(), 2);
+    ASSERT_TRUE(IsPictureBlock(blocks->GetItem(0)));
+    EXPECT_EQ(blocks->GetItem(0)->GetRegion()->GetBoundingRect(), CRect(360, 200, 700, 305));
+    ASSERT_TRUE(IsTextBlock(blocks->GetItem(1)));
+    EXPECT_EQ(blocks->GetItem(1)->GetRegion()->GetBoundingRect(), CRect(370, 310, 620, 330));
 }
 
 TEST_F(LayoutWriterTest, NewBlocksTakeThePlaceOfTheLargestReplacedBlock) {
